@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -238,6 +242,33 @@ TEST_F(EventLoopTest, AnExceptionInATaskDoesNotEscapeTheLoop) {
     loop->Post([] { throw std::runtime_error("task failure"); });
     loop->Post([&] { after = true; });
     EXPECT_TRUE(loop->RunUntil([&] { return after; }, kPatience));
+}
+
+// The window layer's hook: the factory is asked first, with the kept arguments.
+int FactoryScenario() {
+    static int calls = 0;
+    static std::string seen;
+    {
+        std::string first = "prog", second = "-x";
+        const char* args[] = {first.c_str(), second.c_str()};
+        SetApplicationArguments(2, args);
+    }  // the copies are kept, not the caller's strings
+    SetApplicationFactory([](int* argc, char** argv) -> void* {
+        ++calls;
+        for (int i = 0; i < *argc; ++i) seen += std::string(argv[i]) + ";";
+        return nullptr;  // declines: the window-less application is made instead
+    });
+    EnsureApplication();
+    bool ok = calls == 1 && seen == "prog;-x;" && !SetApplicationFactory(nullptr) &&
+              EventLoop::Main()->IsLoopThread() &&
+              std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") == 0;
+    return ok ? 0 : 1;
+}
+
+// In a fresh process, since a process has only one application.
+TEST(EventLoopDeathTest, FactoryIsAskedForTheApplicationWithTheKeptArguments) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(FactoryScenario()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST_F(SocketTest, BlockingSocketSendsReceivesAndTimesOut) {
     EXPECT_EQ(client.Receive(buf, sizeof(buf), 1), -1);  // nothing comes within a second
     EXPECT_EQ(LastSocketError(), kWsaETimedOut);
 
-    // A block that arrives in two pieces.
+    // A block that arrives in two sends.
     std::thread sender([&] {
         server.SendAll("abc", 3, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -29,7 +29,7 @@ namespace base {
 
 // Makes the process's application object from the arguments; returns it (any non-null value),
 // or null to fall back to the window-less application. argc and argv stay valid for the
-// process's lifetime.
+// process's lifetime. It runs on the thread of the first loop use and must not use a loop itself.
 using ApplicationFactory = void* (*)(int* argc, char** argv);
 
 // Installs the factory. False (and no effect) when the application exists already.
