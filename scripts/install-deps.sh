@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libssl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libc-bin xdg-utils)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libc-bin xdg-utils
+          dante-server microsocks tinyproxy python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

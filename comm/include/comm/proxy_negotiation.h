@@ -1,0 +1,98 @@
+// The proxy record and the negotiations with SOCKS4, SOCKS4A, SOCKS5 and HTTP CONNECT proxies as
+// state machines: the session hands in the bytes it receives and sends the bytes it is given, so
+// nothing ever waits on the socket.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "comm/wire_bytes.h"
+
+// The numbers the proxy settings store.
+enum ProxyType : int {
+    kProxySocks4 = 0,       // "Socks4": SOCKS4 with the proxy user; names go in the 4A form
+    kProxyHttpConnect = 1,  // "HTTP<Connect>"
+    kProxySocks5 = 2,       // "Socks5"
+    kProxyHttpGet = 3,      // "HTTP<Get>": every packet is a GET whose query carries it
+    kProxyHttpGetText = 4,  // the same with the packet as plain text
+    kProxySocks4A = 5,      // "Socks4A": SOCKS4 with the target resolved here, empty user id
+};
+
+// Types that are negotiated once after the connect (the tunnel types are not).
+inline bool IsNegotiatedProxy(int type) {
+    return type == kProxySocks4 || type == kProxyHttpConnect || type == kProxySocks5 ||
+           type == kProxySocks4A;
+}
+inline bool IsTunnelProxy(int type) { return type == kProxyHttpGet || type == kProxyHttpGetText; }
+
+struct ProxyParam {
+    std::string user;
+    std::string password;
+    std::string host;
+    int port = 0;
+    int type = kProxySocks4;
+    // The tunnel's Basic credentials, computed by its first request.
+    std::string credentials;
+};
+
+// An empty proxy user becomes the name of the user running the program.
+void FillProxyUser(ProxyParam* proxy);
+
+inline constexpr const char* kProxyRefusedText = "SOCKS代理服务器拒绝提供代理服务.";
+inline constexpr const char* kProxyReasonFormat = "原因：%s";
+inline constexpr const char* kProxyConnectFailedText = "无法连接SOCKS代理服务器。";
+inline constexpr const char* kSiteConnectFailedText = "连接站点失败";
+inline constexpr const char* kHttpGrantedText = "Connection established";
+
+namespace comm {
+
+class ProxyNegotiator {
+  public:
+    enum class Outcome {
+        kWaiting,     // send `send` (when not empty) and feed the proxy's next bytes
+        kGranted,     // the tunnel to the server stands; `leftover` are the server's first bytes
+        kRefused,     // report `refusal` and close
+        kRetryOn443,  // an HTTP proxy refused a port other than 443: reconnect on 443
+    };
+    struct Step {
+        Outcome outcome = Outcome::kWaiting;
+        Bytes send;
+        std::string refusal;
+        Bytes leftover;
+    };
+
+    // The first request, once the socket reaches the proxy. The proxy user is taken as given
+    // (see FillProxyUser). A type that is not negotiated is refused at once.
+    Step Start(const ProxyParam& proxy, std::string_view serverAddress, uint16_t serverPort);
+    // The proxy's bytes as they arrive; may be called with any split of them.
+    Step Feed(const uint8_t* data, size_t length);
+
+    int type() const { return proxy_.type; }
+
+  private:
+    enum class Phase { kIdle, kSocks4, kSocks5Greeting, kSocks5Auth, kSocks5Connect, kHttp, kDone };
+
+    Step Refuse();
+    Step Grant(size_t consumed);
+    Bytes Socks5ConnectRequest() const;
+
+    ProxyParam proxy_;
+    std::string server_;
+    uint16_t port_ = 0;
+    Phase phase_ = Phase::kIdle;
+    bool authOffered_ = false;
+    Bytes answer_;
+};
+
+// The SOCKS4 request of type 0 (the proxy user as user id; a name in the 4A form) and of type 5
+// (the address resolved here and an empty user id; a name that does not resolve goes in the 4A
+// form).
+Bytes Socks4Request(int type, std::string_view userId, std::string_view serverAddress,
+                    uint16_t serverPort);
+// "CONNECT host:port HTTP/1.0" with Host and Keep-Alive, and Basic authorisation when the proxy
+// has a password.
+std::string HttpConnectRequest(const ProxyParam& proxy, std::string_view serverAddress,
+                               uint16_t serverPort);
+
+}  // namespace comm

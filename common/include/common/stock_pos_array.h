@@ -1,0 +1,105 @@
+// Two small maps from an instrument to its position in a bourse's instrument array:
+// CQXStockPosArray, a direct-address table indexed by a hash of the code (the base of
+// CStockManager), and CQXStockPosMap, a text-keyed map from a code, name or pinyin key to a
+// position cell. No operation reports an error: a missing table, a null argument, an index out of
+// range, an occupied slot or a key already present give 0 or null and change nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/code_info.h"
+
+class StockUserInfo;
+
+// h = h * 33 + b over the bytes (taken as signed bytes), wrapping at 32 bits; the result is h
+// modulo n, both unsigned. HashText stops at the terminating NUL; HashCodeBytes takes exactly
+// `count` bytes, NULs included. n of 0 gives 0.
+uint32_t HashText(const char* text, uint32_t n);
+uint32_t HashText(std::string_view text, uint32_t n);
+uint32_t HashCodeBytes(const char* bytes, size_t count, uint32_t n);
+
+// The key forms hash the six code bytes modulo this, whatever the table's size.
+inline constexpr uint32_t kCodeKeyModulus = 999999;
+
+class CQXStockPosArray {
+  public:
+    CQXStockPosArray() = default;
+    virtual ~CQXStockPosArray();
+    CQXStockPosArray(const CQXStockPosArray&) = delete;
+    CQXStockPosArray& operator=(const CQXStockPosArray&) = delete;
+
+    // Frees the table; 0 for n below 1 (the table stays absent); else n empty slots and 1.
+    virtual int Create(int n);
+    // Every store goes only into an empty slot (the first position stored for a slot wins).
+    virtual int SetPosByIndex(int index, const int32_t* cell);
+    virtual int SetPosByString(const std::string& text, const int32_t* cell);
+    virtual int SetPosByText(const char* text, const int32_t* cell);
+    virtual int SetPosByStockUserInfo(const StockUserInfo* record, const int32_t* cell);
+    virtual int SetPosByCodeInfo(const CodeInfo* key, const int32_t* cell);
+    virtual void Free();
+    // The slot itself, or null when the table is absent, the index out of range or the slot empty.
+    virtual int32_t* GetPosByIndex(int index);
+    virtual int32_t* GetPosByText(const char* text);
+    virtual int32_t* GetPosByString(const std::string& text);
+    virtual int32_t* GetPosByCodeInfo(const CodeInfo* key);
+    virtual int32_t* GetPosByStockUserInfo(const StockUserInfo* record);
+
+    int32_t GetSize() const { return size_; }
+    bool HasTable() const { return table_ != nullptr; }
+
+  private:
+    std::unique_ptr<int32_t[]> table_;  // -1 marks an empty slot
+    int32_t size_ = 0;
+};
+
+// A position cell. The code map of a bourse makes the cells; its name and pinyin maps hold the
+// same cells, so the cells are shared and live as long as any map holds them.
+using PosCell = std::shared_ptr<int32_t>;
+
+class CQXStockPosMap {
+  public:
+    CQXStockPosMap() = default;
+    virtual ~CQXStockPosMap();
+    CQXStockPosMap(const CQXStockPosMap&) = delete;
+    CQXStockPosMap& operator=(const CQXStockPosMap&) = delete;
+
+    // Frees, then makes a new empty map with n buckets; `shared` is not changed. Returns 1.
+    virtual int Init(int n);
+    // 0 when there is no map or the key is present (the map keeps its first cell); else 1.
+    virtual int AddByString(std::string_view key, const PosCell& cell);
+    virtual int AddByText(const char* key, const PosCell& cell);
+    virtual int AddByStockUserInfo(const StockUserInfo* record, const PosCell& cell);
+    virtual int AddByCodeInfo(const CodeInfo* key, const PosCell& cell);
+    // 0 when there is no map or the key is absent; else removes the key and returns 1. The cell
+    // goes with the last map that holds it.
+    virtual int Remove(std::string_view key);
+    virtual void Free();
+    // The cell entered for the text, or null.
+    virtual int32_t* LookupText(const char* key) const;
+    virtual int32_t* LookupString(std::string_view key) const;
+    virtual int32_t* LookupCodeInfo(const CodeInfo* key) const;
+    virtual int32_t* LookupStockUserInfo(const StockUserInfo* record) const;
+
+    // 1: the cells belong to another map (the code map of the same bourse).
+    void SetShared(int flag) { shared_ = flag; }
+    int IsShared() const { return shared_; }
+    int GetHashSize() const { return hashSize_; }
+    bool HasMap() const { return map_ != nullptr; }
+    size_t GetCount() const { return map_ ? map_->size() : 0; }
+
+  private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Map = std::unordered_map<std::string, PosCell, TextHash, std::equal_to<>>;
+
+    std::unique_ptr<Map> map_;
+    int32_t hashSize_ = 0;
+    int32_t shared_ = 0;
+};
