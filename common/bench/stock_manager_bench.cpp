@@ -55,7 +55,8 @@ struct Fixture {
                 if (!list.empty()) list += ',';
                 list += kChars[i];
             }
-            if (!list.empty()) ini += std::string("[") + letter + "]\r\n" + letter + "=" + list + "\r\n";
+            if (!list.empty())
+                ini += std::string("[") + letter + "]\r\n" + letter + "=" + list + "\r\n";
         }
         base::AtomicReplaceFile(setting + "pyjc.dat", ini);
         LoadPinyinTable();
@@ -186,8 +187,9 @@ BENCHMARK(BM_MillionLookupsByCode)->Unit(benchmark::kMillisecond);
 void BM_MillionLookupsByKey(benchmark::State& state) {
     std::vector<CodeInfo> keys;
     for (int i = 0; i < kInstruments; ++i) {
-        keys.emplace_back(static_cast<uint16_t>((i < 10000 ? 0x1100 : 0x1200) + (i % 10000) / 2000 + 1),
-                          Data().codes[static_cast<size_t>(i)].c_str());
+        keys.emplace_back(
+            static_cast<uint16_t>((i < 10000 ? 0x1100 : 0x1200) + (i % 10000) / 2000 + 1),
+            Data().codes[static_cast<size_t>(i)].c_str());
     }
     FreeAllBourses();
     CreateSpecialBourses();

@@ -88,8 +88,8 @@ int BrokerTable::Load(const char* path) {
             const int64_t from = base::AtoI(first);
             const int64_t to = base::AtoI(last);
             // A reversed range gives no seats of its own.
-            const int64_t count = std::max<int64_t>(0, to - from + 1) +
-                                  static_cast<int64_t>(pieces.size());
+            const int64_t count =
+                std::max<int64_t>(0, to - from + 1) + static_cast<int64_t>(pieces.size());
             if (count < 1 || count > kMaxSeats) continue;
 
             auto broker = std::make_unique<QXHKBroker>();

@@ -212,7 +212,8 @@ void SaveExRights() {
         le::PutZeros(bytes, 8);
         for (const ExRightsEvent& event : *events) {
             if (!event) continue;
-            le::Put32(bytes, static_cast<uint32_t>(LongToTime(static_cast<uint32_t>(event->date), 0)));
+            le::Put32(bytes,
+                      static_cast<uint32_t>(LongToTime(static_cast<uint32_t>(event->date), 0)));
             le::PutF32(bytes, event->bonusRatio);
             le::PutF32(bytes, event->rightsRatio);
             le::PutF32(bytes, event->rightsPrice);
@@ -258,9 +259,7 @@ std::string GetStandardFinancePath() {
     return GetAppSubDirectory(kSubDirSetting) + "curfinance.fin";
 }
 
-std::string GetStandardExRightsPath() {
-    return GetAppSubDirectory(kSubDirSetting) + "default.PWR";
-}
+std::string GetStandardExRightsPath() { return GetAppSubDirectory(kSubDirSetting) + "default.PWR"; }
 
 int LoadCurrentFinanceFile(const std::string& path) {
     const std::string standard = GetStandardFinancePath();
@@ -313,8 +312,8 @@ int LoadExRightsFile(const std::string& path) {
         if (parsed.events > 0) {
             if (base::AppProfile* profile = GetApplicationProfile()) {
                 const int date = TimeToDateLong(parsed.latestTime);
-                const std::string text = base::Format("%04d%02d%02d", date / 10000,
-                                                      date / 100 % 100, date % 100);
+                const std::string text =
+                    base::Format("%04d%02d%02d", date / 10000, date / 100 % 100, date % 100);
                 profile->WriteProfileString("LastUpdated", "exright.dat", text.c_str());
             }
         }
@@ -414,9 +413,8 @@ void AdjustBarForExRights(StockDay* bar, const ExRightsArray& events, int mode, 
                 const EventTerms t = TermsOf(e);
                 const double factor = t.factor;
                 auto price = [&](int32_t p) {
-                    return ToInt32((p / unit * factor - t.rightsRatio * t.rightsPrice +
-                                    t.dividend) *
-                                   unit);
+                    return ToInt32(
+                        (p / unit * factor - t.rightsRatio * t.rightsPrice + t.dividend) * unit);
                 };
                 bar->open = price(bar->open);
                 bar->high = price(bar->high);

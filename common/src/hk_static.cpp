@@ -44,8 +44,8 @@ int HKStaticData::Load(const char* path) {
     if (file_ && file_->IsOpen()) file_->Abort();
     if (!file_) file_ = std::make_unique<base::File>();
     try {
-        if (!file_->Open(file, base::File::modeRead | base::File::shareDenyNone |
-                                   base::File::typeBinary)) {
+        if (!file_->Open(
+                file, base::File::modeRead | base::File::shareDenyNone | base::File::typeBinary)) {
             Report(3173, "打开港股静态文件失败");
             return -1;
         }
@@ -65,10 +65,9 @@ int HKStaticData::Load(const char* path) {
         entries_.clear();
         // The index must lie inside the file before it is allocated and read.
         const int64_t count = header.count;
-        if (count < 0 ||
-            static_cast<int64_t>(sizeof header) + count * static_cast<int64_t>(
-                                                              sizeof(HKStaticIndexEntry)) >
-                fileLength_) {
+        if (count < 0 || static_cast<int64_t>(sizeof header) +
+                                 count * static_cast<int64_t>(sizeof(HKStaticIndexEntry)) >
+                             fileLength_) {
             Report(3200, "读港股静态文件记录索引失败");
             Reset();
             return -1;
@@ -124,7 +123,8 @@ const char* HKStaticData::ReadRecord(const CodeInfo* key, int32_t* size) {
     } catch (const std::exception&) {
         return nullptr;
     }
-    lotSizes_[code] = entry.size >= kLotSizeOffset + 4 ? le::I32(buffer_.get() + kLotSizeOffset) : 1;
+    lotSizes_[code] =
+        entry.size >= kLotSizeOffset + 4 ? le::I32(buffer_.get() + kLotSizeOffset) : 1;
     if (size != nullptr) *size = entry.size;
     return buffer_.get();
 }

@@ -74,8 +74,8 @@ int ReadInitFile(CQXBourseInfo* bourse) {
     if (bourse == nullptr) return 0;
     const std::string path = GetInitFilePath(*bourse, "int");
     base::File file;
-    if (!file.Open(path, base::File::modeReadWrite | base::File::shareDenyNone |
-                             base::File::typeBinary)) {
+    if (!file.Open(
+            path, base::File::modeReadWrite | base::File::shareDenyNone | base::File::typeBinary)) {
         return 0;
     }
     std::string bytes;
@@ -178,8 +178,8 @@ int CheckTrendFileDate(const CQXBourseInfo* bourse) {
     if (bourse == nullptr) return 1;
     const std::string path = GetTrendFilePath(*bourse, "fen");
     base::File file;
-    if (!file.Open(path, base::File::modeRead | base::File::shareExclusive |
-                             base::File::typeBinary)) {
+    if (!file.Open(path,
+                   base::File::modeRead | base::File::shareExclusive | base::File::typeBinary)) {
         return 1;  // missing, or held open by the data store
     }
     int32_t date = 0;

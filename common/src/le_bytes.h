@@ -26,7 +26,9 @@ inline float F32(const char* p) {
     return v;
 }
 
-inline void Put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+inline void Put32(std::string& out, uint32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
 inline void PutF32(std::string& out, float v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 inline void PutBytes(std::string& out, const void* p, size_t n) {
     out.append(static_cast<const char*>(p), n);
@@ -36,7 +38,8 @@ inline void PutZeros(std::string& out, size_t n) { out.append(n, '\0'); }
 // A fixed text field: the bytes up to the first NUL, at most `size`.
 inline std::string FieldText(const char* field, size_t size) {
     const void* nul = std::memchr(field, 0, size);
-    return std::string(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);
+    return std::string(field,
+                       nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);
 }
 // Writes `text` into a field of `size` bytes, cut or NUL-padded.
 inline void PutField(std::string& out, const std::string& text, size_t size) {

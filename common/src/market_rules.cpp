@@ -160,9 +160,9 @@ int GetGoldContractUnit(const CodeInfo* key) {
         int unit;
     };
     static const Row kRows[] = {
-        {"AU100", 100},  {"AU9999", 100}, {"AU50", 50},    {"AG9999", 15},  {"AGTD", 1000},
-        {"AU9995", 1000}, {"AUTD", 1000},  {"AUTN1", 1000}, {"AUTN2", 1000}, {"PT9995", 1000},
-        {"AUT5", 1000},  {"AG999", 1000}, {"AUTN12", 1000}, {"AUTN06", 1000}, {"PGC30G", 1000},
+        {"AU100", 100},   {"AU9999", 100}, {"AU50", 50},     {"AG9999", 15},   {"AGTD", 1000},
+        {"AU9995", 1000}, {"AUTD", 1000},  {"AUTN1", 1000},  {"AUTN2", 1000},  {"PT9995", 1000},
+        {"AUT5", 1000},   {"AG999", 1000}, {"AUTN12", 1000}, {"AUTN06", 1000}, {"PGC30G", 1000},
     };
     const std::string code = key->GetCode();
     for (const Row& row : kRows) {

@@ -7,35 +7,18 @@
 
 namespace {
 
-// Report column ids -> field numbers.
+// Report column ids -> field numbers; any other number stands for itself.
 int FieldOfColumn(int id) {
-    switch (id) {
-        case 10059: return 3;
-        case 10048: return 4;
-        case 10053: return 5;
-        case 10054: return 6;
-        case 10049: return 7;
-        case 10051: return 8;
-        case 10052: return 9;
-        case 10067: return 10;
-        case 10069: return 11;
-        case 10050: return 12;
-        case 10070: return 13;
-        case 10057: return 14;
-        case 10071: return 15;
-        case 10072: return 16;
-        case 10060: return 17;
-        case 10062: return 18;
-        case 10064: return 19;
-        case 10061: return 20;
-        case 10063: return 21;
-        case 10065: return 22;
-        case 10066: return 23;
-        case 10122: return 37;
-        case 10123: return 38;
-        case 10124: return 39;
-        default: return id;
+    static const int kColumns[][2] = {
+        {10059, 3},  {10048, 4},  {10053, 5},  {10054, 6},  {10049, 7},  {10051, 8},
+        {10052, 9},  {10067, 10}, {10069, 11}, {10050, 12}, {10070, 13}, {10057, 14},
+        {10071, 15}, {10072, 16}, {10060, 17}, {10062, 18}, {10064, 19}, {10061, 20},
+        {10063, 21}, {10065, 22}, {10066, 23}, {10122, 37}, {10123, 38}, {10124, 39},
+    };
+    for (const auto& column : kColumns) {
+        if (column[0] == id) return column[1];
     }
+    return id;
 }
 
 void ReleaseThroughHook(char*& p) {
@@ -69,19 +52,28 @@ FormulaValueCell GetQuoteFieldValue(const StockQuoteRecord* record, int field, i
     }
 
     switch (FieldOfColumn(field)) {
-        case 3: return price(record->stock.prevClose);
-        case 4: return price(q.open);
-        case 5: return price(q.high);
-        case 6: return price(q.low);
-        case 7: return price(q.last);
-        case 8: return lots(q.volume);
-        case 9: return lots(q.currentVolume);
-        case 10: return q.amount / 10000.0;
+        case 3:
+            return price(record->stock.prevClose);
+        case 4:
+            return price(q.open);
+        case 5:
+            return price(q.high);
+        case 6:
+            return price(q.low);
+        case 7:
+            return price(q.last);
+        case 8:
+            return lots(q.volume);
+        case 9:
+            return lots(q.currentVolume);
+        case 10:
+            return q.amount / 10000.0;
         case 11:
             // No trade, no average price.
             if (q.volume == 0) return kInvalidNumber;
             return q.amount / static_cast<double>(q.volume);
-        case 12: return (q.last - prevClose) / unit;
+        case 12:
+            return (q.last - prevClose) / unit;
         case 13:
             if (prevClose == 0) return kInvalidNumber;
             return (static_cast<double>(q.high) - q.low) * 100.0 / static_cast<double>(prevClose);
@@ -101,39 +93,55 @@ FormulaValueCell GetQuoteFieldValue(const StockQuoteRecord* record, int field, i
         case 17: {
             if (record->stock.avgVolume == 0) return kInvalidNumber;
             const int64_t numerator = static_cast<int64_t>(q.volume) * 100 * q.tradingMinutes;
-            const int64_t denominator =
-                static_cast<int64_t>(record->stock.avgVolume) * (static_cast<int64_t>(q.minute) + 1);
+            const int64_t denominator = static_cast<int64_t>(record->stock.avgVolume) *
+                                        (static_cast<int64_t>(q.minute) + 1);
             return static_cast<double>(numerator / denominator) / 100.0;
         }
         case 18:
-        case 25: return lots(q.bids[0].volume);
+        case 25:
+            return lots(q.bids[0].volume);
         case 19:
-        case 31: return lots(q.asks[0].volume);
+        case 31:
+            return lots(q.asks[0].volume);
         case 20:
-        case 28: return price(q.bids[0].price);
+        case 28:
+            return price(q.bids[0].price);
         case 21:
-        case 34: return price(q.asks[0].price);
-        case 22: return lots(q.innerVolume);
-        case 23: return lots(q.outerVolume);
-        case 26: return lots(q.bids[1].volume);
-        case 27: return lots(q.bids[2].volume);
-        case 29: return price(q.bids[1].price);
-        case 30: return price(q.bids[2].price);
-        case 32: return lots(q.asks[1].volume);
-        case 33: return lots(q.asks[2].volume);
-        case 35: return price(q.asks[1].price);
-        case 36: return price(q.asks[2].price);
+        case 34:
+            return price(q.asks[0].price);
+        case 22:
+            return lots(q.innerVolume);
+        case 23:
+            return lots(q.outerVolume);
+        case 26:
+            return lots(q.bids[1].volume);
+        case 27:
+            return lots(q.bids[2].volume);
+        case 29:
+            return price(q.bids[1].price);
+        case 30:
+            return price(q.bids[2].price);
+        case 32:
+            return lots(q.asks[1].volume);
+        case 33:
+            return lots(q.asks[2].volume);
+        case 35:
+            return price(q.asks[1].price);
+        case 36:
+            return price(q.asks[2].price);
         case 37:
             if (q.shares > 10000) return q.volume / q.shares;
             if (q.shares > 0) return q.volume / q.shares / 10000.0;
             return 0.0;
-        case 38: return static_cast<double>(record->stock.avgVolume / static_cast<int32_t>(lot));
+        case 38:
+            return static_cast<double>(record->stock.avgVolume / static_cast<int32_t>(lot));
         case 39: {
             const double product = q.earningsPerShare * unit;
             if (product == 0 || q.last == 0) return kInvalidNumber;
             return q.last / product;
         }
-        default: return kInvalidNumber;
+        default:
+            return kInvalidNumber;
     }
 }
 

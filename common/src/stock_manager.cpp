@@ -126,8 +126,7 @@ int16_t WalkBourses(CQXBourseInfo** outBourse, const char* text, uint16_t market
             if (record->bourseCode == kBourseBlock || record->bourseCode == kBourseFormerName) {
                 return false;
             }
-        } else if (market != 0 &&
-                   GetMarketBourse(market) != GetMarketBourse(record->bourseCode)) {
+        } else if (market != 0 && GetMarketBourse(market) != GetMarketBourse(record->bourseCode)) {
             return false;
         }
         const int16_t pos = FindPosInBourse(record.get(), text, market, flags);
@@ -278,8 +277,7 @@ int CQXBourseInfo::CopyHeader(const char* block, size_t size) {
     return CopyBlockHeader(image, block, size);
 }
 
-int CQXBourseInfo::AddToMaps(std::string code, std::string name, std::string pinyin,
-                             int position) {
+int CQXBourseInfo::AddToMaps(std::string code, std::string name, std::string pinyin, int position) {
     PosCell cell = std::make_shared<int32_t>(position);
     FoldKey(code);
     FoldKey(name);
@@ -403,11 +401,11 @@ int BuildCodeTables(const char* block, size_t blockSize, int count, CQXBourseInf
         auto fresh = std::make_unique<CQXBourseInfo>(static_cast<int16_t>(market));
         const int32_t key = fresh->bourseCode;
         if (!RegisterBourseInfo(fresh)) {
-            ReportTableError(4813, base::Format("服务器端无效的市场类别%s！",
-                                                base::Format("%s(0x%04X)",
-                                                             le::FieldText(block, 20).c_str(),
-                                                             market)
-                                                    .c_str()));
+            ReportTableError(
+                4813,
+                base::Format(
+                    "服务器端无效的市场类别%s！",
+                    base::Format("%s(0x%04X)", le::FieldText(block, 20).c_str(), market).c_str()));
             return 0;
         }
         // A record already registered under that exact code is used as it is.
@@ -427,10 +425,10 @@ int BuildCodeTables(const char* block, size_t blockSize, int count, CQXBourseInf
     // The entries must lie inside the block before anything of the real record changes.
     const size_t entriesAt = static_cast<size_t>(countOffset) + 4;
     if (n > 0 && entriesAt + kInitStockEntrySize * static_cast<size_t>(n) > blockSize) {
-        ReportTableError(__LINE__, base::Format("市场块0x%04X的证券表不完整：%d个证券需要%zu字节，"
-                                                "只有%zu字节",
-                                                market, n, entriesAt + kInitStockEntrySize * n,
-                                                blockSize));
+        ReportTableError(__LINE__,
+                         base::Format("市场块0x%04X的证券表不完整：%d个证券需要%zu字节，"
+                                      "只有%zu字节",
+                                      market, n, entriesAt + kInitStockEntrySize * n, blockSize));
         return 0;
     }
 
@@ -698,9 +696,9 @@ int CollectStocks(std::vector<StockUserInfo*>* out, uint16_t market) {
         if (market != 0 && GetMarketCategory(bourse.bourseCode) != GetMarketCategory(market)) {
             return;
         }
-        const int n = bourse.stocks
-                          ? std::min<int>(bourse.stockTotal, static_cast<int>(bourse.stocks->size()))
-                          : 0;
+        const int n = bourse.stocks ? std::min<int>(bourse.stockTotal,
+                                                    static_cast<int>(bourse.stocks->size()))
+                                    : 0;
         for (int i = 0; i < n; ++i) {
             if (out != nullptr) {
                 out->push_back((*bourse.stocks)[i].get());
@@ -827,7 +825,7 @@ int GetMarketOfCommandId(int id) {
 int BuildSystemLists(uint16_t market) {
     CQXBourseInfo* bourse = GetMarketBourseInfo(market);
     if (bourse == nullptr || !bourse->stocks) return 0;
-    static const char* const kNames[6] = {"所有指数", "所有A股",    "所有B股",
+    static const char* const kNames[6] = {"所有指数", "所有A股",   "所有B股",
                                           "所有债券", "所有基金 ", "所有权证 "};
     static const uint16_t kOffsets[6] = {0x0, 0x1, 0x2, 0x3, 0x4, 0xA};
     const int base = GetMarketCommandBase(market);

@@ -31,7 +31,8 @@ int32_t Get32(const char* in) {
 }  // namespace
 
 CodeInfo::CodeInfo(uint16_t market, const char* text) : marketType(market) {
-    for (size_t i = 0; text != nullptr && i < sizeof code && text[i] != '\0'; ++i) code[i] = text[i];
+    for (size_t i = 0; text != nullptr && i < sizeof code && text[i] != '\0'; ++i)
+        code[i] = text[i];
 }
 
 std::string CodeInfo::GetCode() const { return FieldText(code, sizeof code); }
@@ -138,8 +139,7 @@ void StockUserBlock::DecodeStored(const char* in) {
 }
 
 bool IsValidStock(const StockUserInfo* record) {
-    return record != nullptr && record->codeInfo.code[0] != '\0' &&
-           record->codeInfo.code[0] != ' ';
+    return record != nullptr && record->codeInfo.code[0] != '\0' && record->codeInfo.code[0] != ' ';
 }
 
 void CopyStockCode(CodeInfo* out, const StockUserInfo* record) {

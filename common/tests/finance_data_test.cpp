@@ -91,8 +91,13 @@ TEST_F(FinanceTest, FinanceFileLoadsWholeRecordsAndTheFirstOfACode) {
     struct Case {
         int column;
         double value;
-    } cases[] = {{11151, 1.0},   {11159, 9.0},  {11172, 10.0}, {11199, 37.0},
-                 {11160, kInvalidNumber}, {11171, kInvalidNumber}, {11200, kInvalidNumber}};
+    } cases[] = {{11151, 1.0},
+                 {11159, 9.0},
+                 {11172, 10.0},
+                 {11199, 37.0},
+                 {11160, kInvalidNumber},
+                 {11171, kInvalidNumber},
+                 {11200, kInvalidNumber}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         EXPECT_EQ(GetFinanceValue(data, c.column).value(), c.value);
@@ -118,8 +123,8 @@ TEST_F(FinanceTest, SixCharacterCodeFollowedByDataLoadsUnderSixCharacters) {
 }
 
 TEST_F(FinanceTest, StandardPathSavesAndImportsReplaceOnlyWhenGood) {
-    const std::string original = std::string(8, '\0') + FinanceRecord("600000", 1.0f) +
-                                 FinanceRecord("000001", 2.0f);
+    const std::string original =
+        std::string(8, '\0') + FinanceRecord("600000", 1.0f) + FinanceRecord("000001", 2.0f);
     WriteFile(FinancePath(), original);
     ASSERT_EQ(LoadCurrentFinanceFile(""), 2);
 
@@ -164,11 +169,10 @@ TEST_F(FinanceTest, StandardPathSavesAndImportsReplaceOnlyWhenGood) {
 }
 
 TEST_F(FinanceTest, ExRightsFileGivesEventsPerCodeAndTheLastUpdateDate) {
-    const std::string file = std::string(12, '\0') +
-                             Group("600000", {{20070515, 0.3f, 0, 0, 0.2f},
-                                              {20080620, 0, 0.1f, 5.0f, 0}}) +
-                             Group("000001", {{20090101, 0, 0, 0, 0}}) +
-                             Group("600000", {{20240301, 1, 1, 1, 1}});
+    const std::string file =
+        std::string(12, '\0') +
+        Group("600000", {{20070515, 0.3f, 0, 0, 0.2f}, {20080620, 0, 0.1f, 5.0f, 0}}) +
+        Group("000001", {{20090101, 0, 0, 0, 0}}) + Group("600000", {{20240301, 1, 1, 1, 1}});
     WriteFile(PowerPath(), file);
     EXPECT_EQ(LoadExRightsFile(""), 2);
 
@@ -286,7 +290,7 @@ TEST_F(FinanceTest, ForwardAndBackwardAdjustment) {
     AdjustBarForExRights(&on, events, kExRightsForward, 100, nullptr);
     EXPECT_EQ(on.close, 1300);
     AdjustBarForExRights(&on, events, kExRightsBackward, 100, nullptr);
-    EXPECT_EQ(on.close, 1710);  // (13.00 x 1.3 - 0 + 0.2) x 100
+    EXPECT_EQ(on.close, 1710);    // (13.00 x 1.3 - 0 + 0.2) x 100
     EXPECT_EQ(on.price28, 1300);  // not a backward field
     EXPECT_EQ(on.volume, 1300u);
 
@@ -346,11 +350,11 @@ TEST_F(FinanceTest, AdjustingAnArrayOfBars) {
     WriteFile(PowerPath(), std::string(12, '\0') + Group("600000", {{20070515, 0.3f, 0, 0, 0.2f}}));
     ASSERT_EQ(LoadExRightsFile(""), 1);
     // The price unit comes from the tables: 100 for the sub-type of these bars.
-    ASSERT_EQ(instrument_test::Build(instrument_test::MakeBlock(
-                  "上海", 0x1100, 20240305,
-                  {instrument_test::MakeType("指数", 0x1100, 0, 0),
-                   instrument_test::MakeType("A股", 0x1101, 1, 0, 100)},
-                  {{"浦发银行", 0x1101, "600000"}})),
+    ASSERT_EQ(instrument_test::Build(
+                  instrument_test::MakeBlock("上海", 0x1100, 20240305,
+                                             {instrument_test::MakeType("指数", 0x1100, 0, 0),
+                                              instrument_test::MakeType("A股", 0x1101, 1, 0, 100)},
+                                             {{"浦发银行", 0x1101, "600000"}})),
               1);
     EXPECT_EQ(AdjustBarsForExRights(bars, 2, &pf, 1), 2);
     EXPECT_EQ(bars[0].close, 984);

@@ -17,8 +17,8 @@ using instrument_test::Put32;
 
 struct Record {
     std::string code;
-    int32_t size;     // bytes of the record
-    int32_t lotSize;  // at byte 124 when it fits
+    int32_t size;             // bytes of the record
+    int32_t lotSize;          // at byte 124 when it fits
     int32_t offsetShift = 0;  // moves the index offset (to point past the end)
 };
 
@@ -53,7 +53,7 @@ class HKStaticTest : public instrument_test::InstrumentTest {
 TEST_F(HKStaticTest, LotSizesFromRecordsOfTheFile) {
     WriteFile(Path(), HKFile({{"00001", 128, 500},
                               {"00002", 200, 1000},
-                              {"00003", 100, 0},           // too short to hold a lot size
+                              {"00003", 100, 0},              // too short to hold a lot size
                               {"00004", 128, 2000, 5000}}));  // points past the end
     HKStaticData data;
     ASSERT_EQ(data.Load(nullptr), 1);

@@ -57,7 +57,7 @@ TEST_F(InitFileTest, WrittenFileHasTheStoredLayoutAndReadsBackIntoWorkingTables)
     CQXBourseInfo* sh = GetBourseInfo(0x1100);
     ASSERT_NE(sh, nullptr);
     EXPECT_EQ(sh->GetStockCount(), 5);
-    EXPECT_EQ(sh->image.tradeDate, 20240305);
+    EXPECT_EQ(int32_t{sh->image.tradeDate}, 20240305);
     // Every position is in the code, name and pinyin maps, as after a server build.
     EXPECT_EQ(FindStockByCode("1a0001", 0, kFindByCode, false), sh->GetStockAt(0));
     EXPECT_EQ(LookupStock("白云机场", 0, kFindByName, false), sh->GetStockAt(3));
@@ -99,7 +99,7 @@ TEST_F(InitFileTest, BourseWithoutArrayWritesAnEmptyListAndReadsAsOne) {
     EXPECT_EQ(ReadFile(InitPath("4608.int")).size(), 4u + 6272 + 4);
     CQXBourseInfo other(0x1200);
     EXPECT_EQ(ReadInitFile(&other), 1);
-    EXPECT_EQ(other.image.tradeDate, 20240101);
+    EXPECT_EQ(int32_t{other.image.tradeDate}, 20240101);
     EXPECT_EQ(other.GetStocks(), nullptr);
     EXPECT_EQ(WriteInitFile(nullptr), 0);
     EXPECT_EQ(ReadInitFile(nullptr), 0);
@@ -120,7 +120,7 @@ TEST_F(InitFileTest, DamagedFilesAreRefusedOrCutToWholeRecords) {
         const char* what;
         std::string bytes;
         int result;
-        int stocks;        // instruments afterwards (-1: the bourse is as it was)
+        int stocks;  // instruments afterwards (-1: the bourse is as it was)
         bool logged;
         size_t sizeAfter;  // the file's size afterwards
     } cases[] = {
@@ -144,11 +144,12 @@ TEST_F(InitFileTest, DamagedFilesAreRefusedOrCutToWholeRecords) {
         WriteFile(InitPath("4352.int"), c.bytes);
         EXPECT_EQ(ReadInitFile(raw), c.result);
         if (c.stocks == -1) {
-            EXPECT_EQ(raw->image.tradeDate, 11);
+            EXPECT_EQ(int32_t{raw->image.tradeDate}, 11);
             EXPECT_EQ(raw->GetStocks(), nullptr);
         } else {
             EXPECT_EQ(raw->GetStockCount(), c.stocks);
-            EXPECT_EQ(raw->GetStockAt(c.stocks - 1)->GetCode(), c.stocks == 4 ? "600004" : "600006");
+            EXPECT_EQ(raw->GetStockAt(c.stocks - 1)->GetCode(),
+                      c.stocks == 4 ? "600004" : "600006");
         }
         EXPECT_EQ(!RunLog().empty(), c.logged) << testing_support::Readable(RunLog());
         EXPECT_EQ(ReadFile(InitPath("4352.int")).size(), c.sizeAfter);

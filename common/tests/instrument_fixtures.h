@@ -108,9 +108,9 @@ inline std::string ShanghaiBlock(int32_t date = 20240305) {
 }
 
 inline std::string ShenzhenBlock(int32_t date = 20240305) {
-    return MakeBlock("深圳", 0x1200, date, {MakeType("深证A股", 0x1201, 2, 0)},
-                     {{"平安银行", 0x1201, "000001", 11000, 100},
-                      {"浦发银行", 0x1201, "600000", 99, 1}});
+    return MakeBlock(
+        "深圳", 0x1200, date, {MakeType("深证A股", 0x1201, 2, 0)},
+        {{"平安银行", 0x1201, "000001", 11000, 100}, {"浦发银行", 0x1201, "600000", 99, 1}});
 }
 
 // Program folder, empty tables and a small pinyin table.

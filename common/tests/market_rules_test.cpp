@@ -21,22 +21,23 @@ class MarketRulesTest : public instrument_test::InstrumentTest {
         InstrumentTest::SetUp();
         // Shanghai: 0x1100 indices (unit 0), 0x1101 A shares (unit 100), 0x1102 B shares
         // (entry decimals 3).
-        ASSERT_EQ(Build(MakeBlock("上海", 0x1100, 20240305,
-                                  {MakeType("指数", 0x1100, 1, 0, 0), MakeType("A股", 0x1101, 2, 1, 100),
-                                   MakeType("B股", 0x1102, 1, 3, 1000, 3)},
-                                  {{"上证指数", 0x1100, "1A0001", 300000},
-                                   {"A", 0x1101, "600000", 1050},
-                                   {"B", 0x1101, "500001", 1000},
-                                   {"C", 0x1102, "900901", 1000}})),
-                  1);
+        ASSERT_EQ(
+            Build(MakeBlock("上海", 0x1100, 20240305,
+                            {MakeType("指数", 0x1100, 1, 0, 0), MakeType("A股", 0x1101, 2, 1, 100),
+                             MakeType("B股", 0x1102, 1, 3, 1000, 3)},
+                            {{"上证指数", 0x1100, "1A0001", 300000},
+                             {"A", 0x1101, "600000", 1050},
+                             {"B", 0x1101, "500001", 1000},
+                             {"C", 0x1102, "900901", 1000}})),
+            1);
         // Forex: 0x8101 without decimals, 0x8102 with decimals 3; unit 10000.
-        ASSERT_EQ(Build(MakeBlock("外汇", 0x8100, 20240305,
-                                  {MakeType("其他", 0x8100, 0, 0, 10000),
-                                   MakeType("直盘", 0x8101, 2, 0, 10000),
-                                   MakeType("交叉", 0x8102, 1, 2, 10000, 3)},
-                                  {{"EURUSD", 0x8101, "EURUSD", 10800},
-                                   {"USDJPY", 0x8101, "USDJPY", 1500000000},
-                                   {"EURJPY", 0x8102, "EURJPY", 1600000000}})),
+        ASSERT_EQ(Build(MakeBlock(
+                      "外汇", 0x8100, 20240305,
+                      {MakeType("其他", 0x8100, 0, 0, 10000), MakeType("直盘", 0x8101, 2, 0, 10000),
+                       MakeType("交叉", 0x8102, 1, 2, 10000, 3)},
+                      {{"EURUSD", 0x8101, "EURUSD", 10800},
+                       {"USDJPY", 0x8101, "USDJPY", 1500000000},
+                       {"EURJPY", 0x8102, "EURJPY", 1600000000}})),
                   1);
     }
 };
@@ -56,14 +57,13 @@ TEST_F(MarketRulesTest, Decimals) {
         const char* code;
         int decimals;
     } cases[] = {
-        {0x1101, "600000", 2},  // category rule for sub-type 1
-        {0x1101, "500001", 3},  // code prefix
-        {0x1101, "580001", 3},
-        {0x1102, "900901", 3},  // entry decimals
-        {0x8101, "EURUSD", 4},  // 10800 / 10000 = 1: one digit
-        {0x8101, "USDJPY", 0},  // 150000: five or more digits
-        {0x8102, "EURJPY", 3},  // entry decimals win over the magnitude
-        {0x8101, "XXXYYY", 4},  // in no table: the category rule
+        {0x1101, "600000", 2},                         // category rule for sub-type 1
+        {0x1101, "500001", 3},                         // code prefix
+        {0x1101, "580001", 3}, {0x1102, "900901", 3},  // entry decimals
+        {0x8101, "EURUSD", 4},                         // 10800 / 10000 = 1: one digit
+        {0x8101, "USDJPY", 0},                         // 150000: five or more digits
+        {0x8102, "EURJPY", 3},                         // entry decimals win over the magnitude
+        {0x8101, "XXXYYY", 4},                         // in no table: the category rule
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -127,7 +127,7 @@ TEST_F(MarketRulesTest, GoldContractUnits) {
     struct Case {
         const char* code;
         int unit;
-    } cases[] = {{"AU100G", 100}, {"AU9999", 100}, {"AU50", 50},    {"AG9999", 15},
+    } cases[] = {{"AU100G", 100}, {"AU9999", 100}, {"AU50", 50},     {"AG9999", 15},
                  {"AG999", 1000}, {"AGTD", 1000},  {"AUTN12", 1000}, {"PGC30G", 1000},
                  {"au9999", 1},   {"XYZ", 1}};
     for (const Case& c : cases) {

@@ -83,8 +83,8 @@ TEST(QuoteRecordTest, FieldsAndColumnsGiveTheSameValues) {
     struct Level {
         int field;
         double value;
-    } levels[] = {{25, 1},     {26, 2},     {27, 3},     {28, 10.49}, {29, 10.48}, {30, 10.47},
-                  {31, 0},     {32, 0},     {33, 0},     {34, 10.51}, {35, 10.52}, {36, 10.53}};
+    } levels[] = {{25, 1}, {26, 2}, {27, 3}, {28, 10.49}, {29, 10.48}, {30, 10.47},
+                  {31, 0}, {32, 0}, {33, 0}, {34, 10.51}, {35, 10.52}, {36, 10.53}};
     for (const Level& l : levels) {
         SCOPED_TRACE(l.field);
         EXPECT_DOUBLE_EQ(GetQuoteFieldValue(&r, l.field, 100).value(), l.value);

@@ -41,8 +41,8 @@ TEST_F(StockManagerTest, BuildsRecordsMapsAndHeadFromABlock) {
     EXPECT_EQ(out, GetBourseInfo(0x1100));
     EXPECT_EQ(out->bourseCode, 0x1100);
     EXPECT_EQ(out->GetStockCount(), 5);
-    EXPECT_EQ(out->image.tradeDate, 20240305);
-    EXPECT_EQ(out->image.crc, 0xC0FFEE);
+    EXPECT_EQ(int32_t{out->image.tradeDate}, 20240305);
+    EXPECT_EQ(int32_t{out->image.crc}, 0xC0FFEE);
     EXPECT_EQ(out->image.typeCount, 2);
     EXPECT_GBK_EQ(std::string(out->image.typeNames[1]), "上证A股");
 
@@ -171,17 +171,18 @@ TEST_F(StockManagerTest, RebuildKeepsRecordsWhoseKeysRemainAndDropsTheRest) {
     ASSERT_EQ(pf->GetCode(), "600000");
 
     // The new list drops 600004, moves 600000 to the end and adds 600009.
-    ASSERT_EQ(Build(MakeBlock("上海", 0x1100, 20240306,
-                              {MakeType("上证指数", 0x1100, 2, 0), MakeType("上证A股", 0x1101, 3, 2)},
-                              {{"上证指数", 0x1100, "1A0001", 1, 0},
-                               {"A股指数", 0x1100, "1A0002", 1, 0},
-                               {"东风汽车", 0x1101, "600006", 1, 0},
-                               {"新股", 0x1101, "600009", 1, 0},
-                               {"浦发银行", 0x1101, "600000", 777, 0}})),
-              1);
+    ASSERT_EQ(
+        Build(MakeBlock("上海", 0x1100, 20240306,
+                        {MakeType("上证指数", 0x1100, 2, 0), MakeType("上证A股", 0x1101, 3, 2)},
+                        {{"上证指数", 0x1100, "1A0001", 1, 0},
+                         {"A股指数", 0x1100, "1A0002", 1, 0},
+                         {"东风汽车", 0x1101, "600006", 1, 0},
+                         {"新股", 0x1101, "600009", 1, 0},
+                         {"浦发银行", 0x1101, "600000", 777, 0}})),
+        1);
     EXPECT_EQ(sh->GetStockAt(4), pf);
     EXPECT_EQ(pf->prevClose, 777);
-    EXPECT_EQ(sh->image.tradeDate, 20240306);
+    EXPECT_EQ(int32_t{sh->image.tradeDate}, 20240306);
     EXPECT_EQ(*sh->codeMap.LookupString("600000"), 4);
     EXPECT_EQ(FindStockByCode("600004", 0x1100, kFindByCode, false), nullptr);
     EXPECT_EQ(CodeOf(FindStockByCode("600009", 0x1100, kFindByCode, false)), "600009");
@@ -218,14 +219,13 @@ TEST_F(StockManagerTest, RefusedBlocksLeaveTheBourseAsItWas) {
          0},
         {"60 sub-types", MakeBlock("上海", 0x1100, 20240305, sixty, one), 0},
         // A block whose entries do not fit in its bytes is refused before anything changes.
-        {"short entries", MakeBlock("上海", 0x1100, 20240305, {MakeType("A", 0x1101, 5, 0)}, one,
-                                    -1, 5),
-         0},
+        {"short entries",
+         MakeBlock("上海", 0x1100, 20240305, {MakeType("A", 0x1101, 5, 0)}, one, -1, 5), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Build(c.block), c.result);
-        EXPECT_EQ(sh->image.tradeDate, 20240305);
+        EXPECT_EQ(int32_t{sh->image.tradeDate}, 20240305);
         EXPECT_EQ(sh->image.typeCount, 2);
         EXPECT_EQ(sh->GetStockCount(), 5);
         EXPECT_EQ(CodeOf(FindStockByCode("600004", 0x1100, kFindByCode, false)), "600004");
@@ -302,12 +302,10 @@ TEST_F(StockManagerTest, SubTypeCountsAndFirstPositions) {
         uint16_t market;
         int16_t count, first;
     } cases[] = {
-        {0x1100, 2, 0},
-        {0x1101, 3, 2},
+        {0x1100, 2, 0}, {0x1101, 3, 2},
         {0x1105, 3, 0},  // an empty entry: the last entry's count, the first entry's position
-        {0x1201, 2, 0},
-        {0x1400, 0, 0},  // the block bourse has no sub-types
-        {0x3100, 0, 0},  // no bourse
+        {0x1201, 2, 0}, {0x1400, 0, 0},  // the block bourse has no sub-types
+        {0x3100, 0, 0},                  // no bourse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.market);
@@ -317,8 +315,11 @@ TEST_F(StockManagerTest, SubTypeCountsAndFirstPositions) {
     // Bourse 0x5100 uses the whole low byte: an index far beyond the entries gives the span.
     ASSERT_EQ(Build(MakeBlock("期货", 0x5100, 20240305,
                               {MakeType("X", 0x5101, 2, 0), MakeType("Y", 0x5102, 3, 2)},
-                              {{"a", 0x5101, "A"}, {"b", 0x5101, "B"}, {"c", 0x5102, "C"},
-                               {"d", 0x5102, "D"}, {"e", 0x5102, "E"}})),
+                              {{"a", 0x5101, "A"},
+                               {"b", 0x5101, "B"},
+                               {"c", 0x5102, "C"},
+                               {"d", 0x5102, "D"},
+                               {"e", 0x5102, "E"}})),
               1);
     EXPECT_EQ(GetMarketStockCount(0x51FF), 5);
     EXPECT_EQ(GetMarketFirstPos(0x51FF), 0);

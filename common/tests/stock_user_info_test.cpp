@@ -122,8 +122,16 @@ TEST(StockUserInfoTest, ArchiveFormWritesTheVirtualNameAndRoundTrips) {
     }
     // u16 market, "B01", the block name where a plain record writes its name, "PY", two
     // integers, then the block name once more.
-    const std::string expected = std::string("\x00\x14", 2) + "\x03" "B01" "\x03" "Blk" "\x02" "PY" +
-                                 std::string("\x04\x03\x02\x01\xFF\xFF\xFF\xFF", 8) + "\x03" "Blk";
+    const std::string expected = std::string("\x00\x14", 2) +
+                                 "\x03"
+                                 "B01"
+                                 "\x03"
+                                 "Blk"
+                                 "\x02"
+                                 "PY" +
+                                 std::string("\x04\x03\x02\x01\xFF\xFF\xFF\xFF", 8) +
+                                 "\x03"
+                                 "Blk";
     EXPECT_EQ(bytes, expected);
 
     StockUserBlock loaded;
@@ -168,7 +176,9 @@ TEST(StockUserInfoTest, StoredFormIsTheExactByteLayout) {
     std::memset(out, 0xAA, sizeof out);
     block.EncodeStored(out);
     EXPECT_EQ(std::string(out, 4), std::string(4, '\0'));
-    EXPECT_EQ(std::string(out + 4, 8), std::string("\x00\x14" "600000", 8));
+    EXPECT_EQ(std::string(out + 4, 8), std::string("\x00\x14"
+                                                   "600000",
+                                                   8));
     EXPECT_EQ(std::string(out + 12, 16), std::string("NAME") + std::string(12, '\0'));
     EXPECT_EQ(std::string(out + 28, 2), "PY");
     int32_t v;

@@ -24,9 +24,7 @@ class BucketOrderMap {
         }
         return nullptr;
     }
-    const Value* Find(const Key& key) const {
-        return const_cast<BucketOrderMap*>(this)->Find(key);
-    }
+    const Value* Find(const Key& key) const { return const_cast<BucketOrderMap*>(this)->Find(key); }
 
     // False (and `value` left untouched) when the key is present already.
     bool Insert(const Key& key, Value&& value) {

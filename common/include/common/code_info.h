@@ -32,9 +32,7 @@ inline int16_t GetMarketBourse(uint16_t market) { return static_cast<int16_t>(ma
 inline int16_t GetMarketBourseBits(uint16_t market) {
     return static_cast<int16_t>(market & 0x0F00);
 }
-inline int16_t GetMarketLowNibble(uint16_t market) {
-    return static_cast<int16_t>(market & 0x000F);
-}
+inline int16_t GetMarketLowNibble(uint16_t market) { return static_cast<int16_t>(market & 0x000F); }
 // Bourse 0x5100 uses the whole low byte as its sub-type.
 inline int16_t GetMarketSubType(uint16_t market) {
     return GetMarketBourse(market) == kBourseFutures5100 ? static_cast<int16_t>(market & 0x00FF)

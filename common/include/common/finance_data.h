@@ -26,8 +26,8 @@ inline constexpr double kInvalidNumber = -2147483648.0;
 // The finance figures of one instrument; value k belongs to report column 11151 + k for k = 0 to
 // 8 and to column 11163 + k for k = 9 to 36.
 struct HisFinanceData {
-    int32_t flag;        // 1 for every record read
-    char carried[8];     // taken from the file, not interpreted
+    int32_t flag;     // 1 for every record read
+    char carried[8];  // taken from the file, not interpreted
     float values[37];
 };
 
@@ -35,13 +35,13 @@ struct HisFinanceData {
 struct ChuQuanData {
     uint8_t flag;
     uint8_t reserved[3];
-    int32_t date;        // yyyymmdd, local calendar date
-    float factor;        // 1 + bonus ratio + rights ratio (1 when that is 0)
-    float cashTerm;      // rights price x rights ratio - dividend
-    float bonusRatio;    // bonus shares per share
-    float rightsRatio;   // rights shares per share
-    float rightsPrice;   // price per rights share
-    float dividend;      // cash dividend per share
+    int32_t date;       // yyyymmdd, local calendar date
+    float factor;       // 1 + bonus ratio + rights ratio (1 when that is 0)
+    float cashTerm;     // rights price x rights ratio - dividend
+    float bonusRatio;   // bonus shares per share
+    float rightsRatio;  // rights shares per share
+    float rightsPrice;  // price per rights share
+    float dividend;     // cash dividend per share
 };
 #pragma pack(pop)
 static_assert(sizeof(HisFinanceData) == 160);
@@ -58,10 +58,10 @@ struct StockDay {
     int32_t high = 0;
     int32_t low = 0;
     int32_t close = 0;
-    int32_t amount = 0;    // byte 20
-    uint32_t volume = 0;   // byte 24
-    int32_t price28 = 0;   // price-like value at byte 28, adjusted forward like a price
-    uint16_t flags = 0;    // 0x80 ex-rights day, 0x2000 information attached
+    int32_t amount = 0;          // byte 20
+    uint32_t volume = 0;         // byte 24
+    int32_t price28 = 0;         // price-like value at byte 28, adjusted forward like a price
+    uint16_t flags = 0;          // 0x80 ex-rights day, 0x2000 information attached
     ChainNode* chain = nullptr;  // attached information; node GetNth(1) refers to the event
 };
 inline constexpr uint16_t kBarExRightsDay = 0x80;

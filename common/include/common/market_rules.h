@@ -58,5 +58,4 @@ int MinuteToTimeValue(int64_t* out, uint16_t market, int minuteIndex, bool snap)
 // The minute index of a time of day (hhmm); 0 when it lies in no session.
 int TimeToMinuteIndex(uint16_t market, int hhmm);
 // A calendar time (seconds since 1970, local) that never fails on bad fields.
-int64_t MakeSafeTime(int year, int month, int day, int hour, int minute, int second,
-                     int daylight);
+int64_t MakeSafeTime(int year, int month, int day, int hour, int minute, int second, int daylight);

@@ -139,8 +139,7 @@ inline constexpr int kFindByName = 0x2;
 inline constexpr int kFindByPinyin = 0x4;
 inline constexpr int kFindNoDefault = 0x10;
 
-int16_t FindPosInBourse(const CQXBourseInfo* record, const char* text, uint16_t market,
-                        int flags);
+int16_t FindPosInBourse(const CQXBourseInfo* record, const char* text, uint16_t market, int flags);
 int16_t FindStockPos(CQXBourseInfo** outBourse, const char* text, uint16_t market, int flags);
 // Without the market filter, skipping the bourses 0x1400 and 0xF000.
 int16_t FindStockPosRegular(CQXBourseInfo** outBourse, const char* text, uint16_t market,
@@ -211,5 +210,5 @@ struct InitAnswerHooks {
 // Walks an initialisation answer: builds every block, sets up the trend file and writes the
 // initialisation file of each rebuilt bourse, gives each market category its menu command ids
 // once its blocks are built and, after a complete answer, builds the system lists. Returns the
-// number of rebuilt bourses, or -1 when the answer head is refused.
+// number of rebuilt bourses, or -1 when the answer gives no block at all.
 int ProcessCodeTablePacket(const char* answer, size_t length, const InitAnswerHooks* hooks);

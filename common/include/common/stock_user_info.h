@@ -52,8 +52,8 @@ class StockUserInfo {
     void ClearFields();
 
     CodeInfo codeInfo;
-    char name[16] = {};    // GBK, NUL-padded, not necessarily terminated
-    char pinyin[16] = {};  // pinyin-initials key built from `name`, NUL-padded
+    char name[16] = {};     // GBK, NUL-padded, not necessarily terminated
+    char pinyin[16] = {};   // pinyin-initials key built from `name`, NUL-padded
     int32_t prevClose = 0;  // stored price units
     int32_t spare = 0;      // neither copied nor archived
     int32_t avgVolume = 0;  // five-day average volume in shares

@@ -24,8 +24,11 @@
 #include "ui/types.h"
 #include "ui/window.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class QObject;
 class QPainter;
+class QWheelEvent;
 class QTimer;
 
 namespace ui {
@@ -288,6 +291,13 @@ void ApplyCursor(HCURSOR cursor);
 // the window's top left at the painter's origin; `clientOnly` skips the bands and puts the
 // client area's top left there.
 void PaintSelf(QPainter& p, WindowData& d, bool clientOnly);
+// Toolkit input that reached the widget of `hwnd` (at `local`, widget coordinates) becomes
+// queued input messages, routed to the capture or focus as the layer routes. Controls that put
+// a toolkit widget into a window filter its events through these too.
+void QueueMouseEvent(HWND hwnd, QPoint local, QMouseEvent* e);
+void QueueWheelEvent(HWND hwnd, QPoint local, QWheelEvent* e);
+void QueueKeyEvent(HWND hwnd, QKeyEvent* e);
+void QueueCharacters(HWND hwnd, const std::string& gbk);
 // Maps a virtual key to the toolkit's key (the test driver) and back.
 int VkFromQtKey(int qtKey, bool keypad);
 int QtKeyFromVk(int vk, bool* keypad);

@@ -45,6 +45,39 @@ TargetRegistry& targets() {
 
 }  // namespace
 
+namespace {
+
+// The contexts drawing on each window surface, so that a dying surface can let them go.
+struct SurfaceUsers {
+    std::mutex mutex;
+    std::multimap<Surface*, DcState*> users;
+};
+
+SurfaceUsers& surfaceUsers() {
+    static SurfaceUsers* u = new SurfaceUsers;
+    return *u;
+}
+
+void AddSurfaceUser(Surface* s, DcState* st) {
+    SurfaceUsers& u = surfaceUsers();
+    std::lock_guard<std::mutex> lock(u.mutex);
+    u.users.emplace(s, st);
+}
+
+void RemoveSurfaceUser(Surface* s, DcState* st) {
+    SurfaceUsers& u = surfaceUsers();
+    std::lock_guard<std::mutex> lock(u.mutex);
+    auto range = u.users.equal_range(s);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == st) {
+            u.users.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 PaintTarget::~PaintTarget() {
     if (painter.isActive()) painter.end();
 }
@@ -84,6 +117,7 @@ DcState::DcState() {
 
 DcState::~DcState() {
     Flush();
+    if (surfaceUser) RemoveSurfaceUser(surface, this);
     ReleaseImage();
 }
 
@@ -189,7 +223,9 @@ void DcState::Touch(const QRect& r) {
 }
 
 void DcState::Flush() {
-    if (windowSurface && surface && !dirty.IsRectEmpty()) surface->MarkDirty(dirty);
+    // A window that died meanwhile no longer has this surface.
+    if (windowSurface && surface && !dirty.IsRectEmpty() && GetWindowSurface(hwnd) == surface)
+        surface->MarkDirty(dirty);
     dirty = Rect();
 }
 
@@ -299,7 +335,12 @@ bool DC::CreateSurfaceDC(Surface* surface, const Rect* clip) {
     s_->owner = this;
     if (!surface) return false;
     s_->surface = surface;
-    s_->windowSurface = surface->GetWindow() != 0;
+    s_->hwnd = surface->GetWindow();
+    s_->windowSurface = s_->hwnd != 0;
+    if (s_->windowSurface) {
+        AddSurfaceUser(surface, s_);
+        s_->surfaceUser = true;
+    }
     if (clip) {
         s_->hasMeta = true;
         Rect c = *clip;
@@ -782,6 +823,26 @@ HFONT CreatePointFontIndirect(const LOGFONT& lf, const DC* dc) {
 }
 
 // ---- contexts over windows ----
+
+void ReleaseSurfaceContexts(Surface* surface) {
+    std::vector<DcState*> states;
+    {
+        SurfaceUsers& u = surfaceUsers();
+        std::lock_guard<std::mutex> lock(u.mutex);
+        auto range = u.users.equal_range(surface);
+        for (auto it = range.first; it != range.second; ++it) states.push_back(it->second);
+        u.users.erase(range.first, range.second);
+    }
+    for (DcState* st : states) {
+        st->surfaceUser = false;
+        st->ReleaseImage();
+        st->surface = nullptr;
+        st->windowSurface = false;
+        st->hwnd = 0;
+        st->dirty = Rect();
+        st->UpdateClip();
+    }
+}
 
 namespace {
 

@@ -306,6 +306,27 @@ void DcState::FillDeviceRect(const QRect& r, const QBrush& brush, QPainter::Comp
     p->fillRect(r, brush);
 }
 
+void DcState::FillSolidDevice(const QRect& r, std::uint32_t color) {
+    QRect c = r.intersected(effBox);
+    if (c.isEmpty()) return;
+    if (!effIsRect || !pix) {
+        FillDeviceRect(r, QBrush(QColor::fromRgb(color)), QPainter::CompositionMode_Source);
+        return;
+    }
+    Touch(c);
+    for (int y = c.top(); y <= c.bottom(); ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(pix + qsizetype(y) * stride + c.left()),
+                     wchar_t(color), size_t(c.width()));
+}
+
+std::shared_ptr<BrushObj> DcState::BrushOf(HBRUSH h) {
+    if (h == lastBrushHandle && lastBrush && !lastBrush->deleted) return lastBrush;
+    auto b = LookupBrush(h);
+    lastBrushHandle = b ? h : 0;
+    lastBrush = b;
+    return b;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -609,15 +630,15 @@ void DC::BrushFill(const Rect& r, HBRUSH brush) {
     QRect d = s.RectD(r.left, r.top, r.right, r.bottom);
     COLORREF sys = SysColorOfBrush(brush);
     if (sys != CLR_INVALID) {
-        s.FillDeviceRect(d, QBrush(QColor::fromRgb(s.DevColor(sys))),
-                         QPainter::CompositionMode_Source);
+        s.FillSolidDevice(d, s.DevColor(sys));
         return;
     }
-    auto b = LookupBrush(brush);
+    auto b = s.BrushOf(brush);
     if (!b || b->style == BS_NULL) return;
-    s.FillDeviceRect(d, s.MakeBrush(*b),
-                     b->style == BS_SOLID ? QPainter::CompositionMode_Source
-                                          : QPainter::CompositionMode_SourceOver);
+    if (b->style == BS_SOLID)
+        s.FillSolidDevice(d, s.DevColor(b->color));
+    else
+        s.FillDeviceRect(d, s.MakeBrush(*b), QPainter::CompositionMode_SourceOver);
 }
 
 void DC::SolidFill(const Rect& r, COLORREF color) {
@@ -625,8 +646,7 @@ void DC::SolidFill(const Rect& r, COLORREF color) {
     Rect n = r;
     n.NormalizeRect();
     s.bkColor = color & 0x00FFFFFF;
-    s.FillDeviceRect(s.RectD(n.left, n.top, n.right, n.bottom),
-                     QBrush(QColor::fromRgb(s.DevColor(color))), QPainter::CompositionMode_Source);
+    s.FillSolidDevice(s.RectD(n.left, n.top, n.right, n.bottom), s.DevColor(color));
 }
 
 void DC::FillRect(const Rect& r, HBRUSH brush) {

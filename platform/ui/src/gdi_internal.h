@@ -215,6 +215,8 @@ struct DcState : DcAttrs {
     std::shared_ptr<BitmapObj> bitmap;
     Surface* surface = nullptr;  // window surface or the selected bitmap
     bool windowSurface = false;
+    bool surfaceUser = false;  // registered as drawing on a window surface
+    HWND hwnd = 0;
     QImage* image = nullptr;
     std::shared_ptr<PaintTarget> target;
     // A page that is not a raster image (a printer's): drawn through QPainter only.
@@ -294,6 +296,11 @@ struct DcState : DcAttrs {
     }
     void SetComposition(QPainter* p, int rop) const;
     void FillDeviceRect(const QRect& r, const QBrush& brush, QPainter::CompositionMode mode);
+    void FillSolidDevice(const QRect& r, std::uint32_t color);  // a plain copy of one colour
+    // Brushes passed to the fill calls, with the last one remembered (handles are never reused).
+    std::shared_ptr<BrushObj> BrushOf(HBRUSH h);
+    HBRUSH lastBrushHandle = 0;
+    std::shared_ptr<BrushObj> lastBrush;
     void Record(std::string line);
     QRegion MapRegion(const QRegion& logical) const;
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/sync.h"
 #include "base/text.h"
 #include "core.h"
 #include "ui/loop.h"
@@ -557,6 +558,9 @@ static bool SendAcross(const std::shared_ptr<WindowData>& d, UINT message, WPARA
         target->sends.push_back(rec);
     }
     Wake(*target);
+    // The owner may sit in a blocking wait of platform/base (an event, a sleep, a join); such
+    // waits run the pump below, so the send is answered instead of deadlocking.
+    base::WakeUiWaits();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         int state;
@@ -584,6 +588,12 @@ static bool SendAcross(const std::shared_ptr<WindowData>& d, UINT message, WPARA
         }
     }
 }
+
+namespace {
+// Blocking waits of platform/base on the UI thread serve the sends queued for it.
+void ServeUiThreadSends() { ServeSends(Queue()); }
+const bool kWaitPumpInstalled = (base::SetWaitPump(&ServeUiThreadSends), true);
+}  // namespace
 
 void core::SendTask(const std::shared_ptr<WindowData>& d, const std::function<void()>& fn) {
     SendAcross(d, 0, 0, 0, -1, nullptr, &fn);

@@ -116,6 +116,164 @@ void SyncButtons(KeyTable& t, Qt::MouseButtons b) {
 
 }  // namespace
 
+namespace {
+
+UINT ButtonMessage(QEvent::Type type, Qt::MouseButton b) {
+    int kind = 0;
+    if (type == QEvent::MouseMove) return WM_MOUSEMOVE;
+    if (type == QEvent::MouseButtonRelease) kind = 1;
+    if (type == QEvent::MouseButtonDblClick) kind = 2;
+    UINT base = WM_LBUTTONDOWN;
+    if (b == Qt::RightButton) base = WM_RBUTTONDOWN;
+    if (b == Qt::MiddleButton) base = WM_MBUTTONDOWN;
+    if (b != Qt::LeftButton && b != Qt::RightButton && b != Qt::MiddleButton) return 0;
+    return base + UINT(kind);
+}
+
+// The screen point of a position in a window's widget (our geometry decides), clamped.
+Point ScreenPoint(HWND hwnd, QPoint local) {
+    auto d = Find(hwnd);
+    if (!d) return {};
+    Rect inner = InnerInsets(*d);
+    Point p(local.x() - inner.left, local.y() - inner.top);
+    Point o = ClientOriginOnScreen(*d);
+    p.Offset(o.x, o.y);
+    SetLastCursorPos(p);
+    return ClampToClip(p);
+}
+
+}  // namespace
+
+void QueueMouseEvent(HWND hwnd, QPoint local, QMouseEvent* e) {
+    UINT message = ButtonMessage(e->type(), e->button());
+    if (!message) return;
+    ThreadQueue& q = Queue();
+    const Point screen = ScreenPoint(hwnd, local);
+    {
+        std::lock_guard<std::mutex> lock(AsyncKeysMutex());
+        SyncModifiers(AsyncKeys(), e->modifiers());
+        SyncButtons(AsyncKeys(), e->buttons());
+    }
+    const HWND target = q.capture ? q.capture : hwnd;
+    auto td = Find(target);
+    if (!td || td->dead) return;
+    if (!q.capture && !IsEnabledChain(*td)) {
+        if (message != WM_MOUSEMOVE && (message - WM_LBUTTONDOWN) % 3 == 0) MessageBeep();
+        return;  // a disabled window (the owner of a modal dialog) takes no mouse input
+    }
+    const UINT rel = (message - WM_LBUTTONDOWN) % 3;
+    if (message != WM_MOUSEMOVE && rel == 2 && !(td->classStyle & CS_DBLCLKS)) {
+        message -= 2;  // a double click is a plain press for classes without CS_DBLCLKS
+    }
+    Point client = screen;
+    ui::ScreenToClient(target, &client);
+    MSG m;
+    m.hwnd = target;
+    m.message = message;
+    m.wParam = MkFlags(e->buttons(), e->modifiers());
+    m.lParam = MAKELPARAM(std::uint16_t(client.x), std::uint16_t(client.y));
+    m.time = ui::GetTickCount();
+    m.pt = screen;
+    PostInput(m);
+}
+
+void QueueWheelEvent(HWND hwnd, QPoint local, QWheelEvent* e) {
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    ThreadQueue& q = Queue();
+    Point screen = ScreenPoint(hwnd, local);
+    HWND target = q.capture ? q.capture : (q.focus ? q.focus : hwnd);
+    auto td = Find(target);
+    if (!td || (!q.capture && !IsEnabledChain(*td))) return;
+    {
+        std::lock_guard<std::mutex> lock(AsyncKeysMutex());
+        SyncModifiers(AsyncKeys(), e->modifiers());
+        SyncButtons(AsyncKeys(), e->buttons());
+    }
+    MSG m;
+    m.hwnd = target;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(std::uint16_t(MkFlags(e->buttons(), e->modifiers())),
+                          std::uint16_t(std::int16_t(delta)));
+    m.lParam = MAKELPARAM(std::uint16_t(screen.x), std::uint16_t(screen.y));
+    m.time = ui::GetTickCount();
+    m.pt = screen;
+    PostInput(m);
+}
+
+void QueueCharacters(HWND hwnd, const std::string& gbk) {
+    ThreadQueue& q = Queue();
+    HWND target = q.focus ? q.focus : hwnd;
+    auto td = Find(target);
+    if (!td || td->dead || !IsEnabledChain(*td)) return;
+    for (std::size_t i = 0; i < gbk.size();) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        MSG m;
+        m.hwnd = target;
+        m.lParam = 1;
+        m.time = ui::GetTickCount();
+        m.pt = LastCursorPos();
+        if (base::IsLeadByte(c) && i + 1 < gbk.size()) {
+            m.message = WM_IME_CHAR;
+            m.wParam = WPARAM((c << 8) | static_cast<unsigned char>(gbk[i + 1]));
+            i += 2;
+        } else {
+            m.message = WM_CHAR;
+            m.wParam = WPARAM(c);
+            i += 1;
+        }
+        PostInput(m);
+    }
+}
+
+void QueueKeyEvent(HWND hwnd, QKeyEvent* e) {
+    const bool down = e->type() == QEvent::KeyPress;
+    ThreadQueue& q = Queue();
+    const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+    const int vk = VkFromQtKey(e->key(), keypad);
+    if (!vk) {
+        if (down && !e->text().isEmpty()) QueueCharacters(hwnd, FromQt(e->text()));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(AsyncKeysMutex());
+        SyncModifiers(AsyncKeys(), e->modifiers());
+        SetKey(AsyncKeys(), vk, down, down && !e->isAutoRepeat());
+    }
+    const bool alt = (e->modifiers() & Qt::AltModifier) || (vk == VK_MENU && down);
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    HWND target = q.focus;
+    bool sys = (alt && !ctrl) || vk == VK_F10;
+    if (!target) {
+        target = q.active ? q.active : hwnd;
+        sys = true;  // with no focus, keys go to the active window as system keys
+    }
+    auto td = Find(target);
+    if (!td || td->dead || !IsEnabledChain(*td)) return;
+    bool extended = false;
+    const unsigned scan = ScanCodeOf(vk, &extended);
+    std::uint32_t lp = 1 | (scan << 16);
+    if (extended || (keypad && (vk == VK_RETURN || vk == VK_DIVIDE))) lp |= 1u << 24;
+    if (alt) lp |= 1u << 29;
+    if (down) {
+        if (e->isAutoRepeat()) lp |= 1u << 30;
+    } else {
+        lp |= (1u << 30) | (1u << 31);
+    }
+    MSG m;
+    m.hwnd = target;
+    m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    m.wParam = WPARAM(vk);
+    m.lParam = LPARAM(lp);
+    m.time = ui::GetTickCount();
+    m.pt = LastCursorPos();
+    if (down && !e->text().isEmpty()) {
+        std::string gbk = FromQt(e->text());
+        if (!gbk.empty()) m.lPrivate = StoreKeyText(q, std::move(gbk));
+    }
+    PostInput(m);
+}
+
 class WindowWidget : public QWidget {
   public:
     WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
@@ -138,7 +296,7 @@ class WindowWidget : public QWidget {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
                 // Every key goes to our focus window, Tab included.
-                Key(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+                QueueKeyEvent(hwnd_, static_cast<QKeyEvent*>(e));
                 return true;
             case QEvent::ShortcutOverride:
                 e->accept();
@@ -155,34 +313,20 @@ class WindowWidget : public QWidget {
         PaintSelf(p, *d, false);
     }
 
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, WM_MOUSEMOVE); }
-    void mousePressEvent(QMouseEvent* e) override { Mouse(e, ButtonMessage(e->button(), 0)); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, ButtonMessage(e->button(), 1)); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, ButtonMessage(e->button(), 2)); }
-
-    void wheelEvent(QWheelEvent* e) override {
-        const int delta = e->angleDelta().y();
-        if (delta == 0) return;
-        ThreadQueue& q = Queue();
-        Point screen = ScreenPoint(e->position().toPoint());
-        HWND target = q.capture ? q.capture : (q.focus ? q.focus : hwnd_);
-        auto td = Find(target);
-        if (!td || (!q.capture && !IsEnabledChain(*td))) return;
-        {
-            std::lock_guard<std::mutex> lock(AsyncKeysMutex());
-            SyncModifiers(AsyncKeys(), e->modifiers());
-            SyncButtons(AsyncKeys(), e->buttons());
-        }
-        MSG m;
-        m.hwnd = target;
-        m.message = WM_MOUSEWHEEL;
-        m.wParam = MAKEWPARAM(std::uint16_t(MkFlags(e->buttons(), e->modifiers())),
-                              std::uint16_t(std::int16_t(delta)));
-        m.lParam = MAKELPARAM(std::uint16_t(screen.x), std::uint16_t(screen.y));
-        m.time = ui::GetTickCount();
-        m.pt = screen;
-        PostInput(m);
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QueueMouseEvent(hwnd_, e->position().toPoint(), e);
     }
+    void mousePressEvent(QMouseEvent* e) override {
+        QueueMouseEvent(hwnd_, e->position().toPoint(), e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QueueMouseEvent(hwnd_, e->position().toPoint(), e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QueueMouseEvent(hwnd_, e->position().toPoint(), e);
+    }
+
+    void wheelEvent(QWheelEvent* e) override { QueueWheelEvent(hwnd_, e->position().toPoint(), e); }
 
     void leaveEvent(QEvent*) override {
         ThreadQueue& q = Queue();
@@ -195,7 +339,7 @@ class WindowWidget : public QWidget {
     void inputMethodEvent(QInputMethodEvent* e) override {
         const QString commit = e->commitString();
         if (commit.isEmpty()) return;
-        PostCharacters(FromQt(commit));
+        QueueCharacters(hwnd_, FromQt(commit));
     }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
@@ -234,130 +378,6 @@ class WindowWidget : public QWidget {
     }
 
   private:
-    static UINT ButtonMessage(Qt::MouseButton b, int kind) {
-        UINT base = WM_LBUTTONDOWN;
-        if (b == Qt::RightButton) base = WM_RBUTTONDOWN;
-        if (b == Qt::MiddleButton) base = WM_MBUTTONDOWN;
-        if (b != Qt::LeftButton && b != Qt::RightButton && b != Qt::MiddleButton) return 0;
-        return base + UINT(kind);
-    }
-
-    Point ScreenPoint(QPoint local) const {
-        auto d = Find(hwnd_);
-        if (!d) return {};
-        Rect inner = InnerInsets(*d);
-        Point p(local.x() - inner.left, local.y() - inner.top);
-        Point o = ClientOriginOnScreen(*d);
-        p.Offset(o.x, o.y);
-        SetLastCursorPos(p);
-        return ClampToClip(p);
-    }
-
-    void Mouse(QMouseEvent* e, UINT message) {
-        if (!message) return;
-        ThreadQueue& q = Queue();
-        const Point screen = ScreenPoint(e->position().toPoint());
-        {
-            std::lock_guard<std::mutex> lock(AsyncKeysMutex());
-            SyncModifiers(AsyncKeys(), e->modifiers());
-            SyncButtons(AsyncKeys(), e->buttons());
-        }
-        const HWND target = q.capture ? q.capture : hwnd_;
-        auto td = Find(target);
-        if (!td || td->dead) return;
-        if (!q.capture && !IsEnabledChain(*td)) {
-            if (message != WM_MOUSEMOVE && (message - WM_LBUTTONDOWN) % 3 == 0) MessageBeep();
-            return;  // a disabled window (the owner of a modal dialog) takes no mouse input
-        }
-        const UINT rel = (message - WM_LBUTTONDOWN) % 3;
-        if (message != WM_MOUSEMOVE && rel == 2 && !(td->classStyle & CS_DBLCLKS)) {
-            message -= 2;  // a double click is a plain press for classes without CS_DBLCLKS
-        }
-        Point client = screen;
-        ui::ScreenToClient(target, &client);
-        MSG m;
-        m.hwnd = target;
-        m.message = message;
-        m.wParam = MkFlags(e->buttons(), e->modifiers());
-        m.lParam = MAKELPARAM(std::uint16_t(client.x), std::uint16_t(client.y));
-        m.time = ui::GetTickCount();
-        m.pt = screen;
-        PostInput(m);
-    }
-
-    void Key(QKeyEvent* e, bool down) {
-        ThreadQueue& q = Queue();
-        const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
-        const int vk = VkFromQtKey(e->key(), keypad);
-        if (!vk) {
-            if (down && !e->text().isEmpty()) PostCharacters(FromQt(e->text()));
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(AsyncKeysMutex());
-            SyncModifiers(AsyncKeys(), e->modifiers());
-            SetKey(AsyncKeys(), vk, down, down && !e->isAutoRepeat());
-        }
-        const bool alt = (e->modifiers() & Qt::AltModifier) || (vk == VK_MENU && down);
-        const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
-        HWND target = q.focus;
-        bool sys = (alt && !ctrl) || vk == VK_F10;
-        if (!target) {
-            target = q.active ? q.active : hwnd_;
-            sys = true;  // with no focus, keys go to the active window as system keys
-        }
-        auto td = Find(target);
-        if (!td || td->dead || !IsEnabledChain(*td)) return;
-        bool extended = false;
-        const unsigned scan = ScanCodeOf(vk, &extended);
-        std::uint32_t lp = 1 | (scan << 16);
-        if (extended || (keypad && (vk == VK_RETURN || vk == VK_DIVIDE))) lp |= 1u << 24;
-        if (alt) lp |= 1u << 29;
-        if (down) {
-            if (e->isAutoRepeat()) lp |= 1u << 30;
-        } else {
-            lp |= (1u << 30) | (1u << 31);
-        }
-        MSG m;
-        m.hwnd = target;
-        m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        m.wParam = WPARAM(vk);
-        m.lParam = LPARAM(lp);
-        m.time = ui::GetTickCount();
-        m.pt = LastCursorPos();
-        if (down && !e->text().isEmpty()) {
-            std::string gbk = FromQt(e->text());
-            if (!gbk.empty()) m.lPrivate = StoreKeyText(q, std::move(gbk));
-        }
-        PostInput(m);
-    }
-
-    // Characters without a key: ASCII as WM_CHAR, double-byte ones as WM_IME_CHAR.
-    void PostCharacters(const std::string& gbk) {
-        ThreadQueue& q = Queue();
-        HWND target = q.focus ? q.focus : hwnd_;
-        auto td = Find(target);
-        if (!td || td->dead || !IsEnabledChain(*td)) return;
-        for (std::size_t i = 0; i < gbk.size();) {
-            const auto c = static_cast<unsigned char>(gbk[i]);
-            MSG m;
-            m.hwnd = target;
-            m.lParam = 1;
-            m.time = ui::GetTickCount();
-            m.pt = LastCursorPos();
-            if (base::IsLeadByte(c) && i + 1 < gbk.size()) {
-                m.message = WM_IME_CHAR;
-                m.wParam = WPARAM((c << 8) | static_cast<unsigned char>(gbk[i + 1]));
-                i += 2;
-            } else {
-                m.message = WM_CHAR;
-                m.wParam = WPARAM(c);
-                i += 1;
-            }
-            PostInput(m);
-        }
-    }
-
     void FromToolkitGeometry() {
         if (syncing || !isWindow()) return;
         auto d = Find(hwnd_);

@@ -27,6 +27,9 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 struct LineCase {
     int x0, y0, x1, y1;
 };
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << "(" << c.x0 << "," << c.y0 << ")-(" << c.x1 << "," << c.y1 << ")";
+}
 
 class LineEnd : public ::testing::TestWithParam<LineCase> {};
 
@@ -327,6 +330,7 @@ struct BltCase {
     std::uint32_t rop;
     COLORREF expect;  // of source 0x00F0F00F over destination 0x00330FF0
 };
+void PrintTo(const BltCase& c, std::ostream* os) { *os << "rop 0x" << std::hex << c.rop; }
 
 class BitBltRop : public ::testing::TestWithParam<BltCase> {};
 
@@ -648,6 +652,13 @@ TEST(DcWindow, PaintAndClientContextsDrawIntoTheBackingImage) {
     test::Image img = test::RenderWindow(view.m_hWnd);
     ASSERT_EQ(img.width, 60);
     EXPECT_EQ(img.Pixel(40, 30), kBlack);
+    {
+        // a context the window core lets go before the surface dies draws nowhere afterwards
+        ClientDC late(view.m_hWnd);
+        ReleaseSurfaceContexts(GetWindowSurface(view.m_hWnd));
+        EXPECT_FALSE(late.LineTo(5, 5));
+        EXPECT_EQ(late.GetPixel(1, 1), CLR_INVALID);
+    }
     view.DestroyWindow();
     ClientDC dead(view.m_hWnd);  // a dead window: drawing does nothing
     EXPECT_FALSE(dead.LineTo(5, 5));

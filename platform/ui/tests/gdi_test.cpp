@@ -302,6 +302,9 @@ struct LayoutCase {
     UINT format;
     std::vector<std::string> lines;  // the "Text x y ..." records
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "width " << c.width << " format 0x" << std::hex << c.format;
+}
 
 class DrawTextLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "base/event_loop.h"
+#include "base/clock.h"
+#include "base/sync.h"
 #include "window_test_util.h"
 
 namespace wintest {
@@ -150,6 +152,33 @@ TEST_F(QueueTest, CrossThreadSendRunsOnTheOwnerWhileItPollsAndServesTheSendersWi
     EXPECT_TRUE(inSend);
     EXPECT_EQ(backAnswer, 77);
     EXPECT_FALSE(InSendMessage());
+}
+
+TEST_F(QueueTest, BlockingWaitsOfTheOwnerStillAnswerCrossThreadSends) {
+    Probe mine;
+    ASSERT_TRUE(MakeTop(mine));
+    int calls = 0;
+    mine.answer = [&](UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER) return std::nullopt;
+        ++calls;
+        return LRESULT(w + 1);
+    };
+    base::Event finished(true, false);
+    std::atomic<LRESULT> first{0}, second{0};
+    std::thread worker([&] {
+        first = SendMessage(mine.m_hWnd, WM_USER, 1, 0);
+        second = SendMessage(mine.m_hWnd, WM_USER, 2, 0);
+        finished.Set();
+    });
+    // The owner blocks in an event wait and then a sleep, never in a message loop of its own.
+    EXPECT_EQ(finished.Wait(5000), base::kWaitObject0);
+    base::Sleep(10);
+    // Should the waits not have served the sends, answer them now so the worker can be joined.
+    while (!finished.IsSet()) DrainQueue();
+    worker.join();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(QueueTest, SendTimeoutDropsAnUnstartedMessageAndAbortFreesABlockedSender) {

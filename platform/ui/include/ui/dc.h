@@ -233,6 +233,10 @@ class DC {
     detail::DcState* s_ = nullptr;
 };
 
+// The window core calls this before a surface goes away (a window destroyed while a context
+// still draws on it): such contexts stay valid objects but draw nowhere from then on.
+void ReleaseSurfaceContexts(Surface* surface);
+
 // Point fonts measured on a context: its LOGPIXELSY and its mapping (a printer's resolution in
 // print and preview).
 HFONT CreatePointFont(int pointSizeTenths, std::string_view face, const DC* dc);
