@@ -51,6 +51,9 @@ struct WindowData;
 class BackingSurface : public Surface {
   public:
     BackingSurface(HWND hwnd, Size size, COLORREF fill);
+    // Contexts still bound to the image are detached first, so that one outliving its window
+    // draws nowhere instead of into freed pixels.
+    ~BackingSurface() override;
     void* NativeImage() override { return &image_; }
     Size GetSize() const override { return {image_.width(), image_.height()}; }
     void MarkDirty(const Rect& r) override;

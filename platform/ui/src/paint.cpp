@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core.h"
+#include "ui/dc.h"
 #include "ui/system.h"
 
 namespace ui::core {
@@ -12,6 +13,8 @@ BackingSurface::BackingSurface(HWND hwnd, Size size, COLORREF fill)
     image_.setDevicePixelRatio(1);
     image_.fill(QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
 }
+
+BackingSurface::~BackingSurface() { ReleaseSurfaceContexts(this); }
 
 void BackingSurface::MarkDirty(const Rect& r) {
     if (auto d = Find(hwnd_)) UpdateWidget(*d, r);

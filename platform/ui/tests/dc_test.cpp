@@ -659,7 +659,13 @@ TEST(DcWindow, PaintAndClientContextsDrawIntoTheBackingImage) {
         EXPECT_FALSE(late.LineTo(5, 5));
         EXPECT_EQ(late.GetPixel(1, 1), CLR_INVALID);
     }
-    view.DestroyWindow();
+    {
+        // a context that outlives its window draws nowhere, never into the freed image
+        ClientDC survivor(view.m_hWnd);
+        view.DestroyWindow();
+        EXPECT_FALSE(survivor.LineTo(5, 5));
+        EXPECT_EQ(survivor.GetPixel(1, 1), CLR_INVALID);
+    }
     ClientDC dead(view.m_hWnd);  // a dead window: drawing does nothing
     EXPECT_FALSE(dead.LineTo(5, 5));
 }
