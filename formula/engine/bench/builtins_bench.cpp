@@ -1,0 +1,293 @@
+// Evaluating indicator formulas over 1,000,000 bars, each beside a hand-written loop that
+// computes the same values into plain arrays. The formula is compiled once; every iteration
+// calculates each of its lines into a fresh output line, as a chart does on a refresh.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "common/formula_cell.h"
+#include "common/formula_shared_objects.h"
+#include "formula/data_source.h"
+#include "formula/engine_context.h"
+#include "formula/expression.h"
+#include "formula/shared_records.h"
+#include "formula/system_fun.h"
+
+namespace {
+
+constexpr int kBars = 1000000;
+constexpr double kNone = kFormulaNoValue;
+
+// The bars and their data source, made once.
+struct Market {
+    std::vector<StockDay> bars;
+    std::unique_ptr<CQXDataSource> source;
+    std::vector<double> open, high, low, close;
+
+    Market() {
+        std::mt19937_64 random(20240611);
+        std::normal_distribution<double> step(0.0, 2.0);
+        double price = 1000.0;
+        bars.resize(kBars);
+        for (int i = 0; i < kBars; ++i) {
+            price = std::max(10.0, price + step(random));
+            const double spread = std::fabs(step(random));
+            StockDay& b = bars[i];
+            b.date = 20000101 + i;
+            b.close = static_cast<int32_t>(price * 1000);
+            b.open = static_cast<int32_t>((price + step(random) * 0.3) * 1000);
+            b.high = std::max(b.open, b.close) + static_cast<int32_t>(spread * 1000);
+            b.low = std::min(b.open, b.close) - static_cast<int32_t>(spread * 1000);
+            b.volume = 1000 + static_cast<uint32_t>(i % 977);
+        }
+        source = std::make_unique<CQXDataSource>(nullptr, 0);
+        source->Fill(bars.data(), kBars, 1, 1, 0, 1000, 3, 0, false);
+        auto copy = [&](int16_t id, std::vector<double>* out) {
+            const TavDrawData* cells = source->GetSeries(id);
+            out->resize(kBars);
+            for (int i = 0; i < kBars; ++i) (*out)[i] = cells[i].value();
+        };
+        copy(CQXDataSource::kSeriesOpen, &open);
+        copy(CQXDataSource::kSeriesHigh, &high);
+        copy(CQXDataSource::kSeriesLow, &low);
+        copy(CQXDataSource::kSeriesClose, &close);
+    }
+};
+
+Market& GetMarket() {
+    static Market market;
+    return market;
+}
+
+// The shared tables with the real built-ins for one benchmark.
+class Engine {
+  public:
+    Engine() {
+        SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
+        RegisterSystemFunctions(&functions_);
+        SetSharedTables(&formulas_, &hosts_, &functions_);
+    }
+    ~Engine() {
+        functions_.FreeValues();
+        SetSharedTables(nullptr, nullptr, nullptr);
+    }
+
+  private:
+    CMapVariabile formulas_, hosts_, functions_;
+};
+
+// Calculates every line of a compiled formula into fresh output lines; the last line's cells.
+std::vector<double> CalculateLines(CExpression* formula, CQXDataSource* source,
+                                   bool keep = false) {
+    std::vector<double> last;
+    for (CValue* value : *formula->GetLocalTable()->GetOrder()) {
+        CLineProperty line;
+        line.dataSource = source;
+        value->Calculate(&line, 0, 0, nullptr);
+        benchmark::DoNotOptimize(line.cells);
+        if (keep) {
+            last.clear();
+            for (int i = 0; i < line.count; ++i) last.push_back(line.cells[i].value());
+        }
+    }
+    return last;
+}
+
+bool Same(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] == kNone) != (b[i] == kNone)) return false;
+        if (a[i] != kNone && std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the formula; first checks once that it gives the hand loop's last line.
+template <class Hand>
+void RunFormula(benchmark::State& state, const char* text, Hand hand) {
+    Market& market = GetMarket();
+    Engine engine;
+    CExpression formula;
+    formula.SetName("BENCH");
+    formula.SetKind(kFormulaTech);
+    if (formula.CompileText(text) != 0) {
+        state.SkipWithError("the formula does not compile");
+        return;
+    }
+    if (!Same(CalculateLines(&formula, market.source.get(), true), hand(market))) {
+        state.SkipWithError("the formula and the hand loop disagree");
+        return;
+    }
+    for (auto _ : state) CalculateLines(&formula, market.source.get());
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+template <class Hand>
+void RunHand(benchmark::State& state, Hand hand) {
+    Market& market = GetMarket();
+    for (auto _ : state) {
+        std::vector<double> out = hand(market);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+// ---- the hand-written loops: the same values, no value marked as kNone
+
+std::vector<double> Ma(const std::vector<double>& x, int n) {
+    std::vector<double> out(x.size(), kNone);
+    double sum = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sum += x[i];
+        if (i >= static_cast<size_t>(n)) sum -= x[i - n];
+        if (i + 1 >= static_cast<size_t>(n)) out[i] = sum / n;
+    }
+    return out;
+}
+
+// Seeded at the first bar (not written), as the engine's EMA.
+std::vector<double> Ema(const std::vector<double>& x, int n, size_t from = 0) {
+    std::vector<double> out(x.size(), kNone);
+    if (from >= x.size()) return out;
+    double y = x[from];
+    for (size_t i = from + 1; i < x.size(); ++i) {
+        y = (y * (n - 1) + 2 * x[i]) / (n + 1);
+        out[i] = y;
+    }
+    return out;
+}
+
+std::vector<double> Sma(const std::vector<double>& x, int n, int m, size_t from) {
+    std::vector<double> out(x.size(), kNone);
+    while (from < x.size() && x[from] == kNone) ++from;
+    if (from >= x.size()) return out;
+    double y = x[from];
+    for (size_t i = from + 1; i < x.size(); ++i) {
+        if (x[i] == kNone) continue;
+        y = (x[i] * m + y * (n - m)) / n;
+        out[i] = y;
+    }
+    return out;
+}
+
+std::vector<double> HandMa5(const Market& m) { return Ma(m.close, 5); }
+std::vector<double> HandEma12(const Market& m) { return Ema(m.close, 12); }
+
+std::vector<double> HandMacd(const Market& m) {
+    const std::vector<double> fast = Ema(m.close, 12);
+    const std::vector<double> slow = Ema(m.close, 26);
+    std::vector<double> dif(m.close.size(), kNone);
+    for (size_t i = 1; i < dif.size(); ++i) dif[i] = fast[i] - slow[i];
+    const std::vector<double> dea = Ema(dif, 9, 1);
+    std::vector<double> macd(dif.size(), kNone);
+    for (size_t i = 2; i < macd.size(); ++i) macd[i] = (dif[i] - dea[i]) * 2;
+    return macd;
+}
+
+std::vector<double> HandKdj(const Market& m) {
+    const size_t n = m.close.size();
+    std::vector<double> rsv(n, kNone);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t first = i >= 8 ? i - 8 : 0;
+        double hi = m.high[first], lo = m.low[first];
+        for (size_t k = first + 1; k <= i; ++k) {
+            hi = std::max(hi, m.high[k]);
+            lo = std::min(lo, m.low[k]);
+        }
+        if (hi - lo != 0) rsv[i] = (m.close[i] - lo) / (hi - lo) * 100;
+    }
+    const std::vector<double> k = Sma(rsv, 3, 1, 0);
+    const std::vector<double> d = Sma(k, 3, 1, 1);
+    std::vector<double> j(n, kNone);
+    for (size_t i = 2; i < n; ++i) j[i] = 3 * k[i] - 2 * d[i];
+    return j;
+}
+
+std::vector<double> HandRsi(const Market& m) {
+    const size_t n = m.close.size();
+    std::vector<double> up(n, kNone), move(n, kNone);
+    for (size_t i = 1; i < n; ++i) {
+        const double d = m.close[i] - m.close[i - 1];
+        up[i] = std::max(d, 0.0);
+        move[i] = std::fabs(d);
+    }
+    const std::vector<double> a = Sma(up, 6, 1, 1);
+    const std::vector<double> b = Sma(move, 6, 1, 1);
+    std::vector<double> rsi(n, kNone);
+    for (size_t i = 2; i < n; ++i) {
+        if (b[i] != 0) rsi[i] = a[i] / b[i] * 100;
+    }
+    return rsi;
+}
+
+std::vector<double> HandBoll(const Market& m) {
+    const size_t n = m.close.size();
+    const std::vector<double> mid = Ma(m.close, 20);
+    std::vector<double> upper(n, kNone), lower(n, kNone);
+    for (size_t i = 19; i < n; ++i) {
+        double sum = 0, squares = 0;
+        const double shift = m.close[i - 19];
+        for (size_t k = i - 19; k <= i; ++k) {
+            const double x = m.close[k] - shift;
+            sum += x;
+            squares += x * x;
+        }
+        const double std = std::sqrt(std::max(20 * squares - sum * sum, 0.0) / (20 * 19));
+        upper[i] = mid[i] + 2 * std;
+        lower[i] = mid[i] - 2 * std;
+    }
+    benchmark::DoNotOptimize(upper.data());
+    return lower;
+}
+
+const char kMa[] = "MA(C,5);";
+const char kEma[] = "EMA(C,12);";
+const char kMacd[] =
+    "DIF:=EMA(CLOSE,12)-EMA(CLOSE,26);\n"
+    "DEA:=EMA(DIF,9);\n"
+    "MACD:(DIF-DEA)*2;";
+const char kKdj[] =
+    "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\n"
+    "K:SMA(RSV,3,1);\n"
+    "D:SMA(K,3,1);\n"
+    "J:3*K-2*D;";
+const char kRsi[] =
+    "LC:=REF(CLOSE,1);\n"
+    "RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;";
+const char kBoll[] =
+    "MID:MA(CLOSE,20);\n"
+    "UPPER:MID+2*STD(CLOSE,20);\n"
+    "LOWER:MID-2*STD(CLOSE,20);";
+
+void BM_Formula_MA5(benchmark::State& s) { RunFormula(s, kMa, HandMa5); }
+void BM_Hand_MA5(benchmark::State& s) { RunHand(s, HandMa5); }
+void BM_Formula_EMA12(benchmark::State& s) { RunFormula(s, kEma, HandEma12); }
+void BM_Hand_EMA12(benchmark::State& s) { RunHand(s, HandEma12); }
+void BM_Formula_MACD(benchmark::State& s) { RunFormula(s, kMacd, HandMacd); }
+void BM_Hand_MACD(benchmark::State& s) { RunHand(s, HandMacd); }
+void BM_Formula_KDJ(benchmark::State& s) { RunFormula(s, kKdj, HandKdj); }
+void BM_Hand_KDJ(benchmark::State& s) { RunHand(s, HandKdj); }
+void BM_Formula_RSI6(benchmark::State& s) { RunFormula(s, kRsi, HandRsi); }
+void BM_Hand_RSI6(benchmark::State& s) { RunHand(s, HandRsi); }
+void BM_Formula_BOLL(benchmark::State& s) { RunFormula(s, kBoll, HandBoll); }
+void BM_Hand_BOLL(benchmark::State& s) { RunHand(s, HandBoll); }
+
+BENCHMARK(BM_Formula_MA5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_MA5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Formula_EMA12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_EMA12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Formula_MACD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_MACD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Formula_KDJ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_KDJ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Formula_RSI6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_RSI6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Formula_BOLL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hand_BOLL)->Unit(benchmark::kMillisecond);
+
+}  // namespace

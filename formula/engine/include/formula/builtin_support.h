@@ -1,0 +1,165 @@
+// What the built-in functions share: reading their argument lists, evaluating arguments into
+// result items of their own, writing a series result, and the window sums of the moving
+// averages and statistics. Also the two records that other modules hand to or read from the
+// built-ins: the member array of the block built-ins and the bar distance of a DRAWLINE cell.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formula/markers.h"
+#include "formula/shared_records.h"
+
+class CExpression;
+class CQXDataSource;
+struct CommRealTimeDataEmpty;
+struct nodElement;
+
+// The block report hands the BK_ built-ins the quote records of a block's members as this
+// array, held in the call-record slot of a first argument node of kind 172 that does not own
+// its call record (no kNodeOwnsObjectRef). The records stay the report's.
+using BlockMemberArray = std::vector<const CommRealTimeDataEmpty*>;
+
+// The whole bar distance from a DRAWLINE start to its end point. The first byte of the
+// attachment keeps only its low 8 bits; the full distance travels as the number of the
+// attachment's one cell. 0 when the line has no end point.
+int64_t DrawLineDistance(const FormulaCellAttachment* attachment);
+
+// The calendar time (local, standard time, 64-bit seconds) of a bar date number: yyyymmdd, a
+// minute date (year - 1990) x 10^8 + mmddhhmm or mmddhhmm of the current year; -1 when the day,
+// month, hour or minute is out of range.
+int64_t FormulaDateToTime(int64_t date);
+
+namespace builtins {
+
+inline bool IsValid(double v) { return v != kFormulaNoValue; }
+// A condition holds when it has a value and is not 0.
+inline bool IsMet(double v) { return v != kFormulaNoValue && v != 0.0; }
+
+// Toward zero, limited to the 64-bit range (NaN gives 0).
+inline int64_t Trunc64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return static_cast<int64_t>(9.2e18);
+    if (v <= -9.2e18) return static_cast<int64_t>(-9.2e18);
+    return static_cast<int64_t>(v);
+}
+// Toward zero, limited to the int range (NaN gives 0).
+inline int TruncInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+inline void SetStatus(int32_t* status, int32_t value) {
+    if (status != nullptr) *status = value;
+}
+
+inline TavDrawData NoValue() { return TavDrawData(kFormulaNoValue); }
+inline TavDrawData SeriesWritten() { return TavDrawData(kFormulaSeriesWritten); }
+
+inline bool IsSingleBar(const FormulaResultItem* item) {
+    return item != nullptr && item->TestStyle(FormulaResultItem::kSingleBar) != 0;
+}
+
+// The number of arguments (0 without a list).
+int ArgumentCount(const FormulaNodeList* arguments);
+// True when the list holds at least one argument; otherwise the status becomes 0.
+bool HasArguments(const FormulaNodeList* arguments, int32_t* status);
+// The argument node at `index`, null outside the list.
+nodElement* ArgumentAt(const FormulaNodeList* arguments, int index);
+// The text of a text literal argument ('...'); false for any other node.
+bool GetTextLiteral(const nodElement* node, std::string* text);
+
+// The index of the first cell that holds a value; `count` when none does.
+int FirstValid(const TavDrawData* cells, int count);
+
+// The bar count of a data source, 0 without one.
+int BarCount(const CQXDataSource* source);
+
+// An argument evaluated into a result item of its own (taking the caller's source and context);
+// released with the object.
+class EvaluatedArg {
+  public:
+    EvaluatedArg() = default;
+    EvaluatedArg(const EvaluatedArg&) = delete;
+    EvaluatedArg& operator=(const EvaluatedArg&) = delete;
+
+    // Evaluates `node`; without a formula or a node the argument is a constant without value.
+    void Evaluate(CExpression* formula, nodElement* node, const FormulaResultItem* caller);
+
+    bool IsSeries() const { return item_.cells != nullptr && item_.count > 0; }
+    int Count() const { return IsSeries() ? item_.count : 0; }
+    double Number() const { return number_; }
+    const TavDrawData* Cells() const { return IsSeries() ? item_.cells : nullptr; }
+    // The value at bar i: the series cell (no value outside it) or the constant.
+    double At(int i) const {
+        if (!IsSeries()) return number_;
+        return i >= 0 && i < item_.count ? item_.cells[i].value() : kFormulaNoValue;
+    }
+    // The first bar with a value: of the series, or 0 for a constant with a value and `count`
+    // for one without.
+    int FirstValidBar(int count) const;
+    // A constant becomes a series of `count` cells holding it (nothing for a series).
+    void Spread(int count);
+    FormulaResultItem* Item() { return &item_; }
+
+  private:
+    FormulaResultItem item_;
+    double number_ = kFormulaNoValue;
+};
+
+// Evaluates `node` in the caller's own item and gives only its number (no value without a
+// formula or node).
+double EvaluateInCaller(CExpression* formula, nodElement* node, FormulaResultItem* caller);
+
+// The common start of the two-argument series built-ins: an argument list (else the status
+// becomes 0), a data source with bars, a formula and both argument nodes; then both arguments
+// evaluated into items of their own, at least one of them a series. False means no value.
+bool EvaluateSeriesPair(CExpression* formula, FormulaNodeList* arguments, FormulaResultItem* item,
+                        int32_t* status, EvaluatedArg* first, EvaluatedArg* second);
+
+// Makes the caller's item hold `count` cells of its own, all without value, ready for a series
+// result (borrowed cells are let go first, never written). False when no cells could be made.
+bool BeginSeries(FormulaResultItem* item, int count);
+
+// Sum and shifted sum of squares of a moving window over cells, kept incrementally. The values
+// are shifted by the first value met when the sums are rebuilt, so that the variance formulas
+// do not lose their digits to large prices; the sums are rebuilt from the cells every `length`
+// steps so that rounding cannot build up over a long series.
+class WindowSums {
+  public:
+    WindowSums(const TavDrawData* cells, int count) : cells_(cells), count_(count) {}
+
+    // Moves the window to the bars first..last (inclusive, inside the cells).
+    void MoveTo(int first, int last);
+    int Length() const { return last_ - first_ + 1; }
+    // Cells of the window without value.
+    int Missing() const { return missing_; }
+    // The sum of the valid cells.
+    double Sum() const { return shiftedSum_ + shift_ * (Length() - missing_); }
+    // Sum and sum of squares of (x - Shift()) over the valid cells.
+    double ShiftedSum() const { return shiftedSum_; }
+    double ShiftedSquares() const { return shiftedSquares_; }
+    double Shift() const { return shift_; }
+
+  private:
+    void Rebuild(int first, int last);
+    void Add(int i);
+    void Remove(int i);
+
+    const TavDrawData* cells_;
+    int count_;
+    int first_ = 0;
+    int last_ = -1;
+    int missing_ = 0;
+    int steps_ = 0;
+    double shift_ = 0.0;
+    double shiftedSum_ = 0.0;
+    double shiftedSquares_ = 0.0;
+};
+
+}  // namespace builtins

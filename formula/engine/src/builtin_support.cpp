@@ -1,0 +1,168 @@
+#include "formula/builtin_support.h"
+
+#include <algorithm>
+
+#include "formula/data_source.h"
+#include "formula/expression.h"
+#include "formula/node.h"
+#include "formula/system_fun.h"
+
+int64_t DrawLineDistance(const FormulaCellAttachment* attachment) {
+    if (attachment == nullptr) return 0;
+    const TavDrawData* cells = attachment->GetCells();
+    if (cells != nullptr && attachment->count > 0) return builtins::Trunc64(cells[0].value());
+    return attachment->a;
+}
+
+namespace builtins {
+
+int ArgumentCount(const FormulaNodeList* arguments) {
+    return arguments != nullptr ? arguments->GetCount() : 0;
+}
+
+bool HasArguments(const FormulaNodeList* arguments, int32_t* status) {
+    if (ArgumentCount(arguments) > 0) return true;
+    SetStatus(status, 0);
+    return false;
+}
+
+nodElement* ArgumentAt(const FormulaNodeList* arguments, int index) {
+    return arguments != nullptr ? arguments->GetAt(index) : nullptr;
+}
+
+bool GetTextLiteral(const nodElement* node, std::string* text) {
+    if (node == nullptr || node->kind != kNodeName || !node->HasText() ||
+        (node->flags & kNodeStringLiteral) == 0) {
+        return false;
+    }
+    if (text != nullptr) *text = node->GetText();
+    return true;
+}
+
+int FirstValid(const TavDrawData* cells, int count) {
+    if (cells == nullptr || count <= 0) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (IsValid(cells[i].value())) return i;
+    }
+    return count;
+}
+
+int BarCount(const CQXDataSource* source) {
+    return source != nullptr ? std::max(0, source->GetBarCount()) : 0;
+}
+
+// ---- EvaluatedArg
+
+void EvaluatedArg::Evaluate(CExpression* formula, nodElement* node,
+                            const FormulaResultItem* caller) {
+    item_.InitFrom(caller);
+    number_ = kFormulaNoValue;
+    if (formula == nullptr || node == nullptr) return;
+    number_ = formula->Evaluate(node, &item_);
+}
+
+int EvaluatedArg::FirstValidBar(int count) const {
+    if (IsSeries()) return FirstValid(item_.cells, item_.count);
+    return IsValid(number_) ? 0 : count;
+}
+
+void EvaluatedArg::Spread(int count) {
+    if (IsSeries() || count <= 0) return;
+    item_.Resize(count, number_);
+}
+
+double EvaluateInCaller(CExpression* formula, nodElement* node, FormulaResultItem* caller) {
+    if (formula == nullptr || node == nullptr) return kFormulaNoValue;
+    const double number = formula->Evaluate(node, caller);
+    // In single-bar mode an operand that still computed a whole series (an operator does) stands
+    // for its cell at the index, not for the series-written marker; the series is let go so that
+    // the caller's number result is not taken for a series.
+    if (number == kFormulaSeriesWritten && IsSingleBar(caller) && caller->cells != nullptr) {
+        const int index = caller->index;
+        const double value =
+            index >= 0 && index < caller->count ? caller->cells[index].value() : kFormulaNoValue;
+        caller->ReleaseCells();
+        caller->style &= ~FormulaResultItem::kBorrowedCells;
+        return value;
+    }
+    return number;
+}
+
+bool EvaluateSeriesPair(CExpression* formula, FormulaNodeList* arguments, FormulaResultItem* item,
+                        int32_t* status, EvaluatedArg* first, EvaluatedArg* second) {
+    if (!HasArguments(arguments, status)) return false;
+    if (BarCount(CSystemFun::GetDataSource(item, formula)) <= 0 || formula == nullptr) return false;
+    nodElement* firstNode = ArgumentAt(arguments, 0);
+    nodElement* secondNode = ArgumentAt(arguments, 1);
+    if (firstNode == nullptr || secondNode == nullptr) return false;
+    first->Evaluate(formula, firstNode, item);
+    second->Evaluate(formula, secondNode, item);
+    return first->IsSeries() || second->IsSeries();
+}
+
+bool BeginSeries(FormulaResultItem* item, int count) {
+    if (item == nullptr || count <= 0) return false;
+    if (item->TestStyle(FormulaResultItem::kBorrowedCells)) {
+        item->ReleaseCells();
+        item->style &= ~FormulaResultItem::kBorrowedCells;
+    }
+    item->Resize(count, kFormulaNoValue);
+    return item->cells != nullptr && item->count == count;
+}
+
+// ---- WindowSums
+
+void WindowSums::MoveTo(int first, int last) {
+    const bool slide = last_ >= first_ && first >= first_ && first <= last_ + 1 && last >= last_ &&
+                       steps_ < std::max(Length(), 16);
+    if (!slide) {
+        Rebuild(first, last);
+        return;
+    }
+    for (int i = first_; i < first; ++i) Remove(i);
+    for (int i = last_ + 1; i <= last; ++i) Add(i);
+    steps_ += (first - first_) + (last - last_);
+    first_ = first;
+    last_ = last;
+}
+
+void WindowSums::Rebuild(int first, int last) {
+    first_ = first;
+    last_ = last;
+    missing_ = 0;
+    steps_ = 0;
+    shift_ = 0.0;
+    shiftedSum_ = 0.0;
+    shiftedSquares_ = 0.0;
+    for (int i = first; i <= last; ++i) {
+        if (i >= 0 && i < count_ && IsValid(cells_[i].value())) {
+            shift_ = cells_[i].value();
+            break;
+        }
+    }
+    for (int i = first; i <= last; ++i) Add(i);
+}
+
+void WindowSums::Add(int i) {
+    const double v = i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
+    if (!IsValid(v)) {
+        ++missing_;
+        return;
+    }
+    const double x = v - shift_;
+    shiftedSum_ += x;
+    shiftedSquares_ += x * x;
+}
+
+void WindowSums::Remove(int i) {
+    const double v = i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
+    if (!IsValid(v)) {
+        --missing_;
+        return;
+    }
+    const double x = v - shift_;
+    shiftedSum_ -= x;
+    shiftedSquares_ -= x * x;
+}
+
+}  // namespace builtins

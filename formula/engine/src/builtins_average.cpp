@@ -1,0 +1,155 @@
+// Moving-average built-ins: MA (simple), EMA (exponential), SMA (weight M of N) and DMA (a
+// weight per bar). Each computes the whole series.
+#include <algorithm>
+
+#include "formula/builtin_support.h"
+#include "formula/data_source.h"
+#include "formula/expression.h"
+#include "formula/system_fun.h"
+
+using namespace builtins;
+
+namespace {
+
+// The running average of EMA and SMA: seeded with the first valid bar, which is not written;
+// every later valid bar gets Y = (X * weight + Y * (n - weight)) / n... in the form each gives.
+template <class Step>
+void RunningAverage(const EvaluatedArg& x, TavDrawData* out, int count, Step step) {
+    const TavDrawData* cells = x.Cells();
+    int i = 0;
+    double y = 0.0;
+    for (; i < count; ++i) {
+        const double v = cells[i].value();
+        if (IsValid(v)) {
+            y = step(v, v);
+            ++i;
+            break;
+        }
+    }
+    for (; i < count; ++i) {
+        const double v = cells[i].value();
+        if (!IsValid(v)) continue;
+        y = step(y, v);
+        out[i] = y;
+    }
+}
+
+}  // namespace
+
+TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
+                               FormulaResultItem* item, int32_t* status) {
+    EvaluatedArg x, n;
+    if (!EvaluateSeriesPair(formula, arguments, item, status, &x, &n)) return NoValue();
+    const int count = std::max(x.Count(), n.Count());
+    x.Spread(count);
+    if (!BeginSeries(item, count)) return NoValue();
+    TavDrawData* out = item->cells;
+    const TavDrawData* cells = x.Cells();
+    const int cellCount = x.Count();
+    auto at = [&](int i) { return i < cellCount ? cells[i].value() : kFormulaNoValue; };
+    WindowSums sums(cells, cellCount);
+    // A window that lacks a bar gives no value: a third of a sum is not an average.
+    if (n.IsSeries()) {
+        for (int i = n.FirstValidBar(count); i < count; ++i) {
+            const double p = n.At(i);
+            const int64_t length = IsValid(p) ? Trunc64(p) : 1;
+            if (length <= 1) {
+                out[i] = at(i);
+                continue;
+            }
+            const int64_t first = static_cast<int64_t>(i) - length + 1;
+            if (first < 0) continue;
+            sums.MoveTo(static_cast<int>(first), i);
+            if (sums.Missing() == 0) out[i] = sums.Sum() / static_cast<double>(length);
+        }
+        return SeriesWritten();
+    }
+    const double d = std::max(n.Number(), 1.0) - 1.0;
+    const int64_t from = std::max<int64_t>(Trunc64(x.FirstValidBar(count) + d), 0);
+    if (!(d > 0.0)) {
+        for (int64_t i = from; i < count; ++i) {
+            const double v = at(static_cast<int>(i));
+            if (IsValid(v)) out[i] = v;
+        }
+        return SeriesWritten();
+    }
+    const double divisor = 1.0 + d;
+    for (int64_t i = from; i < count; ++i) {
+        const int64_t first = Trunc64(static_cast<double>(i) - d);
+        if (first < 0) continue;
+        sums.MoveTo(static_cast<int>(first), static_cast<int>(i));
+        if (sums.Missing() == 0) out[i] = sums.Sum() / divisor;
+    }
+    return SeriesWritten();
+}
+
+TavDrawData CSystemFun::Fun_EMA(CExpression* formula, FormulaNodeList* arguments,
+                                FormulaResultItem* item, int32_t* status) {
+    if (!HasArguments(arguments, status)) return NoValue();
+    nodElement* xNode = ArgumentAt(arguments, 0);
+    nodElement* nNode = ArgumentAt(arguments, 1);
+    if (xNode == nullptr || nNode == nullptr || formula == nullptr) return NoValue();
+    if (BarCount(CSystemFun::GetDataSource(item, formula)) <= 0) return NoValue();
+    const int64_t n = Trunc64(EvaluateInCaller(formula, nNode, item));
+    if (n <= 0) return NoValue();
+    EvaluatedArg x;
+    x.Evaluate(formula, xNode, item);
+    if (!IsValid(x.Number()) || !x.IsSeries()) return NoValue();
+    const int count = x.Count();
+    if (!BeginSeries(item, count)) return NoValue();
+    const double keep = static_cast<double>(n - 1);
+    const double divisor = static_cast<double>(n + 1);
+    RunningAverage(x, item->cells, count,
+                   [=](double y, double v) { return (y * keep + 2.0 * v) / divisor; });
+    return SeriesWritten();
+}
+
+TavDrawData CSystemFun::Fun_SMA(CExpression* formula, FormulaNodeList* arguments,
+                                FormulaResultItem* item, int32_t* status) {
+    if (!HasArguments(arguments, status)) return NoValue();
+    nodElement* xNode = ArgumentAt(arguments, 0);
+    nodElement* nNode = ArgumentAt(arguments, 1);
+    nodElement* mNode = ArgumentAt(arguments, 2);
+    if (xNode == nullptr || nNode == nullptr || mNode == nullptr || formula == nullptr) {
+        return NoValue();
+    }
+    if (BarCount(CSystemFun::GetDataSource(item, formula)) <= 0) return NoValue();
+    const int64_t n = Trunc64(EvaluateInCaller(formula, nNode, item));
+    const int64_t m = Trunc64(EvaluateInCaller(formula, mNode, item));
+    if (n <= 0 || m <= 0 || n < m) return NoValue();
+    EvaluatedArg x;
+    x.Evaluate(formula, xNode, item);
+    if (!IsValid(x.Number()) || !x.IsSeries()) return NoValue();
+    const int count = x.Count();
+    if (!BeginSeries(item, count)) return NoValue();
+    const double weight = static_cast<double>(m);
+    const double keep = static_cast<double>(n - m);
+    const double divisor = static_cast<double>(n);
+    RunningAverage(x, item->cells, count,
+                   [=](double y, double v) { return (v * weight + y * keep) / divisor; });
+    return SeriesWritten();
+}
+
+TavDrawData CSystemFun::Fun_DMA(CExpression* formula, FormulaNodeList* arguments,
+                                FormulaResultItem* item, int32_t* status) {
+    EvaluatedArg x, a;
+    if (!EvaluateSeriesPair(formula, arguments, item, status, &x, &a)) return NoValue();
+    const int count = std::max(x.Count(), a.Count());
+    if (!BeginSeries(item, count)) return NoValue();
+    TavDrawData* out = item->cells;
+    bool start = true;
+    double y = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double v = x.At(i);
+        // A weight without value (a series cell or the constant) leaves the bar without value.
+        const double w = a.At(i);
+        if (!IsValid(v) || !IsValid(w)) continue;
+        if (start) {
+            y = v;
+            start = false;
+        }
+        y = v * w + y * (1.0 - w);
+        out[i] = y;
+    }
+    return SeriesWritten();
+}

@@ -1,0 +1,110 @@
+// Highest and lowest value built-ins: HHV and LLV give the extreme of the last N bars, HHVBARS
+// and LLVBARS the number of bars since it (equal extremes keep the earliest).
+#include <algorithm>
+#include <deque>
+
+#include "formula/builtin_support.h"
+#include "formula/data_source.h"
+#include "formula/expression.h"
+#include "formula/system_fun.h"
+
+using namespace builtins;
+
+namespace {
+
+constexpr double kMaximumStart = -2147483648.0;
+constexpr double kMinimumStart = 2147483647.0;
+
+// Whether v takes part and beats m: only a strictly higher (lower) value moves the extreme, so
+// the running extreme never reaches its start value by a cell.
+template <bool kHighest>
+bool Beats(double v, double m) {
+    if (!IsValid(v)) return false;
+    return kHighest ? v > m : v < m;
+}
+
+template <bool kHighest>
+bool IsCandidate(double v) {
+    return Beats<kHighest>(v, kHighest ? kMaximumStart : kMinimumStart);
+}
+
+// The window start of bar i: `shortWindows` (HHV, LLV) start at 0 while i < P; the BARS forms
+// give a negative start there, and the bar is skipped.
+int64_t WindowStart(double p, int i, bool shortWindows) {
+    if (p <= 0.0) return 0;
+    if (shortWindows && static_cast<double>(i) < p) return 0;
+    return Trunc64(static_cast<double>(i) - p + 1.0);
+}
+
+template <bool kHighest>
+TavDrawData ExtremeBuiltin(bool bars, CExpression* formula, FormulaNodeList* arguments,
+                           FormulaResultItem* item, int32_t* status) {
+    EvaluatedArg x, n;
+    if (!EvaluateSeriesPair(formula, arguments, item, status, &x, &n)) return NoValue();
+    const int count = std::max(x.Count(), n.Count());
+    if (!BeginSeries(item, count)) return NoValue();
+    TavDrawData* out = item->cells;
+    const bool shortWindows = !bars;
+
+    if (n.IsSeries()) {
+        for (int i = 0; i < count; ++i) {
+            const double p = n.At(i);
+            if (!IsValid(p)) continue;
+            const int64_t first = WindowStart(p, i, shortWindows);
+            if (first < 0) continue;
+            double m = kHighest ? kMaximumStart : kMinimumStart;
+            int at = -1;
+            for (int64_t k = first; k <= i; ++k) {
+                const double v = x.At(static_cast<int>(k));
+                if (Beats<kHighest>(v, m)) {
+                    m = v;
+                    at = static_cast<int>(k);
+                }
+            }
+            if (at < 0) continue;
+            out[i] = bars ? static_cast<double>(i - at) : m;
+        }
+        return SeriesWritten();
+    }
+
+    // A constant period: the window start only moves forward, so the candidates for the extreme
+    // are kept in a queue of falling (rising) values with the earliest of equal values first.
+    const double p = n.Number();
+    if (!IsValid(p)) return SeriesWritten();
+    std::deque<int> queue;
+    int next = 0;  // the next bar to enter the queue
+    for (int i = x.FirstValidBar(count); i < count; ++i) {
+        const int64_t first = WindowStart(p, i, shortWindows);
+        if (first < 0) continue;
+        for (; next <= i; ++next) {
+            const double v = x.At(next);
+            if (!IsCandidate<kHighest>(v)) continue;
+            while (!queue.empty() && Beats<kHighest>(v, x.At(queue.back()))) queue.pop_back();
+            queue.push_back(next);
+        }
+        while (!queue.empty() && queue.front() < first) queue.pop_front();
+        if (queue.empty()) continue;
+        const int at = queue.front();
+        out[i] = bars ? static_cast<double>(i - at) : x.At(at);
+    }
+    return SeriesWritten();
+}
+
+}  // namespace
+
+TavDrawData CSystemFun::Fun_HHV(CExpression* formula, FormulaNodeList* arguments,
+                                FormulaResultItem* item, int32_t* status) {
+    return ExtremeBuiltin<true>(false, formula, arguments, item, status);
+}
+TavDrawData CSystemFun::Fun_LLV(CExpression* formula, FormulaNodeList* arguments,
+                                FormulaResultItem* item, int32_t* status) {
+    return ExtremeBuiltin<false>(false, formula, arguments, item, status);
+}
+TavDrawData CSystemFun::Fun_HHVBARS(CExpression* formula, FormulaNodeList* arguments,
+                                    FormulaResultItem* item, int32_t* status) {
+    return ExtremeBuiltin<true>(true, formula, arguments, item, status);
+}
+TavDrawData CSystemFun::Fun_LLVBARS(CExpression* formula, FormulaNodeList* arguments,
+                                    FormulaResultItem* item, int32_t* status) {
+    return ExtremeBuiltin<false>(true, formula, arguments, item, status);
+}
