@@ -153,10 +153,38 @@ size_t SkipLength(Input kind, const char* p, size_t left) {
 
 // Runs one iconv conversion. With `lossy`, an undecodable input character or one without a
 // form in the target becomes '?' instead of failing.
+// Opening a converter costs far more than a short conversion, and every text handed to the
+// window toolkit goes through here: each thread keeps its converters open.
+class ConverterCache {
+  public:
+    ~ConverterCache() {
+        for (auto& e : entries_) iconv_close(e.cd);
+    }
+    iconv_t Get(const char* to, const char* from) {
+        for (auto& e : entries_) {
+            if (e.to == to && e.from == from) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+                return e.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1)) entries_.push_back({to, from, cd});
+        return cd;
+    }
+
+  private:
+    struct Entry {
+        std::string to, from;
+        iconv_t cd;
+    };
+    std::vector<Entry> entries_;
+};
+
 bool Convert(const char* to, const char* from, Input kind, std::string_view in, std::string* out,
              bool lossy) {
     out->clear();
-    iconv_t cd = iconv_open(to, from);
+    thread_local ConverterCache cache;
+    iconv_t cd = cache.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string result;
     result.resize(in.size() * 2 + 16);
@@ -196,7 +224,6 @@ bool Convert(const char* to, const char* from, Input kind, std::string_view in, 
         iconv(cd, nullptr, nullptr, &dst, &dstLeft);
         used = result.size() - dstLeft;
     }
-    iconv_close(cd);
     if (!ok) return false;
     result.resize(used);
     *out = std::move(result);
