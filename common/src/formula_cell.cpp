@@ -33,8 +33,6 @@ void SharedFree(void* object, int type) {
     if (free != nullptr) free(object, type);
 }
 
-FormulaValueCell::~FormulaValueCell() { ReleaseBuffer(); }
-
 int FormulaValueCell::IntValue() const {
     if (std::isnan(value_)) return INT_MIN;
     if (value_ >= 2147483647.0) return INT_MAX;
@@ -48,8 +46,8 @@ void FormulaValueCell::SetBuffer(FormulaCellBuffer* buffer) {
     buffer_ = buffer;
 }
 
-void FormulaValueCell::ReleaseBuffer() {
-    if (buffer_ != nullptr) SharedFree(buffer_, kTypeCellBuffer);
+void FormulaValueCell::FreeBuffer() {
+    SharedFree(buffer_, kTypeCellBuffer);
     buffer_ = nullptr;
 }
 

@@ -42,7 +42,11 @@ class FormulaValueCell {
         return *this;
     }
     // Hands the buffer to the free hook (type 3).
-    ~FormulaValueCell();
+    // Inline: series of a million cells are made and dropped at every calculation, and almost
+    // no cell carries a buffer.
+    ~FormulaValueCell() {
+        if (buffer_ != nullptr) FreeBuffer();
+    }
 
     double value() const { return value_; }
     operator double() const { return value_; }  // NOLINT: read as a number
@@ -53,9 +57,13 @@ class FormulaValueCell {
     // Takes ownership of a buffer made with type 3; the previous one is freed first.
     void SetBuffer(FormulaCellBuffer* buffer);
     // Frees the buffer through the hook (type 3) and clears the pointer.
-    void ReleaseBuffer();
+    void ReleaseBuffer() {
+        if (buffer_ != nullptr) FreeBuffer();
+    }
 
   private:
+    void FreeBuffer();
+
     double value_ = kNoValue;
     FormulaCellBuffer* buffer_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -80,27 +81,32 @@ class Engine {
 };
 
 // Calculates every line of a compiled formula into fresh output lines; the last line's cells.
-std::vector<double> CalculateLines(CExpression* formula, CQXDataSource* source,
-                                   bool keep = false) {
+std::vector<double> CalculateLines(CExpression* formula, CQXDataSource* source, bool keep = false) {
+    // The later lines read the series of the earlier ones: all stay until the end.
+    const std::vector<CValue*>& order = *formula->GetLocalTable()->GetOrder();
+    std::vector<CLineProperty> lines(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        lines[i].dataSource = source;
+        order[i]->Calculate(&lines[i], 0, 0, nullptr);
+        benchmark::DoNotOptimize(lines[i].cells);
+    }
     std::vector<double> last;
-    for (CValue* value : *formula->GetLocalTable()->GetOrder()) {
-        CLineProperty line;
-        line.dataSource = source;
-        value->Calculate(&line, 0, 0, nullptr);
-        benchmark::DoNotOptimize(line.cells);
-        if (keep) {
-            last.clear();
-            for (int i = 0; i < line.count; ++i) last.push_back(line.cells[i].value());
-        }
+    if (keep && !lines.empty()) {
+        for (int i = 0; i < lines.back().count; ++i) last.push_back(lines.back().cells[i].value());
     }
     return last;
 }
 
 bool Same(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        std::fprintf(stderr, "%zu cells, the hand loop %zu\n", a.size(), b.size());
+        return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
-        if ((a[i] == kNone) != (b[i] == kNone)) return false;
-        if (a[i] != kNone && std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(b[i]))) {
+        const bool bothMissing = a[i] == kNone && b[i] == kNone;
+        if (!bothMissing && ((a[i] == kNone) != (b[i] == kNone) ||
+                             std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(b[i])))) {
+            std::fprintf(stderr, "bar %zu: %.17g, the hand loop %.17g\n", i, a[i], b[i]);
             return false;
         }
     }
@@ -124,6 +130,28 @@ void RunFormula(benchmark::State& state, const char* text, Hand hand) {
         return;
     }
     for (auto _ : state) CalculateLines(&formula, market.source.get());
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+// The same for a one-expression formula evaluated into a result item only (no output line):
+// what the built-in itself costs with its argument and result cells.
+void RunItem(benchmark::State& state, const char* text) {
+    Market& market = GetMarket();
+    Engine engine;
+    CExpression formula;
+    formula.SetName("BENCH");
+    formula.SetKind(kFormulaTech);
+    if (formula.CompileText(text) != 0) {
+        state.SkipWithError("the formula does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        FormulaResultItem item;
+        item.source = market.source.get();
+        double number = 0;
+        formula.EvaluateTree(&number, &item);
+        benchmark::DoNotOptimize(item.cells);
+    }
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
@@ -266,6 +294,8 @@ const char kBoll[] =
 
 void BM_Formula_MA5(benchmark::State& s) { RunFormula(s, kMa, HandMa5); }
 void BM_Hand_MA5(benchmark::State& s) { RunHand(s, HandMa5); }
+void BM_Item_MA5(benchmark::State& s) { RunItem(s, "MA(C,5)"); }
+void BM_Item_EMA12(benchmark::State& s) { RunItem(s, "EMA(C,12)"); }
 void BM_Formula_EMA12(benchmark::State& s) { RunFormula(s, kEma, HandEma12); }
 void BM_Hand_EMA12(benchmark::State& s) { RunHand(s, HandEma12); }
 void BM_Formula_MACD(benchmark::State& s) { RunFormula(s, kMacd, HandMacd); }
@@ -279,7 +309,9 @@ void BM_Hand_BOLL(benchmark::State& s) { RunHand(s, HandBoll); }
 
 BENCHMARK(BM_Formula_MA5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hand_MA5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Item_MA5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formula_EMA12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Item_EMA12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hand_EMA12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formula_MACD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hand_MACD)->Unit(benchmark::kMillisecond);

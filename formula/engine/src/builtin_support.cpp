@@ -102,29 +102,21 @@ bool EvaluateSeriesPair(CExpression* formula, FormulaNodeList* arguments, Formul
 
 bool BeginSeries(FormulaResultItem* item, int count) {
     if (item == nullptr || count <= 0) return false;
-    if (item->TestStyle(FormulaResultItem::kBorrowedCells)) {
-        item->ReleaseCells();
-        item->style &= ~FormulaResultItem::kBorrowedCells;
+    const bool own = item->cells != nullptr && !item->TestStyle(FormulaResultItem::kBorrowedCells);
+    if (own && item->count == count) {
+        item->Resize(count, kFormulaNoValue);
+        return item->cells != nullptr;
     }
-    item->Resize(count, kFormulaNoValue);
-    return item->cells != nullptr && item->count == count;
+    // A new host array (type 4) comes with every cell without value and without attachment, so
+    // it needs no second pass; borrowed cells are only let go.
+    item->ReleaseCells();
+    item->style &= ~FormulaResultItem::kBorrowedCells;
+    item->cells = AsDrawData(SharedAlloc(count, kSharedCellArray));
+    item->count = item->cells != nullptr ? count : 0;
+    return item->cells != nullptr;
 }
 
 // ---- WindowSums
-
-void WindowSums::MoveTo(int first, int last) {
-    const bool slide = last_ >= first_ && first >= first_ && first <= last_ + 1 && last >= last_ &&
-                       steps_ < std::max(Length(), 16);
-    if (!slide) {
-        Rebuild(first, last);
-        return;
-    }
-    for (int i = first_; i < first; ++i) Remove(i);
-    for (int i = last_ + 1; i <= last; ++i) Add(i);
-    steps_ += (first - first_) + (last - last_);
-    first_ = first;
-    last_ = last;
-}
 
 void WindowSums::Rebuild(int first, int last) {
     first_ = first;
@@ -134,6 +126,7 @@ void WindowSums::Rebuild(int first, int last) {
     shift_ = 0.0;
     shiftedSum_ = 0.0;
     shiftedSquares_ = 0.0;
+    scale_ = 0.0;
     for (int i = first; i <= last; ++i) {
         if (i >= 0 && i < count_ && IsValid(cells_[i].value())) {
             shift_ = cells_[i].value();
@@ -141,28 +134,6 @@ void WindowSums::Rebuild(int first, int last) {
         }
     }
     for (int i = first; i <= last; ++i) Add(i);
-}
-
-void WindowSums::Add(int i) {
-    const double v = i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
-    if (!IsValid(v)) {
-        ++missing_;
-        return;
-    }
-    const double x = v - shift_;
-    shiftedSum_ += x;
-    shiftedSquares_ += x * x;
-}
-
-void WindowSums::Remove(int i) {
-    const double v = i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
-    if (!IsValid(v)) {
-        --missing_;
-        return;
-    }
-    const double x = v - shift_;
-    shiftedSum_ -= x;
-    shiftedSquares_ -= x * x;
 }
 
 }  // namespace builtins

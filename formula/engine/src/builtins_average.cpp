@@ -46,7 +46,7 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
     TavDrawData* out = item->cells;
     const TavDrawData* cells = x.Cells();
     const int cellCount = x.Count();
-    auto at = [&](int i) { return i < cellCount ? cells[i].value() : kFormulaNoValue; };
+    auto at = [&](int i) { return i >= 0 && i < cellCount ? cells[i].value() : kFormulaNoValue; };
     WindowSums sums(cells, cellCount);
     // A window that lacks a bar gives no value: a third of a sum is not an average.
     if (n.IsSeries()) {

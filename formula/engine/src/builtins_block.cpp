@@ -81,9 +81,7 @@ void PointAt(CQXDataSource* source, const Member& member) {
     source->FetchFinanceRecord(member.code);
 }
 
-bool HasShares(double shares) {
-    return shares != kInvalidNumber && std::fabs(shares) > 0.0001;
-}
+bool HasShares(double shares) { return shares != kInvalidNumber && std::fabs(shares) > 0.0001; }
 
 CQXDataSource* BlockSource(CExpression* formula) {
     return formula != nullptr ? formula->GetSubstituteSource() : nullptr;
@@ -117,8 +115,8 @@ TavDrawData CSystemFun::Fun_BK_VOL(CExpression*, FormulaNodeList* arguments, For
     return counted > 0 ? TavDrawData(sum) : NoValue();
 }
 
-TavDrawData CSystemFun::Fun_BK_AMOUNT(CExpression*, FormulaNodeList* arguments,
-                                      FormulaResultItem*, int32_t* status) {
+TavDrawData CSystemFun::Fun_BK_AMOUNT(CExpression*, FormulaNodeList* arguments, FormulaResultItem*,
+                                      int32_t* status) {
     SetStatus(status, kFigureStatus);
     const BlockMemberArray* members = MembersOf(arguments);
     if (members == nullptr) return NoValue();
@@ -282,7 +280,7 @@ TavDrawData CSystemFun::Fun_BK_LINGZHANG(CExpression*, FormulaNodeList* argument
     return LeadingMember(true, arguments, status);
 }
 
-TavDrawData CSystemFun::Fun_BK_LINGDIE(CExpression*, FormulaNodeList* arguments,
-                                       FormulaResultItem*, int32_t* status) {
+TavDrawData CSystemFun::Fun_BK_LINGDIE(CExpression*, FormulaNodeList* arguments, FormulaResultItem*,
+                                       int32_t* status) {
     return LeadingMember(false, arguments, status);
 }

@@ -42,8 +42,9 @@ TavDrawData OpenCloseTest(OpenClose test, CExpression* formula, FormulaResultIte
     if (source == nullptr) return NoValue();
     const TavDrawData* open = source->GetSeries(CQXDataSource::kSeriesOpen);
     const TavDrawData* close = source->GetSeries(CQXDataSource::kSeriesClose);
-    const int count = std::min({BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesOpen),
-                                source->GetSeriesCount(CQXDataSource::kSeriesClose)});
+    const int count =
+        std::min({BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesOpen),
+                  source->GetSeriesCount(CQXDataSource::kSeriesClose)});
     if (open == nullptr || close == nullptr || count <= 0) return NoValue();
     if (IsSingleBar(item)) {
         const int i = item->index;
@@ -121,12 +122,12 @@ TavDrawData CSystemFun::Fun_IF(CExpression* formula, FormulaNodeList* arguments,
     return SeriesWritten();
 }
 
-TavDrawData CSystemFun::Fun_ISDOWN(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_ISDOWN(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return OpenCloseTest(OpenClose::kDown, formula, item);
 }
-TavDrawData CSystemFun::Fun_ISEQUAL(CExpression* formula, FormulaNodeList*,
-                                    FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_ISEQUAL(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                    int32_t*) {
     return OpenCloseTest(OpenClose::kEqual, formula, item);
 }
 TavDrawData CSystemFun::Fun_ISUP(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,

@@ -25,9 +25,8 @@ constexpr int32_t kInnerVolumeField = 22;
 
 // The whole number of the first argument, evaluated into an item of its own; false without an
 // argument list (status 0), a data source or a first node.
-bool FirstArgumentNumber(CExpression* formula, FormulaNodeList* arguments,
-                         FormulaResultItem* item, int32_t* status, CQXDataSource** source,
-                         int64_t* n) {
+bool FirstArgumentNumber(CExpression* formula, FormulaNodeList* arguments, FormulaResultItem* item,
+                         int32_t* status, CQXDataSource** source, int64_t* n) {
     if (!HasArguments(arguments, status)) return false;
     *source = CSystemFun::GetDataSource(item, formula);
     nodElement* node = ArgumentAt(arguments, 0);
@@ -39,8 +38,8 @@ bool FirstArgumentNumber(CExpression* formula, FormulaNodeList* arguments,
     return true;
 }
 
-TavDrawData QuoteLevel(const int32_t (&fields)[3], CExpression* formula,
-                       FormulaNodeList* arguments, FormulaResultItem* item, int32_t* status) {
+TavDrawData QuoteLevel(const int32_t (&fields)[3], CExpression* formula, FormulaNodeList* arguments,
+                       FormulaResultItem* item, int32_t* status) {
     CQXDataSource* source = nullptr;
     int64_t n = 0;
     if (!FirstArgumentNumber(formula, arguments, item, status, &source, &n)) return NoValue();
@@ -116,17 +115,17 @@ TavDrawData CSystemFun::Fun_BIDVOL(CExpression* formula, FormulaNodeList* argume
                                    FormulaResultItem* item, int32_t* status) {
     return QuoteLevel(kBidVolumeFields, formula, arguments, item, status);
 }
-TavDrawData CSystemFun::Fun_BUYVOL(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_BUYVOL(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return QuoteField(kOuterVolumeField, formula, item);
 }
-TavDrawData CSystemFun::Fun_SELLVOL(CExpression* formula, FormulaNodeList*,
-                                    FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_SELLVOL(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                    int32_t*) {
     return QuoteField(kInnerVolumeField, formula, item);
 }
 
-TavDrawData CSystemFun::Fun_CAPITAL(CExpression* formula, FormulaNodeList*,
-                                    FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_CAPITAL(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                    int32_t*) {
     CQXDataSource* source = CSystemFun::GetDataSource(item, formula);
     if (source == nullptr) return NoValue();
     return TavDrawData(source->GetCirculatingShares());
@@ -137,9 +136,8 @@ TavDrawData CSystemFun::Fun_DYNAINFO(CExpression* formula, FormulaNodeList* argu
     CQXDataSource* source = nullptr;
     int64_t n = 0;
     if (!FirstArgumentNumber(formula, arguments, item, status, &source, &n)) return NoValue();
-    return TavDrawData(source->GetQuoteValue(static_cast<int32_t>(std::clamp<int64_t>(
-                                                 n, INT32_MIN, INT32_MAX)),
-                                             0));
+    return TavDrawData(source->GetQuoteValue(
+        static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX)), 0));
 }
 
 TavDrawData CSystemFun::Fun_FINANCE(CExpression* formula, FormulaNodeList* arguments,
@@ -157,28 +155,28 @@ TavDrawData CSystemFun::Fun_FINANCE(CExpression* formula, FormulaNodeList* argum
     return TavDrawData(static_cast<double>(value));
 }
 
-TavDrawData CSystemFun::Fun_INDEXO(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXO(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesOpen, formula, item);
 }
-TavDrawData CSystemFun::Fun_INDEXH(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXH(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesHigh, formula, item);
 }
-TavDrawData CSystemFun::Fun_INDEXL(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXL(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesLow, formula, item);
 }
-TavDrawData CSystemFun::Fun_INDEXC(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXC(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesClose, formula, item);
 }
-TavDrawData CSystemFun::Fun_INDEXV(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXV(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesVolume, formula, item);
 }
-TavDrawData CSystemFun::Fun_INDEXA(CExpression* formula, FormulaNodeList*,
-                                   FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_INDEXA(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                   int32_t*) {
     return IndexSeries(CQXDataSource::kSeriesAmount, formula, item);
 }
 

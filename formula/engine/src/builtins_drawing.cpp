@@ -131,24 +131,21 @@ TavDrawData CSystemFun::Fun_COLORSTICK(CExpression*, FormulaNodeList*, FormulaRe
                                        int32_t*) {
     return Constant(2);
 }
-TavDrawData CSystemFun::Fun_VOLSTICK(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                     int32_t*) {
+TavDrawData CSystemFun::Fun_VOLSTICK(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(4);
 }
 TavDrawData CSystemFun::Fun_LINESTICK(CExpression*, FormulaNodeList*, FormulaResultItem*,
                                       int32_t*) {
     return Constant(8);
 }
-TavDrawData CSystemFun::Fun_CROSSDOT(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                     int32_t*) {
+TavDrawData CSystemFun::Fun_CROSSDOT(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(16);
 }
 TavDrawData CSystemFun::Fun_CIRCLEDOT(CExpression*, FormulaNodeList*, FormulaResultItem*,
                                       int32_t*) {
     return Constant(32);
 }
-TavDrawData CSystemFun::Fun_POINTDOT(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                     int32_t*) {
+TavDrawData CSystemFun::Fun_POINTDOT(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(64);
 }
 TavDrawData CSystemFun::Fun_DRAW3D(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
@@ -170,20 +167,17 @@ TavDrawData CSystemFun::Fun_NOTDRAWLINETEXT(CExpression*, FormulaNodeList*, Form
                                             int32_t*) {
     return Constant(196608);
 }
-TavDrawData CSystemFun::Fun_NOTTABLE(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                     int32_t*) {
+TavDrawData CSystemFun::Fun_NOTTABLE(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(524288);
 }
-TavDrawData CSystemFun::Fun_NOTDRAW(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                    int32_t*) {
+TavDrawData CSystemFun::Fun_NOTDRAW(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(1048576);
 }
 TavDrawData CSystemFun::Fun_NOTMAXMIN(CExpression*, FormulaNodeList*, FormulaResultItem*,
                                       int32_t*) {
     return Constant(1073741824);
 }
-TavDrawData CSystemFun::Fun_COLORRED(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                     int32_t*) {
+TavDrawData CSystemFun::Fun_COLORRED(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(255);
 }
 TavDrawData CSystemFun::Fun_COLORGREEN(CExpression*, FormulaNodeList*, FormulaResultItem*,
@@ -232,8 +226,7 @@ TavDrawData CSystemFun::Fun_DASH(CExpression*, FormulaNodeList*, FormulaResultIt
 TavDrawData CSystemFun::Fun_DOT(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(2);
 }
-TavDrawData CSystemFun::Fun_DASHDOT(CExpression*, FormulaNodeList*, FormulaResultItem*,
-                                    int32_t*) {
+TavDrawData CSystemFun::Fun_DASHDOT(CExpression*, FormulaNodeList*, FormulaResultItem*, int32_t*) {
     return Constant(3);
 }
 TavDrawData CSystemFun::Fun_DASHDOTDOT(CExpression*, FormulaNodeList*, FormulaResultItem*,
@@ -254,7 +247,8 @@ TavDrawData CSystemFun::Fun_RGB(CExpression* formula, FormulaNodeList* arguments
     }
     uint32_t parts[3];
     for (int i = 0; i < 3; ++i) {
-        parts[i] = static_cast<uint32_t>(TruncInt(EvaluateInCaller(formula, nodes[i], item))) & 0xFF;
+        parts[i] =
+            static_cast<uint32_t>(TruncInt(EvaluateInCaller(formula, nodes[i], item))) & 0xFF;
     }
     return TavDrawData(static_cast<double>(parts[0] + parts[1] * 256 + parts[2] * 65536));
 }

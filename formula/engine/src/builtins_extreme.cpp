@@ -1,7 +1,7 @@
 // Highest and lowest value built-ins: HHV and LLV give the extreme of the last N bars, HHVBARS
 // and LLVBARS the number of bars since it (equal extremes keep the earliest).
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 #include "formula/builtin_support.h"
 #include "formula/data_source.h"
@@ -71,21 +71,27 @@ TavDrawData ExtremeBuiltin(bool bars, CExpression* formula, FormulaNodeList* arg
     // are kept in a queue of falling (rising) values with the earliest of equal values first.
     const double p = n.Number();
     if (!IsValid(p)) return SeriesWritten();
-    std::deque<int> queue;
+    const TavDrawData* cells = x.Cells();
+    const int cellCount = x.Count();
+    std::vector<int> queue;  // bars; [head, queue.size()) is the live part
+    queue.reserve(static_cast<size_t>(std::min(cellCount, 1 << 16)));
+    size_t head = 0;
     int next = 0;  // the next bar to enter the queue
     for (int i = x.FirstValidBar(count); i < count; ++i) {
         const int64_t first = WindowStart(p, i, shortWindows);
         if (first < 0) continue;
-        for (; next <= i; ++next) {
-            const double v = x.At(next);
+        for (; next <= i && next < cellCount; ++next) {
+            const double v = cells[next].value();
             if (!IsCandidate<kHighest>(v)) continue;
-            while (!queue.empty() && Beats<kHighest>(v, x.At(queue.back()))) queue.pop_back();
+            while (queue.size() > head && Beats<kHighest>(v, cells[queue.back()].value())) {
+                queue.pop_back();
+            }
             queue.push_back(next);
         }
-        while (!queue.empty() && queue.front() < first) queue.pop_front();
-        if (queue.empty()) continue;
-        const int at = queue.front();
-        out[i] = bars ? static_cast<double>(i - at) : x.At(at);
+        while (queue.size() > head && queue[head] < first) ++head;
+        if (queue.size() == head) continue;
+        const int at = queue[head];
+        out[i] = bars ? static_cast<double>(i - at) : cells[at].value();
     }
     return SeriesWritten();
 }

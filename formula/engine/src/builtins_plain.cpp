@@ -17,7 +17,7 @@ TavDrawData CSystemFun::Fun_NoValueResult(CExpression*, FormulaNodeList*, Formul
 }
 
 // The result item is left as it is: no cells are made.
-TavDrawData CSystemFun::Fun_SeriesWrittenResult(CExpression*, FormulaNodeList*,
-                                                FormulaResultItem*, int32_t*) {
+TavDrawData CSystemFun::Fun_SeriesWrittenResult(CExpression*, FormulaNodeList*, FormulaResultItem*,
+                                                int32_t*) {
     return SeriesWritten();
 }

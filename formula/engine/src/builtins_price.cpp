@@ -132,7 +132,8 @@ TavDrawData TimeBuiltin(TimePart part, CExpression* formula, FormulaResultItem* 
     CQXDataSource* source = CSystemFun::GetDataSource(item, formula);
     if (source == nullptr) return NoValue();
     const TavDrawData* dates = source->GetSeries(CQXDataSource::kSeriesDate);
-    const int count = std::min(BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesDate));
+    const int count =
+        std::min(BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesDate));
     if (dates == nullptr || count <= 0) return NoValue();
     const uint32_t options = source->GetOptions();
     const bool applies = TimePartApplies(part, options);
@@ -211,8 +212,8 @@ TavDrawData CSystemFun::Fun_TIME(CExpression* formula, FormulaNodeList*, Formula
                                  int32_t*) {
     return TimeBuiltin(TimePart::kTime, formula, item);
 }
-TavDrawData CSystemFun::Fun_WEEKDAY(CExpression* formula, FormulaNodeList*,
-                                    FormulaResultItem* item, int32_t*) {
+TavDrawData CSystemFun::Fun_WEEKDAY(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,
+                                    int32_t*) {
     return TimeBuiltin(TimePart::kWeekday, formula, item);
 }
 TavDrawData CSystemFun::Fun_YEAR(CExpression* formula, FormulaNodeList*, FormulaResultItem* item,

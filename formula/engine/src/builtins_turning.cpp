@@ -216,9 +216,10 @@ TavDrawData SarBuiltin(bool turns, CExpression* formula, FormulaNodeList* argume
     const TavDrawData* high = source->GetSeries(CQXDataSource::kSeriesHigh);
     const TavDrawData* low = source->GetSeries(CQXDataSource::kSeriesLow);
     const TavDrawData* close = source->GetSeries(CQXDataSource::kSeriesClose);
-    const int count = std::min({BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesHigh),
-                                source->GetSeriesCount(CQXDataSource::kSeriesLow),
-                                source->GetSeriesCount(CQXDataSource::kSeriesClose)});
+    const int count =
+        std::min({BarCount(source), source->GetSeriesCount(CQXDataSource::kSeriesHigh),
+                  source->GetSeriesCount(CQXDataSource::kSeriesLow),
+                  source->GetSeriesCount(CQXDataSource::kSeriesClose)});
     if (high == nullptr || low == nullptr || close == nullptr || count <= 0) return NoValue();
     if (!BeginSeries(item, BarCount(source))) return NoValue();
     TavDrawData* out = item->cells;

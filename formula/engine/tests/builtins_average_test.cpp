@@ -64,8 +64,8 @@ TEST_F(AverageTest, MissingArgumentsAndSource) {
     FormulaNodeList empty;
     FormulaResultItem item;
     item.source = source();
-    for (auto callback : {&CSystemFun::Fun_MA, &CSystemFun::Fun_EMA, &CSystemFun::Fun_SMA,
-                          &CSystemFun::Fun_DMA}) {
+    for (auto callback :
+         {&CSystemFun::Fun_MA, &CSystemFun::Fun_EMA, &CSystemFun::Fun_SMA, &CSystemFun::Fun_DMA}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &empty, &item, &status).value(), NV);
         EXPECT_EQ(status, 0);

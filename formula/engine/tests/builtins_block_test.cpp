@@ -105,9 +105,9 @@ TEST_F(BlockTest, Figures) {
 }
 
 TEST_F(BlockTest, Leaders) {
-    const std::vector<MemberRecord> block = {
-        MemberRecord("600001", 1000, 990, 1), MemberRecord("600002", 1000, 1020, 1),
-        MemberRecord("600003", 1000, 1050, 1)};
+    const std::vector<MemberRecord> block = {MemberRecord("600001", 1000, 990, 1),
+                                             MemberRecord("600002", 1000, 1020, 1),
+                                             MemberRecord("600003", 1000, 1050, 1)};
     int32_t status = 1;
     EXPECT_EQ(Call(&CSystemFun::Fun_BK_LINGZHANG, block, &status), 2);
     EXPECT_EQ(Call(&CSystemFun::Fun_BK_LINGDIE, block, &status), 0);

@@ -47,12 +47,11 @@ TEST_F(ConditionTest, NumbersAndSingleBar) {
         double expected;
     };
     const Case cases[] = {
-        {"IF(1,2,3)", -1, 2},  {"IF(0,2,3)", -1, 3}, {"ABS(-3)", -1, NV},
-        {"ABS(-3)", 0, 3},     {"MAX(3,4)", -1, 4},  {"MIN(3,4)", -1, 3},
-        {"MAX(3,1/0)", -1, NV}, {"MAX(C,5)", 0, 5},  {"MAX(C,5)", 1, NV},
-        {"MIN(C,O)", 2, 7},    {"IF(C>O,1,2)", 2, 2}, {"IF(C,C,O)", 1, 5},
-        {"ISEQUAL", 0, 1},     {"ISUP", 1, NV},      {"ISDOWN", 2, 1},
-        {"ISUP", 3, NV},       {"ABS(C-8)", 2, 1},
+        {"IF(1,2,3)", -1, 2}, {"IF(0,2,3)", -1, 3}, {"ABS(-3)", -1, NV},    {"ABS(-3)", 0, 3},
+        {"MAX(3,4)", -1, 4},  {"MIN(3,4)", -1, 3},  {"MAX(3,1/0)", -1, NV}, {"MAX(C,5)", 0, 5},
+        {"MAX(C,5)", 1, NV},  {"MIN(C,O)", 2, 7},   {"IF(C>O,1,2)", 2, 2},  {"IF(C,C,O)", 1, 5},
+        {"ISEQUAL", 0, 1},    {"ISUP", 1, NV},      {"ISDOWN", 2, 1},       {"ISUP", 3, NV},
+        {"ABS(C-8)", 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.formula) + " at " + std::to_string(c.index));
@@ -65,8 +64,8 @@ TEST_F(ConditionTest, NumbersAndSingleBar) {
 TEST_F(ConditionTest, MissingArgumentsAndSource) {
     FormulaNodeList empty;
     FormulaResultItem item;
-    for (auto callback : {&CSystemFun::Fun_IF, &CSystemFun::Fun_ABS, &CSystemFun::Fun_MAX,
-                          &CSystemFun::Fun_MIN}) {
+    for (auto callback :
+         {&CSystemFun::Fun_IF, &CSystemFun::Fun_ABS, &CSystemFun::Fun_MAX, &CSystemFun::Fun_MIN}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &empty, &item, &status).value(), NV);
         EXPECT_EQ(status, 0);

@@ -61,8 +61,8 @@ TEST_F(CountTest, SeriesTable) {
 
 TEST_F(CountTest, NoValueResults) {
     Use({{"C", {1, 2, 3}}});
-    for (const char* formula : {"BARSCOUNT(5)", "BARSLAST(1)", "COUNT(1,2)", "SUM(5,3)",
-                                "REF(5,1)", "SUMBARS(4,1)", "BACKSET(1,2)"}) {
+    for (const char* formula : {"BARSCOUNT(5)", "BARSLAST(1)", "COUNT(1,2)", "SUM(5,3)", "REF(5,1)",
+                                "SUMBARS(4,1)", "BACKSET(1,2)"}) {
         SCOPED_TRACE(formula);
         const Result r = Eval(formula);
         EXPECT_FALSE(r.series);
@@ -77,10 +77,10 @@ TEST_F(CountTest, MissingArguments) {
     FormulaNodeList empty;
     FormulaResultItem item;
     item.source = source();
-    for (auto callback : {&CSystemFun::Fun_BARSCOUNT, &CSystemFun::Fun_BARSLAST,
-                          &CSystemFun::Fun_BARSSINCE, &CSystemFun::Fun_BACKSET,
-                          &CSystemFun::Fun_COUNT, &CSystemFun::Fun_SUM, &CSystemFun::Fun_REF,
-                          &CSystemFun::Fun_SUMBARS}) {
+    for (auto callback :
+         {&CSystemFun::Fun_BARSCOUNT, &CSystemFun::Fun_BARSLAST, &CSystemFun::Fun_BARSSINCE,
+          &CSystemFun::Fun_BACKSET, &CSystemFun::Fun_COUNT, &CSystemFun::Fun_SUM,
+          &CSystemFun::Fun_REF, &CSystemFun::Fun_SUMBARS}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &empty, &item, &status).value(), NV);
         EXPECT_EQ(status, 0);

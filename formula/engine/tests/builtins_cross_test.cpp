@@ -42,7 +42,8 @@ TEST_F(CrossTest, SeriesTable) {
         {"LOG(C)", {{"C", {1000, 100, -1, 0.01}}}, {3, 2, NV, -2}},
         // FILTER clears the N bars after a signal, for a constant and a per-bar period alike.
         {"FILTER(C,3)", {{"C", signals}}, {0, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
-        {"FILTER(C,O)", {{"C", signals}, {"O", std::vector<double>(10, 3)}},
+        {"FILTER(C,O)",
+         {{"C", signals}, {"O", std::vector<double>(10, 3)}},
          {0, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
         {"FILTER(C,2)", {{"C", {1, 1, 1, 1, NV, 1}}}, {1, 0, 0, 1, 0, 0}},
         {"FILTER(C,1)", {{"C", {1, 1, NV, 0}}}, {1, 1, NV, 0}},
@@ -66,12 +67,12 @@ TEST_F(CrossTest, Numbers) {
         double expected;
     };
     const Case cases[] = {
-        {"MOD(-7,3)", -1, -1},  {"MOD(7.9,2.5)", -1, 1}, {"MOD(7,0.9)", -1, NV},
-        {"MOD(C,4)", 1, 1},     {"POW(2,3)", -1, 8},     {"POW(2,-1)", -1, 0.5},
-        {"POW(9,0.5)", -1, 1},  {"POW(0,-2)", -1, NV},   {"POW(1/0,2)", -1, NV},
-        {"LN(0)", -1, NV},      {"LOG(-1)", -1, NV},     {"LOG(100)", -1, 2},
-        {"LN(1)", -1, 0},       {"NOT(1)", -1, NV},      {"REVERSE(3)", -1, NV},
-        {"SGN(3)", -1, NV},     {"CROSS(1,2)", -1, NV},  {"REFX(5,1)", -1, NV},
+        {"MOD(-7,3)", -1, -1},   {"MOD(7.9,2.5)", -1, 1}, {"MOD(7,0.9)", -1, NV},
+        {"MOD(C,4)", 1, 1},      {"POW(2,3)", -1, 8},     {"POW(2,-1)", -1, 0.5},
+        {"POW(9,0.5)", -1, 1},   {"POW(0,-2)", -1, NV},   {"POW(1/0,2)", -1, NV},
+        {"LN(0)", -1, NV},       {"LOG(-1)", -1, NV},     {"LOG(100)", -1, 2},
+        {"LN(1)", -1, 0},        {"NOT(1)", -1, NV},      {"REVERSE(3)", -1, NV},
+        {"SGN(3)", -1, NV},      {"CROSS(1,2)", -1, NV},  {"REFX(5,1)", -1, NV},
         {"FILTER(1,2)", -1, NV},
     };
     for (const Case& c : cases) {
@@ -90,10 +91,10 @@ TEST_F(CrossTest, MissingArguments) {
     FormulaNodeList empty;
     FormulaResultItem item;
     item.source = source();
-    for (auto callback : {&CSystemFun::Fun_CROSS, &CSystemFun::Fun_NOT, &CSystemFun::Fun_REVERSE,
-                          &CSystemFun::Fun_SGN, &CSystemFun::Fun_MOD, &CSystemFun::Fun_POW,
-                          &CSystemFun::Fun_LN, &CSystemFun::Fun_LOG, &CSystemFun::Fun_FILTER,
-                          &CSystemFun::Fun_REFX}) {
+    for (auto callback :
+         {&CSystemFun::Fun_CROSS, &CSystemFun::Fun_NOT, &CSystemFun::Fun_REVERSE,
+          &CSystemFun::Fun_SGN, &CSystemFun::Fun_MOD, &CSystemFun::Fun_POW, &CSystemFun::Fun_LN,
+          &CSystemFun::Fun_LOG, &CSystemFun::Fun_FILTER, &CSystemFun::Fun_REFX}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &empty, &item, &status).value(), NV);
         EXPECT_EQ(status, 0);

@@ -1,9 +1,12 @@
 // Quote, finance and index data built-ins over a host double that answers the data requests.
 #include <cstring>
 
+#include "base/file.h"
 #include "builtins_test_support.h"
+#include "common/app_directory.h"
 #include "data_host_double.h"
 #include "formula/node.h"
+#include "formula/sorted_records.h"
 #include "formula/system_fun.h"
 
 using namespace builtins_test;
@@ -50,11 +53,21 @@ TEST_F(DataTest, QuoteFields) {
         double expected;
     };
     const Case cases[] = {
-        {"ASKPRICE(1)", 12.01},  {"ASKPRICE(3)", 12.03}, {"ASKPRICE(1.9)", 12.01},
-        {"ASKPRICE(4)", NV},     {"BIDPRICE(2)", 11.99}, {"BIDVOL(0)", NV},
-        {"BIDVOL(3)", 102},      {"ASKVOL(2)", 201},     {"BUYVOL", 777},
-        {"SELLVOL", 555},        {"DYNAINFO(28)", 12.0}, {"FINANCE(1)", 0.5},
-        {"FINANCE(37)", 36.5},   {"FINANCE(0)", 1.0},    {"FINANCE(38)", kInvalidNumber},
+        {"ASKPRICE(1)", 12.01},
+        {"ASKPRICE(3)", 12.03},
+        {"ASKPRICE(1.9)", 12.01},
+        {"ASKPRICE(4)", NV},
+        {"BIDPRICE(2)", 11.99},
+        {"BIDVOL(0)", NV},
+        {"BIDVOL(3)", 102},
+        {"ASKVOL(2)", 201},
+        {"BUYVOL", 777},
+        {"SELLVOL", 555},
+        {"DYNAINFO(28)", 12.0},
+        {"FINANCE(1)", 0.5},
+        {"FINANCE(37)", 36.5},
+        {"FINANCE(0)", 1.0},
+        {"FINANCE(38)", kInvalidNumber},
         {"FINANCE(-2)", kInvalidNumber},
         // The tradable share count is column 11157 (value 6) in hundreds.
         {"CAPITAL", 650},
@@ -88,14 +101,69 @@ TEST_F(DataTest, IndexSeriesAlignedByDate) {
     EXPECT_EQ(Eval("INDEXH").number, NV);
 }
 
+// A statement record of the finance statement store: code, date and field values.
+std::string Statement(const char* code, uint32_t date, float value0) {
+    std::string record(kStatementSize, '\0');
+    std::memcpy(record.data(), code, std::min<size_t>(std::strlen(code), 6));
+    std::memcpy(record.data() + kStatementDateOffset, &date, sizeof date);
+    for (int n = 0; n < kStatementValueCount; ++n) {
+        const float v = value0 + static_cast<float>(n);
+        std::memcpy(record.data() + kStatementValueOffset + 4 * n, &v, sizeof v);
+    }
+    return record;
+}
+
+TEST_F(DataTest, StatementSeries) {
+    TempProgramFolder folder;
+    ASSERT_TRUE(base::AtomicReplaceFile(
+        GetAppSubDirectory(kSubDirFinancialData) + "600000.dat",
+        Statement("600000", 20230331, 100) + Statement("600000", 20230630, 200) +
+            Statement("600000", 20230930, 300)));
+    UseStock({{"C", {1, 2}}}, 0x1101, "600001");
+    // What the data source gives for the same field, dates and instrument.
+    auto direct = [&](int32_t first, int32_t last, const char* code) {
+        FormulaResultItem result;
+        TavDrawData out;
+        source()->GetStatementSeries(&out, "0", first, last, nullptr, 0, code, &result, nullptr);
+        std::vector<double> cells;
+        for (int i = 0; i < result.count; ++i) cells.push_back(result.cells[i].value());
+        return cells;
+    };
+    auto cellsOf = [](const FormulaResultItem& item) {
+        std::vector<double> cells;
+        for (int i = 0; i < item.count; ++i) cells.push_back(item.cells[i].value());
+        return cells;
+    };
+    // The code text of the sixth argument and the dates of the second and third.
+    const std::vector<double> all = direct(0, 0, "600000");
+    ASSERT_EQ(all.size(), 3u);
+    FormulaResultItem item;
+    item.source = source();
+    EXPECT_EQ(EvalInto("PROFFINON('0',0,0,0,0,'600000')", &item), kFormulaSeriesWritten);
+    EXPECT_EQ(cellsOf(item), all);
+    FormulaResultItem range;
+    range.source = source();
+    EvalInto("PROFFINON('0',20230601,20231231,0,0,'600000')", &range);
+    EXPECT_EQ(cellsOf(range), direct(20230601, 20231231, "600000"));
+    // A batch job's context record gives the dates and the instrument instead.
+    FormulaCalcContext context;
+    context.code = CodeInfo(0x1101, "600000");
+    FormulaResultItem job;
+    job.source = source();
+    job.context = &context;
+    EXPECT_EQ(EvalInto("PROFFINON('0',20230601,20231231,0,0,'600009')", &job),
+              kFormulaSeriesWritten);
+    EXPECT_EQ(cellsOf(job), all);
+}
+
 TEST_F(DataTest, StatementBuiltinsNeedTheirArguments) {
     UseStock({{"C", {1}}});
     FormulaNodeList empty;
     FormulaResultItem item;
     item.source = source();
-    for (auto callback : {&CSystemFun::Fun_ASKPRICE, &CSystemFun::Fun_DYNAINFO,
-                          &CSystemFun::Fun_FINANCE, &CSystemFun::Fun_PROFFINON,
-                          &CSystemFun::Fun_BLOCKCALC, &CSystemFun::Fun_PROFFIN}) {
+    for (auto callback :
+         {&CSystemFun::Fun_ASKPRICE, &CSystemFun::Fun_DYNAINFO, &CSystemFun::Fun_FINANCE,
+          &CSystemFun::Fun_PROFFINON, &CSystemFun::Fun_BLOCKCALC, &CSystemFun::Fun_PROFFIN}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &empty, &item, &status).value(), NV);
         EXPECT_EQ(status, 0);

@@ -11,7 +11,7 @@ class DrawingTest : public BuiltinsTest {
   protected:
     // What a cell of a drawing result holds.
     struct Drawn {
-        double value;
+        double value = 0;
         int kind = -1;  // -1: no attachment
         int a = 0, b = 0, c = 0;
         double number = 0;
@@ -26,7 +26,8 @@ class DrawingTest : public BuiltinsTest {
         if (style != nullptr) *style = item.style;
         std::vector<Drawn> cells;
         for (int i = 0; i < item.count; ++i) {
-            Drawn d{item.cells[i].value()};
+            Drawn d;
+            d.value = item.cells[i].value();
             if (const FormulaCellAttachment* a = item.cells[i].attachment()) {
                 d.kind = a->kind;
                 d.a = a->a;
@@ -48,17 +49,39 @@ TEST_F(DrawingTest, Constants) {
         double value;
     };
     const Case cases[] = {
-        {"STICK", 1},          {"COLORSTICK", 2},        {"VOLSTICK", 4},
-        {"LINESTICK", 8},      {"CROSSDOT", 16},         {"CIRCLEDOT", 32},
-        {"POINTDOT", 64},      {"DRAW3D", 0},            {"LINEDRAW3D", 0},
-        {"NOTDRAWLINE", 65536}, {"NOTDRAWTEXT", 131072}, {"NOTDRAWLINETEXT", 196608},
-        {"NOTTABLE", 524288},  {"NOTDRAW", 1048576},     {"NOTMAXMIN", 1073741824},
-        {"COLORRED", 255},     {"COLORGREEN", 65280},    {"COLORBLUE", 16711680},
-        {"COLORBLACK", 0},     {"COLORWHITE", 16777215}, {"COLORGRAY", 12632256},
-        {"COLORYELLOW", 65535}, {"COLORCYAN", 12615680}, {"COLORMAGENTA", 16744703},
-        {"COLORBROWN", 128},   {"SOLID", 0},             {"DASH", 1},
-        {"DOT", 2},            {"DASHDOT", 3},           {"DASHDOTDOT", 4},
-        {"RGB(255,128,0)", 33023}, {"RGB(300,0,0)", 44}, {"RGB(0,0,1.9)", 65536},
+        {"STICK", 1},
+        {"COLORSTICK", 2},
+        {"VOLSTICK", 4},
+        {"LINESTICK", 8},
+        {"CROSSDOT", 16},
+        {"CIRCLEDOT", 32},
+        {"POINTDOT", 64},
+        {"DRAW3D", 0},
+        {"LINEDRAW3D", 0},
+        {"NOTDRAWLINE", 65536},
+        {"NOTDRAWTEXT", 131072},
+        {"NOTDRAWLINETEXT", 196608},
+        {"NOTTABLE", 524288},
+        {"NOTDRAW", 1048576},
+        {"NOTMAXMIN", 1073741824},
+        {"COLORRED", 255},
+        {"COLORGREEN", 65280},
+        {"COLORBLUE", 16711680},
+        {"COLORBLACK", 0},
+        {"COLORWHITE", 16777215},
+        {"COLORGRAY", 12632256},
+        {"COLORYELLOW", 65535},
+        {"COLORCYAN", 12615680},
+        {"COLORMAGENTA", 16744703},
+        {"COLORBROWN", 128},
+        {"SOLID", 0},
+        {"DASH", 1},
+        {"DOT", 2},
+        {"DASHDOT", 3},
+        {"DASHDOTDOT", 4},
+        {"RGB(255,128,0)", 33023},
+        {"RGB(300,0,0)", 44},
+        {"RGB(0,0,1.9)", 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +226,11 @@ TEST_F(DrawingTest, MissingArguments) {
         BuiltinCallback callback;
         double result;
     };
-    for (const Case& c : {Case{&CSystemFun::Fun_DRAWICON, 0.0}, Case{&CSystemFun::Fun_DRAWLINE, 0.0},
-                          Case{&CSystemFun::Fun_DRAWTEXT, 0.0}, Case{&CSystemFun::Fun_STICKLINE, 0.0},
-                          Case{&CSystemFun::Fun_RGB, 0.0}, Case{&CSystemFun::Fun_POLYLINE, NV},
-                          Case{&CSystemFun::Fun_STROUT, NV}, Case{&CSystemFun::Fun_DATETOSTR, NV}}) {
+    for (const Case& c :
+         {Case{&CSystemFun::Fun_DRAWICON, 0.0}, Case{&CSystemFun::Fun_DRAWLINE, 0.0},
+          Case{&CSystemFun::Fun_DRAWTEXT, 0.0}, Case{&CSystemFun::Fun_STICKLINE, 0.0},
+          Case{&CSystemFun::Fun_RGB, 0.0}, Case{&CSystemFun::Fun_POLYLINE, NV},
+          Case{&CSystemFun::Fun_STROUT, NV}, Case{&CSystemFun::Fun_DATETOSTR, NV}}) {
         int32_t status = -1;
         EXPECT_EQ(c.callback(nullptr, &empty, &item, &status).value(), c.result);
         EXPECT_EQ(status, 0);

@@ -20,11 +20,11 @@ TEST_F(PriceTest, DataReferencesBorrowTheSeries) {
         BuiltinCallback callback;
         int16_t id;
     };
-    for (const Reference& r : {Reference{&CSystemFun::Fun_CLOSE, CQXDataSource::kSeriesClose},
-                               Reference{&CSystemFun::Fun_OPEN, CQXDataSource::kSeriesOpen},
-                               Reference{&CSystemFun::Fun_VOL, CQXDataSource::kSeriesVolume},
-                               Reference{&CSystemFun::Fun_NETVALUE,
-                                         CQXDataSource::kSeriesNetValue}}) {
+    for (const Reference& r :
+         {Reference{&CSystemFun::Fun_CLOSE, CQXDataSource::kSeriesClose},
+          Reference{&CSystemFun::Fun_OPEN, CQXDataSource::kSeriesOpen},
+          Reference{&CSystemFun::Fun_VOL, CQXDataSource::kSeriesVolume},
+          Reference{&CSystemFun::Fun_NETVALUE, CQXDataSource::kSeriesNetValue}}) {
         {
             FormulaResultItem item;
             item.source = source();

@@ -69,8 +69,8 @@ TEST_F(StatisticsTest, LargePricesKeepTheirDigits) {
 
 TEST_F(StatisticsTest, NoValueResults) {
     Use({{"C", {1, 2, 3}}});
-    for (const char* formula : {"STD(C,0)", "VAR(C,-2)", "STD(5,3)", "VARP(5,3)", "DEVSQ(7,2)",
-                                "AVEDEV(C,-1)"}) {
+    for (const char* formula :
+         {"STD(C,0)", "VAR(C,-2)", "STD(5,3)", "VARP(5,3)", "DEVSQ(7,2)", "AVEDEV(C,-1)"}) {
         SCOPED_TRACE(formula);
         const Result r = Eval(formula);
         EXPECT_FALSE(r.series);

@@ -60,8 +60,7 @@ void BuiltinsTest::TearDown() {
     CMapVariabile::FreeAll(functions_, true);
 }
 
-std::unique_ptr<CQXDataSource> BuiltinsTest::MakeSource(const Columns& columns,
-                                                        uint32_t options) {
+std::unique_ptr<CQXDataSource> BuiltinsTest::MakeSource(const Columns& columns, uint32_t options) {
     size_t count = 0;
     for (const auto& [name, values] : columns) count = std::max(count, values.size());
     auto source = std::make_unique<CQXDataSource>(nullptr, 0);

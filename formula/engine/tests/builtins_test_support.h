@@ -74,15 +74,14 @@ class BuiltinsTest : public ::testing::Test {
 // Cells compared one by one: no value must be no value, numbers equal within `tolerance`
 // (relative to the larger magnitude, absolute below 1).
 ::testing::AssertionResult CellsNear(const std::vector<double>& actual,
-                                     const std::vector<double>& expected,
-                                     double tolerance = 1e-9);
+                                     const std::vector<double>& expected, double tolerance = 1e-9);
 
 // The cells of a series result, with a message when the result is not a series.
-#define EXPECT_CELLS(result, ...)                                                      \
-    do {                                                                               \
-        const ::builtins_test::Result r_ = (result);                                   \
-        EXPECT_TRUE(r_.series) << "not a series, number " << r_.number;               \
-        EXPECT_TRUE(::builtins_test::CellsNear(r_.cells, std::vector<double>__VA_ARGS__)); \
+#define EXPECT_CELLS(result, ...)                                                           \
+    do {                                                                                    \
+        const ::builtins_test::Result r_ = (result);                                        \
+        EXPECT_TRUE(r_.series) << "not a series, number " << r_.number;                     \
+        EXPECT_TRUE(::builtins_test::CellsNear(r_.cells, std::vector<double> __VA_ARGS__)); \
     } while (0)
 
 }  // namespace builtins_test

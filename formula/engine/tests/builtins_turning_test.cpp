@@ -50,8 +50,8 @@ TEST_F(TurningTest, FewerThanThreeArguments) {
     list.Add(&two);
     FormulaResultItem item;
     item.source = source();
-    for (auto callback : {&CSystemFun::Fun_PEAKBARS, &CSystemFun::Fun_SAR,
-                          &CSystemFun::Fun_SARTURN}) {
+    for (auto callback :
+         {&CSystemFun::Fun_PEAKBARS, &CSystemFun::Fun_SAR, &CSystemFun::Fun_SARTURN}) {
         int32_t status = -1;
         EXPECT_EQ(callback(nullptr, &list, &item, &status).value(), 0.0);
         EXPECT_EQ(status, 0);

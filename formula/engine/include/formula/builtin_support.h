@@ -4,6 +4,7 @@
 // built-ins: the member array of the block built-ins and the bar distance of a DRAWLINE cell.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -128,14 +129,33 @@ bool BeginSeries(FormulaResultItem* item, int count);
 
 // Sum and shifted sum of squares of a moving window over cells, kept incrementally. The values
 // are shifted by the first value met when the sums are rebuilt, so that the variance formulas
-// do not lose their digits to large prices; the sums are rebuilt from the cells every `length`
-// steps so that rounding cannot build up over a long series.
+// do not lose their digits to large prices. The rounding of the running sums grows with the
+// largest term they took in; when that could show against what the window holds now (a window
+// that let go of large values and holds small ones), or after many steps, the sums are rebuilt
+// from the cells.
 class WindowSums {
   public:
     WindowSums(const TavDrawData* cells, int count) : cells_(cells), count_(count) {}
 
-    // Moves the window to the bars first..last (inclusive, inside the cells).
-    void MoveTo(int first, int last);
+    // Moves the window to the bars first..last (inclusive).
+    void MoveTo(int first, int last) {
+        const bool slide = last_ >= first_ && first >= first_ && first <= last_ + 1 &&
+                           last >= last_ && steps_ < std::max(Length(), 4096);
+        if (!slide) {
+            Rebuild(first, last);
+            return;
+        }
+        for (int i = first_; i < first; ++i) Remove(i);
+        for (int i = last_ + 1; i <= last; ++i) Add(i);
+        steps_ += (first - first_) + (last - last_);
+        first_ = first;
+        last_ = last;
+        // The rounding so far, about steps * length * scale^2 * 2^-52, must stay below 1e-13 of
+        // the squares the window holds (these bound its sum as well).
+        if (static_cast<double>(steps_) * Length() * scale_ * scale_ > 1e3 * shiftedSquares_) {
+            Rebuild(first, last);
+        }
+    }
     int Length() const { return last_ - first_ + 1; }
     // Cells of the window without value.
     int Missing() const { return missing_; }
@@ -148,8 +168,28 @@ class WindowSums {
 
   private:
     void Rebuild(int first, int last);
-    void Add(int i);
-    void Remove(int i);
+    double At(int i) const { return i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue; }
+    void Add(int i) {
+        const double v = At(i);
+        if (!IsValid(v)) {
+            ++missing_;
+            return;
+        }
+        const double x = v - shift_;
+        shiftedSum_ += x;
+        shiftedSquares_ += x * x;
+        scale_ = std::max(scale_, std::fabs(x));
+    }
+    void Remove(int i) {
+        const double v = At(i);
+        if (!IsValid(v)) {
+            --missing_;
+            return;
+        }
+        const double x = v - shift_;
+        shiftedSum_ -= x;
+        shiftedSquares_ -= x * x;
+    }
 
     const TavDrawData* cells_;
     int count_;
@@ -160,6 +200,7 @@ class WindowSums {
     double shift_ = 0.0;
     double shiftedSum_ = 0.0;
     double shiftedSquares_ = 0.0;
+    double scale_ = 0.0;  // the largest |x - shift| taken in since the rebuild
 };
 
 }  // namespace builtins
