@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     // The registry store and password keys of the tests stay inside the build tree.
     setenv("XDG_CONFIG_HOME", SUITE_TEST_CONFIG_HOME, 1);
     setenv("SUITE_BIN_DIR", SUITE_BIN_DIR, 0);
+    // Sounds stay silent.
+    setenv("PMSUITE_SILENT", "1", 0);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

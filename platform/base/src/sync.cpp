@@ -164,6 +164,8 @@ void SetWaitPump(WaitPump pump) {
     WakeUiWaits();
 }
 
+WaitPump GetWaitPump() { return g_pump.load(); }
+
 void WakeUiWaits() {
     std::lock_guard<std::mutex> lock(WaitLock());
     ++g_wakeCount;

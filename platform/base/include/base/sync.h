@@ -67,6 +67,8 @@ inline uint32_t WaitForEvents(std::initializer_list<Event*> events, bool waitAll
 // The pump of UI-thread waits (see the top of this file). nullptr removes it.
 using WaitPump = void (*)();
 void SetWaitPump(WaitPump pump);
+// The installed pump, so that code replacing it for a while can put it back.
+WaitPump GetWaitPump();
 // Makes the UI thread's waits run the pump once more. Any thread may call it.
 void WakeUiWaits();
 

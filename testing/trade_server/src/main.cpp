@@ -1,0 +1,57 @@
+// The test trading server as a program: serves the default transactions on 127.0.0.1 until its
+// standard input closes, and prints its ports.
+//   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
+//                [--reply plain|gzip|keya|keyb]
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "trade_server/trade_server.h"
+
+int main(int argc, char** argv) {
+    trade_server::Keys keys;
+    std::string sessionId;
+    std::string sessionKey;
+    trade_server::ReplyForm form = trade_server::ReplyForm::kDesKeyA;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--server-key") {
+            keys.serverKeyPem = value();
+        } else if (arg == "--client-cert") {
+            keys.clientCertPem = value();
+        } else if (arg == "--session") {
+            sessionId = value();
+            sessionKey = value();
+        } else if (arg == "--reply") {
+            std::string f = value();
+            form = f == "plain"  ? trade_server::ReplyForm::kPlain
+                   : f == "gzip" ? trade_server::ReplyForm::kGzip
+                   : f == "keyb" ? trade_server::ReplyForm::kDesKeyB
+                                 : trade_server::ReplyForm::kDesKeyA;
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    trade_server::TradeServer server(keys);
+    if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
+    server.SetReplyForm(trade_server::Port::kTrans, form);
+    server.SetReplyForm(trade_server::Port::kRisk, form);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    using trade_server::Port;
+    std::printf("auth %u trans %u query %u risk %u push %u\n", server.port(Port::kAuth),
+                server.port(Port::kTrans), server.port(Port::kQuery), server.port(Port::kRisk),
+                server.port(Port::kPush));
+    std::fflush(stdout);
+    char buf[256];
+    while (::read(0, buf, sizeof buf) > 0) {
+    }
+    server.Stop();
+    return 0;
+}
