@@ -748,13 +748,15 @@ void TradeServer::ServePush(std::shared_ptr<PushConn> conn) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             pushReceived_.push_back(message);
+            // Listed for pushes before the login is counted, so that a test that saw the login
+            // can push at once.
+            if (login) conn->loggedIn = true;
             if (login) ++pushLogins_;
             loginCode = pushLoginCode_;
             answer = answerHeartbeat_;
         }
         changed_.notify_all();
         if (login) {
-            conn->loggedIn = true;
             conn->Write(PushFrame({{"ApiName", "RspLogin"},
                                    {"RspCode", loginCode},
                                    {"RspMsg", loginCode == "0000" ? "认证成功" : "认证失败"}}));
