@@ -87,6 +87,90 @@ Bytes PackEnvelope(const Bytes& payload) {
     return out;
 }
 
+namespace {
+
+void PutText(Bytes* out, const std::string& text, size_t width) {
+    size_t at = out->size();
+    out->resize(at + width, 0);
+    std::memcpy(out->data() + at, text.data(), std::min(width, text.size()));
+}
+void Append16(Bytes* out, uint32_t v) {
+    out->resize(out->size() + 2);
+    Put16(out->data() + out->size() - 2, v);
+}
+void Append32(Bytes* out, uint32_t v) {
+    out->resize(out->size() + 4);
+    Put32(out->data() + out->size() - 4, v);
+}
+
+}  // namespace
+
+Bytes InitAnswer(const std::vector<InitMarket>& markets) {
+    Bytes a(20, 0);
+    Put16(a.data(), kInitRequestType);
+    Put16(a.data() + 16, static_cast<uint32_t>(markets.size()));
+    for (const InitMarket& m : markets) {
+        PutText(&a, m.name, 20);
+        Append16(&a, m.market);
+        Append16(&a, static_cast<uint32_t>(m.types.size()));
+        Append32(&a, static_cast<uint32_t>(m.date));
+        Append32(&a, m.crc);
+        int16_t first = 0;
+        size_t count = 0;
+        for (const InitSubType& t : m.types) {
+            PutText(&a, t.name, 20);
+            Append16(&a, t.market);
+            Append16(&a, static_cast<uint32_t>(t.instruments.size()));
+            Append16(&a, static_cast<uint32_t>(first));
+            Append16(&a, static_cast<uint32_t>(t.priceUnit));
+            Append16(&a, 240);  // trading minutes of the day
+            Append16(&a, 0);    // elapsed
+            const int16_t sessions[11][2] = {{570, 690}, {780, 900}, {-1, -1}, {-1, -1},
+                                             {-1, -1},   {-1, -1},   {-1, -1}, {-1, -1},
+                                             {-1, -1},   {-1, -1},   {-1, -1}};
+            for (const auto& s : sessions) {
+                Append16(&a, static_cast<uint16_t>(s[0]));
+                Append16(&a, static_cast<uint16_t>(s[1]));
+            }
+            Append16(&a, 0);
+            Append16(&a, static_cast<uint32_t>(t.decimals));
+            first = static_cast<int16_t>(first + t.instruments.size());
+            count += t.instruments.size();
+        }
+        Append16(&a, static_cast<uint32_t>(count));
+        Append16(&a, 0);
+        for (const InitSubType& t : m.types) {
+            for (const InitInstrument& i : t.instruments) {
+                PutText(&a, i.name, 16);
+                Append16(&a, t.market);
+                PutText(&a, i.code, 6);
+                Append32(&a, static_cast<uint32_t>(i.prevClose));
+                Append32(&a, static_cast<uint32_t>(i.avgVolume));
+            }
+        }
+    }
+    return a;
+}
+
+std::vector<InitMarket> SampleMarkets(int32_t date) {
+    InitMarket shanghai{"上海", 0x1100, date, 0x5348, {}};
+    shanghai.types.push_back({"上证指数", 0x1100, 1000, 0, {{"上证指数", "1A0001", 3000000, 0}}});
+    shanghai.types.push_back(
+        {"上证A股",
+         0x1101,
+         1000,
+         0,
+         {{"浦发银行", "600000", 10500, 500000}, {"白云机场", "600004", 12000, 600000}}});
+    InitMarket gold{"黄金", 0x6100, date, 0x4744, {}};
+    gold.types.push_back(
+        {"黄金现货",
+         0x6101,
+         100,
+         2,
+         {{"黄金9999", "AU9999", 45000, 1200}, {"白银T+D", "AGTD", 550000, 9000}}});
+    return {shanghai, gold};
+}
+
 Bytes LoginAnswer(int32_t type, bool heartbeat) {
     Bytes a(32, 0);
     Put16(a.data(), static_cast<uint16_t>(type));
@@ -378,6 +462,9 @@ void Connection::Serve(const Scenario& s) {
             // The keep-alive without heartbeat wants no answer.
         } else if (s.onRequest && s.onRequest(*this, m)) {
             // answered by the test's own handler
+        } else if (!s.initMarkets.empty() && p.size() >= 20 &&
+                   Get16(p.data()) == kInitRequestType) {
+            SendFrame(InitAnswer(s.initMarkets));
         } else if (s.echo && m.kind != Message::Kind::kJunk) {
             SendFrame(p);
         }

@@ -70,6 +70,38 @@ struct Push {
     int pauseMs = 20;            // between pieces, so that they arrive in separate reads
 };
 
+// The instrument list of the initialisation answer (request type 0x0101): markets (bourses) of
+// sub-types of instruments. Positions are counted from the bourse's first instrument in the order
+// given.
+struct InitInstrument {
+    std::string name;
+    std::string code;
+    int32_t prevClose = 0;
+    int32_t avgVolume = 0;
+};
+struct InitSubType {
+    std::string name;
+    uint16_t market = 0;  // bourse plus sub-type
+    int16_t priceUnit = 1000;
+    int16_t decimals = 0;
+    std::vector<InitInstrument> instruments;
+};
+struct InitMarket {
+    std::string name;
+    uint16_t market = 0;  // the bourse
+    int32_t date = 0;     // yyyymmdd
+    uint32_t crc = 0;
+    std::vector<InitSubType> types;
+};
+inline constexpr uint16_t kInitRequestType = 0x0101;
+
+// The answer: a 20-byte head (type 0x0101, the market count at 16) and one market block per
+// market (name, bourse, type count, date, check value, 80-byte sub-type records with the trading
+// sessions 9:30-11:30 and 13:00-15:00, the instrument count and 32-byte instrument records).
+Bytes InitAnswer(const std::vector<InitMarket>& markets);
+// A small list: Shanghai (indices and A shares) and the gold exchange.
+std::vector<InitMarket> SampleMarkets(int32_t date = 20240305);
+
 // The script every connection runs unless the test gives its own.
 struct Scenario {
     LoginCheck check;
@@ -84,8 +116,10 @@ struct Scenario {
     std::vector<Push> pushes;  // sent right after the login answer
     bool dropAfterLogin = false;
     // Requests other than keep-alives go here first; true when it answered them (the place for
-    // request types with answers of their own, such as the initialisation request).
+    // request types with answers of their own).
     std::function<bool(Connection&, const Message&)> onRequest;
+    // When not empty, every 0x0101 request is answered with InitAnswer(initMarkets).
+    std::vector<InitMarket> initMarkets;
     // Expect the cookie packet first and answer it with this text ("errno=0\n" lets the login
     // go on); empty: no cookie exchange.
     std::string cookieReplyText;

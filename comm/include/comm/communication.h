@@ -1,0 +1,129 @@
+// The library-wide communication object behind the exports: the live sessions by handle, the
+// last-error text, the profile file and the settings read from it, the communication log, and the
+// library's start-up (registered messages, settings paths, site record, cookie switch).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "comm/proxy_negotiation.h"
+#include "common/comm_binding.h"
+#include "common/connect_param.h"
+#include "common/site_info.h"
+#include "ui/types.h"
+
+class CSession;
+
+inline constexpr const char* kBadHandleText = "非法的通讯句柄";
+inline constexpr const char* kDisconnectedText = "连接断开";
+inline constexpr const char* kGeneralErrorText = "一般性错误";
+inline constexpr const char* kOutOfMemoryText = "内存不足";
+
+// The communication log "CommData.dat" (or the file the profile names): one writer for the whole
+// library, emptied once when it is first opened and appended to by every session. Secrets in
+// login packets and proxy requests are blanked before they are written.
+class CommLog {
+  public:
+    // level 2 writes whole packets, other levels 1 to 4 the first 13 bytes; 0 and 5 or more
+    // nothing.
+    void Packet(bool sent, const uint8_t* bytes, size_t length, int level, const std::string& path);
+
+  private:
+    std::mutex mutex_;
+    base::File file_;
+    bool tried_ = false;
+};
+
+// What TavDelphiConnect gets.
+struct TavDelphiRequest {
+    uint32_t code;
+    const void* data;
+    int32_t length;
+    TavHandle handle;
+};
+
+// The colour scheme SetControlColor hands over: two header words and eight entries of five words.
+struct ControlColorTable {
+    uint32_t head[2];
+    uint32_t entries[8][5];
+};
+
+class CQXCommunication {
+  public:
+    // The library's start-up: registers its window messages, takes "Communication.ini" of the
+    // Setting folder as its profile and reads the site record and the cookie switch.
+    CQXCommunication();
+    // Deletes every live session.
+    ~CQXCommunication();
+    CQXCommunication(const CQXCommunication&) = delete;
+    CQXCommunication& operator=(const CQXCommunication&) = delete;
+
+    // The object behind the exports, made on first use and kept for the life of the process.
+    static CQXCommunication& Instance();
+
+    int CommInit(const char* profilePath, tagConnectParam* param);
+    // `handleOut` (when given) receives the handle instead of the record's handle slot.
+    int Connect(tagConnectParam* record, bool useSystemProxy, const ProxyParam* proxy,
+                const uint8_t* initialData, int initialLength, TavHandle* handleOut = nullptr);
+    int CreateSession(tagConnectParam* record, bool useSystemProxy, const ProxyParam* proxy,
+                      const uint8_t* initialData, int initialLength,
+                      TavHandle* handleOut = nullptr);
+    int IsConnect(TavHandle handle);
+    // 0 when done, 1 when the close waits for the end of the session's current notification.
+    int Disconnect(TavHandle handle);
+    int SendData(TavHandle handle, const void* data, int length);
+    int SendFile(TavHandle handle, int value);
+    int GetLastError(char* buffer, int size);
+    void DeleteSession(TavHandle handle);
+    int SetCommOptions(uint32_t option, const char* title, uintptr_t windowOrSession, int flags,
+                       void* data);
+    int GetConnectStatus(TavHandle handle, int query);
+    int ReadRecvData(TavHandle handle, void* buffer, int size);
+    void SetControlColor(int which, const void* colours);
+
+    CSession* Find(TavHandle handle);
+    size_t liveCount();
+
+    // What the sessions use.
+    ui::UINT notifyMessage() const { return notifyMessage_; }
+    const std::string& profilePath() const { return profilePath_; }
+    bool cookieSwitch() const { return cookieSwitch_; }
+    void SetCookieSwitch(bool on) { cookieSwitch_ = on; }
+    // TCP_NODELAY on session sockets (on by default; the benchmarks compare both).
+    bool noDelay() const { return noDelay_; }
+    void SetNoDelay(bool on) { noDelay_ = on; }
+    CommLog& log() { return log_; }
+    const SitePublicInfo& siteInfo() const { return site_; }
+    void ReloadSiteInfo();
+    void SetLastError(const std::string& text);
+    // A session whose deletion waited for the end of a notification is now idle.
+    void SessionIdle(CSession* session);
+    const ControlColorTable& controlColors() const { return colors_; }
+
+  private:
+    std::optional<ProxyParam> ChooseProxy(bool external, bool useSystemProxy,
+                                          const ProxyParam* given) const;
+    void FlushDying();
+
+    std::mutex mutex_;  // the live list and the last error
+    std::map<TavHandle, std::unique_ptr<CSession>> live_;
+    std::vector<std::unique_ptr<CSession>> dying_;
+    bool flushPosted_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::string lastError_;
+    ui::UINT notifyMessage_ = 0;
+    std::string profilePath_;
+    std::string zephyrPath_;
+    bool cookieSwitch_ = false;
+    bool noDelay_ = true;
+    SitePublicInfo site_{};
+    CommLog log_;
+    ControlColorTable colors_{};
+    const void* colorTable_ = nullptr;
+};
