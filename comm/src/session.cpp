@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/clock.h"
+#include "base/event_loop.h"
 #include "base/file.h"
 #include "base/live_objects.h"
 #include "base/profile.h"
@@ -46,8 +47,25 @@ CExSession::CExSession(CSession* owner, CQXCommunication* library)
 }
 
 CExSession::~CExSession() {
+    StopNegotiationTimer();
     // Closing here still posts kind 8: the host learns that the session went.
     if (socket_) Close();
+}
+
+void CExSession::StartNegotiationTimer() {
+    StopNegotiationTimer();
+    negotiationTimer_ = base::EventLoop::Current()->SingleShot(
+        library_->negotiationTimeoutMs(), [this] {
+            negotiationTimer_ = 0;
+            // A peer that took the connection but never answered: fail like a refused connect
+            // instead of leaving the session (and its keeper) waiting for ever.
+            if (socket_ && state_ == kSessionNegotiating) ConnectFailed();
+        });
+}
+
+void CExSession::StopNegotiationTimer() {
+    if (negotiationTimer_ != 0) base::EventLoop::Current()->CancelTimer(negotiationTimer_);
+    negotiationTimer_ = 0;
 }
 
 bool CExSession::InTunnel() const { return proxy_ && IsTunnelProxy(proxy_->type); }
@@ -114,6 +132,7 @@ void CExSession::OnConnect(bool connected) {
     }
     if (state_ != kSessionConnecting || !socket_) return;
     state_ = kSessionNegotiating;
+    StartNegotiationTimer();
     if (library_->noDelay()) {
         // Small requests and answers: every chunk goes out at once instead of waiting for the
         // acknowledgement of the previous one.
@@ -411,6 +430,7 @@ void CExSession::CloseIfDeferred() {
 }
 
 void CExSession::Close() {
+    StopNegotiationTimer();
     deferredClose_ = false;
     const bool hadSocket = socket_ != nullptr;
     if (socket_) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -219,6 +224,27 @@ TEST_F(SessionTest, UnreachableServerReportsAndCloses) {
     EXPECT_EQ(window.Of(kNotifyError)[0].text, kSiteConnectFailedText);
     EXPECT_EQ(window.Of(kNotifyDisconnected)[0].status, 0);
     EXPECT_EQ(comm->GetConnectStatus(h, 0), kSessionClosed);
+}
+
+TEST_F(SessionTest, APeerThatNeverAnswersTheLoginFailsAfterTheNegotiationTimeOut) {
+    // A listener that takes connections (the kernel completes them) but never reads or answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    comm->SetNegotiationTimeoutMs(300);
+    const TavHandle h = Open(Record(ntohs(addr.sin_port)));
+    ASSERT_TRUE(WaitFor(kNotifyDisconnected, 1, 5000)) << Describe();
+    EXPECT_EQ(window.Kinds(),
+              (std::vector<uint32_t>{kNotifyConnecting, kNotifyError, kNotifyDisconnected}));
+    EXPECT_EQ(window.Of(kNotifyError)[0].text, kSiteConnectFailedText);
+    EXPECT_EQ(comm->GetConnectStatus(h, 0), kSessionClosed);
+    ::close(silent);
 }
 
 TEST_F(SessionTest, RefusedLoginsReportTheServersTextAndClose) {

@@ -98,6 +98,10 @@ class CQXCommunication {
     // TCP_NODELAY on session sockets (on by default; the benchmarks compare both).
     bool noDelay() const { return noDelay_; }
     void SetNoDelay(bool on) { noDelay_ = on; }
+    // How long a connected session may stay in negotiation (proxy hand-shake, login) without
+    // coming online before it is reported as failed and closed.
+    int negotiationTimeoutMs() const { return negotiationTimeoutMs_; }
+    void SetNegotiationTimeoutMs(int ms) { negotiationTimeoutMs_ = ms; }
     CommLog& log() { return log_; }
     const SitePublicInfo& siteInfo() const { return site_; }
     void ReloadSiteInfo();
@@ -122,6 +126,7 @@ class CQXCommunication {
     std::string zephyrPath_;
     bool cookieSwitch_ = false;
     bool noDelay_ = true;
+    int negotiationTimeoutMs_ = 30000;
     SitePublicInfo site_{};
     CommLog log_;
     ControlColorTable colors_{};

@@ -122,6 +122,10 @@ class CExSession final : public CDataSocketOwner {
     int64_t wouldBlockTime_ = 0;
 
     int state_ = kSessionClosed;
+    // Ends a negotiation (proxy, login) that the peer never answers.
+    void StartNegotiationTimer();
+    void StopNegotiationTimer();
+    uint64_t negotiationTimer_ = 0;
     uint16_t flags_ = 0;
     std::string user_;
     std::string password_;
