@@ -200,6 +200,9 @@ struct WindowData {
     std::unique_ptr<BackingSurface> surface;
 
     QPointer<QWidget> widget;
+    // Called with the window's widget right after it is made, and with null just before it is
+    // dropped: controls put their toolkit widget into it and take it out again.
+    std::function<void(QWidget*)> widgetHook;
     HCURSOR appliedCursor =
         0;  // last shape given to the widget  // a WindowWidget (window_widget.cpp)
 

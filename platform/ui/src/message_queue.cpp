@@ -611,7 +611,7 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, U
     if (hwnd == 0) return false;
     if (IsForeignHandle(hwnd)) {
         auto f = ForeignHooks().send;
-        return f && f(hwnd, message, wParam, lParam, result);
+        return f && f(hwnd, message, wParam, lParam, timeoutMs, result);
     }
     auto d = Find(hwnd);
     if (!d || d->dead) return false;

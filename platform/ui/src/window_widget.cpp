@@ -509,6 +509,7 @@ QWidget* EnsureWidget(WindowData& d) {
         SyncWidgetStacking(d);
         w->setVisible((d.style & WS_VISIBLE) != 0);
     }
+    if (d.widgetHook) d.widgetHook(w);
     return w;
 }
 
@@ -603,6 +604,7 @@ void DropWidget(WindowData& d) {
         if (auto kd = Find(k)) DropWidget(*kd);
     }
     auto* w = static_cast<WindowWidget*>(d.widget.data());
+    if (w && d.widgetHook) d.widgetHook(nullptr);
     d.widget = nullptr;
     if (!w) return;
     w->Forget();

@@ -419,8 +419,10 @@ bool KillTimer(HWND hwnd, std::uintptr_t nIDEvent);
 // Calls for another process's windows (installed by the cross-process channel).
 struct ForeignWindowHooks {
     bool (*isWindow)(HWND hwnd) = nullptr;
-    // Answers false when the window could not be reached.
-    bool (*send)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = nullptr;
+    // Answers false when the window could not be reached or did not answer within timeoutMs
+    // (0xFFFFFFFF: the channel's own limit).
+    bool (*send)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                 LRESULT* result) = nullptr;
     bool (*post)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 void SetForeignWindowHooks(const ForeignWindowHooks& hooks);

@@ -1,0 +1,1168 @@
+// The list box and combo box classes: items with texts and data (or data only for owner-drawn
+// kinds), sorted insertion, prefix and exact search without case, single, multiple and extended
+// selection, owner-drawn items measured and drawn by the parent, and the notifications.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <cstring>
+
+#include "base/text.h"
+#include "ctl_host.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/system.h"
+
+namespace ui::ctl {
+
+namespace {
+
+struct Item {
+    std::string text;  // GBK; empty for data-only items
+    std::uintptr_t data = 0;
+    int height = 0;  // owner-drawn variable items
+};
+
+// The item store shared by list and combo boxes (no toolkit here).
+class Items {
+  public:
+    bool hasStrings = true;
+    std::vector<Item> items;
+
+    int Count() const { return int(items.size()); }
+    bool Valid(int i) const { return i >= 0 && i < Count(); }
+
+    // The place of a sorted insertion: after the equal ones. `cmp` compares a new item with
+    // an existing one.
+    template <class Cmp>
+    int SortedPlace(Cmp cmp) const {
+        int i = 0;
+        while (i < Count() && cmp(i) >= 0) ++i;
+        return i;
+    }
+
+    // Prefix (exact: whole text) search without case, starting after `after` and wrapping.
+    int Find(int after, const char* s, bool exact, std::uintptr_t data) const {
+        const int n = Count();
+        if (n == 0) return -1;
+        const int start = (after < -1 || after >= n) ? 0 : after + 1;
+        for (int k = 0; k < n; ++k) {
+            const int i = (start + k) % n;
+            if (!hasStrings) {
+                if (items[std::size_t(i)].data == data) return i;
+                continue;
+            }
+            const std::string_view t = items[std::size_t(i)].text;
+            const std::string_view p = s ? std::string_view(s) : std::string_view();
+            if (exact) {
+                if (base::EqualsNoCase(t, p)) return i;
+            } else if (t.size() >= p.size() && base::EqualsNoCase(t.substr(0, p.size()), p)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+// Owner-drawn items: the parent measures and draws them.
+class OwnerDelegate : public QStyledItemDelegate {
+  public:
+    std::function<void(QPainter*, const QStyleOptionViewItem&, const QModelIndex&)> paintFn;
+    std::function<int(int row)> heightFn;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (paintFn) {
+            paintFn(p, o, i);
+        } else {
+            QStyledItemDelegate::paint(p, o, i);
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        if (heightFn) s.setHeight(std::max(1, heightFn(i.row())));
+        return s;
+    }
+};
+
+// What every list-like control does with owner-drawn items.
+class ListLike : public Control {
+  protected:
+    Items store_;
+    bool ownerDraw_ = false;
+    bool variable_ = false;
+    int itemHeight_ = 0;
+    OwnerDelegate* delegate_ = nullptr;
+
+    ~ListLike() override {
+        if (delegate_) {
+            delegate_->paintFn = nullptr;
+            delegate_->heightFn = nullptr;
+        }
+    }
+
+    virtual UINT OdType() const = 0;
+
+    int Measure(int itemId, std::uintptr_t data) {
+        MEASUREITEMSTRUCT mis;
+        mis.CtlType = OdType();
+        mis.CtlID = UINT(CtrlId());
+        mis.itemID = UINT(itemId);
+        mis.itemHeight = UINT(DefaultHeight());
+        mis.itemData = data;
+        if (const HWND p = ParentHwnd())
+            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()),
+                            LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+        return int(mis.itemHeight);
+    }
+
+    int DefaultHeight() const {
+        const QFontMetrics fm(FontOf(font()));
+        return fm.height() + 2;
+    }
+
+    int Compare(const Item& a, int existing) {
+        if (store_.hasStrings)
+            return base::CompareNoCase(a.text, store_.items[std::size_t(existing)].text);
+        COMPAREITEMSTRUCT cis;
+        cis.CtlType = OdType();
+        cis.CtlID = UINT(CtrlId());
+        cis.hwndItem = m_hWnd;
+        cis.itemID1 = UINT(-1);
+        cis.itemData1 = a.data;
+        cis.itemID2 = UINT(existing);
+        cis.itemData2 = store_.items[std::size_t(existing)].data;
+        const HWND p = ParentHwnd();
+        if (!p) return 1;
+        return int(ui::SendMessage(p, WM_COMPAREITEM, WPARAM(CtrlId()),
+                                   LPARAM(reinterpret_cast<std::intptr_t>(&cis))));
+    }
+
+    void Deleted(int index, const Item& it) {
+        if (!ownerDraw_ && it.data == 0) return;
+        DELETEITEMSTRUCT dis;
+        dis.CtlType = OdType();
+        dis.CtlID = UINT(CtrlId());
+        dis.itemID = UINT(index);
+        dis.hwndItem = m_hWnd;
+        dis.itemData = it.data;
+        if (const HWND p = ParentHwnd())
+            ui::SendMessage(p, WM_DELETEITEM, WPARAM(CtrlId()),
+                            LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+    }
+
+    // An item from the lParam of an add or insert message.
+    Item FromParam(LPARAM lParam) const {
+        Item it;
+        if (store_.hasStrings) {
+            const char* s = reinterpret_cast<const char*>(lParam);
+            it.text = s ? s : "";
+        } else {
+            it.data = std::uintptr_t(lParam);
+        }
+        return it;
+    }
+
+    void InstallDelegate(QAbstractItemView* view) {
+        if (!ownerDraw_) return;
+        delegate_ = new OwnerDelegate;
+        delegate_->setParent(view);
+        delegate_->heightFn = [this](int row) {
+            if (variable_ && store_.Valid(row)) return store_.items[std::size_t(row)].height;
+            return itemHeight_;
+        };
+        delegate_->paintFn = [this](QPainter* p, const QStyleOptionViewItem& o,
+                                    const QModelIndex& i) { PaintItem(p, o, i.row()); };
+        view->setItemDelegate(delegate_);
+    }
+
+    virtual QPoint ViewToClient() const { return {}; }
+
+    void PaintItem(QPainter* p, const QStyleOptionViewItem& o, int row) {
+        if (!store_.Valid(row)) return;
+        UINT state = 0;
+        if (o.state & QStyle::State_Selected) state |= ODS_SELECTED;
+        if (o.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
+        if (!(o.state & QStyle::State_Enabled)) state |= ODS_DISABLED;
+        const QColor fill = (state & ODS_SELECTED) ? ToColor(GetSysColor(COLOR_HIGHLIGHT))
+                                                   : o.palette.color(QPalette::Base);
+        OwnerDraw(*p, o.rect, ViewToClient(), fill, OdType(), UINT(row), ODA_DRAWENTIRE, state,
+                  store_.items[std::size_t(row)].data);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// List box
+
+class ListBoxCtl : public ListLike {
+  protected:
+    UINT OdType() const override { return ODT_LISTBOX; }
+    bool CoversScrollBands() const override { return true; }
+    UINT CtlColorMessage() const override { return WM_CTLCOLORLISTBOX; }
+
+    QWidget* MakeWidget(const CREATESTRUCT& cs) override {
+        const std::uint32_t style = cs.style;
+        ownerDraw_ = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        variable_ = (style & LBS_OWNERDRAWVARIABLE) != 0;
+        store_.hasStrings = !ownerDraw_ || (style & LBS_HASSTRINGS);
+        list_ = new QListWidget;
+        list_->setFrameShape(QFrame::NoFrame);
+        list_->setUniformItemSizes(!variable_);
+        list_->setVerticalScrollBarPolicy(
+            (style & WS_VSCROLL)
+                ? ((style & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded)
+                : Qt::ScrollBarAlwaysOff);
+        list_->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
+        if (style & LBS_NOSEL) {
+            list_->setSelectionMode(QAbstractItemView::NoSelection);
+        } else if (style & LBS_EXTENDEDSEL) {
+            list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        } else if (style & LBS_MULTIPLESEL) {
+            list_->setSelectionMode(QAbstractItemView::MultiSelection);
+        } else {
+            list_->setSelectionMode(QAbstractItemView::SingleSelection);
+        }
+        InstallDelegate(list_);
+        QObject::connect(list_, &QListWidget::itemSelectionChanged, list_, [this] {
+            if (!quiet_ && (Style() & LBS_NOTIFY)) Command(LBN_SELCHANGE);
+        });
+        return list_;
+    }
+
+    bool Multi() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+    void OnFocus(bool gained) override { Command(gained ? LBN_SETFOCUS : LBN_KILLFOCUS); }
+
+    struct Quiet {
+        explicit Quiet(ListBoxCtl* c) : c_(c) { ++c_->quiet_; }
+        ~Quiet() { --c_->quiet_; }
+        ListBoxCtl* c_;
+    };
+
+    int Insert(int at, Item it) {
+        if (at < 0 || at > store_.Count()) at = store_.Count();
+        if (variable_) it.height = Measure(at, it.data);
+        store_.items.insert(store_.items.begin() + at, it);
+        Quiet q(this);
+        auto* qi = new QListWidgetItem(store_.hasStrings ? core::ToQt(it.text) : QString());
+        list_->insertItem(at, qi);
+        return at;
+    }
+
+    void Remove(int i) {
+        Item it = store_.items[std::size_t(i)];
+        {
+            Quiet q(this);
+            delete list_->takeItem(i);
+        }
+        store_.items.erase(store_.items.begin() + i);
+        Deleted(i, it);
+    }
+
+    void ResetAll() {
+        std::vector<Item> old = std::move(store_.items);
+        store_.items.clear();
+        {
+            Quiet q(this);
+            list_->clear();
+        }
+        for (std::size_t i = 0; i < old.size(); ++i) Deleted(int(i), old[i]);
+    }
+
+    QListWidgetItem* At(int i) const { return store_.Valid(i) ? list_->item(i) : nullptr; }
+
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
+        if (!list_) return false;
+        switch (message) {
+            case WM_CREATE:
+                if (ownerDraw_ && !variable_) itemHeight_ = Measure(0, 0);
+                if (!itemHeight_) itemHeight_ = DefaultHeight();
+                return false;
+            case WM_DESTROY:
+                ResetAll();
+                return false;
+            case WM_GETDLGCODE:
+                *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+                return true;
+            case LB_ADDSTRING:
+            case LB_INSERTSTRING: {
+                Item it = FromParam(lParam);
+                int at = message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
+                if (message == LB_ADDSTRING && (Style() & LBS_SORT))
+                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
+                *r = Insert(at, it);
+                return true;
+            }
+            case LB_DELETESTRING: {
+                const int i = int(wParam);
+                if (!store_.Valid(i)) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                Remove(i);
+                *r = store_.Count();
+                return true;
+            }
+            case LB_RESETCONTENT:
+                ResetAll();
+                *r = 0;
+                return true;
+            case LB_GETCOUNT:
+                *r = store_.Count();
+                return true;
+            case LB_GETTEXT: {
+                const int i = int(wParam);
+                char* buf = reinterpret_cast<char*>(lParam);
+                if (!store_.Valid(i) || !buf) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                if (!store_.hasStrings) {
+                    std::memcpy(buf, &store_.items[std::size_t(i)].data, sizeof(std::uintptr_t));
+                    *r = LRESULT(sizeof(std::uintptr_t));
+                    return true;
+                }
+                const std::string& t = store_.items[std::size_t(i)].text;
+                std::memcpy(buf, t.c_str(), t.size() + 1);
+                *r = LRESULT(t.size());
+                return true;
+            }
+            case LB_GETTEXTLEN: {
+                const int i = int(wParam);
+                *r = !store_.Valid(i)    ? LB_ERR
+                     : store_.hasStrings ? LRESULT(store_.items[std::size_t(i)].text.size())
+                                         : LRESULT(sizeof(std::uintptr_t));
+                return true;
+            }
+            case LB_GETITEMDATA: {
+                const int i = int(wParam);
+                *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : LB_ERR;
+                return true;
+            }
+            case LB_SETITEMDATA: {
+                const int i = int(wParam);
+                if (!store_.Valid(i)) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
+                if (ownerDraw_) list_->viewport()->update();
+                *r = 0;
+                return true;
+            }
+            case LB_GETCURSEL:
+                if (Multi()) {
+                    *r = list_->currentRow() >= 0 ? list_->currentRow() : LB_ERR;
+                } else {
+                    const auto sel = list_->selectedItems();
+                    *r = sel.isEmpty() ? LB_ERR : list_->row(sel.front());
+                }
+                return true;
+            case LB_SETCURSEL: {
+                const int i = int(std::intptr_t(wParam));
+                Quiet q(this);
+                if (Multi()) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                list_->clearSelection();
+                if (QListWidgetItem* it = At(i)) {
+                    list_->setCurrentItem(it);
+                    it->setSelected(true);
+                    list_->scrollToItem(it);
+                    *r = i;
+                } else {
+                    *r = i == -1 ? LB_ERR : LB_ERR;
+                }
+                return true;
+            }
+            case LB_GETSEL: {
+                QListWidgetItem* it = At(int(wParam));
+                *r = it ? (it->isSelected() ? 1 : 0) : LB_ERR;
+                return true;
+            }
+            case LB_SETSEL: {
+                if (!Multi()) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                const int i = int(lParam);
+                Quiet q(this);
+                if (i == -1) {
+                    for (int k = 0; k < store_.Count(); ++k)
+                        list_->item(k)->setSelected(wParam != 0);
+                } else if (QListWidgetItem* it = At(i)) {
+                    it->setSelected(wParam != 0);
+                } else {
+                    *r = LB_ERR;
+                    return true;
+                }
+                *r = 0;
+                return true;
+            }
+            case LB_SELITEMRANGE:
+            case LB_SELITEMRANGEEX: {
+                if (!Multi()) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                int first =
+                    message == LB_SELITEMRANGE ? LOWORD(std::uint32_t(lParam)) : int(wParam);
+                int last = message == LB_SELITEMRANGE ? HIWORD(std::uint32_t(lParam)) : int(lParam);
+                bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
+                if (first > last) std::swap(first, last);
+                Quiet q(this);
+                for (int k = std::max(0, first); k <= last && k < store_.Count(); ++k)
+                    list_->item(k)->setSelected(select);
+                *r = 0;
+                return true;
+            }
+            case LB_GETSELCOUNT:
+                *r = Multi() ? LRESULT(list_->selectedItems().size()) : LB_ERR;
+                return true;
+            case LB_GETSELITEMS: {
+                if (!Multi()) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                int* out = reinterpret_cast<int*>(lParam);
+                int n = 0;
+                for (int k = 0; k < store_.Count() && n < int(wParam); ++k) {
+                    if (list_->item(k)->isSelected()) {
+                        if (out) out[n] = k;
+                        ++n;
+                    }
+                }
+                *r = n;
+                return true;
+            }
+            case LB_FINDSTRING:
+            case LB_FINDSTRINGEXACT:
+            case LB_SELECTSTRING: {
+                const int i =
+                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
+                                message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                if (message == LB_SELECTSTRING && i >= 0) {
+                    if (Multi()) {
+                        Quiet q(this);
+                        list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+                    } else {
+                        OnMessage(LB_SETCURSEL, WPARAM(i), 0, r);
+                    }
+                }
+                *r = i >= 0 ? i : LB_ERR;
+                return true;
+            }
+            case LB_GETTOPINDEX: {
+                QListWidgetItem* it = list_->itemAt(QPoint(1, 1));
+                *r = it ? list_->row(it) : 0;
+                return true;
+            }
+            case LB_SETTOPINDEX: {
+                QListWidgetItem* it = At(int(wParam));
+                if (!it) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                list_->scrollToItem(it, QAbstractItemView::PositionAtTop);
+                *r = 0;
+                return true;
+            }
+            case LB_GETITEMRECT: {
+                QListWidgetItem* it = At(int(wParam));
+                auto* rc = reinterpret_cast<Rect*>(lParam);
+                if (!it || !rc) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                const QRect q = list_->visualItemRect(it);
+                *rc = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+                *r = 0;
+                return true;
+            }
+            case LB_ITEMFROMPOINT: {
+                const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                QListWidgetItem* it = list_->itemAt(p);
+                bool outside = !it || !list_->viewport()->rect().contains(p);
+                int row = it ? list_->row(it) : std::max(0, store_.Count() - 1);
+                *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(row), outside ? 1 : 0)));
+                return true;
+            }
+            case LB_GETITEMHEIGHT: {
+                const int i = int(wParam);
+                if (variable_) {
+                    *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : LB_ERR;
+                } else {
+                    *r = itemHeight_;
+                }
+                return true;
+            }
+            case LB_SETITEMHEIGHT: {
+                const int h = std::clamp(int(LOWORD(std::uint32_t(lParam))), 1, 255);
+                if (variable_) {
+                    if (!store_.Valid(int(wParam))) {
+                        *r = LB_ERR;
+                        return true;
+                    }
+                    store_.items[std::size_t(wParam)].height = h;
+                } else {
+                    itemHeight_ = h;
+                    if (!ownerDraw_) {
+                        for (int k = 0; k < store_.Count(); ++k)
+                            list_->item(k)->setSizeHint(QSize(-1, h));
+                    }
+                }
+                list_->doItemsLayout();
+                *r = 0;
+                return true;
+            }
+            case LB_GETCARETINDEX:
+                *r = list_->currentRow();
+                return true;
+            case LB_SETCARETINDEX: {
+                Quiet q(this);
+                if (!At(int(wParam))) {
+                    *r = LB_ERR;
+                    return true;
+                }
+                list_->setCurrentRow(int(wParam), QItemSelectionModel::NoUpdate);
+                *r = 0;
+                return true;
+            }
+            case LB_GETANCHORINDEX:
+                *r = anchor_;
+                return true;
+            case LB_SETANCHORINDEX:
+                anchor_ = int(wParam);
+                *r = 0;
+                return true;
+            case LB_SETTABSTOPS:
+                *r = 1;
+                return true;
+            case LB_SETHORIZONTALEXTENT:
+            case LB_SETCOLUMNWIDTH:
+                *r = 0;
+                return true;
+            case LB_GETHORIZONTALEXTENT:
+                *r = 0;
+                return true;
+            case LB_INITSTORAGE:
+                store_.items.reserve(std::size_t(wParam));
+                *r = LRESULT(store_.items.capacity());
+                return true;
+            case WM_LBUTTONDBLCLK:
+                CommonProc(message, wParam, lParam);
+                if (Style() & LBS_NOTIFY) Command(LBN_DBLCLK);
+                *r = 0;
+                return true;
+            case WM_LBUTTONDOWN:
+                if (QListWidgetItem* it =
+                        list_->itemAt(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+                    anchor_ = list_->row(it);
+                return false;
+            case WM_CHAR: {
+                const QString t = TakeChar(wParam);
+                if (!t.isEmpty() && store_.hasStrings) list_->keyboardSearch(t);
+                *r = 0;
+                return true;
+            }
+            case WM_MOUSEWHEEL:
+                ReplayWheel(wParam, lParam);
+                *r = 0;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    QListWidget* list_ = nullptr;
+    int quiet_ = 0;
+    int anchor_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Combo box
+
+class Combo;
+
+class ComboBoxCtl : public ListLike {
+  public:
+    ~ComboBoxCtl() override;
+    void PopupShowing() {
+        if (!dropped_) Command(CBN_DROPDOWN);
+        dropped_ = true;
+        chosen_ = false;
+    }
+    void PopupHidden() {
+        if (!dropped_) return;
+        // The choice (if any) is told first; then the close.
+        QTimer::singleShot(0, combo_, [this] { FinishClose(); });
+    }
+    void FinishClose() {
+        if (!dropped_) return;
+        dropped_ = false;
+        if (!chosen_) Command(CBN_SELENDCANCEL);
+        Command(CBN_CLOSEUP);
+    }
+    void PaintField(QPainter& p, const QRect& r, bool focused) {
+        const int cur = combo_ ? combo_->currentIndex() : -1;
+        UINT state = ODS_COMBOBOXEDIT;
+        if (focused) state |= ODS_SELECTED | ODS_FOCUS;
+        if (!ui::IsWindowEnabled(m_hWnd)) state |= ODS_DISABLED;
+        OwnerDraw(p, r, QPoint(0, 0), ToColor(GetSysColor(COLOR_WINDOW)), ODT_COMBOBOX, UINT(cur),
+                  ODA_DRAWENTIRE, state,
+                  store_.Valid(cur) ? store_.items[std::size_t(cur)].data : 0);
+    }
+    bool OwnerDrawn() const { return ownerDraw_; }
+
+  protected:
+    UINT OdType() const override { return ODT_COMBOBOX; }
+    UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
+    void OnFocus(bool gained) override { Command(gained ? CBN_SETFOCUS : CBN_KILLFOCUS); }
+    QWidget* KeyTarget() const override {
+        return combo_ && combo_->lineEdit() ? static_cast<QWidget*>(combo_->lineEdit())
+                                            : qt_.data();
+    }
+
+    QWidget* MakeWidget(const CREATESTRUCT& cs) override;
+
+    std::uint32_t Kind() const { return Style() & CBS_TYPEMASK; }
+    bool Editable() const { return Kind() == CBS_SIMPLE || Kind() == CBS_DROPDOWN; }
+
+    struct Quiet {
+        explicit Quiet(ComboBoxCtl* c) : c_(c) { ++c_->quiet_; }
+        ~Quiet() { --c_->quiet_; }
+        ComboBoxCtl* c_;
+    };
+
+    void SetEditText(const QString& t) {
+        if (!combo_ || !combo_->lineEdit()) return;
+        Quiet q(this);
+        combo_->lineEdit()->setText(t);
+    }
+
+    int Insert(int at, Item it) {
+        if (at < 0 || at > store_.Count()) at = store_.Count();
+        if (variable_) it.height = Measure(at, it.data);
+        store_.items.insert(store_.items.begin() + at, it);
+        Quiet q(this);
+        const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
+        combo_->insertItem(at, store_.hasStrings ? core::ToQt(it.text) : QString());
+        if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
+        // Windows keeps no current item after an insertion into an empty list.
+        if (store_.Count() == 1 && current_ < 0) combo_->setCurrentIndex(-1);
+        SyncCurrent();
+        return at;
+    }
+
+    // The toolkit follows our current item (the toolkit moves it on inserts and removals).
+    void SyncCurrent() {
+        Quiet q(this);
+        if (combo_->currentIndex() != current_) {
+            const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
+            combo_->setCurrentIndex(current_);
+            if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
+        }
+    }
+
+    void Remove(int i) {
+        Item it = store_.items[std::size_t(i)];
+        if (current_ == i)
+            current_ = -1;
+        else if (current_ > i)
+            --current_;
+        {
+            Quiet q(this);
+            const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
+            combo_->removeItem(i);
+            if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
+        }
+        store_.items.erase(store_.items.begin() + i);
+        SyncCurrent();
+        Deleted(i, it);
+    }
+
+    void ResetAll() {
+        std::vector<Item> old = std::move(store_.items);
+        store_.items.clear();
+        current_ = -1;
+        {
+            Quiet q(this);
+            combo_->clear();
+            if (combo_->lineEdit()) combo_->lineEdit()->clear();
+        }
+        for (std::size_t i = 0; i < old.size(); ++i) Deleted(int(i), old[i]);
+    }
+
+    void Select(int i) {
+        current_ = store_.Valid(i) ? i : -1;
+        Quiet q(this);
+        combo_->setCurrentIndex(current_);
+        if (combo_->lineEdit()) {
+            combo_->lineEdit()->setText(
+                current_ >= 0 ? core::ToQt(store_.items[std::size_t(current_)].text) : QString());
+            if (current_ >= 0) combo_->lineEdit()->selectAll();
+        }
+        if (ownerDraw_) combo_->update();
+    }
+
+    // The user chose an item (keys or the drop-down list).
+    void Chosen(int index) {
+        if (quiet_) return;
+        const bool changed = index != current_;
+        current_ = index;
+        if (combo_->lineEdit() && store_.Valid(index)) {
+            Quiet q(this);
+            combo_->lineEdit()->setText(core::ToQt(store_.items[std::size_t(index)].text));
+            combo_->lineEdit()->selectAll();
+        }
+        if (changed) Command(CBN_SELCHANGE);
+        if (dropped_) {
+            chosen_ = true;
+            Command(CBN_SELENDOK);
+        }
+    }
+
+    std::string EditText() const {
+        if (combo_ && combo_->lineEdit()) return core::FromQt(combo_->lineEdit()->text());
+        if (store_.Valid(current_)) return store_.items[std::size_t(current_)].text;
+        return {};
+    }
+
+    void TypeChar(const QString& typed) {
+        QLineEdit* le = combo_->lineEdit();
+        if (!le) return;
+        QString t = typed;
+        const std::uint32_t style = Style();
+        if (style & CBS_UPPERCASE) t = t.toUpper();
+        if (style & CBS_LOWERCASE) t = t.toLower();
+        const QString sel = le->selectedText();
+        const int room = limit_ - (GbkLength(le->text()) - GbkLength(sel));
+        int used = 0, keep = 0;
+        for (; keep < t.size(); ++keep) {
+            const int n = t[keep].unicode() < 0x80 ? 1 : 2;
+            if (used + n > room) break;
+            used += n;
+        }
+        if (keep < t.size()) {
+            MessageBeep();
+            t.truncate(keep);
+            if (t.isEmpty()) return;
+        }
+        {
+            Quiet q(this);
+            le->insert(t);
+        }
+        EditChanged();
+    }
+
+    void EditChanged() {
+        Command(CBN_EDITUPDATE);
+        Command(CBN_EDITCHANGE);
+    }
+
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
+        if (!combo_) return false;
+        switch (message) {
+            case WM_CREATE:
+                if (ownerDraw_) {
+                    fieldHeight_ = Measure(-1, 0);
+                    if (!variable_) itemHeight_ = Measure(0, 0);
+                }
+                if (!itemHeight_) itemHeight_ = DefaultHeight();
+                if (!fieldHeight_) fieldHeight_ = DefaultHeight();
+                return false;
+            case WM_DESTROY:
+                ResetAll();
+                return false;
+            case WM_GETDLGCODE:
+                *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+                if (dropped_) *r |= DLGC_WANTALLKEYS;
+                if (Editable()) *r |= DLGC_HASSETSEL;
+                return true;
+            case WM_SETTEXT: {
+                CommonProc(message, wParam, lParam);
+                const char* s = reinterpret_cast<const char*>(lParam);
+                if (Editable()) {
+                    SetEditText(core::ToQt(s ? s : ""));
+                    *r = 1;
+                } else {
+                    const int i = store_.Find(-1, s, true, 0);
+                    if (i >= 0) Select(i);
+                    *r = i >= 0 ? 1 : CB_ERR;
+                }
+                return true;
+            }
+            case WM_GETTEXT: {
+                char* buf = reinterpret_cast<char*>(lParam);
+                const std::size_t max = std::size_t(wParam);
+                if (!buf || max == 0) {
+                    *r = 0;
+                    return true;
+                }
+                const std::string t = EditText();
+                const std::size_t n = base::CharBoundary(t, max - 1);
+                std::memcpy(buf, t.data(), n);
+                buf[n] = 0;
+                *r = LRESULT(n);
+                return true;
+            }
+            case WM_GETTEXTLENGTH:
+                *r = LRESULT(EditText().size());
+                return true;
+            case CB_ADDSTRING:
+            case CB_INSERTSTRING: {
+                Item it = FromParam(lParam);
+                int at = message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
+                if (message == CB_ADDSTRING && (Style() & CBS_SORT))
+                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
+                *r = Insert(at, it);
+                return true;
+            }
+            case CB_DELETESTRING: {
+                const int i = int(wParam);
+                if (!store_.Valid(i)) {
+                    *r = CB_ERR;
+                    return true;
+                }
+                Remove(i);
+                *r = store_.Count();
+                return true;
+            }
+            case CB_RESETCONTENT:
+                ResetAll();
+                *r = CB_OKAY;
+                return true;
+            case CB_GETCOUNT:
+                *r = store_.Count();
+                return true;
+            case CB_GETCURSEL:
+                *r = current_ >= 0 ? current_ : CB_ERR;
+                return true;
+            case CB_SETCURSEL: {
+                const int i = int(std::intptr_t(wParam));
+                Select(i);
+                *r = store_.Valid(i) ? i : CB_ERR;
+                return true;
+            }
+            case CB_GETLBTEXT: {
+                const int i = int(wParam);
+                char* buf = reinterpret_cast<char*>(lParam);
+                if (!store_.Valid(i) || !buf) {
+                    *r = CB_ERR;
+                    return true;
+                }
+                if (!store_.hasStrings) {
+                    std::memcpy(buf, &store_.items[std::size_t(i)].data, sizeof(std::uintptr_t));
+                    *r = LRESULT(sizeof(std::uintptr_t));
+                    return true;
+                }
+                const std::string& t = store_.items[std::size_t(i)].text;
+                std::memcpy(buf, t.c_str(), t.size() + 1);
+                *r = LRESULT(t.size());
+                return true;
+            }
+            case CB_GETLBTEXTLEN: {
+                const int i = int(wParam);
+                *r = !store_.Valid(i)    ? CB_ERR
+                     : store_.hasStrings ? LRESULT(store_.items[std::size_t(i)].text.size())
+                                         : LRESULT(sizeof(std::uintptr_t));
+                return true;
+            }
+            case CB_GETITEMDATA: {
+                const int i = int(wParam);
+                *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : CB_ERR;
+                return true;
+            }
+            case CB_SETITEMDATA: {
+                const int i = int(wParam);
+                if (!store_.Valid(i)) {
+                    *r = CB_ERR;
+                    return true;
+                }
+                store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
+                *r = CB_OKAY;
+                return true;
+            }
+            case CB_FINDSTRING:
+            case CB_FINDSTRINGEXACT:
+            case CB_SELECTSTRING: {
+                const int i =
+                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
+                                message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                if (message == CB_SELECTSTRING && i >= 0) Select(i);
+                *r = i >= 0 ? i : CB_ERR;
+                return true;
+            }
+            case CB_LIMITTEXT:
+                limit_ = wParam ? int(wParam) : kEditMaxLimit;
+                *r = 1;
+                return true;
+            case CB_GETEDITSEL: {
+                int s = 0, e = 0;
+                if (QLineEdit* le = combo_->lineEdit()) {
+                    const QString t = le->text();
+                    if (le->hasSelectedText()) {
+                        s = QtToGbkPos(t, le->selectionStart());
+                        e = QtToGbkPos(t, le->selectionStart() + int(le->selectedText().size()));
+                    } else {
+                        s = e = QtToGbkPos(t, le->cursorPosition());
+                    }
+                }
+                if (wParam) *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(s);
+                if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(e);
+                *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(s), std::uint16_t(e))));
+                return true;
+            }
+            case CB_SETEDITSEL: {
+                QLineEdit* le = combo_->lineEdit();
+                if (!le) {
+                    *r = CB_ERR;
+                    return true;
+                }
+                const std::string t = core::FromQt(le->text());
+                const int s = std::int16_t(LOWORD(std::uint32_t(lParam)));
+                const int e = std::int16_t(HIWORD(std::uint32_t(lParam)));
+                if (s < 0) {
+                    le->deselect();
+                } else {
+                    const int qs = GbkToQtPos(t, s);
+                    const int qe = e < 0 ? int(le->text().size()) : GbkToQtPos(t, e);
+                    le->setSelection(qs, qe - qs);
+                }
+                *r = 1;
+                return true;
+            }
+            case CB_SHOWDROPDOWN:
+                if (Kind() != CBS_SIMPLE) {
+                    if (wParam)
+                        combo_->showPopup();
+                    else
+                        combo_->hidePopup();
+                }
+                *r = 1;
+                return true;
+            case CB_GETDROPPEDSTATE:
+                *r = dropped_ ? 1 : 0;
+                return true;
+            case CB_GETDROPPEDWIDTH:
+                *r = droppedWidth_ > 0 ? droppedWidth_ : combo_->width();
+                return true;
+            case CB_SETDROPPEDWIDTH:
+                droppedWidth_ = int(wParam);
+                combo_->view()->setMinimumWidth(droppedWidth_);
+                *r = droppedWidth_;
+                return true;
+            case CB_GETDROPPEDCONTROLRECT: {
+                auto* rc = reinterpret_cast<Rect*>(lParam);
+                if (rc) {
+                    ui::GetWindowRect(m_hWnd, rc);
+                    rc->bottom += itemHeight_ * std::min(8, std::max(1, store_.Count()));
+                    if (droppedWidth_ > rc->Width()) rc->right = rc->left + droppedWidth_;
+                }
+                *r = 1;
+                return true;
+            }
+            case CB_GETITEMHEIGHT: {
+                const int i = int(std::intptr_t(wParam));
+                if (i == -1)
+                    *r = fieldHeight_;
+                else if (variable_)
+                    *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : CB_ERR;
+                else
+                    *r = itemHeight_;
+                return true;
+            }
+            case CB_SETITEMHEIGHT: {
+                const int i = int(std::intptr_t(wParam));
+                const int h = std::clamp(int(lParam), 1, 255);
+                if (i == -1)
+                    fieldHeight_ = h;
+                else if (variable_ && store_.Valid(i))
+                    store_.items[std::size_t(i)].height = h;
+                else
+                    itemHeight_ = h;
+                *r = 0;
+                return true;
+            }
+            case CB_GETTOPINDEX:
+                *r = 0;
+                return true;
+            case CB_SETTOPINDEX:
+                *r = store_.Valid(int(wParam)) ? 0 : CB_ERR;
+                return true;
+            case CB_SETEXTENDEDUI:
+            case CB_GETEXTENDEDUI:
+            case CB_SETHORIZONTALEXTENT:
+            case CB_GETHORIZONTALEXTENT:
+                *r = 0;
+                return true;
+            case CB_INITSTORAGE:
+                store_.items.reserve(std::size_t(wParam));
+                *r = LRESULT(store_.items.capacity());
+                return true;
+            case WM_CHAR: {
+                const unsigned c = unsigned(wParam) & 0xFF;
+                if (Editable()) {
+                    if (c == 0x08) {
+                        {
+                            Quiet q(this);
+                            ReplayKey(WM_KEYDOWN, VK_BACK, 0);
+                        }
+                        EditChanged();
+                    } else if (c == 0x01) {
+                        if (QLineEdit* le = combo_->lineEdit()) le->selectAll();
+                    } else {
+                        const QString t = TakeChar(wParam);
+                        if (!t.isEmpty()) TypeChar(t);
+                    }
+                } else {
+                    const QString t = TakeChar(wParam);
+                    if (!t.isEmpty()) {
+                        const int i = store_.Find(current_, core::FromQt(t).c_str(), false, 0);
+                        if (i >= 0 && i != current_) Chosen(i);
+                    }
+                }
+                *r = 0;
+                return true;
+            }
+            case WM_KEYDOWN: {
+                const int vk = int(wParam);
+                const bool alt = GetKeyState(VK_MENU) & 0x8000;
+                if (vk == VK_F4 || ((vk == VK_DOWN || vk == VK_UP) && alt)) {
+                    if (Kind() != CBS_SIMPLE) {
+                        if (dropped_)
+                            combo_->hidePopup();
+                        else
+                            combo_->showPopup();
+                    }
+                } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_PRIOR || vk == VK_NEXT ||
+                           ((vk == VK_HOME || vk == VK_END) && !Editable())) {
+                    int i = current_;
+                    const int n = store_.Count();
+                    if (n > 0) {
+                        if (vk == VK_DOWN) i = std::min(n - 1, i + 1);
+                        if (vk == VK_UP) i = i < 0 ? 0 : std::max(0, i - 1);
+                        if (vk == VK_NEXT) i = std::min(n - 1, std::max(0, i) + 8);
+                        if (vk == VK_PRIOR) i = std::max(0, i - 8);
+                        if (vk == VK_HOME) i = 0;
+                        if (vk == VK_END) i = n - 1;
+                        if (i != current_) Chosen(i);
+                    }
+                } else if (Editable() && combo_->lineEdit()) {
+                    if (vk == VK_DELETE) {
+                        const QString before = combo_->lineEdit()->text();
+                        {
+                            Quiet q(this);
+                            ReplayKey(WM_KEYDOWN, wParam, lParam);
+                        }
+                        if (combo_->lineEdit()->text() != before) EditChanged();
+                    } else if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END) {
+                        ReplayKey(WM_KEYDOWN, wParam, lParam);
+                    }
+                }
+                *r = 0;
+                return true;
+            }
+            case WM_KEYUP:
+                *r = 0;
+                return true;
+            case WM_LBUTTONDBLCLK:
+                if (Kind() == CBS_SIMPLE) Command(CBN_DBLCLK);
+                return false;
+            case WM_MOUSEWHEEL:
+                *r = 0;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    QComboBox* combo_ = nullptr;
+    int current_ = -1;
+    int quiet_ = 0;
+    int limit_ = kEditMaxLimit;
+    int fieldHeight_ = 0;
+    int droppedWidth_ = 0;
+    bool dropped_ = false;
+    bool chosen_ = false;
+
+    friend class Combo;
+};
+
+// The toolkit combo, telling its control about the drop-down list and painting owner-drawn
+// fields through the parent.
+class Combo : public QComboBox {
+  public:
+    explicit Combo(ComboBoxCtl* c) : c_(c) {}
+    void Forget() { c_ = nullptr; }
+    void showPopup() override {
+        if (c_) c_->PopupShowing();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (c_) c_->PopupHidden();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!c_ || !c_->OwnerDrawn()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QComboBox::paintEvent(e);  // the frame and the arrow
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        QPainter p(this);
+        c_->PaintField(p, field, hasFocus());
+    }
+
+  private:
+    ComboBoxCtl* c_;
+};
+
+ComboBoxCtl::~ComboBoxCtl() {
+    if (auto* c = dynamic_cast<Combo*>(combo_)) c->Forget();
+}
+
+QWidget* ComboBoxCtl::MakeWidget(const CREATESTRUCT& cs) {
+    const std::uint32_t style = cs.style;
+    ownerDraw_ = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    variable_ = (style & CBS_OWNERDRAWVARIABLE) != 0;
+    store_.hasStrings = !ownerDraw_ || (style & CBS_HASSTRINGS);
+    auto* c = new Combo(this);
+    combo_ = c;
+    const std::uint32_t kind = style & CBS_TYPEMASK;
+    c->setEditable(kind == CBS_SIMPLE || kind == CBS_DROPDOWN);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMaxVisibleItems(8);
+    if (QLineEdit* le = c->lineEdit()) {
+        le->setFrame(false);
+        le->setMaxLength(32767 * 2);
+        QObject::connect(le, &QLineEdit::textEdited, le, [this] {
+            if (!quiet_) EditChanged();
+        });
+    }
+    if (c->isEditable()) c->setCompleter(nullptr);
+    InstallDelegate(c->view());
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int i) { Chosen(i); });
+    return c;
+}
+
+const bool kRegistered = [] {
+    RegisterControlClass(WC_LISTBOX, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW + 1, IDC_ARROW,
+                         [] { return std::make_unique<ListBoxCtl>(); });
+    RegisterControlClass(WC_COMBOBOX, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW + 1, IDC_ARROW,
+                         [] { return std::make_unique<ComboBoxCtl>(); });
+    return true;
+}();
+
+}  // namespace
+}  // namespace ui::ctl

@@ -1,0 +1,206 @@
+// Menu bars: a toolkit menu bar in the band above a top-level window's client area, filled from
+// the model; commands go to the window.
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <cctype>
+#include <unordered_map>
+
+#include "core.h"
+#include "dlg_internal.h"
+#include "menu_internal.h"
+#include "ui/app.h"
+#include "ui/loop.h"
+#include "ui/system.h"
+
+namespace ui {
+
+using namespace core;
+
+namespace menu {
+void NoteBarMenu(bool open);  // menu_track.cpp
+}
+
+namespace {
+
+// Keeps the bar on the band when the window's widget changes size.
+class BarPlacer : public QObject {
+  public:
+    BarPlacer(QObject* parent, HWND hwnd, QMenuBar* bar)
+        : QObject(parent), hwnd_(hwnd), bar_(bar) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show) Place();
+        return QObject::eventFilter(o, e);
+    }
+    void Place() {
+        auto d = Find(hwnd_);
+        if (!d || !bar_ || !d->widget) return;
+        const Rect inner = InnerInsets(*d);
+        const int top = inner.top - d->ncExtra.top;
+        bar_->setGeometry(inner.left, top,
+                          std::max(1, d->widget->width() - inner.left - inner.right),
+                          std::max(1, d->ncExtra.top));
+        bar_->raise();
+    }
+
+  private:
+    HWND hwnd_;
+    QPointer<QMenuBar> bar_;
+};
+
+struct Bar {
+    HMENU menu = 0;
+    QPointer<QMenuBar> bar;
+    QPointer<BarPlacer> placer;
+};
+
+struct Bars {
+    std::mutex mu;
+    std::unordered_map<HWND, Bar> of;
+};
+Bars& B() {
+    static Bars* b = new Bars;
+    return *b;
+}
+
+void Build(HWND hwnd, QMenuBar* bar, HMENU menu) {
+    bar->clear();
+    const std::vector<menu::Item> items = menu::Snapshot(menu);
+    auto send = [hwnd](UINT id) {
+        if (IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(std::uint16_t(id), 0), 0);
+    };
+    for (int i = 0; i < int(items.size()); ++i) {
+        const menu::Item& it = items[i];
+        if (it.flags & MF_SEPARATOR) continue;
+        const bool enabled = !(it.flags & (MF_GRAYED | MF_DISABLED));
+        if (it.flags & MF_POPUP) {
+            QMenu* qm = bar->addMenu(ToQt(it.text));
+            qm->setEnabled(enabled);
+            const HMENU sub = it.sub;
+            QObject::connect(qm, &QMenu::aboutToShow, qm, [=] {
+                menu::NoteBarMenu(true);
+                if (IsWindow(hwnd)) {
+                    SendMessage(hwnd, WM_INITMENU, WPARAM(menu), 0);
+                    SendMessage(hwnd, WM_INITMENUPOPUP, WPARAM(sub),
+                                MAKELPARAM(std::uint16_t(i), 0));
+                }
+                menu::FillQMenu(qm, sub, hwnd, true, send);
+            });
+            QObject::connect(qm, &QMenu::aboutToHide, qm, [] { menu::NoteBarMenu(false); });
+            qm->addAction(QString());
+        } else {
+            QAction* a = bar->addAction(ToQt(it.text));
+            a->setEnabled(enabled);
+            const UINT id = it.id;
+            QObject::connect(a, &QAction::triggered, bar, [=] { send(id); });
+        }
+    }
+}
+
+// True when a control of the dialog `top` answers the mnemonic (the dialog's keys come first).
+bool DialogHasMnemonic(HWND top, int ch) {
+    if (GetClassName(top) != kDialogClass) return false;
+    std::vector<HWND> all = GetChildWindows(top, true);
+    for (HWND h : all) {
+        if ((GetWindowStyle(h) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+        if (dlg::MnemonicOf(GetWindowText(h)) == ch) return true;
+    }
+    return false;
+}
+
+// Alt+letter opens the bar's menu with that mnemonic.
+bool BarKeys(MSG* msg) {
+    if (msg->message != WM_SYSCHAR) return false;
+    const HWND top = GetAncestor(msg->hwnd, GA_ROOT);
+    const HMENU menu = GetMenu(top);
+    if (!menu) return false;
+    const int ch = std::tolower(int(msg->wParam) & 0xFF);
+    if (!ch || ch >= 0x80 || DialogHasMnemonic(top, ch)) return false;
+    QPointer<QMenuBar> bar;
+    {
+        std::lock_guard<std::mutex> lock(B().mu);
+        auto it = B().of.find(top);
+        if (it != B().of.end()) bar = it->second.bar;
+    }
+    if (!bar) return false;
+    const std::vector<menu::Item> items = menu::Snapshot(menu);
+    const QList<QAction*> actions = bar->actions();
+    int shown = 0;  // separators have no action on the bar
+    for (const menu::Item& it : items) {
+        if (it.flags & MF_SEPARATOR) continue;
+        if (shown >= actions.size()) break;
+        QAction* a = actions[shown++];
+        if (dlg::MnemonicOf(it.text) != ch || !a->isEnabled()) continue;
+        if (a->menu()) {
+            bar->setActiveAction(a);
+        } else {
+            a->trigger();
+        }
+        return true;
+    }
+    return false;
+}
+
+const int g_barKeys = AddInputFilter(BarKeys);
+
+}  // namespace
+
+bool SetMenu(HWND hwnd, HMENU menu) {
+    auto d = FindOwn(hwnd);
+    if (!d || d->dead || (d->style & WS_CHILD) || d->messageOnly) return false;
+    if (menu && !IsMenu(menu)) return false;
+    Bar old;
+    {
+        std::lock_guard<std::mutex> lock(B().mu);
+        for (auto it = B().of.begin(); it != B().of.end();) {
+            it = IsWindow(it->first) ? std::next(it) : B().of.erase(it);
+        }
+        auto it = B().of.find(hwnd);
+        if (it != B().of.end()) {
+            old = it->second;
+            B().of.erase(it);
+        }
+    }
+    if (old.bar) old.bar->deleteLater();  // its placer goes with it
+    SetNonClientExtra(hwnd, menu ? Rect(0, GetSystemMetrics(SM_CYMENU), 0, 0) : Rect());
+    if (!menu) return true;
+    Bar b;
+    b.menu = menu;
+    if (HasWidgets()) {
+        if (QWidget* w = EnsureWidget(*d)) {
+            b.bar = new QMenuBar(w);
+            b.bar->setNativeMenuBar(false);
+            b.placer = new BarPlacer(b.bar, hwnd, b.bar);
+            w->installEventFilter(b.placer);
+            Build(hwnd, b.bar, menu);
+            b.placer->Place();
+            b.bar->show();
+        }
+    }
+    std::lock_guard<std::mutex> lock(B().mu);
+    B().of[hwnd] = b;
+    return true;
+}
+
+HMENU GetMenu(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(B().mu);
+    auto it = B().of.find(hwnd);
+    if (it == B().of.end() || !IsWindow(hwnd)) return 0;
+    return IsMenu(it->second.menu) ? it->second.menu : 0;
+}
+
+bool DrawMenuBar(HWND hwnd) {
+    Bar b;
+    {
+        std::lock_guard<std::mutex> lock(B().mu);
+        auto it = B().of.find(hwnd);
+        if (it == B().of.end()) return false;
+        b = it->second;
+    }
+    if (b.bar && IsMenu(b.menu)) Build(hwnd, b.bar, b.menu);
+    return true;
+}
+
+}  // namespace ui
