@@ -155,6 +155,11 @@ class CCommDataManager {
     int CountConnections(int* configured = nullptr) const;
     // One line per keeper: "<name>：连接[ n]" or "<name>：<last error or 断开>", joined by CR LF.
     std::string GetStatusText();
+    // The status bar's connection menu, made as a new pop-up menu into *menu: per keeper an
+    // entry to connect or disconnect its server (a sub-menu of the type's servers when it has
+    // more than one, commands 0x1000 + 16 * k + type), and with `withCommands` the commands
+    // "断开所有" (100), "通讯设置..." (110) and "全部重新连接..." (200). False without a menu.
+    bool BuildConnectionMenu(std::uintptr_t* menu, bool withCommands);
 
     // Type -1: every keeper is disconnected and starts over. Otherwise the low four bits are the
     // type; a text naming another server switches to it first.

@@ -10,6 +10,7 @@
 #include "common/code_info.h"
 #include "common/config_store.h"
 #include "common/run_log.h"
+#include "ui/menu.h"
 #include "ui/window.h"
 
 namespace {
@@ -562,6 +563,49 @@ std::string CCommDataManager::GetStatusText() {
         text += line;
     }
     return text;
+}
+
+bool CCommDataManager::BuildConnectionMenu(std::uintptr_t* menu, bool withCommands) {
+    if (menu == nullptr) return false;
+    if (*menu != 0) ui::DestroyMenu(*menu);
+    *menu = ui::CreatePopupMenu();
+    if (*menu == 0) return false;
+    int connected = 0;
+    for (const auto& [t, k] : keepers_) {
+        CommConnection* c = k->connection();
+        if (c == nullptr) continue;
+        Store().LoadCurrentServer(&c->param, t);
+        const bool up = c->HasHandle() && c->IsConnected();
+        if (up) ++connected;
+        const std::string action = up ? "断开" : "连接";
+        const std::string state = up ? " 已连接" : " 没有连接";
+        const std::string current = ServerNameOf(c->param);
+        std::vector<std::string> names;
+        if (Store().GetServerNames(&names, t) > 1) {
+            ui::HMENU servers = ui::CreatePopupMenu();
+            int k = 0;
+            for (const std::string& name : names) {
+                if (name.empty()) continue;
+                const ui::UINT id = 0x1000 + 16 * k + t;
+                ++k;
+                if (name == current) {
+                    ui::AppendMenu(servers, ui::MF_STRING | ui::MF_CHECKED, id, action + name);
+                } else {
+                    ui::AppendMenu(servers, ui::MF_STRING, id, name);
+                }
+            }
+            ui::AppendMenu(*menu, ui::MF_POPUP, servers, current + state);
+        } else {
+            ui::AppendMenu(*menu, ui::MF_STRING, static_cast<ui::UINT>(t), action + current);
+        }
+    }
+    if (withCommands) {
+        if (ui::GetMenuItemCount(*menu) > 0) ui::AppendMenu(*menu, ui::MF_SEPARATOR, 0);
+        if (connected > 1) ui::AppendMenu(*menu, ui::MF_STRING, 100, "断开所有");
+        ui::AppendMenu(*menu, ui::MF_STRING, 110, "通讯设置...");
+        ui::AppendMenu(*menu, ui::MF_STRING, 200, "全部重新连接...");
+    }
+    return true;
 }
 
 void CCommDataManager::Disconnect(CommThreadData* keeper) {

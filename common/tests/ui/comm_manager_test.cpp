@@ -7,6 +7,7 @@
 #include <base/library.h>
 #include <base/profile.h>
 #include <gtest/gtest.h>
+#include <ui/menu.h>
 #include <ui/message_queue.h>
 #include <ui/test_driver.h>
 #include <ui/window.h>
@@ -467,4 +468,35 @@ TEST(CommManagerHeads, ServerTypesInRequestHeads) {
     SetServerFlagsStatus(-1, 0);
     EXPECT_FALSE(TypeServedByOwnServer(kServerGold));
     EXPECT_EQ(GetServerTypeOfCode(nullptr), -1);
+}
+
+TEST_F(CommManagerTest, ConnectionMenuListsTheServersOfEachKeeperAndTheCommands) {
+    MakeQuoteKeeper();
+    std::uintptr_t menu = 0;
+    ASSERT_TRUE(manager_->BuildConnectionMenu(&menu, true));
+    // One keeper, not connected, three servers: a sub-menu named after the current server.
+    ASSERT_EQ(ui::GetMenuItemCount(menu), 4);
+    EXPECT_EQ(ui::GetMenuString(menu, 0, ui::MF_BYPOSITION), "行情-C 没有连接");
+    ui::HMENU servers = ui::GetSubMenu(menu, 0);
+    ASSERT_NE(servers, 0u);
+    ASSERT_EQ(ui::GetMenuItemCount(servers), 3);
+    const std::string texts[] = {"行情-A", "行情-B", "连接行情-C"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(ui::GetMenuItemID(servers, k), ui::UINT(0x1000 + 16 * k + kServerQuote));
+        EXPECT_EQ(ui::GetMenuString(servers, k, ui::MF_BYPOSITION), texts[k]);
+        const bool checked = (ui::GetMenuState(servers, k, ui::MF_BYPOSITION) & ui::MF_CHECKED);
+        EXPECT_EQ(checked, k == 2);
+    }
+    // A separator, no "断开所有" with fewer than two connected keepers, then the two commands.
+    EXPECT_EQ(ui::GetMenuState(menu, 1, ui::MF_BYPOSITION) & ui::MF_SEPARATOR, ui::MF_SEPARATOR);
+    EXPECT_EQ(ui::GetMenuItemID(menu, 2), 110u);
+    EXPECT_EQ(ui::GetMenuItemID(menu, 3), 200u);
+    ui::DestroyMenu(menu);
+
+    // Without the commands: one entry per keeper only.
+    menu = 0;
+    ASSERT_TRUE(manager_->BuildConnectionMenu(&menu, false));
+    EXPECT_EQ(ui::GetMenuItemCount(menu), 1);
+    ui::DestroyMenu(menu);
+    EXPECT_FALSE(manager_->BuildConnectionMenu(nullptr, true));
 }
