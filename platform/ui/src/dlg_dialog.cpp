@@ -265,6 +265,16 @@ bool Dialog::PreTranslateMessage(MSG* pMsg) {
     // A child dialog (page, form) leaves the keys to the dialog around it, which navigates
     // into it.
     if ((GetStyle() & WS_CHILD) && (GetExStyle() & WS_EX_CONTROLPARENT)) return false;
+    // The owners' accelerators come before the dialog's keys (a modeless dialog over a frame);
+    // a disabled owner (a modal run) takes none.
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && !(GetStyle() & WS_CHILD)) {
+        int depth = 0;
+        for (HWND o = ui::GetOwner(m_hWnd); o && depth < 16; o = ui::GetOwner(o), ++depth) {
+            if (!ui::IsWindowEnabled(o)) break;
+            if (Window* w = Window::FromHandlePermanent(o); w && w->PreTranslateMessage(pMsg))
+                return true;
+        }
+    }
     return IsDialogMessage(pMsg);
 }
 

@@ -66,6 +66,9 @@ Bars& B() {
 }
 
 void Build(HWND hwnd, QMenuBar* bar, HMENU menu) {
+    for (QAction* a : bar->actions()) {
+        if (QMenu* m = a->menu(); m && m->parent() == bar) m->deleteLater();
+    }
     bar->clear();
     const std::vector<menu::Item> items = menu::Snapshot(menu);
     auto send = [hwnd](UINT id) {

@@ -170,6 +170,10 @@ namespace menu {
 
 void FillQMenu(QMenu* qm, HMENU menu, HWND owner, bool notify,
                const std::function<void(UINT)>& chosen) {
+    // The sub-menus of the last filling go with their actions.
+    for (QAction* a : qm->actions()) {
+        if (QMenu* sub = a->menu(); sub && sub->parent() == qm) sub->deleteLater();
+    }
     qm->clear();
     const std::vector<Item> items = Snapshot(menu);
     for (int i = 0; i < int(items.size()); ++i) {

@@ -367,6 +367,35 @@ TEST_F(MenuTrackTest, AcceleratorsSendCommandsAndHonourTheMenu) {
     CtrlKey('S');
     ui::test::PumpUntilIdle();
     EXPECT_EQ(w.commands, std::vector<UINT>{kSave});
+    // A modeless dialog over the window leaves the owner's accelerators working; a modal one
+    // (the owner disabled) does not.
+    RegisterTestControls();
+    DialogTemplate t2;
+    t2.caption = "无模式";
+    t2.style = kDialogStyle | WS_VISIBLE;
+    t2.cx = 100;
+    t2.cy = 40;
+    t2.items = {Control("", 10, kTestEdit, WS_VISIBLE | WS_TABSTOP, 5, 5, 80, 12)};
+    Dialog modeless;
+    ASSERT_TRUE(modeless.CreateIndirect(t2, &w));
+    w.commands.clear();
+    CtrlKey('O');
+    ui::test::PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(modeless.m_hWnd, 10));
+    EXPECT_EQ(w.commands, std::vector<UINT>{kOpen});
+    modeless.DestroyWindow();
+    Dialog modal;
+    t2.style &= ~WS_VISIBLE;
+    modal.InitModalIndirect(t2, &w);
+    Script s;
+    s.WaitFor([&] { return modal.IsWindowVisible(); }).Then([] { CtrlKey('O'); }).Then([&] {
+        modal.EndDialog(IDOK);
+    });
+    s.Start();
+    w.commands.clear();
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(w.commands.empty());
+
     MSG m;
     m.hwnd = w.m_hWnd;
     m.message = WM_CHAR;

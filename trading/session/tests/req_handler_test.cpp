@@ -108,12 +108,13 @@ TEST(RealTimeHandler, AFailedItemIsTriedAgainUntilItsTriesRunOut) {
         std::mutex m;
         std::vector<int> tries;
     } handler;
-    handler.BeginThread();
     ReqHandlerItem failing;
     failing.kind = 9;
     ReqHandlerItem ok;
+    // Both are queued before the thread starts, so the retry order does not depend on timing.
     handler.PostRequest(failing);
     handler.PostRequest(ok);
+    handler.BeginThread();
     ASSERT_TRUE(session_test::WaitFor(
         [&] {
             std::lock_guard<std::mutex> lock(handler.m);
