@@ -38,6 +38,17 @@ QFont FontOf(HFONT font) {
     return f->Realize(1000).font;
 }
 
+CellMetrics CellMetricsOf(HFONT font) {
+    auto f = detail::LookupFont(font);
+    if (!f) f = detail::LookupFont(GetStockObject(DEFAULT_GUI_FONT));
+    if (!f) {
+        const QFontMetrics fm(QApplication::font());
+        return {fm.height(), fm.ascent()};
+    }
+    const detail::RealFont& rf = f->Realize(1000);
+    return {rf.height, rf.ascent};
+}
+
 int GbkToQtPos(const std::string& gbk, int bytePos) {
     int q = 0;
     const int n = int(gbk.size());

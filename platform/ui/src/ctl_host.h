@@ -153,6 +153,13 @@ void RegisterControlClass(const char* name, std::uint32_t classStyle, int brushI
 
 // The QFont of a core font handle (0: the default GUI font).
 QFont FontOf(HFONT font);
+// The text metrics device contexts use for that font (cell height and ascent, in pixels), which
+// layouts in dialog units are made for; the toolkit's own line height is taller for CJK faces.
+struct CellMetrics {
+    int height = 0;
+    int ascent = 0;
+};
+CellMetrics CellMetricsOf(HFONT font);
 QColor ToColor(COLORREF c);
 COLORREF FromColor(const QColor& c);
 

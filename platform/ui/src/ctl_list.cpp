@@ -622,6 +622,8 @@ class ComboBoxCtl : public ListLike {
   protected:
     UINT OdType() const override { return ODT_COMBOBOX; }
     UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
+    // WS_VSCROLL is meant for the list: the field covers the window's band.
+    bool CoversScrollBands() const override { return true; }
     void OnFocus(bool gained) override { Command(gained ? CBN_SETFOCUS : CBN_KILLFOCUS); }
     QWidget* KeyTarget() const override {
         return combo_ && combo_->lineEdit() ? static_cast<QWidget*>(combo_->lineEdit())
@@ -768,14 +770,36 @@ class ComboBoxCtl : public ListLike {
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!combo_) return false;
         switch (message) {
-            case WM_CREATE:
+            case WM_CREATE: {
                 if (ownerDraw_) {
                     fieldHeight_ = Measure(-1, 0);
                     if (!variable_) itemHeight_ = Measure(0, 0);
+                    fieldHeightFixed_ = fieldHeight_ > 0;
                 }
                 if (!itemHeight_) itemHeight_ = DefaultHeight();
-                if (!fieldHeight_) fieldHeight_ = DefaultHeight();
+                if (!fieldHeight_) fieldHeight_ = DefaultFieldHeight();
+                if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam))
+                    droppedHeight_ = cs->cy;
+                FitClosedHeight();
                 return false;
+            }
+            case WM_SETFONT:
+                CommonProc(message, wParam, lParam);
+                if (!fieldHeightFixed_) fieldHeight_ = DefaultFieldHeight();
+                FitClosedHeight();
+                *r = 0;
+                return true;
+            case WM_WINDOWPOSCHANGING: {
+                // The height asked for by a drop-down combo is that of the open list; the
+                // window itself keeps the height of its closed field.
+                auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+                if (wp && !(wp->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE) {
+                    if (wp->cy > ClosedHeight()) droppedHeight_ = wp->cy;
+                    wp->cy = ClosedHeight();
+                    SyncDropRows();
+                }
+                return false;
+            }
             case WM_DESTROY:
                 ResetAll();
                 return false;
@@ -961,7 +985,8 @@ class ComboBoxCtl : public ListLike {
                 auto* rc = reinterpret_cast<Rect*>(lParam);
                 if (rc) {
                     ui::GetWindowRect(m_hWnd, rc);
-                    rc->bottom += itemHeight_ * std::min(8, std::max(1, store_.Count()));
+                    if (Kind() != CBS_SIMPLE)
+                        rc->bottom = rc->top + std::max(droppedHeight_, rc->Height());
                     if (droppedWidth_ > rc->Width()) rc->right = rc->left + droppedWidth_;
                 }
                 *r = 1;
@@ -980,12 +1005,16 @@ class ComboBoxCtl : public ListLike {
             case CB_SETITEMHEIGHT: {
                 const int i = int(std::intptr_t(wParam));
                 const int h = std::clamp(int(lParam), 1, 255);
-                if (i == -1)
+                if (i == -1) {
                     fieldHeight_ = h;
-                else if (variable_ && store_.Valid(i))
+                    fieldHeightFixed_ = true;
+                    FitClosedHeight();
+                } else if (variable_ && store_.Valid(i)) {
                     store_.items[std::size_t(i)].height = h;
-                else
+                } else {
                     itemHeight_ = h;
+                    SyncDropRows();
+                }
                 *r = 0;
                 return true;
             }
@@ -1082,11 +1111,34 @@ class ComboBoxCtl : public ListLike {
         }
     }
 
+    // The closed field: the font's cell height and a line of room (the item height of Windows),
+    // inside a 3-pixel frame.
+    int DefaultFieldHeight() const { return CellMetricsOf(font()).height + 2; }
+    int ClosedHeight() const { return fieldHeight_ + 6; }
+
+    void FitClosedHeight() {
+        if (Kind() == CBS_SIMPLE) return;
+        Rect wr;
+        ui::GetWindowRect(m_hWnd, &wr);
+        if (wr.Height() != ClosedHeight())
+            ui::SetWindowPos(m_hWnd, 0, 0, 0, wr.Width(), ClosedHeight(),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SyncDropRows();
+    }
+
+    // The open list fills the rest of the height the window was given.
+    void SyncDropRows() {
+        if (!combo_ || Kind() == CBS_SIMPLE || itemHeight_ <= 0) return;
+        combo_->setMaxVisibleItems(std::max(1, (droppedHeight_ - ClosedHeight()) / itemHeight_));
+    }
+
     QComboBox* combo_ = nullptr;
     int current_ = -1;
     int quiet_ = 0;
     int limit_ = kEditMaxLimit;
     int fieldHeight_ = 0;
+    bool fieldHeightFixed_ = false;  // measured by the owner or set: fonts do not change it
+    int droppedHeight_ = 0;          // window and open list together
     int droppedWidth_ = 0;
     bool dropped_ = false;
     bool chosen_ = false;

@@ -1,7 +1,10 @@
 // The static class: texts (left, centred, right, without wrapping, simple), icons, bitmaps,
 // rectangles and frames, etched lines and owner-drawn statics.
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QTextLayout>
+#include <functional>
 
 #include "ctl_host.h"
 #include "gdi_internal.h"
@@ -40,6 +43,43 @@ QString DisplayText(const std::string& gbk, bool noPrefix) {
     return out;
 }
 
+// A label that lays its text out as device contexts do: lines one cell height apart, each
+// baseline at the cell's ascent from the line's top. The toolkit's own line for the CJK faces
+// is much taller and would push the glyphs below a row laid out in dialog units.
+class TextLabel : public QLabel {
+  public:
+    std::function<CellMetrics()> cell;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        const QString t = text();
+        if (!cell || t.isEmpty()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        const CellMetrics m = cell();
+        const QRect cr = contentsRect();
+        QTextOption opt(alignment() & Qt::AlignHorizontal_Mask);
+        opt.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        QTextLayout layout(t, font());
+        layout.setTextOption(opt);
+        int y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(cr.width());
+            line.setPosition(QPointF(0, y + m.ascent - line.ascent()));
+            y += m.height;
+        }
+        layout.endLayout();
+        int top = cr.top();
+        if (alignment() & Qt::AlignVCenter) top += (cr.height() - y) / 2;
+        QPainter p(this);
+        p.setClipRect(cr);
+        p.setPen(palette().color(foregroundRole()));
+        layout.draw(&p, QPointF(cr.left(), top));
+    }
+};
+
 class StaticCtl : public Control {
   protected:
     QWidget* MakeWidget(const CREATESTRUCT& cs) override { return Build(cs.style); }
@@ -48,7 +88,9 @@ class StaticCtl : public Control {
         kind_ = TypeOf(style);
         label_ = nullptr;
         if (IsText(kind_) || kind_ == SS_ICON || kind_ == SS_BITMAP) {
-            label_ = new QLabel;
+            auto* label = new TextLabel;
+            label->cell = [this] { return CellMetricsOf(colors_.font ? colors_.font : font()); };
+            label_ = label;
             label_->setTextFormat(Qt::PlainText);
             label_->setAutoFillBackground(false);
             SyncAlignment(style);
@@ -289,6 +331,7 @@ class StaticCtl : public Control {
 
   public:
     ~StaticCtl() override {
+        if (auto* t = dynamic_cast<TextLabel*>(qt_.data())) t->cell = nullptr;
         if (ownBitmap_) DeleteObject(bitmap_);
     }
 
