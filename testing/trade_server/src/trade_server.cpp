@@ -12,9 +12,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace trade_server {
 namespace {
@@ -274,6 +277,50 @@ int Listen(uint16_t* port) {
     return fd;
 }
 
+// The push names of an order code's market.
+struct Market {
+    const char* order;
+    const char* match;
+    const char* cancel;
+    bool application;  // keyed by "localOrderID"; its deal record has "LocalOrderNo"
+    const char* middleFlag;
+};
+
+const Market* MarketOf(const std::string& code) {
+    static const Market kSpot = {"onRecvRtnSpotOrder", "onRecvRtnSpotMatch",
+                                 "onRecvRtnSpotOrderCancel", false, ""};
+    static const Market kForward = {"onRecvRtnForwardOrder", "onRecvRtnForwardMatch",
+                                    "onRecvRtnForwardOrderCancel", false, ""};
+    static const Market kDefer = {"onRecvRtnDeferOrder", "onRecvRtnDeferMatch",
+                                  "onRecvRtnDeferOrderCancel", false, ""};
+    static const Market kDelivery = {"onRecvRtnDeferDeliveryAppOrder",
+                                     "onRecvRtnDeferDeliveryAppMatch",
+                                     "onRecvRtnDeferDeliveryAppOrderCancel", true, "0"};
+    static const Market kMiddle = {"onRecvRtnMiddleAppOrder", "onRecvRtnDeferDeliveryAppMatch",
+                                   "onRecvRtnMiddleAppOrderCancel", true, "1"};
+    if (code == "4011" || code == "4012") return &kSpot;
+    if (code == "4021" || code == "4022") return &kForward;
+    if (code == "4041" || code == "4042" || code == "4043" || code == "4044") return &kDefer;
+    if (code == "4045" || code == "4046") return &kDelivery;
+    if (code == "4047" || code == "4048") return &kMiddle;
+    return nullptr;
+}
+
+std::string Numbered(char prefix, unsigned n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%08u", prefix, n);
+    return buf;
+}
+
+std::string NowText(const char* format) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
 std::string PushFrame(const Params& params) {
     std::string body = "B" + Body(params);
     return Length(body.size()) + body;
@@ -510,16 +557,107 @@ bool TradeServer::HandleRequest(Port port, int fd, const std::string& wire) {
         reply.rspCode = "EXC99999";
         reply.rspMsg = "未知交易";
     }
-    return SendAll(fd,
-                   EncodeReply(port, request, reply, faulty && fault.fault == Fault::kWrongKey));
+    PushList pushes;
+    if (!faulty && reply.rspCode == "00000000") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (orderPushes_.enabled && MarketOf(request.code)) AcceptOrder(request, &reply, &pushes);
+        if (orderPushes_.enabled && request.code == "4061") AcceptCancel(request, &pushes);
+    }
+    bool sent =
+        SendAll(fd, EncodeReply(port, request, reply, faulty && fault.fault == Fault::kWrongKey));
+    // The reports follow the reply, as the exchange's come after the server accepted.
+    for (const auto& [name, params] : pushes) Push(name, params);
+    return sent;
 }
 
-bool TradeServer::TakeFault(const std::string& code, FaultSpec* spec) {
+void TradeServer::AcceptOrder(const Request& request, Reply* reply, PushList* pushes) {
+    const Market& m = *MarketOf(request.code);
+    BookedOrder o;
+    o.code = request.code;
+    for (const auto& [k, v] : reply->params)
+        if (k == "local_order_no") o.localNo = v;
+    if (o.localNo.empty()) {
+        o.localNo = Numbered('L', ++localSerial_);
+        reply->Add("local_order_no", o.localNo);
+    }
+    o.orderNo = Numbered('E', ++orderSerial_);
+    o.instId = request.Param("prod_code");
+    o.bs = request.Param("bs");
+    o.offset = request.Param("offset_flag");
+    o.orderType = request.Param("order_type");
+    o.clientId = request.Param("acct_no");
+    o.price = request.Param("entr_price");
+    o.amount = o.remain = std::atoi(request.Param("entr_amount").c_str());
+
+    const std::string localKey = m.application ? "localOrderID" : "localOrderNo";
+    auto report = [&](const std::string& status) {
+        Params p = {{"orderNo", o.orderNo},
+                    {localKey, o.localNo},
+                    {"instID", o.instId},
+                    {"amount", std::to_string(o.amount)},
+                    {"remainAmount", std::to_string(o.remain)},
+                    {"status", status},
+                    {"applyTime", NowText("%H%M%S")},
+                    {"orderType", o.orderType},
+                    {"buyOrSell", o.bs},
+                    {"clientID", o.clientId},
+                    {"memberID", "M01"},
+                    {"applyDate", NowText("%Y%m%d")}};
+        if (!m.application) p.emplace_back("price", o.price);
+        if (std::string(m.order) == "onRecvRtnDeferOrder") p.emplace_back("offSetFlag", o.offset);
+        pushes->emplace_back(m.order, p);
+    };
+    report("o");
+    const int lots = std::min(orderPushes_.matchLots, o.amount);
+    if (lots > 0) {
+        Params p = {{"matchNo", Numbered('M', ++matchSerial_)},
+                    {"orderNo", o.orderNo},
+                    {m.application ? "LocalOrderNo" : "localOrderNo", o.localNo},
+                    {"instID", o.instId},
+                    {"volume", std::to_string(lots)},
+                    {"buyOrSell", o.bs},
+                    {"matchDate", NowText("%Y%m%d")},
+                    {"matchTime", NowText("%H%M%S")},
+                    {"clientID", o.clientId},
+                    {"memberID", "M01"}};
+        if (m.application) {
+            p.emplace_back("middleFlag", m.middleFlag);
+        } else {
+            p.emplace_back("price", o.price);
+        }
+        if (std::string(m.match) == "onRecvRtnDeferMatch") p.emplace_back("offsetFlag", o.offset);
+        pushes->emplace_back(m.match, p);
+        o.remain -= lots;
+        report(o.remain == 0 ? "c" : "p");
+    }
+    booked_.push_back(o);
+}
+
+void TradeServer::AcceptCancel(const Request& request, PushList* pushes) {
+    const std::string key = request.Param("cancel_order_no");
+    for (BookedOrder& o : booked_) {
+        if (o.localNo != key || o.remain <= 0) continue;
+        const Market& m = *MarketOf(o.code);
+        pushes->emplace_back(m.cancel,
+                             Params{{"orderNo", o.orderNo},
+                                    {m.application ? "localOrderID" : "localOrderNo", o.localNo},
+                                    {"instID", o.instId},
+                                    {"amount", std::to_string(o.amount)},
+                                    {"remainAmount", std::to_string(o.remain)},
+                                    {"price", o.price},
+                                    {"buyOrSell", o.bs},
+                                    {"offSetFlag", o.offset}});
+        o.remain = 0;  // cancelled: a second cancel reports nothing
+        return;
+    }
+}
+
+bool TradeServer::TakeFault(const std::string& code, FaultSpec* fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& key : {code, std::string("*")}) {
         auto it = faults_.find(key);
         if (it == faults_.end()) continue;
-        *spec = it->second;
+        *fault = it->second;
         if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
         return true;
     }
@@ -656,9 +794,9 @@ void TradeServer::SetReplyForm(Port port, ReplyForm form) {
     if (port != Port::kPush) forms_[static_cast<int>(port)] = form;
 }
 
-void TradeServer::InjectFault(const std::string& code, FaultSpec spec) {
+void TradeServer::InjectFault(const std::string& code, FaultSpec fault) {
     std::lock_guard<std::mutex> lock(mutex_);
-    faults_[code] = spec;
+    faults_[code] = fault;
 }
 
 void TradeServer::ClearFaults() {
@@ -845,6 +983,11 @@ void TradeServer::SendConnectTest() {
     std::string frame = PushFrame({{"ApiName", "ConnectTest"}});
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& c : pushConns_) c->Write(frame);
+}
+
+void TradeServer::SetOrderPushes(OrderPushes pushes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    orderPushes_ = pushes;
 }
 
 void TradeServer::DropPushConnections() {

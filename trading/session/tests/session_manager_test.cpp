@@ -15,7 +15,11 @@
 #include "trading/log_writer.h"
 #include "trading/login_transactions.h"
 #include "trading/session_helpers.h"
+#include "trading/trade_messages.h"
 #include "trading/user_options.h"
+#include "ui/message_queue.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -251,6 +255,96 @@ TEST_F(SessionManagerTest, MainRoadAuthenticatesLogsInTradesAndLogsOut) {
     EXPECT_EQ(logout[0].Param("user_type"), "1");
     EXPECT_EQ(logout[0].Param("session_id"), server_->sessionId());
     EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+// A trade list window: notes the local order number of each order, deal and cancel notice while
+// its record is valid (the I/O thread waits meanwhile).
+class TradeListProbe : public ui::Window {
+  public:
+    std::mutex mutex;
+    std::vector<std::pair<ui::UINT, std::string>> got;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        std::string key;
+        if (m == trading::kMsgDeferOrder) {
+            const auto* o = reinterpret_cast<const trading::DeferOrderInfo*>(w);
+            key = o->localOrderNo + "/" + o->status + "/" + std::to_string(o->remainAmount);
+        } else if (m == trading::kMsgDeferMatch) {
+            const auto* d = reinterpret_cast<const trading::DeferMatchInfo*>(w);
+            key = d->localOrderNo + "/" + d->exchCode + "/" + std::to_string(d->volume);
+        } else if (m == trading::kMsgDeferCancel) {
+            const auto* c = reinterpret_cast<const trading::OrderCancelInfo*>(w);
+            key = c->localOrderNo + "/" + std::to_string(c->remainAmount);
+        } else {
+            return Window::WindowProc(m, w, l);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            got.emplace_back(m, key);
+        }
+        ui::PostMessage(m_hWnd, ui::WM_NULL);  // a sent message alone does not end the pump's wait
+        return 0;
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return got.size();
+    }
+};
+
+TEST_F(SessionManagerTest, MainRoadOrderAndCancelComeBackAsPushes) {
+    ui::test::InitHeadless();
+    server_->SetOrderPushes({true, 1});
+    TradeListProbe list;
+    ASSERT_TRUE(list.CreateEx(0, nullptr, "trade list", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
+    mgr_->RegisterTradeKinds(list.m_hWnd, true);
+    ASSERT_EQ(Authenticate(), 0);
+    ASSERT_EQ(Login(), 0);
+    ASSERT_TRUE(server_->WaitForPushLogins(1, 5000));
+
+    // An opening buy of 3 lots, of which the server matches 1 at once.
+    ASSERT_EQ(mgr_->Calls().SendOrder("Au(T+D)", "300.00", "3", "4041", "0", false), 0);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return list.Count() >= 3; }, 5000));
+    auto order = mgr_->Data().Read([](const trading::CSessionData& d) {
+        auto it = d.orders.deferOrders.find("L0001");
+        return it == d.orders.deferOrders.end() ? trading::DeferOrderInfo() : it->second;
+    });
+    EXPECT_EQ(order.orderNo, "E00000001");
+    EXPECT_EQ(order.instID, "Au(T+D)");
+    EXPECT_EQ(order.amount, 3);
+    EXPECT_EQ(order.remainAmount, 2);
+    EXPECT_EQ(order.status, "p");
+    EXPECT_EQ(order.buyOrSell, "b");
+    EXPECT_EQ(order.offSetFlag, "0");
+    EXPECT_DOUBLE_EQ(order.price, 300.0);
+    auto deals =
+        mgr_->Data().Read([](const trading::CSessionData& d) { return d.orders.deferMatches; });
+    ASSERT_EQ(deals.size(), 1u);
+    EXPECT_EQ(deals.begin()->second.matchNo, "M00000001");
+    EXPECT_EQ(deals.begin()->second.exchCode, "4041");
+    EXPECT_EQ(deals.begin()->second.volume, 1);
+
+    ASSERT_EQ(mgr_->Calls().SendCancel("L0001"), 0);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return list.Count() >= 4; }, 5000));
+    auto cancels =
+        mgr_->Data().Read([](const trading::CSessionData& d) { return d.orders.otherCancels; });
+    ASSERT_EQ(cancels.count("L0001"), 1u);
+    EXPECT_EQ(cancels["L0001"].remainAmount, 2);
+    EXPECT_EQ(mgr_->Data().Read([](const trading::CSessionData& d) {
+        return d.orders.deferOrders.at("L0001").status;
+    }),
+              "d");
+
+    // A second cancel of the same order brings no second report.
+    ASSERT_EQ(mgr_->Calls().SendCancel("L0001"), 0);
+    ui::test::PumpUntilIdle(300);
+    using Got = std::vector<std::pair<ui::UINT, std::string>>;
+    EXPECT_EQ(list.got, (Got{{trading::kMsgDeferOrder, "L0001/o/3"},
+                             {trading::kMsgDeferMatch, "L0001/4041/1"},
+                             {trading::kMsgDeferOrder, "L0001/p/2"},
+                             {trading::kMsgDeferCancel, "L0001/2"}}));
+    mgr_->RegisterTradeKinds(list.m_hWnd, false);
+    EXPECT_EQ(mgr_->Logout(), 0);
+    list.DestroyWindow();
+    ui::test::PumpUntilIdle(200);  // the layer's deferred deletions
 }
 
 TEST_F(SessionManagerTest, LoginAsksToChangeThePasswordAndChecksIt) {

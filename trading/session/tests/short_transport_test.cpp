@@ -227,9 +227,9 @@ TEST_F(ShortTransportTest, ServerFaultsAreFailuresAndRefusalsAreAnswers) {
                  {Fault::kGarbage, false},
                  {Fault::kRefuse, true}};
     for (const Case& c : cases) {
-        FaultSpec spec{c.fault};
-        spec.holdMs = 2500;
-        server_->InjectFault("8001", spec);
+        FaultSpec injected{c.fault};
+        injected.holdMs = 2500;
+        server_->InjectFault("8001", injected);
         auto point = Point<CProcessInterfaceB2C>("IFB2C", Port::kTrans, sid);
         CTradePacket response;
         auto start = std::chrono::steady_clock::now();

@@ -81,6 +81,16 @@ struct FaultSpec {
     int holdMs = 3000;
 };
 
+// Reports the server pushes after it accepted an order transaction (4011 to 4048) or a cancel
+// (4061), as an exchange does: the order report, then for `matchLots` > 0 a deal of that many lots
+// (at most the order's) with the order report after it, and after a cancel of an open order the
+// cancel report of its rest. Exchange order numbers are "E00000001" on, deal numbers "M00000001"
+// on; an accepted order whose reply names no "local_order_no" is given "L00000001" on.
+struct OrderPushes {
+    bool enabled = false;
+    int matchLots = 0;
+};
+
 using Handler = std::function<Reply(const Request&)>;
 using Row = std::map<std::string, std::string>;
 
@@ -112,7 +122,7 @@ class TradeServer {
     void On(const std::string& code, Handler handler);
     void SetReplyForm(Port port, ReplyForm form);
     // code "*" hits every code.
-    void InjectFault(const std::string& code, FaultSpec spec);
+    void InjectFault(const std::string& code, FaultSpec fault);
     void ClearFaults();
 
     // The session the default 8006 hands out and 8001 checks.
@@ -144,6 +154,10 @@ class TradeServer {
                          const std::vector<std::pair<int, uint64_t>>& fields);
     void SendConnectTest();
     void DropPushConnections();
+    void SetOrderPushes(OrderPushes pushes);
+
+    // The push name and parameters that each push above needs.
+    using PushList = std::vector<std::pair<std::string, Params>>;
 
   private:
     struct PushConn;
@@ -151,11 +165,14 @@ class TradeServer {
     void ServeShort(Port port, int fd);
     void ServePush(std::shared_ptr<PushConn> conn);
     bool HandleRequest(Port port, int fd, const std::string& wire);
-    bool TakeFault(const std::string& code, FaultSpec* spec);
+    bool TakeFault(const std::string& code, FaultSpec* fault);
     std::string EncodeReply(Port port, const Request& request, const Reply& reply,
                             bool wrongKey) const;
     Reply DefaultAuth(const Request& request) const;
     Reply DefaultLogin(const Request& request) const;
+    // With mutex_ held: the order's local number added to the reply, the pushes listed.
+    void AcceptOrder(const Request& request, Reply* reply, PushList* pushes);
+    void AcceptCancel(const Request& request, PushList* pushes);
     bool Sleep(int ms) const;
 
     Keys keys_;
@@ -181,6 +198,17 @@ class TradeServer {
     size_t pushLogins_ = 0;
     std::vector<std::shared_ptr<PushConn>> pushConns_;
     std::atomic<size_t> pushAccepted_{0};
+    struct BookedOrder {
+        std::string code, orderNo, localNo, instId, bs, offset, orderType, clientId;
+        std::string price;
+        int amount = 0;
+        int remain = 0;
+    };
+    OrderPushes orderPushes_;
+    std::vector<BookedOrder> booked_;
+    unsigned orderSerial_ = 0;
+    unsigned matchSerial_ = 0;
+    unsigned localSerial_ = 0;
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
