@@ -16,6 +16,7 @@
 #include "common/comm_data_notify.h"
 #include "common/connect_param.h"
 #include "common/site_info.h"
+#include "common/tav_thread.h"
 #include "ui/types.h"
 
 struct CodeInfo;
@@ -78,14 +79,15 @@ class CommConnection {
     uint32_t cookieKey_ = 0;
 };
 
-// Keeps the connection of one server type alive.
-class CommThreadData {
+// Keeps the connection of one server type alive. Its worker-thread base never starts a thread:
+// the keeper runs on its window timer.
+class CommThreadData : public TavThread {
   public:
     // With a window and a server code the connection is made (CreateConnection) and the timer
     // started when the manager holds no timers and starts them on creation.
     CommThreadData(int type, ui::HWND window, int32_t serverCode, const LoginTarget* login,
                    CCommDataManager* manager);
-    ~CommThreadData();
+    ~CommThreadData() override;
     CommThreadData(const CommThreadData&) = delete;
     CommThreadData& operator=(const CommThreadData&) = delete;
 
