@@ -36,6 +36,25 @@ class Items {
     int Count() const { return int(items.size()); }
     bool Valid(int i) const { return i >= 0 && i < Count(); }
 
+    // LB_GETTEXT / CB_GETLBTEXT: the text (or, without strings, the item data) into `buf`;
+    // `error` for a bad index or no buffer.
+    LRESULT CopyText(int i, char* buf, LRESULT error) const {
+        if (!Valid(i) || !buf) return error;
+        if (!hasStrings) {
+            std::memcpy(buf, &items[std::size_t(i)].data, sizeof(std::uintptr_t));
+            return LRESULT(sizeof(std::uintptr_t));
+        }
+        const std::string& t = items[std::size_t(i)].text;
+        std::memcpy(buf, t.c_str(), t.size() + 1);
+        return LRESULT(t.size());
+    }
+    // LB_GETTEXTLEN / CB_GETLBTEXTLEN.
+    LRESULT TextLength(int i, LRESULT error) const {
+        if (!Valid(i)) return error;
+        return hasStrings ? LRESULT(items[std::size_t(i)].text.size())
+                          : LRESULT(sizeof(std::uintptr_t));
+    }
+
     // The place of a sorted insertion: after the equal ones. `cmp` compares a new item with
     // an existing one.
     template <class Cmp>
@@ -313,30 +332,12 @@ class ListBoxCtl : public ListLike {
             case LB_GETCOUNT:
                 *r = store_.Count();
                 return true;
-            case LB_GETTEXT: {
-                const int i = int(wParam);
-                char* buf = reinterpret_cast<char*>(lParam);
-                if (!store_.Valid(i) || !buf) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                if (!store_.hasStrings) {
-                    std::memcpy(buf, &store_.items[std::size_t(i)].data, sizeof(std::uintptr_t));
-                    *r = LRESULT(sizeof(std::uintptr_t));
-                    return true;
-                }
-                const std::string& t = store_.items[std::size_t(i)].text;
-                std::memcpy(buf, t.c_str(), t.size() + 1);
-                *r = LRESULT(t.size());
+            case LB_GETTEXT:
+                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), LB_ERR);
                 return true;
-            }
-            case LB_GETTEXTLEN: {
-                const int i = int(wParam);
-                *r = !store_.Valid(i)    ? LB_ERR
-                     : store_.hasStrings ? LRESULT(store_.items[std::size_t(i)].text.size())
-                                         : LRESULT(sizeof(std::uintptr_t));
+            case LB_GETTEXTLEN:
+                *r = store_.TextLength(int(wParam), LB_ERR);
                 return true;
-            }
             case LB_GETITEMDATA: {
                 const int i = int(wParam);
                 *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : LB_ERR;
@@ -873,30 +874,12 @@ class ComboBoxCtl : public ListLike {
                 *r = store_.Valid(i) ? i : CB_ERR;
                 return true;
             }
-            case CB_GETLBTEXT: {
-                const int i = int(wParam);
-                char* buf = reinterpret_cast<char*>(lParam);
-                if (!store_.Valid(i) || !buf) {
-                    *r = CB_ERR;
-                    return true;
-                }
-                if (!store_.hasStrings) {
-                    std::memcpy(buf, &store_.items[std::size_t(i)].data, sizeof(std::uintptr_t));
-                    *r = LRESULT(sizeof(std::uintptr_t));
-                    return true;
-                }
-                const std::string& t = store_.items[std::size_t(i)].text;
-                std::memcpy(buf, t.c_str(), t.size() + 1);
-                *r = LRESULT(t.size());
+            case CB_GETLBTEXT:
+                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), CB_ERR);
                 return true;
-            }
-            case CB_GETLBTEXTLEN: {
-                const int i = int(wParam);
-                *r = !store_.Valid(i)    ? CB_ERR
-                     : store_.hasStrings ? LRESULT(store_.items[std::size_t(i)].text.size())
-                                         : LRESULT(sizeof(std::uintptr_t));
+            case CB_GETLBTEXTLEN:
+                *r = store_.TextLength(int(wParam), CB_ERR);
                 return true;
-            }
             case CB_GETITEMDATA: {
                 const int i = int(wParam);
                 *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : CB_ERR;
