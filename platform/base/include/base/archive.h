@@ -192,7 +192,8 @@ std::unique_ptr<Object> ReadObjectIn(Archive& ar, const RuntimeClass* expected, 
 // unknown, not creatable or not a T throws kArchiveBadClass; another schema kArchiveBadSchema.
 template <typename T = Object>
 [[maybe_unused]] static inline std::unique_ptr<T> ReadObject(Archive& ar) {
-    std::unique_ptr<Object> object = detail::ReadObjectIn(ar, T::StaticClass(), &__dso_handle);
+    std::unique_ptr<Object> object =
+        detail::ReadObjectIn(ar, T::StaticClass(), &::base::detail::moduleTag);
     return std::unique_ptr<T>(static_cast<T*>(object.release()));
 }
 

@@ -16,10 +16,13 @@
 #include <memory>
 #include <string_view>
 
-// Identifies the module (executable or shared library) whose code refers to it.
-extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
-
 namespace base {
+
+namespace detail {
+// Identifies the module (executable or shared library) whose code refers to it: a hidden
+// symbol of vague linkage, so every module has its own copy.
+__attribute__((visibility("hidden"))) inline const char moduleTag = 0;
+}  // namespace detail
 
 class Object;
 class Archive;
@@ -73,7 +76,7 @@ class ClassRegistrar {
 
 // Looks a class up by its exact name; null when unknown.
 [[maybe_unused]] static inline const RuntimeClass* FindRuntimeClass(std::string_view name) {
-    return detail::FindClass(name, &__dso_handle);
+    return detail::FindClass(name, &::base::detail::moduleTag);
 }
 
 // Creates an object by class name; null when the name is unknown or not creatable.
@@ -84,19 +87,19 @@ class ClassRegistrar {
 
 }  // namespace base
 
-#define BASE_RUNTIME_CLASS_IMPL_(Class, Base, schemaValue, factoryValue)                          \
-  public:                                                                                         \
-    static const ::base::RuntimeClass* StaticClass() {                                            \
-        static const ::base::RuntimeClass cls{#Class, schemaValue, Base::StaticClass(),           \
-                                              factoryValue};                                      \
-        return &cls;                                                                              \
-    }                                                                                             \
-    const ::base::RuntimeClass* GetRuntimeClass() const override { return StaticClass(); }        \
-                                                                                                  \
-  private:                                                                                        \
-    inline static const ::base::detail::ClassRegistrar baseRuntimeClassRegistrar_{StaticClass(),  \
-                                                                                  &__dso_handle}; \
-                                                                                                  \
+#define BASE_RUNTIME_CLASS_IMPL_(Class, Base, schemaValue, factoryValue)                   \
+  public:                                                                                  \
+    static const ::base::RuntimeClass* StaticClass() {                                     \
+        static const ::base::RuntimeClass cls{#Class, schemaValue, Base::StaticClass(),    \
+                                              factoryValue};                               \
+        return &cls;                                                                       \
+    }                                                                                      \
+    const ::base::RuntimeClass* GetRuntimeClass() const override { return StaticClass(); } \
+                                                                                           \
+  private:                                                                                 \
+    inline static const ::base::detail::ClassRegistrar baseRuntimeClassRegistrar_{         \
+        StaticClass(), &::base::detail::moduleTag};                                        \
+                                                                                           \
   public:
 
 // A class created by name with its default constructor (which may be protected). `schema` is

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_class.h"
 #include "ui/message_map.h"
 #include "ui/messages.h"
 #include "ui/styles.h"
@@ -42,9 +43,10 @@ constexpr int MakeNotifyCode(int code) {
     return int(std::uint32_t(std::uint16_t(code)) | (std::uint32_t(WM_NOTIFY) << 16));
 }
 
-// Base of everything that has a message map and takes commands: windows, and (later) documents,
-// templates and the application.
-class CmdTarget {
+// Base of everything that has a message map and takes commands: windows, documents, templates
+// and the application. A runtime-class object, so that frames, views and documents can be made
+// by class name.
+class CmdTarget : public base::Object {
   public:
     CmdTarget() = default;
     CmdTarget(const CmdTarget&) = delete;
