@@ -47,7 +47,7 @@ constexpr int MakeNotifyCode(int code) {
 // and the application. A runtime-class object, so that frames, views and documents can be made
 // by class name.
 class CmdTarget : public base::Object {
-  public:
+    BASE_RUNTIME_CLASS_ABSTRACT(CmdTarget, base::Object)
     CmdTarget() = default;
     CmdTarget(const CmdTarget&) = delete;
     CmdTarget& operator=(const CmdTarget&) = delete;
@@ -126,7 +126,7 @@ extern const char* const kDefaultWindowClass;  // "UiWindow"
 // The Window object
 
 class Window : public CmdTarget {
-  public:
+    BASE_RUNTIME_CLASS_ABSTRACT(Window, CmdTarget)
     Window();
     ~Window() override;  // destroys a window that is still alive
 
