@@ -16,6 +16,7 @@
 
 #include "common/code_info.h"
 #include "common/finance_data.h"
+#include "qdata/data_manager_base.h"
 
 namespace qdata {
 
@@ -35,20 +36,18 @@ struct VavNewStockPosition {
 using ImportProgressFn =
     std::function<void(int64_t total, int64_t value, const std::string& fileName)>;
 
-class CFXJFile {
+class CFXJFile : public CDataManagerBase {
   public:
     CFXJFile();
-    virtual ~CFXJFile();
-    CFXJFile(const CFXJFile&) = delete;
-    CFXJFile& operator=(const CFXJFile&) = delete;
+    ~CFXJFile() override;
 
     void SetProgress(ImportProgressFn progress) { progress_ = std::move(progress); }
 
     // 1 when the file is open and its block index built (or the path was empty); 0 otherwise,
     // leaving the object without a file. A cleared keep-running flag stops the index early.
-    virtual int OpenSource(const std::string& path, const std::atomic<int>* keepRunning);
+    int OpenSource(const std::string& path, const std::atomic<int>* keepRunning) override;
     // The instrument's bars in the 10-word bar form; empty when it is not in the file.
-    virtual std::vector<StockDay> ReadInstrumentBars(const CodeInfo& code, int priceUnit);
+    std::vector<StockDay> ReadInstrumentBars(const CodeInfo& code, int priceUnit) override;
     // The block's records reshaped to 32 bytes each.
     virtual std::string ReadRawRecords(const CodeInfo& code);
     // The block's record bytes; empty when the instrument is not indexed.
