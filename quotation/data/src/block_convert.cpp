@@ -1,8 +1,13 @@
 #include "qdata/block_convert.h"
 
+#include <ui/message_queue.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/file.h"
@@ -108,6 +113,25 @@ int BlockConvertThread(BlockConvertParam* param) {
     }
     if (notify) notify();
     return 1;
+}
+
+bool StartBlockConvert(const std::string& definitionPath, const std::string& dataPath,
+                       const std::string& destFolder, ui::HWND window, uint32_t message) {
+    BlockConvertParam param;
+    param.definitionPath = definitionPath;
+    param.dataPath = dataPath;
+    param.destFolder = destFolder;
+    if (window != 0) {
+        param.notify = [window, message] { ui::SendMessage(window, message, 2, 0); };
+    }
+    try {
+        std::thread(BlockConvertThread, &param).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    // The thread copies the parameter first; it lives on this stack until then.
+    while (param.started.load() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
 }
 
 }  // namespace qdata

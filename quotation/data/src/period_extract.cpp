@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/app_directory.h"
+#include "common/finance_data.h"
 #include "common/run_log.h"
 #include "common/stock_manager.h"
 #include "common/stock_user_info.h"
@@ -106,6 +107,39 @@ int GroupSize(const StoredStockDay* bars, int first, int count, int kind, int mu
     return n;
 }
 
+// The source bars adjusted for the instrument's ex-rights events into *out; false (nothing
+// made) when the instrument has none.
+bool AdjustStoredBars(const StoredStockDay* source, int count, const CodeInfo& code, int mode,
+                      std::vector<StoredStockDay>* out) {
+    std::vector<StockDay> days(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const StoredStockDay& s = source[i];
+        StockDay& d = days[static_cast<size_t>(i)];
+        d.date = s.date;
+        d.open = s.open;
+        d.high = s.high;
+        d.low = s.low;
+        d.close = s.close;
+        d.amount = s.amount;
+        d.volume = s.volume;
+        d.price28 = s.field28;
+    }
+    if (AdjustBarsForExRights(days.data(), count, &code, mode) < 0) return false;
+    out->assign(source, source + count);
+    for (int i = 0; i < count; ++i) {
+        const StockDay& d = days[static_cast<size_t>(i)];
+        StoredStockDay& s = (*out)[static_cast<size_t>(i)];
+        s.open = d.open;
+        s.high = d.high;
+        s.low = d.low;
+        s.close = d.close;
+        s.amount = d.amount;
+        s.volume = d.volume;
+        s.field28 = d.price28;
+    }
+    return true;
+}
+
 StoredStockDay MergeBars(const StoredStockDay* bars, int n) {
     if (n == 1) return bars[0];
     StoredStockDay out = bars[n - 1];
@@ -131,12 +165,20 @@ StoredStockDay MergeBars(const StoredStockDay* bars, int n) {
 
 std::vector<StoredStockDay> ExtractPeriodBars(const StoredStockDay* source, int count,
                                               const char* body, size_t bodySize,
-                                              uint32_t loginFlags, const MarketTypeInfo* market) {
+                                              uint32_t loginFlags, const MarketTypeInfo* market,
+                                              int exRightsMode) {
     if (source == nullptr || count <= 0 || body == nullptr || bodySize < 12) return {};
     uint16_t multiplier;
     uint16_t kind;
     std::memcpy(&multiplier, body, 2);
     std::memcpy(&kind, body + 10, 2);
+    std::vector<StoredStockDay> adjusted;
+    if (exRightsMode != 0 && kind == 16 && bodySize >= 20) {
+        CodeInfo code;
+        std::memcpy(&code, body + 12, sizeof code);
+        if (AdjustStoredBars(source, count, code, exRightsMode, &adjusted))
+            source = adjusted.data();
+    }
     if (multiplier == 1 || (loginFlags & 0x4000) != 0) {
         return {source, source + count};
     }

@@ -4,9 +4,13 @@
 #include <base/path.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <ui/message_queue.h>
+#include <ui/window.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/code_info.h"
 #include "common/config_store.h"
@@ -94,6 +98,45 @@ TEST_F(BlockConvertTest, DataFileOfPartialUnitsConvertsNothing) {
     EXPECT_TRUE(base::PathExists(dest_ + "block.def"));
     EXPECT_FALSE(base::PathExists(dest_ + "A.blk"));
     EXPECT_EQ(Convert("", Units(2)), 0);
+}
+
+// The window that the conversion thread tells of its end.
+class DoneWindow : public ui::Window {
+  public:
+    const ui::UINT message = ui::RegisterWindowMessage("DOWNLOAD_QX_MESSAGE");
+    int done = 0;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        if (m == message && w == 2 && l == 0) ++done;
+        return ui::Window::WindowProc(m, w, l);
+    }
+};
+
+TEST_F(BlockConvertTest, StartedOnAThreadOfItsOwnItTellsTheWindow) {
+    ASSERT_TRUE(base::AtomicReplaceFile(win_ + "sysblock.ini", "[s]\r\nA=1,2\r\n"));
+    ASSERT_TRUE(base::AtomicReplaceFile(win_ + "sysblock.dat", Units(4)));
+    DoneWindow window;
+    ASSERT_TRUE(window.CreateMessageOnly());
+    // The paths are the starter's temporaries: the thread has its own copies once it runs.
+    ASSERT_TRUE(qdata::StartBlockConvert(std::string(win_ + "sysblock.ini"),
+                                         std::string(win_ + "sysblock.dat"), std::string(dest_),
+                                         window.m_hWnd, window.message));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window.done == 0 && std::chrono::steady_clock::now() < deadline) {
+        ui::MSG msg;
+        while (ui::PeekMessage(&msg, 0, 0, 0, ui::PM_REMOVE)) ui::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(window.done, 1);
+    EXPECT_EQ(Read("A.blk"), Codes(1, 3));
+    window.DestroyWindow();
+
+    // Without a window it converts all the same.
+    base::DeleteTree(dest_);
+    ASSERT_TRUE(
+        qdata::StartBlockConvert(win_ + "sysblock.ini", win_ + "sysblock.dat", dest_, 0, 0));
+    for (int i = 0; i < 1000 && Read("A.blk") != Codes(1, 3); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Read("A.blk"), Codes(1, 3));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/finance_data.h"
 #include "common/stock_manager.h"
 #include "local_files_fixture.h"
 
@@ -150,4 +151,65 @@ TEST(ExtractPeriodBars, MonthsWeeksAndMinuteSlots) {
     const auto tens = Extract(fives, 2, 48);
     EXPECT_EQ(Dates(tens),
               (std::vector<uint32_t>{day + 930, day + 940, day + 950, day + 1305, day + 1700}));
+}
+
+namespace {
+
+class ExRightsExtractTest : public DataFolderTest {
+  protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        // An empty ex-rights file gives an empty event map to put the event into.
+        WriteAll(GetStandardExRightsPath(), std::string(12, '\0'));
+        LoadExRightsFile("");
+        auto event = std::make_shared<ChuQuanData>();
+        event->flag = 1;
+        event->date = 20240104;
+        event->factor = 2.0f;  // one bonus share per share
+        event->bonusRatio = 1.0f;
+        std::shared_ptr<ExRightsArray> events = FindExRightsData(&code_);
+        ASSERT_NE(events, nullptr);
+        events->push_back(event);
+    }
+    void TearDown() override {
+        FreeExRightsMap(true);
+        DataFolderTest::TearDown();
+    }
+    std::vector<StoredStockDay> Run(const std::vector<StoredStockDay>& bars, uint16_t m,
+                                    uint16_t kind, int mode) {
+        std::string body = Body(m, kind);
+        std::memcpy(body.data() + 12, &code_, sizeof code_);
+        return ExtractPeriodBars(bars.data(), static_cast<int>(bars.size()), body.data(),
+                                 body.size(), 0, nullptr, mode);
+    }
+    CodeInfo code_{0x6101, "AU9999"};
+};
+
+}  // namespace
+
+TEST_F(ExRightsExtractTest, DayBarsAreAdjustedBeforeTheyMerge) {
+    const std::vector<StoredStockDay> days = {Bar(20240102, 2000), Bar(20240103, 4000),
+                                              Bar(20240104, 1000), Bar(20240105, 1100)};
+    // Forward: the bars before the event at half their price, double their volume.
+    const auto plain = Run(days, 1, 16, 1);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0].close, 1000);  // (2001) / 2 rounded
+    EXPECT_EQ(plain[0].volume, 20u);
+    EXPECT_EQ(plain[2].close, 1001);  // on and after the event: unchanged
+    EXPECT_EQ(plain[2].volume, 10u);
+    EXPECT_EQ(days[0].close, 2001);  // the caller's bars stay as they are
+
+    const auto pairs = Run(days, 2, 16, kExRightsForward);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].open, 1000);
+    EXPECT_EQ(pairs[0].high, 2005);
+    EXPECT_EQ(pairs[0].volume, 40u);
+    EXPECT_EQ(pairs[1].open, 1000);
+
+    // Without a mode, for minute bars and for an instrument without events nothing changes.
+    EXPECT_EQ(Run(days, 1, 16, 0)[0].close, 2001);
+    const uint32_t day = 2401020000u;
+    EXPECT_EQ(Run({Bar(day + 931, 2000)}, 1, 192, 1)[0].close, 2001);
+    code_ = CodeInfo(0x6101, "AG9999");
+    EXPECT_EQ(Run(days, 1, 16, 1)[0].close, 2001);
 }

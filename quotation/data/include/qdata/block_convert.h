@@ -2,6 +2,8 @@
 // into the client's block files: a copy "block.def" and one ".blk" file per block.
 #pragma once
 
+#include <ui/types.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -20,5 +22,11 @@ struct BlockConvertParam {
 // The body of the conversion thread; 1 when the conversion ran to its end, 0 otherwise. Sets
 // `started` once it has copied what it needs, after which the parameter may be released.
 int BlockConvertThread(BlockConvertParam* param);
+
+// Runs the conversion on a thread of its own and returns once that thread has taken its
+// parameters. At the end of a complete conversion `message` is sent to `window` (when it is not
+// 0) with wParam 2 and lParam 0. False when no thread could be started.
+bool StartBlockConvert(const std::string& definitionPath, const std::string& dataPath,
+                       const std::string& destFolder, ui::HWND window, uint32_t message);
 
 }  // namespace qdata

@@ -20,9 +20,13 @@ struct MarketTypeInfo;
 // copy; kind 224 gives nothing.
 // `market` (may be null) gives the trading sessions of minute bars. Each call returns its own
 // result, so callers on two threads never share one.
+// A non-zero `exRightsMode` adjusts day-based bars (kind 16) for the ex-rights events of the
+// body's instrument (`CodeInfo` at 12) before they are merged: 1 or kExRightsForward forward,
+// kExRightsBackward backward. The source itself stays as it is.
 std::vector<StoredStockDay> ExtractPeriodBars(const StoredStockDay* source, int count,
                                               const char* body, size_t bodySize,
-                                              uint32_t loginFlags, const MarketTypeInfo* market);
+                                              uint32_t loginFlags, const MarketTypeInfo* market,
+                                              int exRightsMode = 0);
 
 inline constexpr int32_t kMassDataTag = 20031005;
 inline constexpr size_t kMassDataHeadSize = 20;
