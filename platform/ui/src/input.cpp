@@ -114,11 +114,13 @@ void OnMouseMessageTaken(ThreadQueue& q, MSG& msg) {
                         MAKELPARAM(std::uint16_t(std::int16_t(hit)), std::uint16_t(msg.message)));
         if (down) {
             HWND top = ui::GetAncestor(msg.hwnd, GA_ROOT);
-            if (top && top != q.active) {
+            // Child windows hear of every click, also inside the active window: that is how a
+            // view or pane becomes the active one of its frame.
+            if (top && (top != q.active || msg.hwnd != top)) {
                 LRESULT ma = ui::SendMessage(
                     msg.hwnd, WM_MOUSEACTIVATE, WPARAM(top),
                     MAKELPARAM(std::uint16_t(std::int16_t(hit)), std::uint16_t(msg.message)));
-                if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT)
+                if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && top != q.active)
                     ActivateTopLevel(q, top, WA_CLICKACTIVE);
                 if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
                     msg.message = WM_NULL;  // eaten

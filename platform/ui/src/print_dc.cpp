@@ -159,6 +159,8 @@ int PrinterDC::EndDoc() {
     m.inDoc = false;
     detail::DcState* s = detail::DcAccess::Of(this);
     bool ok = s && s->devicePainter && s->devicePainter->isActive() && s->devicePainter->end();
+    // A file that could not be finished is not left behind as if it were a document.
+    if (!ok && !m.pdf.empty()) std::remove(m.pdf.c_str());
     // Bound again for the device capabilities; a further document starts a new printer.
     detail::BindDevice(this, m.printer.get(), m.setup.resolution, true);
     return ok ? 1 : SP_ERROR;

@@ -117,8 +117,8 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
 // Commands and update handlers.
 #define ON_COMMAND(id, memberFxn) \
     UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, id, id, nullptr, false, self->memberFxn())
-#define ON_COMMAND_EX(id, memberFxn)                                  \
-    UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, id, id, nullptr, true, \
+#define ON_COMMAND_EX(nID, memberFxn)                                    \
+    UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, nID, nID, nullptr, true, \
                  c.handled = self->memberFxn(c.id))
 #define ON_COMMAND_RANGE(idFirst, idLast, memberFxn)                            \
     UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, idFirst, idLast, nullptr, false, \
@@ -146,8 +146,8 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
 #define ON_NOTIFY_RANGE(wNotifyCode, idFirst, idLast, memberFxn)                         \
     UI_MAP_ENTRY(::ui::MapKind::Notify, 0, wNotifyCode, idFirst, idLast, nullptr, false, \
                  self->memberFxn(c.id, c.nmhdr, c.pResult))
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                               \
-    UI_MAP_ENTRY(::ui::MapKind::Notify, 0, wNotifyCode, id, id, nullptr, true, \
+#define ON_NOTIFY_EX(wNotifyCode, nID, memberFxn)                                \
+    UI_MAP_ENTRY(::ui::MapKind::Notify, 0, wNotifyCode, nID, nID, nullptr, true, \
                  c.handled = self->memberFxn(c.id, c.nmhdr, c.pResult))
 #define ON_NOTIFY_EX_RANGE(wNotifyCode, idFirst, idLast, memberFxn)                     \
     UI_MAP_ENTRY(::ui::MapKind::Notify, 0, wNotifyCode, idFirst, idLast, nullptr, true, \
