@@ -34,7 +34,7 @@ namespace {
 std::atomic<ui::HWND> g_jobWindow{0};
 
 ui::UINT DownloadMessage() {
-    static const ui::UINT id = ui::RegisterWindowMessage("TAV_DOWNLOADDATA_MSG");
+    static const ui::UINT id = ui::RegisterWindowMessage(kDownloadDataMessage);
     return id;
 }
 
@@ -234,7 +234,7 @@ void CQXDisk::RunDataJob(DataJobRequest* job) {
                 financeResult = true;
                 log += "操作:\r\n安装财务报表分析数据文件\r\n\r\n路径:\r\n" + source +
                        "\r\n\r\n信息:\r\n" + result + "\r\n\r\n";
-                static const ui::UINT dragData = ui::RegisterWindowMessage("Compile Drag Data");
+                static const ui::UINT dragData = ui::RegisterWindowMessage(kCompileDragDataMessage);
                 if (const ui::HWND window = g_jobWindow.load()) {
                     ui::PostMessage(window, dragData, 4098, 0);
                 }

@@ -22,6 +22,7 @@
 #include "common/stock_manager.h"
 #include "common/text_helpers.h"
 #include "qdata/block_convert.h"
+#include "qdata/data_jobs.h"
 #include "qdata/qx_disk.h"
 #include "qx_disk_store_bytes.h"
 
@@ -346,7 +347,7 @@ void CQXDisk::OnDeliveredFile(const char* answer, int length) {
     const std::string path = a.Text(kInfoFilePathAt, 192);
     ui::HWND mainWindow = ui::GetMainWindow();
     if (path == "clientversion.ini") {
-        ui::PostMessage(mainWindow, ui::RegisterWindowMessage("TAV_DOWNLOADDATA_MSG"), 9, 0);
+        ui::PostMessage(mainWindow, ui::RegisterWindowMessage(kDownloadDataMessage), 9, 0);
     }
     const size_t slash = path.find_last_of("\\/");
     std::string title, extension;
@@ -362,7 +363,7 @@ void CQXDisk::OnDeliveredFile(const char* answer, int length) {
     const ui::HWND target = mainWindow != 0 ? mainWindow : window();
     if (!qdata::StartBlockConvert(setting + "sysblock" + ".ini", setting + "sysblock" + ".dat",
                                   GetAppSubDirectory(kSubDirBlock), target,
-                                  ui::RegisterWindowMessage("DOWNLOAD_QX_MESSAGE"))) {
+                                  ui::RegisterWindowMessage(kDownloadQxMessage))) {
         AppendErrorReport(kModule, kSourceFile, __LINE__, "block conversion thread not started");
     }
 }

@@ -28,6 +28,11 @@ inline constexpr uint16_t kSourceDayKind = 0x0010;
 inline constexpr uint16_t kSourceFolder = 0x2000;
 inline constexpr uint16_t kSourceUnknown = 0x6000;
 
+// The registered messages of the data tools' job windows.
+inline constexpr const char* kDownloadDataMessage = "TAV_DOWNLOADDATA_MSG";
+inline constexpr const char* kDownloadQxMessage = "DOWNLOAD_QX_MESSAGE";
+inline constexpr const char* kCompileDragDataMessage = "Compile Drag Data";
+
 // wParam values of "TAV_DOWNLOADDATA_MSG".
 inline constexpr int kDownloadProgress = 2;
 inline constexpr int kDownloadInstall = 4;
