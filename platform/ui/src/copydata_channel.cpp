@@ -21,6 +21,7 @@
 #include "copydata_internal.h"
 #include "core.h"
 #include "ui/copydata.h"
+#include "ui/embedding.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 
@@ -32,7 +33,7 @@ constexpr std::uint32_t kSlotShift = 22;
 constexpr std::uint32_t kSlotMask = 0x1FF;
 constexpr int kReadLimitMs = 5000;  // a peer that stalls in the middle of a record
 
-enum Kind : std::uint32_t { kSend = 1, kPost = 2, kIsWindow = 3 };
+enum Kind : std::uint32_t { kSend = 1, kPost = 2, kIsWindow = 3, kNativeId = 4 };
 
 #pragma pack(push, 1)
 struct Request {
@@ -185,6 +186,10 @@ void Serve(Call* call) {
                 case kIsWindow:
                     an.ok = IsWindow(hwnd) ? 1 : 0;
                     break;
+                case kNativeId:
+                    an.result = std::int64_t(GetNativeWindowId(hwnd));
+                    an.ok = an.result != 0 ? 1 : 0;
+                    break;
                 case kSend:
                     if (MayCross(rq.message)) {
                         LRESULT r = 0;
@@ -195,8 +200,19 @@ void Serve(Call* call) {
                             cds.dwData = std::uintptr_t(rq.dwData);
                             cds.cbData = rq.cbData;
                             cds.lpData = rq.cbData ? data.data() : nullptr;
-                            ok = SendMessageTimeout(hwnd, WM_COPYDATA, WPARAM(rq.wParam),
-                                                    LPARAM(&cds), SMTO_NORMAL, timeout, &r);
+                            // A byte-payload record reaches the window as its own message
+                            // (ui/embedding.h); a damaged one reaches nobody.
+                            UINT inner = 0;
+                            std::string_view bytes;
+                            if (cds.dwData == kBytePayloadTag) {
+                                ok = DecodeBytePayload(cds, &inner, &bytes) &&
+                                     SendMessageTimeout(hwnd, inner, WPARAM(bytes.size()),
+                                                        LPARAM(bytes.data()), SMTO_NORMAL, timeout,
+                                                        &r);
+                            } else {
+                                ok = SendMessageTimeout(hwnd, WM_COPYDATA, WPARAM(rq.wParam),
+                                                        LPARAM(&cds), SMTO_NORMAL, timeout, &r);
+                            }
                         } else {
                             ok = SendMessageTimeout(hwnd, rq.message, WPARAM(rq.wParam),
                                                     LPARAM(rq.lParam), SMTO_NORMAL, timeout, &r);
@@ -332,6 +348,14 @@ bool ForeignIsWindow(HWND hwnd) {
 }
 
 }  // namespace
+
+bool ForeignNativeWindowId(std::uint32_t hwnd, unsigned timeoutMs, std::uint64_t* id) {
+    Answer an{};
+    if (!Call1(hwnd, MakeRequest(kNativeId, hwnd, 0, 0, 0), nullptr, timeoutMs, &an) || !an.ok)
+        return false;
+    if (id) *id = std::uint64_t(an.result);
+    return true;
+}
 
 std::string SocketPath(unsigned slot) {
     return RootFolder() + "/channel/" + std::to_string(slot) + ".sock";
