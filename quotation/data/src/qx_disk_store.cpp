@@ -111,39 +111,42 @@ std::string HistoryFilePath(const CodeInfo& code, uint16_t kind) {
     return BuildDataFilePath(&code, kind, 0, "", nullptr);
 }
 
-// 0x0201 and 0x0203: per record the code, the other-data block and the real-time record.
+// 0x0201 and 0x0203: per record the code, the other-data block and the real-time record. The
+// list is measured first: an answer whose records run past its end stores none of them.
 int StoreRealTimeRecords(CQXDisk& disk, const AnswerView& a, bool keepOtherDataOfLast) {
     const int count = a.I16(16);
-    size_t offset = 20;
-    int stored = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!a.Has(offset, sizeof(CodeInfo))) {
-            LogShortAnswer(a.Type(), a.size());
-            break;
-        }
-        CodeInfo code;
-        std::memcpy(&code, a.At(offset), sizeof code);
-        const bool known = IsKnownInstrument(code);
-        const int rt = CQXDisk::IsValidCodeText(code) ? RealTimeSize(code) : 0;
-        if (rt == 0) {
-            if (keepOtherDataOfLast && known && a.Has(offset + 8, kOtherDataSize)) {
-                disk.WriteInstrumentPosition(code, a.At(offset + 8), 0, kOtherDataSize);
+    auto walk = [&](bool store) {
+        size_t offset = 20;
+        int stored = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!a.Has(offset, sizeof(CodeInfo))) return -1;
+            CodeInfo code;
+            std::memcpy(&code, a.At(offset), sizeof code);
+            const int rt = CQXDisk::IsValidCodeText(code) ? RealTimeSize(code) : 0;
+            if (rt == 0) {
+                // The record that ends the list is not needed whole.
+                if (store && keepOtherDataOfLast && a.Has(offset + 8, kOtherDataSize) &&
+                    IsKnownInstrument(code)) {
+                    disk.WriteInstrumentPosition(code, a.At(offset + 8), 0, kOtherDataSize);
+                }
+                break;
             }
-            break;
+            if (!a.Has(offset, 8 + kOtherDataSize + rt)) return -1;
+            if (store && IsKnownInstrument(code)) {
+                disk.WriteInstrumentPosition(code, a.At(offset + 8 + kOtherDataSize),
+                                             kRealTimeAreaOffset, rt);
+                disk.WriteInstrumentPosition(code, a.At(offset + 8), 0, kOtherDataSize);
+                ++stored;
+            }
+            offset += 8 + kOtherDataSize + rt;
         }
-        if (!a.Has(offset, 8 + kOtherDataSize + rt)) {
-            LogShortAnswer(a.Type(), a.size());
-            break;
-        }
-        if (known) {
-            disk.WriteInstrumentPosition(code, a.At(offset + 8 + kOtherDataSize),
-                                         kRealTimeAreaOffset, rt);
-            disk.WriteInstrumentPosition(code, a.At(offset + 8), 0, kOtherDataSize);
-            ++stored;
-        }
-        offset += 8 + kOtherDataSize + rt;
+        return stored;
+    };
+    if (walk(false) < 0) {
+        LogShortAnswer(a.Type(), a.size());
+        return 0;
     }
-    return stored > 0 ? 1 : 0;
+    return walk(true) > 0 ? 1 : 0;
 }
 
 // 0x0202: records of selected fields; the fields not carried keep their stored values.

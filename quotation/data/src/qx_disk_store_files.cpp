@@ -88,6 +88,15 @@ int StoreFileIn(const AnswerView& a, const std::string& folder, const std::strin
 // The local folder of an information item, as the local answers resolve it.
 std::string ResolveInfoFolder(const CodeInfo& code, const std::string& pathText) {
     const InfoKeyFields fields = SplitInfoKey(pathText);
+    // The provider and the key (or the key format it is made from) become folder names under
+    // InfoData, and the folder is created before anything is written: a server's ".." or
+    // separator in them must not lead elsewhere.
+    const std::string& keyPart = fields.key.empty() ? fields.keyFormat : fields.key;
+    if ((!fields.provider.empty() && !qdata::store::IsPlainFileName(fields.provider)) ||
+        !qdata::store::IsPlainFileName(keyPart)) {
+        qdata::store::LogRefusedName(pathText);
+        return {};
+    }
     std::string folder;
     if (!ResolveInfoIndexPath(&code, fields.keyFormat, nullptr, &folder, fields.provider,
                               fields.key, fields.iniFile, nullptr) ||
@@ -246,22 +255,21 @@ int StoreCommentaryAnswer(CQXDisk& disk, const AnswerView& a) {
     if (count < 1) return 0;
     int kind = 0;
     const std::string source = CQXDisk::FindCommentarySource(a.U16(16), nullptr, &kind);
+    // Every item must lie inside the answer before one is stored.
+    std::vector<size_t> items;
     size_t offset = 20;
-    int stored = 0;
     for (int i = 0; i < count; ++i) {
-        if (!a.Has(offset, 76)) {
+        if (!a.Has(offset, 76) || !a.Has(offset + 76, a.U16(offset + 74))) {
             LogShortAnswer(a.Type(), a.size());
-            break;
+            return 0;
         }
+        items.push_back(offset);
         const size_t n = a.U16(offset + 74);
-        if (!a.Has(offset + 76, n)) {
-            // Its text is not there, and nothing behind it can be found.
-            LogShortAnswer(a.Type(), a.size());
-            break;
-        }
-        stored += disk.StoreCommentaryItem(a.At(offset), static_cast<int>(a.size() - offset),
-                                           source, kind);
         offset += 76 + (n == 0 ? 1 : n);
+    }
+    int stored = 0;
+    for (const size_t at : items) {
+        stored += disk.StoreCommentaryItem(a.At(at), static_cast<int>(a.size() - at), source, kind);
     }
     return stored > 0 ? 1 : 0;
 }

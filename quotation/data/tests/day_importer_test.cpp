@@ -134,6 +134,24 @@ TEST_F(DayImporterTest, DadBlocksAfterLeadingBytesAreIndexedAndConverted) {
     EXPECT_EQ(raw.substr(8, 20), s.substr(4 + 32 + 8, 20));
 }
 
+TEST_F(DayImporterTest, DadBlockOfMoreThan32KilobytesIsReadWhole) {
+    // 1,000 records of 36 bytes: a 16-bit block length would wrap after 910.
+    std::string s;
+    DadHead(&s, "SH600000");
+    for (int i = 0; i < 1000; ++i) DadRecord(&s, kMar5 + 86400 * i, 1.0f, 1.0f, 1.0f);
+    DadHead(&s, "SH600004");
+    DadRecord(&s, kMar6, 3.0f, 1.0f, 1.0f);
+    CFXJFile f;
+    ASSERT_EQ(f.OpenSource(Write("long.dad", s), nullptr), 1);
+    EXPECT_EQ(f.BlockCount(), 2u);
+    const auto bars = f.ReadInstrumentBars(CodeInfo(0x1101, "600000"), 1);
+    ASSERT_EQ(bars.size(), 1000u);
+    EXPECT_EQ(bars.back().open, 1);
+    const auto next = f.ReadInstrumentBars(CodeInfo(0x1101, "600004"), 1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].open, 3);
+}
+
 TEST_F(DayImporterTest, OneCodeInTwoMarketsStaysTwoInstruments) {
     std::string s;
     DadHead(&s, "SH000001");
@@ -208,11 +226,14 @@ TEST_F(DayImporterTest, DfxBlocksReadBackIncludingLongOnes) {
     const int kLong = 1200;
     DfxHead(&s, 0x1200, "000001", kLong * 30);
     for (int i = 0; i < kLong; ++i) DfxRecord(&s, 20000101 + i, i);
+    // The same code in the other bourse is an instrument of its own.
+    DfxHead(&s, 0x1200, "600000", 30);
+    DfxRecord(&s, 20240305, 900);
     Put<uint32_t>(&s, 0xFFFFFFFFu);
     Put<uint32_t>(&s, 0);
     CDfxFile f;
     ASSERT_EQ(f.OpenSource(Write("m.DFX", s), nullptr), 1);
-    EXPECT_EQ(f.BlockCount(), 2u);
+    EXPECT_EQ(f.BlockCount(), 3u);
     EXPECT_EQ(RunLog(), "");  // the trailer is no damaged block
 
     auto bars = f.ReadInstrumentBars(CodeInfo(0x1100, "600000"), 1000);
@@ -225,6 +246,9 @@ TEST_F(DayImporterTest, DfxBlocksReadBackIncludingLongOnes) {
     EXPECT_EQ(bars[1].flags, 0);
     EXPECT_EQ(f.ReadInstrumentBars(CodeInfo(0x1200, "000001"), 1).size(),
               static_cast<size_t>(kLong));
+    const auto other = f.ReadInstrumentBars(CodeInfo(0x1200, "600000"), 1);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].open, 901);
 
     const std::string raw = f.ReadRawRecords(CodeInfo(0x1100, "600000"));
     ASSERT_EQ(raw.size(), 64u);

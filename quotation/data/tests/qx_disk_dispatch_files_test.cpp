@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/comm_manager.h"
 #include "common/info_provider.h"
 #include "common/run_log.h"
 #include "qdata/history_file.h"
@@ -313,6 +314,16 @@ TEST_F(FilesTest, HistoryAnswerCarriesThe32ByteRecords) {
     EXPECT_TRUE(Ask(BarRequest(0x0402, sh600000_, kKindDayBars, 10, 1, 1)).empty());  // skip
     EXPECT_TRUE(Ask(BarRequest(0x0402, sh600004_, kKindDayBars, 10)).empty());        // no file
     EXPECT_TRUE(Ask(BarRequest(0x0402, CodeInfo(0x1101, "..\\"), kKindDayBars, 10)).empty());
+
+    // While a server connection is up, history comes from the server, not from the local files.
+    CCommDataManager& manager = GetCommDataManager();
+    ASSERT_TRUE(manager.CreateConnection(0, window_.GetSafeHwnd(), 0, nullptr));
+    SetConnectedStatus(0, 1);
+    EXPECT_TRUE(Ask(r).empty());
+    SetConnectedStatus(0, 0);
+    EXPECT_EQ(Ask(r).size(), 1u);
+    manager.CloseAllConnections();
+    SetConnectedStatus(-1, 0);
 }
 
 TEST_F(FilesTest, ADayOfMinuteBarsIsReadBack) {

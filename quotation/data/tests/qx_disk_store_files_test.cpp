@@ -3,6 +3,7 @@
 #include <base/clock.h>
 #include <base/file.h>
 #include <base/path.h>
+#include <base/text.h>
 #include <gtest/gtest.h>
 #include <ui/test_driver.h>
 #include <ui/window.h>
@@ -101,6 +102,57 @@ TEST_F(StoreFilesTest, UserInformationFileIsStoredAndRecorded) {
     EXPECT_EQ(Store(cut), 0);
     EXPECT_FALSE(Exists(folder + "cut.txt"));
     EXPECT_NE(RunLog().find("数据长度错误"), std::string::npos);
+}
+
+TEST_F(StoreFilesTest, ProviderFilesGoToTheFolderOfTheirKeyAndAreAnsweredBack) {
+    const std::string infoData = GetAppSubDirectory(kSubDirInfoData);
+    // Without a key the key format takes the market word, as the requests make it.
+    const std::string marketKey =
+        base::ReplaceAll("%s分时资讯路径", "%s", GetInfoMarketWord(sh600000_.marketType, "资讯商"));
+    struct Case {
+        uint16_t type;
+        const char* pathText;
+        std::string folder;  // under InfoData
+        const char* title;
+        std::string name;  // as stored
+    } cases[] = {
+        {0x0501, "%s分时资讯路径;资讯商;上证分时;infopath.ini", "资讯商\\上证分时\\", "", "a.txt"},
+        {0x0502, "%s分时资讯路径;资讯商; ;infopath.ini", "资讯商\\" + marketKey + "\\", "",
+         "a.txt"},
+        {0x0503, "%sF10资讯路径;资讯商;公司;infopath.ini", "资讯商\\公司\\", "概况", "概况-a.txt"},
+    };
+    for (const Case& c : cases) {
+        std::string a = FileAnswer(c.type, sh600000_, "news\\a.txt", "item text", c.title);
+        a.replace(32, std::strlen(c.pathText), c.pathText);
+        ASSERT_EQ(Store(a), 1) << c.type;
+        const std::string folder = infoData + c.folder;
+        EXPECT_EQ(ReadAll(folder + c.name), "item text") << c.type;
+        uint8_t stamp[16] = {};
+        EXPECT_TRUE(ReadFileStamp(stamp, folder, c.name, "DownLoadCfg.cfg")) << c.type;
+
+        // The local store answers the same request from the stored file.
+        std::string body(400, '\0');
+        body.replace(16, std::strlen(c.pathText), c.pathText);
+        body.replace(144, std::strlen(c.title), c.title);
+        body.replace(208, 10, "news\\a.txt");
+        const auto answers = Ask(Request(c.type, sh600000_, 50, body));
+        ASSERT_EQ(answers.size(), 1u) << c.type;
+        EXPECT_EQ(answers[0].substr(416), a.substr(416) + '\0') << c.type;
+    }
+
+    // Provider and key from a server become folders only as plain names.
+    for (const char* pathText :
+         {"%s分时资讯路径;..\\..;k;infopath.ini", "%s分时资讯路径;p;..\\..\\Setting;infopath.ini",
+          "..\\..\\%s;p; ;infopath.ini", "%s分时资讯路径;p;a/b;infopath.ini",
+          "%s分时资讯路径;p;C:x;infopath.ini"}) {
+        std::string a = FileAnswer(0x0501, sh600000_, "evil.txt", "x");
+        a.replace(32, std::strlen(pathText), pathText);
+        EXPECT_EQ(Store(a), 0) << pathText;
+    }
+    EXPECT_FALSE(Exists(GetAppSubDirectory(kSubDirSetting) + "evil.txt"));
+    EXPECT_FALSE(Exists(infoData + "..\\evil.txt"));
+    EXPECT_FALSE(Exists(infoData + "p\\a\\b\\evil.txt"));
+    EXPECT_NE(RunLog().find("文件名不合法:%s分时资讯路径;..\\..;k"), std::string::npos);
 }
 
 TEST_F(StoreFilesTest, HostileFileNamesAreRefused) {

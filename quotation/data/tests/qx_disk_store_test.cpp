@@ -3,11 +3,17 @@
 #include <base/path.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/app_directory.h"
 #include "common/run_log.h"
 #include "common/stock_manager.h"
+#include "qdata/data_jobs.h"
 #include "qdata/history_file.h"
 #include "qdata/period_extract.h"
 #include "qx_disk_fixture.h"
@@ -389,6 +395,101 @@ TEST_F(StoreTest, MalformedAnswersStoreNothing) {
                                   static_cast<int>(good.size())),
               1);
     EXPECT_EQ(Record(sh600000_).size(), 432u + 36);
+
+    // History bars are the download window's to keep: a bar answer is not stored here.
+    std::string bars = Answer(0x0402, sh600000_, 20 + 32 * 3);
+    Set<uint32_t>(bars, 16, 3);
+    EXPECT_EQ(Store(bars), 0);
+    EXPECT_EQ(ReadAll(BuildDataFilePath(&sh600000_, kKindDayBars, 0, "", nullptr)), "");
+}
+
+// Every kind of answer whose counts run one byte past its end stores nothing at all, not even
+// the records that fit, and says so in the run log. The answers lie in buffers of their exact
+// size, so a read past the end is caught by the sanitizers.
+TEST_F(StoreTest, AnswersOneByteShortOfTheirCountsStoreNothing) {
+    auto realTimeList = [](uint16_t type, const std::vector<CodeInfo>& codes) {
+        std::string a = Answer(type, codes[0], 20);
+        Set<uint16_t>(a, 16, static_cast<uint16_t>(codes.size()));
+        for (const CodeInfo& c : codes) a += CodeBytes(c) + Bytes(24, 'o') + Bytes(112, 'r');
+        return a;
+    };
+    auto counted = [this](uint16_t type, size_t countAt, uint32_t count, size_t first,
+                          size_t recordSize, bool wide) {
+        std::string a = Answer(type, sh600000_, first + count * recordSize);
+        if (wide) {
+            Set<uint32_t>(a, countAt, count);
+        } else {
+            Set<uint16_t>(a, countAt, static_cast<uint16_t>(count));
+        }
+        a.replace(first, count * recordSize, Bytes(count * recordSize, 'd'));
+        return a;
+    };
+    std::string fieldTable = Answer(0x0202, sh600000_, 28 + 2 * 12);
+    Set<uint32_t>(fieldTable, 16, 1);  // one field: records of code + 4 bytes
+    Set<int32_t>(fieldTable, 24, 2 * 12);
+    Set<CodeInfo>(fieldTable, 28, sh600000_);
+    Set<CodeInfo>(fieldTable, 40, sh600004_);
+    std::string eightyOne = Answer(0x0205, CodeInfo(0x1100, ""), 24 + 2 * 16);
+    Set<uint16_t>(eightyOne, 16, 1);
+    Set<uint16_t>(eightyOne, 18, 2);
+    Set<uint16_t>(eightyOne, 22, 7);
+    std::string orderBook = counted(0x0602, 24, 2, 28, 96, true);
+    Set<int32_t>(orderBook, 20, kTradeDate);
+    std::string indexTrend = counted(0x0703, 96, 2, 100, 8, true);
+    std::string commentary = Answer(0x0A08, sh600000_, 20);
+    Set<uint16_t>(commentary, 18, 2);
+    for (int i = 0; i < 2; ++i) {
+        std::string item(76, '\0');
+        Set<int32_t>(item, 0, 1);
+        Set<int32_t>(item, 4, i + 1);
+        item.replace(8, 5, "title");
+        Set<uint16_t>(item, 74, 3);
+        commentary += item + "abc";
+    }
+    std::string information = Answer(0x0501, sh600000_, 420 + 4);
+    const std::string key = "%s分时资讯路径;资讯商;上证分时;infopath.ini";
+    information.replace(32, key.size(), key);
+    information.replace(224, 5, "i.txt");
+    Set<int32_t>(information, 416, 4);
+    std::string delivered = information;
+    Set<uint16_t>(delivered, 0, 0x0505);
+
+    const std::string answers[] = {
+        realTimeList(0x0201, {sh600000_, sh600004_}),
+        realTimeList(0x0203, {sh600000_, sh600004_}),
+        fieldTable,
+        eightyOne,
+        counted(0x0303, 16, 2, 20, 8, false),
+        counted(0x060B, 16, 2, 20, 4, false),
+        counted(0x0603, 16, 2, 20, 24, true),
+        indexTrend,
+        counted(0x0601, 16, 2, 20, 24, false),
+        counted(0x0605, 16, 2, 20, 16, false),
+        orderBook,
+        counted(0x0802, 16, 2, 20, 160, false),
+        counted(0x0901, 144, 2, 148, 24, true),
+        commentary,
+        information,
+        delivered,
+    };
+    const std::string position = Position(sh600000_);
+    for (const std::string& whole : answers) {
+        const uint16_t type = At<uint16_t>(whole, 0);
+        const std::vector<char> cut(whole.begin(), whole.end() - 1);  // allocated to its size
+        const size_t size = cut.size();
+        EXPECT_EQ(disk_->WriteAnswer(cut.data(), static_cast<int>(size), 0), 0) << std::hex << type;
+        char line[64];
+        std::snprintf(line, sizeof line, "数据长度错误,类型%04X,长度%zu", type, size);
+        EXPECT_NE(RunLog().find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Position(sh600000_), position);
+    EXPECT_EQ(Record(sh600000_), "");
+    EXPECT_EQ(Day(sh600000_, 0x0305, kHisTagTicks, kTradeDate), "");
+    EXPECT_EQ(Day(sh600000_, 0x0602, kHisTagOrderBook, kTradeDate), "");
+    EXPECT_EQ(ReadAll(BuildDataFilePath(&sh600000_, 0x0802, 0, "", nullptr)), "");
+    EXPECT_EQ(ReadAll(GetOtherDataFilePath(0x1100, 0x0205) + "7"), "");
+    EXPECT_EQ(ReadAll(GetAppSubDirectory(kSubDirInfoData) + "资讯商\\上证分时\\i.txt"), "");
+    EXPECT_EQ(ReadAll(GetAppSubDirectory(kSubDirDownloadDataTemp) + "i.txt"), "");
 }
 
 // --- stored answers read back through the local store's own answers ---------------------------
@@ -420,6 +521,32 @@ TEST_F(StoreTest, StoredTicksReadBackAsReceived) {
     EXPECT_EQ(answers[0].substr(16), a.substr(16));
 }
 
+TEST_F(StoreTest, StoredOrderBookAndIndexDetailReadBackAsReceived) {
+    // 0x0602: start and count at 16 and 18, date at 20, 32-bit count at 24, 96-byte records.
+    std::string book = Answer(0x0602, sh600004_, 28 + 96 * 3);
+    Set<uint16_t>(book, 18, 3);
+    Set<int32_t>(book, 20, kTradeDate - 1);
+    Set<int32_t>(book, 24, 3);
+    book.replace(28, 288, Bytes(288, 'b'));
+    ASSERT_EQ(Store(book), 1);
+    std::string body = CodeBytes(sh600004_);
+    Put16(body, 0);
+    Put16(body, 3);
+    Put32(body, static_cast<uint32_t>(kTradeDate - 1));
+    auto answers = Ask(Request(0x0602, sh600004_, 2, body));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(SameBytes(answers[0].substr(16), book.substr(16)));
+
+    // 0x0605: count at 16, 16-byte records from 20, kept for the trading day.
+    std::string detail = Answer(0x0605, sh600004_, 20 + 16 * 5);
+    Set<uint16_t>(detail, 16, 5);
+    detail.replace(20, 80, Bytes(80, 'x'));
+    ASSERT_EQ(Store(detail), 1);
+    answers = Ask(Request(0x0605, sh600004_, 1, CodeBytes(sh600004_)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(SameBytes(answers[0].substr(16), detail.substr(16)));
+}
+
 TEST_F(StoreTest, StoredTrendReadsBackAsReceived) {
     const std::string realTime = Bytes(112, 'A') + std::string(52, '\0');
     const std::string a = TrendAnswer(sh600006_, 4, Bytes(24, 'o'), realTime);
@@ -427,6 +554,53 @@ TEST_F(StoreTest, StoredTrendReadsBackAsReceived) {
     const auto answers = Ask(Request(0x0301, sh600006_, 1, CodeBytes(sh600006_)));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].substr(16), a.substr(16));
+}
+
+// The install jobs run on the page frame's worker while the user-interface thread goes on storing
+// and answering: each side keeps its own buffers, so neither sees the other's bytes.
+TEST_F(StoreTest, DataJobOnTheWorkerAndStoringAnswersShareNoBuffer) {
+    // A ".dad" file (block marker, 8-character code, 20 bytes; 36-byte records).
+    std::string dad;
+    auto put = [&dad](const auto& v) { dad.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (const char* code : {"SH600000", "SH600004"}) {
+        put(0xFFFFFFFFu);
+        dad += std::string(code) + std::string(20, '\0');
+        for (int day = 0; day < 200; ++day) {
+            put(int64_t{1709568000} + 86400 * day);  // from 2024-03-05 00:00 in Asia/Shanghai
+            for (int i = 0; i < 4; ++i) put(2.0f + static_cast<float>(i));
+            put(10.0f), put(5000.0f), put(0);
+        }
+    }
+    const std::string source = win_ + "import.dad";
+    WriteAll(source, dad);
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int run = 0; run < 10; ++run) {
+            DataInstallRequest job;
+            job.flags = static_cast<uint16_t>(kJobInstall | kJobFormatFirst | kJobRunning);
+            job.sourcePath = source;
+            disk_->RunDataJob(&job);
+        }
+        done = true;
+    });
+    std::string last;
+    for (int i = 0; !done || i < 20; ++i) {
+        const std::string realTime = Bytes(112, static_cast<char>('A' + i % 20));
+        last = TrendAnswer(sh600006_, 1 + i % 240, Bytes(24, 'o'), realTime + std::string(52, 0));
+        ASSERT_EQ(Store(last), 1);
+        const auto answers = Ask(Request(0x0301, sh600006_, 1, CodeBytes(sh600006_)));
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_EQ(answers[0].substr(16), last.substr(16));
+    }
+    worker.join();
+
+    for (const CodeInfo& code : {sh600000_, sh600004_}) {
+        const std::string bars = ReadAll(BuildDataFilePath(&code, kKindDayBars, 0, "", nullptr));
+        ASSERT_EQ(bars.size(), 200u * sizeof(StoredStockDay));
+        EXPECT_EQ(At<uint32_t>(bars, 0), 20240305u);
+        EXPECT_EQ(At<int32_t>(bars, 4), 2000);  // the open in the market's unit
+    }
 }
 
 }  // namespace
