@@ -51,6 +51,85 @@ int BarCount(const CQXDataSource* source) {
     return source != nullptr ? std::max(0, source->GetBarCount()) : 0;
 }
 
+// ---- kept cell arrays
+
+namespace {
+
+class CellArrayPool {
+  public:
+    CellArrayPool() = default;
+    CellArrayPool(const CellArrayPool&) = delete;
+    CellArrayPool& operator=(const CellArrayPool&) = delete;
+    ~CellArrayPool() {
+        for (int i = 0; i < size_; ++i) Free(entries_[i]);
+    }
+
+    bool Keep(TavDrawData* cells, int count) {
+        const FormulaAllocProc alloc = GetSharedAllocHook();
+        const FormulaFreeProc free = GetSharedFreeHook();
+        if (alloc == nullptr || free == nullptr) return false;
+        if (size_ == kCapacity) {
+            // The oldest goes.
+            Free(entries_[0]);
+            for (int i = 1; i < size_; ++i) entries_[i - 1] = entries_[i];
+            --size_;
+        }
+        entries_[size_++] = Entry{cells, count, alloc, free};
+        return true;
+    }
+
+    TavDrawData* Take(int count) {
+        const FormulaAllocProc alloc = GetSharedAllocHook();
+        const FormulaFreeProc free = GetSharedFreeHook();
+        for (int i = size_ - 1; i >= 0; --i) {
+            const Entry entry = entries_[i];
+            if (entry.count != count || entry.alloc != alloc || entry.free != free) continue;
+            for (int k = i + 1; k < size_; ++k) entries_[k - 1] = entries_[k];
+            --size_;
+            for (int k = 0; k < count; ++k) {
+                entry.cells[k].ReleaseBuffer();
+                entry.cells[k] = kFormulaNoValue;
+            }
+            return entry.cells;
+        }
+        return nullptr;
+    }
+
+  private:
+    struct Entry {
+        TavDrawData* cells = nullptr;
+        int count = 0;
+        FormulaAllocProc alloc = nullptr;
+        FormulaFreeProc free = nullptr;
+    };
+    static constexpr int kCapacity = 2;
+
+    static void Free(const Entry& entry) {
+        entry.free(static_cast<FormulaValueCell*>(entry.cells), kSharedCellArray);
+    }
+
+    Entry entries_[kCapacity];
+    int size_ = 0;
+};
+
+thread_local CellArrayPool tCellArrays;
+
+}  // namespace
+
+void RecycleCells(FormulaResultItem* item) {
+    if (item == nullptr) return;
+    if (item->cells != nullptr && item->count > 0 &&
+        !item->TestStyle(FormulaResultItem::kBorrowedCells) &&
+        tCellArrays.Keep(item->cells, item->count)) {
+        item->cells = nullptr;
+        item->count = 0;
+        return;
+    }
+    item->ReleaseCells();
+}
+
+TavDrawData* ReuseCells(int count) { return count > 0 ? tCellArrays.Take(count) : nullptr; }
+
 // ---- EvaluatedArg
 
 void EvaluatedArg::Evaluate(CExpression* formula, nodElement* node,
@@ -69,6 +148,20 @@ int EvaluatedArg::FirstValidBar(int count) const {
 void EvaluatedArg::Spread(int count) {
     if (IsSeries() || count <= 0) return;
     item_.Resize(count, number_);
+}
+
+TavDrawData* EvaluatedArg::GiveCellsTo(FormulaResultItem* item, int count) {
+    if (item == nullptr || !IsSeries() || item_.count != count ||
+        item_.TestStyle(FormulaResultItem::kBorrowedCells)) {
+        return nullptr;
+    }
+    item->ReleaseCells();
+    item->style &= ~FormulaResultItem::kBorrowedCells;
+    item->cells = item_.cells;
+    item->count = count;
+    item_.cells = nullptr;
+    item_.count = 0;
+    return item->cells;
 }
 
 double EvaluateInCaller(CExpression* formula, nodElement* node, FormulaResultItem* caller) {
@@ -111,29 +204,10 @@ bool BeginSeries(FormulaResultItem* item, int count) {
     // it needs no second pass; borrowed cells are only let go.
     item->ReleaseCells();
     item->style &= ~FormulaResultItem::kBorrowedCells;
-    item->cells = AsDrawData(SharedAlloc(count, kSharedCellArray));
+    item->cells = ReuseCells(count);
+    if (item->cells == nullptr) item->cells = AsDrawData(SharedAlloc(count, kSharedCellArray));
     item->count = item->cells != nullptr ? count : 0;
     return item->cells != nullptr;
-}
-
-// ---- WindowSums
-
-void WindowSums::Rebuild(int first, int last) {
-    first_ = first;
-    last_ = last;
-    missing_ = 0;
-    steps_ = 0;
-    shift_ = 0.0;
-    shiftedSum_ = 0.0;
-    shiftedSquares_ = 0.0;
-    scale_ = 0.0;
-    for (int i = first; i <= last; ++i) {
-        if (i >= 0 && i < count_ && IsValid(cells_[i].value())) {
-            shift_ = cells_[i].value();
-            break;
-        }
-    }
-    for (int i = first; i <= last; ++i) Add(i);
 }
 
 }  // namespace builtins

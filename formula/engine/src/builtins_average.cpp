@@ -13,13 +13,15 @@ namespace {
 
 // The running average of EMA and SMA: seeded with the first valid bar, which is not written;
 // every later valid bar gets Y = (X * weight + Y * (n - weight)) / n... in the form each gives.
-template <class Step>
-void RunningAverage(const EvaluatedArg& x, TavDrawData* out, int count, Step step) {
-    const TavDrawData* cells = x.Cells();
+// `out` may be the input's own cells (each is read before it is written): then every cell is
+// written, the ones without a result as no value.
+template <bool over, class Step>
+void RunningAverageInto(const TavDrawData* cells, TavDrawData* out, int count, Step step) {
     int i = 0;
     double y = 0.0;
     for (; i < count; ++i) {
         const double v = cells[i].value();
+        if constexpr (over) OverwriteCell(out[i], kFormulaNoValue);
         if (IsValid(v)) {
             y = step(v, v);
             ++i;
@@ -28,10 +30,33 @@ void RunningAverage(const EvaluatedArg& x, TavDrawData* out, int count, Step ste
     }
     for (; i < count; ++i) {
         const double v = cells[i].value();
-        if (!IsValid(v)) continue;
+        if (!IsValid(v)) {
+            if constexpr (over) OverwriteCell(out[i], kFormulaNoValue);
+            continue;
+        }
         y = step(y, v);
-        out[i] = y;
+        if constexpr (over) {
+            OverwriteCell(out[i], y);
+        } else {
+            out[i] = y;
+        }
     }
+}
+
+template <class Step>
+void RunningAverage(const TavDrawData* cells, TavDrawData* out, int count, Step step) {
+    if (out == cells) {
+        RunningAverageInto<true>(cells, out, count, step);
+    } else {
+        RunningAverageInto<false>(cells, out, count, step);
+    }
+}
+
+// The result cells of EMA and SMA: the argument's own series when it has one (the average is
+// written over it), else a new series; null when none could be made.
+TavDrawData* AverageCells(EvaluatedArg* x, FormulaResultItem* item, int count) {
+    if (TavDrawData* out = x->GiveCellsTo(item, count)) return out;
+    return BeginSeries(item, count) ? item->cells : nullptr;
 }
 
 }  // namespace
@@ -74,6 +99,17 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
         return SeriesWritten();
     }
     const double divisor = 1.0 + d;
+    if (d < 2147483647.0 && d == static_cast<double>(static_cast<int64_t>(d))) {
+        // A whole period: the window starts d bars back, as the truncation below gives it.
+        const int64_t back = static_cast<int64_t>(d);
+        for (int64_t i = from; i < count; ++i) {
+            const int64_t first = i - back;
+            if (first < 0) continue;
+            sums.MoveTo(static_cast<int>(first), static_cast<int>(i));
+            if (sums.Missing() == 0) out[i] = sums.Sum() / divisor;
+        }
+        return SeriesWritten();
+    }
     for (int64_t i = from; i < count; ++i) {
         const int64_t first = Trunc64(static_cast<double>(i) - d);
         if (first < 0) continue;
@@ -96,10 +132,12 @@ TavDrawData CSystemFun::Fun_EMA(CExpression* formula, FormulaNodeList* arguments
     x.Evaluate(formula, xNode, item);
     if (!IsValid(x.Number()) || !x.IsSeries()) return NoValue();
     const int count = x.Count();
-    if (!BeginSeries(item, count)) return NoValue();
+    const TavDrawData* cells = x.Cells();
+    TavDrawData* out = AverageCells(&x, item, count);
+    if (out == nullptr) return NoValue();
     const double keep = static_cast<double>(n - 1);
     const double divisor = static_cast<double>(n + 1);
-    RunningAverage(x, item->cells, count,
+    RunningAverage(cells, out, count,
                    [=](double y, double v) { return (y * keep + 2.0 * v) / divisor; });
     return SeriesWritten();
 }
@@ -121,11 +159,13 @@ TavDrawData CSystemFun::Fun_SMA(CExpression* formula, FormulaNodeList* arguments
     x.Evaluate(formula, xNode, item);
     if (!IsValid(x.Number()) || !x.IsSeries()) return NoValue();
     const int count = x.Count();
-    if (!BeginSeries(item, count)) return NoValue();
+    const TavDrawData* cells = x.Cells();
+    TavDrawData* out = AverageCells(&x, item, count);
+    if (out == nullptr) return NoValue();
     const double weight = static_cast<double>(m);
     const double keep = static_cast<double>(n - m);
     const double divisor = static_cast<double>(n);
-    RunningAverage(x, item->cells, count,
+    RunningAverage(cells, out, count,
                    [=](double y, double v) { return (v * weight + y * keep) / divisor; });
     return SeriesWritten();
 }

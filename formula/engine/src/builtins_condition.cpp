@@ -83,6 +83,23 @@ TavDrawData Extreme(CExpression* formula, FormulaNodeList* arguments, FormulaRes
     b.Evaluate(formula, bNode, item);
     if (!a.IsSeries() && !b.IsSeries()) return pair(a.Number(), b.Number());
     const int count = std::max(a.Count(), b.Count());
+    // Written over an argument's own series when one has all the bars.
+    if (TavDrawData* out = a.GiveCellsTo(item, count)) {
+        for (int i = 0; i < count; ++i) {
+            const double x = out[i].value();
+            const double y = b.At(i);
+            OverwriteCell(out[i], IsValid(x) && IsValid(y) ? pick(x, y) : kFormulaNoValue);
+        }
+        return SeriesWritten();
+    }
+    if (TavDrawData* out = b.GiveCellsTo(item, count)) {
+        for (int i = 0; i < count; ++i) {
+            const double x = a.At(i);
+            const double y = out[i].value();
+            OverwriteCell(out[i], IsValid(x) && IsValid(y) ? pick(x, y) : kFormulaNoValue);
+        }
+        return SeriesWritten();
+    }
     if (!BeginSeries(item, count)) return NoValue();
     TavDrawData* out = item->cells;
     for (int i = 0; i < count; ++i) {
@@ -147,6 +164,13 @@ TavDrawData CSystemFun::Fun_ABS(CExpression* formula, FormulaNodeList* arguments
     x.Evaluate(formula, node, item);
     if (!IsValid(x.Number()) || !x.IsSeries()) return NoValue();
     const int count = x.Count();
+    if (TavDrawData* out = x.GiveCellsTo(item, count)) {
+        for (int i = 0; i < count; ++i) {
+            const double v = out[i].value();
+            OverwriteCell(out[i], IsValid(v) ? std::fabs(v) : kFormulaNoValue);
+        }
+        return SeriesWritten();
+    }
     if (!BeginSeries(item, count)) return NoValue();
     TavDrawData* out = item->cells;
     const TavDrawData* cells = x.Cells();

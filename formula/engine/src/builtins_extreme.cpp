@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kMaximumStart = -2147483648.0;
 constexpr double kMinimumStart = 2147483647.0;
+// Constant periods up to this many bars scan their window instead of keeping a queue.
+constexpr double kDirectScanPeriod = 16.0;
 
 // Whether v takes part and beats m: only a strictly higher (lower) value moves the extreme, so
 // the running extreme never reaches its start value by a cell.
@@ -34,6 +36,52 @@ int64_t WindowStart(double p, int i, bool shortWindows) {
     if (p <= 0.0) return 0;
     if (shortWindows && static_cast<double>(i) < p) return 0;
     return Trunc64(static_cast<double>(i) - p + 1.0);
+}
+
+// HHV and LLV of a whole period of at most kDirectScanPeriod bars, from bar `from` on. The bars
+// fall into blocks of `period`: a window is the tail of one block and the head of the next, and
+// the running extreme of each block's head and of the previous block's tail (from the back,
+// where an equal value keeps the earlier bar) give the window's extreme in a few steps a bar.
+// The earlier part wins a tie, so the value is the one the plain scan finds.
+template <bool kHighest>
+void BlockExtremes(const TavDrawData* cells, int count, int period, int from, TavDrawData* out) {
+    constexpr double kStart = kHighest ? kMaximumStart : kMinimumStart;
+    // The bars before the first full window look back to bar 0.
+    const int firstFull = std::max(from, period - 1);
+    for (int i = from; i < std::min(firstFull, count); ++i) {
+        double m = kStart;
+        for (int k = 0; k <= i; ++k) {
+            const double v = cells[k].value();
+            if (Beats<kHighest>(v, m)) m = v;
+        }
+        if (m != kStart) out[i] = m;
+    }
+    double tail[static_cast<int>(kDirectScanPeriod) + 1];
+    double head = kStart;
+    int offset = 0;  // the bar's place in its block
+    for (int l = 0; l < count; ++l, ++offset) {
+        if (offset == period) offset = 0;
+        if (offset == 0) {
+            if (l >= period) {
+                double m = kStart;
+                for (int k = period - 1; k >= 0; --k) {
+                    const double v = cells[l - period + k].value();
+                    if (IsCandidate<kHighest>(v) && !Beats<kHighest>(m, v)) m = v;
+                    tail[k] = m;
+                }
+            }
+            head = kStart;
+        }
+        const double v = cells[l].value();
+        if (Beats<kHighest>(v, head)) head = v;
+        if (l < firstFull) continue;
+        double m = head;
+        if (offset != period - 1) {
+            const double earlier = tail[offset + 1];
+            if (!Beats<kHighest>(head, earlier)) m = earlier;
+        }
+        if (m != kStart) out[l] = m;
+    }
 }
 
 template <bool kHighest>
@@ -73,6 +121,32 @@ TavDrawData ExtremeBuiltin(bool bars, CExpression* formula, FormulaNodeList* arg
     if (!IsValid(p)) return SeriesWritten();
     const TavDrawData* cells = x.Cells();
     const int cellCount = x.Count();
+    if (!bars && p >= 1.0 && p <= kDirectScanPeriod &&
+        p == static_cast<double>(static_cast<int>(p))) {
+        BlockExtremes<kHighest>(cells, cellCount, static_cast<int>(p), x.FirstValidBar(count), out);
+        return SeriesWritten();
+    }
+    if (p > 0.0 && p <= kDirectScanPeriod) {
+        // A short window is scanned at every bar: the same extreme (the earliest of equal
+        // values) without the queue's unpredictable branches.
+        for (int i = x.FirstValidBar(count); i < count; ++i) {
+            const int64_t first = WindowStart(p, i, shortWindows);
+            if (first < 0) continue;
+            const int last = std::min(i, cellCount - 1);
+            double m = kHighest ? kMaximumStart : kMinimumStart;
+            int at = -1;
+            for (int k = static_cast<int>(first); k <= last; ++k) {
+                const double v = cells[k].value();
+                if (Beats<kHighest>(v, m)) {
+                    m = v;
+                    at = k;
+                }
+            }
+            if (at < 0) continue;
+            out[i] = bars ? static_cast<double>(i - at) : m;
+        }
+        return SeriesWritten();
+    }
     std::vector<int> queue;  // bars; [head, queue.size()) is the live part
     queue.reserve(static_cast<size_t>(std::min(cellCount, 1 << 16)));
     size_t head = 0;

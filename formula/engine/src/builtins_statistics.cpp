@@ -17,7 +17,9 @@ namespace {
 
 enum class Statistic { kAveDev, kDevSq, kStd, kStdP, kVar, kVarP };
 
-TavDrawData WindowStatistic(Statistic kind, CExpression* formula, FormulaNodeList* arguments,
+// One instance per statistic, so that the per-bar loop carries no choice of formula.
+template <Statistic kind>
+TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
                             FormulaResultItem* item, int32_t* status) {
     if (!HasArguments(arguments, status)) return NoValue();
     nodElement* xNode = ArgumentAt(arguments, 0);
@@ -82,25 +84,25 @@ TavDrawData WindowStatistic(Statistic kind, CExpression* formula, FormulaNodeLis
 
 TavDrawData CSystemFun::Fun_AVEDEV(CExpression* formula, FormulaNodeList* arguments,
                                    FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kAveDev, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kAveDev>(formula, arguments, item, status);
 }
 TavDrawData CSystemFun::Fun_DEVSQ(CExpression* formula, FormulaNodeList* arguments,
                                   FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kDevSq, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kDevSq>(formula, arguments, item, status);
 }
 TavDrawData CSystemFun::Fun_STD(CExpression* formula, FormulaNodeList* arguments,
                                 FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kStd, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kStd>(formula, arguments, item, status);
 }
 TavDrawData CSystemFun::Fun_STDP(CExpression* formula, FormulaNodeList* arguments,
                                  FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kStdP, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kStdP>(formula, arguments, item, status);
 }
 TavDrawData CSystemFun::Fun_VAR(CExpression* formula, FormulaNodeList* arguments,
                                 FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kVar, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kVar>(formula, arguments, item, status);
 }
 TavDrawData CSystemFun::Fun_VARP(CExpression* formula, FormulaNodeList* arguments,
                                  FormulaResultItem* item, int32_t* status) {
-    return WindowStatistic(Statistic::kVarP, formula, arguments, item, status);
+    return WindowStatistic<Statistic::kVarP>(formula, arguments, item, status);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "formula/builtin_support.h"
 #include "formula/data_source.h"
 #include "formula/engine_context.h"
 #include "formula/errors.h"
@@ -34,7 +35,39 @@ void ResizeOwn(FormulaResultItem* item, int n) {
         item->ReleaseCells();
         item->style &= ~FormulaResultItem::kBorrowedCells;
     }
+    if (n > 0 && (item->cells == nullptr || item->count != n)) {
+        if (TavDrawData* kept = builtins::ReuseCells(n)) {
+            item->ReleaseCells();
+            item->cells = kept;
+            item->count = n;
+            return;
+        }
+    }
     item->Resize(n, kFormulaNoValue);
+}
+
+// Hands the operand's own series of n cells to the item, so that an operator can write its
+// result over the operand instead of into a new series; null when the operand's cells are
+// borrowed or of another count. The caller writes every cell: a value or no value, and no
+// attachment (a new series would have none).
+TavDrawData* TakeOperandCells(FormulaResultItem* item, FormulaResultItem* operand, int n) {
+    if (!HasSeries(operand) || operand->count != n ||
+        operand->TestStyle(FormulaResultItem::kBorrowedCells)) {
+        return nullptr;
+    }
+    item->ReleaseCells();
+    item->style &= ~FormulaResultItem::kBorrowedCells;
+    item->cells = operand->cells;
+    item->count = n;
+    operand->cells = nullptr;
+    operand->count = 0;
+    return item->cells;
+}
+
+// Sets a reused cell to a number, letting go of any attachment.
+inline void Overwrite(TavDrawData& cell, double v) {
+    if (cell.attachment()) cell.ReleaseBuffer();
+    cell = v;
 }
 
 // ---- binary operators
@@ -60,6 +93,51 @@ double Binary(nodElement* node, FormulaResultItem* item, CExpression* formula, d
     }
     if (!item) return kFormulaSeriesWritten;
     const int n = std::max(leftSeries ? left->count : 0, rightSeries ? right->count : 0);
+    if (leftSeries && rightSeries) {
+        const int both = std::min(left->count, right->count);
+        // Written over an operand's own series: the same cells as a new series gets.
+        FormulaResultItem* reused = left;
+        TavDrawData* out = TakeOperandCells(item, left, n);
+        if (!out) {
+            reused = right;
+            out = TakeOperandCells(item, right, n);
+        }
+        if (out) {
+            const TavDrawData* A = reused == left ? out : left->cells;
+            const TavDrawData* B = reused == right ? out : right->cells;
+            for (int i = 0; i < both; ++i) {
+                const double x = A[i].value();
+                const double y = B[i].value();
+                double v = kFormulaNoValue;
+                if (!IsNoValue(x) && !IsNoValue(y) && !(kind == BinaryKind::kDivide && y == 0.0)) {
+                    v = op(x, y);
+                }
+                Overwrite(out[i], v);
+            }
+            for (int i = both; i < n; ++i) Overwrite(out[i], kFormulaNoValue);
+            return kFormulaSeriesWritten;
+        }
+    } else {
+        // One series and a number that is used (see below): the result over the series.
+        FormulaResultItem* seriesItem = leftSeries ? left : right;
+        const double number = leftSeries ? *b : *a;
+        const bool used = !IsNoValue(number) && number != kFormulaSeriesWritten &&
+                          !(leftSeries && kind == BinaryKind::kDivide && number == 0.0);
+        TavDrawData* out = used ? TakeOperandCells(item, seriesItem, n) : nullptr;
+        if (out) {
+            for (int i = 0; i < n; ++i) {
+                const double s = out[i].value();
+                double v = kFormulaNoValue;
+                if (leftSeries) {
+                    if (!IsNoValue(s)) v = op(s, number);
+                } else if (!IsNoValue(s) && !(kind == BinaryKind::kDivide && s == 0.0)) {
+                    v = op(number, s);
+                }
+                Overwrite(out[i], v);
+            }
+            return kFormulaSeriesWritten;
+        }
+    }
     ResizeOwn(item, n);
     if (!item->cells) return kFormulaSeriesWritten;
     TavDrawData* out = item->cells;
@@ -140,6 +218,20 @@ double Unary(nodElement* node, FormulaResultItem* item, CExpression* formula, do
         return Finite(fn(*x));
     }
     if (!item) return kFormulaSeriesWritten;
+    const int n = operandItem->count;
+    if (TavDrawData* out = TakeOperandCells(item, operandItem, n)) {
+        // Written over the operand's own series.
+        for (int i = 0; i < n; ++i) {
+            const double v = out[i].value();
+            double r = kFormulaNoValue;
+            if (!IsNoValue(v) && !(domain == Domain::kNonNegative && v < 0.0) &&
+                !(domain == Domain::kPositive && v <= 0.0)) {
+                r = Finite(fn(v));
+            }
+            Overwrite(out[i], r);
+        }
+        return kFormulaSeriesWritten;
+    }
     ResizeOwn(item, operandItem->count);
     if (!item->cells) return kFormulaSeriesWritten;
     const TavDrawData* S = operandItem->cells;
@@ -294,6 +386,8 @@ double CExpression::Evaluate(nodElement* node, FormulaResultItem* item) {
         const double result =
             operation ? operation(node, item, this, &leftValue, &rightValue, &left, &right)
                       : EvaluateName(node, item);
+        builtins::RecycleCells(&left);
+        builtins::RecycleCells(&right);
         left.Release();
         right.Release();
         return result;
@@ -544,12 +638,34 @@ int CExpression::CalculateInto(CLineProperty* line, int first, int end, FormulaR
     const int n = result.count;
     if (item) ResizeOwn(item, n);
     if (range) *range = FormulaCalcRange{0, n};
+    if (item && item->cells) {
+        const int copied = std::min(n, item->count);
+        for (int i = 0; i < copied; ++i) {
+            const TavDrawData& cell = result.cells[i];
+            if (!IsNoValue(cell.value())) CopyCell(item->cells[i], cell);
+        }
+    }
+    if (!result.TestStyle(FormulaResultItem::kBorrowedCells)) {
+        // The series is the temporary item's own: the line takes its cells over instead of a
+        // copy. A cell without value is not copied, so it must not keep an attachment either.
+        line->ReleaseCells();
+        line->cells = result.cells;
+        line->count = n;
+        result.cells = nullptr;
+        result.count = 0;
+        for (int i = 0; i < n; ++i) {
+            TavDrawData& cell = line->cells[i];
+            if (cell.attachment() && IsNoValue(cell.value())) cell.ReleaseBuffer();
+        }
+        return 1;
+    }
     line->Resize(n, line->count);
-    for (int i = 0; i < n; ++i) {
-        const TavDrawData& cell = result.cells[i];
-        if (IsNoValue(cell.value())) continue;
-        if (item && item->cells && i < item->count) CopyCell(item->cells[i], cell);
-        if (line->cells && i < line->count) CopyCell(line->cells[i], cell);
+    if (line->cells) {
+        const int copied = std::min(n, line->count);
+        for (int i = 0; i < copied; ++i) {
+            const TavDrawData& cell = result.cells[i];
+            if (!IsNoValue(cell.value())) CopyCell(line->cells[i], cell);
+        }
     }
     return 1;
 }

@@ -71,6 +71,8 @@ void FormulaResultItem::Resize(int32_t newCount, double fill) {
         cells = AllocCells(newCount);
         if (cells == nullptr) return;
         count = newCount;
+        // A new host array comes with every cell without value and without attachment.
+        if (fill == kFormulaNoValue) return;
     }
     for (int32_t i = 0; i < count; ++i) {
         cells[i].ReleaseBuffer();
@@ -114,6 +116,7 @@ void CLineProperty::Resize(int32_t newCount, int32_t currentCount) {
         cells = AllocCells(newCount);
         if (cells == nullptr) return;
         count = newCount;
+        return;  // a new host array has no value and no attachment in every cell
     }
     for (int32_t i = 0; i < count; ++i) {
         cells[i].ReleaseBuffer();

@@ -42,6 +42,40 @@ class DrawingTest : public BuiltinsTest {
     }
 };
 
+TEST_F(DrawingTest, ArithmeticOverDrawingGivesPlainCells) {
+    // Operators and element-wise built-ins may write over their operand's own cells: the result
+    // must hold the numbers only, as a new series would, and no value where the rule says so.
+    Use({{"C", {1, 4, 3, 6}}, {"O", {2, 3, 3, 5}}, {"L", {1, 2, 3, 4}}});
+    struct Case {
+        const char* formula;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"DRAWTEXT(C>O,L,'A')+1", {2, 3, 4, 5}},
+        {"2*DRAWTEXT(C>O,L,'A')", {2, 4, 6, 8}},
+        {"-DRAWTEXT(C>O,L,'A')", {-1, -2, -3, -4}},
+        {"DRAWTEXT(C>0,L,'A')/(C-O)", {-1, 2, NV, 4}},
+        {"ABS(DRAWTEXT(C>O,L,'A'))", {1, 2, 3, 4}},
+        {"MAX(DRAWTEXT(C>0,L,'A'),2.5)", {2.5, 2.5, 3, 4}},
+        {"EMA(DRAWTEXT(C>0,L,'A'),3)", {NV, 1.5, 2.25, 3.125}},
+        // The right operand's cells (with attachments) are let go and kept for reuse: the
+        // series made next from them starts without value and without attachment.
+        {"DRAWTEXT(C>0,L,'A')-DRAWTEXT(C>0,O,'B')", {-1, -1, 0, -1}},
+        {"REF(C,1)", {NV, 1, 4, 3}},
+        {"DRAWTEXT(C>0,L,'A')-DRAWTEXT(C>0,O,'B')", {-1, -1, 0, -1}},
+        {"(C-O)*2", {-2, 2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        const std::vector<Drawn> cells = Draw(c.formula);
+        ASSERT_EQ(cells.size(), c.expected.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].value, c.expected[i]) << "bar " << i;
+            EXPECT_EQ(cells[i].kind, -1) << "bar " << i;
+        }
+    }
+}
+
 TEST_F(DrawingTest, Constants) {
     Use({});
     struct Case {

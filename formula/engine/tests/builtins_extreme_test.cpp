@@ -1,5 +1,7 @@
 // Highest and lowest values: HHV, LLV, HHVBARS and LLVBARS with constant and per-bar periods.
+#include <cmath>
 #include <random>
+#include <string>
 
 #include "builtins_test_support.h"
 
@@ -47,19 +49,30 @@ TEST_F(ExtremeTest, SeriesTable) {
 }
 
 TEST_F(ExtremeTest, ConstantAndPerBarPeriodsAgree) {
-    // A constant period takes a running queue, a per-bar period a scan of each window: both must
-    // give the same cells, also with gaps and repeated values.
+    // A constant period takes a block or queue form or a scan by its length, a per-bar period a
+    // scan of each window: all must give the same cells, also with gaps and repeated values, and
+    // keep the earliest of 0 and -0 (C*0 gives both).
     std::mt19937 random(7);
-    std::vector<double> close(3000), period(3000, 50);
-    for (double& v : close) v = static_cast<double>(random() % 40);
+    std::vector<double> close(3000);
+    for (double& v : close) v = static_cast<double>(random() % 40) - 20.0;
     for (int i = 0; i < 3000; i += 97) close[i] = NV;
-    Use({{"C", close}, {"O", period}});
-    for (const char* name : {"HHV", "LLV", "HHVBARS", "LLVBARS"}) {
-        SCOPED_TRACE(name);
-        const Result constant = Eval(std::string(name) + "(C,50)");
-        const Result perBar = Eval(std::string(name) + "(C,O)");
-        ASSERT_TRUE(constant.series);
-        EXPECT_TRUE(CellsNear(constant.cells, perBar.cells, 0.0));
+    for (const double period : {1.0, 2.0, 3.0, 5.0, 9.0, 16.0, 2.5, 7.5, 17.0, 50.0}) {
+        Use({{"C", close}, {"O", std::vector<double>(close.size(), period)}});
+        const std::string p = std::to_string(period);
+        for (const char* name : {"HHV", "LLV", "HHVBARS", "LLVBARS"}) {
+            for (const char* x : {"C", "C*0"}) {
+                SCOPED_TRACE(std::string(name) + "(" + x + "," + p + ")");
+                const Result constant = Eval(std::string(name) + "(" + x + "," + p + ")");
+                const Result perBar = Eval(std::string(name) + "(" + x + ",O)");
+                ASSERT_TRUE(constant.series);
+                EXPECT_TRUE(CellsNear(constant.cells, perBar.cells, 0.0));
+                ASSERT_EQ(constant.cells.size(), perBar.cells.size());
+                for (size_t i = 0; i < constant.cells.size(); ++i) {
+                    ASSERT_EQ(std::signbit(constant.cells[i]), std::signbit(perBar.cells[i]))
+                        << "bar " << i;
+                }
+            }
+        }
     }
 }
 

@@ -81,11 +81,23 @@ int FirstValid(const TavDrawData* cells, int count);
 // The bar count of a data source, 0 without one.
 int BarCount(const CQXDataSource* source);
 
+// The evaluator's own temporaries hand their cell arrays back here instead of to the host, and
+// new series take one of the same count from here before asking the host: a chart recalculates
+// the same series over and over, and every new host array is a large block that is fresh memory
+// to write. At most two arrays per thread are kept, each freed later through the hook that goes
+// with the allocator it came from.
+// Releases the item's cells (as ReleaseCells), keeping its own array for reuse.
+void RecycleCells(FormulaResultItem* item);
+// A kept array of exactly `count` cells, every cell without value and without attachment, made
+// by the current allocator; null when there is none.
+TavDrawData* ReuseCells(int count);
+
 // An argument evaluated into a result item of its own (taking the caller's source and context);
 // released with the object.
 class EvaluatedArg {
   public:
     EvaluatedArg() = default;
+    ~EvaluatedArg() { RecycleCells(&item_); }
     EvaluatedArg(const EvaluatedArg&) = delete;
     EvaluatedArg& operator=(const EvaluatedArg&) = delete;
 
@@ -107,11 +119,23 @@ class EvaluatedArg {
     // A constant becomes a series of `count` cells holding it (nothing for a series).
     void Spread(int count);
     FormulaResultItem* Item() { return &item_; }
+    // Hands the argument's own series to `item` when it holds exactly `count` cells, so that an
+    // element-wise built-in writes its result over it instead of into a new series; the
+    // argument is left without a series. Null (nothing changed) for borrowed cells or another
+    // count. The caller writes every cell, with OverwriteCell.
+    TavDrawData* GiveCellsTo(FormulaResultItem* item, int count);
 
   private:
     FormulaResultItem item_;
     double number_ = kFormulaNoValue;
 };
+
+// Sets a cell that is written over (see GiveCellsTo) as a cell of a new series: the number and
+// no attachment.
+inline void OverwriteCell(TavDrawData& cell, double v) {
+    if (cell.attachment() != nullptr) cell.ReleaseBuffer();
+    cell = v;
+}
 
 // Evaluates `node` in the caller's own item and gives only its number (no value without a
 // formula or node).
@@ -137,8 +161,22 @@ class WindowSums {
   public:
     WindowSums(const TavDrawData* cells, int count) : cells_(cells), count_(count) {}
 
-    // Moves the window to the bars first..last (inclusive).
-    void MoveTo(int first, int last) {
+    // Moves the window to the bars first..last (inclusive). Inlined into the per-bar loops of
+    // the built-ins, so that the sums stay in registers.
+    [[gnu::always_inline]] void MoveTo(int first, int last) {
+        // The common step of a moving window, one bar on: the slide below, without its loops.
+        if (first == first_ + 1 && last == last_ + 1 && last_ >= first_ &&
+            steps_ < std::max(Length(), 4096)) {
+            Remove(first_);
+            Add(last);
+            steps_ += 2;
+            first_ = first;
+            last_ = last;
+            if (static_cast<double>(steps_) * Length() * scale_ * scale_ > 1e3 * shiftedSquares_) {
+                Rebuild(first, last);
+            }
+            return;
+        }
         const bool slide = last_ >= first_ && first >= first_ && first <= last_ + 1 &&
                            last >= last_ && steps_ < std::max(Length(), 4096);
         if (!slide) {
@@ -167,9 +205,47 @@ class WindowSums {
     double Shift() const { return shift_; }
 
   private:
-    void Rebuild(int first, int last);
-    double At(int i) const { return i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue; }
-    void Add(int i) {
+    // Runs often (the rounding bound above is tight for long, quiet windows): the bars outside
+    // the cells are counted as missing up front and the rest summed in order, as Add does.
+    void Rebuild(int first, int last) {
+        first_ = first;
+        last_ = last;
+        steps_ = 0;
+        shift_ = 0.0;
+        const int lo = std::max(first, 0);
+        const int hi = std::min(last, count_ - 1);
+        int missing = last >= first ? last - first + 1 : 0;
+        if (lo <= hi) missing -= hi - lo + 1;
+        for (int i = lo; i <= hi; ++i) {
+            if (IsValid(cells_[i].value())) {
+                shift_ = cells_[i].value();
+                break;
+            }
+        }
+        const double shift = shift_;
+        double sum = 0.0;
+        double squares = 0.0;
+        double scale = 0.0;
+        for (int i = lo; i <= hi; ++i) {
+            const double v = cells_[i].value();
+            if (!IsValid(v)) {
+                ++missing;
+                continue;
+            }
+            const double x = v - shift;
+            sum += x;
+            squares += x * x;
+            scale = std::max(scale, std::fabs(x));
+        }
+        missing_ = missing;
+        shiftedSum_ = sum;
+        shiftedSquares_ = squares;
+        scale_ = scale;
+    }
+    [[gnu::always_inline]] double At(int i) const {
+        return i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
+    }
+    [[gnu::always_inline]] void Add(int i) {
         const double v = At(i);
         if (!IsValid(v)) {
             ++missing_;
@@ -180,7 +256,7 @@ class WindowSums {
         shiftedSquares_ += x * x;
         scale_ = std::max(scale_, std::fabs(x));
     }
-    void Remove(int i) {
+    [[gnu::always_inline]] void Remove(int i) {
         const double v = At(i);
         if (!IsValid(v)) {
             --missing_;
