@@ -216,11 +216,14 @@ void MDIClientWnd::ChildGone(HWND child) {
     if (active == child) {
         const bool wasMaximised = ::ui::IsZoomed(child);
         HWND next = 0;
-        for (HWND h : Arrangeable()) {
-            if (h != child) {
-                next = h;
-                break;
-            }
+        // The next child by its own visible bit: while a print preview hides the client area
+        // no child counts as visible through its parents.
+        for (HWND h : GetChildWindows(m_hWnd, false)) {
+            if (h == child || std::find(children.begin(), children.end(), h) == children.end())
+                continue;
+            if (!(GetWindowLongPtr(h, GWL_STYLE) & WS_VISIBLE)) continue;
+            next = h;
+            break;
         }
         active = 0;
         ::ui::SendMessage(child, WM_MDIACTIVATE, WPARAM(child), LPARAM(next));

@@ -142,7 +142,7 @@ bool DoPrintPreview(View* origView, UINT nIDResource, View* printView,
 
     CreateContext ctx;
     ctx.m_pCurrentFrame = frame;
-    ctx.m_pCurrentDoc = printView->GetDocument();
+    ctx.m_pCurrentDoc = nullptr;  // a stand-in, not a view of the document
     ctx.m_pLastView = printView;
     PreviewView* pv = view.get();
     pv->m_bKeepObject = true;  // a failed creation leaves the object to `view`

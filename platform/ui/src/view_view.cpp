@@ -84,6 +84,11 @@ int View::OnCreate(CREATESTRUCT* cs) {
 }
 
 void View::OnDestroy() {
+    // A preview that shows this view ends before the view goes: it draws and ends through it.
+    if (FrameWnd* pf = GetPreviewFrame()) {
+        PreviewView* pv = GetFramePreview(pf);
+        if (pv && (pv->m_pPrintView == this || pv->m_pOrigView == this)) pv->OnPreviewClose();
+    }
     if (FrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
         frame->SetActiveView(nullptr, false);
     Window::OnDestroy();
