@@ -30,7 +30,9 @@ TEST(DeleteMenuItemsFrom, DeletesFromTheEndDownToThePosition) {
         ui::HMENU menu = MenuOf(c.items);
         EXPECT_EQ(DeleteMenuItemsFrom(menu, c.from), c.deleted) << c.items << " from " << c.from;
         EXPECT_EQ(ui::GetMenuItemCount(menu), c.left);
-        if (c.left > 0) EXPECT_EQ(ui::GetMenuItemID(menu, 0), 100u);
+        if (c.left > 0) {
+            EXPECT_EQ(ui::GetMenuItemID(menu, 0), 100u);
+        }
         ui::DestroyMenu(menu);
     }
     EXPECT_EQ(DeleteMenuItemsFrom(0, 0), 0);

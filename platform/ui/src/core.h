@@ -131,6 +131,7 @@ struct ThreadQueue {
     // Waking a thread that waits in the toolkit's loop (set and read under mu).
     QObject* pump = nullptr;
     std::atomic<bool> wakePending{false};
+    bool ended = false;  // torn down: no pump is made again (owning thread only)
 
     // Owning thread only.
     std::deque<InputMsg> input;
@@ -139,6 +140,8 @@ struct ThreadQueue {
     QTimer* qtTimer = nullptr;
     int ourWaitDepth = 0;
     int inSendDepth = 0;
+    // Sends served so far: waits that watch a condition re-check it after one ran.
+    std::uint64_t sendsServed = 0;
     std::vector<const MSG*> current;
     std::vector<HWND> needsPaint;  // guarded by mu (any thread may invalidate)
     HWND focus = 0;

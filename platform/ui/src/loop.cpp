@@ -183,6 +183,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
             break;
         }
         if (timeoutMs >= 0 && Clock::now() >= deadline) break;
+        // A send from another thread is served inside TakeNext and is no message of its own:
+        // when one ran, the condition is checked again before the wait.
+        const std::uint64_t served = q.sendsServed;
         MSG m;
         if (TakeNext(q, &m, 0, 0, 0, true, true)) {
             if (m.message == WM_QUIT) {
@@ -195,6 +198,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
             }
             continue;
         }
+        if (q.sendsServed != served) continue;
         WaitForWork(q);
     }
     if (timer) KillTimer(0, timer);

@@ -4,6 +4,7 @@
 // one) or on its queue's condition variable. Posting wakes both ways. When the toolkit's own loop
 // runs instead of ours (a toolkit modal dialog, the base event loop), a small pump object drains
 // our queue from the toolkit's events, so that messages never stall.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -59,6 +60,20 @@ void CompleteAborted(SentMsg& s) {
     }
 }
 
+// Deletes the thread's pump and toolkit timer (on its own thread); wakes then reach the
+// condition variable alone. A wake event still queued for the pump goes with it.
+void ReleasePump(ThreadQueue& q) {
+    QObject* pump = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(q.mu);
+        pump = q.pump;
+        q.pump = nullptr;
+    }
+    q.qtTimer = nullptr;  // a child of the pump
+    q.wakePending = false;
+    delete pump;
+}
+
 void TearDown(const std::shared_ptr<ThreadQueue>& q) {
     const bool mainThread = q->tid == std::uint32_t(getpid());
     if (!mainThread) {
@@ -72,14 +87,11 @@ void TearDown(const std::shared_ptr<ThreadQueue>& q) {
     }
     std::deque<PostedMsg> posted;
     std::deque<std::shared_ptr<SentMsg>> sends;
-    QObject* pump = nullptr;
     {
         std::lock_guard<std::mutex> lock(q->mu);
         q->alive = false;
         posted.swap(q->posted);
         sends.swap(q->sends);
-        pump = q->pump;
-        q->pump = nullptr;
     }
     for (auto& p : posted) {
         if (p.release) p.release(p.msg.lParam);
@@ -89,20 +101,51 @@ void TearDown(const std::shared_ptr<ThreadQueue>& q) {
         std::lock_guard<std::mutex> lock(Table().mu);
         Table().byTid.erase(q->tid);
     }
-    if (!mainThread) {
-        delete q->qtTimer;
-        q->qtTimer = nullptr;
-        delete pump;
-    }
+    // The main thread's queue itself stays (windows may die in static destructors after this),
+    // but without its pump: the toolkit objects are released here, while the toolkit still runs.
+    q->ended = true;
+    ReleasePump(*q);
+}
+
+// Set once the thread's holder has torn its queue down; plain pointers and flags, readable by
+// the destructors that run after the holder's.
+thread_local bool t_exited = false;
+thread_local std::shared_ptr<ThreadQueue>* t_ended = nullptr;
+
+// Keeps a worker's torn-down queue for such destructors, until the thread's last data goes
+// (thread-specific data is freed after the thread_local objects).
+pthread_key_t EndedKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        pthread_key_create(&k, [](void* p) {
+            t_ended = nullptr;
+            delete static_cast<std::shared_ptr<ThreadQueue>*>(p);
+        });
+        return k;
+    }();
+    return key;
 }
 
 struct ThreadHolder {
     std::shared_ptr<ThreadQueue> q;
     ~ThreadHolder() {
-        if (q) TearDown(q);
+        if (!q) return;
+        TearDown(q);
+        // The main thread's queue stays in the table.
+        if (q->tid != std::uint32_t(getpid())) {
+            t_ended = new std::shared_ptr<ThreadQueue>(std::move(q));
+            pthread_setspecific(EndedKey(), t_ended);
+        }
+        q.reset();
+        t_exited = true;
     }
 };
 thread_local ThreadHolder t_holder;
+
+// The application object is going away (on the UI thread): the UI thread's pump goes first.
+void ReleaseUiPump() {
+    if (!t_exited && t_holder.q) ReleasePump(*t_holder.q);
+}
 
 bool ThreadHasDispatcher() {
     return QCoreApplication::instance() != nullptr &&
@@ -111,7 +154,7 @@ bool ThreadHasDispatcher() {
 
 // Gives the thread its pump and toolkit timer once the toolkit runs there.
 void EnsurePump(ThreadQueue& q) {
-    if (q.pump || !ThreadHasDispatcher()) return;
+    if (q.pump || q.ended || !ThreadHasDispatcher()) return;
     auto* pump = new QueuePump(&q);
     q.qtTimer = new QTimer(pump);
     q.qtTimer->setSingleShot(true);
@@ -121,6 +164,7 @@ void EnsurePump(ThreadQueue& q) {
         if (qp->ourWaitDepth == 0) DrainOutsideLoops(*qp);
     });
     q.isUi = QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (q.isUi) qAddPostRoutine(&ReleaseUiPump);  // runs as the application object is destroyed
     {
         std::lock_guard<std::mutex> lock(q.mu);
         q.pump = pump;
@@ -165,19 +209,25 @@ int& InQtHandlerDepth() {
 ThreadQueue& Queue() { return *QueueRef(); }
 
 std::shared_ptr<ThreadQueue> QueueRef() {
+    if (t_exited) {
+        // Destructors after the holder's (static ones on the main thread): the torn-down queue,
+        // without a pump.
+        if (t_ended) return *t_ended;
+        std::lock_guard<std::mutex> lock(Table().mu);
+        return Table().mainQueue;
+    }
     if (!t_holder.q) {
+        const bool mainThread = ui::GetCurrentThreadId() == std::uint32_t(getpid());
         auto q = std::make_shared<ThreadQueue>();
         q->tid = ui::GetCurrentThreadId();
         {
             std::lock_guard<std::mutex> lock(Table().mu);
             Table().byTid[q->tid] = q;
+            // The main thread's queue outlives every static: windows may die in their
+            // destructors.
+            if (mainThread) Table().mainQueue = q;
         }
         t_holder.q = q;
-        // The main thread's queue outlives every static: windows may die in their destructors.
-        if (q->tid == std::uint32_t(getpid())) {
-            std::lock_guard<std::mutex> lock(Table().mu);
-            Table().mainQueue = q;
-        }
     }
     EnsurePump(*t_holder.q);
     return t_holder.q;
@@ -233,6 +283,7 @@ void ServeSends(ThreadQueue& q) {
         }
         int expected = SentMsg::kQueued;
         if (!s->state.compare_exchange_strong(expected, SentMsg::kRunning)) continue;
+        ++q.sendsServed;
         LRESULT r = 0;
         auto finish = [&] {
             if (s->sender) {

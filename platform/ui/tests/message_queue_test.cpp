@@ -2,6 +2,8 @@
 // served while the owner polls and while the sender waits, time-outs and aborts, WM_QUIT.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "base/event_loop.h"
@@ -179,6 +181,56 @@ TEST_F(QueueTest, BlockingWaitsOfTheOwnerStillAnswerCrossThreadSends) {
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 3);
     EXPECT_EQ(calls, 2);
+}
+
+// A send served while PumpUntil waits ends the wait by itself (no posted message wakes it): in
+// the toolkit's wait of this thread and in the plain wait of a thread without one.
+TEST_F(QueueTest, PumpUntilChecksAgainAfterServingASend) {
+    auto pumpWhileSent = [](std::uint32_t* ranOn) {
+        Probe w;
+        if (!w.CreateMessageOnly()) return false;
+        std::atomic<bool> got{false};
+        w.answer = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_USER) return std::nullopt;
+            *ranOn = GetCurrentThreadId();
+            got = true;
+            return 1;
+        };
+        std::mutex mu;
+        std::condition_variable cv;
+        bool ended = false;
+        bool woken = false;
+        std::thread sender([&] {
+            std::this_thread::sleep_for(30ms);  // the owner waits by now
+            SendMessage(w.m_hWnd, WM_USER, 0, 0);
+            // Should the send not end the wait, a posted message ends it after a while.
+            std::unique_lock<std::mutex> lock(mu);
+            if (!cv.wait_for(lock, 5s, [&] { return ended; })) {
+                woken = true;
+                PostMessage(w.m_hWnd, WM_NULL, 0, 0);
+            }
+        });
+        PumpUntil([&] { return got.load(); });
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            ended = true;
+        }
+        cv.notify_all();
+        sender.join();
+        return !woken;
+    };
+    std::uint32_t ranOn = 0;
+    EXPECT_TRUE(pumpWhileSent(&ranOn));
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
+    std::uint32_t workerId = 0, workerRanOn = 0;
+    bool workerEnded = false;
+    std::thread worker([&] {
+        workerId = GetCurrentThreadId();
+        workerEnded = pumpWhileSent(&workerRanOn);
+    });
+    worker.join();
+    EXPECT_TRUE(workerEnded);
+    EXPECT_EQ(workerRanOn, workerId);
 }
 
 TEST_F(QueueTest, SendTimeoutDropsAnUnstartedMessageAndAbortFreesABlockedSender) {

@@ -281,7 +281,6 @@ class TradeListProbe : public ui::Window {
             std::lock_guard<std::mutex> lock(mutex);
             got.emplace_back(m, key);
         }
-        ui::PostMessage(m_hWnd, ui::WM_NULL);  // a sent message alone does not end the pump's wait
         return 0;
     }
     size_t Count() {

@@ -34,7 +34,8 @@ int RunMessageLoop();
 // Handles everything that waits now (sends, posts, input, paints, due timers) without waiting.
 // Answers the number of messages dispatched.
 int PumpPending();
-// Pumps until done() holds (checked after every message) or timeoutMs passes (-1 = no limit).
+// Pumps until done() holds (checked after every message, and after every message sent from
+// another thread that it serves) or timeoutMs passes (-1 = no limit).
 // False on time-out or WM_QUIT (posted again).
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = -1);
 

@@ -18,7 +18,8 @@ void InitHeadless();
 // Handles everything that waits, repeatedly, until nothing did for a short while (posted
 // messages, input, paints; timers that fall due meanwhile too). False if still busy at timeoutMs.
 bool PumpUntilIdle(int timeoutMs = 2000);
-// Pumps until cond() holds; false on time-out.
+// Pumps until cond() holds (checked after every message taken or sent from another thread);
+// false on time-out.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
 
 // A picture: rows of COLORREF values (0x00BBGGRR).
