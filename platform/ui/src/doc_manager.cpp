@@ -14,12 +14,6 @@ namespace ui {
 
 namespace {
 
-std::string FrameworkText(UINT id) {
-    std::string s;
-    if (LoadString(id, &s) && !s.empty()) return s;
-    return FrameString(id);
-}
-
 // "*.qte" from ".qte", "qte" or "*.qte" (the first of a ';' list).
 std::string Pattern(const std::string& ext) {
     std::string one = ext.substr(0, ext.find(';'));
@@ -57,7 +51,7 @@ DocTemplate* DocManager::GetNextDocTemplate(POSITION& pos) const {
 
 void DocManager::OnFileNew() {
     if (m_templateList.empty()) {
-        AppMessageBox(FrameworkText(AFX_IDP_FAILED_TO_CREATE_DOC));
+        AppMessageBox(FrameString(AFX_IDP_FAILED_TO_CREATE_DOC));
         return;
     }
     m_templateList.front()->OpenDocumentFile(nullptr);
@@ -113,7 +107,7 @@ Document* DocManager::OpenDocumentFile(const char* path) {
         return open;
     }
     if (!best) {
-        AppMessageBox(FrameworkText(AFX_IDP_FAILED_TO_CREATE_DOC));
+        AppMessageBox(FrameString(AFX_IDP_FAILED_TO_CREATE_DOC));
         return nullptr;
     }
     return best->OpenDocumentFile(p.c_str());
@@ -143,7 +137,7 @@ bool DocManager::DoPromptFileName(std::string& fileName, UINT nIDSTitle, std::ui
     } else {
         for (auto& t : m_templateList) addTemplate(t.get());
     }
-    std::string all = FrameworkText(AFX_IDS_ALLFILTER);
+    std::string all = FrameString(AFX_IDS_ALLFILTER);
     if (all.empty()) all = "所有文件 (*.*)";
     filter += all;
     filter += '\0';
@@ -153,7 +147,7 @@ bool DocManager::DoPromptFileName(std::string& fileName, UINT nIDSTitle, std::ui
 
     FileDialog dlg(bOpenFileDialog, defExt.empty() ? nullptr : defExt.c_str(), fileName.c_str(),
                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags, nullptr, nullptr);
-    const std::string title = FrameworkText(nIDSTitle);
+    const std::string title = FrameString(nIDSTitle);
     dlg.m_ofn.lpstrFilter = filter.c_str();
     dlg.m_ofn.nFilterIndex = 1;
     if (!title.empty()) dlg.m_ofn.lpstrTitle = title.c_str();

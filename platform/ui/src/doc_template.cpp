@@ -16,13 +16,6 @@ namespace ui {
 
 namespace {
 
-// A string of the current resource module, else the framework's own text.
-std::string FrameworkText(UINT id) {
-    std::string s;
-    if (LoadString(id, &s) && !s.empty()) return s;
-    return FrameString(id);
-}
-
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
     return !tail.empty() && s.size() >= tail.size() &&
            base::CompareNoCase(std::string_view(s).substr(s.size() - tail.size()), tail) == 0;
@@ -204,7 +197,7 @@ void MultiDocTemplate::RemoveDocument(Document* doc) {
 Document* MultiDocTemplate::OpenDocumentFile(const char* path, bool makeVisible) {
     Document* doc = CreateNewDocument();
     if (!doc) {
-        AppMessageBox(FrameworkText(AFX_IDP_FAILED_TO_CREATE_DOC));
+        AppMessageBox(FrameString(AFX_IDP_FAILED_TO_CREATE_DOC));
         return nullptr;
     }
     const bool autoDelete = doc->m_bAutoDelete;
@@ -212,7 +205,7 @@ Document* MultiDocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
     FrameWnd* frame = CreateNewFrame(doc, nullptr);
     doc->m_bAutoDelete = autoDelete;
     if (!frame) {
-        AppMessageBox(FrameworkText(AFX_IDP_FAILED_TO_CREATE_DOC));
+        AppMessageBox(FrameString(AFX_IDP_FAILED_TO_CREATE_DOC));
         delete doc;
         return nullptr;
     }
@@ -252,7 +245,7 @@ void MultiDocTemplate::SetDefaultTitle(Document* doc) {
     if (GetDocString(title, docName) && !title.empty()) {
         title += std::to_string(m_nUntitledCount + 1);
     } else {
-        title = FrameworkText(AFX_IDS_UNTITLED);
+        title = FrameString(AFX_IDS_UNTITLED);
     }
     doc->SetTitle(title.c_str());
 }

@@ -43,7 +43,7 @@ const FrameWnd* GetFrameRoutedFromParent() { return FrameAccess::RoutedFromParen
 
 std::string FrameString(UINT id) {
     std::string text;
-    if (LoadString(id, &text)) return text;
+    if (LoadString(id, &text) && !text.empty()) return text;
     switch (id) {
         case AFX_IDS_IDLEMESSAGE:
             return "就绪";

@@ -112,18 +112,7 @@ int GroupSize(const StoredStockDay* bars, int first, int count, int kind, int mu
 bool AdjustStoredBars(const StoredStockDay* source, int count, const CodeInfo& code, int mode,
                       std::vector<StoredStockDay>* out) {
     std::vector<StockDay> days(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const StoredStockDay& s = source[i];
-        StockDay& d = days[static_cast<size_t>(i)];
-        d.date = s.date;
-        d.open = s.open;
-        d.high = s.high;
-        d.low = s.low;
-        d.close = s.close;
-        d.amount = s.amount;
-        d.volume = s.volume;
-        d.price28 = s.field28;
-    }
+    for (int i = 0; i < count; ++i) days[static_cast<size_t>(i)] = ToStockDay(source[i]);
     if (AdjustBarsForExRights(days.data(), count, &code, mode) < 0) return false;
     out->assign(source, source + count);
     for (int i = 0; i < count; ++i) {

@@ -184,16 +184,7 @@ std::vector<StockDay> CQXDisk::ReadInstrumentBars(const CodeInfo& code, int) {
     for (size_t i = 0; i < count; ++i) {
         StoredStockDay s;
         std::memcpy(&s, bytes.data() + i * kStoredBarSize, kStoredBarSize);
-        StockDay& d = bars[i];
-        d.date = s.date;
-        d.open = s.open;
-        d.high = s.high;
-        d.low = s.low;
-        d.close = s.close;
-        d.amount = s.amount;
-        d.volume = s.volume;
-        d.price28 = s.field28;
-        d.flags = static_cast<uint16_t>(s.field32);
+        bars[i] = ToStockDay(s);
     }
     return bars;
 }

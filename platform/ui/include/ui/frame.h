@@ -153,7 +153,7 @@ constexpr UINT AFX_IDS_SAVEFILE = 0xF001;
 constexpr UINT AFX_IDS_ALLFILTER = 0xF002;
 constexpr UINT AFX_IDS_UNTITLED = 0xF003;              // 61443 "无标题"
 constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;  // 61700 "建立空文档失败。"
-// The texts of the frame's strings when the current resource module has none.
+// A framework string: the current resource module's, else the framework's own text.
 std::string FrameString(UINT id);
 
 // The part `index` (0 title, 1 document name, ...) of a '\n'-separated resource string

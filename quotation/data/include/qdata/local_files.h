@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/code_info.h"
+#include "common/finance_data.h"
 
 namespace base {
 class AppProfile;
@@ -42,6 +43,21 @@ struct StoredStockDay {
 };
 #pragma pack(pop)
 static_assert(sizeof(StoredStockDay) == kStoredBarSize);
+
+// The in-memory bar of a stored one (the low half of the flags word becomes the bar's flags).
+inline StockDay ToStockDay(const StoredStockDay& s) {
+    StockDay d;
+    d.date = s.date;
+    d.open = s.open;
+    d.high = s.high;
+    d.low = s.low;
+    d.close = s.close;
+    d.amount = s.amount;
+    d.volume = s.volume;
+    d.price28 = s.field28;
+    d.flags = static_cast<uint16_t>(s.field32);
+    return d;
+}
 
 // Fixes the data root (profile section "数据读取路径", key "盘后数据", default program folder +
 // "data\") and the intraday folder (key "盘中数据", default program folder + "LOND\dat\"), and
