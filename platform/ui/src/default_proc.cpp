@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "core.h"
+#include "nonclient.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/system.h"
@@ -58,6 +59,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 d->text = t ? t : "";
             }
             SyncWidgetTitle(*d);
+            RepaintOwnCaption(*d);
             return 1;
         }
         case WM_GETTEXT: {
@@ -88,6 +90,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETICON: {
             HICON old = wParam ? d->iconBig : d->iconSmall;
             (wParam ? d->iconBig : d->iconSmall) = HICON(lParam);
+            RepaintOwnCaption(*d);
             return LRESULT(old);
         }
         case WM_GETICON:
@@ -140,6 +143,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             Rect w;
             GetWindowRect(hwnd, &w);
             if (!w.PtInRect(p)) return HTNOWHERE;
+            if (HasOwnCaption(*d)) {
+                const int hit = OwnCaptionHitTest(*d, Point(p.x - w.left, p.y - w.top));
+                if (hit != HTNOWHERE) return hit;
+            }
             ScreenToClient(hwnd, &p);
             Rect c = ClientRectOf(*d);
             if (c.PtInRect(p)) return HTCLIENT;
@@ -157,6 +164,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (hit == HTCLIENT) {
                 if (d->classCursor) SetCursor(d->classCursor);
                 return d->classCursor ? 1 : 0;
+            }
+            if (const int shape = SizingCursorOf(hit)) {
+                SetCursor(LoadSystemCursor(shape));
+                return 1;
             }
             SetCursor(LoadSystemCursor(IDC_ARROW));
             return 0;
@@ -220,6 +231,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         case WM_NCLBUTTONDOWN:
+            if (HasOwnCaption(*d)) {
+                // A child's caption and frame are ours: move, size and button loops.
+                OwnCaptionButtonDown(hwnd, int(wParam),
+                                     Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+                return 0;
+            }
             if (int(wParam) == HTCAPTION) {
                 HWND top = GetAncestor(hwnd, GA_ROOT);
                 if (auto td = Find(top); td && td->widget && td->widget->windowHandle()) {
@@ -233,8 +250,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (q.focus != hwnd && !IsChild(hwnd, q.focus)) SetFocus(hwnd);
             }
             return 0;
+        case WM_NCLBUTTONDBLCLK:
+            if (HasOwnCaption(*d)) OwnCaptionDoubleClick(hwnd, int(wParam));
+            return 0;
         case WM_NCACTIVATE:
+            if (HasOwnCaption(*d)) SetCaptionActive(*d, wParam != 0);
             return 1;
+        case WM_NCDESTROY:
+            ForgetCaption(hwnd);
+            return 0;
         case WM_CANCELMODE:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;

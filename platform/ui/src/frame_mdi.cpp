@@ -184,6 +184,8 @@ void MDIClientWnd::Activate(HWND child) {
     const bool wasMaximised = old && ::ui::IsZoomed(old);
     active = child;
     if (old) {
+        // The captions show which child is the active one.
+        ::ui::SendMessage(old, WM_NCACTIVATE, 0, 0);
         ::ui::SendMessage(old, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
         if (active != child) return;  // the handler activated another one
     }
@@ -193,6 +195,7 @@ void MDIClientWnd::Activate(HWND child) {
         if (::ui::IsWindow(old)) ::ui::ShowWindow(old, SW_RESTORE);
     }
     if (!::ui::IsWindow(child)) return;
+    ::ui::SendMessage(child, WM_NCACTIVATE, 1, 0);
     ::ui::SendMessage(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
     if (active == child && ::ui::IsWindow(child)) {
         // The focus follows while it is in the frame (or nowhere).
@@ -231,6 +234,7 @@ void MDIClientWnd::ChildGone(HWND child) {
             if (wasMaximised && !::ui::IsZoomed(next)) ::ui::ShowWindow(next, SW_SHOWMAXIMIZED);
             active = next;
             ::ui::BringWindowToTop(next);
+            ::ui::SendMessage(next, WM_NCACTIVATE, 1, 0);
             ::ui::SendMessage(next, WM_MDIACTIVATE, WPARAM(child), LPARAM(next));
             if (Window* c = Window::FromHandle(next)) {
                 Window* focus = Window::GetFocus();
@@ -794,6 +798,8 @@ void MDIChildWnd::OnSize(UINT type, int cx, int cy) {
     FrameWnd::OnSize(type, cx, cy);
     MDIFrameWnd* f = GetMDIFrame();
     if (!f) return;
+    // A minimised child becomes a caption strip in the row of icons at the bottom.
+    if (type == SIZE_MINIMIZED) f->MDIIconArrange();
     if (type == SIZE_MAXIMIZED) {
         // One maximised child at a time, also when a child is maximised by ShowWindow or a
         // stored placement.

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core.h"
+#include "nonclient.h"
 #include "ui/resources.h"
 #include "ui/system.h"
 
@@ -95,6 +96,7 @@ void OnMouseMessageTaken(ThreadQueue& q, MSG& msg) {
         }
         q.lastMouseWindow = msg.hwnd;
     }
+    LRESULT ncHit = HTCLIENT;
     if (!q.capture && (move || down)) {
         LRESULT hit = ui::SendMessage(msg.hwnd, WM_NCHITTEST, 0,
                                       MAKELPARAM(std::uint16_t(msg.pt.x), std::uint16_t(msg.pt.y)));
@@ -110,6 +112,7 @@ void OnMouseMessageTaken(ThreadQueue& q, MSG& msg) {
             hit = ui::SendMessage(parent, WM_NCHITTEST, 0,
                                   MAKELPARAM(std::uint16_t(msg.pt.x), std::uint16_t(msg.pt.y)));
         }
+        ncHit = hit;
         ui::SendMessage(msg.hwnd, WM_SETCURSOR, WPARAM(msg.hwnd),
                         MAKELPARAM(std::uint16_t(std::int16_t(hit)), std::uint16_t(msg.message)));
         if (down) {
@@ -127,6 +130,16 @@ void OnMouseMessageTaken(ThreadQueue& q, MSG& msg) {
                     return;
                 }
             }
+        }
+    }
+    // The frame and caption of a child are non-client: the mouse there makes WM_NC* messages
+    // with the hit code and the screen point.
+    if (ncHit != HTCLIENT && ncHit != HTNOWHERE && ncHit != HTERROR) {
+        if (auto d = Find(msg.hwnd); d && HasOwnCaption(*d)) {
+            msg.message = msg.message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+            msg.wParam = WPARAM(ncHit);
+            msg.lParam = MAKELPARAM(std::uint16_t(msg.pt.x), std::uint16_t(msg.pt.y));
+            return;
         }
     }
     if (move && q.track.hwnd == msg.hwnd && (q.track.flags & TME_HOVER)) {

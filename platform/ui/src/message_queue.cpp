@@ -248,8 +248,10 @@ void Wake(ThreadQueue& q) {
 }
 
 bool IsInputMessage(UINT m) {
+    // Mouse messages on a child's caption and frame (WM_NCMOUSEMOVE .. WM_NCMBUTTONDBLCLK) are
+    // input too: the filters that hide tips or count idle time see them.
     return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
-           m == WM_IME_CHAR;
+           (m >= 0x00A0 && m <= 0x00A9) || m == WM_IME_CHAR;
 }
 
 void PostInput(const MSG& msg) {

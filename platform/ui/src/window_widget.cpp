@@ -17,6 +17,7 @@
 #include "base/event_loop.h"
 #include "base/text.h"
 #include "core.h"
+#include "nonclient.h"
 #include "ui/app.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -161,12 +162,14 @@ void QueueMouseEvent(HWND hwnd, QPoint local, QMouseEvent* e) {
         if (message != WM_MOUSEMOVE && (message - WM_LBUTTONDOWN) % 3 == 0) MessageBeep();
         return;  // a disabled window (the owner of a modal dialog) takes no mouse input
     }
-    const UINT rel = (message - WM_LBUTTONDOWN) % 3;
-    if (message != WM_MOUSEMOVE && rel == 2 && !(td->classStyle & CS_DBLCLKS)) {
-        message -= 2;  // a double click is a plain press for classes without CS_DBLCLKS
-    }
     Point client = screen;
     ui::ScreenToClient(target, &client);
+    const UINT rel = (message - WM_LBUTTONDOWN) % 3;
+    // Double clicks on a caption of ours count whatever the class says.
+    const bool onOwnFrame = !q.capture && HasOwnCaption(*td) && !ClientRectOf(*td).PtInRect(client);
+    if (message != WM_MOUSEMOVE && rel == 2 && !(td->classStyle & CS_DBLCLKS) && !onOwnFrame) {
+        message -= 2;  // a double click is a plain press for classes without CS_DBLCLKS
+    }
     MSG m;
     m.hwnd = target;
     m.message = message;
@@ -403,7 +406,12 @@ void PaintSelf(QPainter& p, WindowData& d, bool clientOnly) {
         // Our own non-client bands: a plain rendering of borders, edges and scroll-bar places.
         p.fillRect(QRect(0, 0, w, h), ToColor(GetSysColor(COLOR_3DFACE)));
         int x0 = 0, y0 = 0, x1 = w - 1, y1 = h - 1;
-        if (d.parent && (d.frameStyle & WS_BORDER)) {
+        if (HasOwnCaption(d)) {
+            // A child's caption is ours to draw; edges and scroll bars sit inside it.
+            PaintOwnCaption(p, d, w, h);
+            const Rect bands = OwnCaptionBands(d);
+            x0 = bands.left, y0 = bands.top, x1 = w - 1 - bands.right, y1 = h - 1 - bands.bottom;
+        } else if (d.parent && (d.frameStyle & WS_BORDER)) {
             p.setPen(ToColor(GetSysColor(COLOR_WINDOWFRAME)));
             p.drawRect(x0, y0, x1 - x0, y1 - y0);
             ++x0, ++y0, --x1, --y1;
