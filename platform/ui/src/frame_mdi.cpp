@@ -15,6 +15,7 @@
 #include "ui/frame.h"
 #include "ui/menu.h"
 #include "ui/message_queue.h"
+#include "ui/print_preview.h"
 #include "ui/resources.h"
 #include "ui/system.h"
 #include "ui/win_app.h"
@@ -52,6 +53,12 @@ class MDIClientWnd : public Window {
     HMENU SetMenus(HMENU frameMenu, HMENU windowMenu);
     void RefreshWindowMenu();
 
+    // Whether the frame (the client's top-level window) is the active window; true without
+    // any active window, as before anything was shown.
+    bool FrameIsActive() const {
+        const HWND active = ::ui::GetActiveWindow();
+        return !active || active == ::ui::GetAncestor(m_hWnd, GA_ROOT);
+    }
     MDIFrameWnd* Frame() const {
         Window* w = Window::FromHandlePermanent(::ui::GetParent(m_hWnd));
         return w && w->IsKindOf(MDIFrameWnd::StaticClass()) ? static_cast<MDIFrameWnd*>(w)
@@ -195,7 +202,9 @@ void MDIClientWnd::Activate(HWND child) {
         if (::ui::IsWindow(old)) ::ui::ShowWindow(old, SW_RESTORE);
     }
     if (!::ui::IsWindow(child)) return;
-    ::ui::SendMessage(child, WM_NCACTIVATE, 1, 0);
+    // Inside a frame that is not the active window the new child shows inactive until the
+    // frame is activated (the frame's WM_NCACTIVATE passes it on).
+    ::ui::SendMessage(child, WM_NCACTIVATE, FrameIsActive() ? 1 : 0, 0);
     ::ui::SendMessage(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
     if (active == child && ::ui::IsWindow(child)) {
         // The focus follows while it is in the frame (or nowhere).
@@ -234,7 +243,7 @@ void MDIClientWnd::ChildGone(HWND child) {
             if (wasMaximised && !::ui::IsZoomed(next)) ::ui::ShowWindow(next, SW_SHOWMAXIMIZED);
             active = next;
             ::ui::BringWindowToTop(next);
-            ::ui::SendMessage(next, WM_NCACTIVATE, 1, 0);
+            ::ui::SendMessage(next, WM_NCACTIVATE, FrameIsActive() ? 1 : 0, 0);
             ::ui::SendMessage(next, WM_MDIACTIVATE, WPARAM(child), LPARAM(next));
             if (Window* c = Window::FromHandle(next)) {
                 Window* focus = Window::GetFocus();
@@ -368,7 +377,10 @@ HMENU MDIClientWnd::SetMenus(HMENU frameMenu, HMENU windowMenu) {
     if (!frame) return 0;
     const HMENU old = ::ui::GetMenu(frame->m_hWnd);
     if (windowMenu || frameMenu) RemoveWindowList(frame->m_hMenuWindow);
-    if (frameMenu && frameMenu != old) ::ui::SetMenu(frame->m_hWnd, frameMenu);
+    // During a print preview the frame shows no menu; the preview's end puts the one that is
+    // due then.
+    if (frameMenu && frameMenu != old && !IsFramePreviewMode(frame))
+        ::ui::SetMenu(frame->m_hWnd, frameMenu);
     if (windowMenu) frame->m_hMenuWindow = windowMenu;
     RefreshWindowMenu();
     return old;
@@ -411,7 +423,15 @@ ON_COMMAND_EX_RANGE(ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
 ON_COMMAND_EX_RANGE(ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
 ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
 ON_COMMAND_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFE, OnMDIWindowListCmd)
+ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
 END_MESSAGE_MAP()
+
+LRESULT MDIFrameWnd::OnNcActivateMessage(WPARAM wParam, LPARAM lParam) {
+    // The active child is drawn active only while its frame is the active window.
+    if (MDIChildWnd* child = MDIGetActive(); child && child->IsWindow())
+        child->SendMessage(WM_NCACTIVATE, wParam, 0);
+    return DefWindowProc(WM_NCACTIVATE, wParam, lParam);
+}
 
 bool MDIFrameWnd::CreateClient(CREATESTRUCT*, HMENU windowMenu) {
     RegisterClientClass();

@@ -37,13 +37,17 @@ Window* FrameWnd::CreateView(CreateContext* ctx, UINT nID) {
     // also when the creation fails after the window existed.
     obj.release();
     const bool selfDeleting = wnd->IsKindOf(View::StaticClass());
-    if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, Rect(0, 0, 0, 0), this, nID, ctx)) {
+    // A view is made with WS_BORDER, which View::PreCreateWindow turns into the client edge,
+    // so that a view's own PreCreateWindow may take the edge off; another window gets the
+    // client edge after it exists. Create stays the virtual one (views may replace it).
+    const std::uint32_t style = WS_CHILD | WS_VISIBLE | (selfDeleting ? WS_BORDER : 0);
+    if (!wnd->Create(nullptr, nullptr, style, Rect(0, 0, 0, 0), this, nID, ctx)) {
         // A view deleted itself when its window went again (do not touch it); other windows
         // are deleted here.
         if (!selfDeleting) delete wnd;
         return nullptr;
     }
-    wnd->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    if (!selfDeleting) wnd->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     return wnd;
 }
 

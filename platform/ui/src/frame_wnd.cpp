@@ -7,6 +7,7 @@
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/message_queue.h"
+#include "ui/print_preview.h"
 #include "ui/resources.h"
 #include "ui/win_app.h"
 
@@ -325,7 +326,8 @@ HACCEL FrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
 
 bool FrameWnd::PreTranslateMessage(MSG* pMsg) {
     if (!pMsg) return false;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+    // A print preview covers the page: its accelerators are off meanwhile.
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && !IsFramePreviewMode(this)) {
         const HACCEL accel = GetDefaultAccelerator();
         if (accel && TranslateAccelerator(m_hWnd, accel, pMsg)) return true;
     }

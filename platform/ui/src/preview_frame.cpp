@@ -1,6 +1,7 @@
 // Print preview in a frame: the frame's preview mode (its bars and pane hidden while the
 // preview view stands in for the pane), the start of a preview, the standard bar, and the
 // main-window swap for frames that preview in place of the main window.
+#include <map>
 #include <memory>
 
 #include "ui/control_bars.h"
@@ -73,9 +74,46 @@ bool ClosePreviewOfFrame(FrameWnd* frame) {
     return true;
 }
 
+namespace {
+
+// The frames in preview mode (user-interface thread only). The object is kept with the handle
+// so that a later window that gets the handle of a frame that died in preview is not taken
+// for it.
+std::map<HWND, const FrameWnd*>& PreviewFrames() {
+    static std::map<HWND, const FrameWnd*> frames;
+    return frames;
+}
+
+// The menu an MDI frame shows without a preview: the active child's, else its own.
+HMENU MDIMenuNow(MDIFrameWnd* frame) {
+    MDIChildWnd* child = frame->MDIGetActive();
+    if (child && child->m_hMenuShared && IsMenu(child->m_hMenuShared)) return child->m_hMenuShared;
+    return frame->m_hMenuDefault;
+}
+
+}  // namespace
+
+bool IsFramePreviewMode(const FrameWnd* frame) {
+    if (!frame || !frame->m_hWnd) return false;
+    auto& frames = PreviewFrames();
+    auto it = frames.find(frame->m_hWnd);
+    if (it == frames.end()) return false;
+    if (it->second != frame || !IsWindow(frame->m_hWnd)) {  // the frame went during its preview
+        frames.erase(it);
+        return false;
+    }
+    return true;
+}
+
 void SetFramePreviewMode(FrameWnd* frame, bool preview, PrintPreviewState* state) {
     if (!frame || !state || !frame->IsWindow()) return;
     if (preview) {
+        // The page's menu and accelerators must not reach the page behind the preview.
+        if (!IsFramePreviewMode(frame)) {
+            PreviewFrames()[frame->m_hWnd] = frame;
+            state->hMenu = GetMenu(frame->m_hWnd);
+            if (state->hMenu) SetMenu(frame->m_hWnd, 0);
+        }
         state->hiddenBars.clear();
         for (HWND child : GetChildWindows(frame->m_hWnd)) {
             const UINT id = UINT(GetDlgCtrlID(child));
@@ -102,6 +140,20 @@ void SetFramePreviewMode(FrameWnd* frame, bool preview, PrintPreviewState* state
             if (IsWindow(bar)) ShowWindow(bar, SW_SHOWNOACTIVATE);
         }
         state->hiddenBars.clear();
+        if (IsFramePreviewMode(frame)) {
+            PreviewFrames().erase(frame->m_hWnd);
+            if (frame->IsKindOf(MDIFrameWnd::StaticClass())) {
+                // A child activated or closed meanwhile decides the menu, as without a preview.
+                auto* mdi = static_cast<MDIFrameWnd*>(frame);
+                if (HMENU menu = MDIMenuNow(mdi))
+                    mdi->MDISetMenu(menu, mdi->GetWindowMenuPopup(menu));
+                else if (state->hMenu && IsMenu(state->hMenu))
+                    SetMenu(frame->m_hWnd, state->hMenu);
+            } else if (state->hMenu && IsMenu(state->hMenu)) {
+                SetMenu(frame->m_hWnd, state->hMenu);
+            }
+        }
+        state->hMenu = 0;
         frame->RecalcLayout();
     }
 }

@@ -164,6 +164,9 @@ bool View::DoPreparePrinting(PrintInfo* pInfo) {
         return false;
     }
     if (pInfo->m_strPageDesc.empty()) pInfo->m_strPageDesc = PrintString(AFX_IDS_PREVIEWPAGEDESC);
+    if (pInfo->m_nNumPreviewPages == 0) {
+        if (WinApp* app = GetApp()) pInfo->m_nNumPreviewPages = app->m_nNumPreviewPages;
+    }
     return true;
 }
 

@@ -367,6 +367,8 @@ class MDIFrameWnd : public FrameWnd {
     void OnUpdateMDIWindowCmd(CmdUI* ui);
     // The child list items AFX_IDM_FIRST_MDICHILD + n.
     void OnMDIWindowListCmd(UINT nID);
+    // WM_NCACTIVATE of the frame: the active child's caption follows the frame's activation.
+    LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
 };
 
 class MDIChildWnd : public FrameWnd {

@@ -111,11 +111,17 @@ struct PrintPreviewState {
     // Hidden while the preview shows, shown again after it.
     std::vector<HWND> hiddenBars;
     HWND hwndMainPane = 0;
+    // The frame's menu bar, taken off while the preview shows.
+    HMENU hMenu = 0;
 };
 
 // Puts `frame` into preview mode (true: its bars but the status bar and its main pane hidden, the
 // pane's id moved aside so that the preview view can take AFX_IDW_PANE_FIRST) or back (false).
+// While in preview mode the frame also shows no menu bar and translates no accelerators (an
+// MDI frame keeps what a child activation would show and shows it when the preview ends).
 void SetFramePreviewMode(FrameWnd* frame, bool preview, PrintPreviewState* state);
+// Whether SetFramePreviewMode put `frame` into preview mode and has not taken it out again.
+bool IsFramePreviewMode(const FrameWnd* frame);
 // The preview view shown in `frame`, or null.
 PreviewView* GetFramePreview(FrameWnd* frame);
 // When `frame` shows a preview: runs the state's close procedure (or the preview's own close)

@@ -67,6 +67,9 @@ class WinApp : public CmdTarget {
     std::string m_pszRegistryKey;   // set: the profile lives in the registry store
     std::uint32_t m_nThreadID = 0;  // the thread that made the object
     int m_nCmdShow = SW_SHOWNORMAL;
+    // Pages a print preview shows side by side at first (0: one); the print preparation hands
+    // it to a job that has not chosen its own.
+    UINT m_nNumPreviewPages = 0;
 
     // Keeps the arguments: m_lpCmdLine is argv[1..] joined by blanks (arguments holding a blank
     // quoted), m_pszExeName the base name of argv[0].

@@ -97,6 +97,30 @@ TEST_F(MDICaptionTest, ActiveChildShowsActiveAndCaptionClicksWork) {
     EXPECT_EQ(frame->GetWindowText(), "Main - [Gold]");
 }
 
+TEST_F(MDICaptionTest, ActiveChildsCaptionFollowsTheFramesActivation) {
+    const COLORREF on = GetSysColor(COLOR_ACTIVECAPTION), off = GetSysColor(COLOR_INACTIVECAPTION);
+    test::Activate(frame->m_hWnd);
+    ASSERT_EQ(Active(), b->m_hWnd);
+    EXPECT_EQ(CaptionAt(b, Point(300, 12)), on);
+    // Another program window takes the activation: no child of the frame shows active.
+    Window other;
+    ASSERT_TRUE(wintest::MakeTop(other, 700, 0, 100, 80, WS_POPUP | WS_VISIBLE));
+    test::Activate(other.m_hWnd);
+    ASSERT_EQ(GetActiveWindow(), other.m_hWnd);
+    EXPECT_EQ(Active(), b->m_hWnd) << "the frame keeps its active child";
+    EXPECT_EQ(CaptionAt(b, Point(300, 12)), off);
+    EXPECT_EQ(CaptionAt(a, Point(150, 12)), off);
+    // A child activated meanwhile (by code) shows inactive too, until the frame is active.
+    frame->MDIActivate(a);
+    EXPECT_EQ(CaptionAt(a, Point(150, 12)), off);
+    EXPECT_EQ(CaptionAt(b, Point(300, 12)), off);
+    // Back to the frame: its active child shows active again, the other stays inactive.
+    test::Activate(frame->m_hWnd);
+    EXPECT_EQ(CaptionAt(a, Point(150, 12)), on);
+    EXPECT_EQ(CaptionAt(b, Point(300, 12)), off);
+    other.DestroyWindow();
+}
+
 // Not a check: MDI_CAPTION_PNG=<path> writes a picture of a frame with two children.
 TEST_F(MDICaptionTest, RenderPicture) {
     const char* path = std::getenv("MDI_CAPTION_PNG");

@@ -836,7 +836,7 @@ TEST_F(FrameworkTest, PageClosedDuringItsPreviewLeavesTheMainFrameAndTheOtherPag
     ASSERT_NE(page, nullptr);
     Main()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
     ASSERT_NE(GetFramePreview(Main()), nullptr);
-    ASSERT_EQ(GetMenu(mainHwnd_), page->m_hMenuShared);
+    EXPECT_EQ(GetMenu(mainHwnd_), 0) << "the page's menu is off while the preview shows";
     Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
     ASSERT_TRUE(IsWindow(mainHwnd_)) << "closing one page destroyed the main frame";
     ui::test::PumpUntilIdle();
@@ -846,6 +846,7 @@ TEST_F(FrameworkTest, PageClosedDuringItsPreviewLeavesTheMainFrameAndTheOtherPag
     EXPECT_EQ(GetFramePreview(Main()), nullptr) << "the preview of the closed pane ended";
     EXPECT_TRUE(IsWindowVisible(Main()->m_hWndMDIClient));
     EXPECT_EQ(Main()->MDIGetActive(), other);
+    EXPECT_EQ(GetMenu(mainHwnd_), other->m_hMenuShared) << "the remaining page's menu is back";
 }
 
 // A modified page whose frame closes during the preview of its pane (the frame's system close,

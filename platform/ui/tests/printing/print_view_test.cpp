@@ -14,9 +14,11 @@
 #include "ui/control_bars.h"
 #include "ui/doc_view.h"
 #include "ui/frame.h"
+#include "ui/loop.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/print_preview.h"
+#include "ui/win_app.h"
 #include "window_test_util.h"
 
 namespace {
@@ -497,6 +499,79 @@ TEST_F(PrintViewTest, PreviewThatCannotStartIsReported) {
     view_->OnFilePrintPreview();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], "命令失败。");
+}
+
+TEST_F(PrintViewTest, PreviewTakesTheFramesMenuAndAcceleratorsUntilItEnds) {
+    constexpr UINT kCmdReload = 1201;
+    static int reloads;
+    reloads = 0;
+    // The frame's command: counted when an accelerator reaches it.
+    struct Counter : FrameWnd {
+        bool OnCmdMsg(UINT id, int code, void* extra, HandlerInfo* info) override {
+            if (id == kCmdReload) {  // handled, so also enabled on the menu
+                if (code == CN_COMMAND && !info) ++reloads;
+                return true;
+            }
+            return FrameWnd::OnCmdMsg(id, code, extra, info);
+        }
+    };
+    auto* frame = new Counter;
+    const Rect rect(0, 0, 800, 600);
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, kCmdReload, "&Reload\tF5");
+    AppendMenu(bar, MF_POPUP, file, "&File");
+    ASSERT_TRUE(frame->CreateFrame("Page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, &rect, nullptr, bar));
+    const ACCEL f5{FVIRTKEY, 0x74 /*F5*/, std::uint16_t(kCmdReload)};
+    frame->m_hAccelTable = CreateAcceleratorTable(&f5, 1);
+    auto* page = new PrintTestView;
+    ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, Rect(0, 0, 50, 50), frame,
+                             AFX_IDW_PANE_FIRST));
+    frame->SetActiveView(page);
+    Window* previous = SwapMainWindow(frame);
+    auto pressF5 = [](HWND target) {
+        MSG msg{};
+        msg.hwnd = target;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = 0x74;
+        return WalkPreTranslate(&msg);
+    };
+    EXPECT_TRUE(pressF5(page->m_hWnd));
+    EXPECT_EQ(reloads, 1);
+
+    page->OnFilePrintPreview();
+    PreviewView* pv = GetFramePreview(frame);
+    ASSERT_NE(pv, nullptr);
+    EXPECT_TRUE(IsFramePreviewMode(frame));
+    EXPECT_EQ(GetMenu(frame->m_hWnd), 0) << "the page's menu bar is off during the preview";
+    EXPECT_FALSE(pressF5(pv->m_hWnd));
+    EXPECT_EQ(reloads, 1) << "the page's accelerators are off during the preview";
+
+    Command(frame, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_FALSE(IsFramePreviewMode(frame));
+    EXPECT_EQ(GetMenu(frame->m_hWnd), bar);
+    EXPECT_TRUE(pressF5(page->m_hWnd));
+    EXPECT_EQ(reloads, 2);
+    SwapMainWindow(previous);
+    frame->DestroyWindow();
+}
+
+TEST_F(PrintViewTest, PreviewStartsWithTheApplicationsPageCount) {
+    WinApp app("PrintTests");
+    app.m_nNumPreviewPages = 2;
+    view_->maxPage = 3;
+    view_->OnFilePrintPreview();
+    PreviewView* pv = GetFramePreview(frame_);
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(pv->GetPagesShown(), 2u);
+    EXPECT_EQ(pv->GetPageNumberText(), "第 1 页-第 2 页 ");
+    Command(frame_, AFX_ID_PREVIEW_CLOSE);
+    // A job that chose its own count keeps it.
+    PrintInfo info;
+    info.m_bPreview = true;
+    info.m_nNumPreviewPages = 1;
+    ASSERT_TRUE(view_->DoPreparePrinting(&info));
+    EXPECT_EQ(info.m_nNumPreviewPages, 1u);
 }
 
 }  // namespace
