@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -199,6 +200,18 @@ bool PumpUntilIdle(int timeoutMs) {
 
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
     return ui::PumpUntil(cond, timeoutMs);
+}
+
+bool SavePng(const Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    QImage out(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const COLORREF c = image.Pixel(x, y);
+            out.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    }
+    return out.save(QString::fromLocal8Bit(path.c_str()), "PNG");
 }
 
 Image RenderWindow(HWND hwnd) {

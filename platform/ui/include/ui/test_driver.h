@@ -32,6 +32,8 @@ struct Image {
 // The client area of a window as it shows: its backing image with its visible descendants on
 // top in z-order; client coordinates.
 Image RenderWindow(HWND hwnd);
+// Writes the image as a PNG file (a native path), to look at a window; false when it cannot.
+bool SavePng(const Image& image, const std::string& path);
 // One pixel of a window's own backing image (no children), or CLR_INVALID 0xFFFFFFFF.
 COLORREF SurfacePixel(HWND hwnd, int x, int y);
 

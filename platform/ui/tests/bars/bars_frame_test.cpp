@@ -1,6 +1,5 @@
 // Bars on a real frame window: its layout, routing of updates and commands, the message pane,
 // docking through the frame's members; and a picture of a frame with bars on request.
-#include <QImage>
 #include <cstdlib>
 
 #include "bars_test_util.h"
@@ -144,14 +143,7 @@ TEST_F(BarsFrameTest, RenderPicture) {
     }());
     ui::test::PumpUntilIdle();
     const ui::test::Image img = ui::test::RenderWindow(frame.m_hWnd);
-    QImage out(img.width, img.height, QImage::Format_RGB32);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const COLORREF c = img.Pixel(x, y);
-            out.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
-    }
-    ASSERT_TRUE(out.save(QString::fromLocal8Bit(path)));
+    ASSERT_TRUE(ui::test::SavePng(img, path));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The captions of MDI child frames: the active child's shows active, a click on another's
 // caption activates it, and its buttons close and maximise it the MDI way.
-#include <QImage>
 #include <cstdlib>
 
 #include "frames_test_util.h"
@@ -126,14 +125,7 @@ TEST_F(MDICaptionTest, RenderPicture) {
     const char* path = std::getenv("MDI_CAPTION_PNG");
     if (!path) GTEST_SKIP() << "set MDI_CAPTION_PNG to write the picture";
     const test::Image img = test::RenderWindow(frame->m_hWnd);
-    QImage out(img.width, img.height, QImage::Format_RGB32);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const COLORREF c = img.Pixel(x, y);
-            out.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
-    }
-    ASSERT_TRUE(out.save(QString::fromLocal8Bit(path)));
+    ASSERT_TRUE(ui::test::SavePng(img, path));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -1051,13 +1050,7 @@ TEST_F(FrameworkTest, RenderPicture) {
     app_.OnIdle(0);
     ui::test::PumpUntilIdle();
     const ui::test::Image img = ui::test::RenderWindow(Main()->m_hWnd);
-    QImage out(img.width, img.height, QImage::Format_RGB32);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const COLORREF c = img.Pixel(x, y);
-            out.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
-    ASSERT_TRUE(out.save(QString::fromLocal8Bit(png)));
+    ASSERT_TRUE(ui::test::SavePng(img, png));
 }
 
 }  // namespace
