@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
 #include <chrono>
 
 #include "core.h"
@@ -148,6 +150,10 @@ void SendKey(int vk, bool down, bool autoRepeat) {
 }
 
 void RenderInto(QPainter& p, WindowData& d, QPoint origin, bool clientOnly) {
+    // A masked window (a group box takes only its frame band) shows only inside its mask.
+    const bool masked = !clientOnly && d.widget && !d.widget->mask().isEmpty();
+    p.save();
+    if (masked) p.setClipRegion(d.widget->mask().translated(origin), Qt::IntersectClip);
     p.save();
     p.translate(origin);
     PaintSelf(p, d, clientOnly);
@@ -158,6 +164,22 @@ void RenderInto(QPainter& p, WindowData& d, QPoint origin, bool clientOnly) {
         std::lock_guard<std::mutex> lock(RegistryMutex());
         kids = d.children;
     }
+    // A control's toolkit widget (label, check box, edit, ...) sits in its window's widget.
+    if (d.widget) {
+        std::vector<QWidget*> windowWidgets;
+        for (HWND k : kids)
+            if (auto kd = Find(k); kd && kd->widget) windowWidgets.push_back(kd->widget);
+        const QPoint shift = clientOnly ? -QPoint(InnerInsets(d).left, InnerInsets(d).top)
+                                        : QPoint(0, 0);
+        for (QObject* o : d.widget->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || !w->isVisible() || w->isWindow() ||
+                std::find(windowWidgets.begin(), windowWidgets.end(), w) != windowWidgets.end())
+                continue;
+            w->render(&p, origin + shift + w->pos(), QRegion(), QWidget::DrawChildren);
+        }
+    }
+    p.restore();
     const Rect client = ClientRectOf(d);
     p.save();
     p.setClipRect(
