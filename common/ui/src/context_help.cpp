@@ -23,9 +23,11 @@ const char kModuleAnchor = 0;
 
 }  // namespace
 
+ui::UINT g_nOpenDataTipMessage = 0;
+
 ui::UINT GetOpenDataTipMessage() {
-    static const ui::UINT message = ui::RegisterWindowMessage("Open DataTip");
-    return message;
+    if (!g_nOpenDataTipMessage) g_nOpenDataTipMessage = ui::RegisterWindowMessage("Open DataTip");
+    return g_nOpenDataTipMessage;
 }
 
 const std::string& GetModuleHelpName() {
@@ -87,7 +89,7 @@ std::string LookupTextFileEntry(std::string_view path, std::string_view key) {
 
 std::string LookupControlTip(std::string_view dialogKey, int controlId, std::string_view caption) {
     if (dialogKey.empty()) return {};
-    static const std::string path = DialogTipFilePath();
+    const std::string path = DialogTipFilePath();
     const std::string id = std::to_string(controlId);
     char buf[kTipTextBytes] = {};
     const std::string section(dialogKey);

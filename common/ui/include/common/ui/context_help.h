@@ -15,8 +15,10 @@ class Window;
 // The text shown when a help key has no text yet.
 inline constexpr const char* kNoHelpText = "这是什么?";
 
-// The registered "Open DataTip" message (registered once per module, on first use).
+// The registered "Open DataTip" message (registered once per module, on first use). Message
+// maps name the variable, which holds the value from the first call of the function on.
 ui::UINT GetOpenDataTipMessage();
+extern ui::UINT g_nOpenDataTipMessage;
 
 // The file name (no folder, extension kept) of the module that holds this copy of the shared
 // dialog base: "Quotation", "libLinvora.so". Determined once.
