@@ -163,11 +163,6 @@ bool CDelayReqHandler::Merge(ReqHandlerItem& queued, const ReqHandlerItem& item)
 }
 
 void CDelayReqHandler::HandleBatch(std::deque<ReqHandlerItem>& batch) {
-    QueryFunction query;
-    {
-        std::lock_guard<std::mutex> lock(queryMutex_);
-        query = query_;
-    }
     for (const ReqHandlerItem& item : batch) {
         if (item.kind != 1 || item.params.size() <= 5) continue;
         CustInfoRefresh r;
@@ -176,7 +171,10 @@ void CDelayReqHandler::HandleBatch(std::deque<ReqHandlerItem>& batch) {
         r.qry_storage = item.params[3];
         r.qry_cust_info = item.params[4];
         r.qry_surplus = item.params[5];
-        if (query) query(r);
+        // Held while the query runs, so that whoever takes the function away waits for it.
+        // Producers never take this lock.
+        std::lock_guard<std::mutex> lock(queryMutex_);
+        if (query_) query_(r);
     }
 }
 
