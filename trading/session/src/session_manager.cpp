@@ -61,7 +61,8 @@ uint64_t ParseHex64(const std::string& text) {
 namespace {
 
 TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWindowRegistry* w,
-                        CCustDataStore* cust, CReferenceData* refs, CLogBaseEx* log) {
+                        CCustDataStore* cust, CReferenceData* refs, CLogBaseEx* log,
+                        CSessionData* data) {
     TranContext c;
     c.sender = self;
     c.prompts = s.prompts;
@@ -71,6 +72,7 @@ TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWi
     c.custData = cust;
     c.refs = refs;
     c.log = log;
+    c.data = data;
     return c;
 }
 
@@ -84,12 +86,12 @@ CTraderCpMgr::CTraderCpMgr(SessionManagerServices services)
       delayRefresh_(*delay_),
       custData_(refs_, data_, windows_),
       estimates_(data_, refs_, *services.settings, *this),
-      calls_(MakeContext(this, services, &windows_, &custData_, &refs_, log_)),
-      dispatch_(PushTargets{&data_, &windows_, &custData_, &CWindVaneMgr::Instance(),
-                            &CTradeTipQueue::Instance(), &estimates_},
-                PushServices{services.settings,
-                             services.refresh ? services.refresh : &delayRefresh_,
-                             services.triggers, services.stopPL, log_}),
+      calls_(MakeContext(this, services, &windows_, &custData_, &refs_, log_, &data_)),
+      dispatch_(
+          PushTargets{&data_, &windows_, &custData_, &CWindVaneMgr::Instance(),
+                      &CTradeTipQueue::Instance(), &estimates_},
+          PushServices{services.settings, services.refresh ? services.refresh : &delayRefresh_,
+                       services.triggers, services.stopPL, log_}),
       serverConfig_(std::make_unique<CConfigImpl>()) {
     delay_->SetQueryFunction([this](const CustInfoRefresh& r) { RefreshCustInfo(r); });
 }

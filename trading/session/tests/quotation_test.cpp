@@ -93,8 +93,7 @@ TEST(QuotationTest, ChangeAtThe32BitLimitsStaysInRange) {
         {"smallest last against settle 1", lastMin, 1, INT32_MIN, -2147483649.0 * 100.0},
         {"largest last against settle -1", lastMax, -1, INT32_MAX,
          2147483648.0 / 4294967295.0 * 100.0},
-        {"largest last against settle 1", lastMax, 1, INT32_MAX - 1,
-         2147483646.0 * 100.0},
+        {"largest last against settle 1", lastMax, 1, INT32_MAX - 1, 2147483646.0 * 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

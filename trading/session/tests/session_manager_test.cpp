@@ -459,12 +459,19 @@ TEST_F(SessionManagerTest, DealsWithinTheDelayGiveOneMergedRefresh) {
     ASSERT_EQ(delay_.Delay(), 700u);
 
     const auto pushed = std::chrono::steady_clock::now();
-    server_->Push("onRecvRtnSpotMatch",
-                  {{"matchNo", "M1"}, {"orderNo", "E1"}, {"instID", "Au99.99"}, {"volume", "1"},
-                   {"buyOrSell", "b"}, {"price", "300.00"}});
-    server_->Push("onRecvRtnDeferMatch",
-                  {{"matchNo", "M2"}, {"orderNo", "E2"}, {"instID", "Au(T+D)"}, {"volume", "1"},
-                   {"buyOrSell", "s"}, {"offsetFlag", "0"}, {"price", "300.00"}});
+    server_->Push("onRecvRtnSpotMatch", {{"matchNo", "M1"},
+                                         {"orderNo", "E1"},
+                                         {"instID", "Au99.99"},
+                                         {"volume", "1"},
+                                         {"buyOrSell", "b"},
+                                         {"price", "300.00"}});
+    server_->Push("onRecvRtnDeferMatch", {{"matchNo", "M2"},
+                                          {"orderNo", "E2"},
+                                          {"instID", "Au(T+D)"},
+                                          {"volume", "1"},
+                                          {"buyOrSell", "s"},
+                                          {"offsetFlag", "0"},
+                                          {"price", "300.00"}});
     ASSERT_TRUE(server_->WaitForRequestsOf("1020", 2, 5000));
     const Request merged = server_->RequestsOf("1020").back();
     EXPECT_EQ(RefreshFlags(merged), "11100");

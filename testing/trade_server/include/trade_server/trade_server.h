@@ -52,7 +52,8 @@ struct Request {
     bool encrypted = false;
     std::string wire;   // as received
     std::string plain;  // the packet encoding
-    std::chrono::steady_clock::time_point received;  // when the whole request was in
+    // When the whole request was in.
+    std::chrono::steady_clock::time_point received;
     std::string Param(const std::string& key) const;
     bool Has(const std::string& key) const;
 };
