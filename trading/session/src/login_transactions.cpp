@@ -93,7 +93,7 @@ bool SplitUpdaterEntry(const std::string& entry, std::string& program, std::stri
 
 std::string CTraderCpMgr::ProxyResolve(const std::string& host) const {
     // Through a proxy the name goes to the proxy unresolved.
-    if (SessionEnv().Proxy().type != kProxyNone) return host;
+    if (SessionEnv().Proxy().type != ProxyType::kNone) return host;
     return ResolveHost(host);
 }
 

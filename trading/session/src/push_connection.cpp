@@ -565,7 +565,7 @@ int CProcessInterfaceYC::Init(CConfig* section) {
     targetPort_ = port;
     ProxySettings proxy = SessionEnv().Proxy();
     proxyType_ = proxy.type;
-    if (proxyType_ > 0) {
+    if (proxyType_ != ProxyType::kNone) {
         proxyHost_ = proxy.host;
         proxyPort_ = proxy.port;
         proxyUser_ = proxy.user;
@@ -580,7 +580,7 @@ int CProcessInterfaceYC::OnConnect() {
     GetPeerInfo(&peer);
     VORN_LOG(VORN_LOG_DEBUG, "YC OnConnect socket (%d) %s:%d", SocketID(), peer.addr1.c_str(),
              peer.port1);
-    if (proxyType_ >= kProxyHttp && proxyType_ <= kProxySocks5) {
+    if (IsTunnelProxy(proxyType_)) {
         BeginTunnel(std::make_unique<ProxyTunnel>(proxyType_, targetHost_, targetPort_,
                                                   credentials_ ? proxyUser_ : std::string(),
                                                   proxyPassword_),

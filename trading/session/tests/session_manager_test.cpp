@@ -617,7 +617,7 @@ TEST_F(SessionManagerTest, ServerHostsAreResolvedUnlessAProxyIsSet) {
     EXPECT_EQ(comm_.GetServer(0).at("trans_ip"), "127.0.0.1");
     EXPECT_EQ(comm_.GetServer(0).at("query_ip"), "");
     trading::ProxySettings proxy;
-    proxy.type = trading::kProxySocks5;
+    proxy.type = trading::ProxyType::kSocks5;
     env_.SetProxy(proxy);
     mgr_->LoadDirectMode(table);
     EXPECT_EQ(comm_.ServerCount(), 1);

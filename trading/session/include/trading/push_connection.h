@@ -432,7 +432,7 @@ class CProcessInterfaceYC : public CTcpAppProcessClient {
     CConfig* section_ = nullptr;
     std::string targetHost_;
     int targetPort_ = 0;
-    int proxyType_ = kProxyNone;
+    ProxyType proxyType_ = ProxyType::kNone;
     std::string proxyHost_;
     int proxyPort_ = 0;
     std::string proxyUser_;
