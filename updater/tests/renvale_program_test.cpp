@@ -48,7 +48,7 @@ void WriteAll(const std::string& path, const std::string& bytes,
     fs::permissions(path, perms);
 }
 
-// Settings files are written as the original tools wrote them: GBK, CRLF.
+// Settings files are written as the installers write them: GBK, CRLF.
 std::string Ini(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
