@@ -3,7 +3,7 @@
 ClientCanvas::ClientCanvas(ui::DC* target, ui::Size size) : m_target(target), m_size(size) {
     if (!target || size.cx <= 0 || size.cy <= 0) return;
     if (!m_mem.CreateCompatibleDC(target)) return;
-    if (!m_bitmap.CreateColorBitmap(size.cx, size.cy)) return;
+    if (!m_bitmap.CreateCompatibleBitmap(target, size.cx, size.cy)) return;
     m_old = m_mem.SelectObject(m_bitmap);
     m_ok = m_old != 0;
 }

@@ -18,6 +18,7 @@
 #include "ui/loop.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 
@@ -53,7 +54,11 @@ class Host : public ui::Window {
 
 class UiTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ui::test::InitHeadless(); }
+    static void SetUpTestSuite() {
+        ui::test::InitHeadless();
+        // The tests run as the quotation client's module.
+        if (!ui::GetResourceHandle()) ui::SetResourceHandle(ui::GetResourceModule("Quotation"));
+    }
     void SetUp() override {
         ASSERT_TRUE(host.CreateEx(0, nullptr, "测试窗口", ui::WS_POPUP | ui::WS_VISIBLE, 20, 20, 420,
                                   320, 0, 0));
