@@ -117,7 +117,16 @@ inline ui::HBITMAP FramesBitmap(int frameWidth, int height, const std::vector<ui
 // Text drawn in `text` colour inside a part: enough pixels to be glyphs, and not a solid block
 // (a garbled or missing font shows as nothing or as boxes that fill their cells).
 inline void ExpectTextIn(const ui::test::Image& img, const ui::Rect& r, ui::COLORREF text) {
-    const int n = CountColour(img, r, text);
+    // Glyph edges may be smoothed: pixels close to the text colour count.
+    auto near = [&](ui::COLORREF c) {
+        return std::abs(ui::GetRValue(c) - ui::GetRValue(text)) < 40 &&
+               std::abs(ui::GetGValue(c) - ui::GetGValue(text)) < 40 &&
+               std::abs(ui::GetBValue(c) - ui::GetBValue(text)) < 40;
+    };
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(img.height, r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(img.width, r.right); ++x)
+            n += near(img.Pixel(x, y)) ? 1 : 0;
     const int area = std::max(1, r.Width() * r.Height());
     EXPECT_GT(n, 8) << "no text in " << r.left << "," << r.top << "-" << r.right << ","
                     << r.bottom;
