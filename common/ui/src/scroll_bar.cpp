@@ -277,7 +277,7 @@ void CScrollBarEx::ComposeParts(DC& dc, DC& image, bool wholeBar, int dragOffset
     DrawThumb(dc, image, thumb, SBX_STATE_PRESSED);
 }
 
-void CScrollBarEx::Redraw() {
+void CScrollBarEx::Compose(bool wholeBar, int dragOffset) {
     if (!m_hWnd) return;
     Rect c;
     GetClientRect(&c);
@@ -287,26 +287,16 @@ void CScrollBarEx::Redraw() {
     DC image;
     image.CreateCompatibleDC(&wdc);
     const HGDIOBJ old = image.GetCurrentBitmap();
-    ComposeParts(canvas.dc(), image, true, 0);
+    ComposeParts(canvas.dc(), image, wholeBar, dragOffset);
     image.SelectObject(old);
-    canvas.Present();
+    // During a drag only the track changes.
+    const Rect track = GetPartRect(SBX_TRACK);
+    canvas.Present(wholeBar ? nullptr : &track);
 }
 
-void CScrollBarEx::DrawDragging(int offset) {
-    if (!m_hWnd) return;
-    Rect c;
-    GetClientRect(&c);
-    ClientDC wdc(m_hWnd);
-    ClientCanvas canvas(&wdc, c.GetSize());
-    if (!canvas.IsValid()) return;
-    DC image;
-    image.CreateCompatibleDC(&wdc);
-    const HGDIOBJ old = image.GetCurrentBitmap();
-    ComposeParts(canvas.dc(), image, false, offset);
-    image.SelectObject(old);
-    const Rect track = GetPartRect(SBX_TRACK);
-    canvas.Present(&track);
-}
+void CScrollBarEx::Redraw() { Compose(true, 0); }
+
+void CScrollBarEx::DrawDragging(int offset) { Compose(false, offset); }
 
 void CScrollBarEx::Notify(int code, int pos, bool post) {
     if (!m_pOwner || !m_pOwner->m_hWnd) return;

@@ -113,6 +113,7 @@ class CScrollBarEx : public ui::ScrollBar {
     void TrackThumb(int pos);
     void EndThumbTrack();
     void OnTimerTick(std::uintptr_t id);
+    void Compose(bool wholeBar, int dragOffset);
     void ComposeParts(ui::DC& dc, ui::DC& image, bool wholeBar, int dragOffset);
     void DrawThumb(ui::DC& dc, ui::DC& image, const ui::Rect& thumb, int frame);
     void Notify(int code, int pos, bool post);
