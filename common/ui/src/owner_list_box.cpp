@@ -475,6 +475,15 @@ LRESULT CQXListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return r;
         }
+        case WM_PAINT:
+            if (GetDlgCtrlID() == kMenuPageListId && g_services && m_arrItems.empty()) {
+                PaintDC dc(m_hWnd);
+                Rect c;
+                GetClientRect(&c);
+                dc.FillSolidRect(c, g_services->GetListBackground());
+                return 0;
+            }
+            break;
         case WM_ERASEBKGND:
             if (GetDlgCtrlID() == kMenuPageListId && g_services) {
                 Rect c;
