@@ -37,6 +37,13 @@ class ScrollBarTest : public UiTest {
         si.nPos = pos;
         return int(bar.SendMessage(SBM_SETSCROLLINFO, redraw, LPARAM(&si)));
     }
+    // Sets the position, forgets what the host heard and presses the left button at `at`.
+    void PressAt(CScrollBarEx& bar, int pos, Point at) {
+        SetInfo(bar, 0, 99, 10, pos);
+        host.log.clear();
+        test::MouseMove(bar.m_hWnd, at);
+        test::MouseDown(bar.m_hWnd, at);
+    }
     std::vector<int> ScrollCodes() const {
         std::vector<int> out;
         for (const Got& g : host.Of(WM_VSCROLL)) out.push_back(LOWORD(g.wParam));
@@ -137,10 +144,7 @@ TEST_F(ScrollBarTest, ArrowsAtTheEndsSendTopAndBottomAndTheWheelDoesNothing) {
 TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterHalfASecondUntilTheMouseLeavesIt) {
     CScrollBarEx bar;
     MakeSkinned(bar);
-    SetInfo(bar, 0, 99, 10, 30);
-    host.log.clear();
-    test::MouseMove(bar.m_hWnd, Point(7, 195));
-    test::MouseDown(bar.m_hWnd, Point(7, 195));
+    PressAt(bar, 30, Point(7, 195));
     ui::test::PumpUntilIdle(50);
     EXPECT_EQ(ScrollCodes().size(), 1u);  // one at once
     test::PumpUntil([] { return false; }, 350);
@@ -164,10 +168,7 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterHalfASecondUntilTheMouseLeavesIt
 TEST_F(ScrollBarTest, DraggingTheThumbTracksAndTheReleaseReportsTheLastTrackedPosition) {
     CScrollBarEx bar;
     MakeSkinned(bar);
-    SetInfo(bar, 0, 99, 10, 0);
-    host.log.clear();
-    test::MouseMove(bar.m_hWnd, Point(7, 20));
-    test::MouseDown(bar.m_hWnd, Point(7, 20));
+    PressAt(bar, 0, Point(7, 20));
     Pump();
     EXPECT_TRUE(ScrollCodes().empty());  // a press on the thumb sends nothing
     EXPECT_TRUE(bar.IsDragging());
