@@ -6,6 +6,7 @@
 
 #include "common/ui/control_pictures.h"
 #include "common/ui/settings_list_services.h"
+#include "ui/common_dialogs.h"
 #include "ui/keys.h"
 #include "ui/system.h"
 #include "ui/resources.h"
@@ -190,6 +191,19 @@ TEST_F(OwnerListBoxTest, ColourSwatchOpensThePaletteWhosePickChangesTheSetting) 
     // A cancel changes nothing.
     list.SendMessage(WM_PALETTE_CANCEL, RGB(9, 9, 9), 0);
     EXPECT_EQ(services.colours[101].colour, RGB(0, 255, 0));
+    // "更多颜色..." opens the full colour dialog from the setting's colour.
+    COLORREF startedWith = 0;
+    test::SetCommonDialogHook([&](test::CommonDialogCall& c) {
+        startedWith = c.color;
+        c.color = RGB(10, 20, 30);
+        return true;
+    });
+    list.SendMessage(WM_PALETTE_MORECOLORS, RGB(0, 255, 0), 0);
+    test::SetCommonDialogHook(nullptr);
+    EXPECT_EQ(startedWith, RGB(0, 255, 0));
+    EXPECT_EQ(services.colours[101].colour, RGB(10, 20, 30));
+    EXPECT_EQ(COLORREF(list.GetRecord(0)->m_nValue), RGB(10, 20, 30));
+    EXPECT_EQ(services.pushes, 3);
 
     // A colour without a line style gets no line-style button.
     list.SetCurSel(0);
@@ -213,6 +227,42 @@ TEST_F(OwnerListBoxTest, CheckOptionTogglesTheOptionWordWithoutPushing) {
     EXPECT_EQ(services.optionWord, 0x11u);
     EXPECT_EQ(list.GetRecord(3)->m_nValue, 0);
     EXPECT_EQ(services.pushes, 0);
+}
+
+TEST_F(OwnerListBoxTest, AKeySelectionUnderTheRestingMouseRunsTheSwatchAction) {
+    CQXListBox list;
+    MakeList(list);
+    list.SetCurSel(2);
+    list.SetFocus();
+    // The pointer rests over the check option's swatch while the selection moves onto it.
+    test::MouseMove(list.m_hWnd, At(list, 3, true));
+    Pump();
+    test::KeyPress(VK_DOWN);
+    Pump();
+    EXPECT_EQ(list.GetCurSel(), 3);
+    EXPECT_EQ(services.optionWord, 0x4u);
+}
+
+TEST_F(OwnerListBoxTest, FontSwatchReplacesTheFontAndNamesItInTheText) {
+    CQXListBox list;
+    MakeList(list);
+    int asked = 0;
+    test::SetCommonDialogHook([&](test::CommonDialogCall& c) {
+        ++asked;
+        EXPECT_EQ(c.kind, test::CommonDialogCall::Kind::Font);
+        c.font = LOGFONT();
+        c.font.lfHeight = -14;
+        std::snprintf(c.font.lfFaceName, sizeof c.font.lfFaceName, "%s", "宋体");
+        c.pointSize = 105;
+        return true;
+    });
+    test::Click(list.m_hWnd, At(list, 2, true));
+    Pump();
+    test::SetCommonDialogHook(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(services.fonts[201].font.lfHeight, -14);
+    EXPECT_EQ(list.GetRecord(2)->m_strText, " 表格字体 ( 宋体,-14. ) ");
+    EXPECT_EQ(services.pushes, 1);
 }
 
 TEST_F(OwnerListBoxTest, CommandItemsAnswerEnterAndPassOtherKeysToThePage) {
