@@ -244,7 +244,8 @@ CTavDialogTemplate::CTavDialogTemplate(const std::string& text, ui::UINT type, b
         textRect.OffsetRect(cx + 8, 0);
         m_rcDialog.right = textRect.right + 8;
         iconRect = ui::Rect(8, 8, cx + 10, cy + 10);
-        AddItem(kItemStatic, kMbIconId, iconRect, "");
+        // Drawn by the box itself (its picture is not a control's own).
+        AddItem(kItemStatic, kMbIconId, iconRect, "", ui::SS_OWNERDRAW);
     }
     // 4. The text.
     AddItem(kItemStatic, kMbTextId, textRect, text, ui::SS_NOPREFIX);

@@ -22,7 +22,7 @@ using namespace ui;
 struct Canvas {
     Canvas(int w, int h) : width(w), height(h) {
         dc.CreateCompatibleDC(nullptr);
-        bitmap = CreateColorBitmap(w, h);
+        bitmap = CreateCompatibleBitmap(&dc, w, h);
         old = dc.SelectObject(bitmap);
         dc.FillSolidRect(Rect(0, 0, w, h), RGB(1, 2, 3));
     }

@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -101,11 +100,9 @@ class DialogBaseTest : public TempProgramFolderTest {
     void WriteSetting(const std::string& name, const std::string& bytes) const {
         ASSERT_TRUE(base::AtomicReplaceFile(SettingFile(name), bytes));
     }
-    // Writes the picture beside the test program (build/tests/pictures) to look at.
+    // Writes the picture into the build tree's picture folder, to look at.
     static std::string SavePicture(const ui::test::Image& image, const std::string& name) {
-        const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        const std::string folder = exe.substr(0, exe.rfind('/')) + "/pictures";
-        std::filesystem::create_directories(folder);
+        const std::string folder = COMMON_UI_PICTURE_DIR;
         const std::string path = folder + "/" + name + ".png";
         EXPECT_TRUE(ui::test::SavePng(image, path));
         // And four times larger, to look at small parts.
