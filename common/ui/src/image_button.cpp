@@ -9,18 +9,15 @@
 #include <ui/system.h>
 
 #include "common/gdi_helpers.h"
+#include "common/ui/toolbar_images.h"
 
 namespace {
-
-ToolBarGlyphDrawer g_glyphDrawer = nullptr;
 
 constexpr std::uintptr_t kTipTimer = 1;
 constexpr ui::UINT kTipDelayMs = 500;
 constexpr const char* kTipClass = "CTavButtonTip";
 
 }  // namespace
-
-void SetToolBarGlyphDrawer(ToolBarGlyphDrawer drawer) { g_glyphDrawer = drawer; }
 
 // The button's tool tip: a small pop-up under the pointer after a short rest over the button,
 // gone when the pointer leaves or presses.
@@ -312,7 +309,7 @@ void CTavButton::DrawContent(ui::DC* dc, const ui::Rect& rect, ui::UINT itemStat
 
 void CTavButton::DrawImage(ui::DC* dc, const ui::Rect& rect, bool disabled) {
     if (m_nImageIndex >= 0) {
-        if (g_glyphDrawer) g_glyphDrawer(dc, m_nImageIndex, rect, disabled);
+        DrawGlyph(dc, m_nImageIndex, rect);
         return;
     }
     const ui::HICON icon = (m_bHover && m_hIconHover) ? m_hIconHover : m_hIcon;

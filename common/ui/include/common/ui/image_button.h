@@ -11,11 +11,6 @@
 
 class CTavButtonTip;
 
-// Draws glyph `index` of the shared tool-bar image set into `rect`; set by the image set's
-// owner. Without one, image indices draw nothing.
-using ToolBarGlyphDrawer = void (*)(ui::DC* dc, int index, const ui::Rect& rect, bool disabled);
-void SetToolBarGlyphDrawer(ToolBarGlyphDrawer drawer);
-
 class CTavButton : public ui::Button {
   public:
     CTavButton();
