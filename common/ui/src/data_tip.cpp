@@ -441,20 +441,13 @@ void CQXDataTip::ShowTip(int x, int y, const std::string& title, const std::stri
         prospective.InflateRect(4, 2);
         ui::Rect inter;
         inter.IntersectRect(prospective, ref);
-        if (inter.right < prospective.right) {
-            s.flipX = 10;
-            m_nOffsetX = inter.right - prospective.right - 12;
-        } else {
-            s.flipX = 0;
-            m_nOffsetX = kDefaultOffset;
-        }
-        if (inter.bottom < prospective.bottom) {
-            s.flipY = 10;
-            m_nOffsetY = inter.bottom - prospective.bottom - 12;
-        } else {
-            s.flipY = 0;
-            m_nOffsetY = kDefaultOffset;
-        }
+        // A tip that would stick out of the reference window goes to the pointer's other side.
+        auto flip = [](int inside, int wanted, int* marker, int* offset) {
+            *marker = inside < wanted ? 10 : 0;
+            *offset = inside < wanted ? inside - wanted - 12 : kDefaultOffset;
+        };
+        flip(inter.right, prospective.right, &s.flipX, &m_nOffsetX);
+        flip(inter.bottom, prospective.bottom, &s.flipY, &m_nOffsetY);
     }
     const int delay = IsAnchored() ? int(kAnchoredDelayMs) : TipShowDelay;
     m_nShowTimer = SetTimer(reinterpret_cast<std::uintptr_t>(this), ui::UINT(std::max(1, delay)));

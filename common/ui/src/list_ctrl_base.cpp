@@ -1,5 +1,6 @@
 #include "common/ui/list_ctrl_base.h"
 
+#include <base/text.h>
 #include <ui/dc.h>
 #include <ui/doc_view.h>
 #include <ui/frame.h>
@@ -30,14 +31,7 @@ std::string FitText(ui::DC* dc, const std::string& text, int width) {
     // Four bytes shorter to make room for the dots; one byte of a very short start.
     n = n < 3 ? 1 : (n > 4 ? n - 4 : 1);
     // Never half a double-byte character.
-    std::size_t cut = 0;
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t step =
-            (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) ? 2 : 1;
-        if (i + step > n) break;
-        i += step;
-        cut = i;
-    }
+    const std::size_t cut = base::CharBoundary(text, n);
     return text.substr(0, std::max<std::size_t>(cut, 1)) + "...";
 }
 

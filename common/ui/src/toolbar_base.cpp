@@ -1,5 +1,6 @@
 #include "common/ui/toolbar_base.h"
 
+#include <base/text.h>
 #include <ui/message_box.h>
 #include <ui/message_queue.h>
 #include <ui/resources.h>
@@ -11,19 +12,6 @@
 namespace {
 constexpr std::size_t kTipBytes = 79;
 
-// At most `bytes` bytes, never half a double-byte character.
-std::string CutText(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t cut = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t step =
-            (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) ? 2 : 1;
-        if (i + step > bytes) break;
-        i += step;
-        cut = i;
-    }
-    return text.substr(0, cut);
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTavToolBarBase, ui::ToolBar)
@@ -159,7 +147,7 @@ std::string CTavToolBarBase::GetButtonTipText(ui::UINT id) const {
     if (!ui::LoadString(id, &text)) return {};
     const std::size_t nl = text.find('\n');
     if (nl != std::string::npos) text.resize(nl);
-    return CutText(text, kTipBytes);
+    return base::TruncateText(text, kTipBytes);
 }
 
 void CTavToolBarBase::GetButtonTipText(ui::UINT id, ui::NMTTDISPINFOA* info) const {
@@ -185,7 +173,7 @@ void CTavToolBarBase::OnGetButtonInfo(ui::NMHDR* nm, ui::LRESULT* result) {
     std::string text;
     ui::LoadString(ui::UINT(b.idCommand), &text);
     if (tb->pszText && tb->cchText > 0) {
-        const std::string cut = CutText(text, std::size_t(tb->cchText - 1));
+        const std::string cut = base::TruncateText(text, std::size_t(tb->cchText - 1));
         std::memcpy(tb->pszText, cut.c_str(), cut.size() + 1);
     }
     tb->tbButton = b;

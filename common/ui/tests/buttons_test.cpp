@@ -53,15 +53,6 @@ struct Canvas {
     HGDIOBJ old = 0;
 };
 
-class Parent : public Window {
-  public:
-    std::vector<UINT> commands;
-    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-        if (m == WM_COMMAND) commands.push_back(LOWORD(w));
-        return Window::WindowProc(m, w, l);
-    }
-};
-
 class ButtonsTest : public DialogBaseTest {
   protected:
     void SetUp() override {
@@ -88,7 +79,7 @@ class ButtonsTest : public DialogBaseTest {
         }
         return CreateBitmapFromPixels(size, size, bytes.data(), false, false);
     }
-    Parent parent;
+    CommandRecorder parent;
 };
 
 TEST_F(ButtonsTest, ShadedFaceFollowsFocusAndHover) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../../tests/temp_program_folder.h"
 #include "common/app_directory.h"
@@ -63,6 +64,16 @@ class Script {
     }
     std::deque<Step> steps_;
     std::uintptr_t timer_ = 0;
+};
+
+// A window that records the commands it gets.
+class CommandRecorder : public ui::Window {
+  public:
+    std::vector<ui::UINT> commands;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        if (m == ui::WM_COMMAND) commands.push_back(ui::LOWORD(w));
+        return ui::Window::WindowProc(m, w, l);
+    }
 };
 
 class DialogBaseTest : public TempProgramFolderTest {

@@ -16,15 +16,6 @@ using namespace ui;
 constexpr UINT kStrip = 26200;
 constexpr UINT kCmdA = 32801, kCmdB = 32802, kCmdC = 32803;
 
-class MainRecorder : public Window {
-  public:
-    std::vector<UINT> commands;
-    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-        if (m == WM_COMMAND) commands.push_back(LOWORD(w));
-        return Window::WindowProc(m, w, l);
-    }
-};
-
 class MainBar : public CTavToolBarBase {
   public:
     MainBar() { m_commandIds = {kCmdA, kCmdB, kCmdC}; }
@@ -78,7 +69,7 @@ class ToolBarBaseTest : public DialogBaseTest {
         return main.SendMessage(WM_NOTIFY, 59392, LPARAM(nm));
     }
 
-    MainRecorder main;
+    CommandRecorder main;
     MainBar bar;
     HWND saved_ = 0;
 };
