@@ -4,12 +4,14 @@
 #include "common/ui/base_dialog.h"
 
 #include <ui/commctrl.h>
+#include <ui/ddx.h>
 #include <ui/dc.h>
 #include <ui/input.h>
 #include <ui/keys.h>
 #include <ui/system.h>
 
 #include "common/ui/context_help.h"
+#include "common/ui/edit_base.h"
 #include "common/ui/help_glyph.h"
 #include "common/ui/shade_button.h"
 #include "dialog_test_fixture.h"
@@ -286,6 +288,36 @@ TEST_F(BaseDialogTest, ClicksOutsideTheHelpStripeGetDefaultProcessing) {
     SendMessage(dlg.m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION,
                 MAKELPARAM(std::uint16_t(w.right - 58), std::uint16_t(w.top + 5)));
     EXPECT_EQ(GetActiveDataTip(), nullptr);
+}
+
+// Attaches its members to the template's items.
+class ExchangeDialog : public CTavBaseDialog {
+  public:
+    ExchangeDialog() : CTavBaseDialog(kTemplateId) {}
+    CTavShadeButton apply;
+    CTavEdit plainCheck;  // any other control is plainly subclassed
+    CTavShadeButton spare;
+    int missingId = 0;
+    void DoDataExchange(DataExchange* pDX) override {
+        DDX_TavControl(pDX, kPlain, apply);
+        DDX_TavControl(pDX, kCheck, plainCheck);
+        if (missingId) DDX_TavControl(pDX, missingId, spare);
+    }
+};
+
+TEST_F(BaseDialogTest, DataExchangeAttachesMembersOnce) {
+    ExchangeDialog dlg;
+    ASSERT_TRUE(dlg.Create(kTemplateId));
+    EXPECT_EQ(dlg.apply.m_hWnd, GetDlgItem(dlg.m_hWnd, kPlain));
+    EXPECT_EQ(GetWindowStyle(dlg.apply.m_hWnd) & 0x0F, BS_OWNERDRAW);
+    EXPECT_EQ(dlg.plainCheck.m_hWnd, GetDlgItem(dlg.m_hWnd, kCheck));
+    // The member took the button first: the manager leaves it alone.
+    EXPECT_EQ(dlg.m_ctrlManager.Find(dlg.apply.m_hWnd), nullptr);
+    EXPECT_TRUE(dlg.UpdateData(false));  // a second exchange attaches nothing again
+    // A missing item is refused.
+    dlg.missingId = 4711;
+    DataExchange dx(&dlg, false);
+    EXPECT_THROW(dlg.DoDataExchange(&dx), NotSupportedException);
 }
 
 TEST_F(BaseDialogTest, LooksRightWithChineseTexts) {
