@@ -124,7 +124,7 @@ bool CInPlaceEdit::PreTranslateMessage(MSG* pMsg) {
         return true;
     }
     if (pMsg->message == WM_SYSCHAR) return true;
-    return Edit::PreTranslateMessage(pMsg);
+    return CTavEdit::PreTranslateMessage(pMsg);
 }
 
 LRESULT CInPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,24 +151,24 @@ LRESULT CInPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_CHAR: {
-            const LRESULT r = Edit::WindowProc(message, wParam, lParam);
+            const LRESULT r = CTavEdit::WindowProc(message, wParam, lParam);
             GrowToText();
             return r;
         }
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS;
         case WM_KILLFOCUS: {
-            const LRESULT r = Edit::WindowProc(message, wParam, lParam);
+            const LRESULT r = CTavEdit::WindowProc(message, wParam, lParam);
             EndEdit();
             return r;
         }
         default:
             break;
     }
-    return Edit::WindowProc(message, wParam, lParam);
+    return CTavEdit::WindowProc(message, wParam, lParam);
 }
 
 void CInPlaceEdit::PostNcDestroy() {
-    Edit::PostNcDestroy();
+    CTavEdit::PostNcDestroy();
     delete this;
 }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "common/code_info.h"
 #include "common/ui/client_canvas.h"
+#include "common/ui/menu_base.h"
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/message_queue.h"
@@ -175,9 +176,9 @@ void CButtonXP::OpenMenu() {
         case kXpAnalysisMenuButton: {
             // Without a page frame the menu would have no one to take its command.
             if (!owner) return;
-            Menu bar;
+            CTavMenu bar;
             if (!bar.LoadMenu(kAnalysisMenuId)) return;
-            Menu* popup = bar.GetSubMenu(0);
+            CTavMenu* popup = bar.GetSubMenu(0);
             if (!popup) return;
             std::uint16_t market = 0;
             if (!s->GetCurrentMarket(&market) || !IsSameMarketCategory(market, kMultiPeriodMarketCategory))
@@ -189,7 +190,7 @@ void CButtonXP::OpenMenu() {
         case kXpOscillatorIndicators:
         case kXpVolumeIndicators: {
             if (!owner) return;
-            Menu menu;
+            CTavMenu menu;
             if (!menu.CreatePopupMenu()) return;
             s->FillIndicatorMenu(menu.m_hMenu, m_nMenuCommand);
             const UINT chosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
@@ -205,7 +206,7 @@ void CButtonXP::OpenMenu() {
         }
         case kXpFrameMenuButton: {
             if (!owner) return;
-            Menu menu;
+            CTavMenu menu;
             if (!menu.CreatePopupMenu()) return;
             s->FillIndicatorMenu(menu.m_hMenu, m_nMenuCommand);
             menu.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);

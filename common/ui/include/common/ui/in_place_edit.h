@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/controls.h"
+#include "common/ui/edit_base.h"
 #include "ui/messages.h"
 
 // The end-of-edit notification (WM_NOTIFY, code kEndCellEdit) that the editor sends its owner,
@@ -21,7 +21,7 @@ struct InPlaceEditResult {
     ui::LPARAM lParam = 0;  // the key that ended the edit, 0 for a focus loss
 };
 
-class CInPlaceEdit : public ui::Edit {
+class CInPlaceEdit : public CTavEdit {
   public:
     // Made on the heap by the grid and forgotten: the object deletes itself with its window.
     // firstChar is the key or character that started the edit (VK_LBUTTON for a mouse click).

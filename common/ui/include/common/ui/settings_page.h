@@ -2,12 +2,12 @@
 // that created the page.
 #pragma once
 
-#include "ui/property_sheet.h"
+#include "common/ui/property_sheet_base.h"
 
-class CQXPropertyPageBase : public ui::PropertyPage {
+class CQXPropertyPageBase : public CTavPropertyPage {
   public:
     CQXPropertyPageBase(ui::UINT nIDTemplate, ui::Window* owner)
-        : ui::PropertyPage(nIDTemplate), m_pOwnerWnd(owner) {}
+        : CTavPropertyPage(nIDTemplate), m_pOwnerWnd(owner) {}
     ui::Window* GetOwnerWnd() const { return m_pOwnerWnd; }
 
   protected:
