@@ -221,4 +221,34 @@ bool Window::ReflectLastMsg(HWND child, LRESULT* pResult) {
     return ReflectChildNotify(child, m->message, m->wParam, m->lParam, pResult);
 }
 
+// ---- update handlers
+
+void CmdUI::Enable(bool on) {
+    m_enabled = on;
+    m_bEnableChanged = true;
+}
+
+void CmdUI::SetCheck(int check) { m_check = check; }
+
+void CmdUI::SetRadio(bool on) {
+    m_radio = on;
+    m_check = on ? 1 : 0;
+}
+
+void CmdUI::SetText(const std::string& text) {
+    m_text = text;
+    m_textSet = true;
+}
+
+bool CmdUI::DoUpdate(CmdTarget* target, bool disableIfNoHandler) {
+    if (!target) return false;
+    m_bEnableChanged = false;
+    const bool ran = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (!ran && disableIfNoHandler && !m_bEnableChanged) {
+        HandlerInfo info;
+        Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return ran;
+}
+
 }  // namespace ui
