@@ -11,6 +11,17 @@ namespace ui::ctl {
 
 // ---- the toolkit model
 
+namespace {
+// A column's LVCFMT_ justification as the toolkit's alignment.
+QVariant AlignmentOf(int fmt) {
+    const int j = fmt & LVCFMT_JUSTIFYMASK;
+    return QVariant::fromValue(Qt::Alignment((j == LVCFMT_RIGHT    ? Qt::AlignRight
+                                              : j == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft) |
+                                             Qt::AlignVCenter));
+}
+}  // namespace
+
 int LvModel::rowCount(const QModelIndex& parent) const {
     return (!c_ || parent.isValid()) ? 0 : int(c_->rows_.size());
 }
@@ -34,14 +45,8 @@ QVariant LvModel::data(const QModelIndex& index, int role) const {
             if (col == 0 && c_->Checkboxes())
                 return ((r.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
             return {};
-        case Qt::TextAlignmentRole: {
-            const int fmt = col < int(c_->cols_.size()) ? c_->cols_[std::size_t(col)].fmt : 0;
-            const int j = fmt & LVCFMT_JUSTIFYMASK;
-            return QVariant::fromValue(Qt::Alignment((j == LVCFMT_RIGHT    ? Qt::AlignRight
-                                                      : j == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                           : Qt::AlignLeft) |
-                                                     Qt::AlignVCenter));
-        }
+        case Qt::TextAlignmentRole:
+            return AlignmentOf(col < int(c_->cols_.size()) ? c_->cols_[std::size_t(col)].fmt : 0);
         case Qt::ForegroundRole: {
             COLORREF t = c_->text_;
             if (row == c_->cdRow_) {
@@ -102,13 +107,7 @@ QVariant LvModel::headerData(int section, Qt::Orientation o, int role) const {
     if (!c_ || o != Qt::Horizontal || section >= int(c_->cols_.size())) return {};
     const LvColumn& col = c_->cols_[std::size_t(section)];
     if (role == Qt::DisplayRole) return core::ToQt(col.text);
-    if (role == Qt::TextAlignmentRole) {
-        const int j = col.fmt & LVCFMT_JUSTIFYMASK;
-        return QVariant::fromValue(Qt::Alignment((j == LVCFMT_RIGHT    ? Qt::AlignRight
-                                                  : j == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                       : Qt::AlignLeft) |
-                                                 Qt::AlignVCenter));
-    }
+    if (role == Qt::TextAlignmentRole) return AlignmentOf(col.fmt);
     return {};
 }
 
