@@ -95,11 +95,6 @@ class DateTimeCtl : public Control {
 
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!edit_) return false;
-        struct Quiet {
-            int& q;
-            explicit Quiet(int& x) : q(x) { ++q; }
-            ~Quiet() { --q; }
-        };
         switch (message) {
             case WM_GETDLGCODE:
                 *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -134,7 +129,7 @@ class DateTimeCtl : public Control {
                     *r = 0;
                     return true;
                 }
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 none_ = false;
                 edit_->setDateTime(t);
                 *r = 1;
@@ -146,7 +141,7 @@ class DateTimeCtl : public Control {
                     *r = 0;
                     return true;
                 }
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 if ((wParam & GDTR_MIN) && ValidTime(st[0])) {
                     edit_->setMinimumDateTime(FromSystemTime(st[0]));
                     rangeFlags_ |= GDTR_MIN;
@@ -174,7 +169,7 @@ class DateTimeCtl : public Control {
                 const char* f = reinterpret_cast<const char*>(lParam);
                 const std::uint32_t style = Style();
                 const bool time = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 if (f && *f) {
                     edit_->setDisplayFormat(ToQtFormat(f));
                 } else {

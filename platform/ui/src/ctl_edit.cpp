@@ -132,10 +132,9 @@ class EditCtl : public Control {
     }
 
     void SetTextQt(const QString& t) {
-        ++quiet_;
+        QuietScope q(quiet_);
         if (line_) line_->setText(t);
         if (text_) text_->setPlainText(t);
-        --quiet_;
     }
 
     int Cursor() const {
@@ -159,7 +158,7 @@ class EditCtl : public Control {
         const int n = int(Text().size());
         anchor = std::clamp(anchor, 0, n);
         cursor = std::clamp(cursor, 0, n);
-        ++quiet_;
+        QuietScope q(quiet_);
         if (line_) {
             if (anchor == cursor) {
                 line_->setCursorPosition(cursor);
@@ -173,7 +172,6 @@ class EditCtl : public Control {
             c.setPosition(cursor, QTextCursor::KeepAnchor);
             text_->setTextCursor(c);
         }
-        --quiet_;
     }
 
     // Replaces the selection with t (no rules applied).

@@ -255,17 +255,11 @@ class ListBoxCtl : public ListLike {
 
     void OnFocus(bool gained) override { Command(gained ? LBN_SETFOCUS : LBN_KILLFOCUS); }
 
-    struct Quiet {
-        explicit Quiet(ListBoxCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        ListBoxCtl* c_;
-    };
-
     int Insert(int at, Item it) {
         if (at < 0 || at > store_.Count()) at = store_.Count();
         if (variable_) it.height = Measure(at, it.data);
         store_.items.insert(store_.items.begin() + at, it);
-        Quiet q(this);
+        QuietScope q(quiet_);
         auto* qi = new QListWidgetItem(store_.hasStrings ? core::ToQt(it.text) : QString());
         list_->insertItem(at, qi);
         return at;
@@ -274,7 +268,7 @@ class ListBoxCtl : public ListLike {
     void Remove(int i) {
         Item it = store_.items[std::size_t(i)];
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             delete list_->takeItem(i);
         }
         store_.items.erase(store_.items.begin() + i);
@@ -285,7 +279,7 @@ class ListBoxCtl : public ListLike {
         std::vector<Item> old = std::move(store_.items);
         store_.items.clear();
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             list_->clear();
         }
         for (std::size_t i = 0; i < old.size(); ++i) Deleted(int(i), old[i]);
@@ -364,7 +358,7 @@ class ListBoxCtl : public ListLike {
                 return true;
             case LB_SETCURSEL: {
                 const int i = int(std::intptr_t(wParam));
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (Multi()) {
                     *r = LB_ERR;
                     return true;
@@ -391,7 +385,7 @@ class ListBoxCtl : public ListLike {
                     return true;
                 }
                 const int i = int(lParam);
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (i == -1) {
                     for (int k = 0; k < store_.Count(); ++k)
                         list_->item(k)->setSelected(wParam != 0);
@@ -415,7 +409,7 @@ class ListBoxCtl : public ListLike {
                 int last = message == LB_SELITEMRANGE ? HIWORD(std::uint32_t(lParam)) : int(lParam);
                 bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
                 if (first > last) std::swap(first, last);
-                Quiet q(this);
+                QuietScope q(quiet_);
                 for (int k = std::max(0, first); k <= last && k < store_.Count(); ++k)
                     list_->item(k)->setSelected(select);
                 *r = 0;
@@ -448,7 +442,7 @@ class ListBoxCtl : public ListLike {
                                 message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
                 if (message == LB_SELECTSTRING && i >= 0) {
                     if (Multi()) {
-                        Quiet q(this);
+                        QuietScope q(quiet_);
                         list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
                     } else {
                         OnMessage(LB_SETCURSEL, WPARAM(i), 0, r);
@@ -524,7 +518,7 @@ class ListBoxCtl : public ListLike {
                 *r = list_->currentRow();
                 return true;
             case LB_SETCARETINDEX: {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (!At(int(wParam))) {
                     *r = LB_ERR;
                     return true;
@@ -636,15 +630,9 @@ class ComboBoxCtl : public ListLike {
     std::uint32_t Kind() const { return Style() & CBS_TYPEMASK; }
     bool Editable() const { return Kind() == CBS_SIMPLE || Kind() == CBS_DROPDOWN; }
 
-    struct Quiet {
-        explicit Quiet(ComboBoxCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        ComboBoxCtl* c_;
-    };
-
     void SetEditText(const QString& t) {
         if (!combo_ || !combo_->lineEdit()) return;
-        Quiet q(this);
+        QuietScope q(quiet_);
         combo_->lineEdit()->setText(t);
     }
 
@@ -652,7 +640,7 @@ class ComboBoxCtl : public ListLike {
         if (at < 0 || at > store_.Count()) at = store_.Count();
         if (variable_) it.height = Measure(at, it.data);
         store_.items.insert(store_.items.begin() + at, it);
-        Quiet q(this);
+        QuietScope q(quiet_);
         const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
         combo_->insertItem(at, store_.hasStrings ? core::ToQt(it.text) : QString());
         if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
@@ -664,7 +652,7 @@ class ComboBoxCtl : public ListLike {
 
     // The toolkit follows our current item (the toolkit moves it on inserts and removals).
     void SyncCurrent() {
-        Quiet q(this);
+        QuietScope q(quiet_);
         if (combo_->currentIndex() != current_) {
             const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
             combo_->setCurrentIndex(current_);
@@ -679,7 +667,7 @@ class ComboBoxCtl : public ListLike {
         else if (current_ > i)
             --current_;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
             combo_->removeItem(i);
             if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
@@ -694,7 +682,7 @@ class ComboBoxCtl : public ListLike {
         store_.items.clear();
         current_ = -1;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             combo_->clear();
             if (combo_->lineEdit()) combo_->lineEdit()->clear();
         }
@@ -703,7 +691,7 @@ class ComboBoxCtl : public ListLike {
 
     void Select(int i) {
         current_ = store_.Valid(i) ? i : -1;
-        Quiet q(this);
+        QuietScope q(quiet_);
         combo_->setCurrentIndex(current_);
         if (combo_->lineEdit()) {
             combo_->lineEdit()->setText(
@@ -719,7 +707,7 @@ class ComboBoxCtl : public ListLike {
         const bool changed = index != current_;
         current_ = index;
         if (combo_->lineEdit() && store_.Valid(index)) {
-            Quiet q(this);
+            QuietScope q(quiet_);
             combo_->lineEdit()->setText(core::ToQt(store_.items[std::size_t(index)].text));
             combo_->lineEdit()->selectAll();
         }
@@ -757,7 +745,7 @@ class ComboBoxCtl : public ListLike {
             if (t.isEmpty()) return;
         }
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             le->insert(t);
         }
         EditChanged();
@@ -1022,7 +1010,7 @@ class ComboBoxCtl : public ListLike {
                 if (Editable()) {
                     if (c == 0x08) {
                         {
-                            Quiet q(this);
+                            QuietScope q(quiet_);
                             ReplayKey(WM_KEYDOWN, VK_BACK, 0);
                         }
                         EditChanged();
@@ -1069,7 +1057,7 @@ class ComboBoxCtl : public ListLike {
                     if (vk == VK_DELETE) {
                         const QString before = combo_->lineEdit()->text();
                         {
-                            Quiet q(this);
+                            QuietScope q(quiet_);
                             ReplayKey(WM_KEYDOWN, wParam, lParam);
                         }
                         if (combo_->lineEdit()->text() != before) EditChanged();

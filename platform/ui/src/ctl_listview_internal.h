@@ -140,11 +140,6 @@ class ListViewCtl : public Control {
     void SyncExStyle();
 
     // ---- selection between the rows and the toolkit ----
-    struct Quiet {
-        explicit Quiet(ListViewCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        ListViewCtl* c_;
-    };
     // The rows' states shown by the toolkit.
     void ToToolkit();
     void Touched();
@@ -185,7 +180,7 @@ class ListViewCtl : public Control {
         rows_ = std::move(sorted);
         mark_ = mark;
         hot_ = hot;
-        Quiet q(this);
+        QuietScope q(quiet_);
         model_->Reset();
         ToToolkit();
     }

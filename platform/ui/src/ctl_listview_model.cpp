@@ -139,7 +139,7 @@ void ListViewCtl::UserCheck(int row, bool checked) {
 
 void ListViewCtl::ToToolkit() {
     if (!view_) return;
-    Quiet q(this);
+    QuietScope q(quiet_);
     QItemSelection sel;
     const int last = std::max(0, model_->columnCount({}) - 1);
     int focus = -1;
@@ -266,7 +266,7 @@ int ListViewCtl::InsertRow(const LVITEM& it) {
     if (mark_ >= at) ++mark_;
     if (hot_ >= at) ++hot_;
     {
-        Quiet q(this);
+        QuietScope q(quiet_);
         model_->Inserted(at);
     }
     ToToolkit();
@@ -285,7 +285,7 @@ bool ListViewCtl::DeleteRow(int i) {
     Notify(&nm.hdr, LVN_DELETEITEM);
     if (!ValidRow(i)) return false;
     {
-        Quiet q(this);
+        QuietScope q(quiet_);
         model_->BeginRemove(i);
         rows_.erase(rows_.begin() + i);
         model_->EndRemove();
@@ -315,7 +315,7 @@ void ListViewCtl::DeleteAll() {
             Notify(&d.hdr, LVN_DELETEITEM);
         }
     }
-    Quiet q(this);
+    QuietScope q(quiet_);
     rows_.clear();
     mark_ = hot_ = -1;
     model_->Reset();
@@ -442,7 +442,7 @@ bool ListViewCtl::SortItems(PFNLVCOMPARE cmp, LPARAM sortParam, bool byIndex) {
 // ---- columns
 
 void ListViewCtl::ResizeSections() {
-    Quiet q(this);
+    QuietScope q(quiet_);
     model_->Reset();
     for (int k = 0; k < int(cols_.size()); ++k)
         view_->header()->resizeSection(k, cols_[std::size_t(k)].cx);

@@ -32,11 +32,6 @@ class MonthCalCtl : public Control {
     }
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!cal_) return false;
-        struct Quiet {
-            int& q;
-            explicit Quiet(int& x) : q(x) { ++q; }
-            ~Quiet() { --q; }
-        };
         switch (message) {
             case WM_GETDLGCODE:
                 *r = DLGC_WANTARROWS;
@@ -53,7 +48,7 @@ class MonthCalCtl : public Control {
                     *r = 0;
                     return true;
                 }
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 cal_->setSelectedDate(QDate(st->wYear, st->wMonth, st->wDay));
                 *r = 1;
                 return true;
@@ -64,7 +59,7 @@ class MonthCalCtl : public Control {
                     *r = 0;
                     return true;
                 }
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 if (wParam & GDTR_MIN)
                     cal_->setMinimumDate(QDate(st[0].wYear, st[0].wMonth, st[0].wDay));
                 if (wParam & GDTR_MAX)

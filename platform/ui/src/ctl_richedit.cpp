@@ -92,12 +92,6 @@ class RichEditCtl : public Control {
     void OnFocus(bool gained) override { Command(gained ? EN_SETFOCUS : EN_KILLFOCUS); }
     void ApplyColors(const CtlColors&) override {}  // the control keeps its own colours
 
-    struct Quiet {
-        explicit Quiet(RichEditCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        RichEditCtl* c_;
-    };
-
     void Changed() {
         if (quiet_ || detecting_) return;
         if (autoUrl_) DetectLinks();
@@ -232,7 +226,7 @@ class RichEditCtl : public Control {
     // Web addresses become links (and stop being ones when edited away).
     void DetectLinks() {
         detecting_ = true;
-        Quiet q(this);
+        QuietScope q(quiet_);
         QTextCursor all(edit_->document());
         const QString text = Plain();
         static const QRegularExpression re(
@@ -362,7 +356,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         case WM_CREATE: {
             auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
             if (cs && cs->lpszName && *cs->lpszName) {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 edit_->setPlainText(FromWin(cs->lpszName));
             }
             return false;
@@ -375,7 +369,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             CommonProc(message, wParam, lParam);
             const QString t = FromWin(reinterpret_cast<const char*>(lParam));
             {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 edit_->setPlainText(t);
                 edit_->document()->setModified(false);
                 if (autoUrl_) DetectLinks();
@@ -473,7 +467,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
                 return true;
             }
             const QTextCharFormat f = FromCharFormat(*cf);
-            Quiet q(this);
+            QuietScope q(quiet_);
             if (wParam & SCF_ALL) {
                 QTextCursor c(edit_->document());
                 c.select(QTextCursor::Document);
@@ -537,7 +531,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             }
             if (pf->dwMask & PFM_STARTINDENT) bf.setLeftMargin(pf->dxStartIndent * 96.0 / 1440.0);
             if (pf->dwMask & PFM_RIGHTINDENT) bf.setRightMargin(pf->dxRightIndent * 96.0 / 1440.0);
-            Quiet q(this);
+            QuietScope q(quiet_);
             QTextCursor c = edit_->textCursor();
             c.mergeBlockFormat(bf);
             *r = 1;

@@ -76,11 +76,6 @@ class SliderCtl : public Control {
     }
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!slider_) return false;
-        struct Quiet {
-            int& q;
-            explicit Quiet(int& x) : q(x) { ++q; }
-            ~Quiet() { --q; }
-        };
         switch (message) {
             case WM_GETDLGCODE:
                 *r = DLGC_WANTARROWS;
@@ -89,7 +84,7 @@ class SliderCtl : public Control {
                 *r = slider_->value();
                 return true;
             case TBM_SETPOS: {
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 slider_->setValue(int(lParam));
                 *r = 0;
                 return true;
@@ -101,20 +96,20 @@ class SliderCtl : public Control {
                 *r = slider_->maximum();
                 return true;
             case TBM_SETRANGE: {
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 slider_->setRange(std::int16_t(LOWORD(std::uint32_t(lParam))),
                                   std::int16_t(HIWORD(std::uint32_t(lParam))));
                 *r = 0;
                 return true;
             }
             case TBM_SETRANGEMIN: {
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 slider_->setMinimum(int(lParam));
                 *r = 0;
                 return true;
             }
             case TBM_SETRANGEMAX: {
-                Quiet q(quiet_);
+                QuietScope q(quiet_);
                 slider_->setMaximum(int(lParam));
                 *r = 0;
                 return true;

@@ -82,12 +82,6 @@ class TreeViewCtl : public Control {
         for (TREEITEM* t : live_) Sync(t);
     }
 
-    struct Quiet {
-        explicit Quiet(TreeViewCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        TreeViewCtl* c_;
-    };
-
     bool Valid(HTREEITEM h) const { return h && live_.count(h) != 0; }
     HTREEITEM Selected() const { return ItemOf(tree_->currentItem()); }
 
@@ -105,7 +99,7 @@ class TreeViewCtl : public Control {
 
     // The toolkit item shows what the handle holds.
     void Sync(TREEITEM* t) {
-        Quiet q(this);
+        QuietScope q(quiet_);
         QTreeWidgetItem* w = t->qt;
         w->setText(0, core::ToQt(t->text));
         const bool sel = w == tree_->currentItem();
@@ -167,7 +161,7 @@ class TreeViewCtl : public Control {
         }
         live_.insert(t);
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             pq->insertChild(at, t->qt);
         }
         Sync(t);
@@ -183,7 +177,7 @@ class TreeViewCtl : public Control {
         nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
         Notify(&nm.hdr, TVN_DELETEITEM);
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             delete t->qt;
         }
         live_.erase(t);
@@ -246,7 +240,7 @@ class TreeViewCtl : public Control {
                 t->state &= ~TVIS_EXPANDEDONCE;
             }
             {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 t->qt->setExpanded(want);
             }
             if (notify) SendExpand(TVN_ITEMEXPANDED, t, action);
@@ -259,7 +253,7 @@ class TreeViewCtl : public Control {
         TREEITEM* t = ItemOf(q);
         if (!t) return;
         {
-            Quiet qq(this);
+            QuietScope qq(quiet_);
             q->setExpanded(!open);  // back until the owner agrees
         }
         Expand(t, open ? TVE_EXPAND : TVE_COLLAPSE, true);
@@ -290,7 +284,7 @@ class TreeViewCtl : public Control {
         if (old && Valid(old)) old->state &= ~TVIS_SELECTED;
         if (now) now->state |= TVIS_SELECTED;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             tree_->setCurrentItem(now ? now->qt : nullptr);
             if (!now) tree_->clearSelection();
         }
@@ -310,7 +304,7 @@ class TreeViewCtl : public Control {
         TREEITEM* now = ItemOf(q);
         // The toolkit moved already: back to the old item, then ask.
         {
-            Quiet qq(this);
+            QuietScope qq(quiet_);
             tree_->setCurrentItem(was ? was->qt : nullptr);
         }
         Select(now, cause_);
@@ -448,7 +442,7 @@ class TreeViewCtl : public Control {
     template <class Less>
     void SortChildren(TREEITEM* parent, Less less) {
         QTreeWidgetItem* p = parent ? parent->qt : tree_->invisibleRootItem();
-        Quiet q(this);
+        QuietScope q(quiet_);
         QList<QTreeWidgetItem*> kids = p->takeChildren();
         std::vector<QTreeWidgetItem*> v(kids.begin(), kids.end());
         std::stable_sort(v.begin(), v.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
@@ -493,7 +487,7 @@ class TreeViewCtl : public Control {
             const UINT mask = it->stateMask & ~(TVIS_SELECTED | TVIS_EXPANDED);
             t->state = (t->state & ~mask) | (it->state & mask);
             if (it->stateMask & TVIS_EXPANDED) {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (it->state & TVIS_EXPANDED)
                     t->state |= TVIS_EXPANDED;
                 else
@@ -517,7 +511,7 @@ class TreeViewCtl : public Control {
         di.item.pszText = buf.data();
         if (Notify(&di.hdr, TVN_BEGINLABELEDIT) != 0) return false;
         if (!Valid(t)) return false;
-        Quiet q(this);
+        QuietScope q(quiet_);
         t->qt->setFlags(t->qt->flags() | Qt::ItemIsEditable);
         tree_->editItem(t->qt, 0);
         return true;
