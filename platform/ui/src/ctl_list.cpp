@@ -184,6 +184,23 @@ class ListLike : public Control {
         return it;
     }
 
+    // Puts a new item into the store at `at` (the end when out of range), measured by the
+    // parent when items vary in height; answers its index.
+    int Store(int at, Item& it) {
+        if (at < 0 || at > store_.Count()) at = store_.Count();
+        if (variable_) it.height = Measure(at, it.data);
+        store_.items.insert(store_.items.begin() + at, it);
+        return at;
+    }
+    // The control's insertion: the store, then its toolkit widget.
+    virtual int Insert(int at, Item it) = 0;
+    // An add or insert message: `sorted` adds find their place by the sort order first.
+    int AddItem(LPARAM lParam, int at, bool sorted) {
+        Item it = FromParam(lParam);
+        if (sorted) at = store_.SortedPlace([&](int i) { return Compare(it, i); });
+        return Insert(at, it);
+    }
+
     void InstallDelegate(QAbstractItemView* view) {
         if (!ownerDraw_) return;
         delegate_ = new OwnerDelegate;
@@ -255,10 +272,8 @@ class ListBoxCtl : public ListLike {
 
     void OnFocus(bool gained) override { Command(gained ? LBN_SETFOCUS : LBN_KILLFOCUS); }
 
-    int Insert(int at, Item it) {
-        if (at < 0 || at > store_.Count()) at = store_.Count();
-        if (variable_) it.height = Measure(at, it.data);
-        store_.items.insert(store_.items.begin() + at, it);
+    int Insert(int at, Item it) override {
+        at = Store(at, it);
         QuietScope q(quiet_);
         auto* qi = new QListWidgetItem(store_.hasStrings ? core::ToQt(it.text) : QString());
         list_->insertItem(at, qi);
@@ -301,14 +316,10 @@ class ListBoxCtl : public ListLike {
                 *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
                 return true;
             case LB_ADDSTRING:
-            case LB_INSERTSTRING: {
-                Item it = FromParam(lParam);
-                int at = message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
-                if (message == LB_ADDSTRING && (Style() & LBS_SORT))
-                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
-                *r = Insert(at, it);
+            case LB_INSERTSTRING:
+                *r = AddItem(lParam, message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                             message == LB_ADDSTRING && (Style() & LBS_SORT));
                 return true;
-            }
             case LB_DELETESTRING: {
                 const int i = int(wParam);
                 if (!store_.Valid(i)) {
@@ -636,10 +647,8 @@ class ComboBoxCtl : public ListLike {
         combo_->lineEdit()->setText(t);
     }
 
-    int Insert(int at, Item it) {
-        if (at < 0 || at > store_.Count()) at = store_.Count();
-        if (variable_) it.height = Measure(at, it.data);
-        store_.items.insert(store_.items.begin() + at, it);
+    int Insert(int at, Item it) override {
+        at = Store(at, it);
         QuietScope q(quiet_);
         const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
         combo_->insertItem(at, store_.hasStrings ? core::ToQt(it.text) : QString());
@@ -828,14 +837,10 @@ class ComboBoxCtl : public ListLike {
                 *r = LRESULT(EditText().size());
                 return true;
             case CB_ADDSTRING:
-            case CB_INSERTSTRING: {
-                Item it = FromParam(lParam);
-                int at = message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
-                if (message == CB_ADDSTRING && (Style() & CBS_SORT))
-                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
-                *r = Insert(at, it);
+            case CB_INSERTSTRING:
+                *r = AddItem(lParam, message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                             message == CB_ADDSTRING && (Style() & CBS_SORT));
                 return true;
-            }
             case CB_DELETESTRING: {
                 const int i = int(wParam);
                 if (!store_.Valid(i)) {
