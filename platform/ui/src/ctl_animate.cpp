@@ -111,8 +111,7 @@ class AnimateCtl : public Control {
                 }
                 if (std::uintptr_t(lParam) > 0xFFFF) {
                     std::string path;
-                    if (!base::NativePath(reinterpret_cast<const char*>(lParam), &path))
-                        path.clear();
+                    if (!base::NativePath(UnpackPtr<const char>(lParam), &path)) path.clear();
                     auto* m = new QMovie(QString::fromStdString(path));
                     if (m->isValid()) {
                         movie_ = m;

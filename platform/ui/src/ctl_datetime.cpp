@@ -100,7 +100,7 @@ class DateTimeCtl : public Control {
                 *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
                 return true;
             case DTM_GETSYSTEMTIME: {
-                auto* st = reinterpret_cast<SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<SYSTEMTIME>(lParam);
                 if (!st) {
                     *r = GDT_ERROR;
                     return true;
@@ -119,7 +119,7 @@ class DateTimeCtl : public Control {
                     *r = none_ ? 1 : 0;
                     return true;
                 }
-                auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<const SYSTEMTIME>(lParam);
                 if (!st || !ValidTime(*st)) {
                     *r = 0;
                     return true;
@@ -136,7 +136,7 @@ class DateTimeCtl : public Control {
                 return true;
             }
             case DTM_SETRANGE: {
-                auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<const SYSTEMTIME>(lParam);
                 if (!st) {
                     *r = 0;
                     return true;
@@ -157,7 +157,7 @@ class DateTimeCtl : public Control {
                 return true;
             }
             case DTM_GETRANGE: {
-                auto* st = reinterpret_cast<SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<SYSTEMTIME>(lParam);
                 if (st) {
                     st[0] = ToSystemTime(edit_->minimumDateTime());
                     st[1] = ToSystemTime(edit_->maximumDateTime());
@@ -166,7 +166,7 @@ class DateTimeCtl : public Control {
                 return true;
             }
             case DTM_SETFORMAT: {
-                const char* f = reinterpret_cast<const char*>(lParam);
+                const char* f = UnpackPtr<const char>(lParam);
                 const std::uint32_t style = Style();
                 const bool time = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
                 QuietScope q(quiet_);
@@ -194,7 +194,7 @@ class DateTimeCtl : public Control {
                     *r = LRESULT(t.size());
                     return true;
                 }
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 if (!buf || wParam == 0) {
                     *r = 0;
                     return true;

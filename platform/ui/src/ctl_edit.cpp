@@ -405,7 +405,7 @@ class EditCtl : public Control {
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         switch (message) {
             case WM_CREATE: {
-                auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+                auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
                 if (cs && cs->lpszName) {
                     QString t = FromWin(cs->lpszName);
                     if (cs->style & ES_UPPERCASE) t = AsciiCase(t, true);
@@ -416,7 +416,7 @@ class EditCtl : public Control {
             }
             case WM_SETTEXT: {
                 CommonProc(message, wParam, lParam);  // the core keeps the text too
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 QString t = FromWin(s ? s : "");
                 if (Style() & ES_UPPERCASE) t = AsciiCase(t, true);
                 if (Style() & ES_LOWERCASE) t = AsciiCase(t, false);
@@ -430,7 +430,7 @@ class EditCtl : public Control {
                 return true;
             }
             case WM_GETTEXT: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::size_t max = std::size_t(wParam);
                 if (!buf || max == 0) {
                     *r = 0;
@@ -453,8 +453,8 @@ class EditCtl : public Control {
             case EM_GETSEL: {
                 const int a = ToBytes(Anchor()), c = ToBytes(Cursor());
                 const int s = std::min(a, c), e = std::max(a, c);
-                if (wParam) *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(s);
-                if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(e);
+                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
                 *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(std::min(s, 0xFFFF)),
                                                     std::uint16_t(std::min(e, 0xFFFF)))));
                 return true;
@@ -472,7 +472,7 @@ class EditCtl : public Control {
                 return true;
             }
             case EM_REPLACESEL: {
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 QString t = FromWin(s ? s : "");
                 Fit(&t);
                 Change ch(this, true);
@@ -564,7 +564,7 @@ class EditCtl : public Control {
                 return true;
             }
             case EM_GETLINE: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::vector<Line> lines = Lines();
                 const int line = multi_ ? int(wParam) : 0;
                 if (!buf || line < 0 || line >= int(lines.size())) {
@@ -645,7 +645,7 @@ class EditCtl : public Control {
             case EM_SETRECT:
             case EM_SETRECTNP:
                 if (message == EM_GETRECT && lParam) {
-                    ui::GetClientRect(m_hWnd, reinterpret_cast<Rect*>(lParam));
+                    ui::GetClientRect(m_hWnd, UnpackPtr<Rect>(lParam));
                 }
                 *r = 0;
                 return true;

@@ -20,7 +20,7 @@ class HeaderWnd : public Window {
             case HDM_GETITEMCOUNT:
                 return LRESULT(c->cols_.size());
             case HDM_GETITEM: {
-                auto* hi = reinterpret_cast<HDITEM*>(lParam);
+                auto* hi = UnpackPtr<HDITEM>(lParam);
                 const int at = int(wParam);
                 if (!hi || at < 0 || at >= int(c->cols_.size())) return 0;
                 const LvColumn& col = c->cols_[std::size_t(at)];
@@ -36,7 +36,7 @@ class HeaderWnd : public Window {
                 return 1;
             }
             case HDM_SETITEM: {
-                auto* hi = reinterpret_cast<const HDITEM*>(lParam);
+                auto* hi = UnpackPtr<const HDITEM>(lParam);
                 const int at = int(wParam);
                 if (!hi || at < 0 || at >= int(c->cols_.size())) return 0;
                 LVCOLUMN lc;
@@ -48,11 +48,10 @@ class HeaderWnd : public Window {
                     lc.mask |= LVCF_TEXT;
                     lc.pszText = hi->pszText;
                 }
-                return ui::SendMessage(lv, LVM_SETCOLUMN, WPARAM(at),
-                                       LPARAM(reinterpret_cast<std::intptr_t>(&lc)));
+                return ui::SendMessage(lv, LVM_SETCOLUMN, WPARAM(at), PackPtr(&lc));
             }
             case HDM_GETITEMRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 const int at = int(wParam);
                 if (!rc || at < 0 || at >= int(c->cols_.size())) return 0;
                 const int x = h->sectionViewportPosition(at);
@@ -60,7 +59,7 @@ class HeaderWnd : public Window {
                 return 1;
             }
             case HDM_HITTEST: {
-                auto* hit = reinterpret_cast<HDHITTESTINFO*>(lParam);
+                auto* hit = UnpackPtr<HDHITTESTINFO>(lParam);
                 if (!hit) return -1;
                 hit->iItem = h->logicalIndexAt(hit->pt.x);
                 hit->flags = (hit->iItem >= 0 && hit->pt.y >= 0 && hit->pt.y < h->height())

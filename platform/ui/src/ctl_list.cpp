@@ -132,8 +132,7 @@ class ListLike : public Control {
         mis.itemHeight = UINT(DefaultHeight());
         mis.itemData = data;
         if (const HWND p = ParentHwnd())
-            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()), PackPtr(&mis));
         return int(mis.itemHeight);
     }
 
@@ -155,8 +154,7 @@ class ListLike : public Control {
         cis.itemData2 = store_.items[std::size_t(existing)].data;
         const HWND p = ParentHwnd();
         if (!p) return 1;
-        return int(ui::SendMessage(p, WM_COMPAREITEM, WPARAM(CtrlId()),
-                                   LPARAM(reinterpret_cast<std::intptr_t>(&cis))));
+        return int(ui::SendMessage(p, WM_COMPAREITEM, WPARAM(CtrlId()), PackPtr(&cis)));
     }
 
     void Deleted(int index, const Item& it) {
@@ -168,15 +166,14 @@ class ListLike : public Control {
         dis.hwndItem = m_hWnd;
         dis.itemData = it.data;
         if (const HWND p = ParentHwnd())
-            ui::SendMessage(p, WM_DELETEITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+            ui::SendMessage(p, WM_DELETEITEM, WPARAM(CtrlId()), PackPtr(&dis));
     }
 
     // An item from the lParam of an add or insert message.
     Item FromParam(LPARAM lParam) const {
         Item it;
         if (store_.hasStrings) {
-            const char* s = reinterpret_cast<const char*>(lParam);
+            const char* s = UnpackPtr<const char>(lParam);
             it.text = s ? s : "";
         } else {
             it.data = std::uintptr_t(lParam);
@@ -338,7 +335,7 @@ class ListBoxCtl : public ListLike {
                 *r = store_.Count();
                 return true;
             case LB_GETTEXT:
-                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), LB_ERR);
+                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), LB_ERR);
                 return true;
             case LB_GETTEXTLEN:
                 *r = store_.TextLength(int(wParam), LB_ERR);
@@ -434,7 +431,7 @@ class ListBoxCtl : public ListLike {
                     *r = LB_ERR;
                     return true;
                 }
-                int* out = reinterpret_cast<int*>(lParam);
+                int* out = UnpackPtr<int>(lParam);
                 int n = 0;
                 for (int k = 0; k < store_.Count() && n < int(wParam); ++k) {
                     if (list_->item(k)->isSelected()) {
@@ -448,9 +445,8 @@ class ListBoxCtl : public ListLike {
             case LB_FINDSTRING:
             case LB_FINDSTRINGEXACT:
             case LB_SELECTSTRING: {
-                const int i =
-                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
-                                message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                          message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
                 if (message == LB_SELECTSTRING && i >= 0) {
                     if (Multi()) {
                         QuietScope q(quiet_);
@@ -479,7 +475,7 @@ class ListBoxCtl : public ListLike {
             }
             case LB_GETITEMRECT: {
                 QListWidgetItem* it = At(int(wParam));
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 if (!it || !rc) {
                     *r = LB_ERR;
                     return true;
@@ -776,8 +772,7 @@ class ComboBoxCtl : public ListLike {
                 }
                 if (!itemHeight_) itemHeight_ = DefaultHeight();
                 if (!fieldHeight_) fieldHeight_ = DefaultFieldHeight();
-                if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam))
-                    droppedHeight_ = cs->cy;
+                if (const auto* cs = UnpackPtr<const CREATESTRUCT>(lParam)) droppedHeight_ = cs->cy;
                 FitClosedHeight();
                 return false;
             }
@@ -790,7 +785,7 @@ class ComboBoxCtl : public ListLike {
             case WM_WINDOWPOSCHANGING: {
                 // The height asked for by a drop-down combo is that of the open list; the
                 // window itself keeps the height of its closed field.
-                auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+                auto* wp = UnpackPtr<WINDOWPOS>(lParam);
                 if (wp && !(wp->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE) {
                     if (wp->cy > ClosedHeight()) droppedHeight_ = wp->cy;
                     wp->cy = ClosedHeight();
@@ -808,7 +803,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             case WM_SETTEXT: {
                 CommonProc(message, wParam, lParam);
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 if (Editable()) {
                     SetEditText(core::ToQt(s ? s : ""));
                     *r = 1;
@@ -820,7 +815,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             }
             case WM_GETTEXT: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::size_t max = std::size_t(wParam);
                 if (!buf || max == 0) {
                     *r = 0;
@@ -868,7 +863,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             }
             case CB_GETLBTEXT:
-                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), CB_ERR);
+                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), CB_ERR);
                 return true;
             case CB_GETLBTEXTLEN:
                 *r = store_.TextLength(int(wParam), CB_ERR);
@@ -891,9 +886,8 @@ class ComboBoxCtl : public ListLike {
             case CB_FINDSTRING:
             case CB_FINDSTRINGEXACT:
             case CB_SELECTSTRING: {
-                const int i =
-                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
-                                message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                          message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
                 if (message == CB_SELECTSTRING && i >= 0) Select(i);
                 *r = i >= 0 ? i : CB_ERR;
                 return true;
@@ -913,8 +907,8 @@ class ComboBoxCtl : public ListLike {
                         s = e = QtToGbkPos(t, le->cursorPosition());
                     }
                 }
-                if (wParam) *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(s);
-                if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(e);
+                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
                 *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(s), std::uint16_t(e))));
                 return true;
             }
@@ -958,7 +952,7 @@ class ComboBoxCtl : public ListLike {
                 *r = droppedWidth_;
                 return true;
             case CB_GETDROPPEDCONTROLRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 if (rc) {
                     ui::GetWindowRect(m_hWnd, rc);
                     if (Kind() != CBS_SIMPLE)

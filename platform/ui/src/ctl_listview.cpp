@@ -257,8 +257,7 @@ void ListViewCtl::OnCreateWindow() {
         mis.CtlID = UINT(CtrlId());
         mis.itemHeight = UINT(RowHeight());
         if (const HWND p = ParentHwnd())
-            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()), PackPtr(&mis));
         ownerHeight_ = int(mis.itemHeight);
     }
     header_ = CreateWindowEx(0, WC_HEADER, "", WS_CHILD, 0, 0, 0, 0, m_hWnd, 0);
@@ -345,7 +344,7 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *r = 1;
             return true;
         case LVM_INSERTITEM: {
-            auto* it = reinterpret_cast<const LVITEM*>(lParam);
+            auto* it = UnpackPtr<const LVITEM>(lParam);
             *r = it ? InsertRow(*it) : -1;
             return true;
         }
@@ -357,23 +356,21 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *r = 1;
             return true;
         case LVM_SETITEM: {
-            auto* it = reinterpret_cast<const LVITEM*>(lParam);
+            auto* it = UnpackPtr<const LVITEM>(lParam);
             *r = it && SetItem(*it) ? 1 : 0;
             return true;
         }
         case LVM_GETITEM:
-            *r = GetItem(reinterpret_cast<LVITEM*>(lParam)) ? 1 : 0;
+            *r = GetItem(UnpackPtr<LVITEM>(lParam)) ? 1 : 0;
             return true;
         case LVM_SETITEMTEXT:
-            *r = SetItemText(int(wParam), reinterpret_cast<const LVITEM*>(lParam)) ? 1 : 0;
+            *r = SetItemText(int(wParam), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
             return true;
         case LVM_GETITEMTEXT:
-            *r = GetItemText(int(wParam), reinterpret_cast<LVITEM*>(lParam));
+            *r = GetItemText(int(wParam), UnpackPtr<LVITEM>(lParam));
             return true;
         case LVM_SETITEMSTATE:
-            *r = SetItemState(int(std::intptr_t(wParam)), reinterpret_cast<const LVITEM*>(lParam))
-                     ? 1
-                     : 0;
+            *r = SetItemState(int(std::intptr_t(wParam)), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
             return true;
         case LVM_GETITEMSTATE: {
             const int row = int(wParam);
@@ -406,7 +403,7 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             view_->viewport()->update();
             return true;
         case LVM_FINDITEM:
-            *r = FindItem(int(std::intptr_t(wParam)), reinterpret_cast<const LVFINDINFO*>(lParam));
+            *r = FindItem(int(std::intptr_t(wParam)), UnpackPtr<const LVFINDINFO>(lParam));
             return true;
         case LVM_SORTITEMS:
         case LVM_SORTITEMSEX:
@@ -416,16 +413,16 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
                      : 0;
             return true;
         case LVM_INSERTCOLUMN:
-            *r = InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMN*>(lParam));
+            *r = InsertColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam));
             return true;
         case LVM_DELETECOLUMN:
             *r = DeleteColumn(int(wParam)) ? 1 : 0;
             return true;
         case LVM_GETCOLUMN:
-            *r = GetColumn(int(wParam), reinterpret_cast<LVCOLUMN*>(lParam)) ? 1 : 0;
+            *r = GetColumn(int(wParam), UnpackPtr<LVCOLUMN>(lParam)) ? 1 : 0;
             return true;
         case LVM_SETCOLUMN:
-            *r = SetColumn(int(wParam), reinterpret_cast<const LVCOLUMN*>(lParam)) ? 1 : 0;
+            *r = SetColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam)) ? 1 : 0;
             return true;
         case LVM_GETCOLUMNWIDTH: {
             const int at = int(wParam);
@@ -447,11 +444,10 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *r = LRESULT(ex_);
             return true;
         case LVM_SETIMAGELIST:
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(
-                SetImageList(int(wParam), reinterpret_cast<ImageList*>(lParam))));
+            *r = PackPtr<LRESULT>(SetImageList(int(wParam), UnpackPtr<ImageList>(lParam)));
             return true;
         case LVM_GETIMAGELIST:
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(GetImageList(int(wParam))));
+            *r = PackPtr<LRESULT>(GetImageList(int(wParam)));
             return true;
         case LVM_SETBKCOLOR:
         case LVM_SETTEXTCOLOR:
@@ -470,14 +466,13 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             return true;
         case LVM_GETITEMRECT:
         case LVM_GETSUBITEMRECT:
-            *r = GetItemRect(int(wParam), reinterpret_cast<Rect*>(lParam),
-                             message == LVM_GETSUBITEMRECT)
+            *r = GetItemRect(int(wParam), UnpackPtr<Rect>(lParam), message == LVM_GETSUBITEMRECT)
                      ? 1
                      : 0;
             return true;
         case LVM_HITTEST:
         case LVM_SUBITEMHITTEST: {
-            auto* h = reinterpret_cast<LVHITTESTINFO*>(lParam);
+            auto* h = UnpackPtr<LVHITTESTINFO>(lParam);
             *r = h ? HitTest(h, message == LVM_SUBITEMHITTEST) : -1;
             return true;
         }
@@ -503,7 +498,7 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *r = 1;
             return true;
         case LVM_GETSTRINGWIDTH: {
-            const char* s = reinterpret_cast<const char*>(lParam);
+            const char* s = UnpackPtr<const char>(lParam);
             *r = QFontMetrics(FontOf(font())).horizontalAdvance(core::ToQt(s ? s : ""));
             return true;
         }

@@ -37,13 +37,13 @@ class MonthCalCtl : public Control {
                 *r = DLGC_WANTARROWS;
                 return true;
             case MCM_GETCURSEL: {
-                auto* st = reinterpret_cast<SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<SYSTEMTIME>(lParam);
                 if (st) *st = ToSystemTime(QDateTime(cal_->selectedDate(), QTime()));
                 *r = st ? 1 : 0;
                 return true;
             }
             case MCM_SETCURSEL: {
-                auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<const SYSTEMTIME>(lParam);
                 if (!st || !QDate(st->wYear, st->wMonth, st->wDay).isValid()) {
                     *r = 0;
                     return true;
@@ -54,7 +54,7 @@ class MonthCalCtl : public Control {
                 return true;
             }
             case MCM_SETRANGE: {
-                auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<const SYSTEMTIME>(lParam);
                 if (!st) {
                     *r = 0;
                     return true;
@@ -68,7 +68,7 @@ class MonthCalCtl : public Control {
                 return true;
             }
             case MCM_GETRANGE: {
-                auto* st = reinterpret_cast<SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<SYSTEMTIME>(lParam);
                 if (st) {
                     st[0] = ToSystemTime(QDateTime(cal_->minimumDate(), QTime()));
                     st[1] = ToSystemTime(QDateTime(cal_->maximumDate(), QTime()));
@@ -77,7 +77,7 @@ class MonthCalCtl : public Control {
                 return true;
             }
             case MCM_GETTODAY: {
-                auto* st = reinterpret_cast<SYSTEMTIME*>(lParam);
+                auto* st = UnpackPtr<SYSTEMTIME>(lParam);
                 if (st) *st = ToSystemTime(QDateTime(QDate::currentDate(), QTime()));
                 *r = st ? 1 : 0;
                 return true;
@@ -86,7 +86,7 @@ class MonthCalCtl : public Control {
                 *r = 0;
                 return true;
             case MCM_GETMINREQRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 const QSize s = cal_->sizeHint();
                 if (rc) *rc = Rect(0, 0, s.width(), s.height());
                 *r = rc ? 1 : 0;

@@ -51,7 +51,7 @@ class ProgressCtl : public Control {
                 SetPos(pos_);
                 return true;
             case PBM_GETRANGE: {
-                if (auto* pr = reinterpret_cast<PBRANGE*>(lParam)) {
+                if (auto* pr = UnpackPtr<PBRANGE>(lParam)) {
                     pr->iLow = lo_;
                     pr->iHigh = hi_;
                 }

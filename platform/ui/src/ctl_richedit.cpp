@@ -354,7 +354,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     if (!edit_) return false;
     switch (message) {
         case WM_CREATE: {
-            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
             if (cs && cs->lpszName && *cs->lpszName) {
                 QuietScope q(quiet_);
                 edit_->setPlainText(FromWin(cs->lpszName));
@@ -367,7 +367,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         case WM_SETTEXT: {
             CommonProc(message, wParam, lParam);
-            const QString t = FromWin(reinterpret_cast<const char*>(lParam));
+            const QString t = FromWin(UnpackPtr<const char>(lParam));
             {
                 QuietScope q(quiet_);
                 edit_->setPlainText(t);
@@ -379,7 +379,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case WM_GETTEXT: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             if (!buf || wParam == 0) {
                 *r = 0;
                 return true;
@@ -395,7 +395,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = LRESULT(ToWin(Plain()).size());
             return true;
         case EM_GETTEXTLENGTHEX: {
-            auto* g = reinterpret_cast<const GETTEXTLENGTHEX*>(wParam);
+            auto* g = UnpackPtr<const GETTEXTLENGTHEX>(wParam);
             const std::uint32_t flags = g ? g->flags : 0;
             if (flags & 0x10) {  // GTL_NUMBYTES
                 *r = LRESULT(ToWin(Plain()).size());
@@ -411,7 +411,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = 0;
             return true;
         case EM_EXSETSEL: {
-            auto* cr = reinterpret_cast<const CHARRANGE*>(lParam);
+            auto* cr = UnpackPtr<const CHARRANGE>(lParam);
             if (cr) SetSel(cr->cpMin, cr->cpMax);
             const QTextCursor c = edit_->textCursor();
             *r = c.selectionEnd();
@@ -419,15 +419,14 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         }
         case EM_GETSEL: {
             const QTextCursor c = edit_->textCursor();
-            if (wParam)
-                *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(c.selectionStart());
-            if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(c.selectionEnd());
+            if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(c.selectionStart());
+            if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(c.selectionEnd());
             *r = LRESULT(std::uint32_t(
                 MAKELONG(std::uint16_t(c.selectionStart()), std::uint16_t(c.selectionEnd()))));
             return true;
         }
         case EM_EXGETSEL: {
-            auto* cr = reinterpret_cast<CHARRANGE*>(lParam);
+            auto* cr = UnpackPtr<CHARRANGE>(lParam);
             const QTextCursor c = edit_->textCursor();
             if (cr) {
                 cr->cpMin = c.selectionStart();
@@ -437,19 +436,19 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_REPLACESEL:
-            Insert(FromWin(reinterpret_cast<const char*>(lParam)), wParam != 0);
+            Insert(FromWin(UnpackPtr<const char>(lParam)), wParam != 0);
             if (autoUrl_) DetectLinks();
             *r = 0;
             return true;
         case EM_GETSELTEXT: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             const std::string t = ToWin(edit_->textCursor().selectedText());
             if (buf) std::memcpy(buf, t.c_str(), t.size() + 1);
             *r = LRESULT(t.size());
             return true;
         }
         case EM_GETTEXTRANGE: {
-            auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
+            auto* tr = UnpackPtr<TEXTRANGE>(lParam);
             if (!tr || !tr->lpstrText) {
                 *r = 0;
                 return true;
@@ -461,7 +460,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_SETCHARFORMAT: {
-            auto* cf = reinterpret_cast<const CHARFORMAT*>(lParam);
+            auto* cf = UnpackPtr<const CHARFORMAT>(lParam);
             if (!cf) {
                 *r = 0;
                 return true;
@@ -490,7 +489,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_GETCHARFORMAT: {
-            auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+            auto* cf = UnpackPtr<CHARFORMAT>(lParam);
             if (!cf) {
                 *r = 0;
                 return true;
@@ -510,7 +509,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_SETPARAFORMAT: {
-            auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+            auto* pf = UnpackPtr<const PARAFORMAT>(lParam);
             if (!pf) {
                 *r = 0;
                 return true;
@@ -538,7 +537,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_GETPARAFORMAT: {
-            auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+            auto* pf = UnpackPtr<PARAFORMAT>(lParam);
             if (!pf) {
                 *r = 0;
                 return true;
@@ -673,7 +672,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_GETLINE: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             const QTextBlock b = edit_->document()->findBlockByNumber(int(wParam));
             if (!buf || !b.isValid()) {
                 *r = 0;
@@ -689,7 +688,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_POSFROMCHAR: {
-            auto* pt = reinterpret_cast<Point*>(wParam);
+            auto* pt = UnpackPtr<Point>(wParam);
             QTextCursor c(edit_->document());
             c.setPosition(Clip(int(lParam)));
             const QRect rc = edit_->cursorRect(c);
@@ -699,13 +698,13 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_CHARFROMPOS: {
-            auto* pt = reinterpret_cast<const Point*>(lParam);
+            auto* pt = UnpackPtr<const Point>(lParam);
             *r = pt ? CharAt(*pt) : 0;
             return true;
         }
         case EM_FINDTEXT:
         case EM_FINDTEXTEX: {
-            auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
+            auto* ft = UnpackPtr<FINDTEXTEX>(lParam);
             if (!ft || !ft->lpstrText) {
                 *r = -1;
                 return true;

@@ -177,8 +177,8 @@ class SpinCtl : public Control {
                 *r = 0;
                 return true;
             case UDM_GETRANGE32:
-                if (wParam) *reinterpret_cast<int*>(wParam) = min_;
-                if (lParam) *reinterpret_cast<int*>(lParam) = max_;
+                if (wParam) *UnpackPtr<int>(wParam) = min_;
+                if (lParam) *UnpackPtr<int>(lParam) = max_;
                 *r = 0;
                 return true;
             case UDM_SETPOS:
@@ -202,7 +202,7 @@ class SpinCtl : public Control {
                 int v = pos_;
                 const bool ok = ReadBuddy(&v);
                 if (ok) pos_ = Clamp(v);
-                if (lParam) *reinterpret_cast<int*>(lParam) = ok ? 0 : 1;
+                if (lParam) *UnpackPtr<int>(lParam) = ok ? 0 : 1;
                 *r = pos_;
                 return true;
             }

@@ -107,7 +107,7 @@ class TabCtl : public Control {
                 *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
                 return true;
             case TCM_INSERTITEM: {
-                auto* in = reinterpret_cast<const TCITEM*>(lParam);
+                auto* in = UnpackPtr<const TCITEM>(lParam);
                 if (!in) {
                     *r = -1;
                     return true;
@@ -157,7 +157,7 @@ class TabCtl : public Control {
                 *r = LRESULT(items_.size());
                 return true;
             case TCM_GETITEM: {
-                auto* out = reinterpret_cast<TCITEM*>(lParam);
+                auto* out = UnpackPtr<TCITEM>(lParam);
                 const int i = int(wParam);
                 if (!out || !Valid(i)) {
                     *r = 0;
@@ -177,7 +177,7 @@ class TabCtl : public Control {
                 return true;
             }
             case TCM_SETITEM: {
-                auto* in = reinterpret_cast<const TCITEM*>(lParam);
+                auto* in = UnpackPtr<const TCITEM>(lParam);
                 const int i = int(wParam);
                 if (!in || !Valid(i)) {
                     *r = 0;
@@ -210,7 +210,7 @@ class TabCtl : public Control {
                 *r = 0;
                 return true;
             case TCM_GETITEMRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 const int i = int(wParam);
                 if (!rc || !Valid(i)) {
                     *r = 0;
@@ -221,7 +221,7 @@ class TabCtl : public Control {
                 return true;
             }
             case TCM_HITTEST: {
-                auto* h = reinterpret_cast<TCHITTESTINFO*>(lParam);
+                auto* h = UnpackPtr<TCHITTESTINFO>(lParam);
                 if (!h) {
                     *r = -1;
                     return true;
@@ -232,7 +232,7 @@ class TabCtl : public Control {
                 return true;
             }
             case TCM_ADJUSTRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 if (rc) {
                     const int h = RowHeight();
                     const bool bottom = Style() & TCS_BOTTOM;
@@ -254,13 +254,13 @@ class TabCtl : public Control {
                 *r = 1;
                 return true;
             case TCM_SETIMAGELIST:
-                *r = LRESULT(reinterpret_cast<std::intptr_t>(images_));
-                images_ = reinterpret_cast<ImageList*>(lParam);
+                *r = PackPtr<LRESULT>(images_);
+                images_ = UnpackPtr<ImageList>(lParam);
                 for (int i = 0; i < int(items_.size()); ++i) SyncTab(i);
                 Layout();
                 return true;
             case TCM_GETIMAGELIST:
-                *r = LRESULT(reinterpret_cast<std::intptr_t>(images_));
+                *r = PackPtr<LRESULT>(images_);
                 return true;
             case WM_LBUTTONDOWN: {
                 if (!(Style() & TCS_FOCUSNEVER) && ui::GetFocus() != m_hWnd) ui::SetFocus(m_hWnd);

@@ -545,8 +545,8 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
             return true;
         case TVM_INSERTITEM: {
-            auto* is = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(is ? Insert(*is) : nullptr));
+            auto* is = UnpackPtr<const TVINSERTSTRUCT>(lParam);
+            *r = PackPtr<LRESULT>(is ? Insert(*is) : nullptr);
             return true;
         }
         case TVM_DELETEITEM:
@@ -565,8 +565,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
                  std::max(1, itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2);
             return true;
         case TVM_GETNEXTITEM:
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(
-                Next(reinterpret_cast<HTREEITEM>(lParam), UINT(wParam))));
+            *r = PackPtr<LRESULT>(Next(reinterpret_cast<HTREEITEM>(lParam), UINT(wParam)));
             return true;
         case TVM_SELECTITEM: {
             auto* t = reinterpret_cast<HTREEITEM>(lParam);
@@ -600,10 +599,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_GETITEM:
-            *r = GetItem(reinterpret_cast<TVITEM*>(lParam)) ? 1 : 0;
+            *r = GetItem(UnpackPtr<TVITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_SETITEM:
-            *r = SetItem(reinterpret_cast<const TVITEM*>(lParam)) ? 1 : 0;
+            *r = SetItem(UnpackPtr<const TVITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_GETITEMSTATE: {
             auto* t = reinterpret_cast<HTREEITEM>(wParam);
@@ -611,9 +610,9 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_SETIMAGELIST: {
-            auto* l = reinterpret_cast<ImageList*>(lParam);
+            auto* l = UnpackPtr<ImageList>(lParam);
             ImageList** slot = int(wParam) == TVSIL_STATE ? &states_ : &images_;
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(*slot));
+            *r = PackPtr<LRESULT>(*slot);
             *slot = l;
             icons_.clear();
             if (images_) {
@@ -624,11 +623,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_GETIMAGELIST:
-            *r = LRESULT(
-                reinterpret_cast<std::intptr_t>(int(wParam) == TVSIL_STATE ? states_ : images_));
+            *r = PackPtr<LRESULT>(int(wParam) == TVSIL_STATE ? states_ : images_);
             return true;
         case TVM_GETITEMRECT: {
-            auto* rc = reinterpret_cast<Rect*>(lParam);
+            auto* rc = UnpackPtr<Rect>(lParam);
             if (!rc) {
                 *r = 0;
                 return true;
@@ -656,8 +654,8 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_HITTEST: {
-            auto* h = reinterpret_cast<TVHITTESTINFO*>(lParam);
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(h ? HitTest(h) : nullptr));
+            auto* h = UnpackPtr<TVHITTESTINFO>(lParam);
+            *r = PackPtr<LRESULT>(h ? HitTest(h) : nullptr);
             return true;
         }
         case TVM_ENSUREVISIBLE: {
@@ -685,7 +683,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_SORTCHILDRENCB: {
-            auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
+            auto* cb = UnpackPtr<const TVSORTCB>(lParam);
             if (!cb || !cb->lpfnCompare ||
                 (cb->hParent && cb->hParent != TVI_ROOT && !Valid(cb->hParent))) {
                 *r = 0;

@@ -99,8 +99,7 @@ bool SetWindowPosImpl(WindowData& d, HWND after, int x, int y, int cx, int cy, U
     if (d.dead) return false;
     WINDOWPOS wp{d.hwnd, after, x, y, cx, cy, flags};
     if (!(flags & SWP_NOSENDCHANGING)) {
-        CallWindowProc(d.hwnd, WM_WINDOWPOSCHANGING, 0,
-                       LPARAM(reinterpret_cast<std::intptr_t>(&wp)));
+        CallWindowProc(d.hwnd, WM_WINDOWPOSCHANGING, 0, PackPtr(&wp));
         if (d.dead) return false;
     }
     flags = wp.flags;
@@ -167,7 +166,7 @@ bool SetWindowPosImpl(WindowData& d, HWND after, int x, int y, int cx, int cy, U
     if (nr.TopLeft() == oldRect.TopLeft()) done.flags |= SWP_NOMOVE;
     if (!clientSized) done.flags |= SWP_NOCLIENTSIZE;
     if (!clientMoved) done.flags |= SWP_NOCLIENTMOVE;
-    CallWindowProc(d.hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(reinterpret_cast<std::intptr_t>(&done)));
+    CallWindowProc(d.hwnd, WM_WINDOWPOSCHANGED, 0, PackPtr(&done));
     return true;
 }
 

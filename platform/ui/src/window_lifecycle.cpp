@@ -212,7 +212,7 @@ HWND CreateCore(Window* obj, std::uint32_t exStyle, const char* className, const
     }
     if (parent && parent->widget) EnsureWidget(*d);
 
-    const LPARAM lcs = LPARAM(reinterpret_cast<std::intptr_t>(&cs));
+    const LPARAM lcs = PackPtr(&cs);
     if (CallWindowProc(hwnd, WM_NCCREATE, 0, lcs) == 0 ||
         CallWindowProc(hwnd, WM_CREATE, 0, lcs) == -1) {
         DestroyWindow(hwnd);

@@ -138,7 +138,7 @@ bool ChangeStyle(HWND hwnd, bool ex, std::uint32_t remove, std::uint32_t add, UI
         if (now == old) return;
         STYLESTRUCT ss{old, now};
         const WPARAM which = WPARAM(std::intptr_t(ex ? GWL_EXSTYLE : GWL_STYLE));
-        CallWindowProc(hwnd, WM_STYLECHANGING, which, LPARAM(reinterpret_cast<std::intptr_t>(&ss)));
+        CallWindowProc(hwnd, WM_STYLECHANGING, which, PackPtr(&ss));
         now = ss.styleNew;
         if (!ex && ((old ^ now) & WS_CHILD)) {
             // Child <-> pop-up: the window moves across the top-level boundary.
@@ -171,7 +171,7 @@ bool ChangeStyle(HWND hwnd, bool ex, std::uint32_t remove, std::uint32_t add, UI
         if (!ex && ((old ^ now) & WS_VISIBLE))
             ShowWindowImpl(*d, (now & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
         ss.styleNew = ex ? d->exStyle : d->style;
-        CallWindowProc(hwnd, WM_STYLECHANGED, which, LPARAM(reinterpret_cast<std::intptr_t>(&ss)));
+        CallWindowProc(hwnd, WM_STYLECHANGED, which, PackPtr(&ss));
         if (IsTopLevel(*d)) SyncWidgetTitle(*d);
     });
     if (nFlags) {

@@ -161,15 +161,13 @@ bool IsWindowEnabled(HWND hwnd) {
 }
 
 bool SetWindowText(HWND hwnd, const std::string& text) {
-    return SendMessage(hwnd, WM_SETTEXT, 0,
-                       LPARAM(reinterpret_cast<std::intptr_t>(text.c_str()))) != 0;
+    return SendMessage(hwnd, WM_SETTEXT, 0, PackPtr(text.c_str())) != 0;
 }
 
 int GetWindowText(HWND hwnd, char* buffer, int maxCount) {
     if (!buffer || maxCount <= 0) return 0;
     buffer[0] = 0;
-    return int(SendMessage(hwnd, WM_GETTEXT, WPARAM(maxCount),
-                           LPARAM(reinterpret_cast<std::intptr_t>(buffer))));
+    return int(SendMessage(hwnd, WM_GETTEXT, WPARAM(maxCount), PackPtr(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) { return int(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }

@@ -21,8 +21,7 @@ class SpinButtonCtrl : public Window {
         SendMessage(UDM_SETRANGE32, WPARAM(std::intptr_t(lower)), upper);
     }
     void GetRange32(int& lower, int& upper) const {
-        SendMessage(UDM_GETRANGE32, WPARAM(reinterpret_cast<std::uintptr_t>(&lower)),
-                    PackPtr(&upper));
+        SendMessage(UDM_GETRANGE32, PackPtr<WPARAM>(&lower), PackPtr(&upper));
     }
     int SetPos(int pos) {
         return int(SendMessage(UDM_SETPOS, 0, MAKELPARAM(std::uint16_t(pos), 0)));

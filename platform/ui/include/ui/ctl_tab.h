@@ -49,11 +49,9 @@ class TabCtrl : public Window {
     void AdjustRect(bool larger, Rect* rect) { SendMessage(TCM_ADJUSTRECT, larger, PackPtr(rect)); }
     int GetRowCount() const { return int(SendMessage(TCM_GETROWCOUNT)); }
     ImageList* SetImageList(ImageList* list) {
-        return reinterpret_cast<ImageList*>(SendMessage(TCM_SETIMAGELIST, 0, PackPtr(list)));
+        return UnpackPtr<ImageList>(SendMessage(TCM_SETIMAGELIST, 0, PackPtr(list)));
     }
-    ImageList* GetImageList() const {
-        return reinterpret_cast<ImageList*>(SendMessage(TCM_GETIMAGELIST));
-    }
+    ImageList* GetImageList() const { return UnpackPtr<ImageList>(SendMessage(TCM_GETIMAGELIST)); }
 };
 
 }  // namespace ui
