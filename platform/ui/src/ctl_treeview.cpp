@@ -550,10 +550,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_DELETEITEM:
-            *r = Delete(reinterpret_cast<HTREEITEM>(lParam)) ? 1 : 0;
+            *r = Delete(UnpackPtr<TREEITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_EXPAND: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             *r = Valid(t) && Expand(t, UINT(wParam), false) ? 1 : 0;
             return true;
         }
@@ -565,10 +565,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
                  std::max(1, itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2);
             return true;
         case TVM_GETNEXTITEM:
-            *r = PackPtr<LRESULT>(Next(reinterpret_cast<HTREEITEM>(lParam), UINT(wParam)));
+            *r = PackPtr<LRESULT>(Next(UnpackPtr<TREEITEM>(lParam), UINT(wParam)));
             return true;
         case TVM_SELECTITEM: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (t && !Valid(t)) {
                 *r = 0;
                 return true;
@@ -605,7 +605,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = SetItem(UnpackPtr<const TVITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_GETITEMSTATE: {
-            auto* t = reinterpret_cast<HTREEITEM>(wParam);
+            auto* t = UnpackPtr<TREEITEM>(wParam);
             *r = Valid(t) ? LRESULT(t->state & UINT(lParam)) : 0;
             return true;
         }
@@ -659,7 +659,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_ENSUREVISIBLE: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (!Valid(t)) {
                 *r = 0;
                 return true;
@@ -671,7 +671,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_SORTCHILDREN: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (t && t != TVI_ROOT && !Valid(t)) {
                 *r = 0;
                 return true;
@@ -698,7 +698,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         }
         case TVM_EDITLABEL:
             *r = 0;
-            StartEdit(reinterpret_cast<HTREEITEM>(lParam));
+            StartEdit(UnpackPtr<TREEITEM>(lParam));
             return true;
         case TVM_SETBKCOLOR: {
             *r = LRESULT(bk_);

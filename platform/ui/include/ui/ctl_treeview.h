@@ -175,7 +175,7 @@ class TreeCtrl : public Window {
     static LPARAM P(T* p) {
         return PackPtr(p);
     }
-    static HTREEITEM H(LRESULT r) { return reinterpret_cast<HTREEITEM>(r); }
+    static HTREEITEM H(LRESULT r) { return UnpackPtr<TREEITEM>(r); }
 };
 
 }  // namespace ui
