@@ -162,7 +162,10 @@ void RenderControlWidget(QPainter& p, const WindowData& d, bool clientOnly) {
 }
 
 void RenderInto(QPainter& p, WindowData& d, QPoint origin, bool clientOnly) {
+    // A masked window (a group box takes only its frame band) shows only inside its mask.
+    const bool masked = !clientOnly && d.widget && !d.widget->mask().isEmpty();
     p.save();
+    if (masked) p.setClipRegion(d.widget->mask().translated(origin), Qt::IntersectClip);
     p.translate(origin);
     PaintSelf(p, d, clientOnly);
     RenderControlWidget(p, d, clientOnly);
