@@ -128,7 +128,7 @@ class Host : public ui::Window {
     size_t packets = 0;
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == message && w == 0) {
-            const auto& r = *reinterpret_cast<const CommNotifyData*>(l);
+            const auto& r = *ui::UnpackPtr<const CommNotifyData>(l);
             if (r.kind == kNotifyReceived && r.status == kProgressComplete) ++packets;
             return 0;
         }

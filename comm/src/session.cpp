@@ -30,7 +30,7 @@ constexpr const char* kLogLevelKey = "写通信";
 constexpr const char* kLogFileKey = "写通信文件";
 constexpr const char* kDefaultLogFile = "CommData.dat";
 
-void ReleaseRecord(ui::LPARAM record) { delete reinterpret_cast<CommNotifyData*>(record); }
+void ReleaseRecord(ui::LPARAM record) { delete ui::UnpackPtr<CommNotifyData>(record); }
 
 }  // namespace
 
@@ -54,8 +54,8 @@ CExSession::~CExSession() {
 
 void CExSession::StartNegotiationTimer() {
     StopNegotiationTimer();
-    negotiationTimer_ = base::EventLoop::Current()->SingleShot(
-        library_->negotiationTimeoutMs(), [this] {
+    negotiationTimer_ =
+        base::EventLoop::Current()->SingleShot(library_->negotiationTimeoutMs(), [this] {
             negotiationTimer_ = 0;
             // A peer that took the connection but never answered: fail like a refused connect
             // instead of leaving the session (and its keeper) waiting for ever.
@@ -449,8 +449,7 @@ void CExSession::Close() {
         record->kind = kNotifyDisconnected;
         record->serverKind = serverKind_;
         record->status = closeStatus_;
-        ui::PostMessageOwned(notifyWindow_, notifyMessage_, 0, reinterpret_cast<ui::LPARAM>(record),
-                             &ReleaseRecord);
+        ui::PostMessageOwned(notifyWindow_, notifyMessage_, 0, ui::PackPtr(record), &ReleaseRecord);
     }
 }
 
@@ -509,8 +508,7 @@ ui::LRESULT CExSession::NotifyHost(const CommNotifyData& record) {
     ui::LRESULT result = 0;
     ++nesting_;
     if (!(flags_ & kFlagStatusOnly)) {
-        result = ui::SendMessage(notifyWindow_, notifyMessage_, 0,
-                                 reinterpret_cast<ui::LPARAM>(&record));
+        result = ui::SendMessage(notifyWindow_, notifyMessage_, 0, ui::PackPtr(&record));
     }
     --nesting_;
     if (nesting_ == 0 && owner_->deletePending) library_->SessionIdle(owner_);

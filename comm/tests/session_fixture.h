@@ -62,7 +62,7 @@ class Recorder : public ui::Window {
             events.push_back(e);
             return 0;
         }
-        const auto& r = *reinterpret_cast<const CommNotifyData*>(l);
+        const auto& r = *ui::UnpackPtr<const CommNotifyData>(l);
         e.session = r.session;
         e.kind = r.kind;
         e.status = r.size >= 20 ? r.status : 0;

@@ -683,12 +683,12 @@ void CCommDataManager::CloseAllConnections() {
 int CCommDataManager::OnCommNotify(CCommDataNotify* notify, uintptr_t code, intptr_t data) {
     if (!base::IsUiThread() || data == 0) return 0;
     if (code == kCodeConnect || code == kCodeIsConnected || code == kCodeDisconnect) {
-        auto* c = reinterpret_cast<CommConnection*>(data);
+        auto* c = ui::UnpackPtr<CommConnection>(data);
         if (code == kCodeConnect) return c->Connect();
         if (code == kCodeIsConnected) return c->HasHandle() && c->IsConnected() ? 1 : 0;
         return c->Disconnect();
     }
-    const auto* record = reinterpret_cast<const CommNotifyData*>(data);
+    const auto* record = ui::UnpackPtr<const CommNotifyData>(data);
     if (notify == nullptr || record->size < 16) return 0;
     int type = 0;
     CommThreadData* keeper = nullptr;

@@ -305,18 +305,18 @@ TEST_F(CommManagerTest, NotificationsReachThePageFrameSlots) {
     data.size = 36;
     data.kind = kNotifyReceived;
     data.session = quote->handle();
-    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&data)), 11);
+    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, ui::PackPtr(&data)), 11);
     data.session = info->handle();
-    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&data)), 22);
+    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, ui::PackPtr(&data)), 22);
     // A session no keeper holds goes to both slots.
     data.session = 999;
-    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&data)), 0);
+    EXPECT_EQ(manager_->OnCommNotify(&notify, 0, ui::PackPtr(&data)), 0);
     ASSERT_EQ(notify.calls.size(), 4u);
     EXPECT_EQ(notify.calls[0].slot, 1);
     EXPECT_EQ(notify.calls[1].slot, 2);
     EXPECT_EQ(notify.calls[2].slot, 1);
     EXPECT_EQ(notify.calls[3].slot, 2);
-    EXPECT_EQ(manager_->OnCommNotify(nullptr, 0, reinterpret_cast<intptr_t>(&data)), 0);
+    EXPECT_EQ(manager_->OnCommNotify(nullptr, 0, ui::PackPtr(&data)), 0);
     EXPECT_EQ(manager_->OnCommNotify(&notify, 0, 0), 0);
 
     // Closed by the peer: the library may release the session, the keeper forgets it.
@@ -326,28 +326,28 @@ TEST_F(CommManagerTest, NotificationsReachThePageFrameSlots) {
     closed.session = quote->handle();
     closed.status = 1;
     const TavHandle h = quote->handle();
-    manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&closed));
+    manager_->OnCommNotify(&notify, 0, ui::PackPtr(&closed));
     EXPECT_FALSE(quote->HasHandle());
     ASSERT_EQ(fake_->releases.size(), 1u);
     EXPECT_EQ(fake_->releases[0], h);
     // Closed by the library itself: the handle stays until the next connect releases it.
     closed.session = info->handle();
     closed.status = 0;
-    manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&closed));
+    manager_->OnCommNotify(&notify, 0, ui::PackPtr(&closed));
     EXPECT_TRUE(info->HasHandle());
 
     // Other threads are refused.
     int fromThread = -1;
     std::thread([&] {
-        fromThread = manager_->OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&data));
+        fromThread = manager_->OnCommNotify(&notify, 0, ui::PackPtr(&data));
     }).join();
     EXPECT_EQ(fromThread, 0);
 
     // 1024 to 1026 carry a connection.
-    EXPECT_EQ(manager_->OnCommNotify(&notify, 1024, reinterpret_cast<intptr_t>(quote)), 1);
+    EXPECT_EQ(manager_->OnCommNotify(&notify, 1024, ui::PackPtr(quote)), 1);
     fake_->state[quote->handle()] = kSessionOnline;
-    EXPECT_EQ(manager_->OnCommNotify(&notify, 1025, reinterpret_cast<intptr_t>(quote)), 1);
-    manager_->OnCommNotify(&notify, 1026, reinterpret_cast<intptr_t>(quote));
+    EXPECT_EQ(manager_->OnCommNotify(&notify, 1025, ui::PackPtr(quote)), 1);
+    manager_->OnCommNotify(&notify, 1026, ui::PackPtr(quote));
     EXPECT_FALSE(quote->HasHandle());
 }
 
@@ -371,7 +371,7 @@ TEST_F(CommManagerTest, ALoginAnswerSavesAServerMarkedForSavingOnce) {
     answer.size = 24;
     answer.kind = kNotifyLoginAnswer;
     answer.session = c->handle();
-    manager.OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&answer));
+    manager.OnCommNotify(&notify, 0, ui::PackPtr(&answer));
     EXPECT_EQ(GetConnectedStatus(kServerQuote), 1);
     EXPECT_EQ(+c->param.saveState, 0);
     tagConnectParam stored{};
@@ -379,7 +379,7 @@ TEST_F(CommManagerTest, ALoginAnswerSavesAServerMarkedForSavingOnce) {
     EXPECT_EQ(+stored.port, 7300);
     // Once only: a later change is not written by the next answer.
     c->param.port = 7400;
-    manager.OnCommNotify(&notify, 0, reinterpret_cast<intptr_t>(&answer));
+    manager.OnCommNotify(&notify, 0, ui::PackPtr(&answer));
     ASSERT_TRUE(CQXConfigBase(CommIniPath()).ReadServerParam("行情-C", &stored, kServerQuote));
     EXPECT_EQ(+stored.port, 7300);
     manager.CloseAllConnections();

@@ -97,7 +97,8 @@ int CTavBaseDialog::RunModalLoop(ui::UINT flags) {
                     leave = true;
                     break;
                 }
-                if (showOnIdle && (msg.message == ui::WM_SYSTIMER || msg.message == ui::WM_SYSKEYDOWN))
+                if (showOnIdle &&
+                    (msg.message == ui::WM_SYSTIMER || msg.message == ui::WM_SYSKEYDOWN))
                     show();
                 if (!ContinueModal()) {
                     leave = true;
@@ -138,8 +139,8 @@ int CTavBaseDialog::DoModal() {
         }
         if (m_hWnd && IsWindow())
             SetWindowPos(nullptr, 0, 0, 0, 0,
-                         ui::SWP_HIDEWINDOW | ui::SWP_NOSIZE | ui::SWP_NOMOVE |
-                             ui::SWP_NOACTIVATE | ui::SWP_NOZORDER);
+                         ui::SWP_HIDEWINDOW | ui::SWP_NOSIZE | ui::SWP_NOMOVE | ui::SWP_NOACTIVATE |
+                             ui::SWP_NOZORDER);
     } catch (...) {
         m_nModalResult = -1;
     }
@@ -207,7 +208,7 @@ ui::LRESULT CTavBaseDialog::OnOpenDataTip(ui::WPARAM wParam, ui::LPARAM lParam) 
         return 0;
     }
     if (!lParam) return 0;
-    *reinterpret_cast<std::string*>(lParam) = GetHelpKey();
+    *ui::UnpackPtr<std::string>(lParam) = GetHelpKey();
     return lParam;
 }
 

@@ -42,8 +42,7 @@ std::string FormatHelpKey(ui::UINT helpId) {
 std::string QueryHelpKey(ui::HWND dialog) {
     std::string key;
     if (!dialog) return key;
-    ui::SendMessage(dialog, GetOpenDataTipMessage(), 0,
-                    ui::LPARAM(reinterpret_cast<std::intptr_t>(&key)));
+    ui::SendMessage(dialog, GetOpenDataTipMessage(), 0, ui::PackPtr(&key));
     return key;
 }
 
@@ -69,7 +68,8 @@ std::string LookupTextFileEntry(std::string_view path, std::string_view key) {
                         std::string entry = data.substr(
                             at, next == std::string::npos ? std::string::npos : next - at);
                         const std::size_t close = entry.find(']');
-                        entry = close == std::string::npos ? std::string() : entry.substr(close + 1);
+                        entry =
+                            close == std::string::npos ? std::string() : entry.substr(close + 1);
                         const std::size_t text = entry.find_first_not_of("\r\n");
                         result = text == std::string::npos ? std::string() : entry.substr(text);
                     } else {

@@ -214,8 +214,7 @@ bool CQXDataTip::Create(ui::Window*, unsigned flags) {
     ResetSolidBrush(&Service().editBrush, *GetTextBkColor());
     if (!RegisterTipClass()) return false;
     if (!CreateEx(ui::WS_EX_TOOLWINDOW, kTipClass, "",
-                  ui::WS_POPUP | ui::WS_CLIPSIBLINGS | ui::WS_BORDER, 0, 0, kMinTextWidth, 0, 0,
-                  0))
+                  ui::WS_POPUP | ui::WS_CLIPSIBLINGS | ui::WS_BORDER, 0, 0, kMinTextWidth, 0, 0, 0))
         return false;
     m_bCreated = true;
     m_pEdit = std::make_unique<CTipEdit>();
@@ -332,14 +331,13 @@ void CQXDataTip::SetText(const std::string& text) {
         m_pEdit->ModifyStyle(ui::WS_VSCROLL, 0, ui::SWP_FRAMECHANGED);
         // The edit's own line spacing, from two probe lines.
         m_pEdit->SetWindowText("A\r\nA");
-        editLineHeight = m_pEdit->PosFromChar(ui::UINT(m_pEdit->LineIndex(1))).y -
-                         m_pEdit->PosFromChar(0).y;
+        editLineHeight =
+            m_pEdit->PosFromChar(ui::UINT(m_pEdit->LineIndex(1))).y - m_pEdit->PosFromChar(0).y;
         // The width the edit itself gives the measuring line, laid out unwrapped.
         m_pEdit->SetWindowPos(nullptr, 0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), 40,
                               ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
         m_pEdit->SetWindowText(line);
-        editLineWidth = m_pEdit->PosFromChar(ui::UINT(line.size())).x -
-                        m_pEdit->PosFromChar(0).x;
+        editLineWidth = m_pEdit->PosFromChar(ui::UINT(line.size())).x - m_pEdit->PosFromChar(0).x;
         m_pEdit->SetWindowText(text);
         margin = m_pEdit->PosFromChar(0);
         margin.x = std::max(0, margin.x - 2);
@@ -498,10 +496,10 @@ void CQXDataTip::PositionAndShow() {
         }
         t.right = t.left + w;
         t.bottom = t.top + h;
-        m_nOffsetX = t.left < bounds.left    ? bounds.left - t.left + 2
+        m_nOffsetX = t.left < bounds.left     ? bounds.left - t.left + 2
                      : t.right > bounds.right ? bounds.right - t.right - 2
                                               : 0;
-        m_nOffsetY = t.top < bounds.top       ? bounds.top - t.top + 2
+        m_nOffsetY = t.top < bounds.top         ? bounds.top - t.top + 2
                      : t.bottom > bounds.bottom ? bounds.bottom - t.bottom - 2
                                                 : 0;
         Layout(t.TopLeft());
@@ -583,7 +581,7 @@ void CQXDataTip::OnDestroy() {
 }
 
 ui::LRESULT CQXDataTip::OnOpenDataTip(ui::WPARAM wParam, ui::LPARAM lParam) {
-    const auto* record = reinterpret_cast<const OpenDataTipRecord*>(lParam);
+    const auto* record = ui::UnpackPtr<const OpenDataTipRecord>(lParam);
     if (!record || !record->text || record->text->empty()) return 0;
     ShowTip(0, 0, record->title ? *record->title : std::string(), *record->text,
             ui::Window::FromHandle(ui::HWND(wParam)), 0);
@@ -591,7 +589,7 @@ ui::LRESULT CQXDataTip::OnOpenDataTip(ui::WPARAM wParam, ui::LPARAM lParam) {
 }
 
 ui::LRESULT CQXDataTip::OnCtlColorEdit(ui::WPARAM wParam, ui::LPARAM) {
-    auto* dc = reinterpret_cast<ui::DC*>(wParam);
+    auto* dc = ui::UnpackPtr<ui::DC>(wParam);
     if (dc) {
         dc->SetTextColor(*GetTextColor());
         dc->SetBkColor(*GetTextBkColor());

@@ -56,7 +56,7 @@ bool CPathDialog::OnInitDialog() {
 }
 
 bool CPathDialog::OnNotify(ui::WPARAM wParam, ui::LPARAM lParam, ui::LRESULT* pResult) {
-    auto* nm = reinterpret_cast<ui::NMTREEVIEW*>(lParam);
+    auto* nm = ui::UnpackPtr<ui::NMTREEVIEW>(lParam);
     if (nm && nm->hdr.idFrom == kPathTreeId && m_tree.m_hWnd) {
         ui::LRESULT r = 0;
         switch (nm->hdr.code) {

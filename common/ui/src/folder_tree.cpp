@@ -92,7 +92,7 @@ HTREEITEM InsertFolder(TreeCtrl& tree, HTREEITEM parent, HTREEITEM after, Folder
     is.item.iImage = kIconClosed;
     is.item.iSelectedImage = kIconOpen;
     is.item.cChildren = children ? 1 : 0;
-    is.item.lParam = LPARAM(reinterpret_cast<std::intptr_t>(rec));
+    is.item.lParam = PackPtr(rec);
     return tree.InsertItem(&is);
 }
 }  // namespace

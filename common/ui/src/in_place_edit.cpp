@@ -50,7 +50,8 @@ CInPlaceEdit* CInPlaceEdit::Start(Window* grid, const Rect& cell, std::uint32_t 
 
 bool CInPlaceEdit::CreateOver(Window* grid, const Rect& cell, std::uint32_t style, UINT nID,
                               UINT firstChar) {
-    if (!grid || !Create(style | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, grid, nID))
+    if (!grid ||
+        !Create(style | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, grid, nID))
         return false;
     SetFont(grid->GetFont());
     SetWindowText(m_strInitText);
@@ -92,7 +93,7 @@ void CInPlaceEdit::EndEdit() {
     r.text = GetWindowText();
     r.lParam = m_nLastChar;
     Window* to = GetOwner() ? GetOwner() : GetParent();
-    if (to) to->SendMessage(WM_NOTIFY, WPARAM(GetDlgCtrlID()), LPARAM(reinterpret_cast<std::intptr_t>(&r)));
+    if (to) to->SendMessage(WM_NOTIFY, WPARAM(GetDlgCtrlID()), PackPtr(&r));
     if (m_hWnd) PostMessage(WM_CLOSE);
 }
 

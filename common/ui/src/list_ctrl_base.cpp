@@ -20,8 +20,6 @@ constexpr int kTextBytes = 260;
 constexpr int kMarkedTextBytes = 255;
 constexpr ui::UINT kKeyFirst = 0x100, kKeyLast = 0x109;
 
-ui::LPARAM Ptr(const void* p) { return ui::LPARAM(reinterpret_cast<std::intptr_t>(p)); }
-
 // The longest start of `text` that fits `width`, cut to leave room for "...".
 std::string FitText(ui::DC* dc, const std::string& text, int width) {
     if (dc->GetTextExtent(text).cx <= width) return text;
@@ -113,7 +111,7 @@ void CTavListCtrlBase::ActivateSelected() {
         case kListKindText:
         case kListKindText16: {
             const std::string text = GetItemText(row, 0);
-            parent->SendMessage(kListActivateMessage, kListDoubleClick, Ptr(&text));
+            parent->SendMessage(kListActivateMessage, kListDoubleClick, ui::PackPtr(&text));
             break;
         }
         case kListKindGrandparent:
@@ -126,7 +124,8 @@ void CTavListCtrlBase::ActivateSelected() {
             item.mask = ui::LVIF_IMAGE | ui::LVIF_PARAM;
             item.iItem = row;
             if (GetItem(&item))
-                parent->SendMessage(GetCompileDragDataMessage(), kListDoubleClick, Ptr(&item));
+                parent->SendMessage(GetCompileDragDataMessage(), kListDoubleClick,
+                                    ui::PackPtr(&item));
             break;
         }
         case kListKindView:
@@ -155,8 +154,8 @@ void CTavListCtrlBase::ReportMarked(int row) {
     item.mask = ui::LVIF_IMAGE | ui::LVIF_PARAM;
     item.iItem = row;
     if (!GetItem(&item)) return;
-    parent->SendMessage(GetCompileDragDataMessage(), ui::WPARAM(reinterpret_cast<std::uintptr_t>(parent)),
-                        Ptr(&item));
+    parent->SendMessage(GetCompileDragDataMessage(), ui::PackPtr<ui::WPARAM>(parent),
+                        ui::PackPtr(&item));
 }
 
 void CTavListCtrlBase::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
@@ -164,7 +163,7 @@ void CTavListCtrlBase::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) 
     if (m_nItemKind == kListKindKeysElsewhere) {
         if (ui::Window* parent = GetParent())
             if (ui::Window* grand = parent->GetParent())
-                grand->SendMessage(ui::WM_KEYDOWN, key, Ptr(grand));
+                grand->SendMessage(ui::WM_KEYDOWN, key, ui::PackPtr(grand));
         return;
     }
     if (marks && key == ui::VK_SPACE) {
@@ -194,13 +193,14 @@ void CTavListCtrlBase::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) 
 
 void CTavListCtrlBase::OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags) {
     if (m_nItemKind == kListKindKeysElsewhere) {
-        ui::SendMessage(ui::GetMainWindow(), ui::WM_CHAR, ch, Ptr(this));
+        ui::SendMessage(ui::GetMainWindow(), ui::WM_CHAR, ch, ui::PackPtr(this));
         return;
     }
     if (m_nItemKind == kListKindView) {
         auto* frame = dynamic_cast<ui::FrameWnd*>(ui::Window::FromHandle(ui::GetMainWindow()));
         if (ui::FrameWnd* active = frame ? frame->GetActiveFrame() : nullptr)
-            active->SendMessage(ui::WM_CHAR, ch, ui::MAKELPARAM(std::uint16_t(repeat), std::uint16_t(flags)));
+            active->SendMessage(ui::WM_CHAR, ch,
+                                ui::MAKELPARAM(std::uint16_t(repeat), std::uint16_t(flags)));
     }
     ui::ListCtrl::OnChar(ch, repeat, flags);
 }
@@ -249,7 +249,8 @@ bool CTavListCtrlBase::DragItem(ui::UINT, ui::Point) {
                     if (outside) ui::SetCursor(outside);
                     if (m_nItemKind == kListKindDragTarget)
                         if (ui::Window* parent = GetParent())
-                            parent->SendMessage(GetCompileDragDataMessage(), 0, Ptr(&cursor));
+                            parent->SendMessage(GetCompileDragDataMessage(), 0,
+                                                ui::PackPtr(&cursor));
                 }
                 break;
             case ui::WM_KEYDOWN:
@@ -270,7 +271,7 @@ bool CTavListCtrlBase::DragItem(ui::UINT, ui::Point) {
     if (!listRect.PtInRect(cursor) && moved) {
         if (m_nItemKind == kListKindDragTarget)
             if (ui::Window* parent = GetParent())
-                parent->SendMessage(GetCompileDragDataMessage(), 1, Ptr(&cursor));
+                parent->SendMessage(GetCompileDragDataMessage(), 1, ui::PackPtr(&cursor));
     } else {
         ui::SetCursor(ui::LoadSystemCursor(ui::IDC_ARROW));
     }
@@ -283,7 +284,8 @@ void CTavListCtrlBase::OnItemChanged(ui::NMHDR* nm, ui::LRESULT* result) {
     const auto* lv = reinterpret_cast<const ui::NMLISTVIEW*>(nm);
     if (lv->iItem < 0 || lv->uNewState != (ui::LVIS_FOCUSED | ui::LVIS_SELECTED)) return;
     if (ui::Window* parent = GetParent())
-        parent->SendMessage(kListActivateMessage, kListDoubleClick, ui::LPARAM(GetItemData(lv->iItem)));
+        parent->SendMessage(kListActivateMessage, kListDoubleClick,
+                            ui::LPARAM(GetItemData(lv->iItem)));
 }
 
 void CTavListCtrlBase::OnCustomDraw(ui::NMHDR* nm, ui::LRESULT* result) {
@@ -325,7 +327,8 @@ void CTavListCtrlBase::DrawItem(ui::DRAWITEMSTRUCT* dis) {
         const int right = rowRect.left + std::min(textWidth + iconWidth * 3 / 2, GetColumnWidth(0));
         ui::Brush frame;
         frame.CreateSolidBrush(kSelectedFrame);
-        dc->FrameRect(ui::Rect(left, rowRect.top, std::max(left + 1, right), rowRect.bottom), frame);
+        dc->FrameRect(ui::Rect(left, rowRect.top, std::max(left + 1, right), rowRect.bottom),
+                      frame);
         drawImage();
     } else {
         dc->FillSolidRect(rowRect, bk);

@@ -24,8 +24,6 @@ constexpr COLORREF kSelectionFrame = RGB(0, 125, 250);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-LPARAM PtrParam(const void* p) { return LPARAM(reinterpret_cast<std::intptr_t>(p)); }
-
 UINT TavCommDataMessage() {
     static const UINT m = RegisterWindowMessage("TAV Comm Data");
     return m;
@@ -161,8 +159,8 @@ void CQXListBox::DrawItem(DRAWITEMSTRUCT* dis) {
     DC* dc = dis->hDC;
     SettingsListServices* s = g_services;
     // The item shows on the list's own background, selected or not: the selection is a frame.
-    dc->FillSolidRect(dis->rcItem, GetDlgCtrlID() == kMenuPageListId && s ? s->GetListBackground()
-                                                                            : kWhite);
+    dc->FillSolidRect(dis->rcItem,
+                      GetDlgCtrlID() == kMenuPageListId && s ? s->GetListBackground() : kWhite);
     dc->SetBkMode(TRANSPARENT);
     const HGDIOBJ oldFont = dc->SelectObject(HGDIOBJ(GetFont()));
 
@@ -193,7 +191,8 @@ void CQXListBox::DrawItem(DRAWITEMSTRUCT* dis) {
         Rect edge = swatch;
         dc->DrawEdge(&edge, EDGE_RAISED, BF_RECT);
         if (s) {
-            if (auto c = s->FindColour(d->m_nID & 0xFFFF); c && c->penStyle >= 0 && c->penWidth > 0) {
+            if (auto c = s->FindColour(d->m_nID & 0xFFFF);
+                c && c->penStyle >= 0 && c->penWidth > 0) {
                 Pen pen(c->penStyle, c->penWidth, c->colour);
                 const HGDIOBJ oldPen = dc->SelectObject(pen);
                 const int y = (swatch.top + swatch.bottom) / 2;
@@ -207,8 +206,8 @@ void CQXListBox::DrawItem(DRAWITEMSTRUCT* dis) {
     Rect textArea = dis->rcItem;
     if (!text.empty()) {
         textArea.left = dis->rcItem.left + w;
-        const bool command = d->m_cType == LIST_PAGE_COMMAND ||
-                             (d->m_cType == LIST_COMMAND && d->m_nID != 0);
+        const bool command =
+            d->m_cType == LIST_PAGE_COMMAND || (d->m_cType == LIST_COMMAND && d->m_nID != 0);
         dc->SetTextColor(command && s ? s->GetCommandTextColour() : kBlack);
         dc->SetBkMode(TRANSPARENT);
         Rect t = textArea;
@@ -239,7 +238,8 @@ void CQXListBox::SetCurItemColor(COLORREF colour) {
     ListData* d = SelectedRecord(&index);
     if (!d) return;
     d->m_nValue = int(colour);
-    if (g_services && g_services->FindColour(d->m_nID & 0xFFFF)) g_services->SetColour(d->m_nID & 0xFFFF, colour);
+    if (g_services && g_services->FindColour(d->m_nID & 0xFFFF))
+        g_services->SetColour(d->m_nID & 0xFFFF, colour);
     RedrawItem(index);
     PushSettings();
 }
@@ -314,11 +314,13 @@ void CQXListBox::OnSwatchAction() {
             if (!s) return;
             auto c = s->FindColour(id);
             if (!c) return;
-            Rect anchor(item.left + 1, item.top + 1, item.left + SwatchWidth(*d) - 1, item.bottom - 1);
+            Rect anchor(item.left + 1, item.top + 1, item.left + SwatchWidth(*d) - 1,
+                        item.bottom - 1);
             ClientToScreen(&anchor);
             m_pPalette = std::make_unique<CFOPopupColorPaletteWnd>();
-            if (!m_pPalette->Create(WS_POPUP | WS_VISIBLE | CFOPopupColorPaletteWnd::kPlaceUnderAnchor,
-                                    anchor, this, c->colour, 300, 200)) {
+            if (!m_pPalette->Create(
+                    WS_POPUP | WS_VISIBLE | CFOPopupColorPaletteWnd::kPlaceUnderAnchor, anchor,
+                    this, c->colour, 300, 200)) {
                 m_pPalette.reset();
                 return;
             }
@@ -373,7 +375,7 @@ void CQXListBox::OnChooseItem() {
     if (sel < 0 || !g_services) return;
     if (const HWND frame = g_services->GetActiveFrame()) {
         const std::string text = GetText(sel);
-        ui::SendMessage(frame, CompileDragDataMessage(), kDragDataText, PtrParam(text.c_str()));
+        ui::SendMessage(frame, CompileDragDataMessage(), kDragDataText, PackPtr(text.c_str()));
     }
 }
 
@@ -471,7 +473,8 @@ LRESULT CQXListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN: {
             const LRESULT r = ListBox::WindowProc(message, wParam, lParam);
             if (m_hWnd && !IsPopupList()) {
-                if (Window* parent = GetParent()) parent->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+                if (Window* parent = GetParent())
+                    parent->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lParam);
             }
             return r;
         }
@@ -488,7 +491,7 @@ LRESULT CQXListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (GetDlgCtrlID() == kMenuPageListId && g_services) {
                 Rect c;
                 GetClientRect(&c);
-                reinterpret_cast<DC*>(wParam)->FillSolidRect(c, g_services->GetListBackground());
+                UnpackPtr<DC>(wParam)->FillSolidRect(c, g_services->GetListBackground());
                 return 1;
             }
             break;
@@ -501,7 +504,9 @@ LRESULT CQXListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // CQXDragListBox
 
-DragListParent* CQXDragListBox::Parent() const { return dynamic_cast<DragListParent*>(GetParent()); }
+DragListParent* CQXDragListBox::Parent() const {
+    return dynamic_cast<DragListParent*>(GetParent());
+}
 
 void CQXDragListBox::MeasureItem(MEASUREITEMSTRUCT* mis) {
     if (mis && m_hWnd) mis->itemHeight = UINT(FontItemHeight(m_hWnd));
@@ -602,7 +607,8 @@ LRESULT CQXDragListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (m_nDragSource >= 0 && GetCapture() == this) {
-                if (!m_bDragging && (std::abs(pt.y - m_ptDown.y) > 2 || std::abs(pt.x - m_ptDown.x) > 2))
+                if (!m_bDragging &&
+                    (std::abs(pt.y - m_ptDown.y) > 2 || std::abs(pt.x - m_ptDown.x) > 2))
                     m_bDragging = true;
                 if (m_bDragging) DrawInsert(ItemFromPt(pt, true));
                 return 0;

@@ -15,7 +15,9 @@ using namespace ui;
 
 void CTavScrollBar::OnLButtonDownNotify(UINT, Point) {}
 
-int CTavScrollBar::SetScrollPos(int pos, bool redraw) { return ScrollBar::SetScrollPos(pos, redraw); }
+int CTavScrollBar::SetScrollPos(int pos, bool redraw) {
+    return ScrollBar::SetScrollPos(pos, redraw);
+}
 
 void CTavScrollBar::SetScrollRange(int minPos, int maxPos, bool redraw) {
     ScrollBar::SetScrollRange(minPos, maxPos, redraw);
@@ -44,7 +46,7 @@ bool CTavScrollBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     if (m_hNotifyWnd) {
         // The receiver is told the object, not the window; it does not use it.
         const WPARAM w = WPARAM((std::uint32_t(HIWORD(wParam)) << 16) | LOWORD(wParam));
-        ui::SendMessage(m_hNotifyWnd, message, w, LPARAM(reinterpret_cast<std::intptr_t>(this)));
+        ui::SendMessage(m_hNotifyWnd, message, w, PackPtr(this));
     }
     if (pResult) *pResult = 0;
     return true;
@@ -95,8 +97,8 @@ void CScrollBarEx::PreSubclassWindow() {
     ScrollBar::PreSubclassWindow();
 }
 
-void CScrollBarEx::SetBitmaps(HBITMAP firstArrow, HBITMAP secondArrow, HBITMAP track,
-                              HBITMAP thumb, HBITMAP gripper) {
+void CScrollBarEx::SetBitmaps(HBITMAP firstArrow, HBITMAP secondArrow, HBITMAP track, HBITMAP thumb,
+                              HBITMAP gripper) {
     m_hSkinBitmaps[0] = firstArrow;
     m_hSkinBitmaps[1] = secondArrow;
     m_hSkinBitmaps[2] = track;
@@ -142,8 +144,8 @@ CScrollBarEx::Geometry CScrollBarEx::Measure() const {
     const double t = double(m_scrollInfo.nPage) * g.track / double(range);
     g.thumb = int(std::min<double>(std::trunc(t), g.track));
     // The divisor is unsigned: a page larger than the range makes it huge and the offset 0.
-    const std::uint32_t div = std::uint32_t(std::int64_t(m_scrollInfo.nMax) -
-                                            m_scrollInfo.nMin - m_scrollInfo.nPage + 1);
+    const std::uint32_t div =
+        std::uint32_t(std::int64_t(m_scrollInfo.nMax) - m_scrollInfo.nMin - m_scrollInfo.nPage + 1);
     if (div == 0) {
         // The page covers the whole range exactly: the thumb is the track.
         g.thumb = g.track;
@@ -164,23 +166,37 @@ Rect CScrollBarEx::GetPartRect(int part) const {
     const int O = g.offset, T = g.thumb;
     if (!IsVertical()) {
         switch (part) {
-            case SBX_ARROW_FIRST: return Rect(0, 0, bw, bh);
-            case SBX_ARROW_SECOND: return Rect(W - bw, 0, W, bh);
-            case SBX_TRACK: return Rect(bw, 0, W - bw, bh);
-            case SBX_PAGE_BEFORE: return Rect(bw, 0, bw + O, bh);
-            case SBX_THUMB: return Rect(bw + O, 0, bw + O + T, bh);
-            case SBX_PAGE_AFTER: return Rect(bw + O + T, 0, W - bw, bh);
-            default: return Rect();
+            case SBX_ARROW_FIRST:
+                return Rect(0, 0, bw, bh);
+            case SBX_ARROW_SECOND:
+                return Rect(W - bw, 0, W, bh);
+            case SBX_TRACK:
+                return Rect(bw, 0, W - bw, bh);
+            case SBX_PAGE_BEFORE:
+                return Rect(bw, 0, bw + O, bh);
+            case SBX_THUMB:
+                return Rect(bw + O, 0, bw + O + T, bh);
+            case SBX_PAGE_AFTER:
+                return Rect(bw + O + T, 0, W - bw, bh);
+            default:
+                return Rect();
         }
     }
     switch (part) {
-        case SBX_ARROW_FIRST: return Rect(0, 0, W, bh);
-        case SBX_ARROW_SECOND: return Rect(0, H - bh, W, H);
-        case SBX_TRACK: return Rect(0, bh, W, H - bh);
-        case SBX_PAGE_BEFORE: return Rect(0, bh, bw, bh + O);
-        case SBX_THUMB: return Rect(0, bh + O, bw, bh + O + T);
-        case SBX_PAGE_AFTER: return Rect(0, bh + O + T, bw, H - bh);
-        default: return Rect();
+        case SBX_ARROW_FIRST:
+            return Rect(0, 0, W, bh);
+        case SBX_ARROW_SECOND:
+            return Rect(0, H - bh, W, H);
+        case SBX_TRACK:
+            return Rect(0, bh, W, H - bh);
+        case SBX_PAGE_BEFORE:
+            return Rect(0, bh, bw, bh + O);
+        case SBX_THUMB:
+            return Rect(0, bh + O, bw, bh + O + T);
+        case SBX_PAGE_AFTER:
+            return Rect(0, bh + O + T, bw, H - bh);
+        default:
+            return Rect();
     }
 }
 
@@ -214,15 +230,15 @@ void CScrollBarEx::DrawThumb(DC& dc, DC& image, const Rect& thumb, int frame) {
             dc.StretchBlt(x, thumb.top, w, 2, &image, src.left, src.top, src.Width(), 2, SRCCOPY);
             dc.StretchBlt(x, thumb.top + 2, w, thumb.Height() - 4, &image, src.left, src.top + 2,
                           src.Width(), 1, SRCCOPY);
-            dc.StretchBlt(x, thumb.bottom - 2, w, 2, &image, src.left, src.bottom - 2,
-                          src.Width(), 2, SRCCOPY);
+            dc.StretchBlt(x, thumb.bottom - 2, w, 2, &image, src.left, src.bottom - 2, src.Width(),
+                          2, SRCCOPY);
         } else {
             const int y = thumb.top, h = thumb.Height();
             dc.StretchBlt(thumb.left, y, 2, h, &image, src.left, src.top, 2, src.Height(), SRCCOPY);
-            dc.StretchBlt(thumb.left + 2, y, thumb.Width() - 4, h, &image, src.left + 2, src.top,
-                          1, src.Height(), SRCCOPY);
-            dc.StretchBlt(thumb.right - 2, y, 2, h, &image, src.right - 2, src.top, 2,
+            dc.StretchBlt(thumb.left + 2, y, thumb.Width() - 4, h, &image, src.left + 2, src.top, 1,
                           src.Height(), SRCCOPY);
+            dc.StretchBlt(thumb.right - 2, y, 2, h, &image, src.right - 2, src.top, 2, src.Height(),
+                          SRCCOPY);
         }
     }
     const HBITMAP grip = m_hSkinBitmaps[4];
@@ -270,10 +286,11 @@ void CScrollBarEx::ComposeParts(DC& dc, DC& image, bool wholeBar, int dragOffset
     dc.FillSolidRect(track, m_crBack);
     stretch(SBX_PAGE_BEFORE, track, 0);
     const Geometry g = Measure();
-    Rect thumb = IsVertical() ? Rect(track.left, track.top + dragOffset, track.left + m_nButtonWidth,
-                                     track.top + dragOffset + g.thumb)
-                              : Rect(track.left + dragOffset, track.top,
-                                     track.left + dragOffset + g.thumb, track.top + m_nButtonHeight);
+    Rect thumb = IsVertical()
+                     ? Rect(track.left, track.top + dragOffset, track.left + m_nButtonWidth,
+                            track.top + dragOffset + g.thumb)
+                     : Rect(track.left + dragOffset, track.top, track.left + dragOffset + g.thumb,
+                            track.top + m_nButtonHeight);
     DrawThumb(dc, image, thumb, SBX_STATE_PRESSED);
 }
 
@@ -346,8 +363,8 @@ void CScrollBarEx::DragThumbTo(Point point) {
         const std::uint32_t span = std::uint32_t(std::int64_t(m_scrollInfo.nMax) -
                                                  m_scrollInfo.nPage - m_scrollInfo.nMin + 1);
         const double v = double(d) / double(room) * double(span);
-        pos = int(std::clamp<double>(std::trunc(v), -2147483648.0, 2147483647.0)) +
-              m_scrollInfo.nMin;
+        pos =
+            int(std::clamp<double>(std::trunc(v), -2147483648.0, 2147483647.0)) + m_scrollInfo.nMin;
     }
     pos = std::max(pos, m_scrollInfo.nMin);
     pos = std::min(pos, MaxPosition());
@@ -387,7 +404,7 @@ void CScrollBarEx::OnTimerTick(std::uintptr_t id) {
 LRESULT CScrollBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case SBM_SETSCROLLINFO: {
-            auto* in = reinterpret_cast<const SCROLLINFO*>(lParam);
+            auto* in = UnpackPtr<const SCROLLINFO>(lParam);
             if (!in) return m_scrollInfo.nPos;
             if (in->fMask & SIF_PAGE) m_scrollInfo.nPage = in->nPage;
             if (in->fMask & SIF_RANGE) {
@@ -405,7 +422,7 @@ LRESULT CScrollBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return m_scrollInfo.nPos;
         }
         case SBM_GETSCROLLINFO: {
-            auto* out = reinterpret_cast<SCROLLINFO*>(lParam);
+            auto* out = UnpackPtr<SCROLLINFO>(lParam);
             if (!out) return 0;
             if (out->fMask & SIF_PAGE) out->nPage = m_scrollInfo.nPage;
             if (out->fMask & SIF_POS) out->nPos = m_scrollInfo.nPos;

@@ -4,8 +4,8 @@
 #include "common/ui/base_dialog.h"
 
 #include <ui/commctrl.h>
-#include <ui/ddx.h>
 #include <ui/dc.h>
+#include <ui/ddx.h>
 #include <ui/input.h>
 #include <ui/keys.h>
 #include <ui/system.h>
@@ -54,9 +54,9 @@ class BaseDialogTest : public DialogBaseTest {
     void SetUp() override {
         DialogBaseTest::SetUp();
         AddDialogTemplate(GetResourceHandle(), BaseTemplate(kTemplateId));
-        AddDialogTemplate(GetResourceHandle(),
-                          BaseTemplate(kHelpTemplateId, WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                                       WS_EX_CONTEXTHELP));
+        AddDialogTemplate(
+            GetResourceHandle(),
+            BaseTemplate(kHelpTemplateId, WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_CONTEXTHELP));
     }
 };
 
@@ -75,20 +75,22 @@ class SelfDeletingDialog : public CTavBaseDialog {
 TEST_F(BaseDialogTest, ModalRunEndsWithTheButtonAndShadesOnlyPlainPushButtons) {
     CTavBaseDialog dlg(kTemplateId);
     bool checked = false;
-    Script::Get().Then([&] {
-        checked = true;
-        EXPECT_TRUE(dlg.m_nFlags & WF_MODALLOOP);
-        EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));  // shown at the first idle moment
-        // Plain push buttons are shaded; the others keep their look.
-        EXPECT_EQ(dlg.m_ctrlManager.GetCount(), 3u);
-        EXPECT_NE(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, kPlain)), nullptr);
-        EXPECT_NE(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, IDOK)), nullptr);
-        for (int id : {kCheck, kRadio, kGroup, kFlat})
-            EXPECT_EQ(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, id)), nullptr) << id;
-        EXPECT_EQ(GetWindowStyle(GetDlgItem(dlg.m_hWnd, IDOK)) & 0x0F, BS_OWNERDRAW);
-        EXPECT_NE(SendMessage(dlg.m_hWnd, WM_GETICON, 1, 0), 0);
-        SendMessage(dlg.m_hWnd, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dlg.m_hWnd, IDOK)));
-    }, 300);
+    Script::Get().Then(
+        [&] {
+            checked = true;
+            EXPECT_TRUE(dlg.m_nFlags & WF_MODALLOOP);
+            EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));  // shown at the first idle moment
+            // Plain push buttons are shaded; the others keep their look.
+            EXPECT_EQ(dlg.m_ctrlManager.GetCount(), 3u);
+            EXPECT_NE(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, kPlain)), nullptr);
+            EXPECT_NE(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, IDOK)), nullptr);
+            for (int id : {kCheck, kRadio, kGroup, kFlat})
+                EXPECT_EQ(dlg.m_ctrlManager.Find(GetDlgItem(dlg.m_hWnd, id)), nullptr) << id;
+            EXPECT_EQ(GetWindowStyle(GetDlgItem(dlg.m_hWnd, IDOK)) & 0x0F, BS_OWNERDRAW);
+            EXPECT_NE(SendMessage(dlg.m_hWnd, WM_GETICON, 1, 0), 0);
+            SendMessage(dlg.m_hWnd, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dlg.m_hWnd, IDOK)));
+        },
+        300);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(checked);
     EXPECT_EQ(dlg.m_hWnd, 0u);
@@ -222,8 +224,8 @@ TEST_F(BaseDialogTest, AnswersItsHelpKeyThroughOpenDataTip) {
     CTavBaseDialog dlg(kTemplateId);
     ASSERT_TRUE(dlg.Create(kTemplateId));
     std::string key;
-    const LRESULT r = SendMessage(dlg.m_hWnd, GetOpenDataTipMessage(), 0, LPARAM(&key));
-    EXPECT_EQ(r, LPARAM(&key));
+    const LRESULT r = SendMessage(dlg.m_hWnd, GetOpenDataTipMessage(), 0, PackPtr(&key));
+    EXPECT_EQ(r, PackPtr(&key));
     EXPECT_EQ(key, GetModuleHelpName() + "-26001");
     EXPECT_EQ(GetModuleHelpName(), "common_ui_tests");
     EXPECT_EQ(SendMessage(dlg.m_hWnd, GetOpenDataTipMessage(), 0, 0), 0);

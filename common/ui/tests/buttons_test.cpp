@@ -106,8 +106,8 @@ TEST_F(ButtonsTest, ShadedFaceFollowsFocusAndHover) {
         EXPECT_EQ(canvas.dc.GetPixel(0, 10), RGB(0, 0, 0));  // the black frame
         EXPECT_EQ(canvas.dc.GetPixel(59, 10), RGB(0, 0, 0));
         // The caption in the text colour (grey when disabled).
-        const COLORREF ink = (c.state & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
-                                                      : GetSysColor(COLOR_BTNTEXT);
+        const COLORREF ink =
+            (c.state & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT);
         EXPECT_GT(canvas.Count(ink, 2, 58), 10);
     }
     button.UnsubclassWindow();
@@ -204,7 +204,7 @@ TEST_F(ButtonsTest, TabControlFillsItsBackgroundWithTheSecondFaceColour) {
     CTavTabCtrl tab;
     ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, Rect(10, 80, 210, 180), &parent, 6));
     Canvas canvas(200, 100);
-    SendMessage(tab.m_hWnd, WM_ERASEBKGND, WPARAM(&canvas.dc), 0);
+    SendMessage(tab.m_hWnd, WM_ERASEBKGND, PackPtr<WPARAM>(&canvas.dc), 0);
     EXPECT_EQ(canvas.dc.GetPixel(100, 90), GetGlobalGdiData().faceColor2);
 }
 

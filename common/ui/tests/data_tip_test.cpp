@@ -202,10 +202,10 @@ TEST_F(DataTipTest, OpenDataTipRequestShowsTitleAndText) {
     const std::string title = "标题", text = "正文", empty;
     OpenDataTipRecord record{0, &title, &text};
     ui::test::MouseMove(host.m_hWnd, Point(60, 60));
-    EXPECT_EQ(tip->SendMessage(GetOpenDataTipMessage(), WPARAM(host.m_hWnd), LPARAM(&record)), 1);
+    EXPECT_EQ(tip->SendMessage(GetOpenDataTipMessage(), WPARAM(host.m_hWnd), PackPtr(&record)), 1);
     EXPECT_EQ(tip->m_strTitle, title);
     OpenDataTipRecord none{0, &title, &empty};
-    EXPECT_EQ(tip->SendMessage(GetOpenDataTipMessage(), 0, LPARAM(&none)), 0);
+    EXPECT_EQ(tip->SendMessage(GetOpenDataTipMessage(), 0, PackPtr(&none)), 0);
 }
 
 TEST_F(DataTipTest, ShadedButtonsAskDialogTipCfgForTheirTip) {

@@ -24,7 +24,7 @@ class FolderDialog : public Host {
 
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         if (m == WM_NOTIFY) {
-            auto* nm = reinterpret_cast<NMTREEVIEW*>(l);
+            auto* nm = UnpackPtr<NMTREEVIEW>(l);
             LRESULT r = 0;
             switch (nm->hdr.code) {
                 case TVN_ITEMEXPANDING:
@@ -65,9 +65,10 @@ class FolderTreeTest : public UiTest {
         const char* h = std::getenv("HOME");
         savedHome_ = h ? h : "";
         setenv("HOME", (root_ / "home").c_str(), 1);
-        ASSERT_TRUE(dlg.CreateEx(0, nullptr, "选择目录", WS_POPUP | WS_VISIBLE, 30, 30, 320, 300, 0, 0));
-        ASSERT_TRUE(dlg.tree.Create(WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                        TVS_SHOWSELALWAYS,
+        ASSERT_TRUE(
+            dlg.CreateEx(0, nullptr, "选择目录", WS_POPUP | WS_VISIBLE, 30, 30, 320, 300, 0, 0));
+        ASSERT_TRUE(dlg.tree.Create(WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
+                                        TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                     Rect(10, 10, 310, 290), &dlg, 26115));
         CTavFolderTree::EnableImages(dlg.tree);
         CTavFolderTree::PopulateTree(dlg.tree);

@@ -24,7 +24,7 @@ class InPlaceEditTest : public UiTest {
         UiTest::SetUp();
         host.answer = [this](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
             if (m != WM_NOTIFY) return std::nullopt;
-            auto* r = reinterpret_cast<const InPlaceEditResult*>(l);
+            auto* r = UnpackPtr<const InPlaceEditResult>(l);
             if (r->hdr.code != kEndCellEdit) return std::nullopt;
             ended.push_back({r->row, r->column, *r->mask, r->text, r->lParam, int(r->hdr.idFrom)});
             return 0;

@@ -32,9 +32,10 @@ class Recorder : public Window {
             m == WM_KEYDOWN || m == WM_CHAR) {
             Report r{m, w, l, {}, -1, 0};
             if (m == kListActivateMessage && (kind == kListKindText || kind == kListKindText16))
-                r.text = *reinterpret_cast<const std::string*>(l);
-            if (m == GetCompileDragDataMessage() && (kind == kListKindMarked || kind == kListKindMarked19)) {
-                const auto* item = reinterpret_cast<const LVITEM*>(l);
+                r.text = *UnpackPtr<const std::string>(l);
+            if (m == GetCompileDragDataMessage() &&
+                (kind == kListKindMarked || kind == kListKindMarked19)) {
+                const auto* item = UnpackPtr<const LVITEM>(l);
                 r.image = item->iImage;
                 r.data = std::uintptr_t(item->lParam);
             }
@@ -59,7 +60,8 @@ class ListCtrlBaseTest : public DialogBaseTest {
   protected:
     void SetUp() override {
         DialogBaseTest::SetUp();
-        ASSERT_TRUE(grand.CreateEx(0, nullptr, "grand", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, 0, 0));
+        ASSERT_TRUE(
+            grand.CreateEx(0, nullptr, "grand", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, 0, 0));
         ASSERT_TRUE(parent.Create(nullptr, "parent", WS_CHILD | WS_VISIBLE, Rect(0, 0, 480, 380),
                                   &grand, 10));
     }
@@ -102,10 +104,10 @@ TEST_F(ListCtrlBaseTest, ActivationReportsByKind) {
         WPARAM wParam;
         LPARAM lParam;  // -1: the row text; -2: the row record
     } cases[] = {
-        {kListKindNotify10, false, false, 515, 10},  {kListKindItemData, false, false, 2, 101},
-        {kListKindText, false, false, 515, -1},      {kListKindDragTarget, false, false, 515, 10},
-        {kListKindText16, false, false, 515, -1},    {kListKindGrandparent, true, false, 515, 101},
-        {kListKindMarked, false, true, 515, -2},     {kListKindView, false, false, 515, 101},
+        {kListKindNotify10, false, false, 515, 10},   {kListKindItemData, false, false, 2, 101},
+        {kListKindText, false, false, 515, -1},       {kListKindDragTarget, false, false, 515, 10},
+        {kListKindText16, false, false, 515, -1},     {kListKindGrandparent, true, false, 515, 101},
+        {kListKindMarked, false, true, 515, -2},      {kListKindView, false, false, 515, 101},
         {kListKindColoured22, false, false, 22, 101}, {kListKind23, false, false, 23, 0},
     };
     for (const Case& c : cases) {
@@ -152,7 +154,7 @@ TEST_F(ListCtrlBaseTest, MarkedRowsFollowSpaceCtrlAAndShiftA) {
     SendMessage(list.m_hWnd, WM_KEYDOWN, VK_SPACE, 1);
     EXPECT_EQ(list.GetItemImage(2), 1);
     ASSERT_EQ(parent.got.size(), 1u);
-    EXPECT_EQ(parent.got[0].wParam, WPARAM(reinterpret_cast<std::uintptr_t>(&parent)));
+    EXPECT_EQ(parent.got[0].wParam, PackPtr<WPARAM>(&parent));
     EXPECT_EQ(parent.got[0].image, 1);
     EXPECT_EQ(parent.got[0].data, 102u);
     EXPECT_EQ(list.GetSelectionMark(), 2);
@@ -234,10 +236,10 @@ TEST_F(ListCtrlBaseTest, KeysElsewhereKindNeverHandlesKeysItself) {
     SetMainWindow(savedMain);
     ASSERT_EQ(grand.got.size(), 1u);
     EXPECT_EQ(grand.got[0].message, UINT(WM_KEYDOWN));
-    EXPECT_EQ(grand.got[0].lParam, LPARAM(reinterpret_cast<std::intptr_t>(&grand)));
+    EXPECT_EQ(grand.got[0].lParam, PackPtr(&grand));
     ASSERT_EQ(main.got.size(), 1u);
     EXPECT_EQ(main.got[0].message, UINT(WM_CHAR));
-    EXPECT_EQ(main.got[0].lParam, LPARAM(reinterpret_cast<std::intptr_t>(static_cast<Window*>(&list))));
+    EXPECT_EQ(main.got[0].lParam, PackPtr(static_cast<Window*>(&list)));
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);  // the selection did not move
     main.DestroyWindow();
 }

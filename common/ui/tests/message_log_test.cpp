@@ -91,7 +91,7 @@ TEST_F(MessageLogTest, OnlyWebLinksOpen) {
         link.nmhdr.code = EN_LINK;
         link.msg = mouse;
         link.chrg = CHARRANGE{std::int32_t(first), std::int32_t(last)};
-        return SendMessage(parent.m_hWnd, WM_NOTIFY, 30, LPARAM(&link));
+        return SendMessage(parent.m_hWnd, WM_NOTIFY, 30, PackPtr(&link));
     };
     EXPECT_EQ(click(0, 28, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(click(0, 28, WM_LBUTTONUP), 1);

@@ -8,8 +8,8 @@
 #include "common/ui/settings_list_services.h"
 #include "ui/common_dialogs.h"
 #include "ui/keys.h"
-#include "ui/system.h"
 #include "ui/resources.h"
+#include "ui/system.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -60,7 +60,9 @@ class FakeServices : public SettingsListServices {
     }
     HWND GetActiveFrame() const override { return frame; }
     void ApplySettingsToAllFrames() override { ++pushes; }
-    void RunPageCommand(UINT command, int param) override { pageCommands.push_back({command, param}); }
+    void RunPageCommand(UINT command, int param) override {
+        pageCommands.push_back({command, param});
+    }
     HWND ActivateCutPage() override { return cutPage; }
 };
 
@@ -84,8 +86,9 @@ class OwnerListBoxTest : public UiTest {
         UiTest::TearDown();
     }
     void MakeList(CQXListBox& list) {
-        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED,
-                                Rect(10, 10, 330, 250), &host, 3001));
+        ASSERT_TRUE(
+            list.Create(WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED,
+                        Rect(10, 10, 330, 250), &host, 3001));
         auto add = [&](std::int8_t type, std::int8_t sub, int id, int value, const char* text) {
             ListData d;
             d.m_cType = type;
@@ -133,21 +136,27 @@ TEST_F(OwnerListBoxTest, EveryItemKindDrawsItsSwatchAndText) {
     };
     const Rect red = item(0);
     EXPECT_GT(CountColour(img, Rect(red.left + 2, red.top + 2, red.left + 12, red.bottom - 2),
-                          RGB(255, 0, 0)), 20);
+                          RGB(255, 0, 0)),
+              20);
     // Its line style shows as a line through the swatch's middle.
-    EXPECT_GT(CountColour(img, Rect(red.left + 14, red.top, red.left + 46, red.bottom), RGB(0, 0, 255)), 20);
+    EXPECT_GT(
+        CountColour(img, Rect(red.left + 14, red.top, red.left + 46, red.bottom), RGB(0, 0, 255)),
+        20);
     EXPECT_GT(CountColour(img, item(1), RGB(0, 128, 0)), 100);
     for (int i = 0; i < 5; ++i) {
         const Rect r = item(i);
-        ExpectTextIn(img, Rect(r.left + list.SwatchWidth(*list.GetRecord(i)), r.top, r.right, r.bottom),
+        ExpectTextIn(img,
+                     Rect(r.left + list.SwatchWidth(*list.GetRecord(i)), r.top, r.right, r.bottom),
                      RGB(0, 0, 0));
     }
     // The caption of the font and option swatches, the tick of the check option.
-    ExpectTextIn(img, Rect(item(2).left, item(2).top, item(2).left + list.SwatchWidth(*list.GetRecord(2)),
-                           item(2).bottom),
+    ExpectTextIn(img,
+                 Rect(item(2).left, item(2).top,
+                      item(2).left + list.SwatchWidth(*list.GetRecord(2)), item(2).bottom),
                  GetSysColor(COLOR_BTNTEXT));
     EXPECT_GT(CountColour(img, Rect(item(3).left, item(3).top, item(3).left + 18, item(3).bottom),
-                          RGB(0, 0, 0)), 6);
+                          RGB(0, 0, 0)),
+              6);
     // Commands with a parameter and page commands in the command colour, plain texts black.
     ExpectTextIn(img, item(5), RGB(0, 0, 160));
     ExpectTextIn(img, item(6), RGB(0, 0, 0));
@@ -167,7 +176,8 @@ TEST_F(OwnerListBoxTest, ColourSwatchOpensThePaletteWhosePickChangesTheSetting) 
     Pump();
     EXPECT_EQ(list.GetPalette(), nullptr);
     ASSERT_EQ(host.Count(WM_LISTITEM_SELECTED), 1);
-    EXPECT_EQ(reinterpret_cast<ListData*>(host.Of(WM_LISTITEM_SELECTED)[0].wParam), list.GetRecord(0));
+    EXPECT_EQ(reinterpret_cast<ListData*>(host.Of(WM_LISTITEM_SELECTED)[0].wParam),
+              list.GetRecord(0));
 
     list.SetCurSel(1);
     test::Click(list.m_hWnd, At(list, 0, true));
@@ -276,7 +286,7 @@ TEST_F(OwnerListBoxTest, CommandItemsAnswerEnterAndPassOtherKeysToThePage) {
     list.SetCurSel(5);
     list.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_EQ(host.Count(commData), 1);
-    EXPECT_EQ(host.Of(commData)[0].wParam, WPARAM(&list));
+    EXPECT_EQ(host.Of(commData)[0].wParam, PackPtr<WPARAM>(&list));
     EXPECT_EQ(host.Of(commData)[0].lParam, 7);
 
     // A double-click acts as Enter; a command without parameter sends nothing.
@@ -315,7 +325,7 @@ TEST_F(OwnerListBoxTest, PopupListSendsTheChosenTextAndDeletesItselfWhenItLosesT
     const UINT dragData = RegisterWindowMessage("Compile Drag Data");
     std::string received;
     frameWnd.answer = [&](UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-        if (m == dragData && w == 0x1006) received = reinterpret_cast<const char*>(l);
+        if (m == dragData && w == 0x1006) received = UnpackPtr<const char>(l);
         return std::nullopt;
     };
     CQXListBox* popup = new CQXListBox;
@@ -352,7 +362,9 @@ TEST(OwnerDragListTest, DroppingMovesAnItemAndDroppingOnItselfOrBelowChangesNoth
     ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED, Rect(10, 10, 200, 250),
                             &host, 3002));
     DragListRecord recs[4] = {{1, "开盘价"}, {2, "最高价"}, {3, "最低价"}, {4, "收盘价"}};
-    for (auto& r : recs) list.SetItemDataPtr(list.InsertString(list.GetCount(), reinterpret_cast<const char*>(&r)), &r);
+    for (auto& r : recs)
+        list.SetItemDataPtr(list.InsertString(list.GetCount(), reinterpret_cast<const char*>(&r)),
+                            &r);
     auto order = [&] {
         std::vector<int> v;
         for (int i = 0; i < list.GetCount(); ++i)

@@ -17,10 +17,11 @@ class ScrollBarTest : public UiTest {
         if (skins) {
             arrows[0].Attach(FramesBitmap(15, 15, {RGB(0, 0, 200), RGB(0, 0, 120), RGB(0, 0, 60)}));
             arrows[1].Attach(FramesBitmap(15, 15, {RGB(0, 200, 0), RGB(0, 120, 0), RGB(0, 60, 0)}));
-            track.Attach(FramesBitmap(15, 15, {RGB(230, 230, 230), RGB(210, 210, 210),
-                                               RGB(190, 190, 190)}));
+            track.Attach(
+                FramesBitmap(15, 15, {RGB(230, 230, 230), RGB(210, 210, 210), RGB(190, 190, 190)}));
             thumb.Attach(FramesBitmap(15, 800, {RGB(200, 0, 0), RGB(150, 0, 0), RGB(100, 0, 0)}));
-            grip.Attach(FramesBitmap(15, 8, {RGB(255, 255, 0), RGB(255, 255, 0), RGB(255, 255, 0)}));
+            grip.Attach(
+                FramesBitmap(15, 8, {RGB(255, 255, 0), RGB(255, 255, 0), RGB(255, 255, 0)}));
             bar.SetBitmaps(arrows[0].handle(), arrows[1].handle(), track.handle(), thumb.handle(),
                            grip.handle());
             bar.SetFrameCount(3);
@@ -35,7 +36,7 @@ class ScrollBarTest : public UiTest {
         si.nMax = mx;
         si.nPage = UINT(page);
         si.nPos = pos;
-        return int(bar.SendMessage(SBM_SETSCROLLINFO, redraw, LPARAM(&si)));
+        return int(bar.SendMessage(SBM_SETSCROLLINFO, redraw, PackPtr(&si)));
     }
     // Sets the position, forgets what the host heard and presses the left button at `at`.
     void PressAt(CScrollBarEx& bar, int pos, Point at) {
@@ -68,7 +69,7 @@ TEST_F(ScrollBarTest, ForwardingBarSendsToItsReceiverOnlyWithTheObjectAsParamete
     const Got g = receiver.Of(WM_VSCROLL)[0];
     EXPECT_EQ(LOWORD(g.wParam), SB_THUMBTRACK);
     EXPECT_EQ(HIWORD(g.wParam), 37);
-    EXPECT_EQ(g.lParam, LPARAM(reinterpret_cast<std::intptr_t>(&bar)));
+    EXPECT_EQ(g.lParam, PackPtr(&bar));
 
     // The view-facing operations reach the control.
     bar.SetScrollRange(0, 50, false);
@@ -87,7 +88,7 @@ TEST_F(ScrollBarTest, SetScrollInfoClampsThePositionAndAnswersTheStoredOne) {
         EXPECT_EQ(SetInfo(bar, 0, 99, 10, c.pos), c.stored);
         SCROLLINFO out;
         out.fMask = SIF_ALL;
-        EXPECT_EQ(bar.SendMessage(SBM_GETSCROLLINFO, 0, LPARAM(&out)), 1);
+        EXPECT_EQ(bar.SendMessage(SBM_GETSCROLLINFO, 0, PackPtr(&out)), 1);
         EXPECT_EQ(out.nPos, c.stored);
         EXPECT_EQ(out.nMax, 99);
         EXPECT_EQ(out.nPage, 10u);
@@ -213,9 +214,9 @@ TEST_F(ScrollBarTest, PictureShowsArrowsTrackThumbAndGripperWithTheHotFrame) {
     ASSERT_EQ(img.width, 15);
     ASSERT_EQ(img.height, 200);
     test::SavePng(img, PicturePath("scroll_bar_skinned"));
-    EXPECT_EQ(img.Pixel(7, 7), RGB(0, 0, 200));     // first arrow, frame 0
-    EXPECT_EQ(img.Pixel(7, 192), RGB(0, 200, 0));   // second arrow
-    EXPECT_EQ(img.Pixel(7, 20), RGB(230, 230, 230)); // track
+    EXPECT_EQ(img.Pixel(7, 7), RGB(0, 0, 200));       // first arrow, frame 0
+    EXPECT_EQ(img.Pixel(7, 192), RGB(0, 200, 0));     // second arrow
+    EXPECT_EQ(img.Pixel(7, 20), RGB(230, 230, 230));  // track
     const Rect t = bar.GetPartRect(SBX_THUMB);
     EXPECT_EQ(img.Pixel(7, t.top + 3), RGB(200, 0, 0));
     EXPECT_EQ(img.Pixel(7, t.top + t.Height() / 2), RGB(255, 255, 0));  // gripper in the middle

@@ -80,10 +80,7 @@ WinApp::WinApp(const char* appName) {
 }
 
 WinApp::~WinApp() {
-#if UI_APP_HAS_DOCVIEW
-    delete m_pDocManager;
-#endif
-    m_pDocManager = nullptr;
+    m_pDocManager.reset();  // the documents go before the application leaves the list
     bool wasFirst = false;
     {
         std::lock_guard<std::mutex> lock(Apps().mu);
@@ -242,7 +239,7 @@ bool WinApp::WriteProfileBinary(std::string_view section, std::string_view key, 
 
 void WinApp::AddDocTemplate(DocTemplate* tmpl) {
     if (!tmpl) return;
-    if (!m_pDocManager) m_pDocManager = new DocManager;
+    if (!m_pDocManager) m_pDocManager = std::make_unique<DocManager>();
     m_pDocManager->AddDocTemplate(tmpl);
 }
 

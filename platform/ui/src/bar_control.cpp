@@ -192,7 +192,7 @@ void RepositionBars(Window* parent, UINT first, UINT last, UINT leftOverId, UINT
         if (id == leftOverId) {
             leftOver = child;
         } else if (id >= first && id <= last) {
-            SendMessage(child, WM_SIZEPARENT, 0, LPARAM(&layout));
+            SendMessage(child, WM_SIZEPARENT, 0, PackPtr(&layout));
         }
     }
     if (mode == reposQuery) {
@@ -498,7 +498,7 @@ LRESULT ControlBar::OnSizeParent(SizeParentParams* lp) {
 LRESULT ControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZEPARENT:
-            return OnSizeParent(reinterpret_cast<SizeParentParams*>(lParam));
+            return OnSizeParent(UnpackPtr<SizeParentParams>(lParam));
         case WM_IDLEUPDATECMDUI: {
             if (m_nStateFlags & (kDelayHide | kDelayShow)) {
                 const bool show = (m_nStateFlags & kDelayShow) != 0;
@@ -527,7 +527,7 @@ LRESULT ControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND: {
             Rect r;
             GetClientRect(&r);
-            reinterpret_cast<DC*>(wParam)->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+            UnpackPtr<DC>(wParam)->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
             return 1;
         }
         case WM_SIZE:

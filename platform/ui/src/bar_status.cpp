@@ -253,7 +253,7 @@ LRESULT StatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                     if (nl != std::string::npos) text.resize(nl);
                 }
             } else if (lParam) {
-                text = reinterpret_cast<const char*>(lParam);
+                text = UnpackPtr<const char>(lParam);
             }
             if (GetCount() == 0) {
                 Pane p;
@@ -271,7 +271,7 @@ LRESULT StatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                     p.style = SBPS_STRETCH | SBPS_NOBORDERS;
                     m_panes.push_back(p);
                 }
-                SetPaneText(0, reinterpret_cast<const char*>(lParam));
+                SetPaneText(0, UnpackPtr<const char>(lParam));
             }
             break;
         case WM_SIZE:

@@ -466,7 +466,7 @@ std::string ToolBar::GetTipText(UINT id) const {
     info.hdr.idFrom = id;
     info.hdr.code = TTN_NEEDTEXTA;
     // The bar's own handlers first, then the frame's (ControlBar forwards what it leaves).
-    const_cast<ToolBar*>(this)->SendMessage(WM_NOTIFY, id, LPARAM(&info));
+    const_cast<ToolBar*>(this)->SendMessage(WM_NOTIFY, id, PackPtr(&info));
     info.szText[sizeof(info.szText) - 1] = 0;
     std::string text = info.lpszText ? std::string(info.lpszText) : std::string(info.szText);
     if (text.empty()) {

@@ -211,7 +211,7 @@ void Serve(Call* call) {
                                                         &r);
                             } else {
                                 ok = SendMessageTimeout(hwnd, WM_COPYDATA, WPARAM(rq.wParam),
-                                                        LPARAM(&cds), SMTO_NORMAL, timeout, &r);
+                                                        PackPtr(&cds), SMTO_NORMAL, timeout, &r);
                             }
                         } else {
                             ok = SendMessageTimeout(hwnd, rq.message, WPARAM(rq.wParam),
@@ -318,7 +318,7 @@ bool ForeignSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT tim
     Request rq = MakeRequest(kSend, hwnd, message, wParam, lParam);
     const void* data = nullptr;
     if (message == WM_COPYDATA) {
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        auto* cds = UnpackPtr<const COPYDATASTRUCT>(lParam);
         if (!cds || (cds->cbData && !cds->lpData)) return false;
         rq.lParam = 0;
         rq.dwData = cds->dwData;

@@ -263,7 +263,11 @@ struct CurrentMessageScope {
     ThreadQueue& q_;
 };
 
-// ---- windows (window.cpp)
+// ---- windows (window_geometry.cpp, window_lifecycle.cpp, window_relations.cpp,
+// window_state.cpp)
+inline bool IsTopLevel(const WindowData& d) { return d.parent == 0 && !d.messageOnly; }
+// Puts child at the top (atTop) or the bottom of parent's children. Registry lock held.
+void LinkChild(WindowData& parent, HWND child, bool atTop);
 // Non-client bands: those the window manager draws around a top-level widget, and those
 // inside the widget (our own borders, edges, scroll bars, menu bar).
 Rect FrameInsets(const WindowData& d);

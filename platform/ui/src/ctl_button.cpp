@@ -180,8 +180,7 @@ class ButtonCtl : public Control {
         dis.hDC = &dc;
         ui::GetClientRect(m_hWnd, &dis.rcItem);
         if (kind_ == BS_OWNERDRAW && ParentHwnd()) {
-            ui::SendMessage(ParentHwnd(), WM_DRAWITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+            ui::SendMessage(ParentHwnd(), WM_DRAWITEM, WPARAM(CtrlId()), PackPtr(&dis));
         } else {
             dc.FillRect(dis.rcItem, HBRUSH(COLOR_3DFACE + 1));
         }

@@ -137,10 +137,9 @@ class EditCtl : public Control {
     }
 
     void SetTextQt(const QString& t) {
-        ++quiet_;
+        QuietScope q(quiet_);
         if (line_) line_->setText(t);
         if (text_) text_->setPlainText(t);
-        --quiet_;
     }
 
     int Cursor() const {
@@ -164,7 +163,7 @@ class EditCtl : public Control {
         const int n = int(Text().size());
         anchor = std::clamp(anchor, 0, n);
         cursor = std::clamp(cursor, 0, n);
-        ++quiet_;
+        QuietScope q(quiet_);
         if (line_) {
             if (anchor == cursor) {
                 line_->setCursorPosition(cursor);
@@ -178,7 +177,6 @@ class EditCtl : public Control {
             c.setPosition(cursor, QTextCursor::KeepAnchor);
             text_->setTextCursor(c);
         }
-        --quiet_;
     }
 
     // Replaces the selection with t (no rules applied).
@@ -412,7 +410,7 @@ class EditCtl : public Control {
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         switch (message) {
             case WM_CREATE: {
-                auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+                auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
                 if (cs && cs->lpszName) {
                     QString t = FromWin(cs->lpszName);
                     if (cs->style & ES_UPPERCASE) t = AsciiCase(t, true);
@@ -423,7 +421,7 @@ class EditCtl : public Control {
             }
             case WM_SETTEXT: {
                 CommonProc(message, wParam, lParam);  // the core keeps the text too
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 QString t = FromWin(s ? s : "");
                 if (Style() & ES_UPPERCASE) t = AsciiCase(t, true);
                 if (Style() & ES_LOWERCASE) t = AsciiCase(t, false);
@@ -437,7 +435,7 @@ class EditCtl : public Control {
                 return true;
             }
             case WM_GETTEXT: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::size_t max = std::size_t(wParam);
                 if (!buf || max == 0) {
                     *r = 0;
@@ -460,8 +458,8 @@ class EditCtl : public Control {
             case EM_GETSEL: {
                 const int a = ToBytes(Anchor()), c = ToBytes(Cursor());
                 const int s = std::min(a, c), e = std::max(a, c);
-                if (wParam) *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(s);
-                if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(e);
+                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
                 *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(std::min(s, 0xFFFF)),
                                                     std::uint16_t(std::min(e, 0xFFFF)))));
                 return true;
@@ -479,7 +477,7 @@ class EditCtl : public Control {
                 return true;
             }
             case EM_REPLACESEL: {
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 QString t = FromWin(s ? s : "");
                 Fit(&t);
                 Change ch(this, true);
@@ -571,7 +569,7 @@ class EditCtl : public Control {
                 return true;
             }
             case EM_GETLINE: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::vector<Line> lines = Lines();
                 const int line = multi_ ? int(wParam) : 0;
                 if (!buf || line < 0 || line >= int(lines.size())) {
@@ -652,7 +650,7 @@ class EditCtl : public Control {
             case EM_SETRECT:
             case EM_SETRECTNP:
                 if (message == EM_GETRECT && lParam) {
-                    ui::GetClientRect(m_hWnd, reinterpret_cast<Rect*>(lParam));
+                    ui::GetClientRect(m_hWnd, UnpackPtr<Rect>(lParam));
                 }
                 *r = 0;
                 return true;

@@ -188,8 +188,7 @@ LRESULT Control::Notify(NMHDR* hdr, int code) {
     hdr->code = code;
     const HWND parent = ParentHwnd();
     if (!parent) return 0;
-    return ui::SendMessage(parent, WM_NOTIFY, WPARAM(hdr->idFrom),
-                           LPARAM(reinterpret_cast<std::intptr_t>(hdr)));
+    return ui::SendMessage(parent, WM_NOTIFY, WPARAM(hdr->idFrom), PackPtr(hdr));
 }
 
 LRESULT Control::Notify(int code) {
@@ -282,8 +281,8 @@ CtlColors Control::AskColors() {
     dc.SetBkColor(defBack);
     dc.SetBkMode(OPAQUE);
     const HGDIOBJ defFont = dc.GetCurrentFont();
-    const LRESULT brush = ui::SendMessage(
-        parent, CtlColorMessage(), WPARAM(reinterpret_cast<std::uintptr_t>(&dc)), LPARAM(m_hWnd));
+    const LRESULT brush =
+        ui::SendMessage(parent, CtlColorMessage(), PackPtr<WPARAM>(&dc), LPARAM(m_hWnd));
     inColors_ = false;
     if (!ui::IsWindow(m_hWnd)) return c;
     if (brush == 0) return c;  // the control's own colours
@@ -395,8 +394,7 @@ bool Control::OwnerDraw(QPainter& p, const QRect& where, QPoint toClient, const 
     dis.hDC = &dc;
     dis.rcItem = Rect(item.left(), item.top(), item.right() + 1, item.bottom() + 1);
     dis.itemData = itemData;
-    ui::SendMessage(parent, WM_DRAWITEM, WPARAM(CtrlId()),
-                    LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+    ui::SendMessage(parent, WM_DRAWITEM, WPARAM(CtrlId()), PackPtr(&dis));
     dc.SelectObject(old);
     dc.DeleteDC();
     if (auto bo = detail::LookupBitmap(bmp)) p.drawImage(where.topLeft(), bo->image);
@@ -533,7 +531,7 @@ void Control::ReplayKey(UINT message, WPARAM vk, LPARAM lParam, const QString& t
 
 LRESULT Control::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        auto* cs = UnpackPtr<CREATESTRUCT>(lParam);
         if (!IsUiThread()) return -1;  // toolkit widgets live on the UI thread only
         font_ = 0;
         SetWidget(cs ? MakeWidget(*cs) : nullptr);
@@ -561,7 +559,7 @@ LRESULT Control::CommonProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return r;
         }
         case WM_STYLECHANGED: {
-            auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+            auto* ss = UnpackPtr<const STYLESTRUCT>(lParam);
             if (ss && std::intptr_t(wParam) == GWL_STYLE)
                 OnStyleChanged(ss->styleOld, ss->styleNew);
             SyncGeometry();

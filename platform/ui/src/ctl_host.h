@@ -51,6 +51,19 @@ struct CtlColors {
     HFONT font = 0;            // a font the handler selected, or 0
 };
 
+// While one lives, the control's own changes to its toolkit widget send no notifications: the
+// widget's signal handlers return early while the control's count is above zero.
+class QuietScope {
+  public:
+    explicit QuietScope(int& depth) : depth_(depth) { ++depth_; }
+    ~QuietScope() { --depth_; }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+  private:
+    int& depth_;
+};
+
 class Control : public Window {
   public:
     Control();

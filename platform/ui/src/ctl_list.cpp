@@ -132,8 +132,7 @@ class ListLike : public Control {
         mis.itemHeight = UINT(DefaultHeight());
         mis.itemData = data;
         if (const HWND p = ParentHwnd())
-            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+            ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()), PackPtr(&mis));
         return int(mis.itemHeight);
     }
 
@@ -155,8 +154,7 @@ class ListLike : public Control {
         cis.itemData2 = store_.items[std::size_t(existing)].data;
         const HWND p = ParentHwnd();
         if (!p) return 1;
-        return int(ui::SendMessage(p, WM_COMPAREITEM, WPARAM(CtrlId()),
-                                   LPARAM(reinterpret_cast<std::intptr_t>(&cis))));
+        return int(ui::SendMessage(p, WM_COMPAREITEM, WPARAM(CtrlId()), PackPtr(&cis)));
     }
 
     void Deleted(int index, const Item& it) {
@@ -168,20 +166,36 @@ class ListLike : public Control {
         dis.hwndItem = m_hWnd;
         dis.itemData = it.data;
         if (const HWND p = ParentHwnd())
-            ui::SendMessage(p, WM_DELETEITEM, WPARAM(CtrlId()),
-                            LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+            ui::SendMessage(p, WM_DELETEITEM, WPARAM(CtrlId()), PackPtr(&dis));
     }
 
     // An item from the lParam of an add or insert message.
     Item FromParam(LPARAM lParam) const {
         Item it;
         if (store_.hasStrings) {
-            const char* s = reinterpret_cast<const char*>(lParam);
+            const char* s = UnpackPtr<const char>(lParam);
             it.text = s ? s : "";
         } else {
             it.data = std::uintptr_t(lParam);
         }
         return it;
+    }
+
+    // Puts a new item into the store at `at` (the end when out of range), measured by the
+    // parent when items vary in height; answers its index.
+    int Store(int at, Item& it) {
+        if (at < 0 || at > store_.Count()) at = store_.Count();
+        if (variable_) it.height = Measure(at, it.data);
+        store_.items.insert(store_.items.begin() + at, it);
+        return at;
+    }
+    // The control's insertion: the store, then its toolkit widget.
+    virtual int Insert(int at, Item it) = 0;
+    // An add or insert message: `sorted` adds find their place by the sort order first.
+    int AddItem(LPARAM lParam, int at, bool sorted) {
+        Item it = FromParam(lParam);
+        if (sorted) at = store_.SortedPlace([&](int i) { return Compare(it, i); });
+        return Insert(at, it);
     }
 
     void InstallDelegate(QAbstractItemView* view) {
@@ -255,17 +269,9 @@ class ListBoxCtl : public ListLike {
 
     void OnFocus(bool gained) override { Command(gained ? LBN_SETFOCUS : LBN_KILLFOCUS); }
 
-    struct Quiet {
-        explicit Quiet(ListBoxCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        ListBoxCtl* c_;
-    };
-
-    int Insert(int at, Item it) {
-        if (at < 0 || at > store_.Count()) at = store_.Count();
-        if (variable_) it.height = Measure(at, it.data);
-        store_.items.insert(store_.items.begin() + at, it);
-        Quiet q(this);
+    int Insert(int at, Item it) override {
+        at = Store(at, it);
+        QuietScope q(quiet_);
         auto* qi = new QListWidgetItem(store_.hasStrings ? core::ToQt(it.text) : QString());
         list_->insertItem(at, qi);
         return at;
@@ -274,7 +280,7 @@ class ListBoxCtl : public ListLike {
     void Remove(int i) {
         Item it = store_.items[std::size_t(i)];
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             delete list_->takeItem(i);
         }
         store_.items.erase(store_.items.begin() + i);
@@ -285,7 +291,7 @@ class ListBoxCtl : public ListLike {
         std::vector<Item> old = std::move(store_.items);
         store_.items.clear();
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             list_->clear();
         }
         for (std::size_t i = 0; i < old.size(); ++i) Deleted(int(i), old[i]);
@@ -307,14 +313,10 @@ class ListBoxCtl : public ListLike {
                 *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
                 return true;
             case LB_ADDSTRING:
-            case LB_INSERTSTRING: {
-                Item it = FromParam(lParam);
-                int at = message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
-                if (message == LB_ADDSTRING && (Style() & LBS_SORT))
-                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
-                *r = Insert(at, it);
+            case LB_INSERTSTRING:
+                *r = AddItem(lParam, message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                             message == LB_ADDSTRING && (Style() & LBS_SORT));
                 return true;
-            }
             case LB_DELETESTRING: {
                 const int i = int(wParam);
                 if (!store_.Valid(i)) {
@@ -333,7 +335,7 @@ class ListBoxCtl : public ListLike {
                 *r = store_.Count();
                 return true;
             case LB_GETTEXT:
-                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), LB_ERR);
+                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), LB_ERR);
                 return true;
             case LB_GETTEXTLEN:
                 *r = store_.TextLength(int(wParam), LB_ERR);
@@ -364,7 +366,7 @@ class ListBoxCtl : public ListLike {
                 return true;
             case LB_SETCURSEL: {
                 const int i = int(std::intptr_t(wParam));
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (Multi()) {
                     *r = LB_ERR;
                     return true;
@@ -391,7 +393,7 @@ class ListBoxCtl : public ListLike {
                     return true;
                 }
                 const int i = int(lParam);
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (i == -1) {
                     for (int k = 0; k < store_.Count(); ++k)
                         list_->item(k)->setSelected(wParam != 0);
@@ -415,7 +417,7 @@ class ListBoxCtl : public ListLike {
                 int last = message == LB_SELITEMRANGE ? HIWORD(std::uint32_t(lParam)) : int(lParam);
                 bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
                 if (first > last) std::swap(first, last);
-                Quiet q(this);
+                QuietScope q(quiet_);
                 for (int k = std::max(0, first); k <= last && k < store_.Count(); ++k)
                     list_->item(k)->setSelected(select);
                 *r = 0;
@@ -429,7 +431,7 @@ class ListBoxCtl : public ListLike {
                     *r = LB_ERR;
                     return true;
                 }
-                int* out = reinterpret_cast<int*>(lParam);
+                int* out = UnpackPtr<int>(lParam);
                 int n = 0;
                 for (int k = 0; k < store_.Count() && n < int(wParam); ++k) {
                     if (list_->item(k)->isSelected()) {
@@ -443,12 +445,11 @@ class ListBoxCtl : public ListLike {
             case LB_FINDSTRING:
             case LB_FINDSTRINGEXACT:
             case LB_SELECTSTRING: {
-                const int i =
-                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
-                                message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                          message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
                 if (message == LB_SELECTSTRING && i >= 0) {
                     if (Multi()) {
-                        Quiet q(this);
+                        QuietScope q(quiet_);
                         list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
                     } else {
                         OnMessage(LB_SETCURSEL, WPARAM(i), 0, r);
@@ -474,7 +475,7 @@ class ListBoxCtl : public ListLike {
             }
             case LB_GETITEMRECT: {
                 QListWidgetItem* it = At(int(wParam));
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 if (!it || !rc) {
                     *r = LB_ERR;
                     return true;
@@ -524,7 +525,7 @@ class ListBoxCtl : public ListLike {
                 *r = list_->currentRow();
                 return true;
             case LB_SETCARETINDEX: {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (!At(int(wParam))) {
                     *r = LB_ERR;
                     return true;
@@ -636,23 +637,15 @@ class ComboBoxCtl : public ListLike {
     std::uint32_t Kind() const { return Style() & CBS_TYPEMASK; }
     bool Editable() const { return Kind() == CBS_SIMPLE || Kind() == CBS_DROPDOWN; }
 
-    struct Quiet {
-        explicit Quiet(ComboBoxCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        ComboBoxCtl* c_;
-    };
-
     void SetEditText(const QString& t) {
         if (!combo_ || !combo_->lineEdit()) return;
-        Quiet q(this);
+        QuietScope q(quiet_);
         combo_->lineEdit()->setText(t);
     }
 
-    int Insert(int at, Item it) {
-        if (at < 0 || at > store_.Count()) at = store_.Count();
-        if (variable_) it.height = Measure(at, it.data);
-        store_.items.insert(store_.items.begin() + at, it);
-        Quiet q(this);
+    int Insert(int at, Item it) override {
+        at = Store(at, it);
+        QuietScope q(quiet_);
         const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
         combo_->insertItem(at, store_.hasStrings ? core::ToQt(it.text) : QString());
         if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
@@ -664,7 +657,7 @@ class ComboBoxCtl : public ListLike {
 
     // The toolkit follows our current item (the toolkit moves it on inserts and removals).
     void SyncCurrent() {
-        Quiet q(this);
+        QuietScope q(quiet_);
         if (combo_->currentIndex() != current_) {
             const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
             combo_->setCurrentIndex(current_);
@@ -679,7 +672,7 @@ class ComboBoxCtl : public ListLike {
         else if (current_ > i)
             --current_;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             const QString keepText = combo_->lineEdit() ? combo_->lineEdit()->text() : QString();
             combo_->removeItem(i);
             if (combo_->lineEdit()) combo_->lineEdit()->setText(keepText);
@@ -694,7 +687,7 @@ class ComboBoxCtl : public ListLike {
         store_.items.clear();
         current_ = -1;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             combo_->clear();
             if (combo_->lineEdit()) combo_->lineEdit()->clear();
         }
@@ -703,7 +696,7 @@ class ComboBoxCtl : public ListLike {
 
     void Select(int i) {
         current_ = store_.Valid(i) ? i : -1;
-        Quiet q(this);
+        QuietScope q(quiet_);
         combo_->setCurrentIndex(current_);
         if (combo_->lineEdit()) {
             combo_->lineEdit()->setText(
@@ -719,7 +712,7 @@ class ComboBoxCtl : public ListLike {
         const bool changed = index != current_;
         current_ = index;
         if (combo_->lineEdit() && store_.Valid(index)) {
-            Quiet q(this);
+            QuietScope q(quiet_);
             combo_->lineEdit()->setText(core::ToQt(store_.items[std::size_t(index)].text));
             combo_->lineEdit()->selectAll();
         }
@@ -757,7 +750,7 @@ class ComboBoxCtl : public ListLike {
             if (t.isEmpty()) return;
         }
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             le->insert(t);
         }
         EditChanged();
@@ -779,8 +772,7 @@ class ComboBoxCtl : public ListLike {
                 }
                 if (!itemHeight_) itemHeight_ = DefaultHeight();
                 if (!fieldHeight_) fieldHeight_ = DefaultFieldHeight();
-                if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam))
-                    droppedHeight_ = cs->cy;
+                if (const auto* cs = UnpackPtr<const CREATESTRUCT>(lParam)) droppedHeight_ = cs->cy;
                 FitClosedHeight();
                 return false;
             }
@@ -793,7 +785,7 @@ class ComboBoxCtl : public ListLike {
             case WM_WINDOWPOSCHANGING: {
                 // The height asked for by a drop-down combo is that of the open list; the
                 // window itself keeps the height of its closed field.
-                auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+                auto* wp = UnpackPtr<WINDOWPOS>(lParam);
                 if (wp && !(wp->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE) {
                     if (wp->cy > ClosedHeight()) droppedHeight_ = wp->cy;
                     wp->cy = ClosedHeight();
@@ -811,7 +803,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             case WM_SETTEXT: {
                 CommonProc(message, wParam, lParam);
-                const char* s = reinterpret_cast<const char*>(lParam);
+                const char* s = UnpackPtr<const char>(lParam);
                 if (Editable()) {
                     SetEditText(core::ToQt(s ? s : ""));
                     *r = 1;
@@ -823,7 +815,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             }
             case WM_GETTEXT: {
-                char* buf = reinterpret_cast<char*>(lParam);
+                char* buf = UnpackPtr<char>(lParam);
                 const std::size_t max = std::size_t(wParam);
                 if (!buf || max == 0) {
                     *r = 0;
@@ -840,14 +832,10 @@ class ComboBoxCtl : public ListLike {
                 *r = LRESULT(EditText().size());
                 return true;
             case CB_ADDSTRING:
-            case CB_INSERTSTRING: {
-                Item it = FromParam(lParam);
-                int at = message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1;
-                if (message == CB_ADDSTRING && (Style() & CBS_SORT))
-                    at = store_.SortedPlace([&](int i) { return Compare(it, i); });
-                *r = Insert(at, it);
+            case CB_INSERTSTRING:
+                *r = AddItem(lParam, message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                             message == CB_ADDSTRING && (Style() & CBS_SORT));
                 return true;
-            }
             case CB_DELETESTRING: {
                 const int i = int(wParam);
                 if (!store_.Valid(i)) {
@@ -875,7 +863,7 @@ class ComboBoxCtl : public ListLike {
                 return true;
             }
             case CB_GETLBTEXT:
-                *r = store_.CopyText(int(wParam), reinterpret_cast<char*>(lParam), CB_ERR);
+                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), CB_ERR);
                 return true;
             case CB_GETLBTEXTLEN:
                 *r = store_.TextLength(int(wParam), CB_ERR);
@@ -898,9 +886,8 @@ class ComboBoxCtl : public ListLike {
             case CB_FINDSTRING:
             case CB_FINDSTRINGEXACT:
             case CB_SELECTSTRING: {
-                const int i =
-                    store_.Find(int(std::intptr_t(wParam)), reinterpret_cast<const char*>(lParam),
-                                message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                          message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
                 if (message == CB_SELECTSTRING && i >= 0) Select(i);
                 *r = i >= 0 ? i : CB_ERR;
                 return true;
@@ -920,8 +907,8 @@ class ComboBoxCtl : public ListLike {
                         s = e = QtToGbkPos(t, le->cursorPosition());
                     }
                 }
-                if (wParam) *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(s);
-                if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(e);
+                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
                 *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(s), std::uint16_t(e))));
                 return true;
             }
@@ -965,7 +952,7 @@ class ComboBoxCtl : public ListLike {
                 *r = droppedWidth_;
                 return true;
             case CB_GETDROPPEDCONTROLRECT: {
-                auto* rc = reinterpret_cast<Rect*>(lParam);
+                auto* rc = UnpackPtr<Rect>(lParam);
                 if (rc) {
                     ui::GetWindowRect(m_hWnd, rc);
                     if (Kind() != CBS_SIMPLE)
@@ -1022,7 +1009,7 @@ class ComboBoxCtl : public ListLike {
                 if (Editable()) {
                     if (c == 0x08) {
                         {
-                            Quiet q(this);
+                            QuietScope q(quiet_);
                             ReplayKey(WM_KEYDOWN, VK_BACK, 0);
                         }
                         EditChanged();
@@ -1069,7 +1056,7 @@ class ComboBoxCtl : public ListLike {
                     if (vk == VK_DELETE) {
                         const QString before = combo_->lineEdit()->text();
                         {
-                            Quiet q(this);
+                            QuietScope q(quiet_);
                             ReplayKey(WM_KEYDOWN, wParam, lParam);
                         }
                         if (combo_->lineEdit()->text() != before) EditChanged();

@@ -92,12 +92,6 @@ class RichEditCtl : public Control {
     void OnFocus(bool gained) override { Command(gained ? EN_SETFOCUS : EN_KILLFOCUS); }
     void ApplyColors(const CtlColors&) override {}  // the control keeps its own colours
 
-    struct Quiet {
-        explicit Quiet(RichEditCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        RichEditCtl* c_;
-    };
-
     void Changed() {
         if (quiet_ || detecting_) return;
         if (autoUrl_) DetectLinks();
@@ -232,7 +226,7 @@ class RichEditCtl : public Control {
     // Web addresses become links (and stop being ones when edited away).
     void DetectLinks() {
         detecting_ = true;
-        Quiet q(this);
+        QuietScope q(quiet_);
         QTextCursor all(edit_->document());
         const QString text = Plain();
         static const QRegularExpression re(
@@ -360,9 +354,9 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     if (!edit_) return false;
     switch (message) {
         case WM_CREATE: {
-            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
             if (cs && cs->lpszName && *cs->lpszName) {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 edit_->setPlainText(FromWin(cs->lpszName));
             }
             return false;
@@ -373,9 +367,9 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         case WM_SETTEXT: {
             CommonProc(message, wParam, lParam);
-            const QString t = FromWin(reinterpret_cast<const char*>(lParam));
+            const QString t = FromWin(UnpackPtr<const char>(lParam));
             {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 edit_->setPlainText(t);
                 edit_->document()->setModified(false);
                 if (autoUrl_) DetectLinks();
@@ -385,7 +379,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case WM_GETTEXT: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             if (!buf || wParam == 0) {
                 *r = 0;
                 return true;
@@ -401,7 +395,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = LRESULT(ToWin(Plain()).size());
             return true;
         case EM_GETTEXTLENGTHEX: {
-            auto* g = reinterpret_cast<const GETTEXTLENGTHEX*>(wParam);
+            auto* g = UnpackPtr<const GETTEXTLENGTHEX>(wParam);
             const std::uint32_t flags = g ? g->flags : 0;
             if (flags & 0x10) {  // GTL_NUMBYTES
                 *r = LRESULT(ToWin(Plain()).size());
@@ -417,7 +411,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = 0;
             return true;
         case EM_EXSETSEL: {
-            auto* cr = reinterpret_cast<const CHARRANGE*>(lParam);
+            auto* cr = UnpackPtr<const CHARRANGE>(lParam);
             if (cr) SetSel(cr->cpMin, cr->cpMax);
             const QTextCursor c = edit_->textCursor();
             *r = c.selectionEnd();
@@ -425,15 +419,14 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         }
         case EM_GETSEL: {
             const QTextCursor c = edit_->textCursor();
-            if (wParam)
-                *reinterpret_cast<std::uint32_t*>(wParam) = std::uint32_t(c.selectionStart());
-            if (lParam) *reinterpret_cast<std::uint32_t*>(lParam) = std::uint32_t(c.selectionEnd());
+            if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(c.selectionStart());
+            if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(c.selectionEnd());
             *r = LRESULT(std::uint32_t(
                 MAKELONG(std::uint16_t(c.selectionStart()), std::uint16_t(c.selectionEnd()))));
             return true;
         }
         case EM_EXGETSEL: {
-            auto* cr = reinterpret_cast<CHARRANGE*>(lParam);
+            auto* cr = UnpackPtr<CHARRANGE>(lParam);
             const QTextCursor c = edit_->textCursor();
             if (cr) {
                 cr->cpMin = c.selectionStart();
@@ -443,19 +436,19 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_REPLACESEL:
-            Insert(FromWin(reinterpret_cast<const char*>(lParam)), wParam != 0);
+            Insert(FromWin(UnpackPtr<const char>(lParam)), wParam != 0);
             if (autoUrl_) DetectLinks();
             *r = 0;
             return true;
         case EM_GETSELTEXT: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             const std::string t = ToWin(edit_->textCursor().selectedText());
             if (buf) std::memcpy(buf, t.c_str(), t.size() + 1);
             *r = LRESULT(t.size());
             return true;
         }
         case EM_GETTEXTRANGE: {
-            auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
+            auto* tr = UnpackPtr<TEXTRANGE>(lParam);
             if (!tr || !tr->lpstrText) {
                 *r = 0;
                 return true;
@@ -467,13 +460,13 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_SETCHARFORMAT: {
-            auto* cf = reinterpret_cast<const CHARFORMAT*>(lParam);
+            auto* cf = UnpackPtr<const CHARFORMAT>(lParam);
             if (!cf) {
                 *r = 0;
                 return true;
             }
             const QTextCharFormat f = FromCharFormat(*cf);
-            Quiet q(this);
+            QuietScope q(quiet_);
             if (wParam & SCF_ALL) {
                 QTextCursor c(edit_->document());
                 c.select(QTextCursor::Document);
@@ -496,7 +489,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_GETCHARFORMAT: {
-            auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+            auto* cf = UnpackPtr<CHARFORMAT>(lParam);
             if (!cf) {
                 *r = 0;
                 return true;
@@ -516,7 +509,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_SETPARAFORMAT: {
-            auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+            auto* pf = UnpackPtr<const PARAFORMAT>(lParam);
             if (!pf) {
                 *r = 0;
                 return true;
@@ -537,14 +530,14 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             }
             if (pf->dwMask & PFM_STARTINDENT) bf.setLeftMargin(pf->dxStartIndent * 96.0 / 1440.0);
             if (pf->dwMask & PFM_RIGHTINDENT) bf.setRightMargin(pf->dxRightIndent * 96.0 / 1440.0);
-            Quiet q(this);
+            QuietScope q(quiet_);
             QTextCursor c = edit_->textCursor();
             c.mergeBlockFormat(bf);
             *r = 1;
             return true;
         }
         case EM_GETPARAFORMAT: {
-            auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+            auto* pf = UnpackPtr<PARAFORMAT>(lParam);
             if (!pf) {
                 *r = 0;
                 return true;
@@ -679,7 +672,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_GETLINE: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             const QTextBlock b = edit_->document()->findBlockByNumber(int(wParam));
             if (!buf || !b.isValid()) {
                 *r = 0;
@@ -695,7 +688,7 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_POSFROMCHAR: {
-            auto* pt = reinterpret_cast<Point*>(wParam);
+            auto* pt = UnpackPtr<Point>(wParam);
             QTextCursor c(edit_->document());
             c.setPosition(Clip(int(lParam)));
             const QRect rc = edit_->cursorRect(c);
@@ -705,13 +698,13 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case EM_CHARFROMPOS: {
-            auto* pt = reinterpret_cast<const Point*>(lParam);
+            auto* pt = UnpackPtr<const Point>(lParam);
             *r = pt ? CharAt(*pt) : 0;
             return true;
         }
         case EM_FINDTEXT:
         case EM_FINDTEXTEX: {
-            auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
+            auto* ft = UnpackPtr<FINDTEXTEX>(lParam);
             if (!ft || !ft->lpstrText) {
                 *r = -1;
                 return true;

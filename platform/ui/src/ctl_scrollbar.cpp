@@ -201,12 +201,12 @@ class ScrollBarCtl : public Control {
                 return true;
             }
             case SBM_GETRANGE:
-                if (wParam) *reinterpret_cast<int*>(wParam) = bar_.si.nMin;
-                if (lParam) *reinterpret_cast<int*>(lParam) = bar_.si.nMax;
+                if (wParam) *UnpackPtr<int>(wParam) = bar_.si.nMin;
+                if (lParam) *UnpackPtr<int>(lParam) = bar_.si.nMax;
                 *r = 0;
                 return true;
             case SBM_SETSCROLLINFO: {
-                auto* in = reinterpret_cast<const SCROLLINFO*>(lParam);
+                auto* in = UnpackPtr<const SCROLLINFO>(lParam);
                 if (!in) {
                     *r = 0;
                     return true;
@@ -216,7 +216,7 @@ class ScrollBarCtl : public Control {
                 return true;
             }
             case SBM_GETSCROLLINFO: {
-                auto* out = reinterpret_cast<SCROLLINFO*>(lParam);
+                auto* out = UnpackPtr<SCROLLINFO>(lParam);
                 if (!out) {
                     *r = 0;
                     return true;
@@ -383,8 +383,7 @@ namespace ui {
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
     if (!info) return 0;
     if (bar == SB_CTL)
-        return int(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw ? 1 : 0,
-                               LPARAM(reinterpret_cast<std::intptr_t>(info))));
+        return int(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw ? 1 : 0, PackPtr(info)));
     ctl::WindowBars* b = ctl::BarsOf(hwnd, true);
     if (!b || (bar != SB_HORZ && bar != SB_VERT)) return 0;
     ctl::Bar& one = b->Of(bar);
@@ -395,9 +394,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
 
 bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
     if (!info) return false;
-    if (bar == SB_CTL)
-        return SendMessage(hwnd, SBM_GETSCROLLINFO, 0,
-                           LPARAM(reinterpret_cast<std::intptr_t>(info))) != 0;
+    if (bar == SB_CTL) return SendMessage(hwnd, SBM_GETSCROLLINFO, 0, PackPtr(info)) != 0;
     if (bar != SB_HORZ && bar != SB_VERT) return false;
     ctl::WindowBars* b = ctl::BarsOf(hwnd, true);
     if (!b) return false;

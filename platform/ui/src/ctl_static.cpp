@@ -197,8 +197,7 @@ class StaticCtl : public Control {
                 dis.hDC = &dc;
                 dis.rcItem = c;
                 if (ParentHwnd())
-                    ui::SendMessage(ParentHwnd(), WM_DRAWITEM, WPARAM(CtrlId()),
-                                    LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+                    ui::SendMessage(ParentHwnd(), WM_DRAWITEM, WPARAM(CtrlId()), PackPtr(&dis));
                 break;
             }
             default:

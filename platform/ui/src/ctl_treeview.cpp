@@ -82,12 +82,6 @@ class TreeViewCtl : public Control {
         for (TREEITEM* t : live_) Sync(t);
     }
 
-    struct Quiet {
-        explicit Quiet(TreeViewCtl* c) : c_(c) { ++c_->quiet_; }
-        ~Quiet() { --c_->quiet_; }
-        TreeViewCtl* c_;
-    };
-
     bool Valid(HTREEITEM h) const { return h && live_.count(h) != 0; }
     HTREEITEM Selected() const { return ItemOf(tree_->currentItem()); }
 
@@ -105,7 +99,7 @@ class TreeViewCtl : public Control {
 
     // The toolkit item shows what the handle holds.
     void Sync(TREEITEM* t) {
-        Quiet q(this);
+        QuietScope q(quiet_);
         QTreeWidgetItem* w = t->qt;
         w->setText(0, core::ToQt(t->text));
         const bool sel = w == tree_->currentItem();
@@ -167,7 +161,7 @@ class TreeViewCtl : public Control {
         }
         live_.insert(t);
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             pq->insertChild(at, t->qt);
         }
         Sync(t);
@@ -183,7 +177,7 @@ class TreeViewCtl : public Control {
         nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
         Notify(&nm.hdr, TVN_DELETEITEM);
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             delete t->qt;
         }
         live_.erase(t);
@@ -246,7 +240,7 @@ class TreeViewCtl : public Control {
                 t->state &= ~TVIS_EXPANDEDONCE;
             }
             {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 t->qt->setExpanded(want);
             }
             if (notify) SendExpand(TVN_ITEMEXPANDED, t, action);
@@ -259,7 +253,7 @@ class TreeViewCtl : public Control {
         TREEITEM* t = ItemOf(q);
         if (!t) return;
         {
-            Quiet qq(this);
+            QuietScope qq(quiet_);
             q->setExpanded(!open);  // back until the owner agrees
         }
         Expand(t, open ? TVE_EXPAND : TVE_COLLAPSE, true);
@@ -290,7 +284,7 @@ class TreeViewCtl : public Control {
         if (old && Valid(old)) old->state &= ~TVIS_SELECTED;
         if (now) now->state |= TVIS_SELECTED;
         {
-            Quiet q(this);
+            QuietScope q(quiet_);
             tree_->setCurrentItem(now ? now->qt : nullptr);
             if (!now) tree_->clearSelection();
         }
@@ -310,7 +304,7 @@ class TreeViewCtl : public Control {
         TREEITEM* now = ItemOf(q);
         // The toolkit moved already: back to the old item, then ask.
         {
-            Quiet qq(this);
+            QuietScope qq(quiet_);
             tree_->setCurrentItem(was ? was->qt : nullptr);
         }
         Select(now, cause_);
@@ -448,7 +442,7 @@ class TreeViewCtl : public Control {
     template <class Less>
     void SortChildren(TREEITEM* parent, Less less) {
         QTreeWidgetItem* p = parent ? parent->qt : tree_->invisibleRootItem();
-        Quiet q(this);
+        QuietScope q(quiet_);
         QList<QTreeWidgetItem*> kids = p->takeChildren();
         std::vector<QTreeWidgetItem*> v(kids.begin(), kids.end());
         std::stable_sort(v.begin(), v.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
@@ -493,7 +487,7 @@ class TreeViewCtl : public Control {
             const UINT mask = it->stateMask & ~(TVIS_SELECTED | TVIS_EXPANDED);
             t->state = (t->state & ~mask) | (it->state & mask);
             if (it->stateMask & TVIS_EXPANDED) {
-                Quiet q(this);
+                QuietScope q(quiet_);
                 if (it->state & TVIS_EXPANDED)
                     t->state |= TVIS_EXPANDED;
                 else
@@ -517,7 +511,7 @@ class TreeViewCtl : public Control {
         di.item.pszText = buf.data();
         if (Notify(&di.hdr, TVN_BEGINLABELEDIT) != 0) return false;
         if (!Valid(t)) return false;
-        Quiet q(this);
+        QuietScope q(quiet_);
         t->qt->setFlags(t->qt->flags() | Qt::ItemIsEditable);
         tree_->editItem(t->qt, 0);
         return true;
@@ -551,15 +545,15 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
             return true;
         case TVM_INSERTITEM: {
-            auto* is = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(is ? Insert(*is) : nullptr));
+            auto* is = UnpackPtr<const TVINSERTSTRUCT>(lParam);
+            *r = PackPtr<LRESULT>(is ? Insert(*is) : nullptr);
             return true;
         }
         case TVM_DELETEITEM:
-            *r = Delete(reinterpret_cast<HTREEITEM>(lParam)) ? 1 : 0;
+            *r = Delete(UnpackPtr<TREEITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_EXPAND: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             *r = Valid(t) && Expand(t, UINT(wParam), false) ? 1 : 0;
             return true;
         }
@@ -571,11 +565,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
                  std::max(1, itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2);
             return true;
         case TVM_GETNEXTITEM:
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(
-                Next(reinterpret_cast<HTREEITEM>(lParam), UINT(wParam))));
+            *r = PackPtr<LRESULT>(Next(UnpackPtr<TREEITEM>(lParam), UINT(wParam)));
             return true;
         case TVM_SELECTITEM: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (t && !Valid(t)) {
                 *r = 0;
                 return true;
@@ -606,20 +599,20 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_GETITEM:
-            *r = GetItem(reinterpret_cast<TVITEM*>(lParam)) ? 1 : 0;
+            *r = GetItem(UnpackPtr<TVITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_SETITEM:
-            *r = SetItem(reinterpret_cast<const TVITEM*>(lParam)) ? 1 : 0;
+            *r = SetItem(UnpackPtr<const TVITEM>(lParam)) ? 1 : 0;
             return true;
         case TVM_GETITEMSTATE: {
-            auto* t = reinterpret_cast<HTREEITEM>(wParam);
+            auto* t = UnpackPtr<TREEITEM>(wParam);
             *r = Valid(t) ? LRESULT(t->state & UINT(lParam)) : 0;
             return true;
         }
         case TVM_SETIMAGELIST: {
-            auto* l = reinterpret_cast<ImageList*>(lParam);
+            auto* l = UnpackPtr<ImageList>(lParam);
             ImageList** slot = int(wParam) == TVSIL_STATE ? &states_ : &images_;
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(*slot));
+            *r = PackPtr<LRESULT>(*slot);
             *slot = l;
             icons_.clear();
             if (images_) {
@@ -630,11 +623,10 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_GETIMAGELIST:
-            *r = LRESULT(
-                reinterpret_cast<std::intptr_t>(int(wParam) == TVSIL_STATE ? states_ : images_));
+            *r = PackPtr<LRESULT>(int(wParam) == TVSIL_STATE ? states_ : images_);
             return true;
         case TVM_GETITEMRECT: {
-            auto* rc = reinterpret_cast<Rect*>(lParam);
+            auto* rc = UnpackPtr<Rect>(lParam);
             if (!rc) {
                 *r = 0;
                 return true;
@@ -662,12 +654,12 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_HITTEST: {
-            auto* h = reinterpret_cast<TVHITTESTINFO*>(lParam);
-            *r = LRESULT(reinterpret_cast<std::intptr_t>(h ? HitTest(h) : nullptr));
+            auto* h = UnpackPtr<TVHITTESTINFO>(lParam);
+            *r = PackPtr<LRESULT>(h ? HitTest(h) : nullptr);
             return true;
         }
         case TVM_ENSUREVISIBLE: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (!Valid(t)) {
                 *r = 0;
                 return true;
@@ -679,7 +671,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_SORTCHILDREN: {
-            auto* t = reinterpret_cast<HTREEITEM>(lParam);
+            auto* t = UnpackPtr<TREEITEM>(lParam);
             if (t && t != TVI_ROOT && !Valid(t)) {
                 *r = 0;
                 return true;
@@ -691,7 +683,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             return true;
         }
         case TVM_SORTCHILDRENCB: {
-            auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
+            auto* cb = UnpackPtr<const TVSORTCB>(lParam);
             if (!cb || !cb->lpfnCompare ||
                 (cb->hParent && cb->hParent != TVI_ROOT && !Valid(cb->hParent))) {
                 *r = 0;
@@ -706,7 +698,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         }
         case TVM_EDITLABEL:
             *r = 0;
-            StartEdit(reinterpret_cast<HTREEITEM>(lParam));
+            StartEdit(UnpackPtr<TREEITEM>(lParam));
             return true;
         case TVM_SETBKCOLOR: {
             *r = LRESULT(bk_);

@@ -42,7 +42,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!d) return 0;
     switch (message) {
         case WM_NCCREATE: {
-            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
             if (cs && cs->lpszName) {
                 std::lock_guard<std::mutex> lock(RegistryMutex());
                 d->text = cs->lpszName;
@@ -53,7 +53,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE:
             return 0;
         case WM_SETTEXT: {
-            const char* t = reinterpret_cast<const char*>(lParam);
+            const char* t = UnpackPtr<const char>(lParam);
             {
                 std::lock_guard<std::mutex> lock(RegistryMutex());
                 d->text = t ? t : "";
@@ -63,7 +63,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_GETTEXT: {
-            char* buf = reinterpret_cast<char*>(lParam);
+            char* buf = UnpackPtr<char>(lParam);
             const std::size_t max = std::size_t(wParam);
             if (!buf || max == 0) return 0;
             std::string t;
@@ -114,7 +114,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_WINDOWPOSCHANGED: {
-            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            auto* wp = UnpackPtr<const WINDOWPOS>(lParam);
             if (!wp) return 0;
             if (!(wp->flags & SWP_NOCLIENTMOVE)) {
                 Point o = ClientOriginOnScreen(*d);

@@ -169,7 +169,7 @@ std::string ItemText(HWND h, UINT lenMsg, UINT textMsg, int index) {
     const LRESULT n = SendMessage(h, lenMsg, WPARAM(index), 0);
     if (n < 0) return {};
     std::string buf(std::size_t(n) + 1, '\0');
-    SendMessage(h, textMsg, WPARAM(index), LPARAM(reinterpret_cast<std::intptr_t>(buf.data())));
+    SendMessage(h, textMsg, WPARAM(index), PackPtr(buf.data()));
     buf.resize(std::strlen(buf.c_str()));
     return buf;
 }
@@ -275,7 +275,7 @@ void CBString(DataExchange* pDX, int nIDC, std::string& value, bool exact) {
         }
         return;
     }
-    const LPARAM text = LPARAM(reinterpret_cast<std::intptr_t>(value.c_str()));
+    const LPARAM text = PackPtr(value.c_str());
     LRESULT found = -1;
     if (exact) {
         found = SendMessage(h, dlg::kCbFindStringExact, WPARAM(-1), text);
@@ -294,7 +294,7 @@ void LBString(DataExchange* pDX, int nIDC, std::string& value, bool exact) {
         value = sel >= 0 ? ItemText(h, dlg::kLbGetTextLen, dlg::kLbGetText, sel) : "";
         return;
     }
-    const LPARAM text = LPARAM(reinterpret_cast<std::intptr_t>(value.c_str()));
+    const LPARAM text = PackPtr(value.c_str());
     if (exact) {
         const LRESULT found = SendMessage(h, dlg::kLbFindStringExact, WPARAM(-1), text);
         SendMessage(h, dlg::kLbSetCurSel, WPARAM(found), 0);

@@ -144,8 +144,7 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& tmpl, HWND owner, void* in
     OnItemsCreated();
     if (!ui::IsWindow(self)) return false;
     const HWND first = GetNextDlgTabItem(self, 0, false);
-    const LRESULT focusIt = SendMessage(WM_INITDIALOG, WPARAM(first),
-                                        LPARAM(reinterpret_cast<std::intptr_t>(initParam)));
+    const LRESULT focusIt = SendMessage(WM_INITDIALOG, WPARAM(first), PackPtr(initParam));
     if (!ui::IsWindow(self)) return false;
     if (focusIt) {
         const HWND target = GetNextDlgTabItem(self, 0, false);
@@ -397,7 +396,7 @@ LRESULT Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORMSGBOX:
-            if (auto* dc = reinterpret_cast<DC*>(wParam)) {
+            if (auto* dc = UnpackPtr<DC>(wParam)) {
                 dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
                 dc->SetBkColor(GetSysColor(COLOR_3DFACE));
             }

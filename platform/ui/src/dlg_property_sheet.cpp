@@ -90,9 +90,9 @@ LRESULT PropertyPage::QuerySiblings(WPARAM wParam, LPARAM lParam) {
 }
 
 bool PropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    auto* nm = UnpackPtr<NMHDR>(lParam);
     if (nm && m_pSheet && nm->hwndFrom == m_pSheet->m_hWnd) {
-        auto* psn = reinterpret_cast<PSHNOTIFY*>(lParam);
+        auto* psn = UnpackPtr<PSHNOTIFY>(lParam);
         LRESULT r = 0;
         switch (nm->code) {
             case PSN_SETACTIVE:
@@ -184,8 +184,7 @@ void PropertySheet::AddPage(PropertyPage* page) {
             TCITEM item;
             item.mask = TCIF_TEXT;
             item.pszText = text.data();
-            tab->SendMessage(TCM_INSERTITEM, WPARAM(m_pages.size() - 1),
-                             LPARAM(reinterpret_cast<std::intptr_t>(&item)));
+            tab->SendMessage(TCM_INSERTITEM, WPARAM(m_pages.size() - 1), PackPtr(&item));
         }
     }
 }
@@ -267,7 +266,7 @@ LRESULT PropertySheet::Notify(PropertyPage* page, int code, LPARAM lParam) {
     n.hdr.idFrom = 0;
     n.hdr.code = code;
     n.lParam = lParam;
-    return page->SendMessage(WM_NOTIFY, 0, LPARAM(reinterpret_cast<std::intptr_t>(&n)));
+    return page->SendMessage(WM_NOTIFY, 0, PackPtr(&n));
 }
 
 DialogTemplate PropertySheet::MakeSheetTemplate(std::uint32_t style, std::uint32_t exStyle) {
@@ -334,7 +333,7 @@ void PropertySheet::OnItemsCreated() {
     Rect tabRect = page;
     if (tab && !wizard) {
         Rect r = page;
-        tab->SendMessage(TCM_ADJUSTRECT, 1, LPARAM(reinterpret_cast<std::intptr_t>(&r)));
+        tab->SendMessage(TCM_ADJUSTRECT, 1, PackPtr(&r));
         if (r == page) r = Rect(-2, -(py(12) + 4), pageW + 2, pageH + 2);
         tabRect = r;
     }
@@ -403,8 +402,7 @@ void PropertySheet::OnItemsCreated() {
             TCITEM item;
             item.mask = TCIF_TEXT;
             item.pszText = text.data();
-            tab->SendMessage(TCM_INSERTITEM, WPARAM(i),
-                             LPARAM(reinterpret_cast<std::intptr_t>(&item)));
+            tab->SendMessage(TCM_INSERTITEM, WPARAM(i), PackPtr(&item));
         }
     }
     if (wizard) SetWizardButtons(m_wizButtons);
@@ -662,7 +660,7 @@ bool PropertySheet::PreTranslateMessage(MSG* pMsg) {
 }
 
 bool PropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    auto* nm = UnpackPtr<NMHDR>(lParam);
     Window* tab = GetTabControl();
     if (nm && tab && nm->hwndFrom == tab->m_hWnd &&
         (nm->code == TCN_SELCHANGING || nm->code == TCN_SELCHANGE)) {
@@ -719,7 +717,7 @@ LRESULT PropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case PSM_APPLY:
             return ApplyAll(false);
         case PSM_SETTITLE:
-            SetTitle(lParam ? reinterpret_cast<const char*>(lParam) : "", UINT(wParam));
+            SetTitle(lParam ? UnpackPtr<const char>(lParam) : "", UINT(wParam));
             return 0;
         case PSM_SETWIZBUTTONS:
             SetWizardButtons(std::uint32_t(lParam));
@@ -727,12 +725,12 @@ LRESULT PropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case PSM_PRESSBUTTON:
             return PressButton(int(wParam));
         case PSM_SETFINISHTEXT:
-            SetFinishText(lParam ? reinterpret_cast<const char*>(lParam) : "");
+            SetFinishText(lParam ? UnpackPtr<const char>(lParam) : "");
             return 0;
         case PSM_GETTABCONTROL:
             return GetTabControl() ? LRESULT(GetTabControl()->m_hWnd) : 0;
         case PSM_ISDIALOGMESSAGE: {
-            auto* msg = reinterpret_cast<MSG*>(lParam);
+            auto* msg = UnpackPtr<MSG>(lParam);
             return msg && PreTranslateMessage(msg);
         }
         case PSM_GETCURRENTPAGEHWND:

@@ -168,8 +168,7 @@ int MnemonicOf(const std::string& text) {
 
 LRESULT DlgCode(HWND ctl, const MSG* msg) {
     if (!ctl) return 0;
-    return SendMessage(ctl, WM_GETDLGCODE, msg ? WPARAM(msg->wParam) : 0,
-                       LPARAM(reinterpret_cast<std::intptr_t>(msg)));
+    return SendMessage(ctl, WM_GETDLGCODE, msg ? WPARAM(msg->wParam) : 0, PackPtr(msg));
 }
 
 bool IsPushButtonCode(LRESULT code) {

@@ -64,7 +64,7 @@ void DocManager::OnFileOpen() {
         return;
     }
     // The application opens it (it may add its own steps), which comes back here.
-    if (WinApp* app = GetApp(); app && app->m_pDocManager == this) {
+    if (WinApp* app = GetApp(); app && app->m_pDocManager.get() == this) {
         app->OpenDocumentFile(name.c_str());
     } else {
         OpenDocumentFile(name.c_str());

@@ -115,7 +115,7 @@ bool SendBytePayload(HWND target, UINT message, std::string_view bytes, LRESULT*
         cds.dwData = kBytePayloadTag;
         cds.cbData = std::uint32_t(record.size());
         cds.lpData = record.data();
-        if (!SendMessageTimeout(target, WM_COPYDATA, 0, LPARAM(&cds), SMTO_NORMAL, timeoutMs, &r))
+        if (!SendMessageTimeout(target, WM_COPYDATA, 0, PackPtr(&cds), SMTO_NORMAL, timeoutMs, &r))
             return false;
     }
     if (result) *result = r;

@@ -138,7 +138,7 @@ LRESULT MDIClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MDIGETACTIVE:
             if (lParam) {
-                *reinterpret_cast<int*>(lParam) = active && ::ui::IsZoomed(active) ? 1 : 0;
+                *UnpackPtr<int>(lParam) = active && ::ui::IsZoomed(active) ? 1 : 0;
             }
             return LRESULT(active);
         case WM_MDIMAXIMIZE:
@@ -462,7 +462,7 @@ HMENU MDIFrameWnd::GetWindowMenuPopup(HMENU menuBar) {
 MDIChildWnd* MDIFrameWnd::MDIGetActive(bool* maximised) const {
     int max = 0;
     const HWND h = m_hWndMDIClient
-                       ? HWND(::ui::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, LPARAM(&max)))
+                       ? HWND(::ui::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, PackPtr(&max)))
                        : 0;
     Window* w = h ? Window::FromHandlePermanent(h) : nullptr;
     MDIChildWnd* child =

@@ -244,7 +244,7 @@ void FrameWnd::UpdateFrameTitleForDocument(const char* docName) {
 }
 
 void FrameWnd::SetMessageText(const char* text) {
-    SendMessage(WM_SETMESSAGESTRING, 0, LPARAM(reinterpret_cast<std::intptr_t>(text ? text : "")));
+    SendMessage(WM_SETMESSAGESTRING, 0, PackPtr(text ? text : ""));
 }
 
 void FrameWnd::SetMessageText(UINT nID) { SendMessage(WM_SETMESSAGESTRING, nID, 0); }
@@ -266,7 +266,7 @@ Window* FrameWnd::GetMessageBar() {
 LRESULT FrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     std::string text;
     if (lParam) {
-        text = reinterpret_cast<const char*>(lParam);
+        text = UnpackPtr<const char>(lParam);
     } else if (wParam) {
         GetMessageString(UINT(wParam), text);
     }

@@ -63,8 +63,7 @@ class OwnerDrawWidget : public QWidget {
         mis.CtlType = ODT_MENU;
         mis.itemID = item.id;
         mis.itemData = item.data;
-        if (owner_)
-            SendMessage(owner_, WM_MEASUREITEM, 0, LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+        if (owner_) SendMessage(owner_, WM_MEASUREITEM, 0, PackPtr(&mis));
         if (!mis.itemHeight) {
             if (Menu* m = Menu::FromHandlePermanent(menu_)) m->MeasureItem(&mis);
         }
@@ -95,9 +94,7 @@ class OwnerDrawWidget : public QWidget {
                 dis.rcItem = Rect(0, 0, width(), height());
                 dis.itemData = item_.data;
                 LRESULT done = 0;
-                if (owner_)
-                    done = SendMessage(owner_, WM_DRAWITEM, 0,
-                                       LPARAM(reinterpret_cast<std::intptr_t>(&dis)));
+                if (owner_) done = SendMessage(owner_, WM_DRAWITEM, 0, PackPtr(&dis));
                 if (!done) {
                     if (Menu* m = Menu::FromHandlePermanent(menu_)) m->DrawItem(&dis);
                 }

@@ -30,19 +30,19 @@ HWND ReflectSource(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
             return HWND(lParam);
         case WM_DRAWITEM: {
-            auto* s = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            auto* s = UnpackPtr<const DRAWITEMSTRUCT>(lParam);
             return (s && s->CtlType != ODT_MENU) ? s->hwndItem : 0;
         }
         case WM_MEASUREITEM: {
-            auto* s = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+            auto* s = UnpackPtr<const MEASUREITEMSTRUCT>(lParam);
             return (s && s->CtlType != ODT_MENU) ? GetDlgItem(self, int(s->CtlID)) : 0;
         }
         case WM_COMPAREITEM: {
-            auto* s = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
+            auto* s = UnpackPtr<const COMPAREITEMSTRUCT>(lParam);
             return s ? s->hwndItem : 0;
         }
         case WM_DELETEITEM: {
-            auto* s = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);
+            auto* s = UnpackPtr<const DELETEITEMSTRUCT>(lParam);
             return s ? s->hwndItem : 0;
         }
         default:
@@ -163,7 +163,7 @@ bool Window::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 bool Window::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* pResult) {
-    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    auto* nm = UnpackPtr<NMHDR>(lParam);
     if (!nm) return false;
     if (nm->hwndFrom && nm->hwndFrom != m_hWnd &&
         ReflectChildNotify(nm->hwndFrom, WM_NOTIFY, 0, lParam, pResult)) {
@@ -188,7 +188,7 @@ bool Window::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         });
         call.code = code;
     } else if (message == WM_NOTIFY) {
-        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        auto* nm = UnpackPtr<NMHDR>(lParam);
         if (!nm) return false;
         e = Walk(map, [&](const MessageMapEntry& x) {
             return x.kind == MapKind::ReflectNotify && x.code == nm->code;
@@ -219,6 +219,36 @@ bool Window::ReflectLastMsg(HWND child, LRESULT* pResult) {
     const MSG* m = GetCurrentMessage();
     if (!m) return false;
     return ReflectChildNotify(child, m->message, m->wParam, m->lParam, pResult);
+}
+
+// ---- update handlers
+
+void CmdUI::Enable(bool on) {
+    m_enabled = on;
+    m_bEnableChanged = true;
+}
+
+void CmdUI::SetCheck(int check) { m_check = check; }
+
+void CmdUI::SetRadio(bool on) {
+    m_radio = on;
+    m_check = on ? 1 : 0;
+}
+
+void CmdUI::SetText(const std::string& text) {
+    m_text = text;
+    m_textSet = true;
+}
+
+bool CmdUI::DoUpdate(CmdTarget* target, bool disableIfNoHandler) {
+    if (!target) return false;
+    m_bEnableChanged = false;
+    const bool ran = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (!ran && disableIfNoHandler && !m_bEnableChanged) {
+        HandlerInfo info;
+        Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return ran;
 }
 
 }  // namespace ui

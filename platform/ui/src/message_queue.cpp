@@ -537,7 +537,7 @@ bool TakeNext(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool re
         msg->hwnd = t.hwnd;
         msg->message = WM_TIMER;
         msg->wParam = t.id;
-        msg->lParam = LPARAM(reinterpret_cast<std::intptr_t>(t.proc));
+        msg->lParam = PackPtr(t.proc);
         msg->time = NowTicks();
         msg->pt = LastCursorPos();
         if (remove) {

@@ -218,7 +218,7 @@ void TrackMoveSize(HWND hwnd, int hit, Point start) {
     mm.ptMinTrackSize = Point(GetSystemMetrics(SM_CXMIN), 2 * l.border + l.band);
     mm.ptMaxTrackSize = Point(32767, 32767);
     if (hit != HTCAPTION) {
-        ui::SendMessage(hwnd, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<std::intptr_t>(&mm)));
+        ui::SendMessage(hwnd, WM_GETMINMAXINFO, 0, PackPtr(&mm));
     }
     ui::SetCapture(hwnd);
     ui::SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
@@ -238,11 +238,10 @@ void TrackMoveSize(HWND hwnd, int hit, Point start) {
             Rect r = from;
             if (hit == HTCAPTION) {
                 r.OffsetRect(dx, dy);
-                ui::SendMessage(hwnd, WM_MOVING, 0, LPARAM(reinterpret_cast<std::intptr_t>(&r)));
+                ui::SendMessage(hwnd, WM_MOVING, 0, PackPtr(&r));
             } else {
                 r = SizedRect(from, hit, dx, dy, mm);
-                ui::SendMessage(hwnd, WM_SIZING, WPARAM(hit - HTLEFT + 1),
-                                LPARAM(reinterpret_cast<std::intptr_t>(&r)));
+                ui::SendMessage(hwnd, WM_SIZING, WPARAM(hit - HTLEFT + 1), PackPtr(&r));
             }
             Rect now;
             if (auto cur = Find(hwnd)) now = cur->rect;

@@ -251,7 +251,7 @@ void EndPaintRegion(HWND hwnd, const PAINTSTRUCT*) {
 
 void SendEraseBackground(HWND hwnd, HDC dc, PAINTSTRUCT* ps) {
     if (!ps || !ps->fErase) return;
-    LRESULT r = SendMessage(hwnd, WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(dc)), 0);
+    LRESULT r = SendMessage(hwnd, WM_ERASEBKGND, PackPtr<WPARAM>(dc), 0);
     ps->fErase = r == 0;
 }
 

@@ -205,8 +205,7 @@ void PreviewView::OnDisplayPageNumber(UINT page, UINT pagesDisplayed) {
     else
         m_strPageNumber = FillPages(LineOf(desc, 0), {page});
     if (FrameWnd* frame = GetParentFrame())
-        frame->SendMessage(WM_SETMESSAGESTRING, 0,
-                           LPARAM(reinterpret_cast<std::intptr_t>(m_strPageNumber.c_str())));
+        frame->SendMessage(WM_SETMESSAGESTRING, 0, PackPtr(m_strPageNumber.c_str()));
 }
 
 Window* PreviewView::LiveToolBar() const {

@@ -464,7 +464,7 @@ void ApplyTrackLimits(WindowData& d) {
     mm.ptMaxSize = Point(screen.cx, screen.cy);
     mm.ptMinTrackSize = Point(0, 0);
     mm.ptMaxTrackSize = Point(32767, 32767);
-    ui::SendMessage(d.hwnd, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<std::intptr_t>(&mm)));
+    ui::SendMessage(d.hwnd, WM_GETMINMAXINFO, 0, PackPtr(&mm));
     if (!d.widget) return;
     const Rect f = FrameInsets(d);
     const int fx = f.left + f.right, fy = f.top + f.bottom;

@@ -40,7 +40,8 @@ LRESULT SendData(HWND to, HWND from, std::uintptr_t code, const std::string& tex
     cds.cbData = std::uint32_t(text.size());
     cds.lpData = text.data();
     LRESULT r = 0;
-    bool sent = SendMessageTimeout(to, WM_COPYDATA, from, LPARAM(&cds), SMTO_NORMAL, timeoutMs, &r);
+    bool sent =
+        SendMessageTimeout(to, WM_COPYDATA, from, ui::PackPtr(&cds), SMTO_NORMAL, timeoutMs, &r);
     if (ok) *ok = sent;
     return r;
 }
@@ -51,7 +52,7 @@ class PeerWindow : public Window {
     std::string kept;
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         if (m == WM_COPYDATA) {
-            auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+            auto* cds = ui::UnpackPtr<const COPYDATASTRUCT>(l);
             std::string text = DataOf(cds);
             if (cds->dwData == kEcho) {
                 kept = text;
@@ -150,7 +151,7 @@ TEST_F(CopyDataTest, BothDirectionsWithDataIntact) {
     std::string got;
     me.answer = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m != WM_COPYDATA) return std::nullopt;
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+        auto* cds = ui::UnpackPtr<const COPYDATASTRUCT>(l);
         if (cds->dwData != kReply) return 0;
         got = DataOf(cds);
         return 42;
@@ -178,7 +179,7 @@ TEST_F(CopyDataTest, BothDirectionsWithDataIntact) {
 
     // A plain SendMessage reaches it too, and a posted WM_CLOSE ends it.
     COPYDATASTRUCT cds{kEcho, 3, "xyz"};
-    EXPECT_EQ(SendMessage(peer, WM_COPYDATA, me.m_hWnd, LPARAM(&cds)), 1003);
+    EXPECT_EQ(SendMessage(peer, WM_COPYDATA, me.m_hWnd, ui::PackPtr(&cds)), 1003);
     EXPECT_TRUE(PostMessage(peer, WM_CLOSE));
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -236,7 +237,7 @@ TEST_F(CopyDataTest, PointerMessagesDoNotCross) {
     HWND peer = StartPeer();
     ASSERT_NE(peer, 0u);
     LRESULT r = 7;
-    EXPECT_FALSE(SendMessageTimeout(peer, WM_SETTEXT, 0, LPARAM("x"), SMTO_NORMAL, 500, &r));
+    EXPECT_FALSE(SendMessageTimeout(peer, WM_SETTEXT, 0, ui::PackPtr("x"), SMTO_NORMAL, 500, &r));
     EXPECT_EQ(r, 0);
     EXPECT_FALSE(PostMessage(peer, WM_COPYDATA, 0, 0));
     EXPECT_TRUE(PostMessage(peer, WM_USER + 6, 1, 2));

@@ -135,7 +135,7 @@ struct OwnerDraws {
     std::vector<DRAWITEMSTRUCT> calls;
     std::optional<LRESULT> operator()(UINT m, WPARAM, LPARAM l) {
         if (m != WM_DRAWITEM) return std::nullopt;
-        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        auto* dis = ui::UnpackPtr<DRAWITEMSTRUCT>(l);
         calls.push_back(*dis);
         dis->hDC->FillSolidRect(dis->rcItem,
                                 (dis->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(255, 0, 0));
@@ -233,7 +233,7 @@ TEST_F(ButtonTest, ParentColoursReachCheckBoxesAndStatics) {
     parent.onMessage = [&](UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         if (m != WM_CTLCOLORSTATIC) return std::nullopt;
         ++asked;
-        reinterpret_cast<DC*>(w)->SetTextColor(RGB(200, 0, 0));
+        ui::UnpackPtr<DC>(w)->SetTextColor(RGB(200, 0, 0));
         return LRESULT(brush);
     };
     HWND c = Make(WC_BUTTON, BS_AUTOCHECKBOX, Rect(10, 10, 110, 40), "c", 1);

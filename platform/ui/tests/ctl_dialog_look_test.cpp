@@ -65,7 +65,7 @@ TEST_F(LookTest, DropDownCombosShowOnlyTheirFieldAndOpenToTheTemplateHeight) {
     EXPECT_LT(list.Height(), Units(20));
     EXPECT_EQ(list.Height(), SendMessage(Item(kList), CB_GETITEMHEIGHT, WPARAM(-1), 0) + 6);
     Rect open;
-    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&open));
+    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, ui::PackPtr(&open));
     EXPECT_EQ(open.Height(), Units(60));
     // The simple form shows its list all the time: it keeps the whole height.
     EXPECT_EQ(ItemRect(kSimple).Height(), Units(50));
@@ -80,12 +80,12 @@ TEST_F(LookTest, DropDownCombosShowOnlyTheirFieldAndOpenToTheTemplateHeight) {
     MoveWindow(Item(kList), list.left, list.top, 150, 300, true);
     EXPECT_EQ(ItemRect(kList).Height(), list.Height());
     EXPECT_EQ(ItemRect(kList).Width(), 150);
-    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&open));
+    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, ui::PackPtr(&open));
     EXPECT_EQ(open.Height(), 300);
     EXPECT_GT(qc->maxVisibleItems(), rowsBefore);
     // A move that gives the closed height keeps the list's height.
     MoveWindow(Item(kList), list.left, list.top, 150, list.Height(), true);
-    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&open));
+    SendMessage(Item(kList), CB_GETDROPPEDCONTROLRECT, 0, ui::PackPtr(&open));
     EXPECT_EQ(open.Height(), 300);
 }
 

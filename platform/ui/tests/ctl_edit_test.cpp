@@ -106,7 +106,8 @@ TEST_F(EditTest, SelectionAndReplaceCountBytes) {
     parent.notes.clear();
     SendMessage(e, EM_SETSEL, 2, 3);
     std::uint32_t s = 0, t = 0;
-    const auto packed = std::uint32_t(SendMessage(e, EM_GETSEL, WPARAM(&s), LPARAM(&t)));
+    const auto packed =
+        std::uint32_t(SendMessage(e, EM_GETSEL, ui::PackPtr<ui::WPARAM>(&s), ui::PackPtr(&t)));
     EXPECT_EQ(s, 2u);
     EXPECT_EQ(t, 3u);
     EXPECT_EQ(packed, 2u | (3u << 16));

@@ -61,7 +61,7 @@ TEST_F(ListTest, ClicksNotifyOnlyWithTheNotifyStyle) {
     }
     Pump();
     Rect r;
-    SendMessage(loud, LB_GETITEMRECT, 1, LPARAM(&r));
+    SendMessage(loud, LB_GETITEMRECT, 1, ui::PackPtr(&r));
     ASSERT_GT(r.Height(), 0);
     const Point mid(r.left + 5, r.top + r.Height() / 2);
     test::Click(quiet, mid);
@@ -93,7 +93,7 @@ TEST_F(ListTest, ClicksNotifyOnlyWithTheNotifyStyle) {
 TEST_F(ListTest, ItemDataAndDeleteItemForDataItems) {
     std::vector<std::uintptr_t> deleted;
     parent.onMessage = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
-        if (m == WM_DELETEITEM) deleted.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(l)->itemData);
+        if (m == WM_DELETEITEM) deleted.push_back(ui::UnpackPtr<DELETEITEMSTRUCT>(l)->itemData);
         return std::nullopt;
     };
     HWND h = Make(WC_LISTBOX, 0, Rect(10, 10, 160, 160));
@@ -141,13 +141,13 @@ TEST_F(ListTest, OwnerDrawnVariableItemsAreMeasuredAndDrawnByTheParent) {
     std::vector<DRAWITEMSTRUCT> drawn;
     parent.onMessage = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m == WM_MEASUREITEM) {
-            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            auto* mis = ui::UnpackPtr<MEASUREITEMSTRUCT>(l);
             mis->itemHeight = UINT(10 + 5 * mis->itemData);
             measured.push_back(*mis);
             return 1;
         }
         if (m == WM_DRAWITEM) {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            auto* dis = ui::UnpackPtr<DRAWITEMSTRUCT>(l);
             drawn.push_back(*dis);
             dis->hDC->FillSolidRect(dis->rcItem, RGB(0, 200, 0));
             return 1;
@@ -165,7 +165,7 @@ TEST_F(ListTest, OwnerDrawnVariableItemsAreMeasuredAndDrawnByTheParent) {
     EXPECT_EQ(SendMessage(h, LB_GETITEMDATA, 1, 0), 2);  // data-only items
     SendMessage(h, LB_SETCURSEL, 1, 0);
     Rect r1;
-    SendMessage(h, LB_GETITEMRECT, 1, LPARAM(&r1));
+    SendMessage(h, LB_GETITEMRECT, 1, ui::PackPtr(&r1));
     EXPECT_EQ(r1.Height(), 20);
     const QImage pic = Widget(h)->grab().toImage();
     ASSERT_GE(drawn.size(), 3u);
@@ -188,7 +188,7 @@ TEST_F(ListTest, SortedDataItemsAskTheParentToCompare) {
     parent.onMessage = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m != WM_COMPAREITEM) return std::nullopt;
         ++compares;
-        auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+        auto* c = ui::UnpackPtr<COMPAREITEMSTRUCT>(l);
         return LRESULT(c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0);
     };
     HWND h = Make(WC_LISTBOX, LBS_OWNERDRAWFIXED | LBS_SORT, Rect(10, 10, 160, 160));
@@ -260,8 +260,8 @@ TEST_F(ComboTest, EditPartTypingLimitAndNotifications) {
 
 TEST_F(ComboTest, DropDownAndCloseUpNotifications) {
     HWND h = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, Rect(10, 10, 160, 200));
-    SendMessage(h, CB_ADDSTRING, 0, LPARAM("a"));
-    SendMessage(h, CB_ADDSTRING, 0, LPARAM("b"));
+    SendMessage(h, CB_ADDSTRING, 0, ui::PackPtr("a"));
+    SendMessage(h, CB_ADDSTRING, 0, ui::PackPtr("b"));
     parent.notes.clear();
     SendMessage(h, CB_SHOWDROPDOWN, 1, 0);
     Pump();
@@ -289,13 +289,13 @@ TEST_F(ComboTest, OwnerDrawnComboMeasuresFieldAndItems) {
     int drawnField = 0;
     parent.onMessage = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m == WM_MEASUREITEM) {
-            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            auto* mis = ui::UnpackPtr<MEASUREITEMSTRUCT>(l);
             measuredIds.push_back(int(mis->itemID));
             mis->itemHeight = 18;
             return 1;
         }
         if (m == WM_DRAWITEM) {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            auto* dis = ui::UnpackPtr<DRAWITEMSTRUCT>(l);
             if (dis->itemState & ODS_COMBOBOXEDIT) ++drawnField;
             EXPECT_EQ(dis->CtlType, ODT_COMBOBOX);
             return 1;

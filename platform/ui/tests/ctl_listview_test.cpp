@@ -248,14 +248,14 @@ TEST_F(ListViewTest, OwnerDrawnRowsGetOneDrawItemPerRow) {
     int measured = 0;
     parent.onMessage = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m == WM_MEASUREITEM) {
-            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            auto* mis = ui::UnpackPtr<MEASUREITEMSTRUCT>(l);
             EXPECT_EQ(mis->CtlType, ODT_LISTVIEW);
             mis->itemHeight = 24;
             ++measured;
             return 1;
         }
         if (m == WM_DRAWITEM) {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            auto* dis = ui::UnpackPtr<DRAWITEMSTRUCT>(l);
             drawn.push_back(*dis);
             dis->hDC->FillSolidRect(dis->rcItem, RGB(0, 128, 0));
             return 1;

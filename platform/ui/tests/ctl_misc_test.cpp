@@ -171,6 +171,25 @@ TEST_F(MiscTest, SliderScrollsItsParent) {
     sl.Detach();
 }
 
+TEST_F(MiscTest, SpinWritesItsBuddyWithThousandsSeparators) {
+    HWND buddy = Make(WC_EDIT, 0, Rect(10, 10, 90, 32), "", 22);
+    HWND h = Make(UPDOWN_CLASS, UDS_SETBUDDYINT | UDS_ALIGNRIGHT, Rect(90, 10, 106, 32), "", 23);
+    SpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Attach(h));
+    Window b;
+    b.Attach(buddy);
+    spin.SetBuddy(&b);
+    spin.SetRange32(-10000000, 10000000);
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"}, {123456, "123,456"}};
+    for (const auto& [pos, text] : cases) {
+        spin.SetPos32(pos);
+        EXPECT_EQ(GetWindowText(buddy), text) << pos;
+    }
+    b.Detach();
+    spin.Detach();
+}
+
 TEST_F(MiscTest, SpinAsksDeltaPosWritesItsBuddyAndClamps) {
     HWND buddy = Make(WC_EDIT, 0, Rect(10, 10, 90, 32), "", 20);
     HWND h = Make(UPDOWN_CLASS, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS,

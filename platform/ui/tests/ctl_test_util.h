@@ -48,7 +48,7 @@ class Parent : public Window {
                 if (l) notes.push_back({m, HWND(l), LOWORD(w), HIWORD(w), 0});
                 break;
             case WM_NOTIFY: {
-                auto* nm = reinterpret_cast<NMHDR*>(l);
+                auto* nm = UnpackPtr<NMHDR>(l);
                 notes.push_back({m, nm->hwndFrom, int(nm->idFrom), nm->code, 0});
                 if (onNotify) {
                     if (auto r = onNotify(nm)) return *r;

@@ -74,7 +74,7 @@ TEST_F(DialogCreateTest, ItemsComeFromTheTemplateInUnitsOfItsFont) {
     int param = 7;
     ASSERT_TRUE(dlg.CreateIndirect(*FindDialogTemplate(700), nullptr, &param));
     EXPECT_EQ(dlg.inits, 1);
-    EXPECT_EQ(dlg.initLParam, LPARAM(reinterpret_cast<std::intptr_t>(&param)));
+    EXPECT_EQ(dlg.initLParam, ui::PackPtr(&param));
     EXPECT_EQ(dlg.GetClassName(), "#32770");
     EXPECT_EQ(dlg.GetWindowText(), "测试对话框");
     EXPECT_FALSE(dlg.IsWindowVisible());  // the template has no WS_VISIBLE

@@ -46,7 +46,7 @@ class LogPage : public PropertyPage {
     bool OnApply() override {
         Add("apply");
         if (const MSG* m = GetCurrentMessage())
-            applyParams.push_back(reinterpret_cast<const PSHNOTIFY*>(m->lParam)->lParam);
+            applyParams.push_back(ui::UnpackPtr<const PSHNOTIFY>(m->lParam)->lParam);
         return applyOk && PropertyPage::OnApply();
     }
     void OnReset() override { Add("reset"); }

@@ -142,7 +142,7 @@ class TestCombo : public Window {
     std::vector<std::string> items;
     int sel = -1;
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-        auto text = [&] { return std::string(reinterpret_cast<const char*>(l)); };
+        auto text = [&] { return std::string(UnpackPtr<const char>(l)); };
         switch (m) {
             case WM_GETDLGCODE:
                 return DLGC_WANTCHARS | DLGC_WANTARROWS;
@@ -159,7 +159,7 @@ class TestCombo : public Window {
                 return int(w) >= 0 && int(w) < int(items.size()) ? LRESULT(items[w].size()) : -1;
             case kCbGetLbText:
                 if (int(w) < 0 || int(w) >= int(items.size())) return -1;
-                std::memcpy(reinterpret_cast<char*>(l), items[w].c_str(), items[w].size() + 1);
+                std::memcpy(UnpackPtr<char>(l), items[w].c_str(), items[w].size() + 1);
                 return LRESULT(items[w].size());
             case kCbSelectString:
             case kCbFindStringExact: {
@@ -197,7 +197,7 @@ class TestTab : public Window {
                     std::uint32_t a, b;
                     char* text;
                 };
-                const auto* it = reinterpret_cast<const Item*>(l);
+                const auto* it = UnpackPtr<const Item>(l);
                 const std::size_t at = std::min<std::size_t>(w, items.size());
                 items.insert(items.begin() + at, it && it->text ? it->text : "");
                 if (sel < 0) sel = 0;
@@ -207,7 +207,7 @@ class TestTab : public Window {
                 if (w < items.size()) items.erase(items.begin() + w);
                 return 1;
             case 0x130A: {  // TCM_GETITEMRECT
-                *reinterpret_cast<Rect*>(l) = Rect(int(w) * kTabW, 0, int(w + 1) * kTabW, kRowH);
+                *UnpackPtr<Rect>(l) = Rect(int(w) * kTabW, 0, int(w + 1) * kTabW, kRowH);
                 return 1;
             }
             case 0x130B:  // TCM_GETCURSEL
@@ -218,7 +218,7 @@ class TestTab : public Window {
                 return old;
             }
             case 0x1328: {  // TCM_ADJUSTRECT
-                auto* r = reinterpret_cast<Rect*>(l);
+                auto* r = UnpackPtr<Rect>(l);
                 const int k = w ? 1 : -1;
                 r->left -= 2 * k;
                 r->right += 2 * k;
@@ -234,10 +234,10 @@ class TestTab : public Window {
                 n.idFrom = std::uintptr_t(GetDlgCtrlID());
                 n.code = -552;  // TCN_SELCHANGING
                 const HWND parent = ui::GetParent(m_hWnd);
-                if (ui::SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n))) return 0;
+                if (ui::SendMessage(parent, WM_NOTIFY, n.idFrom, PackPtr(&n))) return 0;
                 sel = index;
                 n.code = -551;  // TCN_SELCHANGE
-                ui::SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
+                ui::SendMessage(parent, WM_NOTIFY, n.idFrom, PackPtr(&n));
                 return 0;
             }
             default:
@@ -269,7 +269,7 @@ inline void RegisterTestControls() {
 // Clicks tab `index` of a tab control (real or stand-in).
 inline void ClickTab(HWND tab, int index) {
     Rect r;
-    ui::SendMessage(tab, 0x130A, WPARAM(index), LPARAM(&r));
+    ui::SendMessage(tab, 0x130A, WPARAM(index), PackPtr(&r));
     ui::test::Click(tab, r.CenterPoint());
 }
 

@@ -156,13 +156,13 @@ TEST_F(MessageMapTest, CommandsRangesAndControlNotifications) {
 
 TEST_F(MessageMapTest, NotificationsCarryTheHeaderAndTheAnswer) {
     NMHDR nm{0x777, 150, -106};
-    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 150, LPARAM(&nm)), 55);
+    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 150, ui::PackPtr(&nm)), 55);
     EXPECT_EQ(g_calls, std::vector<std::string>{"chart:grid 150 -106"});
     nm.idFrom = 201;
-    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 201, LPARAM(&nm)), 0);
+    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 201, ui::PackPtr(&nm)), 0);
     nm.idFrom = 150;
     nm.code = -105;
-    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 150, LPARAM(&nm)), 0);
+    EXPECT_EQ(view.SendMessage(WM_NOTIFY, 150, ui::PackPtr(&nm)), 0);
 }
 
 TEST_F(MessageMapTest, UpdateHandlersAndItemsWithoutHandlers) {
@@ -239,14 +239,14 @@ TEST_F(MessageMapTest, NotificationsGoToTheCausingChildFirst) {
     ASSERT_TRUE(MakeTop(host));
     ASSERT_TRUE(MakeChild(child, host, Rect(0, 0, 10, 10), 7));
     NMHDR nm{child.m_hWnd, 7, NM_CLICK};
-    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, LPARAM(&nm)), 1);
+    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, ui::PackPtr(&nm)), 1);
     EXPECT_EQ(g_calls, std::vector<std::string>{"child:click"});  // handled there: stops
 
     g_calls.clear();
     nm.code = NM_DBLCLK;
-    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, LPARAM(&nm)), 0);
+    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, ui::PackPtr(&nm)), 0);
     child.passOn = true;  // the "_EX" form answering false lets the parent run
-    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, LPARAM(&nm)), 9);
+    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 7, ui::PackPtr(&nm)), 9);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"child:dblclk", "child:dblclk", "host:dblclk"}));
 
     g_calls.clear();

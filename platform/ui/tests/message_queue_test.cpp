@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "base/event_loop.h"
 #include "base/clock.h"
+#include "base/event_loop.h"
 #include "base/sync.h"
 #include "window_test_util.h"
 
@@ -120,7 +120,7 @@ TEST_F(QueueTest, CrossThreadSendRunsOnTheOwnerWhileItPollsAndServesTheSendersWi
         if (m != WM_USER) return std::nullopt;
         ranOn = GetCurrentThreadId();
         inSend = InSendMessage();
-        auto* rec = reinterpret_cast<Record*>(l);
+        auto* rec = ui::UnpackPtr<Record>(l);
         rec->out = rec->in * 10;  // the sender's stack record is valid during the call
         // Sending back to the worker's window while the worker waits for this answer.
         backAnswer = SendMessage(workerWindow, WM_USER + 1, 0, 0);
@@ -137,7 +137,7 @@ TEST_F(QueueTest, CrossThreadSendRunsOnTheOwnerWhileItPollsAndServesTheSendersWi
         theirs.CreateMessageOnly();
         workerWindow = theirs.m_hWnd;
         rec.in = 4;
-        result = SendMessage(mine.m_hWnd, WM_USER, 0, LPARAM(&rec));
+        result = SendMessage(mine.m_hWnd, WM_USER, 0, ui::PackPtr(&rec));
         done = true;
     });
     // The owner's own polling loop: peek, dispatch, sleep.

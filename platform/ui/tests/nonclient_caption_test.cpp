@@ -200,7 +200,7 @@ TEST_F(CaptionTest, CaptionDragMovesByTheMouseDelta) {
 TEST_F(CaptionTest, BorderDragSizesWithinTheTrackingLimits) {
     child.answer = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m != WM_GETMINMAXINFO) return std::nullopt;
-        auto* mm = reinterpret_cast<MINMAXINFO*>(l);
+        auto* mm = ui::UnpackPtr<MINMAXINFO>(l);
         mm->ptMinTrackSize = Point(150, 100);
         mm->ptMaxTrackSize = Point(260, 400);
         return 0;

@@ -41,9 +41,9 @@ class RenderTest : public CtlTest {
         CtlTest::SetUp();
         ASSERT_TRUE(dlg.CreateIndirect(OrderTemplate()));
         dlg.SetDlgItemText(kEdit, "Au(T+D)");
-        dlg.SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM("黄金延期"));
-        dlg.SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM("白银延期"));
-        dlg.SendDlgItemMessage(kCombo, CB_ADDSTRING, 0, LPARAM("限价"));
+        dlg.SendDlgItemMessage(kList, LB_ADDSTRING, 0, ui::PackPtr("黄金延期"));
+        dlg.SendDlgItemMessage(kList, LB_ADDSTRING, 0, ui::PackPtr("白银延期"));
+        dlg.SendDlgItemMessage(kCombo, CB_ADDSTRING, 0, ui::PackPtr("限价"));
         dlg.SendDlgItemMessage(kCombo, CB_SETCURSEL, 0, 0);
         dlg.ShowWindow(SW_SHOW);
         Pump();

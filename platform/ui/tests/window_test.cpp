@@ -359,7 +359,7 @@ TEST_F(WindowTest, MinMaxInfoLimitsWhatTheUserCanSizeTheWindowTo) {
     Probe w;
     w.answer = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m != WM_GETMINMAXINFO) return std::nullopt;
-        auto* mm = reinterpret_cast<MINMAXINFO*>(l);
+        auto* mm = ui::UnpackPtr<MINMAXINFO>(l);
         EXPECT_EQ(mm->ptMaxTrackSize, Point(32767, 32767));  // the defaults come filled in
         mm->ptMinTrackSize = Point(517, 359);
         return 0;

@@ -241,12 +241,12 @@ void CQXDisk::DeliverLocalAnswer(const char* answer, int length) {
     record.done = 0;
     record.data = reinterpret_cast<const uint8_t*>(copy.data());
     if (window_ != 0 && ui::IsWindow(window_)) {
-        ui::SendMessage(window_, messageId_, 0, reinterpret_cast<ui::LPARAM>(&record));
+        ui::SendMessage(window_, messageId_, 0, ui::PackPtr(&record));
     }
     record.status = kProgressComplete;
     record.done = static_cast<uint32_t>(length);
     if (window_ != 0 && ui::IsWindow(window_)) {
-        ui::SendMessage(window_, messageId_, 0, reinterpret_cast<ui::LPARAM>(&record));
+        ui::SendMessage(window_, messageId_, 0, ui::PackPtr(&record));
     }
 }
 

@@ -46,8 +46,7 @@ ui::LRESULT SendProgress(int stage, int total, int value, const std::string& tex
     data.total = total;
     data.value = value;
     data.text = text;
-    return ui::SendMessage(window, DownloadMessage(), kDownloadProgress,
-                           reinterpret_cast<ui::LPARAM>(&data));
+    return ui::SendMessage(window, DownloadMessage(), kDownloadProgress, ui::PackPtr(&data));
 }
 
 int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -261,8 +260,7 @@ void CQXDisk::RunDataJob(DataJobRequest* job) {
         }
         if (const ui::HWND window = g_jobWindow.load(); window != 0 && !log.empty()) {
             log += "提示信息终止\r\n\r\n";
-            ui::SendMessage(window, DownloadMessage(), kDownloadLog,
-                            reinterpret_cast<ui::LPARAM>(log.c_str()));
+            ui::SendMessage(window, DownloadMessage(), kDownloadLog, ui::PackPtr(log.c_str()));
         }
     } catch (...) {
         failed = true;

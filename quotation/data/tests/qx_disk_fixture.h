@@ -43,7 +43,7 @@ class RecordingWindow : public ui::Window {
 
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m != message) return ui::Window::WindowProc(m, w, l);
-        const auto* r = reinterpret_cast<const CommNotifyData*>(l);
+        const auto* r = ui::UnpackPtr<const CommNotifyData>(l);
         Notice n;
         if (r == nullptr) {  // a plain notification (Notify) without a record
             notices.push_back(n);

@@ -65,13 +65,13 @@ class JobWindow : public ui::Window {
 
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == download && w == kDownloadProgress) {
-            const auto* data = reinterpret_cast<const DownloadProgressData*>(l);
+            const auto* data = ui::UnpackPtr<const DownloadProgressData>(l);
             progress.push_back(*data);
             if (onProgress) onProgress(*data, keepRunning);
-            return data->stage == kProgressOpen ? reinterpret_cast<ui::LRESULT>(&keepRunning) : 0;
+            return data->stage == kProgressOpen ? ui::PackPtr<ui::LRESULT>(&keepRunning) : 0;
         }
         if (m == download && w == kDownloadLog) {
-            log = reinterpret_cast<const char*>(l);
+            log = ui::UnpackPtr<const char>(l);
             ++logs;
             return 0;
         }

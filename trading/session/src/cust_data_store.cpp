@@ -164,7 +164,7 @@ void CCustDataStore::OnDeferQuotation(const QuotationInfo& q) {
     if (!copy) return;
     windows_.PostToWndList(wndkind::kDeferPosiValue, kMsgDeferPosiRevalued, 0, 0, true);
     windows_.PostToWndList(wndkind::kDeferPosiValue, kMsgDeferPosiValued,
-                           reinterpret_cast<ui::WPARAM>(&*copy), 0, false);
+                           ui::PackPtr<ui::WPARAM>(&*copy), 0, false);
 }
 
 Rsp1020CustInfo CCustDataStore::GetCustInfo() const {

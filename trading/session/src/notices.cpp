@@ -11,14 +11,12 @@
 namespace trading {
 namespace {
 
-ui::WPARAM Ptr(const void* record) { return reinterpret_cast<ui::WPARAM>(record); }
-
 // Decodes the record and sends it to the kind.
 template <class Rec>
 int DecodeAndSend(CBroadcastPacket* packet, CWindowRegistry& windows, int kind, ui::UINT message) {
     Rec rec;
     DecodeRecord(rec, *packet);
-    windows.PostToWndList(kind, message, Ptr(&rec), 0, false);
+    windows.PostToWndList(kind, message, ui::PackPtr<ui::WPARAM>(&rec), 0, false);
     return 0;
 }
 
@@ -35,7 +33,7 @@ int CPushDispatch::onForceLogout(CBroadcastPacket* packet) {
     }
     const ui::HWND main = t_.windows->MainWnd();
     if (main != 0 && !t_.windows->IsShuttingDown()) {
-        ui::SendMessage(main, kMsgForceLogout, Ptr(&rec), 0);
+        ui::SendMessage(main, kMsgForceLogout, ui::PackPtr<ui::WPARAM>(&rec), 0);
     }
     return 0;
 }
@@ -52,7 +50,8 @@ int CPushDispatch::onNewMemberBulletin(CBroadcastPacket* packet) {
 
 int CPushDispatch::onRiskNotify(CBroadcastPacket* packet) {
     const RiskNotifyInfo rec = DecodeRiskNotify(*packet);
-    t_.windows->PostToWndList(wndkind::kRiskNotify, kMsgRiskNotify, Ptr(&rec), 0, false);
+    t_.windows->PostToWndList(wndkind::kRiskNotify, kMsgRiskNotify, ui::PackPtr<ui::WPARAM>(&rec),
+                              0, false);
     return 0;
 }
 
@@ -78,7 +77,8 @@ int CPushDispatch::onSysStatChange(CBroadcastPacket* packet) {
         s_.settings->SetExchDate(rec.exch_date);
         s_.settings->SetSysDate(rec.sys_date);
     }
-    t_.windows->PostToWndList(wndkind::kSysState, kMsgSysState, Ptr(&rec), 0, false);
+    t_.windows->PostToWndList(wndkind::kSysState, kMsgSysState, ui::PackPtr<ui::WPARAM>(&rec), 0,
+                              false);
     return 0;
 }
 
@@ -90,7 +90,8 @@ int CPushDispatch::onWindVane(CBroadcastPacket* packet) {
     WindVaneData rec;
     DecodeRecord(rec, *packet);
     if (t_.vanes) t_.vanes->Update(rec);
-    t_.windows->PostToWndList(wndkind::kWindVane, kMsgWindVane, Ptr(&rec), 0, false);
+    t_.windows->PostToWndList(wndkind::kWindVane, kMsgWindVane, ui::PackPtr<ui::WPARAM>(&rec), 0,
+                              false);
     return 0;
 }
 
@@ -155,7 +156,7 @@ int CPushDispatch::HandleQuotation(CBroadcastPacket* packet, int kind, bool defe
         if (t_.custData) t_.custData->OnDeferQuotation(copy);
         if (s_.triggers) s_.triggers->OnQuotation(copy.instID, copy.last);
     }
-    t_.windows->PostToWndList(kind, kMsgQuotation, Ptr(&copy), 0, false);
+    t_.windows->PostToWndList(kind, kMsgQuotation, ui::PackPtr<ui::WPARAM>(&copy), 0, false);
     return 0;
 }
 

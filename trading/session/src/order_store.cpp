@@ -95,9 +95,6 @@ Order& StoreOrder(std::map<std::string, Order>& store, const std::string& key,
     return it->second;
 }
 
-ui::WPARAM Ptr(const void* record) { return reinterpret_cast<ui::WPARAM>(record); }
-ui::LPARAM LPtr(const void* record) { return reinterpret_cast<ui::LPARAM>(record); }
-
 }  // namespace
 
 int CPushDispatch::HandleSpotOrder(CBroadcastPacket* packet, int kind) {
@@ -110,7 +107,7 @@ int CPushDispatch::HandleSpotOrder(CBroadcastPacket* packet, int kind) {
             DirectionToInt(StoreOrder(t_.data->orders.spotOrders, rec.localOrderNo, rec).buyOrSell);
     }
     if (s_.refresh) s_.refresh->RequestAfterSpotOrder(side);
-    t_.windows->PostToWndList(kind, kMsgSpotOrder, Ptr(&rec), 0, false);
+    t_.windows->PostToWndList(kind, kMsgSpotOrder, ui::PackPtr<ui::WPARAM>(&rec), 0, false);
     return 0;
 }
 
@@ -129,7 +126,8 @@ int CPushDispatch::HandleForwardOrder(CBroadcastPacket* packet, int kind) {
         }
     }
     int mask = 1;
-    t_.windows->PostToWndList(kind, kMsgForwardOrder, Ptr(&rec), LPtr(&mask), false);
+    t_.windows->PostToWndList(kind, kMsgForwardOrder, ui::PackPtr<ui::WPARAM>(&rec),
+                              ui::PackPtr(&mask), false);
     return 0;
 }
 
@@ -141,7 +139,7 @@ int CPushDispatch::HandleDeferOrder(CBroadcastPacket* packet, int kind) {
         StoreOrder(t_.data->orders.deferOrders, rec.localOrderNo, rec);
     }
     if (s_.refresh) s_.refresh->RequestAfterDeferOrder(OpenCloseFlagToCode(rec.offSetFlag));
-    t_.windows->PostToWndList(kind, kMsgDeferOrder, Ptr(&rec), 0, false);
+    t_.windows->PostToWndList(kind, kMsgDeferOrder, ui::PackPtr<ui::WPARAM>(&rec), 0, false);
     return 0;
 }
 
@@ -154,7 +152,7 @@ int CPushDispatch::HandleDeferDeliveryAppOrder(CBroadcastPacket* packet, int kin
         kept = StoreOrder(t_.data->orders.deliveryAppOrders, rec.localOrderID, rec);
     }
     if (s_.refresh) s_.refresh->RequestAfterApplication();
-    t_.windows->PostToWndList(kind, kMsgDeliveryAppOrder, Ptr(&kept), 0, false);
+    t_.windows->PostToWndList(kind, kMsgDeliveryAppOrder, ui::PackPtr<ui::WPARAM>(&kept), 0, false);
     return 0;
 }
 
@@ -168,7 +166,7 @@ int CPushDispatch::HandleMiddleAppOrder(CBroadcastPacket* packet, int kind) {
         kept = StoreOrder(t_.data->orders.middleAppOrders, rec.localOrderID, rec);
     }
     if (s_.refresh) s_.refresh->RequestAfterApplication();
-    t_.windows->PostToWndList(kind, kMsgMiddleAppOrder, Ptr(&kept), 0, false);
+    t_.windows->PostToWndList(kind, kMsgMiddleAppOrder, ui::PackPtr<ui::WPARAM>(&kept), 0, false);
     return 0;
 }
 
@@ -203,7 +201,7 @@ int CPushDispatch::HandleSpotCancel(CBroadcastPacket* packet, int kind) {
         }
     }
     if (found && s_.refresh) s_.refresh->RequestAfterSpotCancel(side);
-    t_.windows->PostToWndList(kind, kMsgSpotForwardCancel, Ptr(&c), 0, false);
+    t_.windows->PostToWndList(kind, kMsgSpotForwardCancel, ui::PackPtr<ui::WPARAM>(&c), 0, false);
     return 0;
 }
 
@@ -219,7 +217,8 @@ int CPushDispatch::HandleForwardCancel(CBroadcastPacket* packet, int kind) {
             mask = ChangeFlags(mask, released, false, false, false, false);
         }
     }
-    t_.windows->PostToWndList(kind, kMsgSpotForwardCancel, Ptr(&c), LPtr(&mask), false);
+    t_.windows->PostToWndList(kind, kMsgSpotForwardCancel, ui::PackPtr<ui::WPARAM>(&c),
+                              ui::PackPtr(&mask), false);
     return 0;
 }
 
@@ -237,7 +236,7 @@ int CPushDispatch::HandleDeferCancel(CBroadcastPacket* packet, int kind) {
         }
     }
     if (found && s_.refresh) s_.refresh->RequestAfterDeferCancel(openClose);
-    t_.windows->PostToWndList(kind, kMsgDeferCancel, Ptr(&c), 0, false);
+    t_.windows->PostToWndList(kind, kMsgDeferCancel, ui::PackPtr<ui::WPARAM>(&c), 0, false);
     return 0;
 }
 
@@ -250,7 +249,7 @@ int CPushDispatch::HandleDeferDeliveryAppCancel(CBroadcastPacket* packet, int ki
         MarkCancelled(t_.data->orders.deliveryAppOrders, c.localOrderNo);
     }
     if (s_.refresh) s_.refresh->RequestAfterApplication();
-    t_.windows->PostToWndList(kind, kMsgDeliveryAppCancel, Ptr(&c), 0, false);
+    t_.windows->PostToWndList(kind, kMsgDeliveryAppCancel, ui::PackPtr<ui::WPARAM>(&c), 0, false);
     return 0;
 }
 
@@ -263,7 +262,7 @@ int CPushDispatch::HandleMiddleAppCancel(CBroadcastPacket* packet, int kind) {
         MarkCancelled(t_.data->orders.middleAppOrders, c.localOrderNo);
     }
     if (s_.refresh) s_.refresh->RequestAfterApplication();
-    t_.windows->PostToWndList(kind, kMsgMiddleAppCancel, Ptr(&c), 0, false);
+    t_.windows->PostToWndList(kind, kMsgMiddleAppCancel, ui::PackPtr<ui::WPARAM>(&c), 0, false);
     return 0;
 }
 
@@ -286,7 +285,8 @@ int CPushDispatch::onRecvRtnSpotMatch(CBroadcastPacket* packet) {
         if (!StoreMatch(t_.data->orders.spotMatches, MatchKey(m.matchNo, m.orderNo), m)) return 0;
     }
     if (s_.refresh) s_.refresh->RequestAfterSpotMatch();
-    t_.windows->PostToWndList(wndkind::kSpotMatch, kMsgSpotMatch, Ptr(&m), 0, false);
+    t_.windows->PostToWndList(wndkind::kSpotMatch, kMsgSpotMatch, ui::PackPtr<ui::WPARAM>(&m), 0,
+                              false);
     return 0;
 }
 
@@ -317,8 +317,8 @@ int CPushDispatch::onRecvRtnForwardMatch(CBroadcastPacket* packet) {
         NotifyMatch(*t_.tips, t_.windows->MainWnd(), m.instID, m.price, m.volume, side, m.orderNo);
     }
     int mask = ChangeFlags(0, true, false, true, buy, false);
-    t_.windows->PostToWndList(wndkind::kForwardMatch, kMsgForwardMatch, Ptr(&m), LPtr(&mask),
-                              false);
+    t_.windows->PostToWndList(wndkind::kForwardMatch, kMsgForwardMatch, ui::PackPtr<ui::WPARAM>(&m),
+                              ui::PackPtr(&mask), false);
     return 0;
 }
 
@@ -339,7 +339,8 @@ int CPushDispatch::onRecvRtnDeferMatch(CBroadcastPacket* packet) {
         s_.stopPL->HandleOpenPosiMatch(m, m.exchCode == "4041");
     }
     if (s_.refresh) s_.refresh->RequestAfterDeferMatch();
-    t_.windows->PostToWndList(wndkind::kDeferMatch, kMsgDeferMatch, Ptr(&m), 0, false);
+    t_.windows->PostToWndList(wndkind::kDeferMatch, kMsgDeferMatch, ui::PackPtr<ui::WPARAM>(&m), 0,
+                              false);
     return 0;
 }
 
@@ -359,7 +360,8 @@ int CPushDispatch::onRecvRtnDeferDeliveryAppMatch(CBroadcastPacket* packet) {
         NotifyMatch(*t_.tips, t_.windows->MainWnd(), m.instID, 0.0, m.volume, code, m.orderNo);
     }
     if (s_.refresh) s_.refresh->RequestAfterApplication();
-    t_.windows->PostToWndList(wndkind::kDeliveryMatch, kMsgDeliveryMatch, Ptr(&m), 0, false);
+    t_.windows->PostToWndList(wndkind::kDeliveryMatch, kMsgDeliveryMatch,
+                              ui::PackPtr<ui::WPARAM>(&m), 0, false);
     return 0;
 }
 

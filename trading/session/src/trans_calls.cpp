@@ -257,9 +257,9 @@ void CTranCalls::PostSound(const std::string& sound) {
     if (sound.empty() || main == 0) return;
     // The main window reads the text through wParam; the copy lives until the message is done.
     auto* copy = new std::string(sound);
-    ui::PostMessageOwned(main, kMsgPlaySound, reinterpret_cast<ui::WPARAM>(copy->c_str()),
-                         reinterpret_cast<ui::LPARAM>(copy),
-                         [](ui::LPARAM p) { delete reinterpret_cast<std::string*>(p); });
+    ui::PostMessageOwned(main, kMsgPlaySound, ui::PackPtr<ui::WPARAM>(copy->c_str()),
+                         ui::PackPtr(copy),
+                         [](ui::LPARAM p) { delete ui::UnpackPtr<std::string>(p); });
 }
 
 void CTranCalls::PostTip(int kind, const std::string& instID, const std::string& code,

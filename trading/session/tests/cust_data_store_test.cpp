@@ -19,7 +19,7 @@ class CustDataStoreTest : public UiTest {
         rig.windows.RegisterWnd(wndkind::kDeferPosiValue, probe.m_hWnd);
         probe.capture = [](ui::UINT m, ui::WPARAM w, ui::LPARAM) -> std::string {
             if (m != kMsgDeferPosiValued) return {};
-            auto* p = reinterpret_cast<const DeferPosiInfo*>(w);
+            auto* p = ui::UnpackPtr<const DeferPosiInfo>(w);
             return p->prod_code + " " + std::to_string(p->longSide.float_profit);
         };
         ProdCodeInfo au;

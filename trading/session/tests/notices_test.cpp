@@ -54,7 +54,7 @@ TEST_F(NoticeTest, ForcedLogoutLogsBothLinesBeforeTheMainWindowHearsAndMasksTheS
     std::string logAtMessage;
     main.capture = [&](ui::UINT m, ui::WPARAM w, ui::LPARAM) {
         if (m == kMsgForceLogout) {
-            seenHint = reinterpret_cast<const ForceLogoutInfo*>(w)->hint_msg;
+            seenHint = ui::UnpackPtr<const ForceLogoutInfo>(w)->hint_msg;
             log.WaitUntilWritten(2000);
             logAtMessage = ReadAll(log.CurrentFilePath());
         }
@@ -136,9 +136,9 @@ TEST_F(NoticeTest, DeliveryQuotesAndTradeStatesKeepOneEntryPerInstrument) {
 
 TEST_F(NoticeTest, RecordsReachTheirKindsAndTheWindVaneStore) {
     probe.capture = [](ui::UINT m, ui::WPARAM w, ui::LPARAM) -> std::string {
-        if (m == kMsgRiskNotify) return reinterpret_cast<const RiskNotifyInfo*>(w)->notify_title;
-        if (m == kMsgRiskDegree) return reinterpret_cast<const RiskDegreeInfo*>(w)->risk_grade;
-        if (m == kMsgWindVane) return reinterpret_cast<const WindVaneData*>(w)->haveMoreSotrAvg;
+        if (m == kMsgRiskNotify) return ui::UnpackPtr<const RiskNotifyInfo>(w)->notify_title;
+        if (m == kMsgRiskDegree) return ui::UnpackPtr<const RiskDegreeInfo>(w)->risk_grade;
+        if (m == kMsgWindVane) return ui::UnpackPtr<const WindVaneData>(w)->haveMoreSotrAvg;
         return {};
     };
     rig.Push("onRiskNotify", {{"notify_title", "追加保证金"}, {"acct_no", "1"}});

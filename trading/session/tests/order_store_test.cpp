@@ -20,10 +20,10 @@ class OrderPushTest : public UiTest {
             rig.windows.RegisterWnd(kind, probe.m_hWnd);
         }
         probe.capture = [](ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> std::string {
-            const int mask = l ? *reinterpret_cast<const int*>(l) : -1;
+            const int mask = l ? *ui::UnpackPtr<const int>(l) : -1;
             switch (m) {
                 case kMsgSpotOrder: {
-                    auto* o = reinterpret_cast<const SpotOrderInfo*>(w);
+                    auto* o = ui::UnpackPtr<const SpotOrderInfo>(w);
                     return o->localOrderNo + "|" + o->status + "|" +
                            std::to_string(o->remainAmount);
                 }
@@ -33,7 +33,7 @@ class OrderPushTest : public UiTest {
                     return "mask " + std::to_string(mask);
                 case kMsgDeliveryAppOrder:
                 case kMsgMiddleAppOrder: {
-                    auto* o = reinterpret_cast<const AppOrderInfo*>(w);
+                    auto* o = ui::UnpackPtr<const AppOrderInfo>(w);
                     return o->localOrderID + "|" + o->status + "|" + o->orderNo;
                 }
                 default:

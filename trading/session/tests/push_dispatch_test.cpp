@@ -128,7 +128,7 @@ TEST_F(PushDispatchTest, QuotationDecodedOnTheIoThreadReachesTheWindowOnTheUiThr
         // Registering while the I/O thread waits for this window must not block.
         rig.windows.RegisterWnd(wndkind::kForwardQuotation, list.m_hWnd);
         if (m != kMsgQuotation) return std::string();
-        const auto* q = reinterpret_cast<const QuotationInfo*>(w);
+        const auto* q = ui::UnpackPtr<const QuotationInfo>(w);
         return q->instID + "/" + std::to_string(q->last) + "/" + std::to_string(q->upDown);
     };
     rig.windows.RegisterWnd(wndkind::kSpotQuotation, list.m_hWnd);

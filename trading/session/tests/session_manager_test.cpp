@@ -266,13 +266,13 @@ class TradeListProbe : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         std::string key;
         if (m == trading::kMsgDeferOrder) {
-            const auto* o = reinterpret_cast<const trading::DeferOrderInfo*>(w);
+            const auto* o = ui::UnpackPtr<const trading::DeferOrderInfo>(w);
             key = o->localOrderNo + "/" + o->status + "/" + std::to_string(o->remainAmount);
         } else if (m == trading::kMsgDeferMatch) {
-            const auto* d = reinterpret_cast<const trading::DeferMatchInfo*>(w);
+            const auto* d = ui::UnpackPtr<const trading::DeferMatchInfo>(w);
             key = d->localOrderNo + "/" + d->exchCode + "/" + std::to_string(d->volume);
         } else if (m == trading::kMsgDeferCancel) {
-            const auto* c = reinterpret_cast<const trading::OrderCancelInfo*>(w);
+            const auto* c = ui::UnpackPtr<const trading::OrderCancelInfo>(w);
             key = c->localOrderNo + "/" + std::to_string(c->remainAmount);
         } else {
             return Window::WindowProc(m, w, l);

@@ -23,7 +23,7 @@ class TranCallsTest : public UiTest {
     void SetUp() override {
         ASSERT_TRUE(main.Make());
         main.capture = [](ui::UINT m, ui::WPARAM w, ui::LPARAM) -> std::string {
-            if (m == kMsgPlaySound) return reinterpret_cast<const char*>(w);
+            if (m == kMsgPlaySound) return ui::UnpackPtr<const char>(w);
             if (m == kMsgTradeTip) return std::to_string(w);
             return {};
         };

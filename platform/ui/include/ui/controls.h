@@ -52,7 +52,7 @@ class Button : public Window {
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         if (message == WM_DRAWITEM) {
             unhandled_ = false;
-            DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            DrawItem(UnpackPtr<DRAWITEMSTRUCT>(lParam));
             if (!unhandled_) {
                 if (pResult) *pResult = 1;
                 return true;
@@ -94,8 +94,7 @@ class Edit : public Window {
     UINT GetLimitText() const { return UINT(SendMessage(EM_GETLIMITTEXT)); }
     void GetSel(int& start, int& end) const {
         std::uint32_t s = 0, e = 0;
-        SendMessage(EM_GETSEL, WPARAM(reinterpret_cast<std::uintptr_t>(&s)),
-                    LPARAM(reinterpret_cast<std::intptr_t>(&e)));
+        SendMessage(EM_GETSEL, PackPtr<WPARAM>(&s), PackPtr(&e));
         start = int(s);
         end = int(e);
     }
@@ -105,7 +104,7 @@ class Edit : public Window {
         if (!noScroll) SendMessage(EM_SCROLLCARET);
     }
     void ReplaceSel(const char* text, bool canUndo = false) {
-        SendMessage(EM_REPLACESEL, canUndo ? 1 : 0, LPARAM(reinterpret_cast<std::intptr_t>(text)));
+        SendMessage(EM_REPLACESEL, canUndo ? 1 : 0, PackPtr(text));
     }
     void Clear() { SendMessage(WM_CLEAR); }
     void Copy() { SendMessage(WM_COPY); }
@@ -131,8 +130,7 @@ class Edit : public Window {
     std::string GetLine(int line, int maxBytes = 1024) const {
         std::string buf(std::size_t(std::max(2, maxBytes)), '\0');
         *reinterpret_cast<std::uint16_t*>(buf.data()) = std::uint16_t(maxBytes);
-        const int n = int(SendMessage(EM_GETLINE, WPARAM(line),
-                                      LPARAM(reinterpret_cast<std::intptr_t>(buf.data()))));
+        const int n = int(SendMessage(EM_GETLINE, WPARAM(line), PackPtr(buf.data())));
         buf.resize(std::size_t(std::max(0, n)));
         return buf;
     }
@@ -177,8 +175,7 @@ class ListBox : public Window {
     }
     int GetSelCount() const { return int(SendMessage(LB_GETSELCOUNT)); }
     int GetSelItems(int max, int* items) const {
-        return int(SendMessage(LB_GETSELITEMS, WPARAM(max),
-                               LPARAM(reinterpret_cast<std::intptr_t>(items))));
+        return int(SendMessage(LB_GETSELITEMS, WPARAM(max), PackPtr(items)));
     }
     int SelItemRange(bool select, int first, int last) {
         return int(SendMessage(LB_SELITEMRANGE, select ? 1 : 0,
@@ -189,7 +186,7 @@ class ListBox : public Window {
         const int n = GetTextLen(index);
         if (n < 0) return {};
         std::string s(std::size_t(n) + 1, '\0');
-        SendMessage(LB_GETTEXT, WPARAM(index), LPARAM(reinterpret_cast<std::intptr_t>(s.data())));
+        SendMessage(LB_GETTEXT, WPARAM(index), PackPtr(s.data()));
         s.resize(std::size_t(n));
         return s;
     }
@@ -216,8 +213,7 @@ class ListBox : public Window {
     int GetTopIndex() const { return int(SendMessage(LB_GETTOPINDEX)); }
     int SetTopIndex(int index) { return int(SendMessage(LB_SETTOPINDEX, WPARAM(index))); }
     int GetItemRect(int index, Rect* rect) const {
-        return int(SendMessage(LB_GETITEMRECT, WPARAM(index),
-                               LPARAM(reinterpret_cast<std::intptr_t>(rect))));
+        return int(SendMessage(LB_GETITEMRECT, WPARAM(index), PackPtr(rect)));
     }
     // The item nearest to a client point; *outside when the point is past the items.
     UINT ItemFromPoint(Point pt, bool* outside) const {
@@ -231,8 +227,7 @@ class ListBox : public Window {
         return int(SendMessage(LB_SETITEMHEIGHT, WPARAM(index), LPARAM(height)));
     }
     bool SetTabStops(int count, const int* stops) {
-        return SendMessage(LB_SETTABSTOPS, WPARAM(count),
-                           LPARAM(reinterpret_cast<std::intptr_t>(stops))) != 0;
+        return SendMessage(LB_SETTABSTOPS, WPARAM(count), PackPtr(stops)) != 0;
     }
     int GetCaretIndex() const { return int(SendMessage(LB_GETCARETINDEX)); }
     int SetCaretIndex(int index) { return int(SendMessage(LB_SETCARETINDEX, WPARAM(index))); }
@@ -256,16 +251,16 @@ class ListBox : public Window {
         LRESULT r = 1;
         switch (message) {
             case WM_DRAWITEM:
-                DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+                DrawItem(UnpackPtr<DRAWITEMSTRUCT>(lParam));
                 break;
             case WM_MEASUREITEM:
-                MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+                MeasureItem(UnpackPtr<MEASUREITEMSTRUCT>(lParam));
                 break;
             case WM_COMPAREITEM:
-                r = CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+                r = CompareItem(UnpackPtr<COMPAREITEMSTRUCT>(lParam));
                 break;
             case WM_DELETEITEM:
-                DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
+                DeleteItem(UnpackPtr<DELETEITEMSTRUCT>(lParam));
                 break;
             default:
                 unhandled_ = true;
@@ -280,7 +275,7 @@ class ListBox : public Window {
 
   private:
     bool unhandled_ = false;
-    static LPARAM Str(const char* s) { return LPARAM(reinterpret_cast<std::intptr_t>(s)); }
+    static LPARAM Str(const char* s) { return PackPtr(s); }
 };
 
 class ComboBox : public Window {
@@ -305,7 +300,7 @@ class ComboBox : public Window {
         const int n = GetLBTextLen(index);
         if (n < 0) return {};
         std::string s(std::size_t(n) + 1, '\0');
-        SendMessage(CB_GETLBTEXT, WPARAM(index), LPARAM(reinterpret_cast<std::intptr_t>(s.data())));
+        SendMessage(CB_GETLBTEXT, WPARAM(index), PackPtr(s.data()));
         s.resize(std::size_t(n));
         return s;
     }
@@ -335,7 +330,7 @@ class ComboBox : public Window {
     int GetDroppedWidth() const { return int(SendMessage(CB_GETDROPPEDWIDTH)); }
     int SetDroppedWidth(UINT width) { return int(SendMessage(CB_SETDROPPEDWIDTH, WPARAM(width))); }
     void GetDroppedControlRect(Rect* rect) const {
-        SendMessage(CB_GETDROPPEDCONTROLRECT, 0, LPARAM(reinterpret_cast<std::intptr_t>(rect)));
+        SendMessage(CB_GETDROPPEDCONTROLRECT, 0, PackPtr(rect));
     }
     int GetItemHeight(int index) const {
         return int(SendMessage(CB_GETITEMHEIGHT, WPARAM(std::intptr_t(index))));
@@ -367,16 +362,16 @@ class ComboBox : public Window {
         LRESULT r = 1;
         switch (message) {
             case WM_DRAWITEM:
-                DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+                DrawItem(UnpackPtr<DRAWITEMSTRUCT>(lParam));
                 break;
             case WM_MEASUREITEM:
-                MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+                MeasureItem(UnpackPtr<MEASUREITEMSTRUCT>(lParam));
                 break;
             case WM_COMPAREITEM:
-                r = CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+                r = CompareItem(UnpackPtr<COMPAREITEMSTRUCT>(lParam));
                 break;
             case WM_DELETEITEM:
-                DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
+                DeleteItem(UnpackPtr<DELETEITEMSTRUCT>(lParam));
                 break;
             default:
                 unhandled_ = true;
@@ -391,7 +386,7 @@ class ComboBox : public Window {
 
   private:
     bool unhandled_ = false;
-    static LPARAM Str(const char* s) { return LPARAM(reinterpret_cast<std::intptr_t>(s)); }
+    static LPARAM Str(const char* s) { return PackPtr(s); }
 };
 
 class ScrollBar : public Window {
@@ -405,21 +400,18 @@ class ScrollBar : public Window {
         return int(SendMessage(SBM_SETPOS, WPARAM(std::intptr_t(pos)), redraw));
     }
     void GetScrollRange(int* minPos, int* maxPos) const {
-        SendMessage(SBM_GETRANGE, WPARAM(reinterpret_cast<std::uintptr_t>(minPos)),
-                    LPARAM(reinterpret_cast<std::intptr_t>(maxPos)));
+        SendMessage(SBM_GETRANGE, PackPtr<WPARAM>(minPos), PackPtr(maxPos));
     }
     void SetScrollRange(int minPos, int maxPos, bool redraw = true) {
         SendMessage(redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, WPARAM(std::intptr_t(minPos)),
                     LPARAM(maxPos));
     }
     bool SetScrollInfo(SCROLLINFO* info, bool redraw = true) {
-        return SendMessage(SBM_SETSCROLLINFO, redraw,
-                           LPARAM(reinterpret_cast<std::intptr_t>(info))) != 0;
+        return SendMessage(SBM_SETSCROLLINFO, redraw, PackPtr(info)) != 0;
     }
     bool GetScrollInfo(SCROLLINFO* info, UINT mask = SIF_ALL) const {
         info->fMask = mask;
-        return SendMessage(SBM_GETSCROLLINFO, 0, LPARAM(reinterpret_cast<std::intptr_t>(info))) !=
-               0;
+        return SendMessage(SBM_GETSCROLLINFO, 0, PackPtr(info)) != 0;
     }
     int GetScrollLimit() const {
         SCROLLINFO si;

@@ -26,7 +26,7 @@ class HeaderCtrl : public Window {
   private:
     template <class T>
     static LPARAM P(T* p) {
-        return LPARAM(reinterpret_cast<std::intptr_t>(p));
+        return PackPtr(p);
     }
 };
 
@@ -195,12 +195,10 @@ class ListCtrl : public Window {
         return SendMessage(LVM_ENSUREVISIBLE, WPARAM(index), partialOK) != 0;
     }
     bool SortItems(PFNLVCOMPARE compare, std::uintptr_t data) {
-        return SendMessage(LVM_SORTITEMS, WPARAM(data),
-                           LPARAM(reinterpret_cast<std::intptr_t>(compare))) != 0;
+        return SendMessage(LVM_SORTITEMS, WPARAM(data), PackPtr(compare)) != 0;
     }
     bool SortItemsEx(PFNLVCOMPARE compare, std::uintptr_t data) {
-        return SendMessage(LVM_SORTITEMSEX, WPARAM(data),
-                           LPARAM(reinterpret_cast<std::intptr_t>(compare))) != 0;
+        return SendMessage(LVM_SORTITEMSEX, WPARAM(data), PackPtr(compare)) != 0;
     }
     int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
     int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
@@ -211,8 +209,7 @@ class ListCtrl : public Window {
     void SetItemCountEx(int count) { SendMessage(LVM_SETITEMCOUNT, WPARAM(count)); }
     void SetItemCount(int count) { SetItemCountEx(count); }
     int GetStringWidth(const char* text) const {
-        return int(
-            SendMessage(LVM_GETSTRINGWIDTH, 0, LPARAM(reinterpret_cast<std::intptr_t>(text))));
+        return int(SendMessage(LVM_GETSTRINGWIDTH, 0, PackPtr(text)));
     }
     bool EditLabel(int index) { return SendMessage(LVM_EDITLABEL, WPARAM(index)) != 0; }
 
@@ -224,10 +221,10 @@ class ListCtrl : public Window {
         return std::uint32_t(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style)));
     }
     ImageList* SetImageList(ImageList* list, int kind) {
-        return reinterpret_cast<ImageList*>(SendMessage(LVM_SETIMAGELIST, WPARAM(kind), P(list)));
+        return UnpackPtr<ImageList>(SendMessage(LVM_SETIMAGELIST, WPARAM(kind), P(list)));
     }
     ImageList* GetImageList(int kind) const {
-        return reinterpret_cast<ImageList*>(SendMessage(LVM_GETIMAGELIST, WPARAM(kind)));
+        return UnpackPtr<ImageList>(SendMessage(LVM_GETIMAGELIST, WPARAM(kind)));
     }
     bool SetBkColor(COLORREF c) { return SendMessage(LVM_SETBKCOLOR, 0, LPARAM(c)) != 0; }
     COLORREF GetBkColor() const { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
@@ -242,7 +239,7 @@ class ListCtrl : public Window {
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         if (message == WM_DRAWITEM) {
             unhandled_ = false;
-            DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            DrawItem(UnpackPtr<DRAWITEMSTRUCT>(lParam));
             if (!unhandled_) {
                 if (pResult) *pResult = 1;
                 return true;
@@ -256,7 +253,7 @@ class ListCtrl : public Window {
     mutable HeaderCtrl header_;
     template <class T>
     static LPARAM P(T* p) {
-        return LPARAM(reinterpret_cast<std::intptr_t>(p));
+        return PackPtr(p);
     }
 };
 

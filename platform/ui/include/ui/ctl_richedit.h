@@ -62,7 +62,7 @@ class RichEditCtrl : public Window {
     long GetTextLength() const {
         GETTEXTLENGTHEX g;
         g.flags = 8;  // characters
-        return long(SendMessage(EM_GETTEXTLENGTHEX, WPARAM(reinterpret_cast<std::uintptr_t>(&g))));
+        return long(SendMessage(EM_GETTEXTLENGTHEX, PackPtr<WPARAM>(&g)));
     }
     bool SetDefaultCharFormat(CHARFORMAT& cf) {
         return SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, P(&cf)) != 0;
@@ -113,7 +113,7 @@ class RichEditCtrl : public Window {
     }
     Point PosFromChar(long cp) const {
         Point p;
-        SendMessage(EM_POSFROMCHAR, WPARAM(reinterpret_cast<std::uintptr_t>(&p)), LPARAM(cp));
+        SendMessage(EM_POSFROMCHAR, PackPtr<WPARAM>(&p), LPARAM(cp));
         return p;
     }
     int CharFromPos(Point pt) const { return int(SendMessage(EM_CHARFROMPOS, 0, P(&pt))); }
@@ -134,7 +134,7 @@ class RichEditCtrl : public Window {
   private:
     template <class T>
     static LPARAM P(T* p) {
-        return LPARAM(reinterpret_cast<std::intptr_t>(p));
+        return PackPtr(p);
     }
 };
 

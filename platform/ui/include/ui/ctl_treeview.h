@@ -120,8 +120,7 @@ class TreeCtrl : public Window {
         return SetItem(&it);
     }
     UINT GetItemState(HTREEITEM item, UINT mask) const {
-        return UINT(SendMessage(TVM_GETITEMSTATE, WPARAM(reinterpret_cast<std::uintptr_t>(item)),
-                                LPARAM(mask)));
+        return UINT(SendMessage(TVM_GETITEMSTATE, PackPtr<WPARAM>(item), LPARAM(mask)));
     }
     bool SetItemState(HTREEITEM item, UINT state, UINT mask) {
         TVITEM it;
@@ -157,10 +156,10 @@ class TreeCtrl : public Window {
     }
     void EditLabel(HTREEITEM item) { SendMessage(TVM_EDITLABEL, 0, P(item)); }
     ImageList* SetImageList(ImageList* list, int kind) {
-        return reinterpret_cast<ImageList*>(SendMessage(TVM_SETIMAGELIST, WPARAM(kind), P(list)));
+        return UnpackPtr<ImageList>(SendMessage(TVM_SETIMAGELIST, WPARAM(kind), P(list)));
     }
     ImageList* GetImageList(int kind) const {
-        return reinterpret_cast<ImageList*>(SendMessage(TVM_GETIMAGELIST, WPARAM(kind)));
+        return UnpackPtr<ImageList>(SendMessage(TVM_GETIMAGELIST, WPARAM(kind)));
     }
     COLORREF SetBkColor(COLORREF c) { return COLORREF(SendMessage(TVM_SETBKCOLOR, 0, LPARAM(c))); }
     COLORREF SetTextColor(COLORREF c) {
@@ -174,9 +173,9 @@ class TreeCtrl : public Window {
   private:
     template <class T>
     static LPARAM P(T* p) {
-        return LPARAM(reinterpret_cast<std::intptr_t>(p));
+        return PackPtr(p);
     }
-    static HTREEITEM H(LRESULT r) { return reinterpret_cast<HTREEITEM>(r); }
+    static HTREEITEM H(LRESULT r) { return UnpackPtr<TREEITEM>(r); }
 };
 
 }  // namespace ui

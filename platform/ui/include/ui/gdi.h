@@ -26,7 +26,7 @@ using HPALETTE = std::uintptr_t;
 // HFONT and HICON come from ui/types.h (also pointer-sized integers).
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-// Inverse colour as the Parts compute it: the byte complement.
+// Inverse colour: the complement of each of the three channels.
 constexpr COLORREF InvertColor(COLORREF c) { return ~c & 0x00FFFFFF; }
 
 // Object types (GetObjectType).

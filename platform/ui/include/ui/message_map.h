@@ -117,7 +117,7 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
 // Commands and update handlers.
 #define ON_COMMAND(id, memberFxn) \
     UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, id, id, nullptr, false, self->memberFxn())
-#define ON_COMMAND_EX(nID, memberFxn)                                    \
+#define ON_COMMAND_EX(nID, memberFxn)                                   \
     UI_MAP_ENTRY(::ui::MapKind::Command, 0, 0, nID, nID, nullptr, true, \
                  c.handled = self->memberFxn(c.id))
 #define ON_COMMAND_RANGE(idFirst, idLast, memberFxn)                            \
@@ -174,15 +174,14 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
                  c.result = self->memberFxn(c.wParam, c.lParam))
 
 // Window messages with their usual handler signatures.
-#define ON_WM_CREATE()     \
-    UI_WM(::ui::WM_CREATE, \
-          c.result = self->OnCreate(reinterpret_cast<::ui::CREATESTRUCT*>(c.lParam)))
+#define ON_WM_CREATE() \
+    UI_WM(::ui::WM_CREATE, c.result = self->OnCreate(::ui::UnpackPtr<::ui::CREATESTRUCT>(c.lParam)))
 #define ON_WM_DESTROY() UI_WM(::ui::WM_DESTROY, self->OnDestroy())
 #define ON_WM_CLOSE() UI_WM(::ui::WM_CLOSE, self->OnClose())
 #define ON_WM_PAINT() UI_WM(::ui::WM_PAINT, self->OnPaint())
 #define ON_WM_NCPAINT() UI_WM(::ui::WM_NCPAINT, self->OnNcPaint())
 #define ON_WM_ERASEBKGND() \
-    UI_WM(::ui::WM_ERASEBKGND, c.result = self->OnEraseBkgnd(reinterpret_cast<::ui::DC*>(c.wParam)))
+    UI_WM(::ui::WM_ERASEBKGND, c.result = self->OnEraseBkgnd(::ui::UnpackPtr<::ui::DC>(c.wParam)))
 #define ON_WM_SIZE()                                                     \
     UI_WM(::ui::WM_SIZE, self->OnSize(static_cast<::ui::UINT>(c.wParam), \
                                       int(::ui::LOWORD(c.lParam)), int(::ui::HIWORD(c.lParam))))
@@ -213,13 +212,13 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
 #define ON_WM_GETDLGCODE() UI_WM(::ui::WM_GETDLGCODE, c.result = self->OnGetDlgCode())
 #define ON_WM_GETMINMAXINFO()     \
     UI_WM(::ui::WM_GETMINMAXINFO, \
-          self->OnGetMinMaxInfo(reinterpret_cast<::ui::MINMAXINFO*>(c.lParam)))
+          self->OnGetMinMaxInfo(::ui::UnpackPtr<::ui::MINMAXINFO>(c.lParam)))
 #define ON_WM_WINDOWPOSCHANGING()     \
     UI_WM(::ui::WM_WINDOWPOSCHANGING, \
-          self->OnWindowPosChanging(reinterpret_cast<::ui::WINDOWPOS*>(c.lParam)))
+          self->OnWindowPosChanging(::ui::UnpackPtr<::ui::WINDOWPOS>(c.lParam)))
 #define ON_WM_WINDOWPOSCHANGED()     \
     UI_WM(::ui::WM_WINDOWPOSCHANGED, \
-          self->OnWindowPosChanged(reinterpret_cast<::ui::WINDOWPOS*>(c.lParam)))
+          self->OnWindowPosChanged(::ui::UnpackPtr<::ui::WINDOWPOS>(c.lParam)))
 #define ON_WM_SYSCOMMAND() \
     UI_WM(::ui::WM_SYSCOMMAND, self->OnSysCommand(static_cast<::ui::UINT>(c.wParam), c.lParam))
 #define ON_WM_SYSCOLORCHANGE() UI_WM(::ui::WM_SYSCOLORCHANGE, self->OnSysColorChange())
@@ -233,15 +232,14 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message);
           self->OnVScroll(::ui::LOWORD(c.wParam), ::ui::HIWORD(c.wParam), UI_HWND_ARG(c.lParam)))
 #define ON_WM_DRAWITEM()     \
     UI_WM(::ui::WM_DRAWITEM, \
-          self->OnDrawItem(int(c.wParam), reinterpret_cast<::ui::DRAWITEMSTRUCT*>(c.lParam)))
-#define ON_WM_MEASUREITEM()   \
-    UI_WM(                    \
-        ::ui::WM_MEASUREITEM, \
-        self->OnMeasureItem(int(c.wParam), reinterpret_cast<::ui::MEASUREITEMSTRUCT*>(c.lParam)))
+          self->OnDrawItem(int(c.wParam), ::ui::UnpackPtr<::ui::DRAWITEMSTRUCT>(c.lParam)))
+#define ON_WM_MEASUREITEM()     \
+    UI_WM(::ui::WM_MEASUREITEM, \
+          self->OnMeasureItem(int(c.wParam), ::ui::UnpackPtr<::ui::MEASUREITEMSTRUCT>(c.lParam)))
 #define ON_WM_COPYDATA()                                     \
     UI_WM(::ui::WM_COPYDATA,                                 \
           c.result = self->OnCopyData(UI_HWND_ARG(c.wParam), \
-                                      reinterpret_cast<::ui::COPYDATASTRUCT*>(c.lParam)))
+                                      ::ui::UnpackPtr<::ui::COPYDATASTRUCT>(c.lParam)))
 
 #define UI_WM_MOUSE(msg, fn) \
     UI_WM(msg, self->fn(static_cast<::ui::UINT>(c.wParam), UI_POINT_ARG(c.lParam)))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace ui {
 
@@ -42,6 +43,19 @@ constexpr WPARAM MAKEWPARAM(std::uint16_t lo, std::uint16_t hi) {
 }
 constexpr LPARAM MAKELPARAM(std::uint16_t lo, std::uint16_t hi) {
     return LPARAM(std::uint32_t(MAKELONG(lo, hi)));
+}
+// A pointer carried in a message parameter or result (WPARAM, LPARAM, LRESULT), and back:
+//   SendMessage(list, LVM_INSERTITEM, 0, PackPtr(&item));
+//   const auto* item = UnpackPtr<const LVITEM>(lParam);
+template <class Param = LPARAM, class T>
+Param PackPtr(T* p) {
+    static_assert(std::is_integral_v<Param> && sizeof(Param) == sizeof(void*));
+    return Param(reinterpret_cast<std::uintptr_t>(p));
+}
+template <class T, class Param>
+T* UnpackPtr(Param v) {
+    static_assert(std::is_integral_v<Param> && sizeof(Param) == sizeof(void*));
+    return reinterpret_cast<T*>(std::uintptr_t(v));
 }
 // Signed coordinates out of a mouse lParam.
 constexpr int GET_X_LPARAM(LPARAM lp) { return int(std::int16_t(lp & 0xFFFF)); }

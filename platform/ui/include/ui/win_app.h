@@ -102,7 +102,7 @@ class WinApp : public CmdTarget {
     virtual bool SaveAllModified();
     virtual void CloseAllDocuments(bool endSession);
     int GetOpenDocumentCount();
-    DocManager* m_pDocManager = nullptr;  // owned
+    std::unique_ptr<DocManager> m_pDocManager;
 
     // ID_APP_EXIT: WM_CLOSE to the main window (the frame's close asks the documents).
     virtual void OnAppExit();

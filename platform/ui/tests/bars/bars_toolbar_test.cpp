@@ -153,7 +153,7 @@ TEST_F(BarsToolBarTest, TipTexts) {
     ASSERT_TRUE(wintest::MakeTop(owner, 10, 10, 300, 100));
     owner.answer = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m != WM_NOTIFY) return std::nullopt;
-        auto* info = reinterpret_cast<NMTTDISPINFOA*>(l);
+        auto* info = ui::UnpackPtr<NMTTDISPINFOA>(l);
         if (info->hdr.code != TTN_NEEDTEXTA) return std::nullopt;
         std::strcpy(info->szText, "From owner");
         return 1;
@@ -250,7 +250,7 @@ class CustomizeParent : public Window {
     std::vector<std::pair<UINT, const char*>> available{{kCmdOpen, "Open"}, {kCmdLeft, "Left"}};
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         if (m == WM_NOTIFY) {
-            auto* nm = reinterpret_cast<NMTOOLBARA*>(l);
+            auto* nm = ui::UnpackPtr<NMTOOLBARA>(l);
             codes.push_back(nm->hdr.code);
             switch (nm->hdr.code) {
                 case TBN_QUERYINSERT:

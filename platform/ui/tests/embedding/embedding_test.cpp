@@ -49,7 +49,7 @@ class PeerWindow : public Window {
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         if (m == WM_CODE_MESSAGE) return Digest(w, l);
         if (named && m == named) return 100000 + Digest(w, l);
-        if (m == WM_COPYDATA) return 500000 + LRESULT(reinterpret_cast<COPYDATASTRUCT*>(l)->dwData);
+        if (m == WM_COPYDATA) return 500000 + LRESULT(ui::UnpackPtr<COPYDATASTRUCT>(l)->dwData);
         if (m == WM_DESTROY) PostQuitMessage(0);
         return Window::WindowProc(m, w, l);
     }
@@ -306,7 +306,7 @@ TEST_F(EmbedPeerTest, PayloadReachesTheOtherProcessAsItsOwnMessage) {
     cds.dwData = 12;
     cds.cbData = std::uint32_t(text.size());
     cds.lpData = text.data();
-    ASSERT_TRUE(SendMessageTimeout(peer, WM_COPYDATA, 0, LPARAM(&cds), SMTO_NORMAL, 3000, &r));
+    ASSERT_TRUE(SendMessageTimeout(peer, WM_COPYDATA, 0, ui::PackPtr(&cds), SMTO_NORMAL, 3000, &r));
     EXPECT_EQ(r, 500012);
     // A damaged payload record reaches nobody.
     std::string junk = "\x01\x05WM_US";
@@ -314,7 +314,8 @@ TEST_F(EmbedPeerTest, PayloadReachesTheOtherProcessAsItsOwnMessage) {
     cds.cbData = std::uint32_t(junk.size());
     cds.lpData = junk.data();
     r = 0;
-    EXPECT_FALSE(SendMessageTimeout(peer, WM_COPYDATA, 0, LPARAM(&cds), SMTO_NORMAL, 3000, &r));
+    EXPECT_FALSE(
+        SendMessageTimeout(peer, WM_COPYDATA, 0, ui::PackPtr(&cds), SMTO_NORMAL, 3000, &r));
     EXPECT_EQ(r, 0);
 }
 

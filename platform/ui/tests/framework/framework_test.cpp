@@ -897,7 +897,8 @@ TEST(FrameworkPeer, Run) {
             cds.cbData = std::uint32_t(text.size());  // no terminator
             cds.lpData = text.data();
             LRESULT r = -1;
-            if (!SendMessageTimeout(rec->hwnd, WM_COPYDATA, 0, LPARAM(&cds), SMTO_NORMAL, 3000, &r))
+            if (!SendMessageTimeout(rec->hwnd, WM_COPYDATA, 0, PackPtr(&cds), SMTO_NORMAL, 3000,
+                                    &r))
                 return LRESULT(-2);
             return r;
         };

@@ -29,7 +29,7 @@ class SplitterTestPane : public Window {
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         if (m == WM_CREATE)
             lastContext =
-                static_cast<CreateContext*>(reinterpret_cast<CREATESTRUCT*>(l)->lpCreateParams);
+                static_cast<CreateContext*>(ui::UnpackPtr<CREATESTRUCT>(l)->lpCreateParams);
         if (m == kInitialUpdate) ++initialUpdates;
         if (m == WM_PAINT) {
             PaintDC dc(m_hWnd);
