@@ -332,21 +332,31 @@ int CExSession::SendData(const void* data, int length, int kind) {
 void CExSession::OnSendData() { OnSend(); }
 
 void CExSession::OnSend() {
+    // A host that queues from inside a progress record of this step is served by the loop below.
+    if (inSendStep_) return;
+    inSendStep_ = true;
+    while (SendStep()) {
+    }
+    inSendStep_ = false;
+}
+
+bool CExSession::SendStep() {
     if (deferredClose_ && IsIdle()) {
         Close();
-        return;
+        return false;
     }
-    if (!socket_ || state_ == kSessionConnecting || state_ == kSessionClosed) return;
+    if (!socket_ || state_ == kSessionConnecting || state_ == kSessionClosed) return false;
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.empty()) {
         sending_ = false;
-        return;
+        return false;
     }
     sending_ = true;
     SendItem& head = queue_.front();
     const comm::Bytes& bytes = *head.bytes;
-    const size_t chunk = std::min(kSendChunk, bytes.size() - head.written);
-    const int n = socket_->Send(bytes.data() + head.written, static_cast<int>(chunk));
+    const size_t start = head.written;
+    const size_t offered = std::min(kSendChunk * kSendBurstChunks, bytes.size() - start);
+    const int n = socket_->Send(bytes.data() + start, static_cast<int>(offered));
     if (n <= 0) {
         sending_ = false;
         const int error = net::LastSocketError();
@@ -366,34 +376,36 @@ void CExSession::OnSend() {
             lock.unlock();
             CloseIfDeferred();
         }
-        return;
+        return false;
     }
     head.written += static_cast<size_t>(n);
     wouldBlock_ = false;
     std::shared_ptr<const comm::Bytes> item = head.bytes;
     const size_t written = head.written;
     const bool finished = written == item->size();
-    bool more = true;
     if (finished) {
         queue_.pop_front();
-        more = !queue_.empty();
-        if (!more) sending_ = false;
+        if (queue_.empty()) sending_ = false;
     }
     lock.unlock();
 
-    const int32_t transport = proxy_ ? proxy_->type : 0;
-    if (finished) {
-        if (logLevel_ > 0) {
-            library_->log().Packet(true, item->data(), item->size(), logLevel_, logPath_);
-        }
-        NotifyOnline(Progress(kNotifySent, kProgressComplete, item->size(), item->size(),
-                              item->data(), transport));
-    } else {
-        NotifyOnline(
-            Progress(kNotifySent, kProgressPart, item->size(), written, item->data(), transport));
+    if (finished && logLevel_ > 0) {
+        library_->log().Packet(true, item->data(), item->size(), logLevel_, logPath_);
     }
-    // The next write event follows the re-selection.
-    if (more && socket_) socket_->AsyncSelect(net::AsyncSocket::kFdAll);
+    ReportChunks(*item, start, written);
+    // A write the socket took only in part ends the burst; its write event brings the next.
+    return static_cast<size_t>(n) == offered;
+}
+
+void CExSession::ReportChunks(const comm::Bytes& item, size_t start, size_t written) {
+    // One record per chunk, as if every chunk had been a write of its own.
+    const int32_t transport = proxy_ ? proxy_->type : 0;
+    for (size_t done = start + kSendChunk; done < written; done += kSendChunk) {
+        NotifyOnline(Progress(kNotifySent, kProgressPart, item.size(), done, item.data(), transport));
+    }
+    const bool finished = written == item.size();
+    NotifyOnline(Progress(kNotifySent, finished ? kProgressComplete : kProgressPart, item.size(),
+                          written, item.data(), transport));
 }
 
 size_t CExSession::queuedItems() {

@@ -30,6 +30,9 @@ class CSession;
 inline constexpr int kSendNormal = 0;
 inline constexpr int kSendRawLogin = 512;  // a login packet that goes out unframed
 inline constexpr size_t kSendChunk = 1024;
+// Chunks of one item offered to the socket in one write (a megabyte); each still gets its own
+// progress record.
+inline constexpr size_t kSendBurstChunks = 1024;
 // Writes refused for longer than this break the session.
 inline constexpr int64_t kWouldBlockLimitSeconds = 20;
 // With the heartbeat on, a keep-alive request after this much silence reports a dead session.
@@ -55,7 +58,7 @@ class CExSession final : public CDataSocketOwner {
     // Queues the bytes (framed, packed when it pays, or raw); no data with length -1 is the
     // keep-alive request. 1 = queued, 0 = refused.
     int SendData(const void* data, int length, int kind);
-    // One send step: the next chunk of the head item.
+    // Writes the queued chunks back to back while the socket takes them.
     void OnSend();
     // Closes now when idle (0), else at the end of the current event (1).
     int CloseNow();
@@ -80,6 +83,9 @@ class CExSession final : public CDataSocketOwner {
     void OnClose() override;
 
   private:
+    // One write of the head item's next chunks; true when the socket took all it was offered.
+    bool SendStep();
+    void ReportChunks(const comm::Bytes& item, size_t start, size_t written);
     void ConnectFailed();
     void StartLogin();
     void SendCookieLogin();
@@ -118,6 +124,7 @@ class CExSession final : public CDataSocketOwner {
     std::mutex mutex_;  // guards queue_ and sending_
     std::deque<SendItem> queue_;
     bool sending_ = false;
+    bool inSendStep_ = false;
     bool wouldBlock_ = false;
     int64_t wouldBlockTime_ = 0;
 
