@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -331,6 +332,70 @@ TEST_F(SessionTest, LargeItemsGoOutInChunksOf1024) {
     EXPECT_EQ(sent[3].transport, 0);
     ASSERT_TRUE(server.WaitFor([](const auto& r) { return r[0].messages.size() >= 2; }));
     EXPECT_EQ(server.record(0).messages[1].payload, payload);
+}
+
+// Items written back to back keep a record per chunk and their order, also when the host queues
+// a packet from inside a progress record and when the socket cannot take a large item at once.
+TEST_F(SessionTest, BackToBackItemsKeepTheirChunkRecords) {
+    Scenario s = DefaultScenario();
+    s.echo = false;
+    server.SetScenario(s);
+    const TavHandle h = Online(kFlagDefault | kFlagNoCompress);
+    window.events.clear();
+    const Bytes first(2992, 'a');  // 3,000 bytes framed
+    const Bytes second(1016, 'b');  // exactly one chunk
+    const Bytes fromRecord(100, 'c');
+    const Bytes large(4 << 20, 'd');  // more than the socket takes at once
+    bool queued = false;
+    window.onRecord = [&](const CommNotifyData& r) -> ui::LRESULT {
+        if (r.kind == kNotifySent && r.status == kProgressPart && !queued) {
+            queued = true;
+            comm->SendData(h, fromRecord.data(), static_cast<int>(fromRecord.size()));
+        }
+        return 0;
+    };
+    for (const Bytes* b : {&first, &second, &large}) {
+        EXPECT_EQ(comm->SendData(h, b->data(), static_cast<int>(b->size())), 1);
+    }
+    const uint32_t largeFramed = static_cast<uint32_t>(large.size() + 8);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto sent = window.Of(kNotifySent);
+            return !sent.empty() && sent.back().total == largeFramed &&
+                   sent.back().status == kProgressComplete;
+        },
+        20000));
+    ASSERT_TRUE(server.WaitFor([](const auto& r) { return r[0].messages.size() >= 5; }));
+    // The packet queued from inside the first item's record follows that item.
+    const auto messages = server.record(0).messages;
+    EXPECT_EQ(messages[1].payload, first);
+    EXPECT_EQ(messages[2].payload, fromRecord);
+    EXPECT_EQ(messages[3].payload, second);
+    EXPECT_EQ(messages[4].payload, large);
+
+    // Every item: queued (1), then its chunks in order, none longer than 1,024 bytes, ending
+    // complete (4) at its length.
+    std::map<uint32_t, std::vector<Event>> byItem;
+    for (const Event& e : window.Of(kNotifySent)) byItem[e.total].push_back(e);
+    ASSERT_EQ(byItem.size(), 4u);
+    for (const auto& [total, records] : byItem) {
+        SCOPED_TRACE(total);
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records.front().status, kProgressHeader);
+        EXPECT_EQ(records.back().status, kProgressComplete);
+        EXPECT_EQ(records.back().done, total);
+        uint32_t done = 0;
+        for (size_t i = 1; i < records.size(); ++i) {
+            EXPECT_GT(records[i].done, done);
+            EXPECT_LE(records[i].done - done, kSendChunk);
+            if (i + 1 < records.size()) {
+                EXPECT_EQ(records[i].status, kProgressPart);
+            }
+            done = records[i].done;
+        }
+    }
+    EXPECT_EQ(byItem[3000u].size(), 4u);  // 1, 2, 2, 4 as one chunk per write would give
+    EXPECT_EQ(byItem[1024u].size(), 2u);
 }
 
 TEST_F(SessionTest, ReceivePathProgressJunkEmptyFramesAndExpansion) {
