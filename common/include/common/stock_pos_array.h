@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "common/code_info.h"
 
@@ -89,17 +89,45 @@ class CQXStockPosMap {
     void SetShared(int flag) { shared_ = flag; }
     int IsShared() const { return shared_; }
     int GetHashSize() const { return hashSize_; }
-    bool HasMap() const { return map_ != nullptr; }
-    size_t GetCount() const { return map_ ? map_->size() : 0; }
+    bool HasMap() const { return present_; }
+    size_t GetCount() const { return entries_.size(); }
+
+    // A key made ready for searching, so that a search over several maps prepares its text once.
+    struct Key {
+        std::string_view text;
+        uint64_t head;  // up to seven bytes and the length: the whole key when that is below 8
+        uint32_t hash;
+    };
+    static Key MakeKey(std::string_view text);
+    int32_t* Lookup(const Key& key) const;
 
   private:
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    // Open addressing with linear probing over three parallel arrays: two-byte tags (a search
+    // that misses seldom leaves them), slots with the head of the key and the cell (a search for
+    // a short key, a code or a pinyin key, needs nothing else), and the entry of each slot. The
+    // dense entry array owns the keys and cells.
+    struct Entry {
+        std::string key;
+        PosCell cell;
+        uint32_t hash;
     };
-    using Map = std::unordered_map<std::string, PosCell, TextHash, std::equal_to<>>;
+    struct Slot {
+        uint64_t head;
+        int32_t* cell;
+    };
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
 
-    std::unique_ptr<Map> map_;
+    // The slot that holds the key, or kNoSlot.
+    uint32_t FindSlot(const Key& key) const;
+    void PlaceSlot(uint32_t entry);
+    void Rehash(size_t slotCount);
+
+    std::vector<uint16_t> tags_;  // 0: free
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> slotEntries_;
+    std::vector<Entry> entries_;
+    uint32_t mask_ = 0;
+    bool present_ = false;
     int32_t hashSize_ = 0;
     int32_t shared_ = 0;
 };
