@@ -68,7 +68,7 @@ void CExSession::StopNegotiationTimer() {
     negotiationTimer_ = 0;
 }
 
-bool CExSession::InTunnel() const { return proxy_ && IsTunnelProxy(proxy_->type); }
+bool CExSession::InTunnel() const { return proxy_ && comm::IsTunnelProxy(proxy_->type); }
 
 int CExSession::StartConnect(const std::string& address, uint16_t port, const std::string& user,
                              const std::string& password, uint16_t flags, const ProxyParam* proxy,
@@ -141,7 +141,7 @@ void CExSession::OnConnect(bool connected) {
     }
     if (proxy_) {
         FillProxyUser(&*proxy_);
-        if (IsTunnelProxy(proxy_->type)) {
+        if (comm::IsTunnelProxy(proxy_->type)) {
             if (flags_ & kFlagExternalHost) {
                 GoOnlineRaw();
             } else {
@@ -321,7 +321,7 @@ int CExSession::SendData(const void* data, int length, int kind) {
             }
         }
         NotifyOnline(Progress(kNotifySent, kProgressHeader, queued->size(), queued->size(),
-                              queued->data(), proxy_ ? proxy_->type : 0));
+                              queued->data(), Transport()));
         if (runNow) OnSend();
         return 1;
     } catch (const std::bad_alloc&) {
@@ -399,7 +399,7 @@ bool CExSession::SendStep() {
 
 void CExSession::ReportChunks(const comm::Bytes& item, size_t start, size_t written) {
     // One record per chunk, as if every chunk had been a write of its own.
-    const int32_t transport = proxy_ ? proxy_->type : 0;
+    const int32_t transport = Transport();
     for (size_t done = start + kSendChunk; done < written; done += kSendChunk) {
         NotifyOnline(Progress(kNotifySent, kProgressPart, item.size(), done, item.data(), transport));
     }
@@ -500,6 +500,10 @@ void CExSession::SetLogMode(int mode) {
 }
 
 // --- CExSession: notifications ---
+
+int32_t CExSession::Transport() const {
+    return proxy_ ? static_cast<int32_t>(proxy_->type) : 0;
+}
 
 CommNotifyData CExSession::Progress(uint32_t kind, int32_t sub, size_t total, size_t done,
                                     const uint8_t* data, int32_t transport) const {

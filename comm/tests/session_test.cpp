@@ -702,11 +702,11 @@ TEST_F(ProxySessionTest, ThroughDante) {
     wire_test::ProxyProcess dante;
     std::string error;
     ASSERT_TRUE(wire_test::StartDante(&dante, &error)) << error;
-    folder->UseProxy(kProxySocks4, dante.port(), "someone");
+    folder->UseProxy(comm::ProxyType::kSocks4, dante.port(), "someone");
     ExpectEcho("SOCKS4");
-    folder->UseProxy(kProxySocks4A, dante.port());
+    folder->UseProxy(comm::ProxyType::kSocks4A, dante.port());
     ExpectEcho("type 5 resolves the name here", "localhost");
-    folder->UseProxy(kProxySocks5, dante.port());
+    folder->UseProxy(comm::ProxyType::kSocks5, dante.port());
     ExpectEcho("SOCKS5 to a name", "localhost");
 }
 
@@ -717,11 +717,11 @@ TEST_F(ProxySessionTest, ThroughMicrosocksWithUserAndPassword) {
     wire_test::ProxyProcess socks;
     std::string error;
     ASSERT_TRUE(wire_test::StartMicrosocks(&socks, "proxyuser", "proxypass", &error)) << error;
-    folder->UseProxy(kProxySocks5, socks.port(), "proxyuser", "proxypass");
+    folder->UseProxy(comm::ProxyType::kSocks5, socks.port(), "proxyuser", "proxypass");
     ExpectEcho("SOCKS5 with user and password");
 
     // A refused sub-negotiation ends in an error and a closed session.
-    folder->UseProxy(kProxySocks5, socks.port(), "proxyuser", "wrong");
+    folder->UseProxy(comm::ProxyType::kSocks5, socks.port(), "proxyuser", "wrong");
     window.events.clear();
     Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyDisconnected));
@@ -737,13 +737,13 @@ TEST_F(ProxySessionTest, ThroughTinyproxy) {
     wire_test::ProxyProcess tiny;
     std::string error;
     ASSERT_TRUE(wire_test::StartTinyproxy(&tiny, "puser", "ppass", &error)) << error;
-    folder->UseProxy(kProxyHttpConnect, tiny.port(), "puser", "ppass");
+    folder->UseProxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "ppass");
     ExpectEcho("CONNECT with Basic authorisation");
 
     // Refused: closed (kind 8, status 0) and tried again on port 443 (kind 1) without an error;
     // refused there too: the error, then the close. (Kind 8 is posted, the others are sent, so
     // the first close may be seen after the second start.)
-    folder->UseProxy(kProxyHttpConnect, tiny.port(), "puser", "wrong");
+    folder->UseProxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "wrong");
     window.events.clear();
     Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyDisconnected, 2)) << Describe();
@@ -761,7 +761,7 @@ TEST_F(ProxySessionTest, ThroughTinyproxy) {
               0u);
 
     // The GET tunnel: the login answer comes back as an HTTP body; tinyproxy then closes.
-    folder->UseProxy(kProxyHttpGet, tiny.port(), "puser", "ppass");
+    folder->UseProxy(comm::ProxyType::kHttpGet, tiny.port(), "puser", "ppass");
     window.events.clear();
     TavHandle h = Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyLoginAnswer)) << Describe();
@@ -775,7 +775,7 @@ TEST_F(ProxySessionTest, TunnelCarriesRequestsAndKeepAlives) {
     Scenario s = DefaultScenario();
     s.reply = LoginReply::kAcceptHeartbeat;
     server.SetScenario(s);
-    folder->UseProxy(kProxyHttpGet, server.port(), "tu", "tp");
+    folder->UseProxy(comm::ProxyType::kHttpGet, server.port(), "tu", "tp");
     TavHandle h = Open(Record(server.port(), kFlagDefault, "quote.example"));
     ASSERT_TRUE(WaitOnline(h));
     ASSERT_EQ(comm->IsConnect(h), 1) << Describe();
@@ -785,7 +785,7 @@ TEST_F(ProxySessionTest, TunnelCarriesRequestsAndKeepAlives) {
     ASSERT_TRUE(PumpUntil([&] { return window.Packets().size() >= 2; })) << Describe();
     EXPECT_EQ(window.Packets()[0], packed);
     EXPECT_EQ(window.Packets()[1], (Bytes{0x05, 0x09, 0, 0}));
-    EXPECT_EQ(window.Of(kNotifySent)[0].transport, kProxyHttpGet);
+    EXPECT_EQ(window.Of(kNotifySent)[0].transport, static_cast<int32_t>(comm::ProxyType::kHttpGet));
     const auto messages = server.record(0).messages;
     ASSERT_GE(messages.size(), 3u);
     EXPECT_EQ(messages[0].kind, Message::Kind::kTunnel);

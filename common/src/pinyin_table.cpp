@@ -49,8 +49,19 @@ void LoadPinyinTable() {
     }
 }
 
-std::vector<std::string> NextCharInitials(const char*& cursor, const char* end, int& count) {
-    if (cursor >= end) return {};
+namespace {
+
+// The character at the cursor, which moves on by 1 or 2 bytes (never past `end`); `count` grows
+// by the same. A double-byte character gives its table value (null without an entry), a single
+// byte gives itself.
+struct CharAt {
+    bool doubleByte = false;
+    const std::string* initials = nullptr;
+    char byte = 0;
+};
+
+bool ReadChar(const char*& cursor, const char* end, int& count, CharAt* at) {
+    if (cursor >= end) return false;
     const unsigned char c0 = static_cast<unsigned char>(cursor[0]);
     if (c0 >= 0x80 && cursor + 1 < end && static_cast<unsigned char>(cursor[1]) >= 0x80) {
         const std::string ch(cursor, 2);
@@ -58,16 +69,18 @@ std::vector<std::string> NextCharInitials(const char*& cursor, const char* end, 
         count += 2;
         const PinyinTable& table = GetPinyinTable();
         auto it = table.find(ch);
-        if (it == table.end() || it->second.empty()) return {};
-        return Split(it->second);
+        at->doubleByte = true;
+        at->initials = it == table.end() ? nullptr : &it->second;
+        return true;
     }
     ++cursor;
     ++count;
-    if (c0 == '\0' || c0 == ',') return {};
-    return {std::string(1, static_cast<char>(c0))};
+    at->byte = static_cast<char>(c0);
+    return true;
 }
 
-namespace {
+// NUL and ',' are no initials of their own.
+bool IsInitial(char byte) { return byte != '\0' && byte != ','; }
 
 // What a key takes from one character's initials: how many there are, the first letter of the
 // first, the second and the last.
@@ -88,39 +101,43 @@ struct Readings {
 // NextCharInitials without the lists: a table value of ASCII letters is read where it stands.
 Readings NextCharReadings(const char*& cursor, const char* end, int& count) {
     Readings readings;
-    if (cursor >= end) return readings;
-    const unsigned char c0 = static_cast<unsigned char>(cursor[0]);
-    if (c0 >= 0x80 && cursor + 1 < end && static_cast<unsigned char>(cursor[1]) >= 0x80) {
-        const std::string ch(cursor, 2);
-        cursor += 2;
-        count += 2;
-        const PinyinTable& table = GetPinyinTable();
-        auto it = table.find(ch);
-        if (it == table.end()) return readings;
-        const std::string& value = it->second;
-        if (std::all_of(value.begin(), value.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            bool inPiece = false;
-            for (char c : value) {
-                if (c == ',') {
-                    inPiece = false;
-                } else if (!inPiece) {
-                    readings.Add(c);
-                    inPiece = true;
-                }
-            }
-        } else {
-            for (const std::string& piece : Split(value)) readings.Add(piece[0]);
-        }
+    CharAt at;
+    if (!ReadChar(cursor, end, count, &at)) return readings;
+    if (!at.doubleByte) {
+        if (IsInitial(at.byte)) readings.Add(at.byte);
         return readings;
     }
-    ++cursor;
-    ++count;
-    if (c0 != '\0' && c0 != ',') readings.Add(static_cast<char>(c0));
+    if (at.initials == nullptr) return readings;
+    const std::string& value = *at.initials;
+    if (std::all_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        bool inPiece = false;
+        for (char c : value) {
+            if (c == ',') {
+                inPiece = false;
+            } else if (!inPiece) {
+                readings.Add(c);
+                inPiece = true;
+            }
+        }
+    } else {
+        for (const std::string& piece : Split(value)) readings.Add(piece[0]);
+    }
     return readings;
 }
 
 }  // namespace
+
+std::vector<std::string> NextCharInitials(const char*& cursor, const char* end, int& count) {
+    CharAt at;
+    if (!ReadChar(cursor, end, count, &at)) return {};
+    if (at.doubleByte) {
+        if (at.initials == nullptr || at.initials->empty()) return {};
+        return Split(*at.initials);
+    }
+    if (!IsInitial(at.byte)) return {};
+    return {std::string(1, at.byte)};
+}
 
 void BuildPinyinKey(const char* source, char* out, uint32_t lengthWord) {
     const int sourceBytes = static_cast<int>(lengthWord & 0xFFFF);

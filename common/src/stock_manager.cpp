@@ -154,11 +154,12 @@ class PreparedSearch {
     char upperBuffer_[33];
     std::string lowered_;
     std::string raised_;
-    CQXStockPosMap::Key variant_{};
-    CQXStockPosMap::Key trimmed_{};
-    CQXStockPosMap::Key upper_{};
+    CQXStockPosMap::Key variant_;
+    CQXStockPosMap::Key trimmed_;
+    CQXStockPosMap::Key upper_;
     bool tryTrimmed_ = false;
     bool tryUpper_ = false;
+    bool asciiUpper_ = false;
 };
 
 PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
@@ -213,15 +214,16 @@ PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
         }
         upper = std::string_view(upperBuffer_, trimmed.size());
         tryUpper_ = raisedAny;
+        asciiUpper_ = true;
     } else {
         raised_ = base::ToUpperText(trimmed);
         upper = raised_;
         tryUpper_ = upper != trimmed;
     }
-    variant_ = CQXStockPosMap::MakeKey(variant);
+    CQXStockPosMap::MakeKey(variant, &variant_);
     tryTrimmed_ = trimmed.size() != variant.size();
-    if (tryTrimmed_) trimmed_ = CQXStockPosMap::MakeKey(trimmed);
-    if (tryUpper_) upper_ = CQXStockPosMap::MakeKey(upper);
+    if (tryTrimmed_) CQXStockPosMap::MakeKey(trimmed, &trimmed_);
+    if (tryUpper_) CQXStockPosMap::MakeKey(upper, &upper_);
     valid_ = true;
 }
 
@@ -235,7 +237,9 @@ int16_t PreparedSearch::FindIn(const CQXBourseInfo* record) const {
     if (tryTrimmed_) {
         if (const int32_t* cell = map.Lookup(trimmed_)) return static_cast<int16_t>(*cell);
     }
-    if (tryUpper_) {
+    // Keys of ASCII only are entered in lower case: their capitals are searched only in a map
+    // that was given such a key as it stood.
+    if (tryUpper_ && (!asciiUpper_ || map.MayHoldAsciiCapitals())) {
         if (const int32_t* cell = map.Lookup(upper_)) return static_cast<int16_t>(*cell);
     }
     return -1;

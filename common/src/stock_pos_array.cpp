@@ -129,7 +129,7 @@ size_t SlotsFor(size_t n) {
 
 }  // namespace
 
-CQXStockPosMap::Key CQXStockPosMap::MakeKey(std::string_view text) {
+void CQXStockPosMap::MakeKey(std::string_view text, Key* key) {
     constexpr size_t kHeadBytes = 7;
     uint64_t head = static_cast<uint64_t>(std::min<size_t>(text.size(), 255)) << 56;
     const size_t inHead = std::min(text.size(), kHeadBytes);
@@ -142,7 +142,9 @@ CQXStockPosMap::Key CQXStockPosMap::MakeKey(std::string_view text) {
         std::memcpy(&word, text.data() + i, std::min<size_t>(8, text.size() - i));
         h = Mix(h ^ word) + 0x9E3779B97F4A7C15ull;
     }
-    return Key{text, head, static_cast<uint32_t>(h >> 32)};
+    key->text = text;
+    key->head = head;
+    key->hash = static_cast<uint32_t>(h >> 32);
 }
 
 namespace {
@@ -197,6 +199,12 @@ int CQXStockPosMap::AddByString(std::string_view key, const PosCell& cell) {
     if (!present_) return 0;
     const Key prepared = MakeKey(key);
     if (FindSlot(prepared) != kNoSlot) return 0;
+    if (!asciiCapitals_ &&
+        std::all_of(key.begin(), key.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        asciiCapitals_ = true;
+    }
     entries_.push_back(Entry{std::string(key), cell, prepared.hash});
     if (entries_.size() * 4 > tags_.size() * 3) {
         Rehash(SlotsFor(entries_.size()) * 2);
@@ -255,6 +263,7 @@ int CQXStockPosMap::Remove(std::string_view key) {
 }
 
 void CQXStockPosMap::Free() {
+    asciiCapitals_ = false;
     tags_ = {};
     slotEntries_ = {};
     slots_ = {};

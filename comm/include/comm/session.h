@@ -111,6 +111,8 @@ class CExSession final : public CDataSocketOwner {
     // To the host only while online (the status window would get it in any state).
     void NotifyOnline(const CommNotifyData& record);
     void NotifyRaw(ui::WPARAM first, ui::LPARAM second);
+    // The proxy type for the send records, 0 without a proxy.
+    int32_t Transport() const;
     CommNotifyData Progress(uint32_t kind, int32_t sub, size_t total, size_t done,
                             const uint8_t* data, int32_t transport = 0) const;
 

@@ -98,8 +98,18 @@ class CQXStockPosMap {
         uint64_t head;  // up to seven bytes and the length: the whole key when that is below 8
         uint32_t hash;
     };
-    static Key MakeKey(std::string_view text);
+    static Key MakeKey(std::string_view text) {
+        Key key;
+        MakeKey(text, &key);
+        return key;
+    }
+    // Fills the key in place: searches make several keys at a time, and a key handed back whole
+    // through memory is read back before its parts are stored.
+    static void MakeKey(std::string_view text, Key* key);
     int32_t* Lookup(const Key& key) const;
+    // False while no key of ASCII only with a capital letter has been entered since Init: a
+    // search for the capitals of a text whose lower case was not found can then stop.
+    bool MayHoldAsciiCapitals() const { return asciiCapitals_; }
 
   private:
     // Open addressing with linear probing over three parallel arrays: two-byte tags (a search
@@ -128,6 +138,7 @@ class CQXStockPosMap {
     std::vector<Entry> entries_;
     uint32_t mask_ = 0;
     bool present_ = false;
+    bool asciiCapitals_ = false;
     int32_t hashSize_ = 0;
     int32_t shared_ = 0;
 };
