@@ -189,10 +189,13 @@ PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
     const bool ascii = std::all_of(search.begin(), search.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string_view variant;
+    bool letters = false;
     if (ascii) {
         for (size_t i = 0; i < search.size(); ++i) {
             const char c = search[i];
-            lowerBuffer_[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            const bool capital = c >= 'A' && c <= 'Z';
+            lowerBuffer_[i] = capital ? static_cast<char>(c - 'A' + 'a') : c;
+            letters |= capital || (c >= 'a' && c <= 'z');
         }
         variant = std::string_view(lowerBuffer_, search.size());
     } else {
@@ -205,16 +208,16 @@ PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
     }
     std::string_view upper;
     if (ascii) {
-        bool raisedAny = false;
-        for (size_t i = 0; i < trimmed.size(); ++i) {
-            const char c = trimmed[i];
-            const bool lower = c >= 'a' && c <= 'z';
-            upperBuffer_[i] = lower ? static_cast<char>(c - 'a' + 'A') : c;
-            raisedAny |= lower;
-        }
-        upper = std::string_view(upperBuffer_, trimmed.size());
-        tryUpper_ = raisedAny;
+        // Folded text has no capitals; its capitals differ from it when it has letters.
+        tryUpper_ = letters;
         asciiUpper_ = true;
+        if (letters) {
+            for (size_t i = 0; i < trimmed.size(); ++i) {
+                const char c = trimmed[i];
+                upperBuffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            }
+            upper = std::string_view(upperBuffer_, trimmed.size());
+        }
     } else {
         raised_ = base::ToUpperText(trimmed);
         upper = raised_;

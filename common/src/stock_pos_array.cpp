@@ -113,13 +113,6 @@ CQXStockPosMap::~CQXStockPosMap() { CQXStockPosMap::Free(); }
 
 namespace {
 
-inline uint64_t Mix(uint64_t x) {
-    x ^= x >> 32;
-    x *= 0xD6E8FEB86659FD93ull;
-    x ^= x >> 32;
-    return x;
-}
-
 // Slots for n keys at a load of at most three quarters; a power of two.
 size_t SlotsFor(size_t n) {
     size_t slots = 16;
@@ -129,18 +122,18 @@ size_t SlotsFor(size_t n) {
 
 }  // namespace
 
-void CQXStockPosMap::MakeKey(std::string_view text, Key* key) {
+void CQXStockPosMap::MakeLongKey(std::string_view text, Key* key) {
     constexpr size_t kHeadBytes = 7;
     uint64_t head = static_cast<uint64_t>(std::min<size_t>(text.size(), 255)) << 56;
     const size_t inHead = std::min(text.size(), kHeadBytes);
     for (size_t i = 0; i < inHead; ++i) {
         head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
     }
-    uint64_t h = Mix(head ^ 0x9E3779B97F4A7C15ull);
+    uint64_t h = MixKey(head ^ kKeySeed);
     for (size_t i = kHeadBytes; i < text.size(); i += 8) {
         uint64_t word = 0;
         std::memcpy(&word, text.data() + i, std::min<size_t>(8, text.size() - i));
-        h = Mix(h ^ word) + 0x9E3779B97F4A7C15ull;
+        h = MixKey(h ^ word) + kKeySeed;
     }
     key->text = text;
     key->head = head;

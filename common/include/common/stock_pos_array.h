@@ -104,14 +104,36 @@ class CQXStockPosMap {
         return key;
     }
     // Fills the key in place: searches make several keys at a time, and a key handed back whole
-    // through memory is read back before its parts are stored.
-    static void MakeKey(std::string_view text, Key* key);
+    // through memory is read back before its parts are stored. Short keys, the common case, are
+    // made here where the search can fold them in with its own work.
+    static void MakeKey(std::string_view text, Key* key) {
+        if (text.size() >= 8) {
+            MakeLongKey(text, key);
+            return;
+        }
+        uint64_t head = static_cast<uint64_t>(text.size()) << 56;
+        for (size_t i = 0; i < text.size(); ++i) {
+            head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        key->text = text;
+        key->head = head;
+        key->hash = static_cast<uint32_t>(MixKey(head ^ kKeySeed) >> 32);
+    }
     int32_t* Lookup(const Key& key) const;
     // False while no key of ASCII only with a capital letter has been entered since Init: a
     // search for the capitals of a text whose lower case was not found can then stop.
     bool MayHoldAsciiCapitals() const { return asciiCapitals_; }
 
   private:
+    static constexpr uint64_t kKeySeed = 0x9E3779B97F4A7C15ull;
+    static uint64_t MixKey(uint64_t x) {
+        x ^= x >> 32;
+        x *= 0xD6E8FEB86659FD93ull;
+        x ^= x >> 32;
+        return x;
+    }
+    static void MakeLongKey(std::string_view text, Key* key);
+
     // Open addressing with linear probing over three parallel arrays: two-byte tags (a search
     // that misses seldom leaves them), slots with the head of the key and the cell (a search for
     // a short key, a code or a pinyin key, needs nothing else), and the entry of each slot. The
