@@ -48,6 +48,7 @@ CExSession::CExSession(CSession* owner, CQXCommunication* library)
 
 CExSession::~CExSession() {
     StopNegotiationTimer();
+    ReleaseSpares();
     // Closing here still posts kind 8: the host learns that the session went.
     if (socket_) Close();
 }
@@ -306,10 +307,14 @@ int CExSession::SendData(const void* data, int length, int kind) {
         if (owner_ == nullptr || bytes == nullptr || count < 1) return 0;
 
         const bool raw = proxy_.has_value() || kind == kSendRawLogin || (flags_ & kFlagRaw);
+        comm::Bytes buffer = TakeSpare(raw ? count : kFrameHeadSize + count);
+        if (raw) {
+            buffer.assign(bytes, bytes + count);
+        } else {
+            comm::FrameOutgoingInto(bytes, count, !(flags_ & kFlagNoCompress), &buffer);
+        }
         SendItem item;
-        item.bytes = std::make_shared<const comm::Bytes>(
-            raw ? comm::Bytes(bytes, bytes + count)
-                : comm::FrameOutgoing(bytes, count, !(flags_ & kFlagNoCompress)));
+        item.bytes = std::make_shared<comm::Bytes>(std::move(buffer));
         std::shared_ptr<const comm::Bytes> queued = item.bytes;
         bool runNow = raw;
         {
@@ -322,6 +327,7 @@ int CExSession::SendData(const void* data, int length, int kind) {
         }
         NotifyOnline(Progress(kNotifySent, kProgressHeader, queued->size(), queued->size(),
                               queued->data(), Transport()));
+        queued.reset();  // the step that finishes the item keeps its buffer for the next
         if (runNow) OnSend();
         return 1;
     } catch (const std::bad_alloc&) {
@@ -380,7 +386,7 @@ bool CExSession::SendStep() {
     }
     head.written += static_cast<size_t>(n);
     wouldBlock_ = false;
-    std::shared_ptr<const comm::Bytes> item = head.bytes;
+    std::shared_ptr<comm::Bytes> item = head.bytes;
     const size_t written = head.written;
     const bool finished = written == item->size();
     if (finished) {
@@ -393,6 +399,7 @@ bool CExSession::SendStep() {
         library_->log().Packet(true, item->data(), item->size(), logLevel_, logPath_);
     }
     ReportChunks(*item, start, written);
+    if (finished) KeepSpare(std::move(item));
     // A write the socket took only in part ends the burst; its write event brings the next.
     return static_cast<size_t>(n) == offered;
 }
@@ -406,6 +413,46 @@ void CExSession::ReportChunks(const comm::Bytes& item, size_t start, size_t writ
     const bool finished = written == item.size();
     NotifyOnline(Progress(kNotifySent, finished ? kProgressComplete : kProgressPart, item.size(),
                           written, item.data(), transport));
+}
+
+comm::Bytes CExSession::TakeSpare(size_t capacity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto best = spares_.end();
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->capacity() >= capacity &&
+            (best == spares_.end() || it->capacity() < best->capacity())) {
+            best = it;
+        }
+    }
+    if (best == spares_.end()) return {};
+    comm::Bytes taken = std::move(*best);
+    spares_.erase(best);
+    spareBytes_ -= taken.capacity();
+    return taken;
+}
+
+void CExSession::KeepSpare(std::shared_ptr<comm::Bytes> item) {
+    if (!item || item.use_count() != 1 || item->capacity() < kSpareBufferMinimum) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spareBytes_ + item->capacity() > kSpareBuffersTotal) return;
+        spareBytes_ += item->capacity();
+        spares_.push_back(std::move(*item));
+    }
+    if (spareTimer_ == 0) {
+        spareTimer_ = base::EventLoop::Current()->SingleShot(kSpareBuffersKeepMs, [this] {
+            spareTimer_ = 0;
+            ReleaseSpares();
+        });
+    }
+}
+
+void CExSession::ReleaseSpares() {
+    if (spareTimer_ != 0) base::EventLoop::Current()->CancelTimer(spareTimer_);
+    spareTimer_ = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    spares_.clear();
+    spareBytes_ = 0;
 }
 
 size_t CExSession::queuedItems() {
@@ -443,6 +490,7 @@ void CExSession::CloseIfDeferred() {
 
 void CExSession::Close() {
     StopNegotiationTimer();
+    ReleaseSpares();
     deferredClose_ = false;
     const bool hadSocket = socket_ != nullptr;
     if (socket_) {

@@ -396,6 +396,17 @@ TEST_F(SessionTest, BackToBackItemsKeepTheirChunkRecords) {
     }
     EXPECT_EQ(byItem[3000u].size(), 4u);  // 1, 2, 2, 4 as one chunk per write would give
     EXPECT_EQ(byItem[1024u].size(), 2u);
+
+    // A later, smaller packet goes out in the buffer of a finished large one: its own bytes only.
+    window.onRecord = nullptr;
+    const Bytes smaller(300000, 'e');
+    EXPECT_EQ(comm->SendData(h, smaller.data(), static_cast<int>(smaller.size())), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto sent = window.Of(kNotifySent);
+        return sent.back().total == smaller.size() + 8 && sent.back().status == kProgressComplete;
+    }));
+    ASSERT_TRUE(server.WaitFor([](const auto& r) { return r[0].messages.size() >= 6; }));
+    EXPECT_EQ(server.record(0).messages[5].payload, smaller);
 }
 
 TEST_F(SessionTest, ReceivePathProgressJunkEmptyFramesAndExpansion) {

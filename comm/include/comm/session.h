@@ -38,8 +38,15 @@ inline constexpr int64_t kWouldBlockLimitSeconds = 20;
 // With the heartbeat on, a keep-alive request after this much silence reports a dead session.
 inline constexpr int64_t kHeartbeatLimitSeconds = 50;
 
+// Buffers of finished items of at least this size are kept for the next items, up to the total,
+// so that a run of large packets does not have fresh memory mapped for each; they are given back
+// once the session has sent nothing new for a while.
+inline constexpr size_t kSpareBufferMinimum = 65536;
+inline constexpr size_t kSpareBuffersTotal = 32u << 20;
+inline constexpr int64_t kSpareBuffersKeepMs = 1000;
+
 struct SendItem {
-    std::shared_ptr<const comm::Bytes> bytes;  // shared with the progress records
+    std::shared_ptr<comm::Bytes> bytes;  // shared with the step that writes it
     size_t written = 0;
 };
 
@@ -86,6 +93,11 @@ class CExSession final : public CDataSocketOwner {
     // One write of the head item's next chunks; true when the socket took all it was offered.
     bool SendStep();
     void ReportChunks(const comm::Bytes& item, size_t start, size_t written);
+    // A spare buffer of at least that capacity, or an empty one.
+    comm::Bytes TakeSpare(size_t capacity);
+    // Keeps the buffer of a finished item that nothing else holds.
+    void KeepSpare(std::shared_ptr<comm::Bytes> item);
+    void ReleaseSpares();
     void ConnectFailed();
     void StartLogin();
     void SendCookieLogin();
@@ -123,8 +135,11 @@ class CExSession final : public CDataSocketOwner {
     int32_t serverKind_ = 0;
 
     std::unique_ptr<CDataSocket> socket_;
-    std::mutex mutex_;  // guards queue_ and sending_
+    std::mutex mutex_;  // guards queue_, sending_ and the spare buffers
     std::deque<SendItem> queue_;
+    std::vector<comm::Bytes> spares_;
+    size_t spareBytes_ = 0;
+    uint64_t spareTimer_ = 0;
     bool sending_ = false;
     bool inSendStep_ = false;
     bool wouldBlock_ = false;
