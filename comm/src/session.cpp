@@ -569,7 +569,8 @@ CommNotifyData CExSession::Progress(uint32_t kind, int32_t sub, size_t total, si
 }
 
 ui::LRESULT CExSession::NotifyHost(const CommNotifyData& record) {
-    if (!ui::IsWindow(notifyWindow_)) return 0;
+    // Every chunk brings a record: the send itself passes over a window that is gone, without a
+    // look-up of the window of its own first.
     ui::LRESULT result = 0;
     ++nesting_;
     if (!(flags_ & kFlagStatusOnly)) {
