@@ -147,16 +147,21 @@ class PreparedSearch {
     int16_t FindIn(const CQXBourseInfo* record) const;
 
   private:
+    // The capitals of the folded text without trailing white space.
+    const CQXStockPosMap::Key& Upper() const;
+
     CQXStockPosMap CQXBourseInfo::*map_ = nullptr;
     bool valid_ = false;
     // Texts of ASCII only (codes and pinyin keys) are folded in these buffers.
     char lowerBuffer_[33];
-    char upperBuffer_[33];
+    mutable char upperBuffer_[33];
     std::string lowered_;
     std::string raised_;
     CQXStockPosMap::Key variant_;
     CQXStockPosMap::Key trimmed_;
-    CQXStockPosMap::Key upper_;
+    mutable CQXStockPosMap::Key upper_;
+    mutable bool upperMade_ = false;
+    size_t trimmedLength_ = 0;
     bool tryTrimmed_ = false;
     bool tryUpper_ = false;
     bool asciiUpper_ = false;
@@ -206,28 +211,34 @@ PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
     while (!trimmed.empty() && base::IsSpaceChar(static_cast<unsigned char>(trimmed.back()))) {
         trimmed.remove_suffix(1);
     }
-    std::string_view upper;
     if (ascii) {
-        // Folded text has no capitals; its capitals differ from it when it has letters.
+        // Folded text has no capitals; its capitals differ from it when it has letters. They are
+        // made when a map that may hold such keys asks for them.
         tryUpper_ = letters;
         asciiUpper_ = true;
-        if (letters) {
-            for (size_t i = 0; i < trimmed.size(); ++i) {
-                const char c = trimmed[i];
-                upperBuffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            }
-            upper = std::string_view(upperBuffer_, trimmed.size());
-        }
     } else {
         raised_ = base::ToUpperText(trimmed);
-        upper = raised_;
-        tryUpper_ = upper != trimmed;
+        tryUpper_ = raised_ != trimmed;
+        if (tryUpper_) CQXStockPosMap::MakeKey(raised_, &upper_);
+        upperMade_ = true;
     }
     CQXStockPosMap::MakeKey(variant, &variant_);
     tryTrimmed_ = trimmed.size() != variant.size();
     if (tryTrimmed_) CQXStockPosMap::MakeKey(trimmed, &trimmed_);
-    if (tryUpper_) CQXStockPosMap::MakeKey(upper, &upper_);
+    trimmedLength_ = trimmed.size();
     valid_ = true;
+}
+
+const CQXStockPosMap::Key& PreparedSearch::Upper() const {
+    if (!upperMade_) {
+        for (size_t i = 0; i < trimmedLength_; ++i) {
+            const char c = lowerBuffer_[i];
+            upperBuffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        CQXStockPosMap::MakeKey(std::string_view(upperBuffer_, trimmedLength_), &upper_);
+        upperMade_ = true;
+    }
+    return upper_;
 }
 
 int16_t PreparedSearch::FindIn(const CQXBourseInfo* record) const {
@@ -243,7 +254,7 @@ int16_t PreparedSearch::FindIn(const CQXBourseInfo* record) const {
     // Keys of ASCII only are entered in lower case: their capitals are searched only in a map
     // that was given such a key as it stood.
     if (tryUpper_ && (!asciiUpper_ || map.MayHoldAsciiCapitals())) {
-        if (const int32_t* cell = map.Lookup(upper_)) return static_cast<int16_t>(*cell);
+        if (const int32_t* cell = map.Lookup(Upper())) return static_cast<int16_t>(*cell);
     }
     return -1;
 }
