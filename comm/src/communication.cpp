@@ -140,7 +140,7 @@ std::optional<ProxyParam> CQXCommunication::ChooseProxy(bool external, bool useS
         ProxyParam p;
         p.host = found.host;
         p.port = found.port;
-        p.type = found.kind == base::kSystemProxyHttp ? kProxyHttpConnect : kProxySocks4;
+        p.type = found.kind == base::kSystemProxyHttp ? comm::ProxyType::kHttpConnect : comm::ProxyType::kSocks4;
         return p;
     };
     if (external) {
@@ -156,7 +156,7 @@ std::optional<ProxyParam> CQXCommunication::ChooseProxy(bool external, bool useS
         p.password = FieldText(r.password, sizeof r.password);
         p.host = FieldText(r.address, sizeof r.address);
         p.port = r.port;
-        p.type = r.type;
+        p.type = static_cast<comm::ProxyType>(r.type);
         return p;
     }
     return std::nullopt;

@@ -7,22 +7,41 @@
 
 namespace comm {
 
+namespace {
+
+void BuildFrameInto(const uint8_t* payload, size_t length, Bytes* out) {
+    uint8_t head[kFrameHeadSize];
+    std::memcpy(head, kFrameMarker, 4);
+    PutU32(head + 4, static_cast<uint32_t>(length));
+    out->clear();
+    out->reserve(kFrameHeadSize + length);
+    out->insert(out->end(), head, head + kFrameHeadSize);
+    if (length) out->insert(out->end(), payload, payload + length);
+}
+
+}  // namespace
+
 Bytes BuildFrame(const uint8_t* payload, size_t length) {
-    Bytes frame(kFrameHeadSize + length);
-    std::memcpy(frame.data(), kFrameMarker, 4);
-    PutU32(frame.data() + 4, static_cast<uint32_t>(length));
-    if (length) std::memcpy(frame.data() + kFrameHeadSize, payload, length);
+    Bytes frame;
+    BuildFrameInto(payload, length, &frame);
     return frame;
 }
 
-Bytes FrameOutgoing(const uint8_t* payload, size_t length, bool compress) {
+void FrameOutgoingInto(const uint8_t* payload, size_t length, bool compress, Bytes* out) {
     if (compress && length > kCompressThreshold) {
         Bytes envelope;
         if (PackEnvelope(payload, length, &envelope)) {
-            return BuildFrame(envelope.data(), envelope.size());
+            BuildFrameInto(envelope.data(), envelope.size(), out);
+            return;
         }
     }
-    return BuildFrame(payload, length);
+    BuildFrameInto(payload, length, out);
+}
+
+Bytes FrameOutgoing(const uint8_t* payload, size_t length, bool compress) {
+    Bytes frame;
+    FrameOutgoingInto(payload, length, compress, &frame);
+    return frame;
 }
 
 Bytes MakeKeepAlivePacket(bool heartbeat) {

@@ -37,7 +37,7 @@ bool BuildTunnelRequest(std::string* request, std::string_view serverAddress, in
     std::string text = "GET http://";
     text += serverAddress;
     text += base::Format(":%d/pobrk.dll?", serverPort);
-    if (proxy->type == kProxyHttpGetText) {
+    if (proxy->type == comm::ProxyType::kHttpGetText) {
         size_t n = payload ? std::find(payload, payload + length, 0) - payload : 0;
         text.append(reinterpret_cast<const char*>(payload), n);
     } else {

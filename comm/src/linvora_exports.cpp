@@ -92,7 +92,7 @@ LINVORA_EXPORT TavHandle ZIVConnect(const char* host, int port, int flags, uint3
                 proxy.password = proxyPassword != nullptr ? proxyPassword : "";
                 proxy.host = proxyHost;
                 proxy.port = proxyPort;
-                proxy.type = proxyType;
+                proxy.type = static_cast<comm::ProxyType>(proxyType);
             }
             TavHandle handle = 0;
             Comm().Connect(&record, useSystemProxy != 0, withProxy ? &proxy : nullptr, initialData,

@@ -13,6 +13,28 @@ namespace comm {
 namespace {
 
 constexpr uint8_t kSocks4Granted = 90;
+constexpr size_t kSocks4ReplySize = 8;  // version, status, port, address
+
+constexpr uint8_t kSocks5Version = 5;
+constexpr uint8_t kSocks5Succeeded = 0;
+constexpr uint8_t kSocks5NoAuthentication = 0;
+constexpr uint8_t kSocks5UserPassword = 2;
+constexpr uint8_t kSocks5AuthVersion = 1;
+constexpr uint8_t kSocks5AuthSucceeded = 0;
+constexpr uint8_t kSocks5Connect = 1;
+constexpr size_t kSocks5ChoiceSize = 2;      // version, method
+constexpr size_t kSocks5AuthReplySize = 2;   // version, status
+// The connect reply: version, status, reserved, address type, the bound address, port.
+constexpr size_t kSocks5ReplyHeadSize = 4;
+constexpr size_t kSocks5PortSize = 2;
+enum Socks5AddressType : uint8_t {
+    kSocks5Ipv4 = 1,
+    kSocks5DomainName = 3,  // a length byte, then the name
+    kSocks5Ipv6 = 4,
+};
+constexpr size_t kIpv4Size = 4;
+constexpr size_t kIpv6Size = 16;
+constexpr size_t kMaxSocks5Field = 255;
 // An HTTP proxy's answer head is judged once complete; a proxy that sends more without ending it
 // is judged on what came.
 constexpr size_t kMaxHttpAnswer = 65536;
@@ -40,13 +62,13 @@ void Append(Bytes* b, std::string_view text) { b->insert(b->end(), text.begin(),
 
 }  // namespace
 
-Bytes Socks4Request(int type, std::string_view userId, std::string_view serverAddress,
+Bytes Socks4Request(ProxyType type, std::string_view userId, std::string_view serverAddress,
                     uint16_t serverPort) {
     Bytes b = {4, 1};
     PutPort(&b, serverPort);
     uint32_t address = 0;
     bool byName;
-    if (type == kProxySocks4A) {
+    if (type == ProxyType::kSocks4A) {
         byName = net::ResolveIpv4(serverAddress, &address) != 0;
         userId = {};
     } else {
@@ -78,15 +100,15 @@ std::string HttpConnectRequest(const ProxyParam& proxy, std::string_view serverA
 }
 
 Bytes ProxyNegotiator::Socks5ConnectRequest() const {
-    Bytes b = {5, 1, 0};
+    Bytes b = {kSocks5Version, kSocks5Connect, 0};
     uint32_t address = 0;
     if (NumericAddress(server_, &address)) {
-        b.push_back(1);
+        b.push_back(kSocks5Ipv4);
         PutAddress(&b, address);
     } else {
         std::string_view name(server_);
-        name = name.substr(0, std::min<size_t>(name.size(), 255));
-        b.push_back(3);
+        name = name.substr(0, std::min(name.size(), kMaxSocks5Field));
+        b.push_back(kSocks5DomainName);
         b.push_back(static_cast<uint8_t>(name.size()));
         Append(&b, name);
     }
@@ -102,19 +124,21 @@ ProxyNegotiator::Step ProxyNegotiator::Start(const ProxyParam& proxy,
     answer_.clear();
     Step step;
     switch (proxy.type) {
-        case kProxySocks4:
-        case kProxySocks4A:
+        case ProxyType::kSocks4:
+        case ProxyType::kSocks4A:
             phase_ = Phase::kSocks4;
             step.send = Socks4Request(proxy.type, proxy.user, serverAddress, serverPort);
             return step;
-        case kProxyHttpConnect:
+        case ProxyType::kHttpConnect:
             phase_ = Phase::kHttp;
             step.send = ToBytes(HttpConnectRequest(proxy, serverAddress, serverPort));
             return step;
-        case kProxySocks5:
+        case ProxyType::kSocks5:
             phase_ = Phase::kSocks5Greeting;
             authOffered_ = !proxy.password.empty();
-            step.send = authOffered_ ? Bytes{5, 2, 2, 0} : Bytes{5, 1, 0};
+            step.send = authOffered_ ? Bytes{kSocks5Version, 2, kSocks5UserPassword,
+                                             kSocks5NoAuthentication}
+                                     : Bytes{kSocks5Version, 1, kSocks5NoAuthentication};
             return step;
         default:
             phase_ = Phase::kDone;
@@ -147,25 +171,53 @@ ProxyNegotiator::Step ProxyNegotiator::Grant(size_t consumed) {
     return step;
 }
 
+ProxyNegotiator::Step ProxyNegotiator::Next(Step asked) {
+    // A proxy does not speak before it is asked; bytes that came early are its next answer.
+    if (answer_.empty()) return asked;
+    Step next = Feed(nullptr, 0);
+    next.send.insert(next.send.begin(), asked.send.begin(), asked.send.end());
+    return next;
+}
+
+size_t ProxyNegotiator::Socks5ReplySize() const {
+    size_t address;
+    switch (answer_[3]) {
+        case kSocks5Ipv4:
+            address = kIpv4Size;
+            break;
+        case kSocks5DomainName:
+            address = 1 + answer_[kSocks5ReplyHeadSize];
+            break;
+        case kSocks5Ipv6:
+            address = kIpv6Size;
+            break;
+        default:
+            return 0;
+    }
+    return kSocks5ReplyHeadSize + address + kSocks5PortSize;
+}
+
 ProxyNegotiator::Step ProxyNegotiator::Feed(const uint8_t* data, size_t length) {
     if (data && length) answer_.insert(answer_.end(), data, data + length);
     Step waiting;
     switch (phase_) {
         case Phase::kSocks4:
             if (answer_.size() >= 2 && answer_[1] != kSocks4Granted) return Refuse();
-            if (answer_.size() < 8) return waiting;
-            return Grant(8);
+            if (answer_.size() < kSocks4ReplySize) return waiting;
+            return Grant(kSocks4ReplySize);
 
         case Phase::kSocks5Greeting: {
-            if (answer_.size() < 2) return waiting;
-            uint8_t method = answer_[1];
-            if (method != 0 && method != 2) return Refuse();
-            answer_.erase(answer_.begin(), answer_.begin() + 2);
-            if (method == 2 && authOffered_) {
+            if (answer_.size() < kSocks5ChoiceSize) return waiting;
+            const uint8_t method = answer_[1];
+            if (method != kSocks5NoAuthentication && method != kSocks5UserPassword) {
+                return Refuse();
+            }
+            answer_.erase(answer_.begin(), answer_.begin() + kSocks5ChoiceSize);
+            if (method == kSocks5UserPassword && authOffered_) {
                 std::string_view user(proxy_.user), password(proxy_.password);
-                user = user.substr(0, std::min<size_t>(user.size(), 255));
-                password = password.substr(0, std::min<size_t>(password.size(), 255));
-                waiting.send = {1, static_cast<uint8_t>(user.size())};
+                user = user.substr(0, std::min(user.size(), kMaxSocks5Field));
+                password = password.substr(0, std::min(password.size(), kMaxSocks5Field));
+                waiting.send = {kSocks5AuthVersion, static_cast<uint8_t>(user.size())};
                 Append(&waiting.send, user);
                 waiting.send.push_back(static_cast<uint8_t>(password.size()));
                 Append(&waiting.send, password);
@@ -174,46 +226,26 @@ ProxyNegotiator::Step ProxyNegotiator::Feed(const uint8_t* data, size_t length) 
                 waiting.send = Socks5ConnectRequest();
                 phase_ = Phase::kSocks5Connect;
             }
-            if (!answer_.empty()) {
-                // A proxy does not speak before it is asked; bytes that came early are its next
-                // answer.
-                Step next = Feed(nullptr, 0);
-                next.send.insert(next.send.begin(), waiting.send.begin(), waiting.send.end());
-                return next;
-            }
-            return waiting;
+            return Next(std::move(waiting));
         }
 
         case Phase::kSocks5Auth:
-            if (answer_.size() < 2) return waiting;
-            if (answer_[1] != 0) return Refuse();
-            answer_.erase(answer_.begin(), answer_.begin() + 2);
+            if (answer_.size() < kSocks5AuthReplySize) return waiting;
+            if (answer_[1] != kSocks5AuthSucceeded) return Refuse();
+            answer_.erase(answer_.begin(), answer_.begin() + kSocks5AuthReplySize);
             waiting.send = Socks5ConnectRequest();
             phase_ = Phase::kSocks5Connect;
-            if (!answer_.empty()) {
-                Step next = Feed(nullptr, 0);
-                next.send.insert(next.send.begin(), waiting.send.begin(), waiting.send.end());
-                return next;
-            }
-            return waiting;
+            return Next(std::move(waiting));
 
         case Phase::kSocks5Connect: {
-            if (answer_.size() >= 2 && (answer_[0] != 5 || answer_[1] != 0)) return Refuse();
-            if (answer_.size() < 5) return waiting;
-            size_t total;
-            switch (answer_[3]) {
-                case 1:
-                    total = 10;
-                    break;
-                case 3:
-                    total = 7 + answer_[4];
-                    break;
-                case 4:
-                    total = 22;
-                    break;
-                default:
-                    return Refuse();
+            if (answer_.size() >= 2 &&
+                (answer_[0] != kSocks5Version || answer_[1] != kSocks5Succeeded)) {
+                return Refuse();
             }
+            // The head and the first byte of the address (a name's length) decide the size.
+            if (answer_.size() < kSocks5ReplyHeadSize + 1) return waiting;
+            const size_t total = Socks5ReplySize();
+            if (total == 0) return Refuse();
             if (answer_.size() < total) return waiting;
             return Grant(total);
         }

@@ -48,6 +48,7 @@ CExSession::CExSession(CSession* owner, CQXCommunication* library)
 
 CExSession::~CExSession() {
     StopNegotiationTimer();
+    ReleaseSpares();
     // Closing here still posts kind 8: the host learns that the session went.
     if (socket_) Close();
 }
@@ -68,7 +69,7 @@ void CExSession::StopNegotiationTimer() {
     negotiationTimer_ = 0;
 }
 
-bool CExSession::InTunnel() const { return proxy_ && IsTunnelProxy(proxy_->type); }
+bool CExSession::InTunnel() const { return proxy_ && comm::IsTunnelProxy(proxy_->type); }
 
 int CExSession::StartConnect(const std::string& address, uint16_t port, const std::string& user,
                              const std::string& password, uint16_t flags, const ProxyParam* proxy,
@@ -141,7 +142,7 @@ void CExSession::OnConnect(bool connected) {
     }
     if (proxy_) {
         FillProxyUser(&*proxy_);
-        if (IsTunnelProxy(proxy_->type)) {
+        if (comm::IsTunnelProxy(proxy_->type)) {
             if (flags_ & kFlagExternalHost) {
                 GoOnlineRaw();
             } else {
@@ -306,10 +307,14 @@ int CExSession::SendData(const void* data, int length, int kind) {
         if (owner_ == nullptr || bytes == nullptr || count < 1) return 0;
 
         const bool raw = proxy_.has_value() || kind == kSendRawLogin || (flags_ & kFlagRaw);
+        comm::Bytes buffer = TakeSpare(raw ? count : kFrameHeadSize + count);
+        if (raw) {
+            buffer.assign(bytes, bytes + count);
+        } else {
+            comm::FrameOutgoingInto(bytes, count, !(flags_ & kFlagNoCompress), &buffer);
+        }
         SendItem item;
-        item.bytes = std::make_shared<const comm::Bytes>(
-            raw ? comm::Bytes(bytes, bytes + count)
-                : comm::FrameOutgoing(bytes, count, !(flags_ & kFlagNoCompress)));
+        item.bytes = std::make_shared<comm::Bytes>(std::move(buffer));
         std::shared_ptr<const comm::Bytes> queued = item.bytes;
         bool runNow = raw;
         {
@@ -321,7 +326,8 @@ int CExSession::SendData(const void* data, int length, int kind) {
             }
         }
         NotifyOnline(Progress(kNotifySent, kProgressHeader, queued->size(), queued->size(),
-                              queued->data(), proxy_ ? proxy_->type : 0));
+                              queued->data(), Transport()));
+        queued.reset();  // the step that finishes the item keeps its buffer for the next
         if (runNow) OnSend();
         return 1;
     } catch (const std::bad_alloc&) {
@@ -332,21 +338,31 @@ int CExSession::SendData(const void* data, int length, int kind) {
 void CExSession::OnSendData() { OnSend(); }
 
 void CExSession::OnSend() {
+    // A host that queues from inside a progress record of this step is served by the loop below.
+    if (inSendStep_) return;
+    inSendStep_ = true;
+    while (SendStep()) {
+    }
+    inSendStep_ = false;
+}
+
+bool CExSession::SendStep() {
     if (deferredClose_ && IsIdle()) {
         Close();
-        return;
+        return false;
     }
-    if (!socket_ || state_ == kSessionConnecting || state_ == kSessionClosed) return;
+    if (!socket_ || state_ == kSessionConnecting || state_ == kSessionClosed) return false;
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.empty()) {
         sending_ = false;
-        return;
+        return false;
     }
     sending_ = true;
     SendItem& head = queue_.front();
     const comm::Bytes& bytes = *head.bytes;
-    const size_t chunk = std::min(kSendChunk, bytes.size() - head.written);
-    const int n = socket_->Send(bytes.data() + head.written, static_cast<int>(chunk));
+    const size_t start = head.written;
+    const size_t offered = std::min(kSendChunk * kSendBurstChunks, bytes.size() - start);
+    const int n = socket_->Send(bytes.data() + start, static_cast<int>(offered));
     if (n <= 0) {
         sending_ = false;
         const int error = net::LastSocketError();
@@ -366,34 +382,77 @@ void CExSession::OnSend() {
             lock.unlock();
             CloseIfDeferred();
         }
-        return;
+        return false;
     }
     head.written += static_cast<size_t>(n);
     wouldBlock_ = false;
-    std::shared_ptr<const comm::Bytes> item = head.bytes;
+    std::shared_ptr<comm::Bytes> item = head.bytes;
     const size_t written = head.written;
     const bool finished = written == item->size();
-    bool more = true;
     if (finished) {
         queue_.pop_front();
-        more = !queue_.empty();
-        if (!more) sending_ = false;
+        if (queue_.empty()) sending_ = false;
     }
     lock.unlock();
 
-    const int32_t transport = proxy_ ? proxy_->type : 0;
-    if (finished) {
-        if (logLevel_ > 0) {
-            library_->log().Packet(true, item->data(), item->size(), logLevel_, logPath_);
-        }
-        NotifyOnline(Progress(kNotifySent, kProgressComplete, item->size(), item->size(),
-                              item->data(), transport));
-    } else {
-        NotifyOnline(
-            Progress(kNotifySent, kProgressPart, item->size(), written, item->data(), transport));
+    if (finished && logLevel_ > 0) {
+        library_->log().Packet(true, item->data(), item->size(), logLevel_, logPath_);
     }
-    // The next write event follows the re-selection.
-    if (more && socket_) socket_->AsyncSelect(net::AsyncSocket::kFdAll);
+    ReportChunks(*item, start, written);
+    if (finished) KeepSpare(std::move(item));
+    // A write the socket took only in part ends the burst; its write event brings the next.
+    return static_cast<size_t>(n) == offered;
+}
+
+void CExSession::ReportChunks(const comm::Bytes& item, size_t start, size_t written) {
+    // One record per chunk, as if every chunk had been a write of its own.
+    const int32_t transport = Transport();
+    for (size_t done = start + kSendChunk; done < written; done += kSendChunk) {
+        NotifyOnline(Progress(kNotifySent, kProgressPart, item.size(), done, item.data(), transport));
+    }
+    const bool finished = written == item.size();
+    NotifyOnline(Progress(kNotifySent, finished ? kProgressComplete : kProgressPart, item.size(),
+                          written, item.data(), transport));
+}
+
+comm::Bytes CExSession::TakeSpare(size_t capacity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto best = spares_.end();
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->capacity() >= capacity &&
+            (best == spares_.end() || it->capacity() < best->capacity())) {
+            best = it;
+        }
+    }
+    if (best == spares_.end()) return {};
+    comm::Bytes taken = std::move(*best);
+    spares_.erase(best);
+    spareBytes_ -= taken.capacity();
+    return taken;
+}
+
+void CExSession::KeepSpare(std::shared_ptr<comm::Bytes> item) {
+    if (!item || item.use_count() != 1 || item->capacity() < kSpareBufferMinimum) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spareBytes_ + item->capacity() > kSpareBuffersTotal) return;
+        spareBytes_ += item->capacity();
+        spares_.push_back(std::move(*item));
+    }
+    if (spareTimer_ == 0) {
+        spareTimer_ = base::EventLoop::Current()->SingleShot(kSpareBuffersKeepMs, [this] {
+            spareTimer_ = 0;
+            ReleaseSpares();
+        });
+    }
+}
+
+void CExSession::ReleaseSpares() {
+    if (spareTimer_ != 0) base::EventLoop::Current()->CancelTimer(spareTimer_);
+    spareTimer_ = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    spares_.clear();
+    spareBytes_ = 0;
 }
 
 size_t CExSession::queuedItems() {
@@ -431,6 +490,7 @@ void CExSession::CloseIfDeferred() {
 
 void CExSession::Close() {
     StopNegotiationTimer();
+    ReleaseSpares();
     deferredClose_ = false;
     const bool hadSocket = socket_ != nullptr;
     if (socket_) {
@@ -488,6 +548,10 @@ void CExSession::SetLogMode(int mode) {
 
 // --- CExSession: notifications ---
 
+int32_t CExSession::Transport() const {
+    return proxy_ ? static_cast<int32_t>(proxy_->type) : 0;
+}
+
 CommNotifyData CExSession::Progress(uint32_t kind, int32_t sub, size_t total, size_t done,
                                     const uint8_t* data, int32_t transport) const {
     CommNotifyData r;
@@ -504,7 +568,8 @@ CommNotifyData CExSession::Progress(uint32_t kind, int32_t sub, size_t total, si
 }
 
 ui::LRESULT CExSession::NotifyHost(const CommNotifyData& record) {
-    if (!ui::IsWindow(notifyWindow_)) return 0;
+    // Every chunk brings a record: the send itself passes over a window that is gone, without a
+    // look-up of the window of its own first.
     ui::LRESULT result = 0;
     ++nesting_;
     if (!(flags_ & kFlagStatusOnly)) {

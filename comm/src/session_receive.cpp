@@ -39,7 +39,7 @@ void CExSession::Dispatch(const uint8_t* data, size_t length) {
         NotifyRaw(notifyMessage_ + 1, static_cast<ui::LPARAM>(length));
         return;
     }
-    if (proxy_ && IsNegotiatedProxy(proxy_->type)) {
+    if (proxy_ && comm::IsNegotiatedProxy(proxy_->type)) {
         Act(negotiator_.Feed(data, length));
         return;
     }

@@ -205,7 +205,7 @@ TEST_F(KeeperSession, ThroughDanteSocks4) {
     wire_test::ProxyProcess dante;
     std::string error;
     ASSERT_TRUE(wire_test::StartDante(&dante, &error)) << error;
-    folder_->UseProxy(kProxySocks4, dante.port(), "someone");
+    folder_->UseProxy(comm::ProxyType::kSocks4, dante.port(), "someone");
     RunRoad(true);
 }
 
@@ -217,7 +217,7 @@ TEST_F(KeeperSession, ThroughDanteSocks4A) {
     wire_test::ProxyProcess dante;
     std::string error;
     ASSERT_TRUE(wire_test::StartDante(&dante, &error)) << error;
-    folder_->UseProxy(kProxySocks4A, dante.port());
+    folder_->UseProxy(comm::ProxyType::kSocks4A, dante.port());
     RunRoad(true);
 }
 
@@ -228,7 +228,7 @@ TEST_F(KeeperSession, ThroughMicrosocksSocks5WithUserAndPassword) {
     wire_test::ProxyProcess socks;
     std::string error;
     ASSERT_TRUE(wire_test::StartMicrosocks(&socks, "proxyuser", "proxypass", &error)) << error;
-    folder_->UseProxy(kProxySocks5, socks.port(), "proxyuser", "proxypass");
+    folder_->UseProxy(comm::ProxyType::kSocks5, socks.port(), "proxyuser", "proxypass");
     RunRoad(true);
 }
 
@@ -239,7 +239,7 @@ TEST_F(KeeperSession, ThroughTinyproxyConnect) {
     wire_test::ProxyProcess tiny;
     std::string error;
     ASSERT_TRUE(wire_test::StartTinyproxy(&tiny, "puser", "ppass", &error)) << error;
-    folder_->UseProxy(kProxyHttpConnect, tiny.port(), "puser", "ppass");
+    folder_->UseProxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "ppass");
     RunRoad(true);
 }
 
@@ -252,13 +252,13 @@ TEST_F(KeeperSession, ThroughTinyproxyGetTunnel) {
     wire_test::ProxyProcess tiny;
     std::string error;
     ASSERT_TRUE(wire_test::StartTinyproxy(&tiny, "puser", "ppass", &error)) << error;
-    folder_->UseProxy(kProxyHttpGet, tiny.port(), "puser", "ppass");
+    folder_->UseProxy(comm::ProxyType::kHttpGet, tiny.port(), "puser", "ppass");
     RunRoad(false);
 }
 
 // A lasting tunnel: the test server is its own proxy, so the probes travel as tunnel requests.
 TEST_F(KeeperSession, KeepAliveThroughALastingTunnel) {
-    folder_->UseProxy(kProxyHttpGet, a_.port(), "tu", "tp");
+    folder_->UseProxy(comm::ProxyType::kHttpGet, a_.port(), "tu", "tp");
     ASSERT_TRUE(Drive([&] { return OnlineAt(a_); }));
     SetCommProbeSwitch(true);
     ASSERT_TRUE(Drive([&] { return ReceivedKeepAlive(a_); }));

@@ -125,7 +125,7 @@ TEST(LoginPackets, LogCopiesHideSecrets) {
     Bytes framed = comm::BuildFrame(login.bytes.data(), login.bytes.size());
     const uint8_t cookie[] = "COOKIEVALUE";
     ProxyParam proxy;
-    proxy.type = kProxyHttpGet;
+    proxy.type = comm::ProxyType::kHttpGet;
     proxy.host = "proxy";
     proxy.port = 8080;
     proxy.user = "puser";

@@ -18,7 +18,7 @@ Bytes Cat(Bytes a, const Bytes& b) {
 }
 std::string S(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-ProxyParam Proxy(int type, std::string user = "", std::string password = "") {
+ProxyParam Proxy(comm::ProxyType type, std::string user = "", std::string password = "") {
     ProxyParam p;
     p.type = type;
     p.host = "127.0.0.1";
@@ -33,25 +33,25 @@ const std::string kRefusedPrefix = std::string(kProxyRefusedText) + "原因：";
 }  // namespace
 
 TEST(Socks4, RequestsByAddressAndByName) {
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4, "bob", "10.1.2.3", 7709),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "bob", "10.1.2.3", 7709),
               (Bytes{4, 1, 0x1E, 0x1D, 10, 1, 2, 3, 'b', 'o', 'b', 0}));
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4, "bob", "quote.example", 80),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "bob", "quote.example", 80),
               Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 'b', 'o', 'b', 0}, Cat(B("quote.example"), {0})));
     // Digits and three dots that are no address go by name as well.
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4, "", "999.1.1.1", 80),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "", "999.1.1.1", 80),
               Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 0}, Cat(B("999.1.1.1"), {0})));
     // Type 5 resolves here, sends an empty user id and nothing more (no padding).
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4A, "bob", "127.0.0.1", 80),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "127.0.0.1", 80),
               (Bytes{4, 1, 0, 80, 127, 0, 0, 1, 0}));
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4A, "bob", "localhost", 80),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "localhost", 80),
               (Bytes{4, 1, 0, 80, 127, 0, 0, 1, 0}));
-    EXPECT_EQ(comm::Socks4Request(kProxySocks4A, "bob", "no-such-host.invalid", 80),
+    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "no-such-host.invalid", 80),
               Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 0}, Cat(B("no-such-host.invalid"), {0})));
 }
 
 TEST(Socks4, GrantAndRefusal) {
     ProxyNegotiator n;
-    ProxyNegotiator::Step s = n.Start(Proxy(kProxySocks4, "u"), "1.2.3.4", 80);
+    ProxyNegotiator::Step s = n.Start(Proxy(comm::ProxyType::kSocks4, "u"), "1.2.3.4", 80);
     EXPECT_EQ(s.outcome, Outcome::kWaiting);
     EXPECT_EQ(s.send.size(), 10u);
     // The reply may come cut; bytes behind it are the server's.
@@ -62,7 +62,7 @@ TEST(Socks4, GrantAndRefusal) {
     EXPECT_EQ(s.leftover, B("SV"));
 
     ProxyNegotiator refused;
-    refused.Start(Proxy(kProxySocks4A), "1.2.3.4", 80);
+    refused.Start(Proxy(comm::ProxyType::kSocks4A), "1.2.3.4", 80);
     Bytes no = {0, 91};
     s = refused.Feed(no.data(), no.size());
     EXPECT_EQ(s.outcome, Outcome::kRefused);
@@ -71,7 +71,7 @@ TEST(Socks4, GrantAndRefusal) {
 
 TEST(Socks5, WithoutAuthentication) {
     ProxyNegotiator n;
-    ProxyNegotiator::Step s = n.Start(Proxy(kProxySocks5, "u"), "quote.example", 7000);
+    ProxyNegotiator::Step s = n.Start(Proxy(comm::ProxyType::kSocks5, "u"), "quote.example", 7000);
     EXPECT_EQ(s.send, (Bytes{5, 1, 0}));
     Bytes method = {5, 0};
     s = n.Feed(method.data(), method.size());
@@ -87,7 +87,7 @@ TEST(Socks5, WithoutAuthentication) {
 
 TEST(Socks5, WithUserAndPassword) {
     ProxyNegotiator n;
-    ProxyNegotiator::Step s = n.Start(Proxy(kProxySocks5, "user", "pw"), "10.0.0.9", 443);
+    ProxyNegotiator::Step s = n.Start(Proxy(comm::ProxyType::kSocks5, "user", "pw"), "10.0.0.9", 443);
     EXPECT_EQ(s.send, (Bytes{5, 2, 2, 0}));
     // Method and auth status arriving together are both used.
     Bytes answers = {5, 2};
@@ -117,19 +117,19 @@ TEST(Socks5, EveryFailureIsARefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProxyNegotiator n;
-        n.Start(Proxy(kProxySocks5, "u", c.password), "1.2.3.4", 80);
+        n.Start(Proxy(comm::ProxyType::kSocks5, "u", c.password), "1.2.3.4", 80);
         ProxyNegotiator::Step s;
         for (const Bytes& a : c.answers) s = n.Feed(a.data(), a.size());
         EXPECT_EQ(s.outcome, Outcome::kRefused);
         EXPECT_EQ(s.refusal.rfind(kRefusedPrefix, 0), 0u);
     }
     ProxyNegotiator unknown;
-    EXPECT_EQ(unknown.Start(Proxy(9), "1.2.3.4", 80).outcome, Outcome::kRefused);
+    EXPECT_EQ(unknown.Start(Proxy(static_cast<comm::ProxyType>(9)), "1.2.3.4", 80).outcome, Outcome::kRefused);
 }
 
 TEST(HttpConnect, RequestAndAnswers) {
     ProxyNegotiator n;
-    ProxyNegotiator::Step s = n.Start(Proxy(kProxyHttpConnect, "u"), "quote.example", 7000);
+    ProxyNegotiator::Step s = n.Start(Proxy(comm::ProxyType::kHttpConnect, "u"), "quote.example", 7000);
     EXPECT_EQ(S(s.send),
               "CONNECT quote.example:7000 HTTP/1.0\r\nHost: quote.example:7000\r\n"
               "Proxy-Connection: Keep-Alive\r\n\r\n");
@@ -141,7 +141,7 @@ TEST(HttpConnect, RequestAndAnswers) {
     EXPECT_EQ(s.leftover, B("2010"));
 
     // With a password the credentials go along in one unbroken header.
-    ProxyParam auth = Proxy(kProxyHttpConnect, std::string(40, 'u'), std::string(30, 'p'));
+    ProxyParam auth = Proxy(comm::ProxyType::kHttpConnect, std::string(40, 'u'), std::string(30, 'p'));
     std::string text = S(n.Start(auth, "h", 1).send);
     std::string expected = "Proxy-Authorization: Basic " +
                            Base64Text(std::string(40, 'u') + ":" + std::string(30, 'p')) +
@@ -164,7 +164,7 @@ TEST(HttpConnect, RequestAndAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProxyNegotiator p;
-        p.Start(Proxy(kProxyHttpConnect), "h", c.port);
+        p.Start(Proxy(comm::ProxyType::kHttpConnect), "h", c.port);
         s = p.Feed(B(c.answer).data(), c.answer.size());
         EXPECT_EQ(s.outcome, c.outcome);
         if (c.outcome != Outcome::kGranted) {
@@ -182,7 +182,7 @@ TEST(HttpTunnel, EncodesAndBuildsRequests) {
     EXPECT_EQ(all.substr(6), "@APH");
     EXPECT_EQ(comm::DecodeTunnelPayload(all), Bytes(bytes, bytes + 5));
 
-    ProxyParam proxy = Proxy(kProxyHttpGet);
+    ProxyParam proxy = Proxy(comm::ProxyType::kHttpGet);
     proxy.host = "proxy.lan";
     proxy.port = 3128;
     std::string first, second;
@@ -201,7 +201,7 @@ TEST(HttpTunnel, EncodesAndBuildsRequests) {
     EXPECT_EQ(proxy.credentials, "Og==");
 
     ProxyParam text = proxy;
-    text.type = kProxyHttpGetText;
+    text.type = comm::ProxyType::kHttpGetText;
     std::string plain;
     const uint8_t words[] = {'a', '=', '1', 0, 'x'};
     ASSERT_TRUE(BuildTunnelRequest(&plain, "h", 1, words, sizeof words, &text));

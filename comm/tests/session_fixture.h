@@ -139,12 +139,12 @@ class ProgramFolder {
         base::DeleteTree(base::WinPath(native));
     }
     void WriteSite() { CQXConfigBase(profile).WriteSiteInfo(site); }
-    void UseProxy(int type, uint16_t port, const std::string& user = "",
+    void UseProxy(comm::ProxyType type, uint16_t port, const std::string& user = "",
                   const std::string& password = "") {
         site.useProxy = 1;
         Put(site.proxy.address, "127.0.0.1");
         site.proxy.port = port;
-        site.proxy.type = type;
+        site.proxy.type = static_cast<int32_t>(type);
         Put(site.proxy.user, user);
         Put(site.proxy.password, password);
         WriteSite();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -333,6 +334,81 @@ TEST_F(SessionTest, LargeItemsGoOutInChunksOf1024) {
     EXPECT_EQ(server.record(0).messages[1].payload, payload);
 }
 
+// Items written back to back keep a record per chunk and their order, also when the host queues
+// a packet from inside a progress record and when the socket cannot take a large item at once.
+TEST_F(SessionTest, BackToBackItemsKeepTheirChunkRecords) {
+    Scenario s = DefaultScenario();
+    s.echo = false;
+    server.SetScenario(s);
+    const TavHandle h = Online(kFlagDefault | kFlagNoCompress);
+    window.events.clear();
+    const Bytes first(2992, 'a');  // 3,000 bytes framed
+    const Bytes second(1016, 'b');  // exactly one chunk
+    const Bytes fromRecord(100, 'c');
+    const Bytes large(4 << 20, 'd');  // more than the socket takes at once
+    bool queued = false;
+    window.onRecord = [&](const CommNotifyData& r) -> ui::LRESULT {
+        if (r.kind == kNotifySent && r.status == kProgressPart && !queued) {
+            queued = true;
+            comm->SendData(h, fromRecord.data(), static_cast<int>(fromRecord.size()));
+        }
+        return 0;
+    };
+    for (const Bytes* b : {&first, &second, &large}) {
+        EXPECT_EQ(comm->SendData(h, b->data(), static_cast<int>(b->size())), 1);
+    }
+    const uint32_t largeFramed = static_cast<uint32_t>(large.size() + 8);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto sent = window.Of(kNotifySent);
+            return !sent.empty() && sent.back().total == largeFramed &&
+                   sent.back().status == kProgressComplete;
+        },
+        20000));
+    ASSERT_TRUE(server.WaitFor([](const auto& r) { return r[0].messages.size() >= 5; }));
+    // The packet queued from inside the first item's record follows that item.
+    const auto messages = server.record(0).messages;
+    EXPECT_EQ(messages[1].payload, first);
+    EXPECT_EQ(messages[2].payload, fromRecord);
+    EXPECT_EQ(messages[3].payload, second);
+    EXPECT_EQ(messages[4].payload, large);
+
+    // Every item: queued (1), then its chunks in order, none longer than 1,024 bytes, ending
+    // complete (4) at its length.
+    std::map<uint32_t, std::vector<Event>> byItem;
+    for (const Event& e : window.Of(kNotifySent)) byItem[e.total].push_back(e);
+    ASSERT_EQ(byItem.size(), 4u);
+    for (const auto& [total, records] : byItem) {
+        SCOPED_TRACE(total);
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records.front().status, kProgressHeader);
+        EXPECT_EQ(records.back().status, kProgressComplete);
+        EXPECT_EQ(records.back().done, total);
+        uint32_t done = 0;
+        for (size_t i = 1; i < records.size(); ++i) {
+            EXPECT_GT(records[i].done, done);
+            EXPECT_LE(records[i].done - done, kSendChunk);
+            if (i + 1 < records.size()) {
+                EXPECT_EQ(records[i].status, kProgressPart);
+            }
+            done = records[i].done;
+        }
+    }
+    EXPECT_EQ(byItem[3000u].size(), 4u);  // 1, 2, 2, 4 as one chunk per write would give
+    EXPECT_EQ(byItem[1024u].size(), 2u);
+
+    // A later, smaller packet goes out in the buffer of a finished large one: its own bytes only.
+    window.onRecord = nullptr;
+    const Bytes smaller(300000, 'e');
+    EXPECT_EQ(comm->SendData(h, smaller.data(), static_cast<int>(smaller.size())), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto sent = window.Of(kNotifySent);
+        return sent.back().total == smaller.size() + 8 && sent.back().status == kProgressComplete;
+    }));
+    ASSERT_TRUE(server.WaitFor([](const auto& r) { return r[0].messages.size() >= 6; }));
+    EXPECT_EQ(server.record(0).messages[5].payload, smaller);
+}
+
 TEST_F(SessionTest, ReceivePathProgressJunkEmptyFramesAndExpansion) {
     Scenario s = DefaultScenario();
     const Bytes split = RandomBytes(5000);
@@ -637,11 +713,11 @@ TEST_F(ProxySessionTest, ThroughDante) {
     wire_test::ProxyProcess dante;
     std::string error;
     ASSERT_TRUE(wire_test::StartDante(&dante, &error)) << error;
-    folder->UseProxy(kProxySocks4, dante.port(), "someone");
+    folder->UseProxy(comm::ProxyType::kSocks4, dante.port(), "someone");
     ExpectEcho("SOCKS4");
-    folder->UseProxy(kProxySocks4A, dante.port());
+    folder->UseProxy(comm::ProxyType::kSocks4A, dante.port());
     ExpectEcho("type 5 resolves the name here", "localhost");
-    folder->UseProxy(kProxySocks5, dante.port());
+    folder->UseProxy(comm::ProxyType::kSocks5, dante.port());
     ExpectEcho("SOCKS5 to a name", "localhost");
 }
 
@@ -652,11 +728,11 @@ TEST_F(ProxySessionTest, ThroughMicrosocksWithUserAndPassword) {
     wire_test::ProxyProcess socks;
     std::string error;
     ASSERT_TRUE(wire_test::StartMicrosocks(&socks, "proxyuser", "proxypass", &error)) << error;
-    folder->UseProxy(kProxySocks5, socks.port(), "proxyuser", "proxypass");
+    folder->UseProxy(comm::ProxyType::kSocks5, socks.port(), "proxyuser", "proxypass");
     ExpectEcho("SOCKS5 with user and password");
 
     // A refused sub-negotiation ends in an error and a closed session.
-    folder->UseProxy(kProxySocks5, socks.port(), "proxyuser", "wrong");
+    folder->UseProxy(comm::ProxyType::kSocks5, socks.port(), "proxyuser", "wrong");
     window.events.clear();
     Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyDisconnected));
@@ -672,13 +748,13 @@ TEST_F(ProxySessionTest, ThroughTinyproxy) {
     wire_test::ProxyProcess tiny;
     std::string error;
     ASSERT_TRUE(wire_test::StartTinyproxy(&tiny, "puser", "ppass", &error)) << error;
-    folder->UseProxy(kProxyHttpConnect, tiny.port(), "puser", "ppass");
+    folder->UseProxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "ppass");
     ExpectEcho("CONNECT with Basic authorisation");
 
     // Refused: closed (kind 8, status 0) and tried again on port 443 (kind 1) without an error;
     // refused there too: the error, then the close. (Kind 8 is posted, the others are sent, so
     // the first close may be seen after the second start.)
-    folder->UseProxy(kProxyHttpConnect, tiny.port(), "puser", "wrong");
+    folder->UseProxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "wrong");
     window.events.clear();
     Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyDisconnected, 2)) << Describe();
@@ -696,7 +772,7 @@ TEST_F(ProxySessionTest, ThroughTinyproxy) {
               0u);
 
     // The GET tunnel: the login answer comes back as an HTTP body; tinyproxy then closes.
-    folder->UseProxy(kProxyHttpGet, tiny.port(), "puser", "ppass");
+    folder->UseProxy(comm::ProxyType::kHttpGet, tiny.port(), "puser", "ppass");
     window.events.clear();
     TavHandle h = Open(Record(server.port()));
     ASSERT_TRUE(WaitFor(kNotifyLoginAnswer)) << Describe();
@@ -710,7 +786,7 @@ TEST_F(ProxySessionTest, TunnelCarriesRequestsAndKeepAlives) {
     Scenario s = DefaultScenario();
     s.reply = LoginReply::kAcceptHeartbeat;
     server.SetScenario(s);
-    folder->UseProxy(kProxyHttpGet, server.port(), "tu", "tp");
+    folder->UseProxy(comm::ProxyType::kHttpGet, server.port(), "tu", "tp");
     TavHandle h = Open(Record(server.port(), kFlagDefault, "quote.example"));
     ASSERT_TRUE(WaitOnline(h));
     ASSERT_EQ(comm->IsConnect(h), 1) << Describe();
@@ -720,7 +796,7 @@ TEST_F(ProxySessionTest, TunnelCarriesRequestsAndKeepAlives) {
     ASSERT_TRUE(PumpUntil([&] { return window.Packets().size() >= 2; })) << Describe();
     EXPECT_EQ(window.Packets()[0], packed);
     EXPECT_EQ(window.Packets()[1], (Bytes{0x05, 0x09, 0, 0}));
-    EXPECT_EQ(window.Of(kNotifySent)[0].transport, kProxyHttpGet);
+    EXPECT_EQ(window.Of(kNotifySent)[0].transport, static_cast<int32_t>(comm::ProxyType::kHttpGet));
     const auto messages = server.record(0).messages;
     ASSERT_GE(messages.size(), 3u);
     EXPECT_EQ(messages[0].kind, Message::Kind::kTunnel);

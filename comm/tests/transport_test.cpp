@@ -46,7 +46,7 @@ WireClient::Options Direct(uint16_t port) {
     return o;
 }
 
-ProxyParam Proxy(int type, uint16_t port, std::string user = "", std::string password = "") {
+ProxyParam Proxy(comm::ProxyType type, uint16_t port, std::string user = "", std::string password = "") {
     ProxyParam p;
     p.type = type;
     p.host = "127.0.0.1";
@@ -221,14 +221,14 @@ TEST_F(Transport, ThroughDante) {
     ASSERT_TRUE(wire_test::StartDante(&dante, &error)) << error;
     struct Case {
         const char* what;
-        int type;
+        comm::ProxyType type;
         const char* server;
     };
     const Case cases[] = {
-        {"SOCKS4 to an address", kProxySocks4, "127.0.0.1"},
-        {"type 5, resolved here", kProxySocks4A, "localhost"},
-        {"SOCKS5 without authentication", kProxySocks5, "127.0.0.1"},
-        {"SOCKS5 to a name", kProxySocks5, "localhost"},
+        {"SOCKS4 to an address", comm::ProxyType::kSocks4, "127.0.0.1"},
+        {"type 5, resolved here", comm::ProxyType::kSocks4A, "localhost"},
+        {"SOCKS5 without authentication", comm::ProxyType::kSocks5, "127.0.0.1"},
+        {"SOCKS5 to a name", comm::ProxyType::kSocks5, "localhost"},
     };
     for (const Case& c : cases) {
         WireClient::Options o = Direct(server.port());
@@ -248,15 +248,15 @@ TEST_F(Transport, ThroughMicrosocksWithUserAndPassword) {
     ASSERT_TRUE(wire_test::StartMicrosocks(&open, "", "", &error)) << error;
 
     WireClient::Options o = Direct(server.port());
-    o.proxy = Proxy(kProxySocks5, withAuth.port(), "proxyuser", "proxypass");
+    o.proxy = Proxy(comm::ProxyType::kSocks5, withAuth.port(), "proxyuser", "proxypass");
     ExpectSession(o, "user and password");
     // Offering authentication to a proxy that wants none goes straight on.
-    o.proxy = Proxy(kProxySocks5, open.port(), "proxyuser", "proxypass");
+    o.proxy = Proxy(comm::ProxyType::kSocks5, open.port(), "proxyuser", "proxypass");
     ExpectSession(o, "authentication offered, none chosen");
-    o.proxy = Proxy(kProxySocks5, open.port());
+    o.proxy = Proxy(comm::ProxyType::kSocks5, open.port());
     ExpectSession(o, "no authentication");
 
-    o.proxy = Proxy(kProxySocks5, withAuth.port(), "proxyuser", "wrong");
+    o.proxy = Proxy(comm::ProxyType::kSocks5, withAuth.port(), "proxyuser", "wrong");
     WireClient refused(o);
     ASSERT_TRUE(refused.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return refused.Online() || refused.Closed(); }));
@@ -274,11 +274,11 @@ TEST_F(Transport, ThroughTinyproxy) {
     ASSERT_TRUE(wire_test::StartTinyproxy(&tiny, "puser", "ppass", &error)) << error;
 
     WireClient::Options o = Direct(server.port());
-    o.proxy = Proxy(kProxyHttpConnect, tiny.port(), "puser", "ppass");
+    o.proxy = Proxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "ppass");
     ExpectSession(o, "CONNECT with Basic authorisation");
 
     // A wrong password is refused, retried on 443 and refused for good.
-    o.proxy = Proxy(kProxyHttpConnect, tiny.port(), "puser", "wrong");
+    o.proxy = Proxy(comm::ProxyType::kHttpConnect, tiny.port(), "puser", "wrong");
     WireClient refused(o);
     ASSERT_TRUE(refused.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return refused.Online() || refused.Closed(); }));
@@ -287,7 +287,7 @@ TEST_F(Transport, ThroughTinyproxy) {
     EXPECT_EQ(refused.refusal.rfind(std::string(kProxyRefusedText) + "原因：HTTP/1.", 0), 0u);
 
     // The GET tunnel: the login goes out as one request, its answer comes back as one HTTP body.
-    o.proxy = Proxy(kProxyHttpGet, tiny.port(), "puser", "ppass");
+    o.proxy = Proxy(comm::ProxyType::kHttpGet, tiny.port(), "puser", "ppass");
     WireClient tunnel(o);
     ASSERT_TRUE(tunnel.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return tunnel.Online() || tunnel.Closed(); }));
@@ -307,7 +307,7 @@ TEST_F(Transport, ThroughTinyproxy) {
 TEST_F(Transport, TunnelOverOneConnection) {
     WireClient::Options o = Direct(server.port());
     o.server = "quote.example";  // only named in the requests; the socket goes to the proxy
-    o.proxy = Proxy(kProxyHttpGet, server.port(), "tu", "tp");
+    o.proxy = Proxy(comm::ProxyType::kHttpGet, server.port(), "tu", "tp");
     WireClient client(o);
     ASSERT_TRUE(client.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return client.Online() || client.Closed(); }));
@@ -335,7 +335,7 @@ TEST_F(Transport, TunnelOverOneConnection) {
               std::string::npos);
 
     // The text form in external-host mode: no login, whole bodies back.
-    o.proxy = Proxy(kProxyHttpGetText, server.port());
+    o.proxy = Proxy(comm::ProxyType::kHttpGetText, server.port());
     o.externalHost = true;
     o.login = WireClient::Login::kNone;
     server.SetScript([](quote_server::Connection& c) {
@@ -367,7 +367,7 @@ TEST_F(Transport, Socks4ByNameThroughA4APeer) {
     });
     WireClient::Options o = Direct(7002);
     o.server = "localhost";
-    o.proxy = Proxy(kProxySocks4, peer.port(), "someone");
+    o.proxy = Proxy(comm::ProxyType::kSocks4, peer.port(), "someone");
     WireClient client(o);
     ASSERT_TRUE(client.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return client.Online() || client.Closed(); }));
@@ -390,7 +390,7 @@ TEST_F(Transport, HttpProxyRetriesOn443) {
         return index > 0;
     });
     WireClient::Options o = Direct(7001);
-    o.proxy = Proxy(kProxyHttpConnect, peer.port());
+    o.proxy = Proxy(comm::ProxyType::kHttpConnect, peer.port());
     WireClient client(o);
     ASSERT_TRUE(client.Start());
     ASSERT_TRUE(wire_test::RunUntil([&] { return client.Online() || client.Closed(); }));

@@ -95,7 +95,7 @@ class WireClient : public CDataSocketOwner {
             return;
         }
         state = State::kNegotiating;
-        if (options_.proxy && IsNegotiatedProxy(options_.proxy->type)) {
+        if (options_.proxy && comm::IsNegotiatedProxy(options_.proxy->type)) {
             FillProxyUser(&*options_.proxy);
             Act(negotiator_.Start(*options_.proxy, options_.server, options_.port));
             return;
@@ -113,7 +113,7 @@ class WireClient : public CDataSocketOwner {
             }
             return;
         }
-        if (options_.proxy && IsNegotiatedProxy(options_.proxy->type)) {
+        if (options_.proxy && comm::IsNegotiatedProxy(options_.proxy->type)) {
             Act(negotiator_.Feed(buf, static_cast<size_t>(n)));
             return;
         }
@@ -134,7 +134,7 @@ class WireClient : public CDataSocketOwner {
     }
 
   private:
-    bool tunnel() const { return options_.proxy && IsTunnelProxy(options_.proxy->type); }
+    bool tunnel() const { return options_.proxy && comm::IsTunnelProxy(options_.proxy->type); }
 
     void Act(const comm::ProxyNegotiator::Step& step) {
         using Outcome = comm::ProxyNegotiator::Outcome;

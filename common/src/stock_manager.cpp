@@ -44,11 +44,27 @@ CQXBourseInfo* FindExact(int32_t key) {
 }
 
 // Lower case when the last byte is a single-byte character, so that a text ending in the second
-// byte of a double-byte character is kept as it is.
-void FoldKey(std::string& text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80) {
-        text = base::ToLowerText(text);
+// byte of a double-byte character is kept as it is. Texts of ASCII only are folded into `buffer`
+// (kFoldBuffer bytes) without an allocation.
+constexpr size_t kFoldBuffer = 32;
+std::string_view FoldKey(std::string_view text, char* buffer, std::string& folded) {
+    if (text.empty() || static_cast<unsigned char>(text.back()) >= 0x80) return text;
+    if (text.size() <= kFoldBuffer &&
+        std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return std::string_view(buffer, text.size());
     }
+    folded = base::ToLowerText(text);
+    return folded;
+}
+
+// A fixed text field up to its first NUL, as the record's Get functions read it.
+std::string_view FieldView(const char* field, size_t size) {
+    return std::string_view(field, strnlen(field, size));
 }
 
 // Copies the head of a market block into an image; see CQXBourseInfo::CopyHeader.
@@ -117,24 +133,154 @@ class RecordTaker {
     std::unordered_map<uint64_t, int32_t> head_;
 };
 
-int16_t WalkBourses(CQXBourseInfo** outBourse, const char* text, uint16_t market, int flags,
-                    bool regular) {
+// A search text made ready once for every bourse it is looked up in: the map it goes to and its
+// forms in the order they are tried (lower case, then without trailing white space, then upper
+// case), each hashed once.
+class PreparedSearch {
+  public:
+    // At most `maxLength` bytes of the text are read.
+    PreparedSearch(const char* text, size_t maxLength, int flags);
+    PreparedSearch(const PreparedSearch&) = delete;
+    PreparedSearch& operator=(const PreparedSearch&) = delete;
+
+    // The position in the bourse, or -1.
+    int16_t FindIn(const CQXBourseInfo* record) const;
+
+  private:
+    // The capitals of the folded text without trailing white space.
+    const CQXStockPosMap::Key& Upper() const;
+
+    CQXStockPosMap CQXBourseInfo::*map_ = nullptr;
+    bool valid_ = false;
+    // Texts of ASCII only (codes and pinyin keys) are folded in these buffers.
+    char lowerBuffer_[33];
+    mutable char upperBuffer_[33];
+    std::string lowered_;
+    std::string raised_;
+    CQXStockPosMap::Key variant_;
+    CQXStockPosMap::Key trimmed_;
+    mutable CQXStockPosMap::Key upper_;
+    mutable bool upperMade_ = false;
+    size_t trimmedLength_ = 0;
+    bool tryTrimmed_ = false;
+    bool tryUpper_ = false;
+    bool asciiUpper_ = false;
+};
+
+PreparedSearch::PreparedSearch(const char* text, size_t maxLength, int flags) {
+    if (text == nullptr || maxLength == 0 || text[0] == '\0') return;
+    size_t limit = 0;
+    if (flags & kFindByCode) {
+        limit = 6;
+        map_ = &CQXBourseInfo::codeMap;
+    }
+    if (flags & kFindByName) {
+        limit = 32;
+        map_ = &CQXBourseInfo::nameMap;
+    }
+    if (flags & kFindByPinyin) {
+        limit = 4;
+        map_ = &CQXBourseInfo::pinyinMap;
+    }
+    if (map_ == nullptr) return;
+
+    limit = std::min(limit, maxLength);
+    size_t length = 0;
+    while (length < limit && text[length] != '\0' && text[length] != ' ') ++length;
+    const std::string_view search(text, length);
+    // A text that begins with a blank would search for the empty key.
+    if (search.empty()) return;
+
+    const bool ascii = std::all_of(search.begin(), search.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string_view variant;
+    bool letters = false;
+    if (ascii) {
+        for (size_t i = 0; i < search.size(); ++i) {
+            const char c = search[i];
+            const bool capital = c >= 'A' && c <= 'Z';
+            lowerBuffer_[i] = capital ? static_cast<char>(c - 'A' + 'a') : c;
+            letters |= capital || (c >= 'a' && c <= 'z');
+        }
+        variant = std::string_view(lowerBuffer_, search.size());
+    } else {
+        lowered_ = base::ToLowerText(search);
+        variant = lowered_;
+    }
+    std::string_view trimmed = variant;
+    while (!trimmed.empty() && base::IsSpaceChar(static_cast<unsigned char>(trimmed.back()))) {
+        trimmed.remove_suffix(1);
+    }
+    if (ascii) {
+        // Folded text has no capitals; its capitals differ from it when it has letters. They are
+        // made when a map that may hold such keys asks for them.
+        tryUpper_ = letters;
+        asciiUpper_ = true;
+    } else {
+        raised_ = base::ToUpperText(trimmed);
+        tryUpper_ = raised_ != trimmed;
+        if (tryUpper_) CQXStockPosMap::MakeKey(raised_, &upper_);
+        upperMade_ = true;
+    }
+    CQXStockPosMap::MakeKey(variant, &variant_);
+    tryTrimmed_ = trimmed.size() != variant.size();
+    if (tryTrimmed_) CQXStockPosMap::MakeKey(trimmed, &trimmed_);
+    trimmedLength_ = trimmed.size();
+    valid_ = true;
+}
+
+const CQXStockPosMap::Key& PreparedSearch::Upper() const {
+    if (!upperMade_) {
+        for (size_t i = 0; i < trimmedLength_; ++i) {
+            const char c = lowerBuffer_[i];
+            upperBuffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        CQXStockPosMap::MakeKey(std::string_view(upperBuffer_, trimmedLength_), &upper_);
+        upperMade_ = true;
+    }
+    return upper_;
+}
+
+int16_t PreparedSearch::FindIn(const CQXBourseInfo* record) const {
+    if (!valid_ || record == nullptr || !record->stocks ||
+        record->bourseCode == kBourseFormerName) {
+        return -1;
+    }
+    const CQXStockPosMap& map = record->*map_;
+    if (const int32_t* cell = map.Lookup(variant_)) return static_cast<int16_t>(*cell);
+    if (tryTrimmed_) {
+        if (const int32_t* cell = map.Lookup(trimmed_)) return static_cast<int16_t>(*cell);
+    }
+    // Keys of ASCII only are entered in lower case: their capitals are searched only in a map
+    // that was given such a key as it stood.
+    if (tryUpper_ && (!asciiUpper_ || map.MayHoldAsciiCapitals())) {
+        if (const int32_t* cell = map.Lookup(Upper())) return static_cast<int16_t>(*cell);
+    }
+    return -1;
+}
+
+constexpr size_t kWholeText = SIZE_MAX;
+
+int16_t WalkBourses(CQXBourseInfo** outBourse, const char* text, size_t maxLength,
+                    uint16_t market, int flags, bool regular) {
     int16_t found = -1;
     CQXBourseInfo* where = nullptr;
-    Tables().bourses.FindFirst([&](const int32_t&, std::unique_ptr<CQXBourseInfo>& record) {
+    const PreparedSearch search(text, maxLength, flags);
+    for (std::unique_ptr<CQXBourseInfo>* slot : Tables().bourses.InOrder()) {
+        CQXBourseInfo* record = slot->get();
         if (regular) {
             if (record->bourseCode == kBourseBlock || record->bourseCode == kBourseFormerName) {
-                return false;
+                continue;
             }
         } else if (market != 0 && GetMarketBourse(market) != GetMarketBourse(record->bourseCode)) {
-            return false;
+            continue;
         }
-        const int16_t pos = FindPosInBourse(record.get(), text, market, flags);
-        if (pos == -1) return false;
+        const int16_t pos = search.FindIn(record);
+        if (pos == -1) continue;
         found = pos;
-        where = record.get();
-        return true;
-    });
+        where = record;
+        break;
+    }
     if (outBourse != nullptr) *outBourse = where;
     return found;
 }
@@ -203,14 +349,24 @@ void CQXBourseInfo::ClearInstruments() {
     newStockPositions.clear();
 }
 
-StockArray* CQXBourseInfo::PrepareInstruments(int count) {
+bool CQXBourseInfo::PrepareMaps(int count) {
     count = static_cast<int>(static_cast<uint32_t>(count) & 0xFFFF);
-    if (count == 0) return nullptr;
+    if (count == 0) return false;
     codeMap.Init(count);
     nameMap.Init(count);
     nameMap.SetShared(1);
     pinyinMap.Init(count);
     pinyinMap.SetShared(1);
+    // A fresh block: cells handed out before stay with whoever still holds them.
+    cellBlock_.reset(new int32_t[static_cast<size_t>(count)]);
+    cellBlockSize_ = count;
+    cellBlockUsed_ = 0;
+    return true;
+}
+
+StockArray* CQXBourseInfo::PrepareInstruments(int count) {
+    count = static_cast<int>(static_cast<uint32_t>(count) & 0xFFFF);
+    if (!PrepareMaps(count)) return nullptr;
     if (count == stockTotal && stocks) return stocks.get();
     if (!stocks) stocks = std::make_unique<StockArray>();
     stocks->reserve(static_cast<size_t>(count));
@@ -277,14 +433,27 @@ int CQXBourseInfo::CopyHeader(const char* block, size_t size) {
     return CopyBlockHeader(image, block, size);
 }
 
-int CQXBourseInfo::AddToMaps(std::string code, std::string name, std::string pinyin, int position) {
-    PosCell cell = std::make_shared<int32_t>(position);
-    FoldKey(code);
-    FoldKey(name);
-    FoldKey(pinyin);
-    if (codeMap.AddByString(code, cell)) {
-        nameMap.AddByString(name, cell);
-        pinyinMap.AddByString(pinyin, cell);
+PosCell CQXBourseInfo::NewCell(int position) {
+    if (cellBlock_ && cellBlockUsed_ < cellBlockSize_) {
+        int32_t* cell = &cellBlock_[cellBlockUsed_++];
+        *cell = position;
+        return PosCell(cellBlock_, cell);
+    }
+    return std::make_shared<int32_t>(position);
+}
+
+int CQXBourseInfo::AddToMaps(std::string_view code, std::string_view name,
+                             std::string_view pinyin, int position) {
+    char codeBuffer[kFoldBuffer];
+    char nameBuffer[kFoldBuffer];
+    char pinyinBuffer[kFoldBuffer];
+    std::string codeFolded;
+    std::string nameFolded;
+    std::string pinyinFolded;
+    const PosCell cell = NewCell(position);
+    if (codeMap.AddByString(FoldKey(code, codeBuffer, codeFolded), cell)) {
+        nameMap.AddByString(FoldKey(name, nameBuffer, nameFolded), cell);
+        pinyinMap.AddByString(FoldKey(pinyin, pinyinBuffer, pinyinFolded), cell);
     }
     return 1;
 }
@@ -436,9 +605,11 @@ int BuildCodeTables(const char* block, size_t blockSize, int count, CQXBourseInf
     TrimTypeNames(bourse->image);
     if (n <= 0) return 1;
 
-    StockArray* current = bourse->PrepareInstruments(n);
-    if (current == nullptr) return 0;
-    RecordTaker taker(*current);
+    // The records of the previous build are kept where their keys come again; no empty records are
+    // made for the rest, since the new array replaces the old one whole.
+    if (!bourse->PrepareMaps(n)) return 0;
+    StockArray none;
+    RecordTaker taker(bourse->stocks ? *bourse->stocks : none);
     StockArray fresh;
     fresh.reserve(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
@@ -455,7 +626,13 @@ int BuildCodeTables(const char* block, size_t blockSize, int count, CQXBourseInf
         BuildPinyinKey(record->name, record->pinyin, 16u | (16u << 16));
         record->prevClose = le::I32(entry + 24);
         record->avgVolume = takeAvgVolume ? le::I32(entry + 28) : 0;
-        bourse->AddToMaps(record->GetCode(), record->GetName(), record->GetPinyin(), j);
+        if (record->AsBlock() != nullptr) {
+            bourse->AddToMaps(record->GetCode(), record->GetName(), record->GetPinyin(), j);
+        } else {
+            bourse->AddToMaps(FieldView(key.code, sizeof key.code),
+                              FieldView(record->name, sizeof record->name),
+                              FieldView(record->pinyin, sizeof record->pinyin), j);
+        }
         fresh.push_back(std::move(record));
         if (progress != nullptr && *progress) {
             if ((*progress)(j, n, j == 0, std::string()) == 0) break;
@@ -500,89 +677,25 @@ int ProcessCodeTablePacket(const char* answer, size_t length, const InitAnswerHo
 
 int16_t FindPosInBourse(const CQXBourseInfo* record, const char* text, uint16_t /*market*/,
                         int flags) {
-    if (record == nullptr || !record->stocks || record->bourseCode == kBourseFormerName ||
-        text == nullptr || text[0] == '\0') {
-        return -1;
-    }
-    size_t limit = 0;
-    const CQXStockPosMap* map = nullptr;
-    if (flags & kFindByCode) {
-        limit = 6;
-        map = &record->codeMap;
-    }
-    if (flags & kFindByName) {
-        limit = 32;
-        map = &record->nameMap;
-    }
-    if (flags & kFindByPinyin) {
-        limit = 4;
-        map = &record->pinyinMap;
-    }
-    if (map == nullptr) return -1;
-
-    std::string_view search(text, strnlen(text, limit));
-    search = search.substr(0, search.find(' '));
-    // A text that begins with a blank would search for the empty key.
-    if (search.empty()) return -1;
-
-    // Lower case, then without trailing white space, then upper case. Texts of ASCII only (codes
-    // and pinyin keys) are folded in a buffer on the stack.
-    char buffer[33];
-    const bool ascii = std::all_of(search.begin(), search.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::string lowered;
-    std::string_view variant;
-    if (ascii) {
-        for (size_t i = 0; i < search.size(); ++i) {
-            const char c = search[i];
-            buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        variant = std::string_view(buffer, search.size());
-    } else {
-        lowered = base::ToLowerText(search);
-        variant = lowered;
-    }
-    if (const int32_t* cell = map->LookupString(variant)) return static_cast<int16_t>(*cell);
-    std::string_view trimmed = variant;
-    while (!trimmed.empty() && base::IsSpaceChar(static_cast<unsigned char>(trimmed.back()))) {
-        trimmed.remove_suffix(1);
-    }
-    if (trimmed.size() != variant.size()) {
-        if (const int32_t* cell = map->LookupString(trimmed)) return static_cast<int16_t>(*cell);
-    }
-    char upperBuffer[33];
-    std::string raised;
-    std::string_view upper;
-    if (ascii) {
-        for (size_t i = 0; i < trimmed.size(); ++i) {
-            const char c = trimmed[i];
-            upperBuffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        }
-        upper = std::string_view(upperBuffer, trimmed.size());
-    } else {
-        raised = base::ToUpperText(trimmed);
-        upper = raised;
-    }
-    if (upper != trimmed) {
-        if (const int32_t* cell = map->LookupString(upper)) return static_cast<int16_t>(*cell);
-    }
-    return -1;
+    if (record == nullptr) return -1;
+    return PreparedSearch(text, kWholeText, flags).FindIn(record);
 }
 
 int16_t FindStockPos(CQXBourseInfo** outBourse, const char* text, uint16_t market, int flags) {
-    return WalkBourses(outBourse, text, market, flags, false);
+    return WalkBourses(outBourse, text, kWholeText, market, flags, false);
 }
 
 int16_t FindStockPosRegular(CQXBourseInfo** outBourse, const char* text, uint16_t market,
                             int flags) {
-    return WalkBourses(outBourse, text, market, flags, true);
+    return WalkBourses(outBourse, text, kWholeText, market, flags, true);
 }
 
 namespace {
 
-StockUserInfo* FindOrDefault(const char* text, uint16_t market, int flags, bool wantDefault) {
+StockUserInfo* FindOrDefault(const char* text, size_t maxLength, uint16_t market, int flags,
+                             bool wantDefault) {
     CQXBourseInfo* bourse = nullptr;
-    const int16_t pos = FindStockPos(&bourse, text, market, flags);
+    const int16_t pos = WalkBourses(&bourse, text, maxLength, market, flags, false);
     if (pos != -1 && bourse != nullptr) return bourse->GetStockAt(pos);
     if (flags & kFindNoDefault) return nullptr;
     return wantDefault ? GetDefaultStock() : nullptr;
@@ -591,13 +704,11 @@ StockUserInfo* FindOrDefault(const char* text, uint16_t market, int flags, bool 
 }  // namespace
 
 StockUserInfo* FindStockByCode(const char* text, uint16_t market, int flags, bool wantDefault) {
-    char code[7] = {};
-    if (text != nullptr) std::memcpy(code, text, strnlen(text, 6));
-    return FindOrDefault(code, market, flags, wantDefault);
+    return FindOrDefault(text, 6, market, flags, wantDefault);
 }
 
 StockUserInfo* LookupStock(const char* text, uint16_t market, int flags, bool wantDefault) {
-    return FindOrDefault(text, market, flags, wantDefault);
+    return FindOrDefault(text, kWholeText, market, flags, wantDefault);
 }
 
 StockUserInfo* FindStockRegular(const char* text, uint16_t market, int flags) {
@@ -618,8 +729,8 @@ StockUserBlock* FindBlock(const char* text, int flags) {
 StockUserInfo* FindStock(const CodeInfo* key, bool wantDefault) {
     if (key == nullptr) return wantDefault ? GetDefaultStock() : nullptr;
     CQXBourseInfo* bourse = nullptr;
-    const std::string code = key->GetCode();
-    const int16_t pos = FindStockPos(&bourse, code.c_str(), key->marketType, kFindByCode);
+    const int16_t pos =
+        WalkBourses(&bourse, key->code, sizeof key->code, key->marketType, kFindByCode, false);
     if (pos != -1 && bourse != nullptr) {
         if (StockUserInfo* record = bourse->GetStockAt(pos)) return record;
     }

@@ -162,6 +162,13 @@ TEST_F(StockManagerTest, NamesEndingInAChineseCharacterAreKeptAsTheyAre) {
     // A name ending in a single-byte character is stored in lower case; either case finds it.
     EXPECT_EQ(CodeOf(LookupStock("xyz", 0, kFindByName, false)), "600002");
     EXPECT_EQ(CodeOf(LookupStock("XYZ", 0, kFindByName, false)), "600002");
+
+    // A key of ASCII capitals entered into a map as it stands is still found by its capitals.
+    CQXBourseInfo* sh = GetBourseInfo(0x1100);
+    EXPECT_EQ(FindPosInBourse(sh, "QRS", 0, kFindByName), -1);
+    ASSERT_EQ(sh->nameMap.AddByString("QRS", std::make_shared<int32_t>(1)), 1);
+    EXPECT_EQ(FindPosInBourse(sh, "qrs", 0, kFindByName), 1);
+    EXPECT_EQ(FindPosInBourse(sh, "QRS", 0, kFindByName), 1);
 }
 
 TEST_F(StockManagerTest, RebuildKeepsRecordsWhoseKeysRemainAndDropsTheRest) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/bucket_order_map.h"
 #include "common/stock_user_info.h"
@@ -139,6 +141,45 @@ TEST(StockPosMapTest, AddLookupRemoveAndSharedCells) {
     EXPECT_EQ(codes.Remove("600000"), 0);
 }
 
+// Many keys of every length around the slot's eight bytes, added, removed and added again in a
+// random order, always agree with a reference map, through growth and removals inside runs.
+TEST(StockPosMapTest, AgreesWithAReferenceThroughGrowthAndRemovals) {
+    CQXStockPosMap map;
+    map.Init(8);  // grows many times
+    std::unordered_map<std::string, int32_t*> reference;
+    std::mt19937 random(5);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        std::string key = std::to_string(random() % 100000);
+        key.resize(1 + random() % 20, static_cast<char>('a' + random() % 3));
+        keys.push_back(key);
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (const std::string& key : keys) {
+            if (random() % 3 == 0) {
+                EXPECT_EQ(map.Remove(key), reference.erase(key) == 1 ? 1 : 0);
+            } else {
+                PosCell cell = std::make_shared<int32_t>(static_cast<int32_t>(random()));
+                const bool fresh = reference.count(key) == 0;
+                EXPECT_EQ(map.AddByString(key, cell), fresh ? 1 : 0);
+                if (fresh) reference[key] = cell.get();
+            }
+        }
+        ASSERT_EQ(map.GetCount(), reference.size());
+        for (const std::string& key : keys) {
+            auto it = reference.find(key);
+            EXPECT_EQ(map.LookupString(key), it == reference.end() ? nullptr : it->second) << key;
+        }
+    }
+    // The empty key and keys with NUL bytes are keys like any other.
+    const PosCell cell = std::make_shared<int32_t>(1);
+    EXPECT_EQ(map.AddByString("", cell), 1);
+    EXPECT_EQ(map.AddByString(std::string("ab\0", 3), cell), 1);
+    EXPECT_EQ(map.LookupString("ab"), nullptr);
+    EXPECT_EQ(map.LookupString(std::string("ab\0", 3)), cell.get());
+    EXPECT_EQ(map.LookupString(""), cell.get());
+}
+
 size_t ShiftHash(const int32_t& key, size_t buckets) {
     return (static_cast<uint32_t>(key) >> 4) % buckets;
 }
@@ -152,12 +193,19 @@ TEST(BucketOrderMapTest, VisitsBucketsAscendingAndNewestFirstInABucket) {
     std::vector<int32_t> order;
     map.ForEach([&](const int32_t& key, int&) { order.push_back(key); });
     EXPECT_EQ(order, (std::vector<int32_t>{0x1100, 0x2500, 0x1400, 0x1200}));
+    auto inOrder = [&] {
+        std::vector<int> values;
+        for (int* value : map.InOrder()) values.push_back(*value);
+        return values;
+    };
+    EXPECT_EQ(inOrder(), (std::vector<int>{0x1101, 0x2501, 0x1401, 0x1201}));
     EXPECT_EQ(*map.Find(0x1100), 0x1101);
     int out = 0;
     EXPECT_TRUE(map.Erase(0x2500, &out));
     EXPECT_EQ(out, 0x2501);
     EXPECT_EQ(map.size(), 3u);
     EXPECT_EQ(map.Find(0x2500), nullptr);
+    EXPECT_EQ(inOrder(), (std::vector<int>{0x1101, 0x1401, 0x1201}));
     EXPECT_EQ(*map.FindFirst([](const int32_t& key, int&) { return key > 0x1300; }), 0x1401);
 }
 

@@ -23,6 +23,8 @@ Bytes BuildFrame(const uint8_t* payload, size_t length);
 // The frame of an outgoing payload: packed into an envelope first when `compress` is set, the
 // payload is longer than 148 bytes and zlib makes it smaller.
 Bytes FrameOutgoing(const uint8_t* payload, size_t length, bool compress);
+// The same into `out`, whose contents it replaces and whose capacity it uses again.
+void FrameOutgoingInto(const uint8_t* payload, size_t length, bool compress, Bytes* out);
 // u16 0x0905 and u16 0 when the heartbeat is on, else four zero bytes.
 Bytes MakeKeepAlivePacket(bool heartbeat);
 // A 4-byte packet whose u16 is 0x0905.

@@ -9,29 +9,36 @@
 
 #include "comm/wire_bytes.h"
 
-// The numbers the proxy settings store.
-enum ProxyType : int {
-    kProxySocks4 = 0,       // "Socks4": SOCKS4 with the proxy user; names go in the 4A form
-    kProxyHttpConnect = 1,  // "HTTP<Connect>"
-    kProxySocks5 = 2,       // "Socks5"
-    kProxyHttpGet = 3,      // "HTTP<Get>": every packet is a GET whose query carries it
-    kProxyHttpGetText = 4,  // the same with the packet as plain text
-    kProxySocks4A = 5,      // "Socks4A": SOCKS4 with the target resolved here, empty user id
+namespace comm {
+
+// The numbers the proxy settings store: the site record's proxy block and the proxy type of the
+// connect export.
+enum class ProxyType : int32_t {
+    kSocks4 = 0,       // "Socks4": SOCKS4 with the proxy user; names go in the 4A form
+    kHttpConnect = 1,  // "HTTP<Connect>"
+    kSocks5 = 2,       // "Socks5"
+    kHttpGet = 3,      // "HTTP<Get>": every packet is a GET whose query carries it
+    kHttpGetText = 4,  // the same with the packet as plain text
+    kSocks4A = 5,      // "Socks4A": SOCKS4 with the target resolved here, empty user id
 };
 
 // Types that are negotiated once after the connect (the tunnel types are not).
-inline bool IsNegotiatedProxy(int type) {
-    return type == kProxySocks4 || type == kProxyHttpConnect || type == kProxySocks5 ||
-           type == kProxySocks4A;
+inline bool IsNegotiatedProxy(ProxyType type) {
+    return type == ProxyType::kSocks4 || type == ProxyType::kHttpConnect ||
+           type == ProxyType::kSocks5 || type == ProxyType::kSocks4A;
 }
-inline bool IsTunnelProxy(int type) { return type == kProxyHttpGet || type == kProxyHttpGetText; }
+inline bool IsTunnelProxy(ProxyType type) {
+    return type == ProxyType::kHttpGet || type == ProxyType::kHttpGetText;
+}
+
+}  // namespace comm
 
 struct ProxyParam {
     std::string user;
     std::string password;
     std::string host;
     int port = 0;
-    int type = kProxySocks4;
+    comm::ProxyType type = comm::ProxyType::kSocks4;
     // The tunnel's Basic credentials, computed by its first request.
     std::string credentials;
 };
@@ -68,13 +75,19 @@ class ProxyNegotiator {
     // The proxy's bytes as they arrive; may be called with any split of them.
     Step Feed(const uint8_t* data, size_t length);
 
-    int type() const { return proxy_.type; }
+    ProxyType type() const { return proxy_.type; }
 
   private:
     enum class Phase { kIdle, kSocks4, kSocks5Greeting, kSocks5Auth, kSocks5Connect, kHttp, kDone };
 
     Step Refuse();
     Step Grant(size_t consumed);
+    // The step that asks the proxy its next question, taken on at once with bytes of the answer
+    // that came early.
+    Step Next(Step asked);
+    // The size of the SOCKS5 connect reply in answer_ (its head is there), 0 for an unknown
+    // address type.
+    size_t Socks5ReplySize() const;
     Bytes Socks5ConnectRequest() const;
 
     ProxyParam proxy_;
@@ -88,7 +101,7 @@ class ProxyNegotiator {
 // The SOCKS4 request of type 0 (the proxy user as user id; a name in the 4A form) and of type 5
 // (the address resolved here and an empty user id; a name that does not resolve goes in the 4A
 // form).
-Bytes Socks4Request(int type, std::string_view userId, std::string_view serverAddress,
+Bytes Socks4Request(ProxyType type, std::string_view userId, std::string_view serverAddress,
                     uint16_t serverPort);
 // "CONNECT host:port HTTP/1.0" with Host and Keep-Alive, and Basic authorisation when the proxy
 // has a password.

@@ -30,13 +30,23 @@ class CSession;
 inline constexpr int kSendNormal = 0;
 inline constexpr int kSendRawLogin = 512;  // a login packet that goes out unframed
 inline constexpr size_t kSendChunk = 1024;
+// Chunks of one item offered to the socket in one write (a megabyte); each still gets its own
+// progress record.
+inline constexpr size_t kSendBurstChunks = 1024;
 // Writes refused for longer than this break the session.
 inline constexpr int64_t kWouldBlockLimitSeconds = 20;
 // With the heartbeat on, a keep-alive request after this much silence reports a dead session.
 inline constexpr int64_t kHeartbeatLimitSeconds = 50;
 
+// Buffers of finished items of at least this size are kept for the next items, up to the total,
+// so that a run of large packets does not have fresh memory mapped for each; they are given back
+// once the session has sent nothing new for a while.
+inline constexpr size_t kSpareBufferMinimum = 65536;
+inline constexpr size_t kSpareBuffersTotal = 32u << 20;
+inline constexpr int64_t kSpareBuffersKeepMs = 1000;
+
 struct SendItem {
-    std::shared_ptr<const comm::Bytes> bytes;  // shared with the progress records
+    std::shared_ptr<comm::Bytes> bytes;  // shared with the step that writes it
     size_t written = 0;
 };
 
@@ -55,7 +65,7 @@ class CExSession final : public CDataSocketOwner {
     // Queues the bytes (framed, packed when it pays, or raw); no data with length -1 is the
     // keep-alive request. 1 = queued, 0 = refused.
     int SendData(const void* data, int length, int kind);
-    // One send step: the next chunk of the head item.
+    // Writes the queued chunks back to back while the socket takes them.
     void OnSend();
     // Closes now when idle (0), else at the end of the current event (1).
     int CloseNow();
@@ -80,6 +90,14 @@ class CExSession final : public CDataSocketOwner {
     void OnClose() override;
 
   private:
+    // One write of the head item's next chunks; true when the socket took all it was offered.
+    bool SendStep();
+    void ReportChunks(const comm::Bytes& item, size_t start, size_t written);
+    // A spare buffer of at least that capacity, or an empty one.
+    comm::Bytes TakeSpare(size_t capacity);
+    // Keeps the buffer of a finished item that nothing else holds.
+    void KeepSpare(std::shared_ptr<comm::Bytes> item);
+    void ReleaseSpares();
     void ConnectFailed();
     void StartLogin();
     void SendCookieLogin();
@@ -105,6 +123,8 @@ class CExSession final : public CDataSocketOwner {
     // To the host only while online (the status window would get it in any state).
     void NotifyOnline(const CommNotifyData& record);
     void NotifyRaw(ui::WPARAM first, ui::LPARAM second);
+    // The proxy type for the send records, 0 without a proxy.
+    int32_t Transport() const;
     CommNotifyData Progress(uint32_t kind, int32_t sub, size_t total, size_t done,
                             const uint8_t* data, int32_t transport = 0) const;
 
@@ -115,9 +135,13 @@ class CExSession final : public CDataSocketOwner {
     int32_t serverKind_ = 0;
 
     std::unique_ptr<CDataSocket> socket_;
-    std::mutex mutex_;  // guards queue_ and sending_
+    std::mutex mutex_;  // guards queue_, sending_ and the spare buffers
     std::deque<SendItem> queue_;
+    std::vector<comm::Bytes> spares_;
+    size_t spareBytes_ = 0;
+    uint64_t spareTimer_ = 0;
     bool sending_ = false;
+    bool inSendStep_ = false;
     bool wouldBlock_ = false;
     int64_t wouldBlockTime_ = 0;
 

@@ -31,6 +31,7 @@ class BucketOrderMap {
         if (Find(key) != nullptr) return false;
         Bucket(key).emplace_back(key, std::move(value));  // the back is visited first
         ++size_;
+        orderStale_ = true;
         return true;
     }
 
@@ -42,6 +43,7 @@ class BucketOrderMap {
                 if (out != nullptr) *out = std::move(it->second);
                 bucket.erase(it);
                 --size_;
+                orderStale_ = true;
                 return true;
             }
         }
@@ -51,6 +53,7 @@ class BucketOrderMap {
     void Clear() {
         for (auto& bucket : buckets_) bucket.clear();
         size_ = 0;
+        orderStale_ = true;
     }
 
     // Calls f(key, value) for every entry in enumeration order. The map must not change meanwhile.
@@ -72,6 +75,17 @@ class BucketOrderMap {
         return nullptr;
     }
 
+    // The values in enumeration order, kept until the map next changes: a map that is searched
+    // far more often than it changes walks this instead of its buckets.
+    const std::vector<Value*>& InOrder() {
+        if (orderStale_) {
+            order_.clear();
+            ForEach([&](const Key&, Value& value) { order_.push_back(&value); });
+            orderStale_ = false;
+        }
+        return order_;
+    }
+
   private:
     std::vector<std::pair<Key, Value>>& Bucket(const Key& key) {
         return buckets_[bucketOf_(key, buckets_.size()) % buckets_.size()];
@@ -80,4 +94,6 @@ class BucketOrderMap {
     std::vector<std::vector<std::pair<Key, Value>>> buckets_;
     BucketOf bucketOf_;
     size_t size_ = 0;
+    std::vector<Value*> order_;
+    bool orderStale_ = true;
 };

@@ -79,6 +79,9 @@ class CQXBourseInfo {
     // Takes count modulo 65536; null for 0. Re-initialises the maps with count buckets and
     // grows the array with zeroed records to count (an array that is longer is kept).
     StockArray* PrepareInstruments(int count);
+    // The part of PrepareInstruments that concerns the maps: false for a count of 0 modulo 65536;
+    // else the maps are re-initialised and room is made for count position cells.
+    bool PrepareMaps(int count);
     int AppendEmptyRecords(int count);
     void SetStockCount(int count);
     // The first record with that key (linear search), taken out of the array.
@@ -92,7 +95,8 @@ class CQXBourseInfo {
     int CopyHeader(const char* block, size_t size);
     // Enters one position under the code, the name and the pinyin key (texts whose last byte is
     // below 0x80 in lower case); the name and pinyin key only when the code was new. Returns 1.
-    int AddToMaps(std::string code, std::string name, std::string pinyin, int position);
+    int AddToMaps(std::string_view code, std::string_view name, std::string_view pinyin,
+                  int position);
 
     // A record of the right kind for this bourse (a block record for 0x1400).
     std::unique_ptr<StockUserInfo> NewRecord() const;
@@ -106,6 +110,14 @@ class CQXBourseInfo {
     CQXStockPosMap nameMap;    // shared 1
     CQXStockPosMap pinyinMap;  // shared 1
     std::unordered_map<std::string, std::unique_ptr<NewStockPosition>> newStockPositions;
+
+  private:
+    PosCell NewCell(int position);
+
+    // The position cells of one build side by side; each cell shares the block's ownership.
+    std::shared_ptr<int32_t[]> cellBlock_;
+    int32_t cellBlockSize_ = 0;
+    int32_t cellBlockUsed_ = 0;
 };
 
 // The instrument manager part of the page frames and of the data interface window. The tables

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "common/code_info.h"
 
@@ -89,17 +89,78 @@ class CQXStockPosMap {
     void SetShared(int flag) { shared_ = flag; }
     int IsShared() const { return shared_; }
     int GetHashSize() const { return hashSize_; }
-    bool HasMap() const { return map_ != nullptr; }
-    size_t GetCount() const { return map_ ? map_->size() : 0; }
+    bool HasMap() const { return present_; }
+    size_t GetCount() const { return entries_.size(); }
+
+    // A key made ready for searching, so that a search over several maps prepares its text once.
+    struct Key {
+        std::string_view text;
+        uint64_t head;  // up to seven bytes and the length: the whole key when that is below 8
+        uint32_t hash;
+    };
+    static Key MakeKey(std::string_view text) {
+        Key key;
+        MakeKey(text, &key);
+        return key;
+    }
+    // Fills the key in place: searches make several keys at a time, and a key handed back whole
+    // through memory is read back before its parts are stored. Short keys, the common case, are
+    // made here where the search can fold them in with its own work.
+    static void MakeKey(std::string_view text, Key* key) {
+        if (text.size() >= 8) {
+            MakeLongKey(text, key);
+            return;
+        }
+        uint64_t head = static_cast<uint64_t>(text.size()) << 56;
+        for (size_t i = 0; i < text.size(); ++i) {
+            head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        key->text = text;
+        key->head = head;
+        key->hash = static_cast<uint32_t>(MixKey(head ^ kKeySeed) >> 32);
+    }
+    int32_t* Lookup(const Key& key) const;
+    // False while no key of ASCII only with a capital letter has been entered since Init: a
+    // search for the capitals of a text whose lower case was not found can then stop.
+    bool MayHoldAsciiCapitals() const { return asciiCapitals_; }
 
   private:
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    using Map = std::unordered_map<std::string, PosCell, TextHash, std::equal_to<>>;
+    static constexpr uint64_t kKeySeed = 0x9E3779B97F4A7C15ull;
+    static uint64_t MixKey(uint64_t x) {
+        x ^= x >> 32;
+        x *= 0xD6E8FEB86659FD93ull;
+        x ^= x >> 32;
+        return x;
+    }
+    static void MakeLongKey(std::string_view text, Key* key);
 
-    std::unique_ptr<Map> map_;
+    // Open addressing with linear probing over three parallel arrays: two-byte tags (a search
+    // that misses seldom leaves them), slots with the head of the key and the cell (a search for
+    // a short key, a code or a pinyin key, needs nothing else), and the entry of each slot. The
+    // dense entry array owns the keys and cells.
+    struct Entry {
+        std::string key;
+        PosCell cell;
+        uint32_t hash;
+    };
+    struct Slot {
+        uint64_t head;
+        int32_t* cell;
+    };
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+
+    // The slot that holds the key, or kNoSlot.
+    uint32_t FindSlot(const Key& key) const;
+    void PlaceSlot(uint32_t entry);
+    void Rehash(size_t slotCount);
+
+    std::vector<uint16_t> tags_;  // 0: free
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> slotEntries_;
+    std::vector<Entry> entries_;
+    uint32_t mask_ = 0;
+    bool present_ = false;
+    bool asciiCapitals_ = false;
     int32_t hashSize_ = 0;
     int32_t shared_ = 0;
 };
