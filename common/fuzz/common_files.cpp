@@ -2,8 +2,7 @@
 // block files (both layouts, the older one converted), the bourses' initialisation files, the
 // finance figures, the ex-rights events (then applied to a few bars) and bitmap files.
 #include <base/file.h>
-#include <base/path.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +19,6 @@
 #include "common/stock_manager.h"
 
 namespace {
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char native[] = "/tmp/fuzz_common_XXXXXX";
-        if (mkdtemp(native) == nullptr) abort();
-        base::SetProgramFolder(native);
-        return base::ProgramFolder();
-    }();
-    return folder;
-}
 
 // The code text of a finance record or ex-rights group at `at`, as the readers take it.
 std::string CodeAt(std::string_view bytes, size_t at) {
@@ -57,7 +46,7 @@ void InitFile(std::string_view bytes, uint8_t control) {
 }
 
 void FinanceFile(std::string_view bytes) {
-    const std::string path = Folder() + "import.fin";
+    const std::string path = fuzz_base::ProgramFolder() + "import.fin";
     if (!base::AtomicReplaceFile(path, bytes)) return;
     if (LoadCurrentFinanceFile(path) <= 0) return;
     const CodeInfo key(0x1101, CodeAt(bytes, 8 + 4).c_str());
@@ -69,7 +58,7 @@ void FinanceFile(std::string_view bytes) {
 }
 
 void ExRightsFile(std::string_view bytes) {
-    const std::string path = Folder() + "import.PWR";
+    const std::string path = fuzz_base::ProgramFolder() + "import.PWR";
     if (!base::AtomicReplaceFile(path, bytes)) return;
     if (LoadExRightsFile(path) <= 0) return;
     const CodeInfo key(0x1101, CodeAt(bytes, 12 + 2).c_str());
@@ -96,7 +85,7 @@ void BitmapFile(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Folder();
+    fuzz_base::ProgramFolder();
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 5) {
         case 0:

@@ -1,8 +1,7 @@
 // The server's initialisation answer over damaged bytes: the answer is split into its market
 // blocks, every block is built into the code tables, each rebuilt bourse writes its
 // initialisation file, and that file is read back. The tables are emptied after each input.
-#include <base/path.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +15,7 @@
 #include "common/stock_user_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        char native[] = "/tmp/fuzz_init_answer_XXXXXX";
-        if (mkdtemp(native) == nullptr) abort();
-        base::SetProgramFolder(native);
-        return true;
-    }();
-    (void)ready;
+    fuzz_base::ProgramFolder();
     const char* answer = reinterpret_cast<const char*>(data);
     bool complete = true;
     const std::vector<InitBlockView> blocks = SplitInitAnswer(answer, size, &complete);

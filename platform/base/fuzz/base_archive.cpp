@@ -6,7 +6,7 @@
 #include <base/file.h>
 #include <base/path.h>
 #include <base/runtime_class.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -125,12 +125,7 @@ void Load(base::Archive& ar) {
 }
 
 const std::string& StreamPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/fuzz_archive_XXXXXX";
-        if (mkdtemp(folder) == nullptr) abort();
-        base::SetProgramFolder(folder);
-        return base::ProgramFolder() + "stream.bin";
-    }();
+    static const std::string path = fuzz_base::ProgramFolder() + "stream.bin";
     return path;
 }
 

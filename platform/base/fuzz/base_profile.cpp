@@ -5,7 +5,7 @@
 #include <base/file.h>
 #include <base/path.h>
 #include <base/profile.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +16,7 @@
 namespace {
 
 const std::string& ProfilePath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/fuzz_profile_XXXXXX";
-        if (mkdtemp(folder) == nullptr) abort();
-        base::SetProgramFolder(folder);
-        return base::ProgramFolder() + "fuzz.ini";
-    }();
+    static const std::string path = fuzz_base::ProgramFolder() + "fuzz.ini";
     return path;
 }
 

@@ -2,8 +2,7 @@
 // packed DIB (as resources and the clipboard hold them). A bitmap that was read is packed and
 // encoded again and its 3-D colours mapped, which walks every pixel the reader produced.
 #include <base/file.h>
-#include <base/path.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 #include <ui/bitmap_io.h>
 #include <ui/gdi.h>
 
@@ -15,12 +14,7 @@
 namespace {
 
 const std::string& BitmapPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/fuzz_bitmap_XXXXXX";
-        if (mkdtemp(folder) == nullptr) abort();
-        base::SetProgramFolder(folder);
-        return base::ProgramFolder() + "fuzz.bmp";
-    }();
+    static const std::string path = fuzz_base::ProgramFolder() + "fuzz.bmp";
     return path;
 }
 

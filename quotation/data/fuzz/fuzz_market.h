@@ -4,7 +4,7 @@
 // open. Made once per process.
 #pragma once
 
-#include <base/path.h>
+#include <fuzz_base/program_folder.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -100,9 +100,7 @@ inline const std::vector<CodeInfo>& Codes() {
 // Sets everything up once; the program folder in Windows form.
 inline const std::string& Ground() {
     static const std::string folder = [] {
-        char native[] = "/tmp/fuzz_qdata_XXXXXX";
-        if (mkdtemp(native) == nullptr) abort();
-        base::SetProgramFolder(native);
+        const std::string programFolder = fuzz_base::ProgramFolder();
         FixDataRoots(nullptr);
         FreeAllBourses();
         AddBourse(Block("上海", 0x1100,
@@ -117,7 +115,7 @@ inline const std::string& Ground() {
             Block("黄金", 0x6100, {Type("现货", 0x6101, 2, 0, 660)},
                   {{"黄金9999", 0x6101, "AU9999", 450000}, {"黄金延期", 0x6101, "AUTD", 451000}}));
         CQXDisk::OpenAllMarketTrendFiles();
-        return base::ProgramFolder();
+        return programFolder;
     }();
     return folder;
 }

@@ -2,8 +2,7 @@
 // ".dfx" file; the block index is built and every indexed instrument's bars and raw records are
 // read.
 #include <base/file.h>
-#include <base/path.h>
-#include <stdlib.h>
+#include <fuzz_base/program_folder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -42,23 +41,13 @@ void Import(const std::string& path, int priceUnit) {
     }
 }
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char native[] = "/tmp/fuzz_day_import_XXXXXX";
-        if (mkdtemp(native) == nullptr) abort();
-        base::SetProgramFolder(native);
-        return base::ProgramFolder();
-    }();
-    return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const bool dfx = (data[0] & 1) != 0;
-    const std::string path = Folder() + (dfx ? "fuzz.dfx" : "fuzz.dad");
+    const std::string path = fuzz_base::ProgramFolder() + (dfx ? "fuzz.dfx" : "fuzz.dad");
     if (!base::AtomicReplaceFile(path, bytes)) return 0;
     // Price units as the instrument tables give them (0 reads as 1).
     const int priceUnit = (data[0] >> 1) % 4 == 0 ? 0 : 1000;
