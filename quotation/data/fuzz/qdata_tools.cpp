@@ -48,7 +48,7 @@ void Merge(const uint8_t* p, std::string_view bytes) {
     qdata::MergeParams params;
     // A start date the data may hold and a day count, an end date or dates from the data.
     params.startDate = (p[0] & 4) ? I32(p + 1) : 20100104 + p[1] % 64;
-    params.countOrEnd = (p[0] & 8) ? I32(p + 5) : p[5] % 8;
+    params.countOrEnd = (p[0] & 8) ? I32(p + 4) : p[5] % 8;
     params.mode = minutes ? 1 : 0;
     params.outputPath = folder + "merged.dfx";
     std::vector<CodeInfo> selected;
