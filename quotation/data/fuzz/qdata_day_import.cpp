@@ -23,7 +23,7 @@ struct Indexed : Reader {
         for (const auto& [key, position] : this->index_) {
             CodeInfo code;
             static_assert(sizeof code == sizeof key);
-            std::memcpy(&code, &key, sizeof code);
+            std::memcpy(static_cast<void*>(&code), &key, sizeof code);
             codes.push_back(code);
         }
         return codes;
