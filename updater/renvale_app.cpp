@@ -76,9 +76,8 @@ std::string GetMainCommandLine() {
 
 bool FileExists(std::string_view path) { return base::PathExists(path); }
 
-int FindProcessByName(std::string_view name) {
-    if (name.empty()) return -1;
-    std::vector<base::ProcessId> found = base::FindProcessesByName(name);
+int FindProcessByPath(std::string_view programPath) {
+    std::vector<base::ProcessId> found = base::FindProcessesByPath(programPath);
     return found.empty() ? -1 : found.front();
 }
 
@@ -109,7 +108,9 @@ bool CRenvaleApp::InitInstance() {
 }
 
 int CRenvaleApp::ExitInstance() {
-    if (FindProcessByName(appName_) != -1) return 0;
+    // Only the main program of this folder counts as running.
+    if (IsPlainFileName(appName_) && FindProcessByPath(programDirectory_ + appName_) != -1)
+        return 0;
     std::string commandLine = GetMainCommandLine();
     // Nothing names the main program: there is nothing to start.
     if (commandLine.empty()) return 0;
@@ -159,7 +160,9 @@ void CRenvaleApp::ReplaceOstrel() {
     if (!exists) return;
     WriteLog("检测到Ostrel需要升级");
 
-    int pid = FindProcessByName(name);
+    std::string target = programDirectory_ + name;
+    // Only the process running the file about to be replaced is ended.
+    int pid = FindProcessByPath(target);
     if (pid != -1) {
         WriteLog("关闭Ostrel进程");
         base::Sleep(500);
@@ -168,7 +171,6 @@ void CRenvaleApp::ReplaceOstrel() {
         base::EndProcess(pid, 1000);
     }
 
-    std::string target = programDirectory_ + name;
     WriteLog(base::Format("复制%s到%s", newCopy.c_str(), target.c_str()));
     // The target is replaced whole or not at all; the new copy stays for the next run until
     // the replacement has succeeded.

@@ -33,9 +33,10 @@ std::string GetUpdateIniPath();
 std::string GetMainCommandLine();
 
 bool FileExists(std::string_view path);
-// Identifier of the first running process of this user whose executable file name equals `name`
-// without case, or -1. An empty name matches nothing.
-int FindProcessByName(std::string_view name);
+// Identifier of the first running process of this user whose program file is the file at
+// `programPath` (Windows form; a name is matched without case where the folder holds no exact
+// spelling), or -1. A program of the same name in another folder does not count.
+int FindProcessByPath(std::string_view programPath);
 // Starts `commandLine` (relative to the program folder: a plain file name, then optional blank
 // separated arguments, double quotes grouping blanks) without a shell; when that fails, the file
 // is handed to the desktop's opener. Always 1.

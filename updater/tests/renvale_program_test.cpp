@@ -2,8 +2,9 @@
 // updater and the main application. The folder name holds a blank and Chinese characters, as
 // customers' install folders do, so that no step may split or re-encode a path.
 //
-// Running processes are found by executable name, and the tests of this file run in parallel:
-// every test uses names of its own, so that one test never ends or sees another's process.
+// Running processes are found by their program file in the program folder; the tests of this
+// file run in parallel and each uses names of its own all the same, so that a fault that matched
+// by name alone could never end another test's process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,7 +48,7 @@ void WriteAll(const std::string& path, const std::string& bytes,
     fs::permissions(path, perms);
 }
 
-// Settings files are written as the original tools wrote them: GBK, CRLF.
+// Settings files are written as the installers write them: GBK, CRLF.
 std::string Ini(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
@@ -114,10 +115,12 @@ class RenvaleProgram : public ::testing::Test {
         return ReadAll(root_ + "/" + marker + ".ran");
     }
 
-    // A running program under the given file name in the program folder: a copy of sleep, so
-    // that the process's executable carries that name.
-    pid_t StartSleeper(const std::string& name) {
-        std::string path = dir_ + "/" + name;
+    // A running program under the given file name in the program folder (or in another folder
+    // of the test's root): a copy of sleep, so that the process's executable carries that name.
+    pid_t StartSleeper(const std::string& name, const std::string& otherFolder = "") {
+        const std::string folder = otherFolder.empty() ? dir_ : root_ + "/" + otherFolder;
+        fs::create_directories(folder);
+        std::string path = folder + "/" + name;
         fs::copy_file("/bin/sleep", path, fs::copy_options::overwrite_existing);
         char arg0[] = "sleep";
         char arg1[] = "60";
@@ -246,6 +249,9 @@ TEST_F(RenvaleProgram, NewCopyReplacesTargetAndMainStarts) {
 
 TEST_F(RenvaleProgram, RunningFirstStageIsEndedBeforeTheCopy) {
     PutSettings("update.ini", {"[Update]", "Ostrel=Ostrel_Run"});
+    // A program of the same name in another folder is not the one being replaced. It is started
+    // first, so that it comes first in the process list.
+    pid_t elsewhere = StartSleeper("Ostrel_Run", "elsewhere");
     pid_t sleeper = StartSleeper("Ostrel_Run");
     PutNewCopy("Ostrel_Run", "new version");
 
@@ -255,7 +261,9 @@ TEST_F(RenvaleProgram, RunningFirstStageIsEndedBeforeTheCopy) {
     int status = 0;
     EXPECT_EQ(waitpid(sleeper, &status, WNOHANG), sleeper);
     EXPECT_TRUE(WIFSIGNALED(status));
-    sleepers_.clear();
+    std::erase(sleepers_, sleeper);
+    EXPECT_EQ(waitpid(elsewhere, &status, WNOHANG), 0);
+    EXPECT_EQ(kill(elsewhere, 0), 0);
     EXPECT_EQ(ReadAll(Native("Ostrel_Run")), "new version");
     EXPECT_FALSE(fs::exists(UpdateCopy("Ostrel_Run")));
 }
@@ -307,6 +315,20 @@ TEST_F(RenvaleProgram, RunningMainProgramIsNotStartedAgain) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"Renvale启动", "Renvale 查找文件",
                                                folder_ + "update\\Ostrel_Main", "FileExist=0"}));
     EXPECT_TRUE(RanNot("Start_Running"));
+}
+
+TEST_F(RenvaleProgram, MainProgramOfTheSameNameElsewhereIsNoReasonNotToStart) {
+    PutSettings("update.ini", {"[Update]", "Ostrel=Ostrel_Else", "AppName=Main_Else"});
+    pid_t elsewhere = StartSleeper("Main_Else", "elsewhere");
+    MainStandIn("Main_Else");
+
+    EXPECT_EQ(RunRenvale(), 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Renvale启动", "Renvale 查找文件",
+                                               folder_ + "update\\Ostrel_Else", "FileExist=0",
+                                               "启动主程序：" + folder_ + "Main_Else"}));
+    EXPECT_TRUE(Ran("Main_Else"));
+    int status = 0;
+    EXPECT_EQ(waitpid(elsewhere, &status, WNOHANG), 0);
 }
 
 TEST_F(RenvaleProgram, FailedCopyKeepsNewCopyForTheNextRun) {

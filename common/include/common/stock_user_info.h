@@ -3,9 +3,9 @@
 //
 // StockUserInfo and StockUserBlock are in-memory objects with virtual operations; wherever one is
 // stored or handed on as bytes it goes through EncodeStored/DecodeStored, which give the 56-byte
-// (88-byte) layout exactly: 4 bytes where the original kept its virtual table (zeros), the key at
-// 4, the name at 12, the pinyin key at 28, the previous close at 44, a spare word at 48, the
-// five-day average volume at 52 and, for a block, its name at 56.
+// (88-byte) stored layout exactly: 4 bytes of zeros where the stored layout keeps a virtual table
+// slot, the key at 4, the name at 12, the pinyin key at 28, the previous close at 44, a spare word
+// at 48, the five-day average volume at 52 and, for a block, its name at 56.
 #pragma once
 
 #include <cstddef>

@@ -144,7 +144,7 @@ void GlobalGdiData::UpdateSysColors() {
     // A fresh memory context holds a monochrome bitmap; the screen's depth is that of a colour
     // bitmap.
     ui::Bitmap probe;
-    probe.CreateColorBitmap(1, 1);
+    probe.CreateCompatibleBitmap(nullptr, 1, 1);
     const ui::HGDIOBJ old = screen.SelectObject(probe.handle());
     bitsPerPixel = screen.GetDeviceCaps(ui::BITSPIXEL);
     screen.SelectObject(old);
@@ -230,7 +230,7 @@ bool SaveWindowImage(std::string_view path, ui::HWND window) {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     ui::Bitmap picture;
-    if (!picture.CreateColorBitmap(width, height)) return false;
+    if (!picture.CreateCompatibleBitmap(nullptr, width, height)) return false;
     {
         ui::ClientDC source(window);
         ui::DC memory;

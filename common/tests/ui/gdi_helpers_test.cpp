@@ -208,7 +208,7 @@ TEST_F(GdiHelpersTest, PicturesWithAlpha) {
     ui::DC target;
     ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
     ui::Bitmap surface;
-    ASSERT_TRUE(surface.CreateColorBitmap(2, 1));
+    ASSERT_TRUE(surface.CreateCompatibleBitmap(&target, 2, 1));
     const ui::HGDIOBJ old = target.SelectObject(surface.handle());
     target.FillSolidRect(ui::Rect(0, 0, 2, 1), ui::RGB(255, 255, 255));
     DrawBitmapBlend(&target, 0, 0, 2, 1, bitmap.GetSafeHandle(), 0, 0, 2, 1, 255);

@@ -107,7 +107,7 @@ uint32_t StrToUL(std::string_view s, int radix, size_t* consumed) {
 
 double StrToD(std::string_view s, size_t* consumed) {
     // Only the plain decimal form: [blanks][sign]digits[.digits][e[sign]digits]. Hexadecimal
-    // floats, "inf" and "nan" give 0 with nothing consumed, as the original runtime did.
+    // floats, "inf" and "nan" give 0 with nothing consumed, as the Windows runtime did.
     size_t i = 0;
     while (i < s.size() && IsBlank(s[i])) ++i;
     size_t start = i;

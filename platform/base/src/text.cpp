@@ -82,7 +82,7 @@ locale_t CLocale() {
     return loc;
 }
 
-// Rewrites the original runtime's size prefixes into glibc's: a single 'l' before an integer
+// Rewrites the Windows runtime's size prefixes into glibc's: a single 'l' before an integer
 // conversion meant 32 bits, "I64" 64 bits and "I32"/"I" 32 bits. Everything else is kept.
 std::string NormaliseFormat(const char* fmt) {
     std::string out;

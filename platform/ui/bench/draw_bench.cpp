@@ -23,7 +23,7 @@ struct MemCanvas {
     ui::HGDIOBJ old;
     MemCanvas() {
         dc.CreateCompatibleDC(nullptr);
-        bmp.CreateColorBitmap(kW, kH);
+        bmp.CreateCompatibleBitmap(&dc, kW, kH);
         old = dc.SelectObject(bmp);
         dc.FillSolidRect(0, 0, kW, kH, 0);
     }

@@ -119,6 +119,11 @@ class EditCtl : public Control {
             if (text_) {
                 const bool wrap = !(newStyle & (ES_AUTOHSCROLL | WS_HSCROLL));
                 text_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+                // Scroll bars given or taken away later take effect too.
+                text_->setVerticalScrollBarPolicy((newStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+                text_->setHorizontalScrollBarPolicy(
+                    (newStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             }
         }
     }

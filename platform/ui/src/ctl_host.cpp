@@ -369,7 +369,7 @@ bool Control::OwnerDraw(QPainter& p, const QRect& where, QPoint toClient, const 
                         std::uintptr_t itemData) {
     const HWND parent = ParentHwnd();
     if (!parent || where.isEmpty()) return false;
-    HBITMAP bmp = CreateColorBitmap(where.width(), where.height());
+    HBITMAP bmp = CreateCompatibleBitmap(nullptr, where.width(), where.height());
     DC dc;
     dc.CreateCompatibleDC(nullptr);
     const HGDIOBJ old = dc.SelectObject(bmp);

@@ -747,7 +747,8 @@ void ListViewCtl::PaintRow(QPainter* p, const QStyleOptionViewItem& o, const QMo
     cdSub_.clear();
     bool skip = false;
     if (cdStage_ & CDRF_NOTIFYITEMDRAW) {
-        HBITMAP bmp = CreateColorBitmap(std::max(1, rect.width()), std::max(1, rect.height()));
+        HBITMAP bmp =
+            CreateCompatibleBitmap(nullptr, std::max(1, rect.width()), std::max(1, rect.height()));
         DC dc;
         dc.CreateCompatibleDC(nullptr);
         const HGDIOBJ old = dc.SelectObject(bmp);

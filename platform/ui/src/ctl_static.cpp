@@ -28,6 +28,8 @@ bool IsText(UINT t) {
 // The text as drawn: "&x" underlines x on Windows; here the mark is dropped, "&&" is one '&'.
 QString DisplayText(const std::string& gbk, bool noPrefix) {
     QString t = core::ToQt(gbk);
+    // CR LF ends a line, as in every text control.
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (noPrefix) return t;
     QString out;
     for (int i = 0; i < t.size(); ++i) {
@@ -61,7 +63,10 @@ class TextLabel : public QLabel {
         const QRect cr = contentsRect();
         QTextOption opt(alignment() & Qt::AlignHorizontal_Mask);
         opt.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-        QTextLayout layout(t, font());
+        // A text layout breaks lines only at line separators.
+        QString laid = t;
+        laid.replace(QChar('\n'), QChar::LineSeparator);
+        QTextLayout layout(laid, font());
         layout.setTextOption(opt);
         int y = 0;
         layout.beginLayout();

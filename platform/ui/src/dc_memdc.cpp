@@ -28,7 +28,7 @@ CMemDC::CMemDC(DC* target, const Rect* rect) : target_(target) {
         direct();
         return;
     }
-    bitmap_ = CreateColorBitmap(d.width(), d.height());
+    bitmap_ = CreateCompatibleBitmap(nullptr, d.width(), d.height());
     if (!bitmap_) {
         direct();
         return;
@@ -70,7 +70,7 @@ CMemDC::~CMemDC() {
 
 RecordingDC::RecordingDC(int width, int height, int charWidth, int lineHeight, int ascent) {
     CreateCompatibleDC(nullptr);
-    bitmap_ = CreateColorBitmap(std::max(1, width), std::max(1, height));
+    bitmap_ = CreateCompatibleBitmap(nullptr, std::max(1, width), std::max(1, height));
     if (auto b = LookupBitmap(bitmap_)) b->image.fill(0xFFFFFFFFu);
     old_ = SelectObject(bitmap_);
     DcState& s = *DcAccess::Of(this);

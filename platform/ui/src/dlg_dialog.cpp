@@ -410,37 +410,6 @@ LRESULT Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return Window::DefWindowProc(message, wParam, lParam);
 }
 
-// ---- item helpers (members)
-
-void Dialog::SetDlgItemText(int nID, const std::string& text) {
-    ui::SetDlgItemText(m_hWnd, nID, text);
-}
-int Dialog::GetDlgItemText(int nID, std::string& text) const {
-    text = ui::GetDlgItemText(m_hWnd, nID);
-    return int(text.size());
-}
-std::string Dialog::GetDlgItemText(int nID) const { return ui::GetDlgItemText(m_hWnd, nID); }
-void Dialog::SetDlgItemInt(int nID, UINT value, bool bSigned) {
-    ui::SetDlgItemInt(m_hWnd, nID, value, bSigned);
-}
-UINT Dialog::GetDlgItemInt(int nID, bool* pTranslated, bool bSigned) const {
-    return ui::GetDlgItemInt(m_hWnd, nID, pTranslated, bSigned);
-}
-void Dialog::CheckDlgButton(int nID, UINT nCheck) { ui::CheckDlgButton(m_hWnd, nID, nCheck); }
-UINT Dialog::IsDlgButtonChecked(int nID) const { return ui::IsDlgButtonChecked(m_hWnd, nID); }
-void Dialog::CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) {
-    ui::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck);
-}
-int Dialog::GetCheckedRadioButton(int nIDFirst, int nIDLast) const {
-    for (int id = nIDFirst; id <= nIDLast; ++id) {
-        if (ui::GetDlgItem(m_hWnd, id) && ui::IsDlgButtonChecked(m_hWnd, id)) return id;
-    }
-    return 0;
-}
-LRESULT Dialog::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ui::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
-}
-
 namespace dlg {
 // The navigation code tells the dialog object where the focus went.
 void NoteFocus(HWND dlgHwnd, HWND focus) {

@@ -107,14 +107,14 @@ DialogItemTemplate EditText(int id, int x, int y, int cx, int cy, std::uint32_t 
     return Item(dlg::kEditClass, "", id, dlg::kEsLeft | WS_BORDER | WS_TABSTOP, style, removeStyle,
                 x, y, cx, cy);
 }
-DialogItemTemplate ComboBox(int id, int x, int y, int cx, int cy, std::uint32_t style,
-                            std::uint32_t removeStyle) {
+DialogItemTemplate ComboBoxItem(int id, int x, int y, int cx, int cy, std::uint32_t style,
+                                std::uint32_t removeStyle) {
     // A drop-down style given replaces the default simple one.
     const std::uint32_t type = (style & dlg::kCbsTypeMask) ? 0 : dlg::kCbsSimple;
     return Item("ComboBox", "", id, type | WS_TABSTOP, style, removeStyle, x, y, cx, cy);
 }
-DialogItemTemplate ListBox(int id, int x, int y, int cx, int cy, std::uint32_t style,
-                           std::uint32_t removeStyle) {
+DialogItemTemplate ListBoxItem(int id, int x, int y, int cx, int cy, std::uint32_t style,
+                               std::uint32_t removeStyle) {
     return Item("ListBox", "", id, dlg::kLbsNotify | WS_BORDER | WS_TABSTOP, style, removeStyle, x,
                 y, cx, cy);
 }

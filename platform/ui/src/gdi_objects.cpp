@@ -319,7 +319,7 @@ QImage NewImage(int w, int h, QImage::Format f) {
 
 }  // namespace
 
-HBITMAP CreateColorBitmap(int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC /*dc*/, int width, int height) {
     QImage img = NewImage(width, height, QImage::Format_RGB32);
     if (img.isNull()) return 0;
     img.fill(0xFF000000u);

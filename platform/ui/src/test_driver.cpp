@@ -9,10 +9,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
+#include <QWidget>
 #include <chrono>
 
 #include "core.h"
+#include "ctl_host.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/loop.h"
@@ -147,10 +150,25 @@ void SendKey(int vk, bool down, bool autoRepeat) {
     QCoreApplication::sendEvent(w, &ev);
 }
 
+// A control's toolkit widget lies over its window's client area (and, for some, the scroll
+// bands) and shows above the window's own image, as on the screen.
+void RenderControlWidget(QPainter& p, const WindowData& d, bool clientOnly) {
+    const ctl::Control* c = ctl::ControlOf(d.hwnd);
+    QWidget* w = c ? c->widget() : nullptr;
+    if (!w || w->isHidden()) return;
+    const Rect inner = clientOnly ? Rect() : InnerInsets(d);
+    w->render(&p, QPoint(inner.left, inner.top), QRegion(QRect(QPoint(0, 0), w->size())),
+              QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
 void RenderInto(QPainter& p, WindowData& d, QPoint origin, bool clientOnly) {
+    // A masked window (a group box takes only its frame band) shows only inside its mask.
+    const bool masked = !clientOnly && d.widget && !d.widget->mask().isEmpty();
     p.save();
+    if (masked) p.setClipRegion(d.widget->mask().translated(origin), Qt::IntersectClip);
     p.translate(origin);
     PaintSelf(p, d, clientOnly);
+    RenderControlWidget(p, d, clientOnly);
     p.restore();
     const Rect inner = clientOnly ? Rect() : InnerInsets(d);
     std::vector<HWND> kids;

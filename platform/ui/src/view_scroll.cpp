@@ -115,7 +115,7 @@ void ScrollView::UpdateBars() {
         si.nMax = std::max(0, total - 1);
         si.nPage = UINT(page);
         si.nPos = at;
-        SetScrollInfo(m_hWnd, bar, &si, true);
+        ui::SetScrollInfo(m_hWnd, bar, &si, true);
     };
     setBar(SB_HORZ, needH, m_totalDev.cx, avail.cx, pos.x);
     setBar(SB_VERT, needV, m_totalDev.cy, avail.cy, pos.y);
@@ -142,8 +142,8 @@ void ScrollView::ScrollToPosition(Point pt) {
     if (pos.x == m_ptScroll.x && pos.y == m_ptScroll.y) return;
     const Point old = m_ptScroll;
     m_ptScroll = pos;
-    if (style & WS_HSCROLL) SetScrollPos(m_hWnd, SB_HORZ, pos.x, true);
-    if (style & WS_VSCROLL) SetScrollPos(m_hWnd, SB_VERT, pos.y, true);
+    if (style & WS_HSCROLL) ui::SetScrollPos(m_hWnd, SB_HORZ, pos.x, true);
+    if (style & WS_VSCROLL) ui::SetScrollPos(m_hWnd, SB_VERT, pos.y, true);
     ScrollWindow(old.x - pos.x, old.y - pos.y);
 }
 
@@ -165,8 +165,8 @@ bool ScrollView::OnScrollBy(Size sizeScroll, bool doScroll) {
     if (doScroll) {
         const Point old = m_ptScroll;
         m_ptScroll = Point(x, y);
-        if (x != old.x) SetScrollPos(m_hWnd, SB_HORZ, x, true);
-        if (y != old.y) SetScrollPos(m_hWnd, SB_VERT, y, true);
+        if (x != old.x) ui::SetScrollPos(m_hWnd, SB_HORZ, x, true);
+        if (y != old.y) ui::SetScrollPos(m_hWnd, SB_VERT, y, true);
         ScrollWindow(old.x - x, old.y - y);
     }
     return true;

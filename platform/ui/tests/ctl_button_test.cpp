@@ -249,6 +249,23 @@ TEST_F(ButtonTest, ParentColoursReachCheckBoxesAndStatics) {
     DeleteObject(brush);
 }
 
+TEST_F(ButtonTest, StaticTextBreaksItsLinesAtCrLf) {
+    HWND s = Make(WC_STATIC, SS_LEFT | SS_NOPREFIX, Rect(10, 10, 210, 60), "上一行\r\n下一行", 1);
+    const test::Image image = test::RenderWindow(s);
+    ASSERT_EQ(image.height, 50);
+    // Text in two bands, one line apart; nothing right of the short first line's end.
+    auto ink = [&](int top, int bottom, int left, int right) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (image.Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT)) ++n;
+        return n;
+    };
+    EXPECT_GT(ink(0, 15, 0, 60), 10);
+    EXPECT_GT(ink(15, 32, 0, 60), 10);
+    EXPECT_EQ(ink(0, 50, 100, 200), 0);
+}
+
 TEST_F(ButtonTest, StaticTextNotifyAndFrames) {
     HWND plain = Make(WC_STATIC, SS_LEFT, Rect(10, 10, 110, 30), "A&&B &C", 1);
     HWND notify = Make(WC_STATIC, SS_LEFT | SS_NOTIFY, Rect(10, 40, 110, 60), "n", 2);
@@ -259,6 +276,9 @@ TEST_F(ButtonTest, StaticTextNotifyAndFrames) {
     EXPECT_EQ(GetWindowText(plain), "A&&B &C");
     SetWindowText(plain, "新的");
     EXPECT_EQ(core::FromQt(label->text()), "新的");
+    SetWindowText(plain, "第一行\r\n第二行");  // CR LF ends a line
+    EXPECT_EQ(core::FromQt(label->text()), "第一行\n第二行");
+    EXPECT_EQ(GetWindowText(plain), "第一行\r\n第二行");
 
     // A plain static passes clicks to its parent; a notifying one tells it.
     int parentDowns = 0;

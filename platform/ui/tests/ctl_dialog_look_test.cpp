@@ -24,10 +24,10 @@ DialogTemplate LookTemplate() {
     t.pointSize = 9;
     t.items = {
         LText("伦敦金价格AB12", kLabel, 7, 7, 80, 8),
-        ComboBox(kList, 7, 20, 100, 60, CBS_DROPDOWNLIST | WS_VSCROLL),
+        ComboBoxItem(kList, 7, 20, 100, 60, CBS_DROPDOWNLIST | WS_VSCROLL),
         EditText(kEdit, 7, 38, 100, 12),
-        ComboBox(kDrop, 120, 20, 100, 80, CBS_DROPDOWN | WS_VSCROLL),
-        ComboBox(kSimple, 120, 50, 100, 50, CBS_SIMPLE),
+        ComboBoxItem(kDrop, 120, 20, 100, 80, CBS_DROPDOWN | WS_VSCROLL),
+        ComboBoxItem(kSimple, 120, 50, 100, 50, CBS_SIMPLE),
     };
     return t;
 }
@@ -132,7 +132,7 @@ TEST_F(LookTest, EightUnitLabelShowsWholeGlyphsFromItsTop) {
     DC dc;
     dc.CreateCompatibleDC(nullptr);
     Bitmap bmp;
-    bmp.CreateColorBitmap(label.Width(), 60);
+    bmp.CreateCompatibleBitmap(&dc, label.Width(), 60);
     const HGDIOBJ oldBmp = dc.SelectObject(bmp);
     const HGDIOBJ oldFont = dc.SelectObject(font);
     dc.FillSolidRect(0, 0, label.Width(), 60, RGB(255, 255, 255));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "ctl_test_util.h"
 
@@ -168,6 +169,17 @@ TEST_F(EditTest, MultiLineLinesUseCrLfAndBytes) {
     Type("y");
     EXPECT_EQ(edit.GetWindowText(), "l1\r\n中文2\r\nz\r\ny");
     edit.Detach();
+}
+
+TEST_F(EditTest, ScrollBarsFollowLaterStyleChanges) {
+    HWND e = Make(WC_EDIT, ES_MULTILINE | WS_VSCROLL, Rect(10, 10, 80, 60), "", 302);
+    auto* text = qobject_cast<QPlainTextEdit*>(Widget(e));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    ModifyStyle(e, WS_VSCROLL, 0, SWP_FRAMECHANGED);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    ModifyStyle(e, 0, WS_VSCROLL, SWP_FRAMECHANGED);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST_F(EditTest, WrappedLinesCount) {

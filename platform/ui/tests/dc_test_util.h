@@ -25,7 +25,7 @@ struct Canvas {
 
     Canvas(int width, int height, COLORREF bg = 0xFFFFFF) : w(width), h(height) {
         dc.CreateCompatibleDC(nullptr);
-        bmp.CreateColorBitmap(w, h);
+        bmp.CreateCompatibleBitmap(&dc, w, h);
         old = dc.SelectObject(bmp);
         dc.FillSolidRect(0, 0, w, h, bg);
         dc.SetBkColor(0xFFFFFF);

@@ -36,7 +36,7 @@ TEST(GdiObjects, HandlesNameTheirTypeAndRecordsReadBack) {
     EXPECT_EQ(GetObjectType(hatch.handle()), OBJ_BRUSH);
 
     Bitmap bmp;
-    ASSERT_TRUE(bmp.CreateColorBitmap(7, 5));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(nullptr, 7, 5));
     BITMAP bm;
     ASSERT_TRUE(bmp.GetBitmap(&bm));
     EXPECT_EQ(bm.bmWidth, 7);
@@ -46,7 +46,7 @@ TEST(GdiObjects, HandlesNameTheirTypeAndRecordsReadBack) {
 
     EXPECT_EQ(CreatePen(-1, 0, 0), 0u);  // unknown styles fail
     EXPECT_EQ(CreatePen(7, 0, 0), 0u);
-    EXPECT_EQ(CreateColorBitmap(0, 5), 0u);
+    EXPECT_EQ(CreateCompatibleBitmap(nullptr, 0, 5), 0u);
     EXPECT_EQ(GetObjectType(0x12345678), 0);
 }
 
@@ -427,7 +427,7 @@ class ImageLists : public ::testing::Test {
   protected:
     // A strip of three 4x4 cells: red, a black cell with a mask-coloured centre, blue.
     void SetUp() override {
-        strip.CreateColorBitmap(12, 4);
+        strip.CreateCompatibleBitmap(nullptr, 12, 4);
         DC dc;
         dc.CreateCompatibleDC(nullptr);
         HGDIOBJ old = dc.SelectObject(strip);

@@ -489,6 +489,7 @@ bool TradeServer::HandleRequest(Port port, int fd, const std::string& wire) {
     Request request;
     request.port = port;
     request.wire = wire;
+    request.received = std::chrono::steady_clock::now();
     std::string packet;
     if (port == Port::kAuth) {
         EVP_PKEY* key = LoadPrivateKey(keys_.serverKeyPem);
@@ -853,6 +854,16 @@ bool TradeServer::WaitForRequests(size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return requests_.size() >= count; });
+}
+
+bool TradeServer::WaitForRequestsOf(const std::string& code, size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        size_t seen = 0;
+        for (const Request& r : requests_)
+            if (r.code == code) ++seen;
+        return seen >= count;
+    });
 }
 
 void TradeServer::ClearRequests() {

@@ -190,7 +190,7 @@ int CCommHandler::OpenInterfaceYCEx() {
                 ports.push_back(Value(servers_[i], "broadcast_port"));
             }
             ProxySettings proxy = SessionEnv().Proxy();
-            if (proxy.type != kProxyNone) {
+            if (proxy.type != ProxyType::kNone) {
                 // Every connect goes to the proxy, which tunnels to the current server.
                 SessionEnv().SetPushTargetThroughProxy(
                     Value(current, "broadcast_ip"),

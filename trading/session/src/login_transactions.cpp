@@ -93,7 +93,7 @@ bool SplitUpdaterEntry(const std::string& entry, std::string& program, std::stri
 
 std::string CTraderCpMgr::ProxyResolve(const std::string& host) const {
     // Through a proxy the name goes to the proxy unresolved.
-    if (SessionEnv().Proxy().type != kProxyNone) return host;
+    if (SessionEnv().Proxy().type != ProxyType::kNone) return host;
     return ResolveHost(host);
 }
 
@@ -306,8 +306,9 @@ int CTraderCpMgr::UserLogin(bool& needSetEmail, const std::string& loginMode) {
     CQuotePriceHelper::Instance().SetQuoteMap(&data_);
 
     GetParaValue("MaxEntrAmount", "0");
-    CDelayReqHandler& delay = s_.delayHandler ? *s_.delayHandler : CDelayReqHandler::Instance();
-    delay.Start(GetParaValue("BroadcastDelayActionTime", "700"));
+    delay_->Start(GetParaValue("BroadcastDelayActionTime", "700"));
+    // The whole account after the delay: funds, deferred positions, storage, customer data.
+    delay_->RequestAll();
 
     if (comm_->OpenInterfaceYCEx() != 0) {
         if (s_.prompts) s_.prompts->ShowMessage("打开广播端口失败！", false);

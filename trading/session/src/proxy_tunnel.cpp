@@ -66,7 +66,7 @@ std::string Socks5ConnectRequest(uint32_t address, uint16_t port) {
     return out;
 }
 
-ProxyTunnel::ProxyTunnel(int type, std::string targetHost, int targetPort, std::string user,
+ProxyTunnel::ProxyTunnel(ProxyType type, std::string targetHost, int targetPort, std::string user,
                          std::string password)
     : type_(type),
       host_(std::move(targetHost)),
@@ -90,27 +90,28 @@ ProxyTunnel::Step ProxyTunnel::Open(size_t consumed) {
 ProxyTunnel::Step ProxyTunnel::Begin(std::string* toSend) {
     toSend->clear();
     if (port_ <= 0 || port_ > 65535) return Fail("target port " + std::to_string(port_));
-    if (type_ == kProxySocks4 || type_ == kProxySocks5) {
+    if (type_ == ProxyType::kSocks4 || type_ == ProxyType::kSocks5) {
         // A name would become 255.255.255.255 as an address text; resolve it instead.
         if (net::ResolveIpv4(host_, &address_) != 0)
             return Fail("target host " + host_ + " does not resolve");
     }
     switch (type_) {
-        case kProxyHttp:
+        case ProxyType::kHttp:
             *toSend = HttpConnectRequest(host_, port_, user_, password_);
             phase_ = Phase::kHttp;
             return Step::kSend;
-        case kProxySocks4:
+        case ProxyType::kSocks4:
             *toSend = Socks4ConnectRequest(address_, static_cast<uint16_t>(port_));
             phase_ = Phase::kSocks4;
             return Step::kSend;
-        case kProxySocks5:
+        case ProxyType::kSocks5:
             *toSend = Socks5Greeting(!user_.empty());
             phase_ = Phase::kSocks5Method;
             return Step::kSend;
-        default:
-            return Fail("proxy type " + std::to_string(type_));
+        case ProxyType::kNone:
+            break;
     }
+    return Fail("proxy type " + std::to_string(static_cast<int>(type_)));
 }
 
 ProxyTunnel::Step ProxyTunnel::Feed(std::string_view received, std::string* toSend) {

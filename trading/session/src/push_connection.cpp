@@ -128,8 +128,22 @@ CSelectorIo* CProtocolCommClient::GetSelector() {
     return io.IsRunning() ? &io : nullptr;
 }
 
+int CProtocolCommClient::GetConnState() const {
+    switch (phase_.load()) {
+        case LinkPhase::kConnecting:
+            return kConnConnecting;
+        case LinkPhase::kTunnelling:
+        case LinkPhase::kOpen:
+            return kConnConnected;
+        case LinkPhase::kIdle:
+        case LinkPhase::kFinished:
+            break;
+    }
+    return kConnClosed;
+}
+
 int CProtocolCommClient::Start() {
-    if (finished_) return -1;
+    if (phase_ == LinkPhase::kFinished) return -1;
     stage_ = kStageRunning;
     CSelectorIo::Instance().Start();
     auto alive = alive_;
@@ -169,13 +183,13 @@ void CProtocolCommClient::TearDown() {
         loop->CancelTimer(heartbeatTimer_);
         reconnectTimer_ = tunnelTimer_ = heartbeatTimer_ = 0;
         CloseLink(false);
-        finished_ = true;
+        phase_ = LinkPhase::kFinished;
         *alive = false;
     };
     if (CSelectorIo::Instance().IsRunning()) {
         CSelectorIo::Instance().RunAndWait(task);
     } else {
-        finished_ = true;
+        phase_ = LinkPhase::kFinished;
         *alive_ = false;
     }
 }
@@ -183,7 +197,10 @@ void CProtocolCommClient::TearDown() {
 void CProtocolCommClient::NotifyConnect() {
     auto alive = alive_;
     CSelectorIo::Instance().Post([this, alive] {
-        if (!*alive || finished_ || GetStage() != kStageRunning || link_ || reconnectTimer_) return;
+        if (!*alive || phase_ != LinkPhase::kIdle || GetStage() != kStageRunning ||
+            reconnectTimer_) {
+            return;
+        }
         // A whole round of addresses that failed (or closed before a packet came) pauses.
         int64_t delay = 0;
         if (!addresses_.empty() && failedInRow_ >= addresses_.size()) {
@@ -204,7 +221,7 @@ void CProtocolCommClient::ScheduleConnect(int64_t delayMs) {
 }
 
 void CProtocolCommClient::ConnectNext() {
-    if (finished_ || GetStage() != kStageRunning || link_) return;
+    if (phase_ != LinkPhase::kIdle || GetStage() != kStageRunning) return;
     if (addresses_.empty()) {
         VORN_LOG(VORN_LOG_ERROR, "push connection without an address");
         return;
@@ -214,7 +231,7 @@ void CProtocolCommClient::ConnectNext() {
     link_ = std::make_unique<Link>(this);
     link_->host = host;
     link_->port = port;
-    connState_ = kConnConnecting;
+    phase_ = LinkPhase::kConnecting;
     bool started = port > 0 && port <= 65535 && link_->Create() &&
                    (link_->Connect(host, static_cast<uint16_t>(port)) ||
                     net::AsyncSocket::GetLastError() == net::kWsaEWouldBlock);
@@ -228,7 +245,7 @@ void CProtocolCommClient::OnLinkConnect(int error) {
                  link_->port, error);
         link_->Close();
         link_.reset();  // inside its own notification, as the socket allows
-        connState_ = kConnClosed;
+        phase_ = LinkPhase::kIdle;
         ++failedInRow_;
         NotifyConnect();
         return;
@@ -237,7 +254,7 @@ void CProtocolCommClient::OnLinkConnect(int error) {
     rx_.clear();
     tx_.clear();
     for (auto& f : flow_) f = 0;
-    writable_ = true;
+    phase_ = LinkPhase::kOpen;
     PeerInfo peer;
     peer.addr1 = link_->host;
     peer.port1 = link_->port;
@@ -250,10 +267,7 @@ void CProtocolCommClient::OnLinkConnect(int error) {
     OnConnect(link_->Handle(), peer, 0);
 }
 
-int CProtocolCommClient::OnConnect(int, const PeerInfo&, int) {
-    if (link_) connState_ = kConnConnected;
-    return 0;
-}
+int CProtocolCommClient::OnConnect(int, const PeerInfo&, int) { return 0; }
 
 void CProtocolCommClient::CloseProcess(CAppProcess*) {
     if (GetStage() == kStageRunning) NotifyConnect();
@@ -275,7 +289,7 @@ void CProtocolCommClient::OnLinkReadable() {
         }
         flow_[1] += static_cast<uint32_t>(n);
         std::string_view chunk(buf, static_cast<size_t>(n));
-        if (!tunnel_) {
+        if (phase_ != LinkPhase::kTunnelling) {
             rx_.append(chunk);
             continue;
         }
@@ -288,6 +302,7 @@ void CProtocolCommClient::OnLinkReadable() {
             tunnelTimer_ = 0;
             rx_.append(tunnel_->leftover());
             tunnel_.reset();
+            phase_ = LinkPhase::kOpen;
             auto opened = std::move(tunnelOpened_);
             tunnelOpened_ = nullptr;
             if (opened) opened();
@@ -301,7 +316,7 @@ void CProtocolCommClient::OnLinkReadable() {
 }
 
 void CProtocolCommClient::DeliverFrames(uint64_t serial) {
-    while (serial == serial_ && link_ && !tunnel_ && rx_.size() >= kLengthFieldWidth) {
+    while (serial == serial_ && phase_ == LinkPhase::kOpen && rx_.size() >= kLengthFieldWidth) {
         size_t length = 0;
         if (!ParseLengthField(rx_, &length) || length > kMaxPacketLength) {
             VORN_LOG(VORN_LOG_ERROR, "push stream with a bad length field, connection closed");
@@ -354,17 +369,19 @@ int CProtocolCommClient::WriteNow(uint64_t serial, const std::string& bytes) {
 }
 
 int CProtocolCommClient::SendBytes(std::string bytes) {
-    if (!writable_ || finished_) return -1;
+    const LinkPhase phase = phase_;
+    if (phase != LinkPhase::kTunnelling && phase != LinkPhase::kOpen) return -1;
     CSelectorIo& io = CSelectorIo::Instance();
     if (io.IsIoThread()) {
-        if (tunnel_) return -1;  // nothing but the tunnel's own steps before it is open
+        // Nothing but the tunnel's own steps before it is open.
+        if (phase == LinkPhase::kTunnelling) return -1;
         return WriteNow(serial_, bytes);
     }
     int size = static_cast<int>(bytes.size());
     uint64_t serial = serial_;
     auto alive = alive_;
     io.Post([this, alive, serial, bytes = std::move(bytes)] {
-        if (*alive && !tunnel_) WriteNow(serial, bytes);
+        if (*alive && phase_ == LinkPhase::kOpen) WriteNow(serial, bytes);
     });
     return size;
 }
@@ -413,8 +430,9 @@ void CProtocolCommClient::DestroyTimer() {
 
 void CProtocolCommClient::StartTunnel(std::unique_ptr<ProxyTunnel> tunnel,
                                       std::function<void()> opened) {
-    if (!link_) return;
+    if (phase_ != LinkPhase::kOpen) return;
     tunnel_ = std::move(tunnel);
+    phase_ = LinkPhase::kTunnelling;
     tunnelOpened_ = std::move(opened);
     std::string out;
     uint64_t serial = serial_;
@@ -429,7 +447,7 @@ void CProtocolCommClient::StartTunnel(std::unique_ptr<ProxyTunnel> tunnel,
     }
     WriteNow(serial, out);
     tunnelTimer_ = loop->SingleShot(tunnelTimeoutMs_, [this, alive, serial] {
-        if (!*alive || serial != serial_ || !tunnel_) return;
+        if (!*alive || serial != serial_ || phase_ != LinkPhase::kTunnelling) return;
         tunnelTimer_ = 0;
         VORN_LOG(VORN_LOG_ERROR, "proxy did not answer, connection closed");
         CloseLink(true);
@@ -446,8 +464,7 @@ void CProtocolCommClient::CloseLink(bool notify) {
     link_->Close();
     link_.reset();
     ++serial_;  // writes of the old connection are dropped
-    writable_ = false;
-    connState_ = kConnClosed;
+    phase_ = LinkPhase::kIdle;
     tunnel_.reset();
     tunnelOpened_ = nullptr;
     rx_.clear();
@@ -490,8 +507,7 @@ int CProtocolConnectPoint::Stop() { return client_ ? client_->Stop() : -1; }
 int CProtocolConnectPoint::Finish() {
     if (client_) {
         client_->Finish();
-        DestroyComm(client_);
-        client_ = nullptr;
+        client_.reset();
     }
     return 0;
 }
@@ -565,7 +581,7 @@ int CProcessInterfaceYC::Init(CConfig* section) {
     targetPort_ = port;
     ProxySettings proxy = SessionEnv().Proxy();
     proxyType_ = proxy.type;
-    if (proxyType_ > 0) {
+    if (proxyType_ != ProxyType::kNone) {
         proxyHost_ = proxy.host;
         proxyPort_ = proxy.port;
         proxyUser_ = proxy.user;
@@ -580,7 +596,7 @@ int CProcessInterfaceYC::OnConnect() {
     GetPeerInfo(&peer);
     VORN_LOG(VORN_LOG_DEBUG, "YC OnConnect socket (%d) %s:%d", SocketID(), peer.addr1.c_str(),
              peer.port1);
-    if (proxyType_ >= kProxyHttp && proxyType_ <= kProxySocks5) {
+    if (IsTunnelProxy(proxyType_)) {
         BeginTunnel(std::make_unique<ProxyTunnel>(proxyType_, targetHost_, targetPort_,
                                                   credentials_ ? proxyUser_ : std::string(),
                                                   proxyPassword_),

@@ -81,29 +81,21 @@ ui::HWND CWindowRegistry::FindWnd(int id) const {
 
 // ---- refresh requests ----------------------------------------------------------------------
 
-void DelayReqRefresh::RequestAll() { CDelayReqHandler::Instance().RequestAll(); }
-void DelayReqRefresh::RequestFund() { CDelayReqHandler::Instance().RequestFund(); }
-void DelayReqRefresh::RequestAfterApplication() {
-    CDelayReqHandler::Instance().RequestAfterApplication();
-}
-void DelayReqRefresh::RequestAfterSpotOrder(int side) {
-    CDelayReqHandler::Instance().RequestAfterSpotOrder(side);
-}
-void DelayReqRefresh::RequestAfterSpotCancel(int side) {
-    CDelayReqHandler::Instance().RequestAfterSpotCancel(side);
-}
+DelayReqRefresh::DelayReqRefresh() : handler_(&CDelayReqHandler::Instance()) {}
+
+void DelayReqRefresh::RequestAll() { handler_->RequestAll(); }
+void DelayReqRefresh::RequestFund() { handler_->RequestFund(); }
+void DelayReqRefresh::RequestAfterApplication() { handler_->RequestAfterApplication(); }
+void DelayReqRefresh::RequestAfterSpotOrder(int side) { handler_->RequestAfterSpotOrder(side); }
+void DelayReqRefresh::RequestAfterSpotCancel(int side) { handler_->RequestAfterSpotCancel(side); }
 void DelayReqRefresh::RequestAfterDeferOrder(int openClose) {
-    CDelayReqHandler::Instance().RequestAfterDeferOrder(openClose);
+    handler_->RequestAfterDeferOrder(openClose);
 }
 void DelayReqRefresh::RequestAfterDeferCancel(int openClose) {
-    CDelayReqHandler::Instance().RequestAfterDeferCancel(openClose);
+    handler_->RequestAfterDeferCancel(openClose);
 }
-void DelayReqRefresh::RequestAfterSpotMatch() {
-    CDelayReqHandler::Instance().RequestAfterSpotMatch();
-}
-void DelayReqRefresh::RequestAfterDeferMatch() {
-    CDelayReqHandler::Instance().RequestAfterDeferMatch();
-}
+void DelayReqRefresh::RequestAfterSpotMatch() { handler_->RequestAfterSpotMatch(); }
+void DelayReqRefresh::RequestAfterDeferMatch() { handler_->RequestAfterDeferMatch(); }
 
 // ---- push table ----------------------------------------------------------------------------
 

@@ -1,26 +1,41 @@
 #include "trading/req_handler.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "base/clock.h"
 
 namespace trading {
+
+namespace {
+
+using CondGuard = std::lock_guard<CCondMutex>;
+
+// With the queue's lock held: waits until the queue holds an item. False, with the queue
+// emptied, once the thread is asked to stop.
+bool WaitForItems(CCondMutex& cond, std::deque<ReqHandlerItem>& queue,
+                  const CThreadInferface& thread) {
+    while (queue.empty() && !thread.IsStopRequested()) cond.Wait();
+    if (thread.IsStopRequested()) {
+        queue.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // ---- CReqHandlerBase ----------------------------------------------------------------------
 
 CReqHandlerBase::~CReqHandlerBase() { EndThread(); }
 
 void CReqHandlerBase::PostRequest(const ReqHandlerItem& item) {
-    cond_.Lock();
+    CondGuard guard(cond_);
     for (ReqHandlerItem& queued : queue_) {
-        if (queued.kind == item.kind && Merge(queued, item)) {
-            cond_.Unlock();
-            return;
-        }
+        if (queued.kind == item.kind && Merge(queued, item)) return;
     }
     queue_.push_back(item);
     cond_.Signal();
-    cond_.Unlock();
 }
 
 bool CReqHandlerBase::Merge(ReqHandlerItem&, const ReqHandlerItem&) { return true; }
@@ -28,51 +43,37 @@ bool CReqHandlerBase::Merge(ReqHandlerItem&, const ReqHandlerItem&) { return tru
 void CReqHandlerBase::HandleBatch(std::deque<ReqHandlerItem>&) {}
 
 size_t CReqHandlerBase::QueueSize() {
-    cond_.Lock();
-    size_t n = queue_.size();
-    cond_.Unlock();
-    return n;
+    CondGuard guard(cond_);
+    return queue_.size();
 }
 
 int CReqHandlerBase::Stop() {
     CThreadInferface::Stop();
     stopWake_.Set();
-    cond_.Lock();
+    CondGuard guard(cond_);
     cond_.Signal();
-    cond_.Unlock();
     return 0;
 }
 
 void CReqHandlerBase::Run() {
     stopWake_.Reset();
     while (!IsStopRequested()) {
-        cond_.Lock();
-        while (queue_.empty()) {
-            if (IsStopRequested()) {
-                queue_.clear();
-                cond_.Unlock();
-                return;
-            }
-            cond_.Wait();
+        {
+            CondGuard guard(cond_);
+            if (!WaitForItems(cond_, queue_, *this)) return;
         }
-        if (IsStopRequested()) {
-            queue_.clear();
-            cond_.Unlock();
-            return;
-        }
-        cond_.Unlock();
         // Requests that come meanwhile join this batch. A stop cuts the wait short.
         stopWake_.Wait(delayMs_.load());
-        if (IsStopRequested()) continue;
+        if (IsStopRequested()) break;
         std::deque<ReqHandlerItem> batch;
-        cond_.Lock();
-        batch.swap(queue_);
-        cond_.Unlock();
+        {
+            CondGuard guard(cond_);
+            batch.swap(queue_);
+        }
         HandleBatch(batch);
     }
-    cond_.Lock();
+    CondGuard guard(cond_);
     queue_.clear();
-    cond_.Unlock();
 }
 
 // ---- CDelayReqHandler ---------------------------------------------------------------------
@@ -163,11 +164,6 @@ bool CDelayReqHandler::Merge(ReqHandlerItem& queued, const ReqHandlerItem& item)
 }
 
 void CDelayReqHandler::HandleBatch(std::deque<ReqHandlerItem>& batch) {
-    QueryFunction query;
-    {
-        std::lock_guard<std::mutex> lock(queryMutex_);
-        query = query_;
-    }
     for (const ReqHandlerItem& item : batch) {
         if (item.kind != 1 || item.params.size() <= 5) continue;
         CustInfoRefresh r;
@@ -176,7 +172,10 @@ void CDelayReqHandler::HandleBatch(std::deque<ReqHandlerItem>& batch) {
         r.qry_storage = item.params[3];
         r.qry_cust_info = item.params[4];
         r.qry_surplus = item.params[5];
-        if (query) query(r);
+        // Held while the query runs, so that whoever takes the function away waits for it.
+        // Producers never take this lock.
+        std::lock_guard<std::mutex> lock(queryMutex_);
+        if (query_) query_(r);
     }
 }
 
@@ -185,47 +184,30 @@ void CDelayReqHandler::HandleBatch(std::deque<ReqHandlerItem>& batch) {
 CRealTimeReqBase::~CRealTimeReqBase() { EndThread(); }
 
 void CRealTimeReqBase::PostRequest(const ReqHandlerItem& item) {
-    cond_.Lock();
+    CondGuard guard(cond_);
     queue_.push_back(item);
     cond_.Signal();
-    cond_.Unlock();
 }
 
 int CRealTimeReqBase::Stop() {
     CThreadInferface::Stop();
-    cond_.Lock();
+    CondGuard guard(cond_);
     cond_.Signal();
-    cond_.Unlock();
     return 0;
 }
 
 void CRealTimeReqBase::Run() {
     while (!IsStopRequested()) {
-        cond_.Lock();
-        while (queue_.empty()) {
-            if (IsStopRequested()) {
-                queue_.clear();
-                cond_.Unlock();
-                return;
-            }
-            cond_.Wait();
+        ReqHandlerItem item;
+        {
+            CondGuard guard(cond_);
+            if (!WaitForItems(cond_, queue_, *this)) return;
+            item = queue_.front();
+            queue_.pop_front();
         }
-        if (IsStopRequested()) {
-            queue_.clear();
-            cond_.Unlock();
-            return;
-        }
-        ReqHandlerItem item = queue_.front();
-        queue_.pop_front();
-        cond_.Unlock();
         int result = HandleOne(item);
         ++item.tries;
-        if (result != 0 && item.tries < item.maxTries) {
-            cond_.Lock();
-            queue_.push_back(item);
-            cond_.Signal();
-            cond_.Unlock();
-        }
+        if (result != 0 && item.tries < item.maxTries) PostRequest(item);
     }
 }
 

@@ -61,7 +61,8 @@ uint64_t ParseHex64(const std::string& text) {
 namespace {
 
 TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWindowRegistry* w,
-                        CCustDataStore* cust, CReferenceData* refs, CLogBaseEx* log) {
+                        CCustDataStore* cust, CReferenceData* refs, CLogBaseEx* log,
+                        CSessionData* data) {
     TranContext c;
     c.sender = self;
     c.prompts = s.prompts;
@@ -71,6 +72,7 @@ TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWi
     c.custData = cust;
     c.refs = refs;
     c.log = log;
+    c.data = data;
     return c;
 }
 
@@ -80,16 +82,23 @@ CTraderCpMgr::CTraderCpMgr(SessionManagerServices services)
     : s_(services),
       comm_(services.comm ? services.comm : &CCommHandler::Instance()),
       log_(services.log ? services.log : &TransactionLog()),
+      delay_(services.delayHandler ? services.delayHandler : &CDelayReqHandler::Instance()),
+      delayRefresh_(*delay_),
       custData_(refs_, data_, windows_),
       estimates_(data_, refs_, *services.settings, *this),
-      calls_(MakeContext(this, services, &windows_, &custData_, &refs_, log_)),
-      dispatch_(PushTargets{&data_, &windows_, &custData_, &CWindVaneMgr::Instance(),
-                            &CTradeTipQueue::Instance(), &estimates_},
-                PushServices{services.settings, services.refresh, services.triggers,
-                             services.stopPL, log_}),
-      serverConfig_(std::make_unique<CConfigImpl>()) {}
+      calls_(MakeContext(this, services, &windows_, &custData_, &refs_, log_, &data_)),
+      dispatch_(
+          PushTargets{&data_, &windows_, &custData_, &CWindVaneMgr::Instance(),
+                      &CTradeTipQueue::Instance(), &estimates_},
+          PushServices{services.settings, services.refresh ? services.refresh : &delayRefresh_,
+                       services.triggers, services.stopPL, log_}),
+      serverConfig_(std::make_unique<CConfigImpl>()) {
+    delay_->SetQueryFunction([this](const CustInfoRefresh& r) { RefreshCustInfo(r); });
+}
 
 CTraderCpMgr::~CTraderCpMgr() {
+    // Waits for a refresh that is running: none reaches this object afterwards.
+    delay_->SetQueryFunction(nullptr);
     BeginShutdown();
     // The process-wide lookups must not keep pointing at this object's stores.
     if (boundLookups_.load()) {
@@ -114,6 +123,20 @@ int CTraderCpMgr::OnPush(CPacket& packet) {
 
 void CTraderCpMgr::Log(const std::string& title, const std::string& text) {
     log_->WriteTitled(title, MaskSecretsInLine(text));
+}
+
+void CTraderCpMgr::RefreshCustInfo(const CustInfoRefresh& refresh) {
+    Req1020CustInfo request;
+    request.qry_fund = refresh.qry_fund;
+    request.qry_defer = refresh.qry_defer;
+    request.qry_storage = refresh.qry_storage;
+    request.qry_cust_info = refresh.qry_cust_info;
+    request.qry_surplus = refresh.qry_surplus;
+    request.qry_forward = refresh.qry_forward;
+    request.qry_large = refresh.qry_large;
+    Rsp1020CustInfo response;
+    // A failed refresh is not repeated: the next push asks again.
+    calls_.QueryCustInfo(response, request, true);
 }
 
 bool CTraderCpMgr::PrintSwitch() const { return SessionEnv().PrintPackets(); }

@@ -41,8 +41,8 @@ void CTcpShortComm::SetIp(const std::string& host, int port) {
     port_ = port;
 }
 
-void CTcpShortComm::SetProxy(int type, const std::string& host, int port, const std::string& user,
-                             const std::string& password) {
+void CTcpShortComm::SetProxy(ProxyType type, const std::string& host, int port,
+                             const std::string& user, const std::string& password) {
     std::lock_guard<std::mutex> lock(mutex_);
     proxy_ = ProxySettings{type, host, port, user, password};
 }
@@ -71,7 +71,7 @@ int CTcpShortComm::Connect(int timeoutSeconds) {
         VORN_LOG(VORN_LOG_ERROR, "short connection without an address [%s:%d]", host.c_str(), port);
         return kShortFailed;
     }
-    bool viaProxy = proxy.type >= kProxyHttp && proxy.type <= kProxySocks5;
+    bool viaProxy = IsTunnelProxy(proxy.type);
     std::string connectHost = viaProxy ? proxy.host : host;
     int connectPort = viaProxy ? proxy.port : port;
     if (connectPort <= 0 || connectPort > 65535 ||

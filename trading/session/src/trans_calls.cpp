@@ -10,13 +10,12 @@
 #include "trading/notice_queue.h"
 #include "trading/order_codes.h"
 #include "trading/push_dispatch.h"
+#include "trading/session_data.h"
 #include "trading/trade_messages.h"
 #include "trading/utility.h"
 #include "ui/message_queue.h"
 
 namespace trading {
-
-std::atomic<uint8_t> serverPreOrderChanged{0};
 
 bool CheckRspCode(const std::string& code, const std::string& message, bool show,
                   UserPrompts* prompts) {
@@ -233,7 +232,7 @@ bool CTranCalls::SendTakeSheet(Rsp5101TakeSheet& response, const Req5101TakeShee
 bool CTranCalls::SendServerPreOrder(RspAlmResult& response, Req4074ServerPreOrder& request) {
     request.acct_no = c_.settings->AccountId();
     const bool ok = SendChecked(response, request, "4074");
-    if (ok && request.oper_flag == 2) serverPreOrderChanged.store(1);
+    if (ok && request.oper_flag == 2 && c_.data) c_.data->serverPreOrderChanged.store(true);
     return ok;
 }
 

@@ -196,7 +196,7 @@ TEST_F(PushConnectionTest, AddressListStartsAtTheCurrentServerAndGoesOnInOrder) 
 
 struct ProxyCase {
     const char* name;
-    int type;
+    ProxyType type;
     const char* user;
     const char* password;
 };
@@ -237,17 +237,17 @@ TEST_P(PushThroughProxyTest, TunnelsToTheCurrentBroadcastAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Proxies, PushThroughProxyTest,
-    ::testing::Values(ProxyCase{"tinyproxy", kProxyHttp, "", ""},
-                      ProxyCase{"tinyproxy_auth", kProxyHttp, "trader", "s3cret"},
-                      ProxyCase{"microsocks", kProxySocks5, "", ""},
-                      ProxyCase{"microsocks_auth", kProxySocks5, "trader", "s3cret"},
-                      ProxyCase{"dante_socks4", kProxySocks4, "", ""},
-                      ProxyCase{"dante_socks5", kProxySocks5, "", ""}),
+    ::testing::Values(ProxyCase{"tinyproxy", ProxyType::kHttp, "", ""},
+                      ProxyCase{"tinyproxy_auth", ProxyType::kHttp, "trader", "s3cret"},
+                      ProxyCase{"microsocks", ProxyType::kSocks5, "", ""},
+                      ProxyCase{"microsocks_auth", ProxyType::kSocks5, "trader", "s3cret"},
+                      ProxyCase{"dante_socks4", ProxyType::kSocks4, "", ""},
+                      ProxyCase{"dante_socks5", ProxyType::kSocks5, "", ""}),
     [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PushConnectionTest, ARefusingProxyKeepsTheConnectionFromLoggingIn) {
     struct Case {
-        int type;
+        ProxyType type;
         std::string answer;
         bool http;
         std::string user;
@@ -259,11 +259,11 @@ TEST_F(PushConnectionTest, ARefusingProxyKeepsTheConnectionFromLoggingIn) {
     std::string socks4 = {
         4, 1, static_cast<char>(port >> 8), static_cast<char>(port & 0xFF), 127, 0, 0, 1, 0};
     Case cases[] = {
-        {kProxyHttp, "HTTP/1.1 403 Forbidden\r\n\r\n", true, "trader",
+        {ProxyType::kHttp, "HTTP/1.1 403 Forbidden\r\n\r\n", true, "trader",
          "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\nAuthorization: Basic " + b64 +
              "\r\nProxy-Authorization: Basic " + b64 + "\r\n\r\n"},
-        {kProxySocks4, std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), false, "", socks4},
-        {kProxySocks5, "\x05\xFF", false, "trader", std::string("\x05\x02\x02\x00", 4)},
+        {ProxyType::kSocks4, std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), false, "", socks4},
+        {ProxyType::kSocks5, "\x05\xFF", false, "trader", std::string("\x05\x02\x02\x00", 4)},
     };
     for (const Case& c : cases) {
         session_test::RefusingProxy proxy(c.answer, c.http);

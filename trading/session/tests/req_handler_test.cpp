@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "session_test_support.h"
 
@@ -95,6 +97,29 @@ TEST_F(DelayHandlerTest, StartingTwiceKeepsOneThreadAndTakesTheNewDelay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Queries().size(), 1u);
     handler_.EndThread();  // the stop ends the wait at once
+}
+
+TEST(DelayHandler, RemovingTheQueryWaitsForTheOneThatRuns) {
+    CDelayReqHandler handler;
+    base::Event entered{true, false};
+    base::Event release{true, false};
+    handler.SetQueryFunction([&](const CustInfoRefresh&) {
+        entered.Set();
+        release.Wait(5000);
+    });
+    handler.Start("700");
+    handler.RequestAll();
+    ASSERT_EQ(entered.Wait(5000), base::kWaitObject0);
+    std::atomic<bool> removed{false};
+    std::thread owner([&] {
+        handler.SetQueryFunction(nullptr);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(removed.load());  // the owner may not go away while its query runs
+    release.Set();
+    owner.join();
+    EXPECT_TRUE(removed.load());
 }
 
 TEST(RealTimeHandler, AFailedItemIsTriedAgainUntilItsTriesRunOut) {

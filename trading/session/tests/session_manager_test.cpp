@@ -402,6 +402,88 @@ TEST_F(SessionManagerTest, ReloginReplacesThePushConnection) {
     EXPECT_EQ(delay_.Delay(), 900u);
 }
 
+// ---- the delayed account refresh ----------------------------------------------------------
+
+// The flags of a 1020 request: funds, deferred positions, storage, customer data, surplus.
+std::string RefreshFlags(const Request& r) {
+    std::string flags;
+    for (const char* key : {"qry_fund", "qry_defer", "qry_storage", "qry_cust_info", "qry_surplus"})
+        flags += r.Param(key);
+    return flags;
+}
+
+int64_t MsBetween(std::chrono::steady_clock::time_point from,
+                  std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The server answers `delay` for the refresh delay, 900 for every other parameter.
+void AnswerRefreshDelay(TradeServer& server, std::string delay) {
+    server.On("9030", [delay](const Request& r) {
+        const std::string id = r.Param("para_id");
+        Reply reply;
+        reply.Add("htm_para_info",
+                  TableText({{{"para_id", id},
+                              {"para_value", id == "BroadcastDelayActionTime" ? delay : "900"}}}));
+        return reply;
+    });
+}
+
+TEST_F(SessionManagerTest, LoginRefreshesTheWholeAccountOnceAfterTheDelay) {
+    AnswerRefreshDelay(*server_, "2000");
+    ASSERT_EQ(Authenticate(), 0);
+    ASSERT_EQ(Login(), 0);
+    ASSERT_TRUE(server_->WaitForRequestsOf("1020", 1, 8000));
+    const auto paras = server_->RequestsOf("9030");
+    ASSERT_FALSE(paras.empty());
+    EXPECT_EQ(paras.back().Param("para_id"), "BroadcastDelayActionTime");
+    const Request refresh = server_->RequestsOf("1020").front();
+    const int64_t after = MsBetween(paras.back().received, refresh.received);
+    EXPECT_GE(after, 1950);
+    EXPECT_LT(after, 4000);
+    EXPECT_EQ(RefreshFlags(refresh), "11110");
+    EXPECT_EQ(refresh.Param("qry_forward"), "0");
+    EXPECT_EQ(refresh.Param("qry_large"), "1");
+    EXPECT_EQ(refresh.Param("acct_no"), settings_.AccountId());
+    EXPECT_TRUE(WaitFor([&] { return mgr_->CustData().GetCustInfo().c_acct_no == "C001"; }, 3000));
+    // One refresh for the login, however long one waits.
+    EXPECT_FALSE(server_->WaitForRequestsOf("1020", 2, 2500));
+}
+
+TEST_F(SessionManagerTest, DealsWithinTheDelayGiveOneMergedRefresh) {
+    AnswerRefreshDelay(*server_, "700");
+    ASSERT_EQ(Authenticate(), 0);
+    ASSERT_EQ(Login(), 0);
+    ASSERT_TRUE(server_->WaitForPushLogins(1, 5000));
+    ASSERT_TRUE(server_->WaitForRequestsOf("1020", 1, 5000));  // the login's
+    ASSERT_EQ(delay_.Delay(), 700u);
+
+    const auto pushed = std::chrono::steady_clock::now();
+    server_->Push("onRecvRtnSpotMatch", {{"matchNo", "M1"},
+                                         {"orderNo", "E1"},
+                                         {"instID", "Au99.99"},
+                                         {"volume", "1"},
+                                         {"buyOrSell", "b"},
+                                         {"price", "300.00"}});
+    server_->Push("onRecvRtnDeferMatch", {{"matchNo", "M2"},
+                                          {"orderNo", "E2"},
+                                          {"instID", "Au(T+D)"},
+                                          {"volume", "1"},
+                                          {"buyOrSell", "s"},
+                                          {"offsetFlag", "0"},
+                                          {"price", "300.00"}});
+    ASSERT_TRUE(server_->WaitForRequestsOf("1020", 2, 5000));
+    const Request merged = server_->RequestsOf("1020").back();
+    EXPECT_EQ(RefreshFlags(merged), "11100");
+    EXPECT_GE(MsBetween(pushed, merged.received), 650);
+    EXPECT_FALSE(server_->WaitForRequestsOf("1020", 3, 2000));
+
+    // A new trading day asks for the whole account again.
+    server_->Push("onSysInit", {{"old_exch_date", "20240102"}, {"new_exch_date", "20240103"}});
+    ASSERT_TRUE(server_->WaitForRequestsOf("1020", 3, 5000));
+    EXPECT_EQ(RefreshFlags(server_->RequestsOf("1020").back()), "11110");
+}
+
 TEST_F(SessionManagerTest, LoginWithoutAuthenticationFails) {
     EXPECT_EQ(Login(), -1);
     EXPECT_TRUE(server_->RequestsOf("8001").empty());
@@ -535,7 +617,7 @@ TEST_F(SessionManagerTest, ServerHostsAreResolvedUnlessAProxyIsSet) {
     EXPECT_EQ(comm_.GetServer(0).at("trans_ip"), "127.0.0.1");
     EXPECT_EQ(comm_.GetServer(0).at("query_ip"), "");
     trading::ProxySettings proxy;
-    proxy.type = trading::kProxySocks5;
+    proxy.type = trading::ProxyType::kSocks5;
     env_.SetProxy(proxy);
     mgr_->LoadDirectMode(table);
     EXPECT_EQ(comm_.ServerCount(), 1);
@@ -620,6 +702,8 @@ TEST_F(SessionManagerTest, ConcurrentRequestsKeepTheirOwnCodeAndSerial) {
     }
     for (auto& t : threads) t.join();
     auto requests = server_->Requests();
+    // The login's account refresh may come in between.
+    std::erase_if(requests, [](const Request& r) { return r.code == "1020"; });
     ASSERT_EQ(requests.size(), 40u);
     std::set<std::string> serials;
     for (const Request& r : requests) {

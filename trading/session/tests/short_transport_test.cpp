@@ -312,12 +312,12 @@ TEST_F(ShortTransportTest, ShortConnectionsThroughProxies) {
     ASSERT_TRUE(session_test::StartTinyproxy(&http, "", "", &error)) << error;
     std::string sid = server_->sessionId();
     for (auto [type, port] :
-         {std::pair{kProxySocks5, socks.port()}, std::pair{kProxyHttp, http.port()}}) {
+         {std::pair{ProxyType::kSocks5, socks.port()}, std::pair{ProxyType::kHttp, http.port()}}) {
         auto point = Point<CProcessInterfaceB2C>("IFB2C", Port::kTrans, sid);
         point->SetProxy(type, "127.0.0.1", port, "", "");
         CTradePacket request = MakeRequest("8001", {{"session_id", sid}});
         CTradePacket response;
-        EXPECT_EQ(point->Send(request, response, 5), 0) << type;
+        EXPECT_EQ(point->Send(request, response, 5), 0) << static_cast<int>(type);
         EXPECT_EQ(response.GetRspCode(), "00000000");
     }
 }

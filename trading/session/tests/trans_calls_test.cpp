@@ -44,8 +44,8 @@ class TranCallsTest : public UiTest {
     CSessionData data;
     CReferenceData refs;
     CCustDataStore custData{refs, data, windows};
-    CTranCalls calls{
-        TranContext{&sender, &prompts, &settings, &tips, &windows, &custData, &refs, nullptr}};
+    CTranCalls calls{TranContext{&sender, &prompts, &settings, &tips, &windows, &custData, &refs,
+                                 nullptr, &data}};
     Probe main;
 };
 
@@ -160,13 +160,12 @@ TEST_F(TranCallsTest, CancelShowsARefusalAndQueuesItsNotice) {
 }
 
 TEST_F(TranCallsTest, CheckedSendsAndTheServerPreOrderFlag) {
-    serverPreOrderChanged = 0;
     for (int operFlag : {1, 4, 2}) {
         Req4074ServerPreOrder req;
         req.oper_flag = operFlag;
         RspAlmResult rsp;
         EXPECT_TRUE(calls.SendServerPreOrder(rsp, req));
-        EXPECT_EQ(serverPreOrderChanged.load(), operFlag == 2 ? 1 : 0) << operFlag;
+        EXPECT_EQ(data.serverPreOrderChanged.load(), operFlag == 2) << operFlag;
         EXPECT_EQ(req.acct_no, "1001000001");
     }
     sender.replies["1001"] = {0, "HJ9999", {}};

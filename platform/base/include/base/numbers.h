@@ -9,7 +9,7 @@
 namespace base {
 
 // atoi/atol: leading blanks, optional sign, decimal digits; 0 when there are none. 32-bit result
-// (the original's long), saturating like strtol cut to 32 bits.
+// (the Windows runtime's long), saturating like strtol cut to 32 bits.
 int32_t AtoI(std::string_view s);
 int64_t AtoI64(std::string_view s);
 double AtoF(std::string_view s);

@@ -1,6 +1,6 @@
-// Paths. System code builds Windows-form paths as the original did ("Setting\runlog.dat",
-// relative to the program folder, GBK names). They become native paths only here, at the one
-// place where a file is opened, listed, created or removed.
+// Paths. System code builds Windows-form paths, as the stored settings name them
+// ("Setting\runlog.dat", relative to the program folder, GBK names). They become native paths
+// only here, at the one place where a file is opened, listed, created or removed.
 #pragma once
 
 #include <cstdint>

@@ -64,7 +64,7 @@ std::string Utf8FromGbk(std::string_view gbk);
 std::string GbkFromUtf8(std::string_view utf8);
 
 // printf into std::string. A single 'l' before d, i, u, x, X or o reads a 32-bit argument, as
-// the original runtime's "%ld" did; "%lld" and "%I64d" read 64 bits. The argument texts are
+// the Windows runtime's "%ld" did; "%lld" and "%I64d" read 64 bits. The argument texts are
 // never used as a format.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args);

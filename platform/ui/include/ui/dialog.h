@@ -124,10 +124,11 @@ DialogItemTemplate RText(const std::string& text, int id, int x, int y, int cx, 
                          std::uint32_t style = 0, std::uint32_t removeStyle = 0);
 DialogItemTemplate EditText(int id, int x, int y, int cx, int cy, std::uint32_t style = 0,
                             std::uint32_t removeStyle = 0);
-DialogItemTemplate ComboBox(int id, int x, int y, int cx, int cy, std::uint32_t style = 0,
-                            std::uint32_t removeStyle = 0);
-DialogItemTemplate ListBox(int id, int x, int y, int cx, int cy, std::uint32_t style = 0,
-                           std::uint32_t removeStyle = 0);
+// "Item" keeps these two from hiding the ComboBox and ListBox classes.
+DialogItemTemplate ComboBoxItem(int id, int x, int y, int cx, int cy, std::uint32_t style = 0,
+                                std::uint32_t removeStyle = 0);
+DialogItemTemplate ListBoxItem(int id, int x, int y, int cx, int cy, std::uint32_t style = 0,
+                               std::uint32_t removeStyle = 0);
 
 // ---------------------------------------------------------------------------------------------
 // Dialog units
@@ -180,17 +181,7 @@ class Dialog : public Window {
     void MapDialogRect(Rect* rect) const;
     bool IsDialogMessage(MSG* pMsg);
 
-    // Item helpers.
-    void SetDlgItemText(int nID, const std::string& text);
-    int GetDlgItemText(int nID, std::string& text) const;
-    std::string GetDlgItemText(int nID) const;
-    void SetDlgItemInt(int nID, UINT value, bool bSigned = true);
-    UINT GetDlgItemInt(int nID, bool* pTranslated = nullptr, bool bSigned = true) const;
-    void CheckDlgButton(int nID, UINT nCheck);
-    UINT IsDlgButtonChecked(int nID) const;
-    void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck);
-    int GetCheckedRadioButton(int nIDFirst, int nIDLast) const;
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // The item helpers (SetDlgItemText, CheckDlgButton, ...) are members of Window.
 
     // The dialog's font (from its template) and base units.
     HFONT GetDialogFont() const { return m_font; }

@@ -380,8 +380,9 @@ std::vector<std::string> GetFontFamilies();
 // two bytes for monochrome, as CreateBitmap expects; 4 bytes per pixel B, G, R, x for 32).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
                      const void* bits = nullptr);
-// A colour bitmap, black; 0 when the size is not positive or too large to allocate.
-HBITMAP CreateColorBitmap(int width, int height);
+// A bitmap to draw into through a memory DC, black; 0 when the size is not positive or too
+// large to allocate. Every bitmap here is 32-bit colour, whatever `dc` holds (null: the screen).
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // A 32-bit bitmap from pixels B, G, R, A (4 bytes per pixel, rows of width * 4 bytes). With
 // `hasAlpha` the alpha channel is kept (premultiplied, for AlphaBlend).
 HBITMAP CreateBitmapFromPixels(int width, int height, const void* pixels, bool bottomUp,
@@ -501,7 +502,9 @@ class Bitmap : public GdiObject {
     bool CreateBitmap(int w, int h, UINT planes, UINT bpp, const void* bits = nullptr) {
         return Attach(ui::CreateBitmap(w, h, planes, bpp, bits));
     }
-    bool CreateColorBitmap(int w, int h) { return Attach(ui::CreateColorBitmap(w, h)); }
+    bool CreateCompatibleBitmap(DC* dc, int w, int h) {
+        return Attach(ui::CreateCompatibleBitmap(dc, w, h));
+    }
     bool GetBitmap(BITMAP* out) const { return GetObject(handle_, out); }
     Size GetBitmapDimension() const { return ui::GetBitmapDimension(handle_); }
     HBITMAP handle() const { return handle_; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/runtime_class.h"
+#include "ui/commctrl.h"
 #include "ui/message_map.h"
 #include "ui/messages.h"
 #include "ui/styles.h"
@@ -247,6 +248,35 @@ class Window : public CmdTarget {
     int GetWindowTextLength() const;
     void SetFont(HFONT font, bool redraw = true);
     HFONT GetFont() const;
+
+    // Child controls by id (texts GBK); any window with children, not only dialogs.
+    void SetDlgItemText(int nID, const std::string& text);
+    int GetDlgItemText(int nID, std::string& text) const;  // answers the length in bytes
+    std::string GetDlgItemText(int nID) const;
+    void SetDlgItemInt(int nID, UINT value, bool bSigned = true);
+    UINT GetDlgItemInt(int nID, bool* pTranslated = nullptr, bool bSigned = true) const;
+    void CheckDlgButton(int nID, UINT nCheck);
+    UINT IsDlgButtonChecked(int nID) const;
+    void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck);
+    int GetCheckedRadioButton(int nIDFirst, int nIDLast) const;  // 0 when none is checked
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    // The window's own scroll bars (SB_HORZ, SB_VERT, or SB_CTL for a scroll-bar control).
+    bool SetScrollInfo(int nBar, const SCROLLINFO* info, bool redraw = true);
+    // Fills the parts of `info` named by `mask`.
+    bool GetScrollInfo(int nBar, SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int nBar, int pos, bool redraw = true);  // answers the previous position
+    int GetScrollPos(int nBar) const;
+    void SetScrollRange(int nBar, int minPos, int maxPos, bool redraw = true);
+    void GetScrollRange(int nBar, int* minPos, int* maxPos) const;
+    void ShowScrollBar(int nBar, bool show = true);
+    bool EnableScrollBar(int nBar, UINT arrows = ESB_ENABLE_BOTH);
+
+    // Drawing outside WM_PAINT: a DC of the client area, given back with ReleaseDC. Null for a
+    // dead window.
+    DC* GetDC();
+    DC* GetWindowDC();
+    int ReleaseDC(DC* dc);
 
     // Painting.
     void Invalidate(bool erase = true);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,8 @@ struct Request {
     bool encrypted = false;
     std::string wire;   // as received
     std::string plain;  // the packet encoding
+    // When the whole request was in.
+    std::chrono::steady_clock::time_point received;
     std::string Param(const std::string& key) const;
     bool Has(const std::string& key) const;
 };
@@ -137,6 +140,8 @@ class TradeServer {
     std::vector<Request> Requests() const;
     std::vector<Request> RequestsOf(const std::string& code) const;
     bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Until `count` requests of the code were seen; false when the time ran out first.
+    bool WaitForRequestsOf(const std::string& code, size_t count, int timeoutMs) const;
     void ClearRequests();
 
     // Push side.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "trading/session_env.h"
+
 namespace trading {
 
 // "CONNECT host:port HTTP/1.1" with Host and, with a user, both Basic headers.
@@ -31,8 +33,8 @@ class ProxyTunnel {
         kFailed,    // error() says why
     };
 
-    // type: 1 HTTP, 2 SOCKS4, 3 SOCKS5 (ProxyType). Credentials count when the user is set.
-    ProxyTunnel(int type, std::string targetHost, int targetPort, std::string user,
+    // Credentials count when the user is set.
+    ProxyTunnel(ProxyType type, std::string targetHost, int targetPort, std::string user,
                 std::string password);
 
     // The first request. SOCKS needs an IPv4 address: a host name is resolved here (blocking).
@@ -48,7 +50,7 @@ class ProxyTunnel {
     Step Fail(std::string reason);
     Step Open(size_t consumed);
 
-    int type_;
+    ProxyType type_;
     std::string host_;
     int port_;
     std::string user_;

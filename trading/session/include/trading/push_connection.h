@@ -42,6 +42,15 @@ class CAction {
 // Connection states: 1 connected, 2 not connected, 0 connecting.
 enum ConnState : int { kConnConnecting = 0, kConnConnected = 1, kConnClosed = 2 };
 
+// Where a long connection stands.
+enum class LinkPhase {
+    kIdle,        // no connection; a connect may be due
+    kConnecting,  // the socket's connect is under way
+    kTunnelling,  // connected to the proxy; only the tunnel's own steps are written
+    kOpen,        // connected: packets flow
+    kFinished,    // released; nothing runs any more
+};
+
 // The two end points of a connection: the server's, then our own.
 struct PeerInfo {
     std::string addr1;
@@ -120,7 +129,8 @@ class CProtocolCommClient : public CAction {
     virtual int Finish();
     virtual int SendPacket(CPacket& packet) = 0;
 
-    int GetConnState() const { return connState_.load(); }
+    LinkPhase Phase() const { return phase_.load(); }
+    int GetConnState() const;
     // Connects again, to the next address of the list.
     void NotifyConnect();
     void Bind(CProtocolConnectPoint* point) { point_ = point; }
@@ -181,11 +191,10 @@ class CProtocolCommClient : public CAction {
     uint64_t reconnectTimer_ = 0;
     uint64_t tunnelTimer_ = 0;
     uint64_t heartbeatTimer_ = 0;
-    bool finished_ = false;
 
     std::atomic<uint64_t> serial_{0};  // one per connection
-    std::atomic<bool> writable_{false};
-    std::atomic<int> connState_{kConnClosed};
+    // Changed on the I/O thread (and by a tear-down without one), read anywhere.
+    std::atomic<LinkPhase> phase_{LinkPhase::kIdle};
     std::atomic<uint32_t> flow_[4] = {0, 0, 0, 0};
     std::shared_ptr<std::atomic<bool>> alive_;
 };
@@ -357,10 +366,9 @@ class CProtocolConnectPoint : public CConnectPointAsyn {
     virtual int OnRecvPacket(CPacket& packet);
     virtual int SendPacket(CPacket& packet);
     virtual void Bind(CConnectPointManager* manager, const int* pointId);
-    virtual CProtocolCommClient* CreateComm() { return nullptr; }
-    virtual void DestroyComm(CProtocolCommClient* client) { delete client; }
+    virtual std::unique_ptr<CProtocolCommClient> CreateComm() { return nullptr; }
 
-    CProtocolCommClient* Comm() const { return client_; }
+    CProtocolCommClient* Comm() const { return client_.get(); }
     uint32_t SentCount() const { return sent_.load(); }
     uint32_t ReceivedCount() const { return received_.load(); }
     int PointId() const { return pointId_; }
@@ -368,7 +376,7 @@ class CProtocolConnectPoint : public CConnectPointAsyn {
   private:
     CProtocolCpMgr* manager_ = nullptr;
     int pointId_ = -1;
-    CProtocolCommClient* client_ = nullptr;  // owned; made by CreateComm
+    std::unique_ptr<CProtocolCommClient> client_;  // made by CreateComm
     CConfig* section_ = nullptr;
     std::atomic<uint32_t> sent_{0};
     std::atomic<uint32_t> received_{0};
@@ -380,8 +388,9 @@ template <class P>
 class CProtocolCpCli : public CProtocolConnectPointClient {
   public:
     ~CProtocolCpCli() override { Finish(); }
-    CProtocolCommClient* CreateComm() override { return new CProtocolCommClientImp<P>(); }
-    void DestroyComm(CProtocolCommClient* client) override { delete client; }
+    std::unique_ptr<CProtocolCommClient> CreateComm() override {
+        return std::make_unique<CProtocolCommClientImp<P>>();
+    }
     // The protocol object of the current connection (tests).
     P* process() {
         auto* c = dynamic_cast<CProtocolCommClientImp<P>*>(Comm());
@@ -432,7 +441,7 @@ class CProcessInterfaceYC : public CTcpAppProcessClient {
     CConfig* section_ = nullptr;
     std::string targetHost_;
     int targetPort_ = 0;
-    int proxyType_ = kProxyNone;
+    ProxyType proxyType_ = ProxyType::kNone;
     std::string proxyHost_;
     int proxyPort_ = 0;
     std::string proxyUser_;

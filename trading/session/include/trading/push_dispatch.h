@@ -22,6 +22,7 @@
 
 namespace trading {
 
+class CDelayReqHandler;
 class CLogBaseEx;
 class CSessionData;
 class CCustDataStore;
@@ -69,9 +70,11 @@ class CWindowRegistry {
     std::atomic<bool> shutdown_{false};
 };
 
-// Refresh requests that go to the delayed request handler of the process.
+// Refresh requests that go to a delayed request handler (that of the process unless given).
 class DelayReqRefresh : public RefreshRequests {
   public:
+    DelayReqRefresh();
+    explicit DelayReqRefresh(CDelayReqHandler& handler) : handler_(&handler) {}
     void RequestAll() override;
     void RequestFund() override;
     void RequestAfterApplication() override;
@@ -81,6 +84,9 @@ class DelayReqRefresh : public RefreshRequests {
     void RequestAfterDeferCancel(int openClose) override;
     void RequestAfterSpotMatch() override;
     void RequestAfterDeferMatch() override;
+
+  private:
+    CDelayReqHandler* handler_;
 };
 
 // The services a push handler calls outside the session's data.

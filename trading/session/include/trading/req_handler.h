@@ -70,6 +70,8 @@ class CDelayReqHandler : public CReqHandlerBase {
     static CDelayReqHandler& Instance();
     ~CDelayReqHandler() override;
 
+    // Installs (or, with null, removes) the query. Waits for a query that is running, so the
+    // owner of a removed function may go away afterwards.
     void SetQueryFunction(QueryFunction query);
     // The delay from a text (below 0: disabled and 700; below 700: 700); starts the thread, or
     // on a running handler only sets the delay. True.

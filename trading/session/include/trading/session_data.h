@@ -9,6 +9,7 @@
 // that reads here while the I/O thread waits for it never deadlocks.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ class CSessionData {
     std::map<std::string, SplitShare> openSplits;
     std::map<std::string, int> openCounts;
     FareLists fareLists;
+    // A server conditional order was changed: its window refreshes the list and clears this.
+    // Read and written without the lock.
+    std::atomic<bool> serverPreOrderChanged{false};
 
     // Copies for readers (each takes the lock).
     std::optional<QuotationInfo> FindQuotation(const std::string& instID) const;

@@ -8,11 +8,16 @@
 
 namespace trading {
 
-// Proxy types, as the settings keep them.
-enum ProxyType : int { kProxyNone = 0, kProxyHttp = 1, kProxySocks4 = 2, kProxySocks5 = 3 };
+// Proxy types, numbered as the settings keep them.
+enum class ProxyType : int { kNone = 0, kHttp = 1, kSocks4 = 2, kSocks5 = 3 };
+
+// A type through which connections open a tunnel.
+inline bool IsTunnelProxy(ProxyType type) {
+    return type == ProxyType::kHttp || type == ProxyType::kSocks4 || type == ProxyType::kSocks5;
+}
 
 struct ProxySettings {
-    int type = kProxyNone;
+    ProxyType type = ProxyType::kNone;
     std::string host;
     int port = 0;
     std::string user;

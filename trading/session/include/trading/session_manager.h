@@ -122,11 +122,13 @@ struct SessionManagerServices {
     SessionPrompts* prompts = nullptr;
     LoginHooks* hooks = nullptr;
     WindVaneWindows* vanes = nullptr;  // null: no vane window is restored
-    // Handed to the push dispatch.
+    // Handed to the push dispatch; null: the refreshes go to the delayed handler below.
     RefreshRequests* refresh = nullptr;
     CondOrderTriggers* triggers = nullptr;
     StopPLService* stopPL = nullptr;
-    CDelayReqHandler* delayHandler = nullptr;  // null: the process-wide delayed handler
+    // Null: the process-wide delayed handler. The session manager installs its customer-data
+    // query there for its own lifetime.
+    CDelayReqHandler* delayHandler = nullptr;
 };
 
 class CTraderCpMgr : public CPacketReceiver, public CTranSender, public SystemParams {
@@ -220,10 +222,14 @@ class CTraderCpMgr : public CPacketReceiver, public CTranSender, public SystemPa
     bool PrintSwitch() const;
     std::string ProxyResolve(const std::string& host) const;
     void WriteAuthHeader(const std::string& userId);
+    // The delayed handler's merged refresh: transaction 1020 over the second transaction point.
+    void RefreshCustInfo(const CustInfoRefresh& refresh);
 
     SessionManagerServices s_;
     CCommHandler* comm_;
     CLogBaseEx* log_;
+    CDelayReqHandler* delay_;
+    DelayReqRefresh delayRefresh_;  // the pushes' refreshes unless the host gives its own
 
     CSessionData data_;
     CReferenceData refs_;

@@ -29,7 +29,7 @@ class CTcpShortComm {
     // Takes the address from the section's "ip" and "port"; 0 for a section, -1 without.
     int Init(CConfig* section);
     void SetIp(const std::string& host, int port);
-    void SetProxy(int type, const std::string& host, int port, const std::string& user,
+    void SetProxy(ProxyType type, const std::string& host, int port, const std::string& user,
                   const std::string& password);
     // 0 connected (through the proxy's tunnel when one is set); kShortConnectFailed when the
     // server or proxy cannot be reached; -1 for a missing address or a proxy that refuses.
@@ -81,8 +81,8 @@ class CConnectPointSync {
     virtual void Close() = 0;
     // 0, kShortConnectFailed, or another non-zero failure.
     virtual int Send(CPacket& request, CPacket& response, int timeoutSeconds) = 0;
-    virtual void SetProxy(int type, const std::string& host, int port, const std::string& user,
-                          const std::string& password) = 0;
+    virtual void SetProxy(ProxyType type, const std::string& host, int port,
+                          const std::string& user, const std::string& password) = 0;
     // Points later exchanges at another server.
     virtual void SetIp(const std::string& host, int port) = 0;
 };
@@ -114,7 +114,7 @@ class CTcpShortCpCli : public CConnectPointSync {
         comm_.DisConnect();
         return result;
     }
-    void SetProxy(int type, const std::string& host, int port, const std::string& user,
+    void SetProxy(ProxyType type, const std::string& host, int port, const std::string& user,
                   const std::string& password) override {
         comm_.SetProxy(type, host, port, user, password);
     }

@@ -20,6 +20,7 @@ class CTradeTipQueue;
 class CWindowRegistry;
 class CCustDataStore;
 class CReferenceData;
+class CSessionData;
 
 // The session manager's request path at the packet level.
 class CTranSender {
@@ -72,9 +73,6 @@ bool CheckRspCode(const std::string& code, const std::string& message, bool show
 // The 8-digit lower-case hexadecimal serial, zero-padded, written into `serial_no`.
 void WriteHeaderSerial(tagReqHead& head, uint64_t value);
 
-// The server conditional-order window refreshes its list while this is set.
-extern std::atomic<uint8_t> serverPreOrderChanged;
-
 // What the typed calls use of the session.
 struct TranContext {
     CTranSender* sender = nullptr;
@@ -84,7 +82,8 @@ struct TranContext {
     CWindowRegistry* windows = nullptr;  // the main window receives 1144 and 1145
     CCustDataStore* custData = nullptr;
     CReferenceData* refs = nullptr;
-    CLogBaseEx* log = nullptr;  // the transaction log
+    CLogBaseEx* log = nullptr;     // the transaction log
+    CSessionData* data = nullptr;  // marks a changed server conditional order
 };
 
 // Per-transaction handlers: -1 not sent, 0 success, 1 refused.

@@ -50,6 +50,9 @@ class CCondMutex {
   public:
     void Lock() { m_.lock(); }
     void Unlock() { m_.unlock(); }
+    // For std::lock_guard and friends.
+    void lock() { m_.lock(); }
+    void unlock() { m_.unlock(); }
     void Wait();
     void Signal() { cv_.notify_one(); }
 
