@@ -11,6 +11,13 @@ constexpr int64_t kDaySeconds = 86400;
 
 int DateOf(const base::LocalTime& t) { return t.year * 10000 + t.month * 100 + t.day; }
 
+// yyyymmdd holds the years 1 to 9999. The time values of 0001-01-01 and 9999-12-31 23:59:59 UTC,
+// widened by a day for the time zone; the year is checked again after the conversion.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+constexpr int64_t kFirstTime = -62135596800 - kDaySeconds;
+constexpr int64_t kLastTime = 253402300799 + kDaySeconds;
+
 // Day of the week of a time value, 0 = Sunday; -1 when it cannot be converted.
 int DayOfWeek(int64_t time) {
     base::LocalTime t;
@@ -141,8 +148,11 @@ int64_t LongToTime(uint32_t value, int fallbackDate) {
 }
 
 int TimeToDateLong(int64_t time) {
+    // Times from files and peers can be anything: a year outside yyyymmdd is no date.
+    if (time < kFirstTime || time > kLastTime) return 0;
     base::LocalTime t;
-    return base::LocalTimeOf(time, &t) ? DateOf(t) : 0;
+    if (!base::LocalTimeOf(time, &t) || t.year < kFirstYear || t.year > kLastYear) return 0;
+    return DateOf(t);
 }
 
 int64_t DateLongToTime(int date) {

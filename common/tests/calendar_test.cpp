@@ -117,6 +117,18 @@ TEST_F(CalendarTest, PastDatesAndMonthLengths) {
     EXPECT_EQ(TimeToDateLong(Local(2007, 12, 25, 23, 59, 59)), 20071225);
 }
 
+TEST(CalendarRules, TimesOutsideTheCalendarGiveNoDate) {
+    // Times come from files: the yyyymmdd form holds the years 1 to 9999 and nothing beyond.
+    EXPECT_EQ(TimeToDateLong(Local(1, 1, 1)), 10101);
+    EXPECT_EQ(TimeToDateLong(Local(9999, 12, 31, 23, 59, 59)), 99991231);
+    EXPECT_EQ(TimeToDateLong(Local(9999, 12, 31, 23, 59, 59) + 1), 0);
+    EXPECT_EQ(TimeToDateLong(Local(1, 1, 1) - 1), 0);
+    for (int64_t time : {INT64_MAX, INT64_MIN, int64_t{1} << 56, -(int64_t{1} << 56),
+                         int64_t{67768036191676800}}) {
+        EXPECT_EQ(TimeToDateLong(time), 0) << time;
+    }
+}
+
 TEST(CalendarRules, LeapYearsAndDaysInMonth) {
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_FALSE(IsLeapYear(1900));

@@ -26,7 +26,8 @@ int64_t StepBackWorkdays(int count, int date);
 // The time value 0 when the moment cannot be built.
 int64_t LongToTime(uint32_t value, int fallbackDate);
 
-// yyyymmdd of the local date of a time value (0 when the value cannot be converted).
+// yyyymmdd of the local date of a time value; 0 when the value cannot be converted or its year
+// lies outside 1 to 9999.
 int TimeToDateLong(int64_t time);
 // Local midnight of the date, or the time value 0 when IsValidPastDateLong rejects it.
 int64_t DateLongToTime(int date);

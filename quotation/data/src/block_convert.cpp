@@ -92,8 +92,14 @@ int BlockConvertThread(BlockConvertParam* param) {
                 std::vector<std::string> parts;
                 if (SplitString(value, ",", &parts) == 2) {
                     // A range reaching outside the units keeps only the codes that exist.
-                    int64_t start = std::atoll(parts[0].c_str());
-                    int64_t end = start + std::atoll(parts[1].c_str());
+                    // The numbers are the server's text: a sum past the 64-bit range is cut
+                    // at the range's end.
+                    int64_t start = std::strtoll(parts[0].c_str(), nullptr, 10);
+                    const int64_t length = std::strtoll(parts[1].c_str(), nullptr, 10);
+                    int64_t end = 0;
+                    if (__builtin_add_overflow(start, length, &end)) {
+                        end = length > 0 ? INT64_MAX : INT64_MIN;
+                    }
                     if (start < 0) start = 0;
                     if (end > static_cast<int64_t>(units)) end = static_cast<int64_t>(units);
                     out.append(reinterpret_cast<const char*>(&kBlockFileTag), 4);

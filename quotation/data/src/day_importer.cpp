@@ -128,7 +128,10 @@ void CFXJFile::BuildIndex(const std::string& path, const std::atomic<int>* keepR
         const int64_t end = offset + headSize_ + static_cast<int64_t>(length);
         uint32_t head = 0;
         uint32_t next = 0;
-        const bool ok = ReadBlockCode(offset, &code) && end <= size && WordAt(offset, &head) &&
+        // A block that does not move the position on (a length the reader refuses) would be
+        // taken again and again.
+        const bool ok = position > offset && ReadBlockCode(offset, &code) && end <= size &&
+                        WordAt(offset, &head) &&
                         head == kDayBlockMarker &&
                         (end == size || (WordAt(end, &next) && next == kDayBlockMarker));
         if (!ok) {
@@ -208,12 +211,16 @@ std::vector<StockDay> CFXJFile::ReadInstrumentBars(const CodeInfo& code, int pri
     const double unit = priceUnit > 0 ? priceUnit : 1;
     const bool index = IsIndexMarket(code.marketType);
     std::vector<StockDay> bars(count);
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         const char* r = data.data() + i * 36;
         int64_t time;
         std::memcpy(&time, r, 8);
-        StockDay& d = bars[i];
-        d.date = static_cast<uint32_t>(TimeToDateLong(time));
+        // A time the calendar cannot represent gives no date: the record is refused.
+        const int date = TimeToDateLong(time);
+        if (date <= 0) continue;
+        StockDay& d = bars[kept++];
+        d.date = static_cast<uint32_t>(date);
         d.open = static_cast<int32_t>(RoundClamped(LoadF32(r + 8) * unit, kI32Min, kI32Max));
         d.high = static_cast<int32_t>(RoundClamped(LoadF32(r + 12) * unit, kI32Min, kI32Max));
         d.low = static_cast<int32_t>(RoundClamped(LoadF32(r + 16) * unit, kI32Min, kI32Max));
@@ -226,6 +233,7 @@ std::vector<StockDay> CFXJFile::ReadInstrumentBars(const CodeInfo& code, int pri
             d.amount = static_cast<int32_t>(TruncClamped(LoadF32(r + 28), kI32Min, kI32Max));
         }
     }
+    bars.resize(kept);
     return bars;
 }
 

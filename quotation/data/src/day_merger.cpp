@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/file.h"
@@ -70,10 +72,6 @@ std::string Printf1(const char* format, const std::string& arg) {
     return out;
 }
 
-void AddDate(std::vector<int32_t>* dates, int32_t date) {
-    if (std::find(dates->begin(), dates->end(), date) == dates->end()) dates->push_back(date);
-}
-
 }  // namespace
 
 std::string DefaultMergeSourceRoot(const std::string& profileValue) {
@@ -92,6 +90,7 @@ std::string CDataMerger::GenerateMergedFile(const MergeParams& params,
     output_ = params.outputPath;
     sources_.clear();
     dates_.clear();
+    dataDates_.clear();
     datesFromData_ = false;
     CollectSources(params.mode, selected);
     CollectDates(params.startDate, params.countOrEnd);
@@ -138,15 +137,15 @@ void CDataMerger::CollectDates(int32_t start, int32_t second) {
         datesFromData_ = true;
         std::string bytes;
         if (sources_.empty() || !base::ReadWholeFile(sources_.front(), &bytes)) {
-            dates_.push_back(start);
+            AddDataDate(start);
             return;
         }
         for (size_t off = 0; off + kSourceRecord <= bytes.size(); off += kSourceRecord) {
             int32_t date;
             std::memcpy(&date, bytes.data() + off, 4);
-            AddDate(&dates_, date);
+            AddDataDate(date);
         }
-        if (dates_.empty()) dates_.push_back(start);
+        if (dates_.empty()) AddDataDate(start);
         return;
     }
     const bool byCount = second > 0 && second < 10000000;
@@ -158,26 +157,38 @@ void CDataMerger::CollectDates(int32_t start, int32_t second) {
     }
 }
 
-bool CDataMerger::ReadFileRecords(const std::string& path, int32_t date, int mode,
-                                  std::string* out) {
+void CDataMerger::AddDataDate(int32_t date) {
+    if (dataDates_.insert(date).second) dates_.push_back(date);
+}
+
+void CDataMerger::ReadSourceRecords(const std::string& path, int mode, bool oneDate,
+                                    std::string* out) {
     std::string bytes;
-    if (!base::ReadWholeFile(path, &bytes)) return false;
-    // Only whole records count; a cut-off tail is ignored.
+    if (!base::ReadWholeFile(path, &bytes)) return;
+    // Only whole records count; a cut-off tail is ignored. The file is read once and its
+    // records found by the key a date matches (the whole word of a day record, the month and
+    // day of a minute record): every date scanning the whole file made long files take hours.
     const size_t count = bytes.size() / kSourceRecord;
-    bool found = false;
+    std::unordered_map<uint32_t, std::vector<size_t>> byKey;
     for (size_t i = 0; i < count; ++i) {
-        const char* r = bytes.data() + i * kSourceRecord;
         uint32_t word;
-        std::memcpy(&word, r, 4);
-        if (datesFromData_) AddDate(&dates_, static_cast<int32_t>(word));
-        const bool match = mode == 1 ? word / 10000u == static_cast<uint32_t>(date) % 10000u
-                                     : word == static_cast<uint32_t>(date);
-        if (!match || (mode != 1 && found)) continue;
-        out->append(r, 28);
-        out->append(r + 28, 2);
-        found = true;
+        std::memcpy(&word, bytes.data() + i * kSourceRecord, 4);
+        if (datesFromData_) AddDataDate(static_cast<int32_t>(word));
+        byKey[mode == 1 ? word / 10000u : word].push_back(i);
     }
-    return found;
+    const size_t dates = oneDate ? std::min<size_t>(1, dates_.size()) : dates_.size();
+    for (size_t d = 0; d < dates; ++d) {
+        const uint32_t date = static_cast<uint32_t>(dates_[d]);
+        const auto it = byKey.find(mode == 1 ? date % 10000u : date);
+        if (it == byKey.end()) continue;
+        // A day takes its first record, a minute date every record of its day.
+        const size_t take = mode == 1 ? it->second.size() : 1;
+        for (size_t k = 0; k < take; ++k) {
+            const char* r = bytes.data() + it->second[k] * kSourceRecord;
+            out->append(r, 28);
+            out->append(r + 28, 2);
+        }
+    }
 }
 
 std::string CDataMerger::Merge(int mode) {
@@ -206,13 +217,7 @@ std::string CDataMerger::Merge(int mode) {
             // The reader refuses a block whose code is not letters and digits, and every block
             // after it; such a file gives no block.
             if (IsPlainCode(code)) {
-                if (oneDate) {
-                    ReadFileRecords(sources_[i], dates_.front(), mode, &records);
-                } else {
-                    for (size_t d = 0; d < dates_.size(); ++d) {
-                        ReadFileRecords(sources_[i], dates_[d], mode, &records);
-                    }
-                }
+                ReadSourceRecords(sources_[i], mode, oneDate, &records);
             }
             if (!records.empty()) {
                 Put<uint32_t>(&file, kMarker);

@@ -1,6 +1,7 @@
 #include "qdata/period_extract.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -137,16 +138,21 @@ StoredStockDay MergeBars(const StoredStockDay* bars, int n) {
     out.volume = 0;
     out.field32 = 0;
     out.field36 = 0;
+    // Sums of stored bars can pass the 32-bit fields: they stop at the fields' limits.
+    int64_t amount = 0;
+    uint64_t volume = 0;
     for (int i = 0; i < n; ++i) {
         out.high = std::max(out.high, bars[i].high);
         out.low = std::min(out.low, bars[i].low);
-        out.amount += bars[i].amount;
-        out.volume += bars[i].volume;
+        amount += bars[i].amount;
+        volume += bars[i].volume;
         if ((bars[i].field32 & 0x80) != 0 && out.field36 == 0) {
             out.field32 = bars[i].field32 & 0xFFFF;
             out.field36 = bars[i].field36;
         }
     }
+    out.amount = static_cast<int32_t>(std::clamp<int64_t>(amount, INT32_MIN, INT32_MAX));
+    out.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));
     return out;
 }
 

@@ -92,6 +92,17 @@ TEST_F(BlockConvertTest, EachKeyBecomesABlockFileOfItsRange) {
     EXPECT_FALSE(ReadConfigString("地区", "D\"x", &value, dest_ + "block.def"));
 }
 
+TEST_F(BlockConvertTest, RangesPastTheNumbersLimitsKeepTheUnitsThereAre) {
+    const std::string ini =
+        "[r]\r\nUp=5,9223372036854775807\r\nDown=-9223372036854775808,-1\r\n"
+        "Huge=99999999999999999999,1\r\nBack=-9223372036854775807,9223372036854775807\r\n";
+    ASSERT_EQ(Convert(ini, Units(8)), 1);
+    EXPECT_EQ(Read("Up.blk"), Codes(5, 8));
+    EXPECT_EQ(Read("Down.blk"), Codes(0, 0));
+    EXPECT_EQ(Read("Huge.blk"), Codes(0, 0));
+    EXPECT_EQ(Read("Back.blk"), Codes(0, 0));
+}
+
 TEST_F(BlockConvertTest, DataFileOfPartialUnitsConvertsNothing) {
     EXPECT_EQ(Convert("[s]\r\nA=0,1\r\n", std::string(1000, '\0')), 0);
     EXPECT_EQ(notified_, 0);

@@ -195,6 +195,39 @@ TEST_F(DayImporterTest, DamagedOrForeignBlockEndsTheIndexWithALogLine) {
     }
 }
 
+TEST_F(DayImporterTest, DadRecordsWithTimesOutsideTheCalendarAreDropped) {
+    std::string s;
+    DadHead(&s, "SH600000");
+    DadRecord(&s, kMar5, 1.0f, 1.0f, 1.0f);
+    DadRecord(&s, int64_t{0x7FFFFFFFFFFFFFF0}, 2.0f, 1.0f, 1.0f);  // a year past int
+    DadRecord(&s, int64_t{-0x7FFFFFFFFFFFFFF0}, 3.0f, 1.0f, 1.0f);
+    DadRecord(&s, int64_t{1} << 40, 4.0f, 1.0f, 1.0f);  // the year 34,000 and more
+    DadRecord(&s, kMar6, 5.0f, 1.0f, 1.0f);
+    CFXJFile f;
+    ASSERT_EQ(f.OpenSource(Write("time.dad", s), nullptr), 1);
+    const auto bars = f.ReadInstrumentBars(CodeInfo(0x1101, "600000"), 1);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].date, 20240305u);
+    EXPECT_EQ(bars[1].date, 20240306u);
+    EXPECT_EQ(bars[1].open, 5);
+}
+
+TEST_F(DayImporterTest, DfxBlockWithARefusedLengthEndsTheIndex) {
+    // A length word above INT32_MAX moves the reader nowhere; with a marker where the records
+    // would start the block still looked whole, and the index took it for ever.
+    std::string s = DfxFileHead();
+    DfxHead(&s, 0x1100, "600000", 30);
+    DfxRecord(&s, 20240305, 100);
+    DfxHead(&s, 0x1100, "600004", 0x80000000u);
+    Put<uint32_t>(&s, 0xFFFFFFFFu);
+    s.append(40, '\0');
+    CDfxFile f;
+    ASSERT_EQ(f.OpenSource(Write("loop.dfx", s), nullptr), 1);
+    EXPECT_EQ(f.BlockCount(), 1u);
+    EXPECT_EQ(f.ReadInstrumentBars(CodeInfo(0x1100, "600000"), 1).size(), 1u);
+    EXPECT_NE(RunLog().find("loop.dfx"), std::string::npos);
+}
+
 TEST_F(DayImporterTest, OpenRefusesWrongFilesAndHonoursTheKeepRunningFlag) {
     std::string s;
     DadHead(&s, "SH600000");

@@ -154,6 +154,28 @@ TEST_F(DayMergerTest, DatesFromTheDataOfTheFirstFile) {
     EXPECT_EQ(Run(20000101, 0), "^_^ 数据生成成功!\r\n\r\n^_^ 结果文件:" + out_ + "!\r\n\r\n");
 }
 
+TEST_F(DayMergerTest, DatesFromTheDataGrowWithEachFileAndLongFilesReadOnce) {
+    // Every word of the first file is a date, in file order, repeats once; a later file adds
+    // its own dates, and its block follows the order of the list.
+    std::vector<uint32_t> many;
+    for (uint32_t i = 0; i < 3000; ++i) many.push_back(20100130 + i % 1500 * 3);
+    Source("shase\\day\\600000.day", many);
+    Source("sznse\\day\\000001.day", {20100131, 20100130, 20100131});
+    Run(20000101, 0);
+    ASSERT_EQ(merger_.Dates().size(), 1501u);
+    EXPECT_EQ(merger_.Dates()[1], 20100133);
+    EXPECT_EQ(merger_.Dates().back(), 20100131);
+    const std::string bytes = Output();
+    std::string first;
+    for (uint32_t i = 0; i < 1500; ++i) first += Merged(20100130 + i * 3);
+    const std::string firstBlock = Block(0x1100, "600000", first);
+    ASSERT_GE(bytes.size(), 20 + firstBlock.size());
+    EXPECT_EQ(bytes.substr(20, firstBlock.size()), firstBlock);
+    EXPECT_EQ(bytes.substr(20 + firstBlock.size()),
+              Block(0x1200, "000001", Merged(20100130) + Merged(20100131)) +
+                  std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8));
+}
+
 TEST_F(DayMergerTest, BadTargetsAndCancelLeaveTheOldFileAlone) {
     ASSERT_TRUE(base::AtomicReplaceFile(out_, "old"));
     EXPECT_EQ(Run(20991231, 1), kNoTarget);  // later than today: no date

@@ -134,6 +134,21 @@ TEST(ExtractPeriodBars, DayGroupsMergeAndSum) {
     EXPECT_EQ(ExtractPeriodBars(days.data(), 3, "x", 1, 0, nullptr).size(), 0u);
 }
 
+TEST(ExtractPeriodBars, SumsStopAtTheLimitsOfTheirFields) {
+    std::vector<StoredStockDay> days = {Bar(20240102, 100), Bar(20240103, 100),
+                                        Bar(20240104, 100), Bar(20240105, 100)};
+    days[0].amount = days[1].amount = 2000000000;
+    days[2].amount = days[3].amount = -2000000000;
+    days[0].volume = days[1].volume = 4000000000u;
+    days[2].volume = days[3].volume = 1;
+    const auto pairs = Extract(days, 2, 16);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].amount, INT32_MAX);
+    EXPECT_EQ(pairs[0].volume, UINT32_MAX);
+    EXPECT_EQ(pairs[1].amount, INT32_MIN);
+    EXPECT_EQ(pairs[1].volume, 2u);
+}
+
 TEST(ExtractPeriodBars, MonthsWeeksAndMinuteSlots) {
     // A year apart is another month.
     const auto months = Extract({Bar(20230315, 1), Bar(20240310, 2), Bar(20240311, 3)}, 30, 16);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/code_info.h"
@@ -44,7 +45,10 @@ class CDataMerger {
   private:
     void CollectSources(int mode, const std::vector<CodeInfo>& selected);
     void CollectDates(int32_t start, int32_t second);
-    bool ReadFileRecords(const std::string& path, int32_t date, int mode, std::string* out);
+    // Dates from the data: a date joins the list once, in the order it is first seen.
+    void AddDataDate(int32_t date);
+    // Appends the records of one source file for the dates (only the first when oneDate).
+    void ReadSourceRecords(const std::string& path, int mode, bool oneDate, std::string* out);
     std::string Merge(int mode);
 
     MergeProgressFn progress_;
@@ -56,6 +60,7 @@ class CDataMerger {
     int sznseCount_ = 0;
     bool datesFromData_ = false;
     std::vector<int32_t> dates_;
+    std::unordered_set<int32_t> dataDates_;  // the dates of dates_ taken from the data
 };
 
 // The profile's "数据读取路径"/"盘后数据" value, or the program folder + "data" when it is empty.
