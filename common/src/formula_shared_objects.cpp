@@ -34,9 +34,7 @@ class CellBlockCache {
     CellBlockCache() = default;
     CellBlockCache(const CellBlockCache&) = delete;
     CellBlockCache& operator=(const CellBlockCache&) = delete;
-    ~CellBlockCache() {
-        for (int i = 0; i < size_; ++i) ::operator delete(blocks_[i].block);
-    }
+    ~CellBlockCache() { Clear(); }
 
     // A kept block for `count` cells (its cells not constructed), or null.
     void* Take(intptr_t count) {
@@ -68,6 +66,13 @@ class CellBlockCache {
         }
         blocks_[size_++] = Entry{block, count};
         bytes_ += bytes;
+    }
+
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < size_; ++i) ::operator delete(blocks_[i].block);
+        size_ = 0;
+        bytes_ = 0;
     }
 
   private:
@@ -182,6 +187,8 @@ void* AllocSharedObject(intptr_t value, int type) {
             return nullptr;
     }
 }
+
+void FreeKeptCellArrays() { BlockCache().Clear(); }
 
 void FreeSharedObject(void* object, int type) {
     switch (type) {

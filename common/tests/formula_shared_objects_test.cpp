@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -185,6 +187,40 @@ TEST(FormulaValueCellTest, ValuesAndCopies) {
     SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
     cell.ReleaseBuffer();
     EXPECT_EQ(cell.buffer(), nullptr);
+    SetSharedObjectHooks(nullptr, nullptr);
+}
+
+// A cell is as wide as its number; a cell with a buffer keeps its number in the buffer. The
+// number must survive the buffer coming and going, and no number, whatever its bits, may be
+// taken for a buffer.
+TEST(FormulaValueCellTest, NumbersSurviveBuffersAndNoNumberReadsAsOne) {
+    SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
+    static_assert(sizeof(FormulaValueCell) == sizeof(double));
+    FormulaValueCell cell(12.5);
+    cell.SetBuffer(static_cast<FormulaCellBuffer*>(AllocSharedObject(0, kSharedCellBuffer)));
+    ASSERT_NE(cell.buffer(), nullptr);
+    EXPECT_EQ(cell.value(), 12.5);
+    cell = FormulaValueCell::kNoValue;
+    EXPECT_EQ(cell.value(), FormulaValueCell::kNoValue);
+    cell = -7.25;
+    cell.ReleaseBuffer();
+    EXPECT_EQ(cell.buffer(), nullptr);
+    EXPECT_EQ(cell.value(), -7.25);
+
+    // NaNs of every sign and payload, among them the ones shaped like a cell with a buffer.
+    const uint64_t nans[] = {0x7FF8000000000000u, 0xFFF8000000000000u, 0xFFF9000000001230u,
+                             0xFFF9000000000000u, 0xFFF9FFFFFFFFFFFFu, 0x7FF9000000001230u};
+    for (uint64_t bits : nans) {
+        const double nan = std::bit_cast<double>(bits);
+        FormulaValueCell made(nan);
+        EXPECT_EQ(made.buffer(), nullptr) << std::hex << bits;
+        EXPECT_TRUE(std::isnan(made.value())) << std::hex << bits;
+        cell = nan;
+        EXPECT_EQ(cell.buffer(), nullptr) << std::hex << bits;
+        EXPECT_TRUE(std::isnan(cell.value())) << std::hex << bits;
+        FormulaValueCell copy(made);
+        EXPECT_EQ(copy.buffer(), nullptr) << std::hex << bits;
+    }
     SetSharedObjectHooks(nullptr, nullptr);
 }
 

@@ -105,7 +105,7 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
         if (back >= count) return SeriesWritten();
         const int start = static_cast<int>(std::max(from, back));
         sums.Slide(static_cast<int>(back) + 1, start, count,
-                   [&](int i, const WindowSums::State& window) {
+                   [&](int i, const WindowSums::State& window) __attribute__((always_inline)) {
                        if (window.Missing() == 0) out[i] = window.Sum() / divisor;
                    });
         return SeriesWritten();

@@ -43,7 +43,7 @@ TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
         return SeriesWritten();
     }
     WindowSums sums(cells, count);
-    sums.Slide(length, length - 1, count, [&](int i, const WindowSums::State& window) {
+    sums.Slide(length, length - 1, count, [&](int i, const WindowSums::State& window) __attribute__((always_inline)) {
         if (window.Missing() != 0) return;
         const double s = window.ShiftedSum();
         const double q = window.ShiftedSquares();

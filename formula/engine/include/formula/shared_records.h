@@ -56,7 +56,7 @@ class TavDrawData : public FormulaValueCell {
     // Frees this cell's attachment and, when `source` is given, takes a host-made copy of it.
     void CopyAttachment(const FormulaCellAttachment* source);
 };
-static_assert(sizeof(TavDrawData) == sizeof(FormulaValueCell) && sizeof(TavDrawData) == 16);
+static_assert(sizeof(TavDrawData) == sizeof(FormulaValueCell) && sizeof(TavDrawData) == 8);
 
 // A host-made cell array (type 4) seen as result cells; null stays null.
 inline TavDrawData* AsDrawData(void* cells) {
