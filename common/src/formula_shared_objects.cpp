@@ -121,8 +121,9 @@ void FreeCells(FormulaValueCell* cells) {
     if (cells == nullptr) return;
     int32_t* count = CountOf(cells);
     const int32_t n = *count;
+    // The cells' destructors only free their buffers.
     if (g_liveCellBuffers.load(std::memory_order_acquire) != 0) {
-        std::destroy_n(cells, n);
+        ForEachCellWithBuffer(cells, n, [](FormulaValueCell& cell) { cell.ReleaseBuffer(); });
     }
     if (n >= kCachedCells) {
         BlockCache().Keep(count, n);

@@ -56,6 +56,9 @@ class FormulaValueCell {
     int IntValue() const;
 
     FormulaCellBuffer* buffer() const { return HoldsBuffer() ? HeldBuffer() : nullptr; }
+    // False for every cell without a buffer but a few (the cell's bits are not a NaN): cheap
+    // enough to pass over a series with.
+    [[gnu::always_inline]] bool MayHoldBuffer() const { return value_ != value_; }
     // Takes ownership of a buffer made with type 3; the previous one is freed first.
     void SetBuffer(FormulaCellBuffer* buffer);
     // Frees the buffer through the hook (type 3) and clears the pointer.
@@ -127,4 +130,27 @@ inline FormulaValueCell& FormulaValueCell::operator=(double value) {
         value_ = Plain(value);
     }
     return *this;
+}
+
+// Calls visit(cell) for every cell of cells[0..count) that holds a buffer. Series seldom carry
+// any: blocks of cells without a NaN are passed over in one vectorised read.
+template <class Cell, class Visit>
+void ForEachCellWithBuffer(Cell* cells, int64_t count, Visit visit) {
+    constexpr int64_t kBlock = 64;
+    for (int64_t start = 0; start < count; start += kBlock) {
+        const int64_t end = start + kBlock < count ? start + kBlock : count;
+        bool any = false;
+        for (int64_t i = start; i < end; ++i) any |= cells[i].MayHoldBuffer();
+        if (!any) [[likely]] continue;
+        for (int64_t i = start; i < end; ++i) {
+            if (cells[i].buffer() != nullptr) visit(cells[i]);
+        }
+    }
+}
+
+// Every cell of cells[0..count) without value and without buffer.
+template <class Cell>
+void ResetCells(Cell* cells, int64_t count) {
+    ForEachCellWithBuffer(cells, count, [](Cell& cell) { cell.ReleaseBuffer(); });
+    for (int64_t i = 0; i < count; ++i) cells[i] = FormulaValueCell::kNoValue;
 }
