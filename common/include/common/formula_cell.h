@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -40,7 +41,9 @@ class FormulaValueCell {
     FormulaValueCell(double value) : value_(Plain(value)) {}  // NOLINT: cells are made from numbers
     // A copy takes the number only; the buffer stays with its owner.
     FormulaValueCell(const FormulaValueCell& other) : value_(Plain(other.value())) {}
-    FormulaValueCell& operator=(const FormulaValueCell& other) { return *this = other.value(); }
+    [[gnu::always_inline]] FormulaValueCell& operator=(const FormulaValueCell& other) {
+        return *this = other.value();
+    }
     // Inlined everywhere: the per-bar loops read and write cells.
     [[gnu::always_inline]] inline FormulaValueCell& operator=(double value);
     // Hands the buffer to the free hook (type 3).
@@ -56,9 +59,14 @@ class FormulaValueCell {
     int IntValue() const;
 
     FormulaCellBuffer* buffer() const { return HoldsBuffer() ? HeldBuffer() : nullptr; }
-    // False for every cell without a buffer but a few (the cell's bits are not a NaN): cheap
-    // enough to pass over a series with.
-    [[gnu::always_inline]] bool MayHoldBuffer() const { return value_ != value_; }
+    // The same answer as buffer() != nullptr, from the upper word of the cell's bits alone, so
+    // that passes over whole series vectorise.
+    [[gnu::always_inline]] bool HasBufferTag() const {
+        static_assert(std::endian::native == std::endian::little);
+        uint32_t high;
+        std::memcpy(&high, reinterpret_cast<const unsigned char*>(&value_) + 4, sizeof high);
+        return (high >> 16) == (kTag >> 48);
+    }
     // Takes ownership of a buffer made with type 3; the previous one is freed first.
     void SetBuffer(FormulaCellBuffer* buffer);
     // Frees the buffer through the hook (type 3) and clears the pointer.
@@ -139,8 +147,8 @@ void ForEachCellWithBuffer(Cell* cells, int64_t count, Visit visit) {
     constexpr int64_t kBlock = 64;
     for (int64_t start = 0; start < count; start += kBlock) {
         const int64_t end = start + kBlock < count ? start + kBlock : count;
-        bool any = false;
-        for (int64_t i = start; i < end; ++i) any |= cells[i].MayHoldBuffer();
+        unsigned any = 0;
+        for (int64_t i = start; i < end; ++i) any |= cells[i].HasBufferTag();
         if (!any) [[likely]] continue;
         for (int64_t i = start; i < end; ++i) {
             if (cells[i].buffer() != nullptr) visit(cells[i]);

@@ -132,7 +132,7 @@ class EvaluatedArg {
 
 // Sets a cell that is written over (see GiveCellsTo) as a cell of a new series: the number and
 // no attachment.
-inline void OverwriteCell(TavDrawData& cell, double v) {
+[[gnu::always_inline]] inline void OverwriteCell(TavDrawData& cell, double v) {
     if (cell.attachment() != nullptr) cell.ReleaseBuffer();
     cell = v;
 }

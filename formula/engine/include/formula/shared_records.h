@@ -39,7 +39,7 @@ class TavDrawData : public FormulaValueCell {
     // A copy takes the number only; the attachment stays with its owner.
     TavDrawData(const TavDrawData& other) = default;
     TavDrawData& operator=(const TavDrawData& other) = default;
-    TavDrawData& operator=(double value) {
+    [[gnu::always_inline]] TavDrawData& operator=(double value) {
         FormulaValueCell::operator=(value);
         return *this;
     }
