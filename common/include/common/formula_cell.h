@@ -80,9 +80,11 @@ class FormulaValueCell {
     static constexpr uint64_t kTagMask = 0xFFFF000000000000u;
     static constexpr uint64_t kTag = 0xFFF9000000000000u;
 
-    [[gnu::always_inline]] static bool IsTag(double v) { return (std::bit_cast<uint64_t>(v) & kTagMask) == kTag; }
+    [[gnu::always_inline]] static bool IsTag(double v) {
+        return (std::bit_cast<uint64_t>(v) & kTagMask) == kTag;
+    }
     [[gnu::always_inline]] static double Plain(double v) {
-        if (v == v) [[likely]] return v;
+        if (__builtin_expect(v == v, 1)) return v;
         return IsTag(v) ? std::numeric_limits<double>::quiet_NaN() : v;
     }
     [[gnu::always_inline]] bool HoldsBuffer() const {
@@ -127,7 +129,8 @@ struct FormulaCellBuffer {
 
 inline double FormulaValueCell::value() const {
     const double v = value_;
-    if (v == v) [[likely]] return v;
+    if (v == v) [[likely]]
+        return v;
     return IsTag(v) ? HeldBuffer()->cellValue : v;
 }
 
@@ -149,7 +152,7 @@ void ForEachCellWithBuffer(Cell* cells, int64_t count, Visit visit) {
         const int64_t end = start + kBlock < count ? start + kBlock : count;
         unsigned any = 0;
         for (int64_t i = start; i < end; ++i) any |= cells[i].HasBufferTag();
-        if (!any) [[likely]] continue;
+        if (__builtin_expect(any == 0, 1)) continue;
         for (int64_t i = start; i < end; ++i) {
             if (cells[i].buffer() != nullptr) visit(cells[i]);
         }

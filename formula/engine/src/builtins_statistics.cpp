@@ -43,7 +43,8 @@ TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
         return SeriesWritten();
     }
     WindowSums sums(cells, count);
-    sums.Slide(length, length - 1, count, [&](int i, const WindowSums::State& window) __attribute__((always_inline)) {
+    // Inlined into the slide, so that the window's sums stay in registers.
+    const auto emit = [&](int i, const WindowSums::State& window) __attribute__((always_inline)) {
         if (window.Missing() != 0) return;
         const double s = window.ShiftedSum();
         const double q = window.ShiftedSquares();
@@ -75,7 +76,8 @@ TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
                 out[i] = spread / (dn * dn);
                 break;
         }
-    });
+    };
+    sums.Slide(length, length - 1, count, emit);
     return SeriesWritten();
 }
 

@@ -166,9 +166,12 @@ FormulaTree CExpression::ParseAssignment() {
 // name (a leaf "NAME:" or "NAME:=") ends the level: the assignment above takes it.
 FormulaTree CExpression::ParseBinary(int level) {
     static constexpr OperatorMatcher kLevels[kBinaryLevels] = {
-        &CExpression::MatchOrOperator,         &CExpression::MatchAndOperator,
-        &CExpression::MatchComparisonOperator, &CExpression::MatchAdditiveOperator,
-        &CExpression::MatchMultiplicativeOperator, &CExpression::MatchPowerOperator,
+        &CExpression::MatchOrOperator,
+        &CExpression::MatchAndOperator,
+        &CExpression::MatchComparisonOperator,
+        &CExpression::MatchAdditiveOperator,
+        &CExpression::MatchMultiplicativeOperator,
+        &CExpression::MatchPowerOperator,
     };
     if (ParseFailed() || AtSourceEnd()) return nullptr;
     auto operand = [this, level] {
