@@ -222,17 +222,25 @@ class WindowSums {
         State s = Rebuilt(from - length + 1, from);
         emit(from, static_cast<const State&>(s));
         const int stepsLimit = std::max(length, 4096);
+        // The step count and the length as the rebuild test converts them, kept converted.
+        const double lengthNumber = length;
+        double steps = s.steps;
         for (int i = from + 1; i < to; ++i) {
             const int first = i - length + 1;
             if (s.steps < stepsLimit) {
                 RemoveInside(s, s.first);
                 AddInside(s, i);
                 s.steps += 2;
+                steps += 2.0;
                 s.first = first;
                 s.last = i;
-                if (NeedsRebuild(s)) s = Rebuilt(first, i);
+                if (steps * lengthNumber * s.scale * s.scale > 1e3 * s.shiftedSquares) {
+                    s = Rebuilt(first, i);
+                    steps = 0.0;
+                }
             } else {
                 s = Rebuilt(first, i);
+                steps = 0.0;
             }
             emit(i, static_cast<const State&>(s));
         }
