@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -34,21 +35,29 @@ void SharedFree(void* object, int type) {
 }
 
 int FormulaValueCell::IntValue() const {
-    if (std::isnan(value_)) return INT_MIN;
-    if (value_ >= 2147483647.0) return INT_MAX;
-    if (value_ <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(value_);
+    const double v = value();
+    if (std::isnan(v)) return INT_MIN;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 void FormulaValueCell::SetBuffer(FormulaCellBuffer* buffer) {
-    if (buffer == buffer_) return;
+    if (buffer == this->buffer()) return;
     ReleaseBuffer();
-    buffer_ = buffer;
+    if (buffer == nullptr) return;
+    const auto address = reinterpret_cast<uintptr_t>(buffer);
+    // Heap addresses of this platform fit the payload; anything else is a broken heap.
+    if ((address & kTagMask) != 0) std::abort();
+    buffer->cellValue = value_;
+    value_ = std::bit_cast<double>(kTag | address);
 }
 
 void FormulaValueCell::FreeBuffer() {
-    SharedFree(buffer_, kTypeCellBuffer);
-    buffer_ = nullptr;
+    FormulaCellBuffer* buffer = HeldBuffer();
+    // The number comes back into the cell before the buffer goes.
+    value_ = Plain(buffer->cellValue);
+    SharedFree(buffer, kTypeCellBuffer);
 }
 
 FormulaCellBuffer::~FormulaCellBuffer() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -60,6 +62,40 @@ TEST_F(SharedObjectsTest, CellArrays) {
     cells[1].SetBuffer(static_cast<FormulaCellBuffer*>(AllocSharedObject(0, kSharedCellBuffer)));
     FreeSharedObject(cells, kSharedCellArray);
     FreeSharedObject(nullptr, kSharedCellArray);
+}
+
+// Large arrays are kept for the next request of their size after a free: what comes back must
+// be as new, and buffers held by the cells of a freed array still go through the free hook.
+int g_bufferFrees = 0;
+void CountBufferFrees(void* object, int type) {
+    if (type == kSharedCellBuffer && object != nullptr) ++g_bufferFrees;
+    FreeSharedObject(object, type);
+}
+
+TEST_F(SharedObjectsTest, LargeCellArraysComeBackAsNew) {
+    SetSharedObjectHooks(&AllocSharedObject, &CountBufferFrees);
+    g_bufferFrees = 0;
+    constexpr int kCount = 100000;
+    auto* cells = static_cast<FormulaValueCell*>(AllocSharedObject(kCount, kSharedCellArray));
+    ASSERT_NE(cells, nullptr);
+    for (int i = 0; i < kCount; ++i) cells[i] = i;
+    cells[kCount - 1].SetBuffer(
+        static_cast<FormulaCellBuffer*>(AllocSharedObject(0, kSharedCellBuffer)));
+    FreeSharedObject(cells, kSharedCellArray);
+    EXPECT_EQ(g_bufferFrees, 1);
+
+    for (int round = 0; round < 2; ++round) {
+        cells = static_cast<FormulaValueCell*>(AllocSharedObject(kCount, kSharedCellArray));
+        ASSERT_NE(cells, nullptr);
+        int dirty = 0;
+        for (int i = 0; i < kCount; ++i) {
+            if (cells[i].value() != 2147483647.0 || cells[i].buffer() != nullptr) ++dirty;
+        }
+        EXPECT_EQ(dirty, 0);
+        cells[7] = 1.0;
+        FreeSharedObject(cells, kSharedCellArray);
+    }
+    EXPECT_EQ(g_bufferFrees, 1);
 }
 
 TEST_F(SharedObjectsTest, Texts) {
@@ -151,6 +187,40 @@ TEST(FormulaValueCellTest, ValuesAndCopies) {
     SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
     cell.ReleaseBuffer();
     EXPECT_EQ(cell.buffer(), nullptr);
+    SetSharedObjectHooks(nullptr, nullptr);
+}
+
+// A cell is as wide as its number; a cell with a buffer keeps its number in the buffer. The
+// number must survive the buffer coming and going, and no number, whatever its bits, may be
+// taken for a buffer.
+TEST(FormulaValueCellTest, NumbersSurviveBuffersAndNoNumberReadsAsOne) {
+    SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
+    static_assert(sizeof(FormulaValueCell) == sizeof(double));
+    FormulaValueCell cell(12.5);
+    cell.SetBuffer(static_cast<FormulaCellBuffer*>(AllocSharedObject(0, kSharedCellBuffer)));
+    ASSERT_NE(cell.buffer(), nullptr);
+    EXPECT_EQ(cell.value(), 12.5);
+    cell = FormulaValueCell::kNoValue;
+    EXPECT_EQ(cell.value(), FormulaValueCell::kNoValue);
+    cell = -7.25;
+    cell.ReleaseBuffer();
+    EXPECT_EQ(cell.buffer(), nullptr);
+    EXPECT_EQ(cell.value(), -7.25);
+
+    // NaNs of every sign and payload, among them the ones shaped like a cell with a buffer.
+    const uint64_t nans[] = {0x7FF8000000000000u, 0xFFF8000000000000u, 0xFFF9000000001230u,
+                             0xFFF9000000000000u, 0xFFF9FFFFFFFFFFFFu, 0x7FF9000000001230u};
+    for (uint64_t bits : nans) {
+        const double nan = std::bit_cast<double>(bits);
+        FormulaValueCell made(nan);
+        EXPECT_EQ(made.buffer(), nullptr) << std::hex << bits;
+        EXPECT_TRUE(std::isnan(made.value())) << std::hex << bits;
+        cell = nan;
+        EXPECT_EQ(cell.buffer(), nullptr) << std::hex << bits;
+        EXPECT_TRUE(std::isnan(cell.value())) << std::hex << bits;
+        FormulaValueCell copy(made);
+        EXPECT_EQ(copy.buffer(), nullptr) << std::hex << bits;
+    }
     SetSharedObjectHooks(nullptr, nullptr);
 }
 

@@ -4,7 +4,10 @@
 // foundation needs.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 // Allocation and release entries: (count or array or source, type) -> object, and
@@ -25,47 +28,75 @@ struct FormulaCellBuffer;
 
 // One formula output value. 2147483647.0 means "no value"; it takes part in arithmetic as that
 // number, with no special case.
+//
+// A cell is as wide as its number, so that series of them cost what arrays of numbers cost. The
+// few cells that carry a buffer hold, in place of the number, a NaN whose payload is the
+// buffer's address; the number then lives in the buffer. A NaN that would read as such a
+// pointer is never stored as a number (it becomes the default NaN).
 class FormulaValueCell {
   public:
     static constexpr double kNoValue = 2147483647.0;
 
     FormulaValueCell() = default;
-    FormulaValueCell(double value) : value_(value) {}  // NOLINT: cells are made from numbers
+    FormulaValueCell(double value) : value_(Plain(value)) {}  // NOLINT: cells are made from numbers
     // A copy takes the number only; the buffer stays with its owner.
-    FormulaValueCell(const FormulaValueCell& other) : value_(other.value_) {}
-    FormulaValueCell& operator=(const FormulaValueCell& other) {
-        value_ = other.value_;
-        return *this;
+    FormulaValueCell(const FormulaValueCell& other) : value_(Plain(other.value())) {}
+    [[gnu::always_inline]] FormulaValueCell& operator=(const FormulaValueCell& other) {
+        return *this = other.value();
     }
-    FormulaValueCell& operator=(double value) {
-        value_ = value;
-        return *this;
-    }
+    // Inlined everywhere: the per-bar loops read and write cells.
+    [[gnu::always_inline]] inline FormulaValueCell& operator=(double value);
     // Hands the buffer to the free hook (type 3).
     // Inline: series of a million cells are made and dropped at every calculation, and almost
     // no cell carries a buffer.
     ~FormulaValueCell() {
-        if (buffer_ != nullptr) FreeBuffer();
+        if (HoldsBuffer()) FreeBuffer();
     }
 
-    double value() const { return value_; }
-    operator double() const { return value_; }  // NOLINT: read as a number
+    [[gnu::always_inline]] inline double value() const;
+    operator double() const { return value(); }  // NOLINT: read as a number
     // The value truncated toward zero, limited to the int range (NaN gives INT_MIN).
     int IntValue() const;
 
-    FormulaCellBuffer* buffer() const { return buffer_; }
+    FormulaCellBuffer* buffer() const { return HoldsBuffer() ? HeldBuffer() : nullptr; }
+    // The same answer as buffer() != nullptr, from the upper word of the cell's bits alone, so
+    // that passes over whole series vectorise.
+    [[gnu::always_inline]] bool HasBufferTag() const {
+        static_assert(std::endian::native == std::endian::little);
+        uint32_t high;
+        std::memcpy(&high, reinterpret_cast<const unsigned char*>(&value_) + 4, sizeof high);
+        return (high >> 16) == (kTag >> 48);
+    }
     // Takes ownership of a buffer made with type 3; the previous one is freed first.
     void SetBuffer(FormulaCellBuffer* buffer);
     // Frees the buffer through the hook (type 3) and clears the pointer.
     void ReleaseBuffer() {
-        if (buffer_ != nullptr) FreeBuffer();
+        if (HoldsBuffer()) FreeBuffer();
     }
 
   private:
+    // A negative quiet NaN with this top half-word carries a buffer address in its low 48 bits
+    // (the user addresses of x86-64 Linux).
+    static constexpr uint64_t kTagMask = 0xFFFF000000000000u;
+    static constexpr uint64_t kTag = 0xFFF9000000000000u;
+
+    [[gnu::always_inline]] static bool IsTag(double v) {
+        return (std::bit_cast<uint64_t>(v) & kTagMask) == kTag;
+    }
+    [[gnu::always_inline]] static double Plain(double v) {
+        if (__builtin_expect(v == v, 1)) return v;
+        return IsTag(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+    }
+    [[gnu::always_inline]] bool HoldsBuffer() const {
+        const double v = value_;
+        return v != v && IsTag(v);
+    }
+    [[gnu::always_inline]] FormulaCellBuffer* HeldBuffer() const {
+        return reinterpret_cast<FormulaCellBuffer*>(std::bit_cast<uint64_t>(value_) & ~kTagMask);
+    }
     void FreeBuffer();
 
     double value_ = kNoValue;
-    FormulaCellBuffer* buffer_ = nullptr;
 };
 
 // Drawing data or text attached to a cell (made as shared-object type 3). The text is a
@@ -79,6 +110,8 @@ struct FormulaCellBuffer {
     std::string* text = nullptr;
     int32_t count = 0;
     FormulaValueCell* cells = nullptr;
+    // The number of the cell that holds this buffer (see FormulaValueCell).
+    double cellValue = FormulaValueCell::kNoValue;
 
     FormulaCellBuffer() = default;
     FormulaCellBuffer(const FormulaCellBuffer&) = delete;
@@ -93,3 +126,42 @@ struct FormulaCellBuffer {
     void ReleaseText();
     void ReleaseCells();
 };
+
+inline double FormulaValueCell::value() const {
+    const double v = value_;
+    if (v == v) [[likely]]
+        return v;
+    return IsTag(v) ? HeldBuffer()->cellValue : v;
+}
+
+inline FormulaValueCell& FormulaValueCell::operator=(double value) {
+    if (HoldsBuffer()) [[unlikely]] {
+        HeldBuffer()->cellValue = Plain(value);
+    } else {
+        value_ = Plain(value);
+    }
+    return *this;
+}
+
+// Calls visit(cell) for every cell of cells[0..count) that holds a buffer. Series seldom carry
+// any: blocks of cells without a NaN are passed over in one vectorised read.
+template <class Cell, class Visit>
+void ForEachCellWithBuffer(Cell* cells, int64_t count, Visit visit) {
+    constexpr int64_t kBlock = 64;
+    for (int64_t start = 0; start < count; start += kBlock) {
+        const int64_t end = start + kBlock < count ? start + kBlock : count;
+        unsigned any = 0;
+        for (int64_t i = start; i < end; ++i) any |= cells[i].HasBufferTag();
+        if (__builtin_expect(any == 0, 1)) continue;
+        for (int64_t i = start; i < end; ++i) {
+            if (cells[i].buffer() != nullptr) visit(cells[i]);
+        }
+    }
+}
+
+// Every cell of cells[0..count) without value and without buffer.
+template <class Cell>
+void ResetCells(Cell* cells, int64_t count) {
+    ForEachCellWithBuffer(cells, count, [](Cell& cell) { cell.ReleaseBuffer(); });
+    for (int64_t i = 0; i < count; ++i) cells[i] = FormulaValueCell::kNoValue;
+}

@@ -41,5 +41,7 @@ using InfoIndexListArray = std::vector<InfoIndexList*>;
 // allocation, unknown type). Nothing is appended or copied when the allocation fails.
 void* AllocSharedObject(intptr_t value, int type);
 // Frees what AllocSharedObject made with the same type; nullptr is accepted. An unknown type
-// frees nothing.
+// frees nothing. Large freed cell arrays are kept for the next request of the same count.
 void FreeSharedObject(void* object, int type);
+// Gives the kept cell arrays back to the system (when the charts that used them are gone).
+void FreeKeptCellArrays();

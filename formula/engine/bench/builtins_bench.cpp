@@ -74,6 +74,9 @@ class Engine {
     ~Engine() {
         functions_.FreeValues();
         SetSharedTables(nullptr, nullptr, nullptr);
+        // The hand loops that run next get the memory back, as they would in a process of their
+        // own.
+        FreeKeptCellArrays();
     }
 
   private:

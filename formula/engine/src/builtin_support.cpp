@@ -86,10 +86,7 @@ class CellArrayPool {
             if (entry.count != count || entry.alloc != alloc || entry.free != free) continue;
             for (int k = i + 1; k < size_; ++k) entries_[k - 1] = entries_[k];
             --size_;
-            for (int k = 0; k < count; ++k) {
-                entry.cells[k].ReleaseBuffer();
-                entry.cells[k] = kFormulaNoValue;
-            }
+            ResetCells(entry.cells, count);
             return entry.cells;
         }
         return nullptr;

@@ -603,7 +603,7 @@ void CExpValue::AddAttributesFrom(nodElement* comma, FormulaResultItem* item) {
 
 int CExpression::EvaluateTree(double* out, FormulaResultItem* item) {
     if (!tree_) return -1;
-    const double value = Evaluate(tree_, item);
+    const double value = Evaluate(tree_.get(), item);
     if (out) *out = value;
     return 0;
 }
@@ -653,10 +653,9 @@ int CExpression::CalculateInto(CLineProperty* line, int first, int end, FormulaR
         line->count = n;
         result.cells = nullptr;
         result.count = 0;
-        for (int i = 0; i < n; ++i) {
-            TavDrawData& cell = line->cells[i];
-            if (cell.attachment() && IsNoValue(cell.value())) cell.ReleaseBuffer();
-        }
+        ForEachCellWithBuffer(line->cells, n, [](TavDrawData& cell) {
+            if (IsNoValue(cell.value())) cell.ReleaseBuffer();
+        });
         return 1;
     }
     line->Resize(n, line->count);

@@ -74,10 +74,8 @@ void FormulaResultItem::Resize(int32_t newCount, double fill) {
         // A new host array comes with every cell without value and without attachment.
         if (fill == kFormulaNoValue) return;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        cells[i].ReleaseBuffer();
-        cells[i] = fill;
-    }
+    ForEachCellWithBuffer(cells, count, [](TavDrawData& cell) { cell.ReleaseBuffer(); });
+    for (int32_t i = 0; i < count; ++i) cells[i] = fill;
 }
 
 void FormulaResultItem::Release() {
@@ -118,10 +116,7 @@ void CLineProperty::Resize(int32_t newCount, int32_t currentCount) {
         count = newCount;
         return;  // a new host array has no value and no attachment in every cell
     }
-    for (int32_t i = 0; i < count; ++i) {
-        cells[i].ReleaseBuffer();
-        cells[i] = kFormulaNoValue;
-    }
+    ResetCells(cells, count);
 }
 
 int CLineProperty::GetIntAt(int at) const {

@@ -16,8 +16,9 @@ class ReferenceTest : public BuiltinsTest {};
 
 // Runs the script and gives its lines by name; empty when it could not run.
 std::map<std::string, std::vector<double>> RunReference(std::string* error) {
+    // __FILE__ is relative to the build folder, and ctest runs the test from another one.
     const std::filesystem::path script =
-        std::filesystem::path(FORMULA_TEST_SOURCE_DIR) / "builtins_reference.py";
+        std::filesystem::path(FORMULA_TESTS_DIR) / "builtins_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' 2>&1";
     std::map<std::string, std::vector<double>> lines;
     FILE* pipe = popen(command.c_str(), "r");

@@ -39,7 +39,7 @@ class TavDrawData : public FormulaValueCell {
     // A copy takes the number only; the attachment stays with its owner.
     TavDrawData(const TavDrawData& other) = default;
     TavDrawData& operator=(const TavDrawData& other) = default;
-    TavDrawData& operator=(double value) {
+    [[gnu::always_inline]] TavDrawData& operator=(double value) {
         FormulaValueCell::operator=(value);
         return *this;
     }
@@ -56,7 +56,7 @@ class TavDrawData : public FormulaValueCell {
     // Frees this cell's attachment and, when `source` is given, takes a host-made copy of it.
     void CopyAttachment(const FormulaCellAttachment* source);
 };
-static_assert(sizeof(TavDrawData) == sizeof(FormulaValueCell) && sizeof(TavDrawData) == 16);
+static_assert(sizeof(TavDrawData) == sizeof(FormulaValueCell) && sizeof(TavDrawData) == 8);
 
 // A host-made cell array (type 4) seen as result cells; null stays null.
 inline TavDrawData* AsDrawData(void* cells) {
