@@ -860,6 +860,24 @@ bool ListViewCtl::Input(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) 
             header_ = CreateWindowEx(0, WC_HEADER, "", WS_CHILD, 0, 0, 0, 0, m_hWnd, 0);
             return false;
         }
+        case WM_WINDOWPOSCHANGED: {
+            // As on Windows, owner-drawn rows are measured again after a position change, which
+            // is how an owner changes their height.
+            if (!(Style() & LVS_OWNERDRAWFIXED)) return false;
+            MEASUREITEMSTRUCT mis;
+            mis.CtlType = ODT_LISTVIEW;
+            mis.CtlID = UINT(CtrlId());
+            mis.itemHeight = UINT(RowHeight());
+            if (const HWND p = ParentHwnd())
+                ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()),
+                                LPARAM(reinterpret_cast<std::intptr_t>(&mis)));
+            if (int(mis.itemHeight) != ownerHeight_ && mis.itemHeight > 0) {
+                ownerHeight_ = int(mis.itemHeight);
+                view_->doItemsLayout();
+                view_->viewport()->update();
+            }
+            return false;
+        }
         case WM_GETDLGCODE:
             *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
             return true;
