@@ -202,8 +202,9 @@ bool COptionOrder::OnInitDialog() {
 void COptionOrder::LoadSettings() {
     const UserOptions o = Options().Get();
     for (const OrderSwitch& s : kOrderSwitches) Check(*this, s.id, o.*s.flag);
+    // The option is on while the stored index is not 1 (a click fills the order panel).
     ui::CheckRadioButton(m_hWnd, kLinkClickFills, kLinkClickSelects,
-                         o.ChiCnag_Click ? kLinkClickSelects : kLinkClickFills);
+                         o.ChiCnag_Click ? kLinkClickFills : kLinkClickSelects);
 }
 
 void COptionOrder::SaveSettings() {
@@ -213,8 +214,9 @@ void COptionOrder::SaveSettings() {
         o.*s.flag = Checked(*this, s.id);
         WriteFlag("Order", s.key, o.*s.flag);
     }
-    o.ChiCnag_Click = Checked(*this, kLinkClickSelects);
-    WriteKey("Order", "ChiCnag_Click", o.ChiCnag_Click ? "1" : "0");
+    const bool selectsOnly = Checked(*this, kLinkClickSelects);
+    o.ChiCnag_Click = !selectsOnly;
+    WriteKey("Order", "ChiCnag_Click", selectsOnly ? "1" : "0");
     Options().Set(o);
     if (g_effects && o.AlwayShowBS5 != oldBs5) g_effects->RelayoutUpperPanel();
     if (const ui::HWND panel = SessionManager().Windows().FindWnd(0))

@@ -172,7 +172,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryVisitedPageAndTheSideEffects) {
     EXPECT_EQ(Key("Order", "ShowDeferMode"), "0");
     EXPECT_EQ(Key("Order", "PreOrderConfirm"), "1");
     EXPECT_EQ(Key("Order", "AlwayShowBS5"), "0");
-    EXPECT_EQ(Key("Order", "ChiCnag_Click"), store.options.ChiCnag_Click ? "1" : "0");
+    EXPECT_EQ(Key("Order", "ChiCnag_Click"), "0");  // the default: a click fills the panel
     EXPECT_EQ(Key("OrderModify", "ConfirmUnorder"), "<none>");  // never visited
     EXPECT_EQ(effects.upper, 1);
     EXPECT_EQ(effects.relayouts, 0);

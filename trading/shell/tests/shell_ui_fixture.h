@@ -55,7 +55,7 @@ class ShellUiTest : public ::testing::Test {
         base::SetProgramFolder(native_);
         dir_ = base::ProgramFolder();
         ASSERT_TRUE(host.CreateEx(0, nullptr, "测试窗口", ui::WS_POPUP | ui::WS_VISIBLE, 20, 20,
-                                  720, 420, 0, 0));
+                                  920, 420, 0, 0));
         Pump();
     }
     void TearDown() override {
