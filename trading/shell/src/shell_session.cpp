@@ -4,8 +4,8 @@
 
 #include "base/process.h"
 #include "trading/shell/app_settings.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
-#include "ui/messages.h"
 
 namespace trading::shell {
 
