@@ -2,10 +2,22 @@
 // through the login dialog, reaches the main window, locks and unlocks the screen and leaves.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell_test_support.h"
+#include "trading/shell/host_link.h"
+#include "trading/shell/message_params.h"
+#include "ui/copydata.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/styles.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -41,7 +53,7 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     // The stages in order, and the one question of leaving.
-    const char* stages[] = {"login-dialog\n", "main-window\n", "locked\n", "unlocked\n",
+    const char* stages[] = {"login-dialog ", "main-window ", "locked ", "unlocked ",
                             "box: \xC8\xB7\xC8\xCF\xCD\xCB\xB3\xF6\xBD\xBB\xD2\xD7\xA3\xBF\n"};
     size_t at = 0;
     for (const char* stage : stages) {
@@ -55,6 +67,54 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
     EXPECT_EQ(server->RequestsOf("8002").size(), 1u);
     EXPECT_FALSE(ReadFile(pictures + "/login_dialog.png").empty());
     EXPECT_FALSE(ReadFile(pictures + "/main_window.png").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The quotation client's end of the docked mode: records the codes the trading window sends.
+class HostWindow : public ui::Window {
+  public:
+    std::mutex mutex;
+    std::vector<std::string> codes;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        if (m == ui::WM_COPYDATA) {
+            const auto* r = trading::shell::ParamPtr<const ui::COPYDATASTRUCT>(l);
+            if (r->dwData != trading::shell::kHostCodeTag) return 0;
+            std::lock_guard<std::mutex> lock(mutex);
+            const std::string text(static_cast<const char*>(r->lpData), r->cbData);
+            codes.push_back(text.substr(text.find(' ') + 1));
+            return 1;
+        }
+        return ui::Window::WindowProc(m, w, l);
+    }
+};
+
+TEST(KorvaneProcessTest, DockedTellsTheHostItsStates) {
+    ASSERT_TRUE(Folder().ok);
+    ui::test::InitHeadless();
+    ASSERT_TRUE(ui::StartCopyDataChannel());
+    HostWindow host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
+    auto server = StartServer();
+    ASSERT_TRUE(server);
+    WriteConfig(LoginIp(*server));
+
+    ProcessResult run;
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        run = RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '' 4 " +
+                         std::to_string(host.m_hWnd));
+        done = true;
+        ui::PostMessage(host.m_hWnd, ui::WM_NULL, 0, 0);  // wakes the pump
+    });
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return done.load(); }, 90000));
+    runner.join();
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.codes, (std::vector<std::string>{"9997", "9995", "9996"})) << run.output;
+    host.DestroyWindow();
 }
 
 }  // namespace
