@@ -32,9 +32,9 @@ Setup& TheSetup() {
 
 // Runs one scripted session; the seconds to the login dialog and of the login, or false.
 bool RunOnce(double* toLoginDialog, double* login) {
-    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' '" KORVANE_PATH
-                                "' --test-script " + std::string(kUser) + " " + kPassword +
-                                " 2>/dev/null";
+    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir +
+                                "' '" KORVANE_PATH "' --test-script " + std::string(kUser) + " " +
+                                kPassword + " 2>/dev/null";
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return false;
@@ -67,7 +67,10 @@ void BM_ColdStartToLoginDialog(benchmark::State& state) {
         state.SetIterationTime(toDialog);
     }
 }
-BENCHMARK(BM_ColdStartToLoginDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ColdStartToLoginDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_LoginToMainWindow(benchmark::State& state) {
     if (!TheSetup().server) {

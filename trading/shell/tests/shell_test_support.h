@@ -68,6 +68,13 @@ inline const ProgramFolder& Folder() {
     return f;
 }
 
+// Where the window tests write their pictures: SHELL_TEST_PICTURES (to look at them), else the
+// test folder.
+inline std::string PictureDir() {
+    const char* dir = std::getenv("SHELL_TEST_PICTURES");
+    return dir && *dir ? std::string(dir) + "/" : Folder().dir;
+}
+
 // Config.ini with the shipped transport settings and the login servers given.
 inline void WriteConfig(const std::string& loginIp, const std::string& extraInfo = {}) {
     const ProgramFolder& f = Folder();
