@@ -59,6 +59,7 @@ auth=$(awk '{print $2}' "$dir/ports")
 
 # The program folder: the shipped Config.ini with the login server of this run.
 sed "s/^\[Info\]\r\?$/[Info]\nLOGIN.ip=127.0.0.1:$auth/" dist/Config.ini >"$dir/Config.ini"
+printf '[Info]\r\nAllNames=客户号∧\r\nAllTypes=1∧\r\n' | iconv -f UTF-8 -t GB18030 >"$dir/LoginType.ini"
 [ -f "$dir/config_user.ini" ] || printf '[Display]\r\nScreenTimeout=0\r\n' >"$dir/config_user.ini"
 
 echo "test trading server on 127.0.0.1:$auth; log in as $user with the password $password"

@@ -1,8 +1,10 @@
 // Korvane, the trading client.
 //   Korvane                      stand-alone
 //   Korvane "<mode> <window>"    started docked by the quotation client (mode 4)
-//   Korvane --test-script USER PASSWORD [PICTURE_FOLDER]
-//                                test only: the end-to-end test's scripted session
+//   Korvane --test-script USER PASSWORD [PICTURE_FOLDER [MODE HOST]]
+//                                test only: the end-to-end test's scripted session, stand-alone
+//                                or docked with the start command line "MODE HOST"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
         user = argv[2];
         password = argv[3];
         if (argc >= 5) pictures = argv[4];
-        args.resize(1);
+        args.erase(args.begin() + 1, args.begin() + std::min(argc, 5));
     }
     trading::shell::CZQTradeFormApp app;
     base::SetCommandLine(static_cast<int>(args.size()), args.data());

@@ -17,10 +17,11 @@
 
 namespace trading {
 // The password change: login passwords as full digests, fund passwords as short ones.
-#define TRF_REQ2022(X)                                                                      \
-    X(int, oper_flag)                                                                       \
-    X(RecText, acct_no) X(RecText, acct_type) X(RecText, old_exch_pwd) X(RecText, exch_pwd) \
-        X(RecText, old_fund_pwd) X(RecText, fund_pwd)
+#define TRF_REQ2022(X)    \
+    X(int, oper_flag)     \
+    X(RecText, acct_no)   \
+    X(RecText, acct_type) \
+    X(RecText, old_exch_pwd) X(RecText, exch_pwd) X(RecText, old_fund_pwd) X(RecText, fund_pwd)
 TRADING_REQUEST(Req2022ChangePwd, TRF_REQ2022)
 }  // namespace trading
 

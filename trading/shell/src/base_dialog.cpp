@@ -1,6 +1,8 @@
 #include "trading/shell/base_dialog.h"
 
+#include "ui/dc.h"
 #include "ui/message_queue.h"
+#include "ui/system.h"
 
 namespace trading::shell {
 
@@ -15,6 +17,27 @@ ui::DialogTemplate ShellTemplate(ui::UINT id, const std::string& caption, std::u
     t.fontFace = "宋体";
     t.pointSize = 9;
     return t;
+}
+
+CBaseDialog::CBaseDialog() : background_(ui::GetSysColor(ui::COLOR_BTNHIGHLIGHT)) {
+    brush_.CreateSolidBrush(background_);
+}
+
+void CBaseDialog::SetBackgroundColor(ui::COLORREF color) {
+    background_ = color;
+    brush_.DeleteObject();
+    brush_.CreateSolidBrush(color);
+}
+
+BEGIN_MESSAGE_MAP(CBaseDialog, ui::Dialog)
+ON_MESSAGE(ui::WM_CTLCOLORDLG, OnCtlColor)
+ON_MESSAGE(ui::WM_CTLCOLORSTATIC, OnCtlColor)
+ON_MESSAGE(ui::WM_CTLCOLORBTN, OnCtlColor)
+END_MESSAGE_MAP()
+
+ui::LRESULT CBaseDialog::OnCtlColor(ui::WPARAM wParam, ui::LPARAM) {
+    if (auto* dc = reinterpret_cast<ui::DC*>(wParam)) dc->SetBkColor(background_);
+    return static_cast<ui::LRESULT>(brush_.GetSafeHandle());
 }
 
 namespace {

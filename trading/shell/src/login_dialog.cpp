@@ -36,8 +36,8 @@ ui::DialogTemplate LoginTemplate() {
         ui::PushButton(".....", kKeyboardButton, 180, 60, 20, 13, 0, ui::WS_TABSTOP),
         ui::RText("验  证  码：", 1021, 20, 80, 55, 10),
         ui::EditText(kCodeEdit, 80, 78, 50, 13, ui::ES_AUTOHSCROLL),
-        ui::LText("", kCodePicture, 134, 76, 40, 16, ui::SS_NOTIFY),
-        ui::LText("点击刷新", kCodeRefresh, 178, 80, 40, 10, ui::SS_NOTIFY),
+        ui::LText("", kCodePicture, 134, 76, 44, 16, ui::SS_NOTIFY),
+        ui::LText("点击刷新", kCodeRefresh, 182, 80, 40, 10, ui::SS_NOTIFY),
         ui::AutoCheckBox("启用证书", kCertificateCheck, 80, 96, 60, 10, 0, ui::WS_VISIBLE),
         ui::DefPushButton("登 录", kLoginButton, 30, 112, 50, 16),
         ui::PushButton("退 出", ui::IDCANCEL, 90, 112, 50, 16),
@@ -87,7 +87,14 @@ namespace {
 CLoginDlg* g_activeLogin = nullptr;
 }  // namespace
 
-CLoginDlg::CLoginDlg() { InitModalIndirect(LoginTemplate()); }
+namespace {
+constexpr ui::COLORREF kLoginBackground = ui::RGB(0xE8, 0xF0, 0xFA);
+}  // namespace
+
+CLoginDlg::CLoginDlg() {
+    InitModalIndirect(LoginTemplate());
+    SetBackgroundColor(kLoginBackground);
+}
 
 CLoginDlg::~CLoginDlg() {
     if (g_activeLogin == this) g_activeLogin = nullptr;
@@ -338,7 +345,7 @@ void CLoginDlg::OnPaint() {
     ui::PaintDC dc(m_hWnd);
     ui::Rect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, ui::RGB(0xE8, 0xF0, 0xFA));
+    dc.FillSolidRect(client, kLoginBackground);
     dc.FillSolidRect(ui::Rect(0, 0, client.right, 4), ui::RGB(0xB0, 0x20, 0x20));
 }
 

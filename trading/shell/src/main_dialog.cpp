@@ -322,6 +322,7 @@ void CMainDlg::Quit(bool relogin) {
         lock_->SetListener(nullptr);
         lock_->DestroyWindow();
         lock_ = nullptr;
+        AppSettings().screenLocked = 0;
     }
     EndDialog(ui::IDOK);
     if (relogin) {
@@ -410,6 +411,7 @@ void CMainDlg::OnPaint() {
     ui::Rect client;
     GetClientRect(&client);
     dc.FillSolidRect(ui::Rect(0, 0, client.right, kCaptionHeight), ui::RGB(0xB0, 0x20, 0x20));
+    dc.SelectObject(static_cast<ui::HGDIOBJ>(GetDialogFont()));
     dc.SetBkMode(ui::TRANSPARENT);
     dc.SetTextColor(ui::RGB(255, 255, 255));
     const SessionValues session = AppSettings().Session();
@@ -433,6 +435,7 @@ void CMainDlg::OnDestroy() {
         lock_->SetListener(nullptr);
         lock_->DestroyWindow();
         lock_ = nullptr;
+        AppSettings().screenLocked = 0;
     }
     if (inputFilter_) {
         ui::RemoveInputFilter(inputFilter_);

@@ -39,7 +39,12 @@ ON_WM_PAINT()
 ON_MESSAGE(kKeyboardClosedMessage, OnKeyboardClosed)
 END_MESSAGE_MAP()
 
+namespace {
+constexpr ui::COLORREF kLockBackground = ui::RGB(0xD8, 0xE0, 0xEC);
+}  // namespace
+
 bool CUnlock::Open(ui::Window* parent) {
+    SetBackgroundColor(kLockBackground);
     if (!CreateIndirect(LockTemplate(), parent)) return false;
     ShowWindow(ui::SW_SHOWMAXIMIZED);
     return true;
@@ -116,7 +121,7 @@ void CUnlock::OnPaint() {
     ui::PaintDC dc(m_hWnd);
     ui::Rect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, ui::RGB(0x2E, 0x3B, 0x4E));
+    dc.FillSolidRect(client, kLockBackground);
 }
 
 ui::LRESULT CUnlock::OnKeyboardClosed(ui::WPARAM, ui::LPARAM) {

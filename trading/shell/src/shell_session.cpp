@@ -4,7 +4,7 @@
 
 #include "base/process.h"
 #include "trading/shell/app_settings.h"
-#include "ui/messages.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace trading::shell {

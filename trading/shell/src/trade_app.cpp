@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/clock.h"
 #include "base/path.h"
 #include "trading/risk_tips.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/login_dialog.h"
 #include "trading/shell/main_dialog.h"
+#include "ui/copydata.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -40,6 +42,8 @@ bool CZQTradeFormApp::LoadSettings() {
 }
 
 bool CZQTradeFormApp::InitInstance() {
+    // The host of the docked mode speaks to us over the suite's channel.
+    ui::StartCopyDataChannel();
     if (g_startHook) g_startHook();
     LoadSettings();
     helpFile_ = AppSettings().GetAppDir() + "岚舟交易端说明文档.chm";
@@ -55,8 +59,14 @@ bool CZQTradeFormApp::InitInstance() {
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
                          const std::string& pictureDir) {
+    // Each stage with the milliseconds since the program started, or since the login was asked.
+    static const uint64_t started = base::TickCount64();
+    static uint64_t loginAsked = 0;
     auto say = [](const char* line) {
-        std::printf("%s\n", line);
+        const uint64_t now = base::TickCount64();
+        const uint64_t since =
+            std::string(line) == "main-window" ? now - loginAsked : now - started;
+        std::printf("%s %llums\n", line, static_cast<unsigned long long>(since));
         std::fflush(stdout);
     };
     // Boxes are answered and reported: Yes to leaving, OK to everything else.
@@ -81,6 +91,7 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             login->SetDlgItemText(kUserEdit, user);
             login->SetDlgItemText(kPasswordEdit, password);
             login->SetDlgItemText(kCodeEdit, login->ShownCode());
+            loginAsked = base::TickCount64();
             login->PostMessage(ui::WM_COMMAND, kLoginButton, 0);
         })
         .WaitFor([] { return CMainDlg::Active() && CMainDlg::Active()->IsWindowVisible(); })

@@ -47,6 +47,7 @@ void CZQTradeForm2Dlg::OnPaint() {
                                : ui::Rect(0, 0, client.right - orderWidth - 2, half);
     ui::Brush frame;
     frame.CreateSolidBrush(ui::RGB(0xA0, 0xA8, 0xB8));
+    dc.SelectObject(static_cast<ui::HGDIOBJ>(GetDialogFont()));
     dc.SetBkMode(ui::TRANSPARENT);
     auto panel = [&](const ui::Rect& r, const std::string& title) {
         dc.FillSolidRect(r, ui::RGB(0xFF, 0xFF, 0xFF));

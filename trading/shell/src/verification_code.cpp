@@ -4,8 +4,11 @@
 #include <random>
 
 #include "base/clock.h"
+#include "ui/commctrl.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
 
 namespace trading::shell {
 
@@ -36,9 +39,15 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 bool CodePicture::Setup(ui::Window* dialog, int id) {
-    if (!SubclassDlgItem(static_cast<ui::UINT>(id), dialog)) return false;
+    ui::Window* placeholder = dialog->GetDlgItem(id);
+    if (!placeholder) return false;
     ui::Rect r;
-    GetWindowRect(&r);
+    placeholder->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    const bool visible = (placeholder->GetStyle() & ui::WS_VISIBLE) != 0;
+    placeholder->DestroyWindow();
+    if (!Create(nullptr, "", visible ? ui::WS_VISIBLE : 0, r, dialog, static_cast<ui::UINT>(id)))
+        return false;
     width_ = r.Width();
     height_ = r.Height();
     noise_.assign(static_cast<size_t>(width_ * height_), 0);
@@ -69,6 +78,12 @@ void CodePicture::Redraw() {
 void CodePicture::SetShown(bool shown) {
     shown_ = shown;
     Redraw();
+}
+
+void CodePicture::OnLButtonDown(ui::UINT, ui::Point) {
+    ui::SendMessage(ui::GetParent(m_hWnd), ui::WM_COMMAND,
+                    ui::MAKEWPARAM(static_cast<std::uint16_t>(GetDlgCtrlID()), ui::STN_CLICKED),
+                    static_cast<ui::LPARAM>(m_hWnd));
 }
 
 void CodePicture::OnPaint() {

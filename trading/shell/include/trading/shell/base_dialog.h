@@ -5,6 +5,7 @@
 
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/gdi.h"
 
 namespace trading::shell {
 
@@ -15,14 +16,25 @@ inline constexpr ui::UINT kFilterEditChangedMessage = 768;
 ui::DialogTemplate ShellTemplate(ui::UINT id, const std::string& caption, std::uint32_t style,
                                  int cx, int cy);
 
+// The base of the trading dialogs: one background colour (the button highlight colour unless
+// set) under the dialog and its labels and buttons.
 class CBaseDialog : public ui::Dialog {
   public:
-    CBaseDialog() = default;
+    CBaseDialog();
     void SetPopup(bool popup) { popup_ = popup; }
     bool IsPopup() const { return popup_; }
+    void SetBackgroundColor(ui::COLORREF color);
+    ui::COLORREF BackgroundColor() const { return background_; }
 
   protected:
+    DECLARE_MESSAGE_MAP()
+    ui::LRESULT OnCtlColor(ui::WPARAM wParam, ui::LPARAM lParam);
+
     bool popup_ = false;
+
+  private:
+    ui::COLORREF background_;
+    ui::Brush brush_;
 };
 
 enum class FilterMode : int {

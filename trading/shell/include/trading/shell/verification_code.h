@@ -21,11 +21,11 @@ class CCreateVerificationCode {
     std::string Generate() const;
 };
 
-// The picture control of a code: subclasses a static of the dialog and paints the noise and the
-// current code.
-class CodePicture : public ui::Static {
+// The picture control of a code: takes the place of a static of the dialog, paints the noise and
+// the current code, and reports a click to the dialog as the static's STN_CLICKED.
+class CodePicture : public ui::Window {
   public:
-    // Subclasses control `id` of `dialog` and sizes the noise to it.
+    // Replaces control `id` of `dialog` (same place, size and id) and sizes the noise to it.
     bool Setup(ui::Window* dialog, int id);
     // A new code and new noise, drawn; the code.
     std::string GenerateAndDraw();
@@ -38,6 +38,7 @@ class CodePicture : public ui::Static {
   protected:
     DECLARE_MESSAGE_MAP()
     void OnPaint();
+    void OnLButtonDown(ui::UINT flags, ui::Point point);
 
   private:
     int width_ = 0;
