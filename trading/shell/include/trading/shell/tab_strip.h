@@ -1,6 +1,6 @@
 // The tab strip of the tab container dialogs and of the customer-data panel: one page window
 // per tab, the selected one shown, and a tab marked in the highlight colour while its page lists
-// a working order (message 2037 from the page).
+// a working order (message 2037 from the page, wParam its ui::Window*).
 #pragma once
 
 #include <string>
