@@ -861,9 +861,14 @@ bool ListViewCtl::Input(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) 
             return false;
         }
         case WM_WINDOWPOSCHANGED: {
-            // As on Windows, owner-drawn rows are measured again after a position change, which
-            // is how an owner changes their height.
+            // As on Windows, owner-drawn rows are measured again after a size notice that
+            // leaves the position and z-order alone: that is how an owner changes their height.
             if (!(Style() & LVS_OWNERDRAWFIXED)) return false;
+            const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            const UINT kept = SWP_NOMOVE | SWP_NOZORDER;
+            if (!wp || (wp->flags & kept) != kept ||
+                (wp->flags & (SWP_NOSIZE | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+                return false;
             MEASUREITEMSTRUCT mis;
             mis.CtlType = ODT_LISTVIEW;
             mis.CtlID = UINT(CtrlId());

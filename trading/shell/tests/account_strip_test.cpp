@@ -37,6 +37,12 @@ class AccountStripTest : public shelltest::ShellUiTest {
         for (const auto& p : posis) rsp.htm_td_info.InsertMap(p);
         SessionManager().CustData().SetCustInfo(rsp, req);
         Pump();
+        // The store's notices, once more straight to the registered windows: repeating them
+        // changes nothing when they arrived already.
+        if (withPositions)
+            shelltest::SendToKind(trading::wndkind::kCustData, trading::kMsgDeferPosiLoaded, 0, 0);
+        shelltest::SendToKind(trading::wndkind::kCustData, trading::kMsgFundsChanged, 0, 0);
+        shelltest::SendToKind(trading::wndkind::kCustData, trading::kMsgCustInfoLoaded, 0, 0);
     }
     CCustomInfoEx* MakeStrip() {
         CCustomInfoEx::RegisterWindowClass();

@@ -140,8 +140,7 @@ TEST_F(OwnerControlsTest, ListWindowReloadsItsColumnsAndOffersTheColumnPage) {
     EXPECT_EQ(list->refills, 1);
     f.WriteString("Info", "UserColumnIndexs", "1∧");
     // The column editor's message through the registry.
-    SessionManager().Windows().PostToWndList(trading::wndkind::kColumnChooser,
-                                             kMsgQuotationColumnsSaved, 0, 0, false);
+    shelltest::SendToKind(trading::wndkind::kColumnChooser, kMsgQuotationColumnsSaved, 0, 0);
     EXPECT_EQ(list->Grid().ShownColumnIds(), (std::vector<std::string>{"name"}));
     EXPECT_EQ(list->refills, 2);
     list->ReloadColumns("NoSuchSet");

@@ -14,6 +14,7 @@
 
 #include "base/path.h"
 #include "testing/gbk_print.h"
+#include "trading/shell/shell_session.h"
 #include "ui/input.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
@@ -73,6 +74,13 @@ class ShellUiTest : public ::testing::Test {
     std::string native_;
     std::string saved_;
 };
+
+// Sends a notice to every window registered under a kind, as the registry does (the registry of
+// the process stops sending once a test ran the main window's exit).
+inline void SendToKind(int kind, ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    for (ui::HWND h : trading::shell::SessionManager().Windows().Handles(kind))
+        ui::SendMessage(h, message, wParam, lParam);
+}
 
 inline std::string PicturePath(const std::string& name) {
     return std::string(SHELL_PICTURE_DIR) + "/" + name + ".png";

@@ -39,8 +39,8 @@ class WindVaneTest : public shelltest::ShellUiTest {
     }
     void Push(const trading::WindVaneData& r) {
         trading::CWindVaneMgr::Instance().Update(r);
-        SessionManager().Windows().PostToWndList(trading::wndkind::kWindVane, trading::kMsgWindVane,
-                                                 ui::WPARAM(PtrParam(&r)), 0, false);
+        shelltest::SendToKind(trading::wndkind::kWindVane, trading::kMsgWindVane,
+                              ui::WPARAM(PtrParam(&r)), 0);
         Pump();
     }
 };
