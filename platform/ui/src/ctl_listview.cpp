@@ -306,6 +306,26 @@ void ListViewCtl::OnKeyDown(WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// As on Windows, owner-drawn rows are measured again after a size notice that leaves the
+// position and z-order alone: that is how an owner changes their height.
+void ListViewCtl::OnWindowPosChanged(const WINDOWPOS* wp) {
+    if (!(Style() & LVS_OWNERDRAWFIXED)) return;
+    const UINT kept = SWP_NOMOVE | SWP_NOZORDER;
+    if (!wp || (wp->flags & kept) != kept ||
+        (wp->flags & (SWP_NOSIZE | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+        return;
+    MEASUREITEMSTRUCT mis;
+    mis.CtlType = ODT_LISTVIEW;
+    mis.CtlID = UINT(CtrlId());
+    mis.itemHeight = UINT(RowHeight());
+    if (const HWND p = ParentHwnd()) ui::SendMessage(p, WM_MEASUREITEM, WPARAM(CtrlId()), PackPtr(&mis));
+    if (int(mis.itemHeight) != ownerHeight_ && mis.itemHeight > 0) {
+        ownerHeight_ = int(mis.itemHeight);
+        view_->doItemsLayout();
+        view_->viewport()->update();
+    }
+}
+
 // ---- messages
 
 bool ListViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
@@ -332,6 +352,9 @@ bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     switch (message) {
         case WM_CREATE:
             OnCreateWindow();
+            return false;
+        case WM_WINDOWPOSCHANGED:
+            OnWindowPosChanged(UnpackPtr<const WINDOWPOS>(lParam));
             return false;
         case WM_GETDLGCODE:
             *r = DLGC_WANTARROWS | DLGC_WANTCHARS;

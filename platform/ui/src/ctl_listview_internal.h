@@ -212,6 +212,7 @@ class ListViewCtl : public Control {
     // ---- input ----
     void ActivateNotify(int code, LPARAM lParam, WPARAM keys);
     void OnCreateWindow();
+    void OnWindowPosChanged(const WINDOWPOS* wp);
     void OnLButtonUp(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     void OnKeyDown(WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,9 @@
 // The test trading server as a program: serves the default transactions on 127.0.0.1 until its
 // standard input closes, and prints its ports.
 //   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
-//                [--reply plain|gzip|keya|keyb]
+//                [--reply plain|gzip|keya|keyb] [--account USER PASSWORD_MD5] [--demo]
+// --demo answers the transactions of a login and of the account dialogs with success and no
+// data, so that a client can be run against it by hand.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     trade_server::Keys keys;
     std::string sessionId;
     std::string sessionKey;
+    bool demo = false;
+    std::string accountUser;
+    std::string accountDigest;
     trade_server::ReplyForm form = trade_server::ReplyForm::kDesKeyA;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -24,6 +29,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--session") {
             sessionId = value();
             sessionKey = value();
+        } else if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--account") {
+            accountUser = value();
+            accountDigest = value();
         } else if (arg == "--reply") {
             std::string f = value();
             form = f == "plain"  ? trade_server::ReplyForm::kPlain
@@ -37,6 +47,12 @@ int main(int argc, char** argv) {
     }
     trade_server::TradeServer server(keys);
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
+    if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
+    if (demo) {
+        for (const char* code : {"1001", "1002", "1003", "1004", "1005", "1020", "2021", "2022",
+                                 "2040", "3099", "8002", "9030"})
+            server.On(code, [](const trade_server::Request&) { return trade_server::Reply(); });
+    }
     server.SetReplyForm(trade_server::Port::kTrans, form);
     server.SetReplyForm(trade_server::Port::kRisk, form);
     std::string error;

@@ -719,9 +719,21 @@ std::string TradeServer::EncodeReply(Port port, const Request& request, const Re
     return Length(out.size()) + out;
 }
 
+void TradeServer::SetAccount(const std::string& userId, const std::string& passwordDigest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accountUser_ = userId;
+    accountDigest_ = passwordDigest;
+}
+
 Reply TradeServer::DefaultAuth(const Request& request) const {
     Reply reply;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!accountUser_.empty() && (request.Param("user_id") != accountUser_ ||
+                                  request.Param("user_pwd") != accountDigest_)) {
+        reply.rspCode = "EXC00010";
+        reply.rspMsg = "用户名或密码错误";
+        return reply;
+    }
     std::vector<Row> rows = serverList_;
     if (rows.empty()) {
         Row own;

@@ -136,6 +136,10 @@ class TradeServer {
     Row OwnServerRow(const std::string& name) const;
     // The rows of the default 8006 reply (default: this server alone).
     void SetServerList(std::vector<Row> rows);
+    // The one account the default 8006 accepts: the user id and the MD5 digest (32 lower-case
+    // hexadecimal digits) of its password; others are refused with "EXC00010" "用户名或密码错误".
+    // Unset: every account is accepted.
+    void SetAccount(const std::string& userId, const std::string& passwordDigest);
 
     std::vector<Request> Requests() const;
     std::vector<Request> RequestsOf(const std::string& code) const;
@@ -195,6 +199,8 @@ class TradeServer {
     std::string sessionId_ = "SID20240102";
     std::string sessionKey_ = "KEY9F8E7D6C";
     std::vector<Row> serverList_;
+    std::string accountUser_;
+    std::string accountDigest_;
     bool ownListOnly_ = true;
     std::vector<Request> requests_;
     std::string pushLoginCode_ = "0000";

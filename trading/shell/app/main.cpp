@@ -1,0 +1,35 @@
+// Korvane, the trading client.
+//   Korvane                      stand-alone
+//   Korvane "<mode> <window>"    started docked by the quotation client (mode 4)
+//   Korvane --test-script USER PASSWORD [PICTURE_FOLDER [MODE HOST]]
+//                                test only: the end-to-end test's scripted session, stand-alone
+//                                or docked with the start command line "MODE HOST"
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/process.h"
+#include "trading/shell/trade_app.h"
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    bool script = false;
+    std::string user, password, pictures;
+    if (argc >= 4 && std::string(argv[1]) == "--test-script") {
+        script = true;
+        user = argv[2];
+        password = argv[3];
+        if (argc >= 5) pictures = argv[4];
+        args.erase(args.begin() + 1, args.begin() + std::min(argc, 5));
+    }
+    trading::shell::CZQTradeFormApp app;
+    base::SetCommandLine(static_cast<int>(args.size()), args.data());
+    if (script) {
+        // The script's timer needs the window layer, which RunWinApp starts: it begins from
+        // the first pass of the application's start-up.
+        trading::shell::SetStartHook([user, password, pictures] {
+            trading::shell::StartEndToEndScript(user, password, pictures);
+        });
+    }
+    return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
+}

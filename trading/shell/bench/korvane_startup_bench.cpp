@@ -1,0 +1,93 @@
+// Korvane against the test trading server on loopback, as a process: the cold start to the
+// login dialog (measured from the start of the process), and the login from the click to the
+// main window (as the program's test script reports it). Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/bench/trading_shell_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell_test_support.h"
+
+namespace {
+
+using namespace shell_test;
+
+struct Setup {
+    std::unique_ptr<trade_server::TradeServer> server;
+    Setup() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        if (!Folder().ok) return;
+        server = StartServer();
+        if (server) WriteConfig(LoginIp(*server));
+    }
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+// Runs one scripted session; the seconds to the login dialog and of the login, or false.
+bool RunOnce(double* toLoginDialog, double* login) {
+    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir +
+                                "' '" KORVANE_PATH "' --test-script " + std::string(kUser) + " " +
+                                kPassword + " 2>/dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char line[512];
+    bool ok = false;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text = line;
+        if (text.rfind("login-dialog ", 0) == 0) {
+            *toLoginDialog =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } else if (text.rfind("main-window ", 0) == 0) {
+            *login = std::atof(text.c_str() + 12) / 1000.0;
+            ok = true;
+        }
+    }
+    return ::pclose(pipe) == 0 && ok;
+}
+
+void BM_ColdStartToLoginDialog(benchmark::State& state) {
+    if (!TheSetup().server) {
+        state.SkipWithError("no test trading server");
+        return;
+    }
+    for (auto _ : state) {
+        double toDialog = 0, login = 0;
+        if (!RunOnce(&toDialog, &login)) {
+            state.SkipWithError("the scripted session failed");
+            return;
+        }
+        state.SetIterationTime(toDialog);
+    }
+}
+BENCHMARK(BM_ColdStartToLoginDialog)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_LoginToMainWindow(benchmark::State& state) {
+    if (!TheSetup().server) {
+        state.SkipWithError("no test trading server");
+        return;
+    }
+    for (auto _ : state) {
+        double toDialog = 0, login = 0;
+        if (!RunOnce(&toDialog, &login)) {
+            state.SkipWithError("the scripted session failed");
+            return;
+        }
+        state.SetIterationTime(login);
+    }
+}
+BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+// The trading client's main window: start mode and host link, the login, the notices of the
+// session, the menu and its commands, the idle count and the screen lock, leaving and relogin.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "trading/shell/host_link.h"
+#include "trading/shell/screen_lock.h"
+#include "trading/shell/trade_form.h"
+#include "ui/dialog.h"
+
+namespace trading::shell {
+
+// Window messages of the main window.
+enum MainMessage : ui::UINT {
+    kMsgBourseBulletin = 1080,
+    kMsgMemberBulletin = 1081,
+    kMsgRiskNotice = 1082,
+    kMsgNewTradingDay = 1083,
+    kMsgViewStatement = 1084,
+    kMsgUnreadBulletins = 1086,
+    kMsgTradeTip = 1144,
+    kMsgSound = 1145,
+    kMsgDeferCloseEstimate = 1149,
+    kMsgReloadWindVanes = 1153,
+    kMsgMoreLogin = 1155,
+    kMsgUnconfirmedStatements = 2025,
+    kMsgForcedLogout = 2027,
+};
+
+// Menu commands.
+enum MainCommand : ui::UINT {
+    kCmdLockScreen = 1150,
+    kCmdChangeLoginPassword = 1092,
+    kCmdChangeFundPassword = 1093,
+    kCmdResetFundPassword = 1161,
+    kCmdQuit = 1109,
+    kCmdRelogin = 1157,
+    kCmdClearCache = 1110,
+    kCmdOptions = 1117,
+    kCmdShowCustInfo = 1154,
+    kCmdHelp = 1139,
+};
+
+// The window kinds under which the main window takes the session's notices.
+inline constexpr int kMainWindowKinds[] = {24, 25, 26, 27, 56};
+
+// How leaving asks: nothing while locked, the pre-order questions with local pre-orders, else
+// the plain question. The text of the one question, or empty for none.
+std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder);
+
+// The idle count: one more second without input, or the lock when the time is up.
+struct IdleStep {
+    unsigned seconds;
+    bool lock;
+};
+IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked);
+
+class CMainDlg : public ui::Dialog, public CUnlockListener {
+  public:
+    CMainDlg();
+    ~CMainDlg() override;
+    // The main window once it is logged in and built, or null.
+    static CMainDlg* Active();
+
+    // The login of the window; a test may put its own in place (the dialog's modal run).
+    virtual bool DoLogin();
+    void NotifyHost(HostCode code);
+    void LockScreen();
+    void OnUnlock() override;
+    void ConfirmQuit(bool relogin);
+    void Quit(bool relogin);
+    bool IsLocked() const;
+    CUnlock* LockWindow() const { return lock_; }
+    CZQTradeForm2Dlg& TradeForm() { return form_; }
+    unsigned IdleSeconds() const { return idleSeconds_; }
+    const std::string& LastInstrument() const { return lastInstrument_; }
+    ui::HWND HostWindow() const { return host_; }
+
+  protected:
+    DECLARE_MESSAGE_MAP()
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override { ConfirmQuit(false); }
+    bool PreTranslateMessage(ui::MSG* msg) override;
+    void OnTimer(std::uintptr_t id);
+    void OnSize(ui::UINT type, int cx, int cy);
+    void OnPaint();
+    void OnDestroy();
+    void OnCommandId(ui::UINT id);
+    ui::LRESULT OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnNewTradingDay(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnUnconfirmed(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnSound(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
+
+    void CreatePanels();
+    void LayoutPanels(int cx, int cy);
+    void BuildMenu();
+    void ShowVersionNotice();
+    void ShowServerTips();
+
+  private:
+    ui::HWND host_ = 0;
+    CZQTradeForm2Dlg form_;
+    CUnlock* lock_ = nullptr;
+    unsigned idleSeconds_ = 0;
+    int inputFilter_ = 0;
+    std::string lastInstrument_;
+    bool registered_ = false;
+};
+
+// The main window's last notice shown to the customer (reminders, statement notices): the
+// notice popups are the query windows' own; until they are in place the text is kept here.
+const std::string& LastReminderText();
+
+}  // namespace trading::shell

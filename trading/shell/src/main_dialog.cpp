@@ -1,0 +1,453 @@
+#include "trading/shell/main_dialog.h"
+
+#include <cstdio>
+
+#include "base/path.h"
+#include "base/process.h"
+#include "base/profile.h"
+#include "trading/login_transactions.h"
+#include "trading/shell/account_dialogs.h"
+#include "trading/shell/app_settings.h"
+#include "trading/shell/login_dialog.h"
+#include "trading/shell/message_params.h"
+#include "trading/shell/shell_helpers.h"
+#include "trading/shell/shell_session.h"
+#include "ui/dc.h"
+#include "ui/embedding.h"
+#include "ui/gdi.h"
+#include "ui/loop.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/sound.h"
+#include "ui/system.h"
+
+namespace trading::shell {
+
+namespace {
+
+constexpr ui::UINT kMainTemplate = 150;
+constexpr std::uintptr_t kIdleTimer = 1;
+constexpr std::uintptr_t kVersionTimer = 2;
+constexpr int kCaptionHeight = 24;
+constexpr int kStatusHeight = 15;
+constexpr int kQuotationListHeight = 280;
+constexpr const char* kTitle = "黄金交易系统";
+constexpr const char* kQuitTitle = "系统退出提示";
+
+std::string g_lastReminder;
+CMainDlg* g_activeMain = nullptr;
+
+ui::DialogTemplate MainTemplate() {
+    ui::DialogTemplate t =
+        ShellTemplate(kMainTemplate, "对话框",
+                      ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX |
+                          ui::WS_MAXIMIZEBOX | ui::DS_SETFONT,
+                      490, 169);
+    return t;
+}
+
+void AppendItems(ui::HMENU menu, std::initializer_list<std::pair<const char*, ui::UINT>> items) {
+    for (const auto& [text, id] : items) ui::AppendMenu(menu, ui::MF_STRING, id, text);
+}
+
+}  // namespace
+
+const std::string& LastReminderText() { return g_lastReminder; }
+
+std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder) {
+    if (locked) return {};
+    if (preOrder && unsentPreOrder)
+        return "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出";
+    return "确认退出交易？";
+}
+
+IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked) {
+    if (locked || screenTimeoutMinutes == 0) return {idleSeconds, false};
+    if (idleSeconds < static_cast<unsigned>(screenTimeoutMinutes) * 60)
+        return {idleSeconds + 1, false};
+    return {idleSeconds, true};
+}
+
+BEGIN_MESSAGE_MAP(CMainDlg, ui::Dialog)
+ON_WM_TIMER()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_DESTROY()
+ON_COMMAND_RANGE(1089, 1161, OnCommandId)
+ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
+ON_MESSAGE(kMsgNewTradingDay, OnNewTradingDay)
+ON_MESSAGE(kMsgUnconfirmedStatements, OnUnconfirmed)
+ON_MESSAGE(kMsgSound, OnSound)
+ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
+ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
+ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
+ON_MESSAGE(kMsgMemberBulletin, OnNoticeIgnored)
+ON_MESSAGE(kMsgRiskNotice, OnNoticeIgnored)
+ON_MESSAGE(kMsgUnreadBulletins, OnNoticeIgnored)
+END_MESSAGE_MAP()
+
+CMainDlg::CMainDlg() { InitModalIndirect(MainTemplate()); }
+
+CMainDlg* CMainDlg::Active() {
+    return g_activeMain && g_activeMain->m_hWnd ? g_activeMain : nullptr;
+}
+
+CMainDlg::~CMainDlg() {
+    if (g_activeMain == this) g_activeMain = nullptr;
+    if (inputFilter_) ui::RemoveInputFilter(inputFilter_);
+}
+
+bool CMainDlg::IsLocked() const { return AppSettings().screenLocked != 0; }
+
+bool CMainDlg::DoLogin() {
+    CLoginDlg login;
+    login.SetBackground(AppSettings().GetAppDir() + "Trade\\res\\bk_login.bmp");
+    AppSettings().loginDialogUp = 1;
+    const int result = login.DoModal();
+    AppSettings().loginDialogUp = 0;
+    return result == ui::IDOK;
+}
+
+void CMainDlg::NotifyHost(HostCode code) { trading::shell::NotifyHost(host_, m_hWnd, code); }
+
+bool CMainDlg::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    SetWindowText(kTitle);
+    CAppSettings& settings = AppSettings();
+    const StartMode start = ParseStartCommandLine(base::CommandLineArguments());
+    host_ = start.host;
+    settings.SetStartMode(start.mode);
+    ui::ApplyMainWindowMode(m_hWnd, start.mode);
+    SetShellMainWindow(m_hWnd);
+
+    if (!DoLogin()) {
+        NotifyHost(HostCode::kLoginFailed);
+        EndDialog(ui::IDOK);
+        return false;
+    }
+    for (int kind : kMainWindowKinds) SessionManager().Windows().RegisterWnd(kind, m_hWnd);
+    registered_ = true;
+    PostMessage(kMsgUnconfirmedStatements, 0, 0);
+    PostMessage(kMsgUnreadBulletins, 0, 0);
+    NotifyHost(HostCode::kLoggedIn);
+    CreatePanels();
+    if (settings.IsStandAlone()) BuildMenu();
+    NotifyHost(HostCode::kReady);
+
+    SetTimer(kIdleTimer, 1000);
+    // Any mouse or key input of the program's windows restarts the idle count.
+    inputFilter_ = ui::AddInputFilter([this](ui::MSG* msg) {
+        const bool mouse = msg->message >= ui::WM_MOUSEMOVE && msg->message <= ui::WM_MBUTTONDBLCLK;
+        const bool ncMouse =
+            msg->message >= ui::WM_NCMOUSEMOVE && msg->message <= ui::WM_NCMBUTTONDBLCLK;
+        const bool key = msg->message == ui::WM_KEYDOWN || msg->message == ui::WM_KEYUP;
+        if ((mouse || ncMouse || (key && AppSettings().loginDialogUp == 0)) &&
+            AppSettings().Options().ScreenTimeout != 0)
+            idleSeconds_ = 0;
+        return false;
+    });
+    SetTimer(kVersionTimer, 500);
+    ShowServerTips();
+    g_activeMain = this;
+    return true;
+}
+
+void CMainDlg::CreatePanels() {
+    ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
+    form_.CreateIn(this);
+    form_.ShowWindow(ui::SW_SHOW);
+    ui::Rect client;
+    GetClientRect(&client);
+    LayoutPanels(client.Width(), client.Height());
+}
+
+void CMainDlg::LayoutPanels(int cx, int cy) {
+    if (!form_.m_hWnd) return;
+    if (!AppSettings().IsStandAlone()) {
+        form_.MoveWindow(0, 0, cx, cy);
+        return;
+    }
+    // Caption strip, the quotation list, the trading form, the status line.
+    const int top = kCaptionHeight + kQuotationListHeight;
+    form_.MoveWindow(0, top, cx, std::max(0, cy - top - kStatusHeight));
+    Invalidate(false);
+}
+
+void CMainDlg::BuildMenu() {
+    const bool showCustInfo = AppSettings().Options().ShowCusInfo;
+    ui::HMENU bar = ui::CreateMenu();
+    ui::HMENU system = ui::CreatePopupMenu();
+    AppendItems(system, {{"锁屏", kCmdLockScreen},
+                         {"登录密码修改", kCmdChangeLoginPassword},
+                         {"资金密码修改", kCmdChangeFundPassword},
+                         {"资金密码重置", kCmdResetFundPassword},
+                         {"退出交易", kCmdQuit},
+                         {"注销", kCmdRelogin}});
+    ui::HMENU operations = ui::CreatePopupMenu();
+    AppendItems(operations, {{"延期平仓试算", 1089},
+                             {"显示交收行情", 1112},
+                             {"显示交易状态", 1113},
+                             {"出入金", 1090},
+                             {"提货", 1091}});
+    ui::HMENU queries = ui::CreatePopupMenu();
+    AppendItems(queries, {{"即时资金库存及持仓", 1121},
+                          {"日结单查询", 1106},
+                          {"月结单查询", 1107},
+                          {"强平单查询", 1108},
+                          {"会员公告查询", 1094}});
+    ui::HMENU today = ui::CreatePopupMenu();
+    AppendItems(
+        today,
+        {{"委托报单", 1095}, {"成交查询", 1096}, {"延期持仓明细", 1097}, {"出入金明细", 1098}});
+    ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(today), "当日查询");
+    ui::HMENU history = ui::CreatePopupMenu();
+    AppendItems(history, {{"委托报单", 1099},
+                          {"成交查询", 1100},
+                          {"延期持仓查询", 1101},
+                          {"库存查询", 1102},
+                          {"资金变动流水查询", 1104},
+                          {"资金查询", 1103},
+                          {"费用明细", 1105}});
+    ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(history), "历史查询");
+    ui::HMENU settingsMenu = ui::CreatePopupMenu();
+    AppendItems(settingsMenu, {{"清除缓存数据", kCmdClearCache}, {"选项设置", kCmdOptions}});
+    ui::AppendMenu(settingsMenu, ui::MF_STRING | (showCustInfo ? ui::MF_CHECKED : 0),
+                   kCmdShowCustInfo, "显示资金信息");
+    ui::HMENU help = ui::CreatePopupMenu();
+    AppendItems(help, {{"使用说明", kCmdHelp}});
+    ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(system), "系统");
+    ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(operations), "操作");
+    ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(queries), "数据查询");
+    ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(settingsMenu), "设置");
+    ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(help), "帮助");
+    ui::SetMenu(m_hWnd, bar);
+}
+
+void CMainDlg::OnCommandId(ui::UINT id) {
+    switch (id) {
+        case kCmdLockScreen:
+            LockScreen();
+            break;
+        case kCmdChangeLoginPassword:
+            RunPasswordChange(PasswordKind::kLogin);
+            break;
+        case kCmdChangeFundPassword:
+            RunPasswordChange(PasswordKind::kFund);
+            break;
+        case kCmdResetFundPassword:
+            RunPasswordReset(AppSettings().AccountId(), true);
+            break;
+        case kCmdQuit:
+            PostMessage(ui::WM_CLOSE, 0, 0);
+            break;
+        case kCmdRelogin:
+            ConfirmQuit(true);
+            break;
+        case kCmdShowCustInfo: {
+            CAppSettings& settings = AppSettings();
+            const bool on = !settings.Options().ShowCusInfo;
+            settings.SaveSwitch(SavedSwitch::ShowCusInfo, on);
+            if (ui::HMENU bar = ui::GetMenu(m_hWnd)) {
+                ui::CheckMenuItem(bar, kCmdShowCustInfo, on ? ui::MF_CHECKED : ui::MF_UNCHECKED);
+            }
+            ui::Rect client;
+            GetClientRect(&client);
+            LayoutPanels(client.Width(), client.Height());
+            break;
+        }
+        default:
+            // The query, transfer and order windows open from their own modules.
+            break;
+    }
+}
+
+bool CMainDlg::PreTranslateMessage(ui::MSG* msg) {
+    const bool input = msg->message == ui::WM_KEYDOWN || msg->message == ui::WM_KEYUP ||
+                       (msg->message >= ui::WM_MOUSEMOVE && msg->message <= ui::WM_RBUTTONDBLCLK);
+    if (input && AppSettings().loginDialogUp == 0 && AppSettings().Options().ScreenTimeout != 0)
+        idleSeconds_ = 0;
+    return ui::Dialog::PreTranslateMessage(msg);
+}
+
+void CMainDlg::OnTimer(std::uintptr_t id) {
+    if (id == kVersionTimer) {
+        KillTimer(kVersionTimer);
+        ShowVersionNotice();
+    } else if (id == kIdleTimer) {
+        const IdleStep step =
+            NextIdleStep(idleSeconds_, AppSettings().Options().ScreenTimeout, IsLocked());
+        idleSeconds_ = step.seconds;
+        if (step.lock) LockScreen();
+    }
+}
+
+void CMainDlg::LockScreen() {
+    idleSeconds_ = 0;
+    AppSettings().screenLocked = 1;
+    if (lock_) return;
+    auto* lock = new CUnlock;
+    if (!lock->Open(this)) {
+        delete lock;
+        AppSettings().screenLocked = 0;
+        return;
+    }
+    lock_ = lock;
+    lock_->SetListener(this);
+}
+
+void CMainDlg::OnUnlock() {
+    lock_ = nullptr;
+    AppSettings().screenLocked = 0;
+}
+
+void CMainDlg::ConfirmQuit(bool relogin) {
+    if (IsLocked()) {
+        Quit(relogin);
+        return;
+    }
+    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), false);
+    if (ui::MessageBox(m_hWnd, question, kQuitTitle,
+                       ui::MB_YESNO | ui::MB_ICONINFORMATION | ui::MB_TOPMOST) == ui::IDYES)
+        Quit(relogin);
+}
+
+void CMainDlg::Quit(bool relogin) {
+    CTraderCpMgr& mgr = SessionManager();
+    mgr.Logout();
+    NotifyHost(HostCode::kExiting);
+    mgr.BeginShutdown();
+    mgr.Comm().Finish();
+    if (lock_) {
+        lock_->SetListener(nullptr);
+        lock_->DestroyWindow();
+        lock_ = nullptr;
+        AppSettings().screenLocked = 0;
+    }
+    EndDialog(ui::IDOK);
+    if (relogin) {
+        // A new stand-alone start of our own program file, without arguments.
+        base::StartProgramArgs({base::ProgramFolder() + "Korvane"}, true);
+    }
+}
+
+ui::LRESULT CMainDlg::OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+    const auto* record = ParamPtr<const ui::COPYDATASTRUCT>(lParam);
+    std::string code;
+    if (!record || !TakeInstrumentCode(host_, static_cast<ui::HWND>(wParam), *record, &code))
+        return 0;
+    lastInstrument_ = code;
+    form_.SelectInstrument(code);
+    return 1;
+}
+
+ui::LRESULT CMainDlg::OnNewTradingDay(ui::WPARAM wParam, ui::LPARAM) {
+    if (wParam == 0 && !IsLocked()) g_lastReminder = "您上个交易日日结单未确认！";
+    return 1;
+}
+
+ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM, ui::LPARAM) {
+    const int days = AppSettings().Session().unconfirmedStatements;
+    if (days != 0) g_lastReminder = "您有" + std::to_string(days) + "天的日结单未确认！";
+    return 0;
+}
+
+ui::LRESULT CMainDlg::OnSound(ui::WPARAM wParam, ui::LPARAM) {
+    const auto* text = ParamPtr<const std::string>(wParam);
+    if (!text) return 1;
+    if (*text == "s") {
+        ui::Beep(1000, 500);
+    } else if (!text->empty()) {
+        ui::PlaySound(*text, ui::SND_ASYNC | ui::SND_FILENAME);
+    }
+    return 1;
+}
+
+ui::LRESULT CMainDlg::OnMoreLogin(ui::WPARAM wParam, ui::LPARAM) {
+    if (const auto* text = ParamPtr<const std::string>(wParam))
+        ui::MessageBox(m_hWnd, *text, "提示", ui::MB_OK);
+    return 1;
+}
+
+ui::LRESULT CMainDlg::OnForcedLogout(ui::WPARAM wParam, ui::LPARAM) {
+    if (const auto* hint = ParamPtr<const std::string>(wParam)) {
+        ui::MessageBox(m_hWnd, *hint, "", ui::MB_OK);
+        EndDialog(ui::IDOK);
+    }
+    return 1;
+}
+
+void CMainDlg::ShowVersionNotice() {
+    const std::string dir = AppSettings().GetAppDir();
+    const std::string newVersion =
+        base::ProfileFile(dir + "Update.ini").GetString("Update", "VERSION", "");
+    const std::string shown =
+        base::ProfileFile(dir + "config_user.ini").GetString("Display", "ShowVer", "");
+    // Compared part by part as numbers, so that 10.0 is above 9.0.
+    if (newVersion.empty() || !(shown.empty() || IsNewerVersion(shown, newVersion, 8))) return;
+    std::string text = base::ProfileFile(dir + "Version.ini").GetString("info", newVersion, "");
+    for (size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 2))
+        text.replace(p, 1, "\r\n");
+    if (text.empty()) return;
+    base::ProfileFile(dir + "config_user.ini").WriteString("Display", "ShowVer", newVersion);
+    ui::MessageBox(m_hWnd, text, "版本更新提示", ui::MB_OK);
+}
+
+void CMainDlg::ShowServerTips() {
+    // The notice of TIPS_URL is fetched by the notice download; without a URL there is none.
+    const std::string url =
+        base::ProfileFile(AppSettings().GetConfigIni()).GetString("INFO", "TIPS_URL", "");
+    if (url.empty()) return;
+}
+
+void CMainDlg::OnSize(ui::UINT, int cx, int cy) {
+    LayoutPanels(cx, cy);
+    if (lock_) lock_->ShowWindow(ui::SW_SHOWMAXIMIZED);
+}
+
+void CMainDlg::OnPaint() {
+    ui::PaintDC dc(m_hWnd);
+    if (!AppSettings().IsStandAlone()) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(ui::Rect(0, 0, client.right, kCaptionHeight), ui::RGB(0xB0, 0x20, 0x20));
+    dc.SelectObject(static_cast<ui::HGDIOBJ>(GetDialogFont()));
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(ui::RGB(255, 255, 255));
+    const SessionValues session = AppSettings().Session();
+    dc.TextOut(8, 5, std::string(kTitle) + "  " + session.userName + "(" + session.userId + ")");
+    // Quotation list area (the quotation module fills it).
+    const ui::Rect quotes(0, kCaptionHeight, client.right, kCaptionHeight + kQuotationListHeight);
+    dc.FillSolidRect(quotes, ui::RGB(0x10, 0x10, 0x18));
+    dc.SetTextColor(ui::RGB(0xE0, 0xC0, 0x40));
+    dc.TextOut(8, kCaptionHeight + 6, "合约行情");
+    // Status line: trading date, system state, organisation.
+    const ui::Rect status(0, client.bottom - kStatusHeight, client.right, client.bottom);
+    dc.FillSolidRect(status, ui::RGB(0xE4, 0xE4, 0xE4));
+    dc.SetTextColor(ui::RGB(0, 0, 0));
+    dc.TextOut(4, status.top + 1,
+               "交易日期：" + session.exchDate + "   系统状态：" + session.marketState +
+                   "   所属代理机构：" + session.organisationName);
+}
+
+void CMainDlg::OnDestroy() {
+    if (lock_) {
+        lock_->SetListener(nullptr);
+        lock_->DestroyWindow();
+        lock_ = nullptr;
+        AppSettings().screenLocked = 0;
+    }
+    if (inputFilter_) {
+        ui::RemoveInputFilter(inputFilter_);
+        inputFilter_ = 0;
+    }
+    if (registered_) {
+        for (int kind : kMainWindowKinds) SessionManager().Windows().UnregisterWnd(kind, m_hWnd);
+        registered_ = false;
+    }
+    SetShellMainWindow(0);
+    if (g_activeMain == this) g_activeMain = nullptr;
+    Default();
+}
+
+}  // namespace trading::shell

@@ -1,0 +1,118 @@
+#include "trading/shell/trade_app.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "base/clock.h"
+#include "base/path.h"
+#include "trading/risk_tips.h"
+#include "trading/shell/app_settings.h"
+#include "trading/shell/input_script.h"
+#include "trading/shell/login_dialog.h"
+#include "trading/shell/main_dialog.h"
+#include "ui/copydata.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/test_driver.h"
+
+namespace trading::shell {
+
+namespace {
+
+std::function<void()> g_startHook;
+
+bool AskGoOnWithoutRights() {
+    return ui::MessageBox(
+               0, "你当前不是用管理员账户登陆系统，不能修改相关的配置，继续登陆有风险！是否继续？",
+               "警告", ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES;
+}
+
+}  // namespace
+
+void SetStartHook(std::function<void()> hook) { g_startHook = std::move(hook); }
+
+bool CZQTradeFormApp::LoadSettings() {
+    CAppSettings& settings = AppSettings();
+    settings.SetAppDir(base::ProgramFolder());
+    settings.InitPaths();
+    settings.LoadConfigFlags();
+    RiskDegreeList::Instance().Load(settings.GetTipsIni());
+    settings.LoadProxySettings();
+    return true;
+}
+
+bool CZQTradeFormApp::InitInstance() {
+    // The host of the docked mode speaks to us over the suite's channel.
+    ui::StartCopyDataChannel();
+    if (g_startHook) g_startHook();
+    LoadSettings();
+    helpFile_ = AppSettings().GetAppDir() + "岚舟交易端说明文档.chm";
+    if (!AppSettings().CheckProgramDirWritable(AppSettings().GetAppDir() + "testCreate.ini",
+                                               &AskGoOnWithoutRights))
+        return false;
+    CMainDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return false;
+}
+
+void StartEndToEndScript(const std::string& user, const std::string& password,
+                         const std::string& pictureDir) {
+    // Each stage with the milliseconds since the program started, or since the login was asked.
+    static const uint64_t started = base::TickCount64();
+    static uint64_t loginAsked = 0;
+    auto say = [](const char* line) {
+        const uint64_t now = base::TickCount64();
+        const uint64_t since =
+            std::string(line) == "main-window" ? now - loginAsked : now - started;
+        std::printf("%s %llums\n", line, static_cast<unsigned long long>(since));
+        std::fflush(stdout);
+    };
+    // Boxes are answered and reported: Yes to leaving, OK to everything else.
+    ui::test::SetMessageBoxHook([say](const ui::test::MessageBoxCall& call) {
+        std::printf("box: %s\n", call.text.c_str());
+        std::fflush(stdout);
+        (void)say;
+        return (call.type & ui::MB_TYPEMASK) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+    });
+    auto picture = [pictureDir](ui::HWND hwnd, const char* name) {
+        if (!pictureDir.empty())
+            ui::test::SavePng(ui::test::RenderWindow(hwnd), pictureDir + "/" + name + ".png");
+    };
+    auto* script = new InputScript(20);  // lives as long as the program
+    script->WaitFor([] { return CLoginDlg::Active() && CLoginDlg::Active()->IsWindowVisible(); })
+        .Then([say, picture] {
+            say("login-dialog");
+            picture(CLoginDlg::Active()->m_hWnd, "login_dialog");
+        })
+        .Then([user, password] {
+            CLoginDlg* login = CLoginDlg::Active();
+            login->SetDlgItemText(kUserEdit, user);
+            login->SetDlgItemText(kPasswordEdit, password);
+            login->SetDlgItemText(kCodeEdit, login->ShownCode());
+            loginAsked = base::TickCount64();
+            login->PostMessage(ui::WM_COMMAND, kLoginButton, 0);
+        })
+        .WaitFor([] { return CMainDlg::Active() && CMainDlg::Active()->IsWindowVisible(); })
+        .Then([say, picture] {
+            say("main-window");
+            picture(CMainDlg::Active()->m_hWnd, "main_window");
+            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0);
+        })
+        .WaitFor([] { return CMainDlg::Active()->LockWindow() != nullptr; })
+        .Then([say, password] {
+            say("locked");
+            CUnlock* lock = CMainDlg::Active()->LockWindow();
+            lock->SetDlgItemText(kLockPassword, password);
+            lock->PostMessage(ui::WM_COMMAND, ui::IDOK, 0);
+        })
+        .WaitFor([] { return CMainDlg::Active()->LockWindow() == nullptr; })
+        .Then([say] {
+            say("unlocked");
+            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdQuit, 0);
+        });
+    script->Start();
+}
+
+}  // namespace trading::shell

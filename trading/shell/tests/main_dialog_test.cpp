@@ -1,0 +1,132 @@
+// The main window: the idle count, the screen lock and its password, and leaving.
+#include "trading/shell/main_dialog.h"
+
+#include <string>
+#include <vector>
+
+#include "shell_test_support.h"
+#include "trading/shell/input_script.h"
+#include "trading/shell/shell_session.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/test_driver.h"
+
+namespace {
+
+using namespace shell_test;
+using namespace trading::shell;
+
+TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
+    struct Case {
+        unsigned idle;
+        int timeout;
+        bool locked;
+        unsigned next;
+        bool lock;
+    } cases[] = {
+        {0, 0, false, 0, false},  // no timeout: never counts
+        {59, 1, false, 60, false},
+        {60, 1, false, 60, true},
+        {30, 1, true, 30, false},  // locked: the count stands
+    };
+    for (const Case& c : cases) {
+        const IdleStep s = NextIdleStep(c.idle, c.timeout, c.locked);
+        EXPECT_EQ(s.seconds, c.next) << c.idle;
+        EXPECT_EQ(s.lock, c.lock) << c.idle;
+    }
+    EXPECT_EQ(QuitQuestion(true, true, true), "");
+    EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
+    EXPECT_EQ(QuitQuestion(false, true, true),
+              "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出");
+}
+
+// A main window whose login goes straight to the session (no dialog).
+class DirectLoginMain : public CMainDlg {
+  public:
+    bool DoLogin() override {
+        trading::CTraderCpMgr& mgr = SessionManager();
+        mgr.LoadNetSettings();
+        std::vector<LoginServerEntry> servers;
+        LoadLoginServers(AppSettings().GetConfigIni(), servers);
+        if (servers.empty() ||
+            mgr.Authenticate(kUser, kPassword, servers[0].host, servers[0].port, "1", false) != 0)
+            return false;
+        bool email = false;
+        return mgr.UserLogin(email, "1") == 0;
+    }
+};
+
+class MainDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Folder().ok);
+        ui::test::InitHeadless();
+        server_ = StartServer();
+        ASSERT_TRUE(server_);
+        WriteConfig(LoginIp(*server_));
+        PrepareSettings();
+        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
+            boxes_.push_back(call.text);
+            return (call.type & ui::MB_TYPEMASK) == ui::MB_YESNO ? answer_ : ui::IDOK;
+        });
+    }
+    void TearDown() override {
+        ui::test::SetMessageBoxHook(nullptr);
+        if (server_) server_->Stop();
+    }
+    std::unique_ptr<trade_server::TradeServer> server_;
+    std::vector<std::string> boxes_;
+    int answer_ = ui::IDNO;
+};
+
+TEST_F(MainDialogTest, LockTakesOnlyTheLoginPasswordAndLeavingAsksFirst) {
+    DirectLoginMain dlg;
+    InputScript script;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] { dlg.PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0); })
+        .WaitFor([&] { return dlg.LockWindow() != nullptr; })
+        .Then([&] {
+            EXPECT_TRUE(AppSettings().screenLocked);
+            CUnlock* lock = dlg.LockWindow();
+            ui::test::SavePng(ui::test::RenderWindow(lock->m_hWnd), PictureDir() + "lock.png");
+            lock->SetDlgItemText(kLockPassword, "wrong99");
+            lock->SendMessage(ui::WM_COMMAND, ui::IDOK, 0);
+            EXPECT_EQ(boxes_.back(), "密码错误!");
+            EXPECT_NE(dlg.LockWindow(), nullptr);
+            lock->SetDlgItemText(kLockPassword, kPassword);
+            lock->SendMessage(ui::WM_COMMAND, ui::IDOK, 0);
+            EXPECT_EQ(dlg.LockWindow(), nullptr);
+            EXPECT_FALSE(AppSettings().screenLocked);
+        })
+        .Then([&] { dlg.PostMessage(ui::WM_CLOSE, 0, 0); })
+        .WaitFor([&] { return boxes_.back() == "确认退出交易？"; })
+        .Then([&] {
+            // No: the window stays; Yes: it logs out and ends.
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(server_->RequestsOf("8002").size(), 1u);
+}
+
+TEST_F(MainDialogTest, LeavingWhileLockedAsksNothing) {
+    DirectLoginMain dlg;
+    InputScript script;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] { dlg.PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0); })
+        .WaitFor([&] { return dlg.LockWindow() != nullptr; })
+        .Then([&] {
+            boxes_.clear();
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(AppSettings().screenLocked);
+}
+
+}  // namespace
