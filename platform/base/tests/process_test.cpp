@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -167,7 +168,12 @@ TEST_F(ProcessTest, FindsByNameAndPathAndForcesAStubbornOne) {
     fs::copy_file("/bin/sh", exe);
     fs::permissions(exe, fs::perms::owner_all);
     fs::path ready = dir_ / "ready";
-    std::string script = "trap '' TERM; : > '" + ready.string() + "'; while :; do sleep 1; done";
+    // The wait reads a FIFO that no one writes, so the shell never forks: a forked child would
+    // bear the same program name until it execs and could be found beside its parent.
+    fs::path fifo = dir_ / "never_written";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string script = "trap '' TERM; : > '" + ready.string() + "'; while :; do read x < '" +
+                         fifo.string() + "'; done";
     base::ProcessId pid = Keep(base::StartProgramArgs({"StubbornSuiteProc", "-c", script}, true));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForFile(ready));  // the trap is in place
