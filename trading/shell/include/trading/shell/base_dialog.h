@@ -29,6 +29,7 @@ class CBaseDialog : public ui::Dialog {
   protected:
     DECLARE_MESSAGE_MAP()
     ui::LRESULT OnCtlColor(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnPaint();
 
     bool popup_ = false;
 
