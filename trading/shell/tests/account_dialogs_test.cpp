@@ -135,6 +135,8 @@ TEST_F(AccountDialogsTest, CommunicationSettingsStoreTheProxyWithItsPasswordProt
         base::ProfileFile(AppSettings().GetConfigIni()).GetString("Info", "LOGIN.net_agent", ""),
         "4");
     EXPECT_EQ(AppSettings().ProxyConfig().password, "pxpass");
+    // The later tests connect directly.
+    AppSettings().SaveProxy(trading::ProxySettings{}, false);
 }
 
 }  // namespace
