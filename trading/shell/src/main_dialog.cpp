@@ -32,6 +32,7 @@ constexpr std::uintptr_t kVersionTimer = 2;
 constexpr int kCaptionHeight = 24;
 constexpr int kStatusHeight = 15;
 constexpr int kQuotationListHeight = 280;
+constexpr int kSplitterId = 1290;
 constexpr const char* kTitle = "黄金交易系统";
 constexpr const char* kQuitTitle = "系统退出提示";
 
@@ -153,24 +154,42 @@ bool CMainDlg::OnInitDialog() {
     return true;
 }
 
-void CMainDlg::CreatePanels() {
-    ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
-    form_.CreateIn(this);
-    form_.ShowWindow(ui::SW_SHOW);
+BEGIN_MESSAGE_MAP(CMainDlg::QuotationArea, ui::Window)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CMainDlg::QuotationArea::OnPaint() {
+    ui::PaintDC dc(m_hWnd);
     ui::Rect client;
     GetClientRect(&client);
+    dc.FillSolidRect(client, ui::RGB(0x10, 0x10, 0x18));
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(ui::RGB(0xE0, 0xC0, 0x40));
+    dc.TextOut(8, 6, "合约行情");
+}
+
+void CMainDlg::CreatePanels() {
+    ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
+    ui::Rect client;
+    GetClientRect(&client);
+    quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
+    form_.CreateIn(this);
+    form_.ShowWindow(ui::SW_SHOW);
+    // Without a stored position the quotation list gets its 280 pixels.
+    splitter_.SetDefaultPos(0, kQuotationListHeight);
+    splitter_.Create(kSplitHorizontal, this, &quotes_, &form_, kSplitterId, client, 100, 110);
+    if (!AppSettings().IsStandAlone()) splitter_.ShowBottomOnly();
     LayoutPanels(client.Width(), client.Height());
 }
 
 void CMainDlg::LayoutPanels(int cx, int cy) {
-    if (!form_.m_hWnd) return;
+    if (!splitter_.m_hWnd) return;
     if (!AppSettings().IsStandAlone()) {
-        form_.MoveWindow(0, 0, cx, cy);
+        splitter_.MoveWindow(0, 0, cx, cy);
         return;
     }
-    // Caption strip, the quotation list, the trading form, the status line.
-    const int top = kCaptionHeight + kQuotationListHeight;
-    form_.MoveWindow(0, top, cx, std::max(0, cy - top - kStatusHeight));
+    // Caption strip, the splitter with the quotation list and the trading form, the status line.
+    splitter_.MoveWindow(0, kCaptionHeight, cx, std::max(0, cy - kCaptionHeight - kStatusHeight));
     Invalidate(false);
 }
 
@@ -416,11 +435,6 @@ void CMainDlg::OnPaint() {
     dc.SetTextColor(ui::RGB(255, 255, 255));
     const SessionValues session = AppSettings().Session();
     dc.TextOut(8, 5, std::string(kTitle) + "  " + session.userName + "(" + session.userId + ")");
-    // Quotation list area (the quotation module fills it).
-    const ui::Rect quotes(0, kCaptionHeight, client.right, kCaptionHeight + kQuotationListHeight);
-    dc.FillSolidRect(quotes, ui::RGB(0x10, 0x10, 0x18));
-    dc.SetTextColor(ui::RGB(0xE0, 0xC0, 0x40));
-    dc.TextOut(8, kCaptionHeight + 6, "合约行情");
     // Status line: trading date, system state, organisation.
     const ui::Rect status(0, client.bottom - kStatusHeight, client.right, client.bottom);
     dc.FillSolidRect(status, ui::RGB(0xE4, 0xE4, 0xE4));

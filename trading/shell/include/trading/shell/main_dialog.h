@@ -7,6 +7,7 @@
 
 #include "trading/shell/host_link.h"
 #include "trading/shell/screen_lock.h"
+#include "trading/shell/splitter.h"
 #include "trading/shell/trade_form.h"
 #include "ui/dialog.h"
 
@@ -104,8 +105,17 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     void ShowServerTips();
 
   private:
+    // The quotation list's place above the trading form (the list is the order entry's).
+    class QuotationArea : public ui::Window {
+      protected:
+        DECLARE_MESSAGE_MAP()
+        void OnPaint();
+    };
+
     ui::HWND host_ = 0;
+    QuotationArea quotes_;
     CZQTradeForm2Dlg form_;
+    CSSplitter splitter_;
     CUnlock* lock_ = nullptr;
     unsigned idleSeconds_ = 0;
     int inputFilter_ = 0;
