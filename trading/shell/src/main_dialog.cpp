@@ -63,6 +63,18 @@ std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder) {
     return "确认退出交易？";
 }
 
+bool VersionNoticeDue(const std::string& newVersion, const std::string& shown) {
+    if (newVersion.empty()) return false;
+    return shown.empty() || IsNewerVersion(shown, newVersion, 8);
+}
+
+bool PostTradeTip(const TradeTipInfo& tip) {
+    const int index = CTradeTipQueue::Instance().Add(tip);
+    const ui::HWND main = SessionManager().Windows().MainWnd();
+    if (main) ui::PostMessage(main, kMsgTradeTip, static_cast<ui::WPARAM>(index), 0);
+    return true;
+}
+
 IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked) {
     if (locked || screenTimeoutMinutes == 0) return {idleSeconds, false};
     if (idleSeconds < static_cast<unsigned>(screenTimeoutMinutes) * 60)
@@ -80,6 +92,7 @@ ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(kMsgNewTradingDay, OnNewTradingDay)
 ON_MESSAGE(kMsgUnconfirmedStatements, OnUnconfirmed)
 ON_MESSAGE(kMsgSound, OnSound)
+ON_MESSAGE(kMsgTradeTip, OnTradeTip)
 ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
@@ -382,6 +395,35 @@ ui::LRESULT CMainDlg::OnSound(ui::WPARAM wParam, ui::LPARAM) {
     return 1;
 }
 
+ui::LRESULT CMainDlg::OnTradeTip(ui::WPARAM wParam, ui::LPARAM) {
+    if (!tips_) {
+        auto tips = std::make_unique<CTips2Dlg>(
+            CTradeTipQueue::Instance(), SessionManager().Refs(), [](const char* key) {
+                const std::string k = key;
+                const std::pair<const char*, SavedSwitch> keys[] = {
+                    {"TipsAskSus", SavedSwitch::TipsAskSus},
+                    {"TipsAskFail", SavedSwitch::TipsAskFail},
+                    {"TipsOrderMatch", SavedSwitch::TipsOrderMatch},
+                    {"TipsCancelSus", SavedSwitch::TipsCancelSus},
+                    {"TipsCancelFail", SavedSwitch::TipsCancelFail},
+                    {"CreatePreOrderTip", SavedSwitch::CreatePreOrderTip}};
+                for (const auto& [name, which] : keys)
+                    if (k == name) AppSettings().SaveSwitch(which, false);
+            });
+        if (!tips->Create(this)) return 0;
+        tips_ = std::move(tips);
+    }
+    tips_->ShowTip(static_cast<int>(wParam));
+    ui::Rect work;
+    ui::GetWorkArea(&work);
+    ui::Rect r;
+    tips_->GetWindowRect(&r);
+    tips_->SetWindowPos(nullptr, (work.Width() - r.Width()) / 2, (work.Height() - r.Height()) / 2,
+                        0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    tips_->ShowWindow(ui::SW_SHOW);
+    return 0;
+}
+
 ui::LRESULT CMainDlg::OnMoreLogin(ui::WPARAM wParam, ui::LPARAM) {
     if (const auto* text = ParamPtr<const std::string>(wParam))
         ui::MessageBox(m_hWnd, *text, "提示", ui::MB_OK);
@@ -402,8 +444,7 @@ void CMainDlg::ShowVersionNotice() {
         base::ProfileFile(dir + "Update.ini").GetString("Update", "VERSION", "");
     const std::string shown =
         base::ProfileFile(dir + "config_user.ini").GetString("Display", "ShowVer", "");
-    // Compared part by part as numbers, so that 10.0 is above 9.0.
-    if (newVersion.empty() || !(shown.empty() || IsNewerVersion(shown, newVersion, 8))) return;
+    if (!VersionNoticeDue(newVersion, shown)) return;
     std::string text = base::ProfileFile(dir + "Version.ini").GetString("info", newVersion, "");
     for (size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 2))
         text.replace(p, 1, "\r\n");
@@ -459,6 +500,7 @@ void CMainDlg::OnDestroy() {
         for (int kind : kMainWindowKinds) SessionManager().Windows().UnregisterWnd(kind, m_hWnd);
         registered_ = false;
     }
+    if (tips_ && tips_->m_hWnd) tips_->DestroyWindow();
     SetShellMainWindow(0);
     if (g_activeMain == this) g_activeMain = nullptr;
     Default();
