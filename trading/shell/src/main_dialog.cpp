@@ -359,7 +359,7 @@ void CMainDlg::Quit(bool relogin) {
     EndDialog(ui::IDOK);
     if (relogin) {
         // A new stand-alone start of our own program file, without arguments.
-        base::StartProgramArgs({base::ProgramFolder() + "Korvane"}, true);
+        base::StartProgramArgs({base::ModuleFileName()}, true);
     }
 }
 
