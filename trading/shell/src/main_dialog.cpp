@@ -273,6 +273,9 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         case kCmdQuit:
             PostMessage(ui::WM_CLOSE, 0, 0);
             break;
+        case kCmdClearCache:
+            RunCacheClearing();
+            break;
         case kCmdRelogin:
             ConfirmQuit(true);
             break;

@@ -39,7 +39,7 @@ class AccountDialogsTest : public ::testing::Test {
         PrepareSettings();
         ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
             boxes_.push_back(call.text);
-            return (call.type & ui::MB_TYPEMASK) == ui::MB_OKCANCEL ? ui::IDOK : ui::IDOK;
+            return (call.type & ui::MB_TYPEMASK) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
         });
     }
     void TearDown() override {
@@ -137,6 +137,34 @@ TEST_F(AccountDialogsTest, CommunicationSettingsStoreTheProxyWithItsPasswordProt
     EXPECT_EQ(AppSettings().ProxyConfig().password, "pxpass");
     // The later tests connect directly.
     AppSettings().SaveProxy(trading::ProxySettings{}, false);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace shell_test;
+
+TEST_F(AccountDialogsTest, CacheClearingEmptiesTheCheckedSetsOnly) {
+    WriteFile(Folder().dir + "ServerData.ini",
+              "[Info]\r\ncity_code=A\r\nprod_code=B\r\nBranch=C\r\n");
+    InputScript script;
+    script.WaitFor([] { return WindowWith(1027) != 0; }).Then([&] {
+        const ui::HWND dlg = WindowWith(1027);
+        ui::SendMessage(dlg, ui::WM_COMMAND, 1026, 0);
+        EXPECT_EQ(boxes_.back(), "当前没有选中项！");
+        ui::SendMessage(ui::GetDlgItem(dlg, 1051), ui::BM_SETCHECK, 1, 0);
+        ui::SendMessage(ui::GetDlgItem(dlg, 1053), ui::BM_SETCHECK, 1, 0);
+        ui::SendMessage(dlg, ui::WM_COMMAND, 1026, 0);
+        ui::PostMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
+    });
+    script.Start();
+    RunCacheClearing();
+    const base::ProfileFile data(base::ProgramFolder() + "ServerData.ini");
+    EXPECT_EQ(data.GetString("Info", "city_code", ""), "A");
+    EXPECT_EQ(data.GetString("Info", "prod_code", "x"), "");
+    EXPECT_EQ(data.GetString("Info", "Branch", "x"), "");
+    EXPECT_EQ(boxes_.back(), "清除缓存数据成功！");
 }
 
 }  // namespace
