@@ -207,10 +207,8 @@ class CCommSettingDlg : public CBaseDialog {
         ui::DialogTemplate t =
             ShellTemplate(193, "通讯设置", ui::kDialogStyle | ui::DS_CENTER, 220, 178);
         t.items = {
-            ui::GroupBox("服务设置", ui::IDC_STATIC, 6, 4, 208, 34),
             ui::RText("网络运营商", ui::IDC_STATIC, 12, 19, 50, 10),
             ui::ComboBoxItem(kOperatorList, 66, 17, 120, 60, ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP),
-            ui::GroupBox("代理设置", ui::IDC_STATIC, 6, 42, 208, 110),
             ui::RText("类型", ui::IDC_STATIC, 12, 57, 50, 10),
             ui::ComboBoxItem(kProxyTypeList, 66, 55, 120, 80,
                              ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP),
@@ -225,6 +223,8 @@ class CCommSettingDlg : public CBaseDialog {
             ui::AutoCheckBox("使用浏览器设置", kUseSystemProxy, 66, 141, 100, 10),
             ui::DefPushButton("应用", ui::IDOK, 50, 158, 50, 15),
             ui::PushButton("关闭", ui::IDCANCEL, 118, 158, 50, 15),
+            ui::GroupBox("服务设置", ui::IDC_STATIC, 6, 4, 208, 34),
+            ui::GroupBox("代理设置", ui::IDC_STATIC, 6, 42, 208, 110),
         };
         InitModalIndirect(t);
     }

@@ -33,11 +33,19 @@ BEGIN_MESSAGE_MAP(CBaseDialog, ui::Dialog)
 ON_MESSAGE(ui::WM_CTLCOLORDLG, OnCtlColor)
 ON_MESSAGE(ui::WM_CTLCOLORSTATIC, OnCtlColor)
 ON_MESSAGE(ui::WM_CTLCOLORBTN, OnCtlColor)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 ui::LRESULT CBaseDialog::OnCtlColor(ui::WPARAM wParam, ui::LPARAM) {
     if (auto* dc = reinterpret_cast<ui::DC*>(wParam)) dc->SetBkColor(background_);
     return static_cast<ui::LRESULT>(brush_.GetSafeHandle());
+}
+
+void CBaseDialog::OnPaint() {
+    ui::PaintDC dc(m_hWnd);
+    ui::Rect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, background_);
 }
 
 namespace {

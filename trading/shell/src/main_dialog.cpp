@@ -32,6 +32,7 @@ constexpr std::uintptr_t kVersionTimer = 2;
 constexpr int kCaptionHeight = 24;
 constexpr int kStatusHeight = 15;
 constexpr int kQuotationListHeight = 280;
+constexpr int kSplitterId = 1290;
 constexpr const char* kTitle = "黄金交易系统";
 constexpr const char* kQuitTitle = "系统退出提示";
 
@@ -62,6 +63,18 @@ std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder) {
     return "确认退出交易？";
 }
 
+bool VersionNoticeDue(const std::string& newVersion, const std::string& shown) {
+    if (newVersion.empty()) return false;
+    return shown.empty() || IsNewerVersion(shown, newVersion, 8);
+}
+
+bool PostTradeTip(const TradeTipInfo& tip) {
+    const int index = CTradeTipQueue::Instance().Add(tip);
+    const ui::HWND main = SessionManager().Windows().MainWnd();
+    if (main) ui::PostMessage(main, kMsgTradeTip, static_cast<ui::WPARAM>(index), 0);
+    return true;
+}
+
 IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked) {
     if (locked || screenTimeoutMinutes == 0) return {idleSeconds, false};
     if (idleSeconds < static_cast<unsigned>(screenTimeoutMinutes) * 60)
@@ -79,6 +92,7 @@ ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(kMsgNewTradingDay, OnNewTradingDay)
 ON_MESSAGE(kMsgUnconfirmedStatements, OnUnconfirmed)
 ON_MESSAGE(kMsgSound, OnSound)
+ON_MESSAGE(kMsgTradeTip, OnTradeTip)
 ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
@@ -153,24 +167,42 @@ bool CMainDlg::OnInitDialog() {
     return true;
 }
 
-void CMainDlg::CreatePanels() {
-    ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
-    form_.CreateIn(this);
-    form_.ShowWindow(ui::SW_SHOW);
+BEGIN_MESSAGE_MAP(CMainDlg::QuotationArea, ui::Window)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CMainDlg::QuotationArea::OnPaint() {
+    ui::PaintDC dc(m_hWnd);
     ui::Rect client;
     GetClientRect(&client);
+    dc.FillSolidRect(client, ui::RGB(0x10, 0x10, 0x18));
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(ui::RGB(0xE0, 0xC0, 0x40));
+    dc.TextOut(8, 6, "合约行情");
+}
+
+void CMainDlg::CreatePanels() {
+    ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
+    ui::Rect client;
+    GetClientRect(&client);
+    quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
+    form_.CreateIn(this);
+    form_.ShowWindow(ui::SW_SHOW);
+    // Without a stored position the quotation list gets its 280 pixels.
+    splitter_.SetDefaultPos(0, kQuotationListHeight);
+    splitter_.Create(kSplitHorizontal, this, &quotes_, &form_, kSplitterId, client, 100, 110);
+    if (!AppSettings().IsStandAlone()) splitter_.ShowBottomOnly();
     LayoutPanels(client.Width(), client.Height());
 }
 
 void CMainDlg::LayoutPanels(int cx, int cy) {
-    if (!form_.m_hWnd) return;
+    if (!splitter_.m_hWnd) return;
     if (!AppSettings().IsStandAlone()) {
-        form_.MoveWindow(0, 0, cx, cy);
+        splitter_.MoveWindow(0, 0, cx, cy);
         return;
     }
-    // Caption strip, the quotation list, the trading form, the status line.
-    const int top = kCaptionHeight + kQuotationListHeight;
-    form_.MoveWindow(0, top, cx, std::max(0, cy - top - kStatusHeight));
+    // Caption strip, the splitter with the quotation list and the trading form, the status line.
+    splitter_.MoveWindow(0, kCaptionHeight, cx, std::max(0, cy - kCaptionHeight - kStatusHeight));
     Invalidate(false);
 }
 
@@ -240,6 +272,9 @@ void CMainDlg::OnCommandId(ui::UINT id) {
             break;
         case kCmdQuit:
             PostMessage(ui::WM_CLOSE, 0, 0);
+            break;
+        case kCmdClearCache:
+            RunCacheClearing();
             break;
         case kCmdRelogin:
             ConfirmQuit(true);
@@ -327,7 +362,7 @@ void CMainDlg::Quit(bool relogin) {
     EndDialog(ui::IDOK);
     if (relogin) {
         // A new stand-alone start of our own program file, without arguments.
-        base::StartProgramArgs({base::ProgramFolder() + "Korvane"}, true);
+        base::StartProgramArgs({base::ModuleFileName()}, true);
     }
 }
 
@@ -363,6 +398,35 @@ ui::LRESULT CMainDlg::OnSound(ui::WPARAM wParam, ui::LPARAM) {
     return 1;
 }
 
+ui::LRESULT CMainDlg::OnTradeTip(ui::WPARAM wParam, ui::LPARAM) {
+    if (!tips_) {
+        auto tips = std::make_unique<CTips2Dlg>(
+            CTradeTipQueue::Instance(), SessionManager().Refs(), [](const char* key) {
+                const std::string k = key;
+                const std::pair<const char*, SavedSwitch> keys[] = {
+                    {"TipsAskSus", SavedSwitch::TipsAskSus},
+                    {"TipsAskFail", SavedSwitch::TipsAskFail},
+                    {"TipsOrderMatch", SavedSwitch::TipsOrderMatch},
+                    {"TipsCancelSus", SavedSwitch::TipsCancelSus},
+                    {"TipsCancelFail", SavedSwitch::TipsCancelFail},
+                    {"CreatePreOrderTip", SavedSwitch::CreatePreOrderTip}};
+                for (const auto& [name, which] : keys)
+                    if (k == name) AppSettings().SaveSwitch(which, false);
+            });
+        if (!tips->Create(this)) return 0;
+        tips_ = std::move(tips);
+    }
+    tips_->ShowTip(static_cast<int>(wParam));
+    ui::Rect work;
+    ui::GetWorkArea(&work);
+    ui::Rect r;
+    tips_->GetWindowRect(&r);
+    tips_->SetWindowPos(nullptr, (work.Width() - r.Width()) / 2, (work.Height() - r.Height()) / 2,
+                        0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    tips_->ShowWindow(ui::SW_SHOW);
+    return 0;
+}
+
 ui::LRESULT CMainDlg::OnMoreLogin(ui::WPARAM wParam, ui::LPARAM) {
     if (const auto* text = ParamPtr<const std::string>(wParam))
         ui::MessageBox(m_hWnd, *text, "提示", ui::MB_OK);
@@ -383,8 +447,7 @@ void CMainDlg::ShowVersionNotice() {
         base::ProfileFile(dir + "Update.ini").GetString("Update", "VERSION", "");
     const std::string shown =
         base::ProfileFile(dir + "config_user.ini").GetString("Display", "ShowVer", "");
-    // Compared part by part as numbers, so that 10.0 is above 9.0.
-    if (newVersion.empty() || !(shown.empty() || IsNewerVersion(shown, newVersion, 8))) return;
+    if (!VersionNoticeDue(newVersion, shown)) return;
     std::string text = base::ProfileFile(dir + "Version.ini").GetString("info", newVersion, "");
     for (size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 2))
         text.replace(p, 1, "\r\n");
@@ -416,11 +479,6 @@ void CMainDlg::OnPaint() {
     dc.SetTextColor(ui::RGB(255, 255, 255));
     const SessionValues session = AppSettings().Session();
     dc.TextOut(8, 5, std::string(kTitle) + "  " + session.userName + "(" + session.userId + ")");
-    // Quotation list area (the quotation module fills it).
-    const ui::Rect quotes(0, kCaptionHeight, client.right, kCaptionHeight + kQuotationListHeight);
-    dc.FillSolidRect(quotes, ui::RGB(0x10, 0x10, 0x18));
-    dc.SetTextColor(ui::RGB(0xE0, 0xC0, 0x40));
-    dc.TextOut(8, kCaptionHeight + 6, "合约行情");
     // Status line: trading date, system state, organisation.
     const ui::Rect status(0, client.bottom - kStatusHeight, client.right, client.bottom);
     dc.FillSolidRect(status, ui::RGB(0xE4, 0xE4, 0xE4));
@@ -445,6 +503,7 @@ void CMainDlg::OnDestroy() {
         for (int kind : kMainWindowKinds) SessionManager().Windows().UnregisterWnd(kind, m_hWnd);
         registered_ = false;
     }
+    if (tips_ && tips_->m_hWnd) tips_->DestroyWindow();
     SetShellMainWindow(0);
     if (g_activeMain == this) g_activeMain = nullptr;
     Default();

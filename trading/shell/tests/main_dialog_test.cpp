@@ -35,6 +35,11 @@ TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
         EXPECT_EQ(s.seconds, c.next) << c.idle;
         EXPECT_EQ(s.lock, c.lock) << c.idle;
     }
+    EXPECT_TRUE(VersionNoticeDue("10.0", "9.0"));  // as numbers, not as texts
+    EXPECT_TRUE(VersionNoticeDue("2.1", "2.0"));
+    EXPECT_TRUE(VersionNoticeDue("2.1", ""));
+    EXPECT_FALSE(VersionNoticeDue("2.0", "2.0"));
+    EXPECT_FALSE(VersionNoticeDue("", "1.0"));
     EXPECT_EQ(QuitQuestion(true, true, true), "");
     EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
     EXPECT_EQ(QuitQuestion(false, true, true),
@@ -111,6 +116,35 @@ TEST_F(MainDialogTest, LockTakesOnlyTheLoginPasswordAndLeavingAsksFirst) {
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(server_->RequestsOf("8002").size(), 1u);
+}
+
+TEST_F(MainDialogTest, TradeNoticesShareOnePopup) {
+    DirectLoginMain dlg;
+    InputScript script;
+    trading::CTips2Dlg* first = nullptr;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            trading::TradeTipInfo tip;
+            tip.kind = 0;
+            tip.instrument = "Au(T+D)";
+            tip.message = "ok";
+            PostTradeTip(tip);
+        })
+        .WaitFor([&] { return dlg.TipsPopup() && dlg.TipsPopup()->IsWindowVisible(); })
+        .Then([&] {
+            first = dlg.TipsPopup();
+            trading::TradeTipInfo tip;
+            tip.kind = 2;
+            PostTradeTip(tip);
+        })
+        .Then([&] {
+            EXPECT_EQ(dlg.TipsPopup(), first);
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(MainDialogTest, LeavingWhileLockedAsksNothing) {

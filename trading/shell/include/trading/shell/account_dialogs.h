@@ -13,6 +13,8 @@ bool RunPasswordChange(PasswordKind kind);
 bool RunPasswordReset(const std::string& customerCode, bool fundMode);
 void RunEmailSetting();
 void RunCommSettings();
+// The clearing of cached reference data (ServerData.ini).
+void RunCacheClearing();
 
 }  // namespace trading::shell
 

@@ -29,6 +29,7 @@ class CBaseDialog : public ui::Dialog {
   protected:
     DECLARE_MESSAGE_MAP()
     ui::LRESULT OnCtlColor(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnPaint();
 
     bool popup_ = false;
 
@@ -74,6 +75,55 @@ class CFilterEdit : public ui::Edit {
     int decimalDigits_ = 100;
     bool blockMenu_ = false;
     int limit_ = -1;
+};
+
+}  // namespace trading::shell
+
+namespace trading::shell {
+
+// Sent by a money edit to its notify window after every accepted key: wParam points to the
+// amount in words (valid during the call).
+inline constexpr ui::UINT kAmountInWordsMessage = 3369;
+// Posted by the month picker to its parent: wParam the year, lParam the month (1 to 12).
+inline constexpr ui::UINT kMonthPickedMessage = 1137;
+
+// A decimal amount in Chinese capital numerals ("贰万零叁佰肆拾伍元整"); empty for empty.
+std::string AmountInWords(const std::string& amount);
+// Whether the money edit takes `ch` at `selStart` of `text` (11 integer digits, 2 decimals).
+bool MoneyAccepts(const std::string& text, int selStart, unsigned ch, int integerDigits = 11,
+                  int decimalDigits = 2);
+
+class CRMBEdit : public ui::Edit {
+  public:
+    void SetNotifyWindow(ui::HWND hwnd) { notify_ = hwnd; }
+
+  protected:
+    DECLARE_MESSAGE_MAP()
+    void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+
+  private:
+    ui::HWND notify_ = 0;
+};
+
+// The year-and-month picker: "<" and ">" change the year, a month button posts 1137.
+class CMonthCalendarDlg : public CBaseDialog {
+  public:
+    // Creates it as a child of `parent` at `x`, `y`.
+    bool CreateIn(ui::Window* parent, int x, int y);
+    int Year() const { return year_; }
+
+  protected:
+    DECLARE_MESSAGE_MAP()
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnPrevYear() { SetYear(year_ - 1); }
+    void OnNextYear() { SetYear(year_ + 1); }
+    void OnMonth(ui::UINT id);
+
+  private:
+    void SetYear(int year);
+    int year_ = 0;
 };
 
 }  // namespace trading::shell

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "trading/notice_popup.h"
+#include "trading/notice_queue.h"
 #include "trading/shell/host_link.h"
 #include "trading/shell/screen_lock.h"
+#include "trading/shell/splitter.h"
 #include "trading/shell/trade_form.h"
 #include "ui/dialog.h"
 
@@ -50,6 +53,13 @@ inline constexpr int kMainWindowKinds[] = {24, 25, 26, 27, 56};
 // the plain question. The text of the one question, or empty for none.
 std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder);
 
+// The version notice is due when the new version is above the one shown last (part by part as
+// numbers, so 10.0 is above 9.0), or none was shown yet.
+bool VersionNoticeDue(const std::string& newVersion, const std::string& shown);
+
+// Queues a trade notice and posts its index to the main window (1144); true.
+bool PostTradeTip(const TradeTipInfo& tip);
+
 // The idle count: one more second without input, or the lock when the time is up.
 struct IdleStep {
     unsigned seconds;
@@ -76,6 +86,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     CZQTradeForm2Dlg& TradeForm() { return form_; }
     unsigned IdleSeconds() const { return idleSeconds_; }
     const std::string& LastInstrument() const { return lastInstrument_; }
+    CTips2Dlg* TipsPopup() const { return tips_.get(); }
     ui::HWND HostWindow() const { return host_; }
 
   protected:
@@ -93,6 +104,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     ui::LRESULT OnNewTradingDay(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnUnconfirmed(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnSound(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnTradeTip(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
@@ -104,8 +116,18 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     void ShowServerTips();
 
   private:
+    // The quotation list's place above the trading form (the list is the order entry's).
+    class QuotationArea : public ui::Window {
+      protected:
+        DECLARE_MESSAGE_MAP()
+        void OnPaint();
+    };
+
     ui::HWND host_ = 0;
+    QuotationArea quotes_;
     CZQTradeForm2Dlg form_;
+    CSSplitter splitter_;
+    std::unique_ptr<CTips2Dlg> tips_;  // made on the first notice, reused
     CUnlock* lock_ = nullptr;
     unsigned idleSeconds_ = 0;
     int inputFilter_ = 0;
