@@ -237,7 +237,7 @@ TEST_F(DataTipTest, ShadedButtonsAskDialogTipCfgForTheirTip) {
 TEST_F(DataTipTest, LooksRightAndFollowsTheCallersColours) {
     ui::COLORREF titleBk = RGB(0, 0, 128), titleText = RGB(255, 255, 255);
     SetDataTipStyle(0, 0, nullptr, nullptr, &titleBk, &titleText);
-    DataTipRequest r = Anchored(200, 150, "上海黄金交易所\r\nAu(T+D) 最新价 412.35\r\n涨跌 +1.20");
+    DataTipRequest r = Anchored(200, 150, "贵金属行情\r\nAu(T+D) 最新价 412.35\r\n涨跌 +1.20");
     r.title = "行情提示";
     r.flags |= kTipShowLocked;
     CQXDataTip* tip = ShowDataTip(r);

@@ -114,8 +114,8 @@ TEST_F(PrintPreviewTest, FieldsWriteTheModulesRecord) {
     EXPECT_EQ(GetPrintOffsets()->nLeft, 25);
     SetWindowText(Field(pv, kPreviewTopEdit), "abc");
     EXPECT_EQ(GetPrintOffsets()->nTop, 0);
-    SetWindowText(Field(pv, kPreviewTitleEdit), "上海黄金交易所日报");
-    EXPECT_EQ(GetPrintOffsets()->strTitle, "上海黄金交易所日报");
+    SetWindowText(Field(pv, kPreviewTitleEdit), "贵金属行情日报");
+    EXPECT_EQ(GetPrintOffsets()->strTitle, "贵金属行情日报");
     SetWindowText(Field(pv, kPreviewBottomEdit), "12");
     EXPECT_EQ(GetPrintOffsets()->nBottom, 12);
 

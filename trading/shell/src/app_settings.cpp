@@ -202,6 +202,7 @@ void CAppSettings::LoadConfigFlags() {
     print1_ = set("Print1");
     stopPL_ = set("StopPL");
     preOrder_ = set("PreOrder");
+    organisation_ = config.GetString("Info", "Organisation", "贵金属交易中心");
     if (!preOrder_) {
         stopPL_ = false;
         std::lock_guard<std::mutex> guard(lock_);

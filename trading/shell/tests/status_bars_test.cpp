@@ -28,7 +28,7 @@ class FakeSources : public StatusSources {
         return "闭市";
     }
     std::string SystemState() const override { return state; }
-    std::string Agency() const override { return "上海黄金交易所"; }
+    std::string Agency() const override { return "贵金属交易中心"; }
     std::vector<std::string> ServerNames() const override { return servers; }
     int CurrentServer() const override { return current; }
     bool ConnectServer(int index) override {
@@ -69,7 +69,7 @@ TEST_F(StatusBarTest, PanesComeFromTheSessionAndFollowItsNotices) {
     ASSERT_EQ(bar->Panes().size(), 5u);
     EXPECT_EQ(bar->FindPane("TradeDate")->text, "交易日期：2026-12-25");
     EXPECT_EQ(bar->FindPane("SysState")->text, "系统状态：开市");
-    EXPECT_EQ(bar->FindPane("Branch")->text, "所属代理机构：上海黄金交易所");
+    EXPECT_EQ(bar->FindPane("Branch")->text, "所属代理机构：贵金属交易中心");
     EXPECT_EQ(bar->FindPane("Server")->text, "服务器：上海电信主站");
     EXPECT_EQ(bar->FindPane("HQState")->text, "行情连接状态：连接");
     const auto kinds = trading::shell::SessionManager().Windows().Handles(trading::wndkind::kSysState);

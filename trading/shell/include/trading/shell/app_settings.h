@@ -125,7 +125,7 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     std::string UserIniPath() const override { return GetUserIniPath(); }
     void SetUserIni(const std::string& userId) override;
     void SetUserOptions(const UserOptions& options) override;
-    std::string OrganisationName() const override { return "上海黄金交易所"; }
+    std::string OrganisationName() const override { return organisation_; }
 
     // ---- SessionEnvironment ----
     std::string ConfigIniPath() const override { return configIni_; }
@@ -138,6 +138,8 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
   private:
     std::string appDir_;
     std::string configIni_;
+    // The settlement organisation shown in the status bar: Config.ini [Info] "Organisation".
+    std::string organisation_ = "贵金属交易中心";
     std::string serverDataIni_;
     std::string userIniName_ = "config_user.ini";
     std::string publicIp_;
