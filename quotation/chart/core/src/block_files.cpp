@@ -1,0 +1,4 @@
+// Block files.
+#include "chart/block_files.h"
+
+int MergeBlockDefinitions() { return 1; }
