@@ -14,10 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chart/block_files.h"
 #include "common/code_info.h"
 #include "formula/data_source.h"
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
+#include "ui/ctl_listview.h"
 #include "ui/image_list.h"
 #include "ui/gdi.h"
 #include "ui/types.h"
@@ -175,6 +177,25 @@ class CPublicData {
     // ---- formula lookups (null until the shared context is built) ----
     CExpression* FindExpValue(std::string_view name, int kind) const;
     CMapVariabile* FindExpression(std::string_view name, int kind) const;
+
+    // ---- block files (block_files.h) ----
+    // find: 1 when `key` is a member, else 0. Otherwise the members known to the instrument
+    // tables, appended to `stocks`, inserted into `list` and their names into `names`.
+    int FillListFromBlockFile(std::vector<StockUserInfo*>* stocks, const char* name, bool find,
+                              const CodeInfo& key, ui::ListCtrl* list,
+                              std::vector<std::string>* names) const;
+    int GetBlockNameList(int kind, std::vector<std::string>* out, ui::ListCtrl* list,
+                         std::string_view lookFor) const;
+    int GetBlocksOfStock(const StockUserInfo* stock, std::vector<std::string>* out,
+                         std::string_view category) const;
+    // kAddOne: the first of `stocks`, or the active page's instrument when it is empty.
+    int EditBlock(std::string_view name, BlockEdit operation,
+                  const std::vector<const StockUserInfo*>& stocks, std::string_view category,
+                  bool system);
+    int EditBlockDefEntry(const char* key, std::string_view section, std::string_view path,
+                          BlockDefEdit operation, std::string_view newKey,
+                          std::string_view secondPath);
+    int IsUserBlock(std::string_view name) const;
 
     // ---- window style (windowstyle.ini) ----
     int LoadCurrentStyle();
