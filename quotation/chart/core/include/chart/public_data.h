@@ -197,6 +197,17 @@ class CPublicData {
                           std::string_view secondPath);
     int IsUserBlock(std::string_view name) const;
 
+    // ---- display names (display_names.h) ----
+    int GetMarketOfCommand(int command) const;
+    int GetCommandOfMarket(uint16_t bourse, uint16_t subMarket) const;
+    // The system block names, read once.
+    int GetBlockNameCount();
+    std::string GetBlockNameAt(int position) const;
+    // The ";"-separated numbers of the private profile file's value appended to `numbers`; 1
+    // when a value was found.
+    int ReadIniNumberList(std::string_view section, std::string_view key,
+                          std::vector<int>* numbers) const;
+
     // ---- window style (windowstyle.ini) ----
     int LoadCurrentStyle();
     int ReadStyleTemplates(std::string* colourTemplate, std::string* fontTemplate,

@@ -15,6 +15,10 @@ class SettingsHost {
     virtual bool GetActivePageStock(StockUserInfo** stock) = 0;
 };
 
+// Frees the process-wide local data store at shut-down; installed by its owner.
+using DiskStoreReleaser = void (*)();
+void SetDiskStoreReleaser(DiskStoreReleaser releaser);
+
 // The installed host, or null while there is none.
 SettingsHost* GetSettingsHost();
 void SetSettingsHost(SettingsHost* host);
