@@ -14,16 +14,12 @@ class CPublicData;
 CMapVariabile* GetGlobalVariableMap();
 void FreeGlobalVariableMap();
 
-// Builds the shared context once (three tables, the callback, the data source, the indicator
-// colours, the image list, then `extra` up to the first null). Gives its number of entries.
-size_t BuildFormulaSharedContext(CPublicData* data, void* const* extra);
-
 // The library's callback: "+" added or changed, "-" deleted, "d" an import starts, "!" the day
 // chart's section goes, "&" a formula joins the bottom indicators. 1, or 0 for "&" without a
 // formula.
 int OnFormulaNotify(void* object, int flag, void* formula, char operation);
 
-// The name at that position of the indicator map's order, or "".
-std::string GetIndicatorNameAt(int position);
-// The indicator after (next) or before the named one, wrapping; see the callers' rules.
-std::string GetAdjacentIndicatorName(std::string_view name, bool next);
+// The section and key of the bottom indicators of the day chart in the application profile.
+inline constexpr const char* kDayChartSection = "日线分析";
+inline constexpr const char* kBottomIndicatorsKey = "底部技术指标列表";
+inline constexpr unsigned kFormulaImageStrip = 28601;

@@ -208,6 +208,17 @@ class CPublicData {
     int ReadIniNumberList(std::string_view section, std::string_view key,
                           std::vector<int>* numbers) const;
 
+    // ---- formula bridge (formula_bridge.h) ----
+    // Builds the shared context once: the three tables, the notification callback, the data
+    // source, the indicator colours, the image list, then `further` up to its first null.
+    // Gives the number of entries.
+    size_t BuildFormulaSharedContext(const std::vector<void*>& further);
+    // The name of the indicator at that position of the indicator map's order, or "".
+    std::string GetIndicatorNameAt(int position) const;
+    // The indicator after (next) or before the named one, wrapping; an unknown name gives the
+    // last (next) or the first one.
+    std::string GetAdjacentIndicatorName(std::string_view name, bool next) const;
+
     // ---- window style (windowstyle.ini) ----
     int LoadCurrentStyle();
     int ReadStyleTemplates(std::string* colourTemplate, std::string* fontTemplate,
@@ -254,8 +265,6 @@ class CPublicData {
     CSystemFun* GetSystemFun() const { return systemFun_; }
 
   private:
-    friend class PublicDataTestAccess;
-    friend int BuildSharedContextImpl(CPublicData* data, void* const* extra, size_t count);
     ColorProperty* SetColor(int16_t id, ui::COLORREF colour, const char* name, int style, int width,
                             bool listed, int slot);
     void LoadCursors();
