@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "chart/public_data.h"
+#include "common/dib_bitmap.h"
 #include "common/ui/data_tip.h"
 #include "ui/win_app.h"
 
@@ -333,4 +334,8 @@ void HideDataTip() {
 ui::Brush* RecreateSolidBrush(ui::Brush* brush, ui::COLORREF colour) {
     if (!brush) return nullptr;
     return brush->CreateSolidBrush(colour) ? brush : nullptr;
+}
+
+bool LoadBitmapFileInto(ui::Bitmap* bitmap, std::string_view path) {
+    return bitmap && LoadDIBFile(bitmap, path);
 }

@@ -69,5 +69,8 @@ void ShowTipBox(ui::Point position, std::string_view title, std::string_view tex
 // Hides the data tip.
 void HideDataTip();
 
+// Reads a ".bmp" file into the bitmap; false (the bitmap unchanged) when it cannot.
+bool LoadBitmapFileInto(ui::Bitmap* bitmap, std::string_view path);
+
 // Remakes the brush as a solid one of the colour; null when that fails.
 ui::Brush* RecreateSolidBrush(ui::Brush* brush, ui::COLORREF colour);
