@@ -59,7 +59,9 @@ const Table& Registered() {
 
 bool RegisterSuiteMessages() { return Registered().consecutive; }
 
-UINT SuiteMessageId(SuiteMessage message) {
+UINT SuiteMessageId(SuiteMessage message) { return SuiteMessageRef(message); }
+
+const UINT& SuiteMessageRef(SuiteMessage message) {
     return Registered().ids[static_cast<std::size_t>(message)];
 }
 

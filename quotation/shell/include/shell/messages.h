@@ -56,8 +56,7 @@ bool RegisterSuiteMessages();
 
 // The id of a message of the table (registers the table when that has not happened yet).
 UINT SuiteMessageId(SuiteMessage message);
-
-// The private message that carries an instrument code from another program, like "WM_USER+6".
-constexpr UINT kExternalCodeMessage = 0x406;
+// The same as a stored variable, for message-map entries of registered messages.
+const UINT& SuiteMessageRef(SuiteMessage message);
 
 }  // namespace shell

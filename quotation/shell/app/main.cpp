@@ -1,0 +1,41 @@
+// Quotation, the quotation and chart client.
+//   Quotation                         normal start
+//   Quotation --test-picture FILE     test only: writes a picture of the main frame once it is
+//                                     shown, then goes on running
+#include <string>
+#include <vector>
+
+#include "base/process.h"
+#include "shell/main_frame.h"
+#include "shell/pellum_app.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
+
+namespace {
+
+// The main frame's picture after the start-up, for the end-to-end test to look at.
+class PictureApp : public shell::CPellumApp {
+  public:
+    std::string picture;
+    bool InitInstance() override {
+        if (!shell::CPellumApp::InitInstance()) return false;
+        if (!picture.empty() && MainFrame()) {
+            ui::test::PumpUntilIdle();
+            ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    PictureApp app;
+    if (argc >= 3 && std::string(argv[1]) == "--test-picture") {
+        app.picture = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    }
+    base::SetCommandLine(static_cast<int>(args.size()), args.data());
+    return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
+}

@@ -1,0 +1,19 @@
+// Resource and command ids of the main frame.
+#pragma once
+
+#include "ui/types.h"
+
+namespace shell {
+
+using ui::UINT;
+
+// The frame resource: menu, title and icon of the main frame and of the page frames.
+inline constexpr UINT kFrameResourceId = 129;
+
+inline constexpr UINT kCmdTradeClient = 28912;          // "交易委托"
+inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication settings' login page
+
+// Bars of the main frame.
+inline constexpr UINT kTradeDockBarId = 0xE880;
+
+}  // namespace shell

@@ -1,0 +1,78 @@
+// The main frame of the quotation client: the MDI frame that holds the page frames, its bars,
+// the docking bar of the trading window, and the messages other modules and programs send it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/control_bars.h"
+#include "ui/frame.h"
+#include "ui/window.h"
+
+namespace shell {
+
+class CQXStatusWnd;
+
+class CMainFrame : public ui::MDIFrameWnd {
+    BASE_RUNTIME_CLASS(CMainFrame, ui::MDIFrameWnd, base::kNoSchema)
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The frame from its resource, maximised later by the application.
+    bool Create();
+
+    // Non-zero while closing: documents close without the last-page check.
+    int m_bClosing = 0;
+    // The page frames, in opening order.
+    std::vector<ui::FrameWnd*> m_pageList;
+    void AddPage(ui::FrameWnd* page);
+    void RemovePage(ui::FrameWnd* page);
+
+    // The trading window while the trading client is logged in; 0 otherwise.
+    ui::HWND m_hTradeWnd = 0;
+    ui::DockingBar& TradeDockBar() { return m_tradeDock; }
+    CQXStatusWnd* StatusWindow() { return m_status.get(); }
+
+    // Starts the trading client docked when no trading window is known and it is not running.
+    bool LaunchTradeClient();
+
+    // The registry key of the tool-bar state.
+    static const char* BarStateKey();
+
+    // Public for the application's start and for tests.
+    ui::LRESULT OnCommData(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileData(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileDragData(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnGetTavMain(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnInstrumentCode(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnClose() override;
+
+    DECLARE_MESSAGE_MAP()
+
+  protected:
+    int OnCreate(ui::CREATESTRUCT* cs);
+    void OnTradeClientCommand();
+
+  private:
+    void DockTradeWindow(ui::HWND window);
+    void HideTradeDock();
+    ui::LRESULT ForwardToActivePage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
+
+    std::unique_ptr<CQXStatusWnd> m_status;
+    ui::DockingBar m_tradeDock;
+    ui::Window m_tradeSite;  // holds the trading window inside the docking bar
+};
+
+// The main frame of the running program, or null.
+CMainFrame* GetMainFrame();
+
+// The page frame the user works in: the main frame's active child when it has a live window,
+// else the page frame constructed last when its window lives, else null.
+ui::FrameWnd* GetActiveChildFrame();
+
+// The frame's menu, title and icon (resource kFrameResourceId of the program's module).
+void RegisterFrameResources();
+
+}  // namespace shell

@@ -1,0 +1,50 @@
+// What the shell calls of the subsystems that plug into it (pages and their templates, the
+// formula library, the update check, the tip of the day, the local store and the data jobs).
+// Each is reached through this one narrow interface, so that the shell starts and ends the same
+// way whether those parts are built into the program or not; the default does nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ui {
+class WinApp;
+}
+
+namespace shell {
+
+class ShellParts {
+  public:
+    virtual ~ShellParts() = default;
+
+    // ---- start-up, in InitInstance's order
+    virtual void StartUpdateCheck() {}
+    // An update found by the check holds the trading client back.
+    virtual bool IsUpdatePending() { return false; }
+    virtual void CreateFormulaBinding() {}
+    // The page templates, made and bound to their page ids.
+    virtual void RegisterPageTemplates(ui::WinApp& /*app*/) {}
+    // File New of the start: the last pages again, else the first page.
+    virtual void OpenFirstPages(ui::WinApp& /*app*/) {}
+    virtual void ShowTipOfTheDay(std::string_view /*commandLine*/) {}
+
+    // ---- main frame
+    // An instrument code from another program: open its page. False for an unknown code.
+    virtual bool OpenInstrumentPage(std::string_view /*code*/) { return false; }
+
+    // ---- shut-down, in OnClose's order
+    virtual void SavePages() {}
+    virtual void StopWorkers() {}
+    virtual void CloseLocalStore() {}
+    virtual void CloseFormulaLibrary() {}
+    virtual void ReleaseCalcContext() {}
+    // Ends the process without running static destructors (the program's default).
+    virtual void EndProcess(int exitCode);
+};
+
+ShellParts& GetShellParts();
+// Replaces the parts (the program's own set, or a test's); null restores the default.
+void SetShellParts(std::unique_ptr<ShellParts> parts);
+
+}  // namespace shell

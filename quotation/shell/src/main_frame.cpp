@@ -1,0 +1,258 @@
+#include "shell/main_frame.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "base/registry.h"
+#include "chart/public_data.h"
+#include "common/comm_manager.h"
+#include "common/run_log.h"
+#include "shell/command_ids.h"
+#include "shell/messages.h"
+#include "shell/process_values.h"
+#include "shell/shell_parts.h"
+#include "shell/status_window.h"
+#include "shell/trading_link.h"
+#include "ui/copydata.h"
+#include "ui/embedding.h"
+#include "ui/menu.h"
+#include "ui/message_map.h"
+#include "ui/resources.h"
+
+namespace shell {
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+bool IsLive(const ui::Window* w) { return w && w->GetSafeHwnd() && ui::IsWindow(w->GetSafeHwnd()); }
+
+constexpr int kTradeDockHeight = 260;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, ui::MDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
+ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
+ON_MESSAGE(ui::WM_CODE_MESSAGE, OnInstrumentCode)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kUserPlus6), OnInstrumentCode)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCommData), OnCommData)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCompileData), OnCompileData)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCompileUpdateData), OnCompileUpdateData)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCompileDragData), OnCompileDragData)
+ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kGetTavMain), OnGetTavMain)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : m_status(std::make_unique<CQXStatusWnd>()) {
+    // The application owns the object; the process ends before the window is destroyed.
+    m_bDeleteOnDestroy = false;
+    if (!g_mainFrame) g_mainFrame = this;
+}
+
+CMainFrame::~CMainFrame() {
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+CMainFrame* GetMainFrame() { return g_mainFrame; }
+
+const char* CMainFrame::BarStateKey() {
+    return "Software\\quimbersolt Corp\\Client Software\\mrv股票分析软件\\";
+}
+
+bool CMainFrame::Create() { return LoadFrame(kFrameResourceId, ui::kFrameDefaultStyle); }
+
+int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
+    if (ui::MDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_status->Create(this)) return -1;
+    EnableDocking(ui::CBRS_ALIGN_ANY);
+    if (!m_tradeDock.Create(this, "交易委托", kTradeDockBarId, ui::WS_CHILD | ui::CBRS_BOTTOM,
+                            ui::Size(600, kTradeDockHeight)))
+        return -1;
+    m_tradeDock.SetDockedExtent(kTradeDockHeight, 300);
+    if (!m_tradeSite.CreateEx(0, nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 10, 10,
+                              m_tradeDock.GetSafeHwnd(), 0))
+        return -1;
+    m_tradeDock.SetChild(&m_tradeSite);
+    ShowControlBar(&m_tradeDock, false);
+    LoadBarState(BarStateKey());
+    return 0;
+}
+
+void CMainFrame::AddPage(ui::FrameWnd* page) {
+    if (page && std::find(m_pageList.begin(), m_pageList.end(), page) == m_pageList.end())
+        m_pageList.push_back(page);
+}
+
+void CMainFrame::RemovePage(ui::FrameWnd* page) {
+    m_pageList.erase(std::remove(m_pageList.begin(), m_pageList.end(), page), m_pageList.end());
+}
+
+ui::FrameWnd* GetActiveChildFrame() {
+    if (CMainFrame* main = GetMainFrame(); main && IsLive(main)) {
+        if (ui::MDIChildWnd* child = main->MDIGetActive(); IsLive(child)) return child;
+    }
+    ui::FrameWnd* last = LastConstructedPageFrame();
+    return IsLive(last) ? last : nullptr;
+}
+
+ui::LRESULT CMainFrame::ForwardToActivePage(ui::UINT message, ui::WPARAM wParam,
+                                            ui::LPARAM lParam) {
+    ui::FrameWnd* page = GetActiveChildFrame();
+    if (!page || page == this) return 0;
+    return page->SendMessage(message, wParam, lParam);
+}
+
+ui::LRESULT CMainFrame::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return ForwardToActivePage(SuiteMessageId(SuiteMessage::kCommData), wParam, lParam);
+}
+
+ui::LRESULT CMainFrame::OnCompileData(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (wParam == 0) {
+        // The formula library's start: the shared objects of the display settings.
+        auto& context = ::GetPublicData()->sharedContext;
+        return context.empty() ? 0 : ui::PackPtr<ui::LRESULT>(context.data());
+    }
+    return ForwardToActivePage(SuiteMessageId(SuiteMessage::kCompileData), wParam, lParam);
+}
+
+ui::LRESULT CMainFrame::OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam) {
+    const ui::UINT message = SuiteMessageId(SuiteMessage::kCompileUpdateData);
+    ui::LRESULT answer = 0;
+    // A frame may close while it is told: walk a copy and skip the gone.
+    const auto pages = m_pageList;
+    for (ui::FrameWnd* page : pages) {
+        if (page == this || !IsLive(page)) continue;
+        if (std::find(m_pageList.begin(), m_pageList.end(), page) == m_pageList.end()) continue;
+        answer = page->SendMessage(message, wParam, lParam);
+    }
+    return answer;
+}
+
+ui::LRESULT CMainFrame::OnCompileDragData(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return ForwardToActivePage(SuiteMessageId(SuiteMessage::kCompileDragData), wParam, lParam);
+}
+
+ui::LRESULT CMainFrame::OnGetTavMain(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return ForwardToActivePage(SuiteMessageId(SuiteMessage::kGetTavMain), wParam, lParam);
+}
+
+ui::LRESULT CMainFrame::OnInstrumentCode(ui::WPARAM wParam, ui::LPARAM lParam) {
+    // Bytes from another program: wParam their number, lParam the bytes. Only a plain code of
+    // letters and digits is looked up.
+    const char* bytes = ui::UnpackPtr<const char>(lParam);
+    if (!bytes || wParam == 0 || wParam > 32) return 0;
+    std::string_view code(bytes, wParam);
+    const bool plain = std::all_of(code.begin(), code.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (!plain) return 0;
+    return GetShellParts().OpenInstrumentPage(code) ? 1 : 0;
+}
+
+void CMainFrame::DockTradeWindow(ui::HWND window) {
+    const ui::EmbedStatus status = ui::EmbedForeignWindow(m_tradeSite.GetSafeHwnd(), window);
+    if (status.result == ui::EmbedResult::kEmbedded) {
+        ShowControlBar(&m_tradeDock, true);
+    } else {
+        // No embedding here: the trading window stays a top-level window beside the frame.
+        ShowControlBar(&m_tradeDock, false);
+        ui::ShowWindow(window, ui::SW_SHOW);
+    }
+    RecalcLayout();
+}
+
+void CMainFrame::HideTradeDock() {
+    if (ui::GetEmbeddedWindow(m_tradeSite.GetSafeHwnd())) ui::ReleaseForeignWindow(m_tradeSite.GetSafeHwnd());
+    ShowControlBar(&m_tradeDock, false);
+    RecalcLayout();
+}
+
+ui::LRESULT CMainFrame::OnCopyDataMessage(ui::WPARAM, ui::LPARAM lParam) {
+    const auto* record = ui::UnpackPtr<const ui::COPYDATASTRUCT>(lParam);
+    if (!record || record->dwData != kTradeReportTag) return 0;
+    const std::optional<TradeReport> report = ParseTradeReport(*record);
+    if (!report) return 1;  // ours by its tag, but not a report we know: nothing to do
+    // Once a trading window is known, only that window moves the docking bar.
+    const bool fromKnown = m_hTradeWnd == 0 || report->window == m_hTradeWnd;
+    switch (report->code) {
+        case TradeCode::kLoginFailed:
+            if (!fromKnown) break;
+            m_hTradeWnd = 0;
+            HideTradeDock();
+            break;
+        case TradeCode::kLoggedIn:
+            m_hTradeWnd = report->window;
+            DockTradeWindow(report->window);
+            break;
+        case TradeCode::kReady:
+            if (!fromKnown) break;
+            DockTradeWindow(report->window);
+            break;
+        case TradeCode::kPanelFloated:
+            if (!fromKnown) break;
+            HideTradeDock();
+            break;
+        case TradeCode::kExiting:
+            if (!fromKnown) break;
+            m_hTradeWnd = 0;
+            HideTradeDock();
+            break;
+        case TradeCode::kDisableHost:
+            EnableWindow(false);
+            break;
+        case TradeCode::kEnableHost:
+            EnableWindow(true);
+            break;
+    }
+    return 1;
+}
+
+bool CMainFrame::LaunchTradeClient() {
+    if (m_hTradeWnd && ui::IsWindow(m_hTradeWnd)) {
+        ui::ShowWindow(m_hTradeWnd, ui::SW_SHOW);
+        return true;
+    }
+    const TradeProgramSettings settings = ReadTradeProgramSettings();
+    if (IsTradeClientRunning(settings)) return true;
+    if (!StartTradeClient(settings, m_hWnd)) {
+        AppendErrorReport("Pellum", __FILE__, __LINE__,
+                          "交易程序无法启动: " + settings.programPath);
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
+
+void CMainFrame::OnClose() {
+    m_bClosing = 1;
+    ShellParts& parts = GetShellParts();
+    parts.SavePages();
+    SaveBarState(BarStateKey());
+    parts.StopWorkers();
+    GetCommDataManager().CloseAllConnections();
+    parts.CloseLocalStore();
+    parts.CloseFormulaLibrary();
+    parts.ReleaseCalcContext();
+    ui::WithdrawMainWindow(m_hWnd);
+    // No static destructor has work to do: the process ends here.
+    parts.EndProcess(0);
+}
+
+void RegisterFrameResources() {
+    // The program's own module is the first one made, so it is the current one.
+    ui::HINSTANCE module = ui::GetResourceModule("Quotation");
+    module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
+    using ui::MenuItem;
+    using ui::MenuSeparator;
+    using ui::Popup;
+    ui::AddMenuTemplate(module, {kFrameResourceId,
+                                 {Popup("系统(&S)", {MenuItem("退出(&X)", ui::ID_APP_EXIT)}),
+                                  Popup("功能(&F)", {MenuItem("交易委托\tF12", kCmdTradeClient)}),
+                                  Popup("窗口(&W)", {MenuItem("层叠(&C)", ui::ID_WINDOW_CASCADE),
+                                                     MenuItem("平铺(&T)", ui::ID_WINDOW_TILE_HORZ)})}});
+}
+
+}  // namespace shell

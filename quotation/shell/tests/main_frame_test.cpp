@@ -1,0 +1,218 @@
+#include "shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "chart/public_data.h"
+#include "shell/messages.h"
+#include "shell/pellum_app.h"
+#include "shell/process_values.h"
+#include "shell/trading_link.h"
+#include "shell_fixture.h"
+#include "ui/embedding.h"
+
+namespace {
+
+using shell::SuiteMessage;
+using shell::SuiteMessageId;
+
+// A page frame that answers each message with its own tag and logs what it got.
+class PageFrame : public ui::MDIChildWnd {
+  public:
+    explicit PageFrame(ui::LRESULT tag) : tag_(tag) { m_bDeleteOnDestroy = false; }
+    std::vector<ui::UINT> got;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        if (m >= 0xC000) {
+            got.push_back(m);
+            return tag_ + ui::LRESULT(w);
+        }
+        return ui::MDIChildWnd::WindowProc(m, w, l);
+    }
+
+  private:
+    ui::LRESULT tag_;
+};
+
+class MainFrameTest : public shelltest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        frame = app_->MainFrame();
+    }
+    void TearDown() override {
+        for (PageFrame* p : pages_) {
+            shell::ForgetConstructedPageFrame(p);
+            if (p->IsWindow()) p->DestroyWindow();
+            delete p;
+        }
+        ShellTest::TearDown();
+        app_.reset();
+    }
+    PageFrame* OpenPage(ui::LRESULT tag) {
+        auto* page = new PageFrame(tag);
+        pages_.push_back(page);
+        EXPECT_TRUE(page->CreateChild("页面", ui::kFrameDefaultStyle, nullptr, frame));
+        page->ShowWindow(ui::SW_SHOW);
+        frame->MDIActivate(page);
+        frame->AddPage(page);
+        Pump();
+        return page;
+    }
+    ui::LRESULT Send(SuiteMessage m, ui::WPARAM w, ui::LPARAM l = 0) {
+        return frame->SendMessage(SuiteMessageId(m), w, l);
+    }
+    ui::LRESULT Report(const std::string& text, std::uintptr_t tag = shell::kTradeReportTag) {
+        ui::COPYDATASTRUCT record;
+        record.dwData = tag;
+        record.cbData = std::uint32_t(text.size());
+        record.lpData = text.data();
+        return frame->SendMessage(ui::WM_COPYDATA, 0, ui::PackPtr(&record));
+    }
+
+    std::unique_ptr<shell::CPellumApp> app_;
+    shell::CMainFrame* frame = nullptr;
+    std::vector<PageFrame*> pages_;
+};
+
+TEST_F(MainFrameTest, ForwardsTheLibrariesMessagesToTheActivePageFrame) {
+    // Without a page frame nobody answers.
+    for (SuiteMessage m : {SuiteMessage::kCommData, SuiteMessage::kCompileDragData,
+                           SuiteMessage::kGetTavMain, SuiteMessage::kCompileUpdateData})
+        EXPECT_EQ(Send(m, 5), 0);
+    EXPECT_EQ(Send(SuiteMessage::kCompileData, 7), 0);
+
+    PageFrame* first = OpenPage(1000);
+    PageFrame* second = OpenPage(2000);
+    ASSERT_EQ(shell::GetActiveChildFrame(), second);
+    EXPECT_EQ(Send(SuiteMessage::kCommData, 5), 2005);
+    EXPECT_EQ(Send(SuiteMessage::kCompileDragData, 0x1000), 2000 + 0x1000);
+    EXPECT_EQ(Send(SuiteMessage::kGetTavMain, 0), 2000);
+    EXPECT_EQ(Send(SuiteMessage::kCompileData, 3), 2003);
+    EXPECT_TRUE(first->got.empty());
+
+    // "Compile Update Data" goes to every page frame in list order: the last one answers.
+    first->got.clear();
+    second->got.clear();
+    frame->m_pageList = {second, first};
+    EXPECT_EQ(Send(SuiteMessage::kCompileUpdateData, 1), 1001);
+    EXPECT_EQ(first->got.size(), 1u);
+    EXPECT_EQ(second->got.size(), 1u);
+}
+
+TEST_F(MainFrameTest, CompileDataZeroAnswersTheSharedObjectsOfTheDisplaySettings) {
+    auto& context = GetPublicData()->sharedContext;
+    const auto saved = context;
+    context.clear();
+    EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), 0);
+    int a = 0, b = 0;
+    context = {&a, &b};
+    EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), ui::PackPtr<ui::LRESULT>(context.data()));
+    context = saved;
+}
+
+TEST_F(MainFrameTest, TheLastConstructedPageFrameStandsInWhileNoChildIsActive) {
+    PageFrame* page = OpenPage(1000);
+    shell::RecordConstructedPageFrame(page);
+    frame->MDIActivate(nullptr);
+    ::ui::SendMessage(frame->m_hWndMDIClient, 0, 0, 0);
+    EXPECT_NE(shell::GetActiveChildFrame(), nullptr);
+    page->DestroyWindow();
+    EXPECT_EQ(shell::GetActiveChildFrame(), nullptr);
+}
+
+TEST_F(MainFrameTest, TradingReportsMoveTheDockingAndTheFrameState) {
+    // A window of "the trading client" (ours here: offscreen it stays a top level beside us).
+    ui::Window trade;
+    ASSERT_TRUE(trade.CreateEx(0, nullptr, "交易", ui::WS_POPUP, 0, 0, 300, 200, 0, 0));
+    const std::string h = std::to_string(static_cast<unsigned long long>(trade.GetSafeHwnd()));
+    ui::Window other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "别的", ui::WS_POPUP, 0, 0, 30, 20, 0, 0));
+    const std::string o = std::to_string(static_cast<unsigned long long>(other.GetSafeHwnd()));
+
+    EXPECT_EQ(Report(h + " 9997"), 1);
+    EXPECT_EQ(frame->m_hTradeWnd, trade.GetSafeHwnd());
+    EXPECT_EQ(frame->TradeDockBar().IsWindowVisible(),
+              ui::CanEmbedForeignWindows());
+    EXPECT_TRUE(trade.IsWindowVisible());
+
+    EXPECT_EQ(Report(h + " 9992"), 1);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    EXPECT_EQ(Report(h + " 9993"), 1);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+
+    // Another window cannot make us forget the trading window.
+    EXPECT_EQ(Report(o + " 9996"), 1);
+    EXPECT_EQ(frame->m_hTradeWnd, trade.GetSafeHwnd());
+    EXPECT_EQ(Report(h + " 9994"), 1);
+    EXPECT_FALSE(frame->TradeDockBar().IsWindowVisible());
+    EXPECT_EQ(Report(h + " 9996"), 1);
+    EXPECT_EQ(frame->m_hTradeWnd, 0);
+
+    EXPECT_EQ(Report(h + " 9997"), 1);
+    EXPECT_EQ(Report(h + " 9998"), 1);
+    EXPECT_EQ(frame->m_hTradeWnd, 0);
+    EXPECT_FALSE(frame->TradeDockBar().IsWindowVisible());
+
+    // Other tags are not ours; malformed reports change nothing.
+    EXPECT_EQ(Report(h + " 9997", 0), 0);
+    EXPECT_EQ(frame->m_hTradeWnd, 0);
+    for (const std::string& bad : std::vector<std::string>{h + " 9999", h + "9997", h + " 9997 1", std::string(" 9997"),
+                                   std::string("x 9997"), h + " "})
+        EXPECT_EQ(Report(bad), 1) << bad;
+    EXPECT_EQ(frame->m_hTradeWnd, 0);
+    trade.DestroyWindow();
+    other.DestroyWindow();
+}
+
+TEST(TradeReport, ParsesOnlyWellFormedReportsWithinTheirLength) {
+    struct Case {
+        const char* text;
+        std::uint32_t length;  // 0: strlen
+        bool ok;
+        unsigned long window;
+        int code;
+    } const cases[] = {
+        {"123 9997", 0, true, 123, 9997},
+        {"123 9997\0", 9, true, 123, 9997},  // a terminator is tolerated
+        {"123 9997junk", 8, true, 123, 9997}, // bytes past cbData are not read
+        {"123 9991", 0, false, 0, 0},
+        {"0 9997", 0, false, 0, 0},
+        {"123  9997", 0, false, 0, 0},
+        {"-5 9997", 0, false, 0, 0},
+        {"99999999999999999999 9997", 0, false, 0, 0},
+        {"", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ui::COPYDATASTRUCT record;
+        record.dwData = shell::kTradeReportTag;
+        record.cbData = c.length ? c.length : std::uint32_t(std::strlen(c.text));
+        record.lpData = c.text;
+        const auto report = shell::ParseTradeReport(record);
+        ASSERT_EQ(report.has_value(), c.ok) << c.text;
+        if (report) {
+            EXPECT_EQ(report->window, static_cast<ui::HWND>(c.window));
+            EXPECT_EQ(int(report->code), c.code);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, AnInstrumentCodeFromAnotherProgramOpensItsPage) {
+    ui::LRESULT answer = 0;
+    ASSERT_TRUE(ui::SendBytePayload(frame->GetSafeHwnd(), ui::WM_CODE_MESSAGE, "AU9999", &answer));
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(parts->openedCode, "AU9999");
+    ASSERT_TRUE(ui::SendBytePayload(frame->GetSafeHwnd(),
+                                    SuiteMessageId(SuiteMessage::kUserPlus6), "AG9999", &answer));
+    EXPECT_EQ(answer, 0);  // unknown code
+    EXPECT_EQ(parts->openedCode, "AG9999");
+    parts->openedCode.clear();
+    ASSERT_TRUE(ui::SendBytePayload(frame->GetSafeHwnd(), ui::WM_CODE_MESSAGE, "../x;rm", &answer));
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(parts->openedCode.empty());
+}
+
+}  // namespace
