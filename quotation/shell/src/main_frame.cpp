@@ -66,6 +66,7 @@ bool CMainFrame::Create() { return LoadFrame(kFrameResourceId, ui::kFrameDefault
 int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     if (ui::MDIFrameWnd::OnCreate(cs) == -1) return -1;
     if (!m_status->Create(this)) return -1;
+    if (!m_pageTabs.Create(this, kPageTabBarId)) return -1;
     EnableDocking(ui::CBRS_ALIGN_ANY);
     if (!m_tradeDock.Create(this, "交易委托", kTradeDockBarId, ui::WS_CHILD | ui::CBRS_BOTTOM,
                             ui::Size(600, kTradeDockHeight)))
@@ -81,12 +82,19 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
 }
 
 void CMainFrame::AddPage(ui::FrameWnd* page) {
-    if (page && std::find(m_pageList.begin(), m_pageList.end(), page) == m_pageList.end())
-        m_pageList.push_back(page);
+    if (!page || std::find(m_pageList.begin(), m_pageList.end(), page) != m_pageList.end()) return;
+    m_pageList.push_back(page);
+    m_pageTabs.AddPage(page, page->GetTitle());
 }
 
 void CMainFrame::RemovePage(ui::FrameWnd* page) {
     m_pageList.erase(std::remove(m_pageList.begin(), m_pageList.end(), page), m_pageList.end());
+    m_pageTabs.RemovePage(page);
+}
+
+void CMainFrame::UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
+                               const std::string& title) {
+    m_pageTabs.UpdatePage(page, instrumentCode, title);
 }
 
 ui::FrameWnd* GetActiveChildFrame() {

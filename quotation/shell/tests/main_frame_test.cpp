@@ -216,3 +216,36 @@ TEST_F(MainFrameTest, AnInstrumentCodeFromAnotherProgramOpensItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, EveryPageHasATabNamedByItsInstrumentOrTitleAndATabActivatesIt) {
+    PageFrame* first = OpenPage(1000);
+    first->SetWindowText("报价");
+    PageFrame* second = OpenPage(2000);
+    shell::CPageTabBar& tabs = frame->PageTabBar();
+    ASSERT_EQ(tabs.PageCount(), 2);
+    frame->UpdatePageTab(first, "", "黄金报价");
+    frame->UpdatePageTab(second, "AU9999", "技术分析");
+    EXPECT_EQ(tabs.PageText(0), "黄金报价");
+    EXPECT_EQ(tabs.PageText(1), "AU9999");
+
+    // Choosing the first tab activates its page.
+    ASSERT_EQ(frame->MDIGetActive(), second);
+    tabs.Tabs().SetCurSel(0);
+    ui::NMHDR nm;
+    nm.hwndFrom = tabs.Tabs().GetSafeHwnd();
+    nm.idFrom = 1;
+    nm.code = ui::TCN_SELCHANGE;
+    tabs.SendMessage(ui::WM_NOTIFY, 1, ui::PackPtr(&nm));
+    EXPECT_EQ(frame->MDIGetActive(), first);
+    Pump();
+    ui::test::SavePng(ui::test::RenderWindow(frame->GetSafeHwnd()),
+                      shelltest::PicturePath("main_frame_pages"));
+
+    frame->RemovePage(first);
+    EXPECT_EQ(tabs.PageCount(), 1);
+    EXPECT_EQ(tabs.PageText(0), "AU9999");
+}
+
+}  // namespace

@@ -15,5 +15,6 @@ inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication set
 
 // Bars of the main frame.
 inline constexpr UINT kTradeDockBarId = 0xE880;
+inline constexpr UINT kPageTabBarId = 0xE881;
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/window.h"
+#include "shell/page_tab_bar.h"
 
 namespace shell {
 
@@ -27,6 +28,10 @@ class CMainFrame : public ui::MDIFrameWnd {
     std::vector<ui::FrameWnd*> m_pageList;
     void AddPage(ui::FrameWnd* page);
     void RemovePage(ui::FrameWnd* page);
+    // The page's tab from what its active view shows (the page frame's SetActiveViewEx).
+    void UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
+                       const std::string& title);
+    CPageTabBar& PageTabBar() { return m_pageTabs; }
 
     // The trading window while the trading client is logged in; 0 otherwise.
     ui::HWND m_hTradeWnd = 0;
@@ -61,6 +66,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::LRESULT ForwardToActivePage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
 
     std::unique_ptr<CQXStatusWnd> m_status;
+    CPageTabBar m_pageTabs;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
 };
