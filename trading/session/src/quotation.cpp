@@ -1,5 +1,7 @@
 #include "trading/quotation.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -76,9 +78,13 @@ void RecomputeChange(QuotationInfo& q) {
         return;
     }
     const int32_t ref = q.lastSettle != 0 ? q.lastSettle : q.lastClose;
-    q.upDown = q.last - ref;
+    // Pushed prices may lie anywhere in 32 bits: the difference is taken in 64 bits, kept at
+    // the nearest value the record can hold, and the rate comes from the exact difference.
+    const int64_t change = int64_t{q.last} - int64_t{ref};
+    q.upDown = static_cast<int32_t>(std::clamp<int64_t>(change, INT32_MIN, INT32_MAX));
     const uint32_t divisor = static_cast<uint32_t>(ref);
-    q.upDownRate = divisor == 0 ? 0.0 : q.upDown / static_cast<double>(divisor) * 100.0;
+    q.upDownRate =
+        divisor == 0 ? 0.0 : static_cast<double>(change) / static_cast<double>(divisor) * 100.0;
 }
 
 // Plain-form conversions.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "trading/utility.h"
 
 namespace {
@@ -73,6 +75,36 @@ TEST(QuotationTest, DerivedChangeUsesSettleThenClose) {
     DecodeZipBytes(Bytes({0x04, 0, 0, 0x10}), zero);  // lastClose only; last stays 0
     EXPECT_EQ(zero.upDown, 0);
     EXPECT_DOUBLE_EQ(zero.upDownRate, 0.0);
+}
+
+TEST(QuotationTest, ChangeAtThe32BitLimitsStaysInRange) {
+    // 5-byte values of field 5 (last): (v + 5) / 10 gives the largest and the smallest int32.
+    const std::string lastMax = Bytes({0x16, 0x04, 0xFF, 0xFF, 0xFF, 0xF6});
+    const std::string lastMin = Bytes({0x16, 0x05, 0x00, 0x00, 0x00, 0x00});
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        int32_t settle;
+        int32_t upDown;
+        double rate;
+    } cases[] = {
+        {"largest last against the smallest settle", lastMax, INT32_MIN, INT32_MAX,
+         4294967295.0 / 2147483648.0 * 100.0},
+        {"smallest last against settle 1", lastMin, 1, INT32_MIN, -2147483649.0 * 100.0},
+        {"largest last against settle -1", lastMax, -1, INT32_MAX,
+         2147483648.0 / 4294967295.0 * 100.0},
+        {"largest last against settle 1", lastMax, 1, INT32_MAX - 1,
+         2147483646.0 * 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuotationInfo q;
+        q.lastSettle = c.settle;
+        DecodeZipBytes(c.bytes, q);
+        ASSERT_EQ(q.last, &c.bytes == &lastMax ? INT32_MAX : INT32_MIN);
+        EXPECT_EQ(q.upDown, c.upDown);
+        EXPECT_DOUBLE_EQ(q.upDownRate, c.rate);
+    }
 }
 
 TEST(QuotationTest, BadRunsStopOrSkipWithoutReadingPastTheEnd) {

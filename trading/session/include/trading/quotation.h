@@ -33,7 +33,7 @@ struct QuotationInfo {
     int32_t weight = 0;
     int64_t turnOver = 0;
     int32_t Posi = 0;
-    int32_t upDown = 0;
+    int32_t upDown = 0;  // kept within 32 bits: a wider change stores the nearest limit
     double upDownRate = 0.0;
     // Ten bid and ten ask levels, each a lot count and its price.
     int32_t bidLot1 = 0;
