@@ -192,6 +192,23 @@ TEST(QuotationTest, PlainFormConvertsEachKeyItCarries) {
     EXPECT_EQ(store.size(), 1u);
 }
 
+TEST(QuotationTest, PlainQuoteTimeOutsideTheClockIsIgnored) {
+    QuotationMap store;
+    auto push = [&](const char* time) {
+        CBroadcastPacket p("onRecvSpotQuotation");
+        p.AddParameter("instID", "Au99.99");
+        p.AddParameter("last", "300");
+        p.AddParameter("quoteTime", time);
+        return DecodeQuotation(p, store)->quoteTime;
+    };
+    EXPECT_EQ(push("23:59:59"), 235959);
+    for (const char* time : {"2147483647:0:0", "0:2147483647:0", "24:00:00", "10:60:00",
+                             "10:00:60", "-1:00:00"}) {
+        EXPECT_EQ(push(time), 235959) << time;
+    }
+    EXPECT_EQ(push("0:0:0"), 0);
+}
+
 TEST(QuotationTest, TooFewKeysStoreNothingAndAMissingCodeIsTheEmptyCode) {
     QuotationMap store;
     CBroadcastPacket thin("onRecvSpotQuotation");  // ApiName plus one key
