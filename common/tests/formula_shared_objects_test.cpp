@@ -62,6 +62,40 @@ TEST_F(SharedObjectsTest, CellArrays) {
     FreeSharedObject(nullptr, kSharedCellArray);
 }
 
+// Large arrays are kept for the next request of their size after a free: what comes back must
+// be as new, and buffers held by the cells of a freed array still go through the free hook.
+int g_bufferFrees = 0;
+void CountBufferFrees(void* object, int type) {
+    if (type == kSharedCellBuffer && object != nullptr) ++g_bufferFrees;
+    FreeSharedObject(object, type);
+}
+
+TEST_F(SharedObjectsTest, LargeCellArraysComeBackAsNew) {
+    SetSharedObjectHooks(&AllocSharedObject, &CountBufferFrees);
+    g_bufferFrees = 0;
+    constexpr int kCount = 100000;
+    auto* cells = static_cast<FormulaValueCell*>(AllocSharedObject(kCount, kSharedCellArray));
+    ASSERT_NE(cells, nullptr);
+    for (int i = 0; i < kCount; ++i) cells[i] = i;
+    cells[kCount - 1].SetBuffer(
+        static_cast<FormulaCellBuffer*>(AllocSharedObject(0, kSharedCellBuffer)));
+    FreeSharedObject(cells, kSharedCellArray);
+    EXPECT_EQ(g_bufferFrees, 1);
+
+    for (int round = 0; round < 2; ++round) {
+        cells = static_cast<FormulaValueCell*>(AllocSharedObject(kCount, kSharedCellArray));
+        ASSERT_NE(cells, nullptr);
+        int dirty = 0;
+        for (int i = 0; i < kCount; ++i) {
+            if (cells[i].value() != 2147483647.0 || cells[i].buffer() != nullptr) ++dirty;
+        }
+        EXPECT_EQ(dirty, 0);
+        cells[7] = 1.0;
+        FreeSharedObject(cells, kSharedCellArray);
+    }
+    EXPECT_EQ(g_bufferFrees, 1);
+}
+
 TEST_F(SharedObjectsTest, Texts) {
     auto* empty = static_cast<std::string*>(AllocSharedObject(0, kSharedEmptyText));
     ASSERT_NE(empty, nullptr);

@@ -102,12 +102,12 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
     if (d < 2147483647.0 && d == static_cast<double>(static_cast<int64_t>(d))) {
         // A whole period: the window starts d bars back, as the truncation below gives it.
         const int64_t back = static_cast<int64_t>(d);
-        for (int64_t i = from; i < count; ++i) {
-            const int64_t first = i - back;
-            if (first < 0) continue;
-            sums.MoveTo(static_cast<int>(first), static_cast<int>(i));
-            if (sums.Missing() == 0) out[i] = sums.Sum() / divisor;
-        }
+        if (back >= count) return SeriesWritten();
+        const int start = static_cast<int>(std::max(from, back));
+        sums.Slide(static_cast<int>(back) + 1, start, count,
+                   [&](int i, const WindowSums::State& window) {
+                       if (window.Missing() == 0) out[i] = window.Sum() / divisor;
+                   });
         return SeriesWritten();
     }
     for (int64_t i = from; i < count; ++i) {

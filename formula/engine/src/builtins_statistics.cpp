@@ -43,16 +43,15 @@ TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
         return SeriesWritten();
     }
     WindowSums sums(cells, count);
-    for (int i = length - 1; i < count; ++i) {
-        sums.MoveTo(i - length + 1, i);
-        if (sums.Missing() != 0) continue;
-        const double s = sums.ShiftedSum();
-        const double q = sums.ShiftedSquares();
+    sums.Slide(length, length - 1, count, [&](int i, const WindowSums::State& window) {
+        if (window.Missing() != 0) return;
+        const double s = window.ShiftedSum();
+        const double q = window.ShiftedSquares();
         // n*Q - S*S is the same for shifted values and cannot be below 0 but by rounding.
         const double spread = std::max(dn * q - s * s, 0.0);
         switch (kind) {
             case Statistic::kAveDev: {
-                const double mean = sums.Sum() / dn;
+                const double mean = window.Sum() / dn;
                 double deviation = 0.0;
                 for (int k = i - length + 1; k <= i; ++k) {
                     deviation += std::fabs(cells[k].value() - mean);
@@ -76,7 +75,7 @@ TavDrawData WindowStatistic(CExpression* formula, FormulaNodeList* arguments,
                 out[i] = spread / (dn * dn);
                 break;
         }
-    }
+    });
     return SeriesWritten();
 }
 

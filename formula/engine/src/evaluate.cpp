@@ -603,7 +603,7 @@ void CExpValue::AddAttributesFrom(nodElement* comma, FormulaResultItem* item) {
 
 int CExpression::EvaluateTree(double* out, FormulaResultItem* item) {
     if (!tree_) return -1;
-    const double value = Evaluate(tree_, item);
+    const double value = Evaluate(tree_.get(), item);
     if (out) *out = value;
     return 0;
 }

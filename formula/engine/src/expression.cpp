@@ -44,8 +44,7 @@ CExpression::CExpression() { defaultPeriod_ = 0x40; }
 CExpression::CExpression(CMapVariabile*, CMapVariabile*, CMapVariabile*) {}
 
 CExpression::~CExpression() {
-    FreeTree(tree_);
-    tree_ = nullptr;
+    tree_.reset();
     localTable_.reset();
     paramTable_.reset();
     parentLocalTable_ = nullptr;
@@ -71,8 +70,7 @@ CQXDataSource* CExpression::GetSubstituteSource() {
 }
 
 void CExpression::ResetForFill() {
-    FreeTree(tree_);
-    tree_ = nullptr;
+    tree_.reset();
     localTable_.reset();
     paramTable_.reset();
     substitute_ = nullptr;
@@ -374,35 +372,22 @@ CValue* CExpression::GetLocalAt(int index) const {
 
 // ---- trees
 
-void CExpression::FreeTree(nodElement* node) {
-    if (!node) return;
-    FreeTree(node->left);
-    node->left = nullptr;
-    FreeTree(node->right);
-    node->right = nullptr;
-    delete node;
-}
+void CExpression::FreeTree(nodElement* node) { FreeFormulaTree(node); }
 
 nodElement* CExpression::CopyTree(const nodElement* node) {
     if (!node) return nullptr;
-    auto* copy = new (std::nothrow) nodElement();
+    FormulaTree copy(new (std::nothrow) nodElement());
     if (!copy) return nullptr;
     copy->CopyFrom(node);
     if (node->left) {
         copy->left = CopyTree(node->left);
-        if (!copy->left) {
-            FreeTree(copy);
-            return nullptr;
-        }
+        if (!copy->left) return nullptr;
     }
     if (node->right) {
         copy->right = CopyTree(node->right);
-        if (!copy->right) {
-            FreeTree(copy);
-            return nullptr;
-        }
+        if (!copy->right) return nullptr;
     }
-    return copy;
+    return copy.release();
 }
 
 namespace {
@@ -435,8 +420,7 @@ void CExpression::CollectArguments(nodElement* tree, FormulaNodeList* list) {
 }
 
 void CExpression::AttachParent(CExpression* parent, nodElement* tree) {
-    FreeTree(tree_);
-    tree_ = nullptr;
+    tree_.reset();
     localTable_.reset();
     paramTable_.reset();
     if (parent) {
@@ -446,12 +430,11 @@ void CExpression::AttachParent(CExpression* parent, nodElement* tree) {
         parentFormula_ = parent;
         kind_ = parent->kind_;
     }
-    tree_ = tree;
+    tree_.reset(tree);
 }
 
 void CExpression::ResetCompiled() {
-    FreeTree(tree_);
-    tree_ = nullptr;
+    tree_.reset();
     localTable_.reset();
     pos_ = 0;
 }

@@ -23,14 +23,6 @@ thread_local int tReferenceDepth = 0;
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-nodElement* MakeNode(uint8_t kind, nodElement* left = nullptr, nodElement* right = nullptr) {
-    auto* node = new nodElement();
-    node->kind = kind;
-    node->left = left;
-    node->right = right;
-    return node;
-}
-
 // A definition name node as the primary rule makes it: a leaf of kind 168 or 169 with a name.
 bool IsDefinitionName(const nodElement* node) {
     return node && (node->kind == kNodeVariable || node->kind == kNodeLine) && node->HasText() &&
@@ -78,8 +70,7 @@ int CExpression::Parse() {
         source_[source_.size() - 2] != '\0') {
         AppendSourceEndMarks();
     }
-    FreeTree(tree_);
-    tree_ = nullptr;
+    tree_.reset();
     pos_ = 0;
     const int errorsBefore = GetErrorCount();
     parseErrorBase_ = errorsBefore;
@@ -88,16 +79,12 @@ int CExpression::Parse() {
     const int length = static_cast<int>(GetSourceText().size());
     if (pos_ < length && ByteAt(pos_) != '\0') {
         RecordErrorAt(kErrUnknownCharacter, pos_, length, source_.substr(pos_, length - pos_));
-        FreeTree(tree_);
-        tree_ = nullptr;
+        tree_.reset();
     }
-    if (tree_ && GetErrorCount() > errorsBefore) {
-        // A formula with an error has no tree.
-        FreeTree(tree_);
-        tree_ = nullptr;
-    }
+    // A formula with an error has no tree.
+    if (tree_ && GetErrorCount() > errorsBefore) tree_.reset();
     if (tree_) {
-        if (!localTable_ && tree_->kind != kNodeSequence) AddUnnamedLine(tree_);
+        if (!localTable_ && tree_->kind != kNodeSequence) AddUnnamedLine(tree_.get());
         pos_ = -1;
         return -1;
     }
@@ -110,9 +97,9 @@ int CExpression::Parse() {
     return pos_;
 }
 
-nodElement* CExpression::ParseStatements() {
+FormulaTree CExpression::ParseStatements() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseComma();
+    FormulaTree left = ParseComma();
     if (!left) return nullptr;
     auto evaluateStatement = [this](nodElement* statement) {
         FormulaResultItem item(3);
@@ -123,251 +110,199 @@ nodElement* CExpression::ParseStatements() {
         SkipBlanks();
         int p = pos_;
         if (ParseFailed() || !MatchSemicolon(&p)) return left;
-        nodElement* sequence = MakeNode(kNodeSequence, left);
-        if (left->kind != kNodeSequence) AddUnnamedLine(left);
-        evaluateStatement(left);
+        nodElement* statement = left.get();
+        FormulaTree sequence = MakeFormulaNode(kNodeSequence, std::move(left));
+        if (statement->kind != kNodeSequence) AddUnnamedLine(statement);
+        evaluateStatement(statement);
         pos_ = p + 1;
-        nodElement* right = ParseComma();
+        FormulaTree right = ParseComma();
         if (!right) return sequence;
-        sequence->right = right;
-        AddUnnamedLine(right);
-        evaluateStatement(right);
-        left = sequence;
+        statement = right.get();
+        sequence->right = right.release();
+        AddUnnamedLine(statement);
+        evaluateStatement(statement);
+        left = std::move(sequence);
     }
 }
 
-nodElement* CExpression::ParseComma() {
+FormulaTree CExpression::ParseComma() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseAssignment();
+    FormulaTree left = ParseAssignment();
     if (!left) return nullptr;
     for (;;) {
         SkipBlanks();
         int p = pos_;
         if (ParseFailed() || !MatchComma(&p)) return left;
         pos_ = p + 1;
-        nodElement* right = ParseAssignment();
+        FormulaTree right = ParseAssignment();
         if (!right) {
             RecordError(kErrAfterComma, std::string(1, static_cast<char>(kNodeComma)));
-            FreeTree(left);
             return nullptr;
         }
-        left = MakeNode(kNodeComma, left, right);
+        left = MakeFormulaNode(kNodeComma, std::move(left), std::move(right));
     }
 }
 
-nodElement* CExpression::ParseAssignment() {
+FormulaTree CExpression::ParseAssignment() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseOr();
-    if (!left || !IsDefinitionName(left)) return left;
+    FormulaTree left = ParseBinary(kLevelOr);
+    if (!left || !IsDefinitionName(left.get())) return left;
     const uint8_t kind = left->kind;
-    nodElement* right = ParseOr();
+    FormulaTree right = ParseBinary(kLevelOr);
     if (!right) {
         RecordError(kind == kNodeVariable ? kErrAfterAssign : kErrAfterLine,
                     kind == kNodeVariable ? ":=" : ":");
-        FreeTree(left);
         return nullptr;
     }
-    nodElement* node = MakeNode(kind, left, right);
+    FormulaTree node = MakeFormulaNode(kind, std::move(left), std::move(right));
     // One evaluation registers the definition in the local table.
     node->flags |= kNodeDefining;
-    Evaluate(node, nullptr);
+    Evaluate(node.get(), nullptr);
     node->flags &= ~kNodeDefining;
     return node;
 }
 
-nodElement* CExpression::ParseOr() {
+// Every level reads its operands from the next one and joins them from the left. A definition
+// name (a leaf "NAME:" or "NAME:=") ends the level: the assignment above takes it.
+FormulaTree CExpression::ParseBinary(int level) {
+    static constexpr OperatorMatcher kLevels[kBinaryLevels] = {
+        &CExpression::MatchOrOperator,         &CExpression::MatchAndOperator,
+        &CExpression::MatchComparisonOperator, &CExpression::MatchAdditiveOperator,
+        &CExpression::MatchMultiplicativeOperator, &CExpression::MatchPowerOperator,
+    };
     if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseAnd();
-    if (!left || IsDefinitionName(left)) return left;
-    for (;;) {
-        SkipBlanks();
-        if (ParseFailed() || !MatchOr()) return left;
-        nodElement* right = ParseAnd();
-        if (!right) {
-            RecordError(kErrAfterOr, "||");
-            FreeTree(left);
-            return nullptr;
-        }
-        left = MakeNode(kNodeOr, left, right);
-    }
-}
-
-nodElement* CExpression::ParseAnd() {
-    if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseComparison();
-    if (!left || IsDefinitionName(left)) return left;
-    for (;;) {
-        SkipBlanks();
-        if (ParseFailed() || !MatchAnd()) return left;
-        nodElement* right = ParseComparison();
-        if (!right) {
-            RecordError(kErrAfterAnd, "&&");
-            FreeTree(left);
-            return nullptr;
-        }
-        left = MakeNode(kNodeAnd, left, right);
-    }
-}
-
-nodElement* CExpression::ParseComparison() {
-    if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseAdditive();
-    if (!left || IsDefinitionName(left)) return left;
+    auto operand = [this, level] {
+        return level + 1 < kBinaryLevels ? ParseBinary(level + 1) : ParseNot();
+    };
+    FormulaTree left = operand();
+    if (!left || IsDefinitionName(left.get())) return left;
     for (;;) {
         SkipBlanks();
         if (ParseFailed()) return left;
-        const int start = pos_;
-        int p = pos_;
-        char first = 0;
-        if (MatchLess(&p)) {
-            first = '<';
-        } else if (p = pos_; MatchGreater(&p)) {
-            first = '>';
-        } else if (p = pos_; MatchEquals(&p)) {
-            first = '=';
-        } else if (p = pos_; MatchNot(&p)) {
-            first = '!';
-        } else {
-            return left;
-        }
-        ++p;  // behind the first character
-        char second = 0;
-        int q = p;
-        if (MatchEquals(&q)) {
-            second = '=';
-        } else if (q = p; MatchGreater(&q)) {
-            second = '>';
-        }
-        uint8_t kind = 0;
-        switch (first) {
-            case '<':
-                kind = second == '=' ? kNodeLessEqual : second == '>' ? kNodeNotEqual : kNodeLess;
-                break;
-            case '>':
-                kind = second == '=' ? kNodeGreaterEqual : kNodeGreater;
-                break;
-            case '=':
-                kind = kNodeEqual;
-                break;
-            case '!':
-                kind = second == '=' ? kNodeNotEqual : kNodeBadOperator;
-                break;
-        }
-        // "=>" and ">>" are no operators: an author who wrote them meant something that "=" and
-        // ">" would silently not compute.
-        if ((first == '=' && second == '>') || (first == '>' && second == '>')) {
-            pos_ = start;
-            RecordError(kErrAfterComparison, first == '=' ? "=>" : ">>");
-            FreeTree(left);
-            return nullptr;
-        }
-        pos_ = second ? q + 1 : p;
-        nodElement* right = ParseAdditive();
+        BinaryOperator op;
+        const OperatorMatch match = (this->*kLevels[level])(&op);
+        if (match == OperatorMatch::kNone) return left;
+        if (match == OperatorMatch::kRefused) return nullptr;
+        FormulaTree right = operand();
         if (!right) {
-            RecordError(kErrAfterComparison, std::string(1, static_cast<char>(kind)));
-            FreeTree(left);
+            RecordError(op.error, op.errorText);
             return nullptr;
         }
-        left = MakeNode(kind, left, right);
+        left = MakeFormulaNode(op.kind, std::move(left), std::move(right));
     }
 }
 
-nodElement* CExpression::ParseAdditive() {
-    if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseMultiplicative();
-    if (!left || IsDefinitionName(left)) return left;
-    for (;;) {
-        SkipBlanks();
-        if (ParseFailed()) return left;
-        int p = pos_;
-        uint8_t kind;
-        if (MatchPlus(&p)) {
-            kind = kNodeAdd;
-        } else if (p = pos_; MatchMinus(&p)) {
-            kind = kNodeSubtract;
-        } else {
-            return left;
-        }
-        pos_ = p + 1;
-        nodElement* right = ParseMultiplicative();
-        if (!right) {
-            if (kind == kNodeAdd) {
-                RecordError(kErrAfterPlus, "+");
-            } else {
-                RecordError(kErrAfterMinus, "-");
-            }
-            FreeTree(left);
-            return nullptr;
-        }
-        left = MakeNode(kind, left, right);
-    }
+CExpression::OperatorMatch CExpression::MatchOrOperator(BinaryOperator* op) {
+    if (!MatchOr()) return OperatorMatch::kNone;
+    *op = {kNodeOr, kErrAfterOr, "||"};
+    return OperatorMatch::kFound;
 }
 
-nodElement* CExpression::ParseMultiplicative() {
-    if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParsePower();
-    if (!left || IsDefinitionName(left)) return left;
-    for (;;) {
-        SkipBlanks();
-        if (ParseFailed()) return left;
-        int p = pos_;
-        uint8_t kind;
-        if (MatchTimes(&p)) {
-            kind = kNodeMultiply;
-        } else if (p = pos_; MatchDivide(&p)) {
-            kind = kNodeDivide;
-        } else {
-            return left;
-        }
-        pos_ = p + 1;
-        nodElement* right = ParsePower();
-        if (!right) {
-            if (kind == kNodeMultiply) {
-                RecordError(kErrAfterTimes, "*");
-            } else {
-                RecordError(kErrAfterDivide, "/");
-            }
-            FreeTree(left);
-            return nullptr;
-        }
-        left = MakeNode(kind, left, right);
-    }
+CExpression::OperatorMatch CExpression::MatchAndOperator(BinaryOperator* op) {
+    if (!MatchAnd()) return OperatorMatch::kNone;
+    *op = {kNodeAnd, kErrAfterAnd, "&&"};
+    return OperatorMatch::kFound;
 }
 
-nodElement* CExpression::ParsePower() {
-    if (ParseFailed() || AtSourceEnd()) return nullptr;
-    nodElement* left = ParseNot();
-    if (!left || IsDefinitionName(left)) return left;
-    for (;;) {
-        SkipBlanks();
-        if (ParseFailed() || ByteAt(pos_) != '^') return left;
-        ++pos_;
-        nodElement* right = ParseNot();
-        if (!right) {
-            RecordError(kErrAfterPower, "^");
-            FreeTree(left);
-            return nullptr;
-        }
-        left = MakeNode(kNodePower, left, right);
+CExpression::OperatorMatch CExpression::MatchComparisonOperator(BinaryOperator* op) {
+    const int start = pos_;
+    int p = pos_;
+    char first = 0;
+    if (MatchLess(&p)) {
+        first = '<';
+    } else if (p = pos_; MatchGreater(&p)) {
+        first = '>';
+    } else if (p = pos_; MatchEquals(&p)) {
+        first = '=';
+    } else if (p = pos_; MatchNot(&p)) {
+        first = '!';
+    } else {
+        return OperatorMatch::kNone;
     }
+    ++p;  // behind the first character
+    char second = 0;
+    int q = p;
+    if (MatchEquals(&q)) {
+        second = '=';
+    } else if (q = p; MatchGreater(&q)) {
+        second = '>';
+    }
+    uint8_t kind = 0;
+    switch (first) {
+        case '<':
+            kind = second == '=' ? kNodeLessEqual : second == '>' ? kNodeNotEqual : kNodeLess;
+            break;
+        case '>':
+            kind = second == '=' ? kNodeGreaterEqual : kNodeGreater;
+            break;
+        case '=':
+            kind = kNodeEqual;
+            break;
+        case '!':
+            kind = second == '=' ? kNodeNotEqual : kNodeBadOperator;
+            break;
+    }
+    // "=>" and ">>" are no operators: an author who wrote them meant something that "=" and
+    // ">" would silently not compute.
+    if ((first == '=' && second == '>') || (first == '>' && second == '>')) {
+        pos_ = start;
+        RecordError(kErrAfterComparison, first == '=' ? "=>" : ">>");
+        return OperatorMatch::kRefused;
+    }
+    pos_ = second ? q + 1 : p;
+    *op = {kind, kErrAfterComparison, std::string(1, static_cast<char>(kind))};
+    return OperatorMatch::kFound;
 }
 
-nodElement* CExpression::ParseNot() {
+CExpression::OperatorMatch CExpression::MatchAdditiveOperator(BinaryOperator* op) {
+    int p = pos_;
+    if (MatchPlus(&p)) {
+        *op = {kNodeAdd, kErrAfterPlus, "+"};
+    } else if (p = pos_; MatchMinus(&p)) {
+        *op = {kNodeSubtract, kErrAfterMinus, "-"};
+    } else {
+        return OperatorMatch::kNone;
+    }
+    pos_ = p + 1;
+    return OperatorMatch::kFound;
+}
+
+CExpression::OperatorMatch CExpression::MatchMultiplicativeOperator(BinaryOperator* op) {
+    int p = pos_;
+    if (MatchTimes(&p)) {
+        *op = {kNodeMultiply, kErrAfterTimes, "*"};
+    } else if (p = pos_; MatchDivide(&p)) {
+        *op = {kNodeDivide, kErrAfterDivide, "/"};
+    } else {
+        return OperatorMatch::kNone;
+    }
+    pos_ = p + 1;
+    return OperatorMatch::kFound;
+}
+
+CExpression::OperatorMatch CExpression::MatchPowerOperator(BinaryOperator* op) {
+    if (ByteAt(pos_) != '^') return OperatorMatch::kNone;
+    ++pos_;
+    *op = {kNodePower, kErrAfterPower, "^"};
+    return OperatorMatch::kFound;
+}
+
+FormulaTree CExpression::ParseNot() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
     SkipBlanks();
     if (ByteAt(pos_) == '!' && ByteAt(pos_ + 1) != '=') {
         ++pos_;
-        nodElement* operand = ParseNot();
+        FormulaTree operand = ParseNot();
         if (!operand) {
             RecordError(kErrAfterNot, "!");
             return nullptr;
         }
-        return MakeNode(kNodeNot, nullptr, operand);
+        return MakeFormulaNode(kNodeNot, nullptr, std::move(operand));
     }
     return ParseUnary();
 }
 
-nodElement* CExpression::ParseUnary() {
+FormulaTree CExpression::ParseUnary() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
     SkipBlanks();
     int p = pos_;
@@ -377,16 +312,16 @@ nodElement* CExpression::ParseUnary() {
         // only behind a parenthesis or bar), so it is one after any operator, ":" and ";" too.
         pos_ = p + 1;
         // The sign takes the next operand, as in arithmetic: -2+3 is 1, -2^2 is -4.
-        nodElement* operand = ParsePower();
+        FormulaTree operand = ParseBinary(kLevelPower);
         if (!operand) return nullptr;
-        auto* minusOne = MakeNode(kNodeNumber);
+        FormulaTree minusOne = MakeFormulaNode(kNodeNumber);
         minusOne->value.number = -1.0;
-        return MakeNode(kNodeMultiply, minusOne, operand);
+        return MakeFormulaNode(kNodeMultiply, std::move(minusOne), std::move(operand));
     }
     p = pos_;
     if (MatchOpen(&p)) {
         pos_ = p + 1;
-        nodElement* list = ParseComma();
+        FormulaTree list = ParseComma();
         SkipBlanks();
         int q = pos_;
         if (!ParseFailed() && MatchClose(&q)) {
@@ -394,7 +329,6 @@ nodElement* CExpression::ParseUnary() {
             return list;
         }
         if (!ParseFailed()) RecordError(kErrCloseParenthesis, "(");
-        FreeTree(list);
         return nullptr;
     }
     p = pos_;
@@ -404,22 +338,21 @@ nodElement* CExpression::ParseUnary() {
         if (!MatchBar(&q)) {
             const std::string barText = source_.substr(pos_, bar);
             pos_ = p + 1;
-            nodElement* list = ParseComma();
+            FormulaTree list = ParseComma();
             SkipBlanks();
             int r = pos_;
             if (list && !ParseFailed() && MatchBar(&r)) {
                 pos_ = r + 1;
-                return MakeNode(kNodeAbs, list);
+                return MakeFormulaNode(kNodeAbs, std::move(list));
             }
             if (!ParseFailed()) RecordError(kErrAbsRight, barText);
-            FreeTree(list);
             return nullptr;
         }
     }
     return ParsePrimary();
 }
 
-nodElement* CExpression::ParsePrimary() {
+FormulaTree CExpression::ParsePrimary() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
     SkipBlanks();
     if (ParseFailed() || AtSourceEnd()) return nullptr;
@@ -439,7 +372,7 @@ nodElement* CExpression::ParsePrimary() {
             }
         }
         const std::string text = NormalizeNumberText(source_.substr(start, pos_ - start));
-        auto* node = MakeNode(kNodeNumber);
+        FormulaTree node = MakeFormulaNode(kNodeNumber);
         node->value.number = base::StrToD(text);
         SkipBlanks();
         int p = pos_;
@@ -447,7 +380,6 @@ nodElement* CExpression::ParsePrimary() {
             RecordErrorAt(kErrFunctionArguments, start, pos_,
                           base::Format("\" %s \"为非法字符! (\" %s \"前面必须有字母)", text.c_str(),
                                        text.c_str()));
-            FreeTree(node);
             return nullptr;
         }
         return node;
@@ -468,7 +400,7 @@ nodElement* CExpression::ParsePrimary() {
         while (q < SourceLength() && !(ByteAt(q) == '\0' && ByteAt(q + 1) == '\0')) {
             int r = q;
             if (MatchSingleQuote(&r)) {
-                auto* node = MakeNode(kNodeName);
+                FormulaTree node = MakeFormulaNode(kNodeName);
                 node->SetText(source_.substr(textStart, q - textStart));
                 node->flags |= kNodeStringLiteral;
                 pos_ = r + 1;
@@ -493,7 +425,7 @@ nodElement* CExpression::ParsePrimary() {
         if (MatchColon(&q)) {
             int r = q + 1;
             const bool assign = MatchEquals(&r) != 0;
-            auto* node = MakeNode(assign ? kNodeVariable : kNodeLine);
+            FormulaTree node = MakeFormulaNode(assign ? kNodeVariable : kNodeLine);
             node->SetText(name);
             pos_ = assign ? r + 1 : q + 1;
             return node;
@@ -508,12 +440,9 @@ nodElement* CExpression::ParsePrimary() {
         };
         for (const auto& math : kMath) {
             if (name == math.name) {
-                nodElement* operand = ParseUnary();
-                if (ParseFailed()) {
-                    FreeTree(operand);
-                    return nullptr;
-                }
-                return MakeNode(math.kind, operand);
+                FormulaTree operand = ParseUnary();
+                if (ParseFailed()) return nullptr;
+                return MakeFormulaNode(math.kind, std::move(operand));
             }
         }
         return ResolveName(name, -1, std::string(), std::string(), false, false, start);
@@ -521,7 +450,7 @@ nodElement* CExpression::ParsePrimary() {
     return nullptr;
 }
 
-nodElement* CExpression::ParseQuotedReference(int start) {
+FormulaTree CExpression::ParseQuotedReference(int start) {
     std::vector<InExternal> parts;
     std::string segment;
     bool closed = false;
@@ -622,20 +551,20 @@ nodElement* CExpression::ParseQuotedReference(int start) {
                        instrumentQualified && !periodQualified, periodQualified, start);
 }
 
-nodElement* CExpression::MakeQualifiedNode(const std::string& qualifier, bool forFunction) {
+FormulaTree CExpression::MakeQualifiedNode(const std::string& qualifier, bool forFunction) {
     QuoteRequest request;
     const size_t n = std::min<size_t>(qualifier.size(), sizeof(request.code.code));
     std::memcpy(request.code.code, qualifier.data(), n);
     if (forFunction) request.head.type = kQuoteRequestBars;
-    auto* source = new CQXDataSource(&request, CQXDataSource::kDefaultOptions);
-    auto* node = MakeNode(kNodeQualified);
+    FormulaTree node = MakeFormulaNode(kNodeQualified);
     node->SetText(qualifier);
-    node->callRecord = new FormulaObjectRef(source);
+    node->callRecord =
+        new FormulaObjectRef(new CQXDataSource(&request, CQXDataSource::kDefaultOptions));
     node->flags |= kNodeOwnsObjectRef;
     return node;
 }
 
-nodElement* CExpression::ResolveName(const std::string& name, int kind, const std::string& lineName,
+FormulaTree CExpression::ResolveName(const std::string& name, int kind, const std::string& lineName,
                                      const std::string& qualifier, bool instrumentQualified,
                                      bool periodQualified, int start) {
     (void)start;
@@ -649,40 +578,36 @@ nodElement* CExpression::ResolveName(const std::string& name, int kind, const st
         auto* function = static_cast<CFunExpresion*>(value);
         int p = pos_;
         SkipBlanks();
-        nodElement* arguments = nullptr;
+        FormulaTree arguments;
         p = pos_;
         // Arguments follow in parentheses; a data name takes none (a bar behind it closes an
         // absolute value).
         if (MatchOpen(&p)) arguments = ParseUnary();
-        if (ParseFailed()) {
-            FreeTree(arguments);
-            return nullptr;
-        }
+        if (ParseFailed()) return nullptr;
         auto param = std::make_unique<FunctionParam>();
         param->function = function;
         if (function->TestFlag(kValueVariableArgs) || function->GetArgCount() >= 2) {
-            CollectArguments(arguments, param->GetArguments());
+            CollectArguments(arguments.get(), param->GetArguments());
         } else if (arguments) {
-            param->GetArguments()->Add(arguments);
+            param->GetArguments()->Add(arguments.get());
         }
         if (!CheckArgumentCount(function, param->GetArguments())) {
             RecordError(kErrFunctionArguments,
                         base::Format("\" %s \"函数参数错误! %s", name.c_str(),
                                      function->GetHelpText().c_str()));
-            FreeTree(arguments);
             return nullptr;
         }
-        auto* call = MakeNode(kNodeCall);
+        FormulaTree call = MakeFormulaNode(kNodeCall);
         call->SetText(name);
         call->callRecord = param.release();
         call->flags |= kNodeOwnsFunctionParam;
         if (instrumentQualified) {
-            nodElement* qualified = MakeQualifiedNode(qualifier, true);
-            qualified->left = arguments;
-            qualified->right = call;
+            FormulaTree qualified = MakeQualifiedNode(qualifier, true);
+            qualified->left = arguments.release();
+            qualified->right = call.release();
             return qualified;
         }
-        call->left = arguments;
+        call->left = arguments.release();
         return call;
     }
     if (scope == kScopeFormula && value->TestFlag(kValueFormula)) {
@@ -713,17 +638,14 @@ nodElement* CExpression::ResolveName(const std::string& name, int kind, const st
             }
         }
         SkipBlanks();
-        nodElement* arguments = nullptr;
+        FormulaTree arguments;
         int p = pos_;
         if (MatchOpen(&p)) arguments = ParseUnary();
-        if (ParseFailed()) {
-            FreeTree(arguments);
-            return nullptr;
-        }
+        if (ParseFailed()) return nullptr;
         std::unique_ptr<FormulaNodeList> list;
         if (referenced->GetParamCount() > 0) {
             list = std::make_unique<FormulaNodeList>();
-            CollectArguments(arguments, list.get());
+            CollectArguments(arguments.get(), list.get());
         }
         auto* instance = new CExpression();
         instance->SetName(referenced->GetName());
@@ -736,22 +658,21 @@ nodElement* CExpression::ResolveName(const std::string& name, int kind, const st
         list.reset();
         if (!instanceValue->GetCompiledExpression()) {
             RecordError(kErrMissingReference, " 公式引用失败! ");
-            FreeTree(arguments);
             return nullptr;
         }
         auto param = std::make_unique<FormulaRefParam>();
         param->value = std::move(instanceValue);
         param->lineName = lineName;
-        auto* node = MakeNode(kNodeFormulaRef, arguments);
+        FormulaTree node = MakeFormulaNode(kNodeFormulaRef, std::move(arguments));
         node->SetText(name);
         node->callRecord = param.release();
         node->flags |= kNodeOwnsFormulaRef;
         if (instrumentQualified || periodQualified) {
-            node->right = MakeQualifiedNode(qualifier, false);
+            node->right = MakeQualifiedNode(qualifier, false).release();
         }
         return node;
     }
-    auto* node = MakeNode(kNodeName);
+    FormulaTree node = MakeFormulaNode(kNodeName);
     node->SetText(name);
     return node;
 }

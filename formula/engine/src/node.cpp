@@ -6,15 +6,15 @@
 #include "formula/value.h"
 
 void FormulaObjectRef::Reset(base::Object* object) {
-    if (object_ == object) return;
+    if (object_.get() == object) return;
+    // The old object goes before the new one is held (its destructor may look at the holder).
     Release();
-    object_ = object;
+    object_.reset(object);
 }
 
 void FormulaObjectRef::Release() {
-    base::Object* object = object_;
-    object_ = nullptr;
-    delete object;
+    // Cleared before the object is deleted, as a reset does.
+    object_.reset();
 }
 
 FunctionParam::FunctionParam() : arguments(std::make_unique<FormulaNodeList>()) {}
@@ -81,6 +81,23 @@ void nodElement::SetNumber(double number) {
     if ((flags & kNodeOwnsText) && value.text) delete value.text;
     flags &= ~(kNodeOwnsText | kNodeStringLiteral);
     value.number = number;
+}
+
+void FreeFormulaTree(nodElement* node) {
+    if (!node) return;
+    FreeFormulaTree(node->left);
+    node->left = nullptr;
+    FreeFormulaTree(node->right);
+    node->right = nullptr;
+    delete node;
+}
+
+FormulaTree MakeFormulaNode(uint8_t kind, FormulaTree left, FormulaTree right) {
+    FormulaTree node(new nodElement());
+    node->kind = kind;
+    node->left = left.release();
+    node->right = right.release();
+    return node;
 }
 
 bool CheckArgumentCount(const CFunExpresion* function, const FormulaNodeList* list) {

@@ -159,70 +159,118 @@ bool BeginSeries(FormulaResultItem* item, int count);
 // from the cells.
 class WindowSums {
   public:
+    // The window and its sums.
+    struct State {
+        int first = 0;
+        int last = -1;
+        int missing = 0;
+        int steps = 0;
+        double shift = 0.0;
+        double shiftedSum = 0.0;
+        double shiftedSquares = 0.0;
+        double scale = 0.0;  // the largest |x - shift| taken in since the rebuild
+
+        int Length() const { return last - first + 1; }
+        // Cells of the window without value.
+        int Missing() const { return missing; }
+        // The sum of the valid cells.
+        double Sum() const { return shiftedSum + shift * (Length() - missing); }
+        // Sum and sum of squares of (x - Shift()) over the valid cells.
+        double ShiftedSum() const { return shiftedSum; }
+        double ShiftedSquares() const { return shiftedSquares; }
+        double Shift() const { return shift; }
+    };
+
     WindowSums(const TavDrawData* cells, int count) : cells_(cells), count_(count) {}
 
     // Moves the window to the bars first..last (inclusive). Inlined into the per-bar loops of
     // the built-ins, so that the sums stay in registers.
     [[gnu::always_inline]] void MoveTo(int first, int last) {
+        State& s = state_;
         // The common step of a moving window, one bar on: the slide below, without its loops.
-        if (first == first_ + 1 && last == last_ + 1 && last_ >= first_ &&
-            steps_ < std::max(Length(), 4096)) {
-            Remove(first_);
-            Add(last);
-            steps_ += 2;
-            first_ = first;
-            last_ = last;
-            if (static_cast<double>(steps_) * Length() * scale_ * scale_ > 1e3 * shiftedSquares_) {
-                Rebuild(first, last);
-            }
+        if (first == s.first + 1 && last == s.last + 1 && s.last >= s.first &&
+            s.steps < std::max(s.Length(), 4096)) {
+            Remove(s, s.first);
+            Add(s, last);
+            s.steps += 2;
+            s.first = first;
+            s.last = last;
+            if (NeedsRebuild(s)) s = Rebuilt(first, last);
             return;
         }
-        const bool slide = last_ >= first_ && first >= first_ && first <= last_ + 1 &&
-                           last >= last_ && steps_ < std::max(Length(), 4096);
+        const bool slide = s.last >= s.first && first >= s.first && first <= s.last + 1 &&
+                           last >= s.last && s.steps < std::max(s.Length(), 4096);
         if (!slide) {
-            Rebuild(first, last);
+            s = Rebuilt(first, last);
             return;
         }
-        for (int i = first_; i < first; ++i) Remove(i);
-        for (int i = last_ + 1; i <= last; ++i) Add(i);
-        steps_ += (first - first_) + (last - last_);
-        first_ = first;
-        last_ = last;
-        // The rounding so far, about steps * length * scale^2 * 2^-52, must stay below 1e-13 of
-        // the squares the window holds (these bound its sum as well).
-        if (static_cast<double>(steps_) * Length() * scale_ * scale_ > 1e3 * shiftedSquares_) {
-            Rebuild(first, last);
-        }
+        for (int i = s.first; i < first; ++i) Remove(s, i);
+        for (int i = s.last + 1; i <= last; ++i) Add(s, i);
+        s.steps += (first - s.first) + (last - s.last);
+        s.first = first;
+        s.last = last;
+        if (NeedsRebuild(s)) s = Rebuilt(first, last);
     }
-    int Length() const { return last_ - first_ + 1; }
-    // Cells of the window without value.
-    int Missing() const { return missing_; }
-    // The sum of the valid cells.
-    double Sum() const { return shiftedSum_ + shift_ * (Length() - missing_); }
-    // Sum and sum of squares of (x - Shift()) over the valid cells.
-    double ShiftedSum() const { return shiftedSum_; }
-    double ShiftedSquares() const { return shiftedSquares_; }
-    double Shift() const { return shift_; }
+
+    // For every bar i of from..to-1, moves a fresh window of `length` bars to end at i (as
+    // MoveTo(i - length + 1, i) does) and calls emit(i, state). The windows lie inside the
+    // cells (length >= 1, from - length + 1 >= 0, to <= the cell count). The same sums as bar
+    // by bar with MoveTo, with the window kept in registers between the bars.
+    template <class Emit>
+    [[gnu::always_inline]] void Slide(int length, int from, int to, Emit emit) {
+        if (from >= to) return;
+        State s = Rebuilt(from - length + 1, from);
+        emit(from, static_cast<const State&>(s));
+        const int stepsLimit = std::max(length, 4096);
+        for (int i = from + 1; i < to; ++i) {
+            const int first = i - length + 1;
+            if (s.steps < stepsLimit) {
+                RemoveInside(s, s.first);
+                AddInside(s, i);
+                s.steps += 2;
+                s.first = first;
+                s.last = i;
+                if (NeedsRebuild(s)) s = Rebuilt(first, i);
+            } else {
+                s = Rebuilt(first, i);
+            }
+            emit(i, static_cast<const State&>(s));
+        }
+        state_ = s;
+    }
+
+    int Length() const { return state_.Length(); }
+    int Missing() const { return state_.Missing(); }
+    double Sum() const { return state_.Sum(); }
+    double ShiftedSum() const { return state_.ShiftedSum(); }
+    double ShiftedSquares() const { return state_.ShiftedSquares(); }
+    double Shift() const { return state_.Shift(); }
 
   private:
+    // The rounding so far, about steps * length * scale^2 * 2^-52, must stay below 1e-13 of the
+    // squares the window holds (these bound its sum as well).
+    [[gnu::always_inline]] static bool NeedsRebuild(const State& s) {
+        return static_cast<double>(s.steps) * s.Length() * s.scale * s.scale >
+               1e3 * s.shiftedSquares;
+    }
     // Runs often (the rounding bound above is tight for long, quiet windows): the bars outside
     // the cells are counted as missing up front and the rest summed in order, as Add does.
-    void Rebuild(int first, int last) {
-        first_ = first;
-        last_ = last;
-        steps_ = 0;
-        shift_ = 0.0;
+    // Returned by value so that the sliding loops keep their state out of memory.
+    State Rebuilt(int first, int last) const {
+        State s;
+        s.first = first;
+        s.last = last;
         const int lo = std::max(first, 0);
         const int hi = std::min(last, count_ - 1);
         int missing = last >= first ? last - first + 1 : 0;
         if (lo <= hi) missing -= hi - lo + 1;
         for (int i = lo; i <= hi; ++i) {
             if (IsValid(cells_[i].value())) {
-                shift_ = cells_[i].value();
+                s.shift = cells_[i].value();
                 break;
             }
         }
-        const double shift = shift_;
+        const double shift = s.shift;
         double sum = 0.0;
         double squares = 0.0;
         double scale = 0.0;
@@ -237,46 +285,45 @@ class WindowSums {
             squares += x * x;
             scale = std::max(scale, std::fabs(x));
         }
-        missing_ = missing;
-        shiftedSum_ = sum;
-        shiftedSquares_ = squares;
-        scale_ = scale;
+        s.missing = missing;
+        s.shiftedSum = sum;
+        s.shiftedSquares = squares;
+        s.scale = scale;
+        return s;
     }
     [[gnu::always_inline]] double At(int i) const {
         return i >= 0 && i < count_ ? cells_[i].value() : kFormulaNoValue;
     }
-    [[gnu::always_inline]] void Add(int i) {
-        const double v = At(i);
+    [[gnu::always_inline]] static void AddValue(State& s, double v) {
         if (!IsValid(v)) {
-            ++missing_;
+            ++s.missing;
             return;
         }
-        const double x = v - shift_;
-        shiftedSum_ += x;
-        shiftedSquares_ += x * x;
-        scale_ = std::max(scale_, std::fabs(x));
+        const double x = v - s.shift;
+        s.shiftedSum += x;
+        s.shiftedSquares += x * x;
+        s.scale = std::max(s.scale, std::fabs(x));
     }
-    [[gnu::always_inline]] void Remove(int i) {
-        const double v = At(i);
+    [[gnu::always_inline]] static void RemoveValue(State& s, double v) {
         if (!IsValid(v)) {
-            --missing_;
+            --s.missing;
             return;
         }
-        const double x = v - shift_;
-        shiftedSum_ -= x;
-        shiftedSquares_ -= x * x;
+        const double x = v - s.shift;
+        s.shiftedSum -= x;
+        s.shiftedSquares -= x * x;
+    }
+    [[gnu::always_inline]] void Add(State& s, int i) const { AddValue(s, At(i)); }
+    [[gnu::always_inline]] void Remove(State& s, int i) const { RemoveValue(s, At(i)); }
+    // For bars known to lie inside the cells.
+    [[gnu::always_inline]] void AddInside(State& s, int i) const { AddValue(s, cells_[i].value()); }
+    [[gnu::always_inline]] void RemoveInside(State& s, int i) const {
+        RemoveValue(s, cells_[i].value());
     }
 
     const TavDrawData* cells_;
     int count_;
-    int first_ = 0;
-    int last_ = -1;
-    int missing_ = 0;
-    int steps_ = 0;
-    double shift_ = 0.0;
-    double shiftedSum_ = 0.0;
-    double shiftedSquares_ = 0.0;
-    double scale_ = 0.0;  // the largest |x - shift| taken in since the rebuild
+    State state_;
 };
 
 }  // namespace builtins

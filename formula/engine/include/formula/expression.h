@@ -195,7 +195,7 @@ class CExpression : public CExpressionBase {
     // True while this formula is being parsed (a formula that refers to itself).
     bool IsParsing() const { return parsing_; }
     void ResetCompiled();
-    nodElement* GetTree() const { return tree_; }
+    nodElement* GetTree() const { return tree_.get(); }
     // Makes this formula a sub-formula of `parent` holding `tree` (owned from now on).
     void AttachParent(CExpression* parent, nodElement* tree);
 
@@ -277,23 +277,46 @@ class CExpression : public CExpressionBase {
 
   private:
     // Grammar levels.
-    nodElement* ParseStatements();
-    nodElement* ParseComma();
-    nodElement* ParseAssignment();
-    nodElement* ParseOr();
-    nodElement* ParseAnd();
-    nodElement* ParseComparison();
-    nodElement* ParseAdditive();
-    nodElement* ParseMultiplicative();
-    nodElement* ParsePower();
-    nodElement* ParseNot();
-    nodElement* ParseUnary();
-    nodElement* ParsePrimary();
-    nodElement* ParseQuotedReference(int start);
-    nodElement* ResolveName(const std::string& name, int kind, const std::string& lineName,
+    // The levels of binary operators, loosest first; the operands of the last are ParseNot's.
+    enum BinaryLevel : int {
+        kLevelOr,
+        kLevelAnd,
+        kLevelComparison,
+        kLevelAdditive,
+        kLevelMultiplicative,
+        kLevelPower,
+        kBinaryLevels,
+    };
+    // An operator a level found at the parse position (which is now behind it): the node kind
+    // it makes and the error recorded when no operand follows.
+    struct BinaryOperator {
+        uint8_t kind = 0;
+        int error = 0;
+        std::string errorText;
+    };
+    // Whether an operator of the level follows: none, one (the position moved behind it), or
+    // one the language refuses (its error is recorded).
+    enum class OperatorMatch { kNone, kFound, kRefused };
+    using OperatorMatcher = OperatorMatch (CExpression::*)(BinaryOperator* op);
+
+    FormulaTree ParseStatements();
+    FormulaTree ParseComma();
+    FormulaTree ParseAssignment();
+    FormulaTree ParseBinary(int level);
+    OperatorMatch MatchOrOperator(BinaryOperator* op);
+    OperatorMatch MatchAndOperator(BinaryOperator* op);
+    OperatorMatch MatchComparisonOperator(BinaryOperator* op);
+    OperatorMatch MatchAdditiveOperator(BinaryOperator* op);
+    OperatorMatch MatchMultiplicativeOperator(BinaryOperator* op);
+    OperatorMatch MatchPowerOperator(BinaryOperator* op);
+    FormulaTree ParseNot();
+    FormulaTree ParseUnary();
+    FormulaTree ParsePrimary();
+    FormulaTree ParseQuotedReference(int start);
+    FormulaTree ResolveName(const std::string& name, int kind, const std::string& lineName,
                             const std::string& qualifier, bool instrumentQualified,
                             bool periodQualified, int start);
-    nodElement* MakeQualifiedNode(const std::string& qualifier, bool forFunction);
+    FormulaTree MakeQualifiedNode(const std::string& qualifier, bool forFunction);
     // True once this parse (not an enclosing compile) recorded an error: the grammar stops there.
     bool ParseFailed() const;
     void RecordError(int code, std::string_view text = {}, std::string_view second = {});
@@ -312,7 +335,7 @@ class CExpression : public CExpressionBase {
     CExpression* parentFormula_ = nullptr;
     std::string source_;
     int32_t pos_ = 0;
-    nodElement* tree_ = nullptr;
+    FormulaTree tree_;
     std::string name_;
     std::string description_;
     std::string notes_;

@@ -72,14 +72,14 @@ class FormulaObjectRef {
     FormulaObjectRef(const FormulaObjectRef&) = delete;
     FormulaObjectRef& operator=(const FormulaObjectRef&) = delete;
 
-    base::Object* Get() const { return object_; }
+    base::Object* Get() const { return object_.get(); }
     // Deletes the held object and takes `object` in its place.
     void Reset(base::Object* object);
     // Deletes the held object and clears the pointer.
     void Release();
 
   private:
-    base::Object* object_ = nullptr;
+    std::unique_ptr<base::Object> object_;
 };
 
 // The call record of a built-in call (kind 170).
@@ -146,6 +146,18 @@ struct nodElement {
         return kind == kNodeQualified ? static_cast<FormulaObjectRef*>(callRecord) : nullptr;
     }
 };
+
+// Frees a tree: the node, its operands below it, their texts and owned call records.
+void FreeFormulaTree(nodElement* node);
+
+// Owns a whole tree (or a part of one being built), freed as FreeFormulaTree frees it.
+struct FormulaTreeDeleter {
+    void operator()(nodElement* node) const { FreeFormulaTree(node); }
+};
+using FormulaTree = std::unique_ptr<nodElement, FormulaTreeDeleter>;
+
+// A new node of `kind` that takes over both operands.
+FormulaTree MakeFormulaNode(uint8_t kind, FormulaTree left = nullptr, FormulaTree right = nullptr);
 
 // False when either is missing; for a function with a variable argument count (value flag
 // 0x10000000) true when the list holds at least its count, otherwise exactly its count.
