@@ -17,7 +17,7 @@ class ReferenceTest : public BuiltinsTest {};
 // Runs the script and gives its lines by name; empty when it could not run.
 std::map<std::string, std::vector<double>> RunReference(std::string* error) {
     const std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "builtins_reference.py";
+        std::filesystem::path(FORMULA_TEST_SOURCE_DIR) / "builtins_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' 2>&1";
     std::map<std::string, std::vector<double>> lines;
     FILE* pipe = popen(command.c_str(), "r");
