@@ -43,7 +43,7 @@ void OnAlarm(int) {
     _exit(70);
 }
 
-[[maybe_unused]] void OnFatalSignal(int sig) {
+void OnFatalSignal(int sig) {
     SayCurrent(strsignal(sig));
     raise(sig);  // the handler was reset: the default action ends the process
 }
@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     __sanitizer_set_death_callback([] { SayCurrent("sanitizer report"); });
 #endif
     signal(SIGALRM, OnAlarm);
-#ifndef SUITE_FUZZ_HAS_SANITIZER
-    // Without a sanitizer, name the input of a fatal signal ourselves, on a stack of our own so
-    // that a stack overflow is reported too. (A sanitizer reports it, and its handler must stay.)
+    // Name the input of a fatal signal, on a stack of our own so that a stack overflow is named
+    // too. A sanitizer reports the faults itself and its handlers stay; an abort() (a target's
+    // failed check) it leaves to us.
     static char alternateStack[1 << 16];
     stack_t stack{};
     stack.ss_sp = alternateStack;
@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+#ifdef SUITE_FUZZ_HAS_SANITIZER
+    sigaction(SIGABRT, &action, nullptr);
+#else
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
 #endif
     // One input must not take longer than this (seconds); a hang is a finding.
