@@ -22,10 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (parser.Next(&e, awaitingCookie)) {
             if (e.kind == comm::FrameParser::EventKind::kCookieReply) awaitingCookie = false;
             for (size_t i = 0; i < e.length; ++i) sink = sink + e.data[i];
-            if (e.kind == comm::FrameParser::EventKind::kPacket && LooksLikeEnvelope(e.data, e.length)) {
+            if (e.kind == comm::FrameParser::EventKind::kPacket &&
+                LooksLikeEnvelope(e.data, e.length)) {
                 comm::Bytes expanded;
-                if (UnpackEnvelope(e.data, e.length, &expanded)) parser.ReplacePacket(std::move(expanded));
-                for (size_t i = 0; i < parser.bufferLength() + 2; ++i) sink = sink + parser.bufferData()[i];
+                if (UnpackEnvelope(e.data, e.length, &expanded))
+                    parser.ReplacePacket(std::move(expanded));
+                for (size_t i = 0; i < parser.bufferLength() + 2; ++i)
+                    sink = sink + parser.bufferData()[i];
             }
         }
     }

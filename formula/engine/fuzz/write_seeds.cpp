@@ -132,7 +132,8 @@ std::string ForeignRecord() {
     std::string out;
     out += '\x01';  // the foreign form
     out += '\x02';  // two parameter entries
-    for (uint16_t offset : {uint16_t{0}, p1, p2, p1, p2, t1, t2, t3, b4, uint16_t{0}}) PutU16(out, offset);
+    for (uint16_t offset : {uint16_t{0}, p1, p2, p1, p2, t1, t2, t3, b4, uint16_t{0}})
+        PutU16(out, offset);
     return out + body;
 }
 
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
     for (const char* source : kFormulas) {
         // The first byte chooses the bar count (its value modulo 41).
         const char bars[] = {0, 1, 5, 12, 40};
-        Write("formula_compiler", "formula" + std::to_string(i), std::string(1, bars[i % 5]) + source);
+        Write("formula_compiler", "formula" + std::to_string(i),
+              std::string(1, bars[i % 5]) + source);
         ++i;
     }
 
@@ -164,7 +166,8 @@ int main(int argc, char** argv) {
                       FormulaRecord("KDJ", kFormulas[2]) + std::string(1, '\2') + conditionRecord +
                       std::string(1, '\0');
     Write("formula_records", "set", set);
-    Write("formula_records", "one_formula", std::string(1, '\0') + head + FormulaRecord("BOLL", kFormulas[4]));
+    Write("formula_records", "one_formula",
+          std::string(1, '\0') + head + FormulaRecord("BOLL", kFormulas[4]));
     Write("formula_records", "foreign", ForeignRecord());
 
     Write("formula_select_condition", "two_conditions", conditionRecord);

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (body.ParseBodyText(rest) == 0) {
                 ReadBody(body);
                 CPairPacket again;
-                if (again.ParseBodyText(body.BodyText()) != 0 || again.GetKeys() != body.GetKeys()) abort();
+                if (again.ParseBodyText(body.BodyText()) != 0 || again.GetKeys() != body.GetKeys())
+                    abort();
             }
             break;
         }

@@ -1,12 +1,12 @@
 // A packet of the push connection decoded and dispatched as the session dispatches it, into the
 // session's real stores (no window registered); and its quotation, in either form, decoded into
 // a quotation store directly.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <stdlib.h>
 
 #include "base/path.h"
 #include "fuzz/fuzz_input.h"

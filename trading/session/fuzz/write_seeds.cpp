@@ -56,7 +56,8 @@ std::string Zip(const std::vector<std::pair<int, uint32_t>>& fields) {
     std::string bytes;
     for (auto [field, value] : fields) {
         bytes.push_back(static_cast<char>((field << 2) | 1));
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>(value >> shift));
     }
     return Base64Encode(bytes);
 }
@@ -93,15 +94,24 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     gRoot = argv[1];
 
-    const CTradePacket login = Reply("8001", {{"rsp_msg", "登录成功"}, {"session_id", "S1"},
-                                              {"htm_server_list", Table()}, {"alm_menu", List()}});
-    const CTradePacket query = Reply("4101", {{"rsp_msg", "ok"}, {"oper_flag", "1"}, {"fund", "1000.5"}});
-    const CBroadcastPacket quote =
-        Push("onRecvDeferQuotation", {{"instID", "Au(T+D)"}, {"name", "黄金延期"}, {"last", "300.5"},
-                                      {"lastClose", "299"}, {"high", "301"}, {"low", "298"},
-                                      {"volume", "1200"}, {"quoteTime", "10:15:30"}, {"upDownRate", "0.5"}});
+    const CTradePacket login = Reply("8001", {{"rsp_msg", "登录成功"},
+                                              {"session_id", "S1"},
+                                              {"htm_server_list", Table()},
+                                              {"alm_menu", List()}});
+    const CTradePacket query =
+        Reply("4101", {{"rsp_msg", "ok"}, {"oper_flag", "1"}, {"fund", "1000.5"}});
+    const CBroadcastPacket quote = Push("onRecvDeferQuotation", {{"instID", "Au(T+D)"},
+                                                                 {"name", "黄金延期"},
+                                                                 {"last", "300.5"},
+                                                                 {"lastClose", "299"},
+                                                                 {"high", "301"},
+                                                                 {"low", "298"},
+                                                                 {"volume", "1200"},
+                                                                 {"quoteTime", "10:15:30"},
+                                                                 {"upDownRate", "0.5"}});
     const CBroadcastPacket compact =
-        Push("onRecvSpotQuotation", {{"instID", "Au99.99"}, {"sZipBuff", Zip({{4, 30050}, {5, 29900}, {8, 30100}})}});
+        Push("onRecvSpotQuotation",
+             {{"instID", "Au99.99"}, {"sZipBuff", Zip({{4, 30050}, {5, 29900}, {8, 30100}})}});
 
     Write("trading_packet_codec", "reply", std::string(1, '\0') + Unframed(login));
     Write("trading_packet_codec", "push", std::string(1, '\1') + Unframed(quote));
@@ -112,26 +122,40 @@ int main(int argc, char** argv) {
 
     Write("trading_push", "quotations", PushRecord(quote) + PushRecord(compact));
     Write("trading_push", "orders",
-          PushRecord(Push("onRecvRtnSpotOrder", {{"localOrderNo", "L1"}, {"orderNo", "O1"}, {"instID", "Au99.99"},
-                                                  {"buyOrSell", "b"}, {"price", "300"}, {"amount", "2"},
-                                                  {"remainAmount", "2"}, {"status", "o"}})) +
-              PushRecord(Push("onRecvRtnSpotMatch", {{"localOrderNo", "L1"}, {"orderNo", "O1"}, {"matchNo", "M1"},
-                                                      {"instID", "Au99.99"}, {"price", "300"}, {"volume", "2"}})) +
-              PushRecord(Push("onRecvRtnDeferOrderCancel", {{"localOrderNo", "L2"}, {"offSetFlag", "0"}})));
-    Write("trading_push", "system",
-          PushRecord(Push("onSysInit", {{"exch_date", "20240105"}, {"sys_date", "20240105"}})) +
-              PushRecord(Push("onSysStatChange", {{"m_sys_stat", "1"}, {"exch_date", "20240105"}})) +
-              PushRecord(Push("onNewBourseBulletin", {{"seq_no", "1"}, {"title", "通知"}})) +
-              PushRecord(Push("onCustRiskDegreeChange", {{"risk_degree1", "0.8"}})) +
-              PushRecord(Push("onRecvRtnDeferInstStateUpdate", {{"instID", "Au(T+D)"}, {"tradeState", "2"}})));
-    Write("trading_push", "force_logout", PushRecord(Push("onForceLogout", {{"rsp_msg", "重复登录"}})));
+          PushRecord(Push("onRecvRtnSpotOrder", {{"localOrderNo", "L1"},
+                                                 {"orderNo", "O1"},
+                                                 {"instID", "Au99.99"},
+                                                 {"buyOrSell", "b"},
+                                                 {"price", "300"},
+                                                 {"amount", "2"},
+                                                 {"remainAmount", "2"},
+                                                 {"status", "o"}})) +
+              PushRecord(Push("onRecvRtnSpotMatch", {{"localOrderNo", "L1"},
+                                                     {"orderNo", "O1"},
+                                                     {"matchNo", "M1"},
+                                                     {"instID", "Au99.99"},
+                                                     {"price", "300"},
+                                                     {"volume", "2"}})) +
+              PushRecord(Push("onRecvRtnDeferOrderCancel",
+                              {{"localOrderNo", "L2"}, {"offSetFlag", "0"}})));
+    Write(
+        "trading_push", "system",
+        PushRecord(Push("onSysInit", {{"exch_date", "20240105"}, {"sys_date", "20240105"}})) +
+            PushRecord(Push("onSysStatChange", {{"m_sys_stat", "1"}, {"exch_date", "20240105"}})) +
+            PushRecord(Push("onNewBourseBulletin", {{"seq_no", "1"}, {"title", "通知"}})) +
+            PushRecord(Push("onCustRiskDegreeChange", {{"risk_degree1", "0.8"}})) +
+            PushRecord(Push("onRecvRtnDeferInstStateUpdate",
+                            {{"instID", "Au(T+D)"}, {"tradeState", "2"}})));
+    Write("trading_push", "force_logout",
+          PushRecord(Push("onForceLogout", {{"rsp_msg", "重复登录"}})));
 
     // The first byte chooses the form (modulo 10): even forms go to the shared reply decoder,
     // odd ones to the risk server's.
     const std::string inner = Unframed(query);
     for (int form = 0; form < 8; ++form) {
         const std::string packet = form < 2 ? query.Encode() : inner;
-        Write("trading_reply", "form" + std::to_string(form), std::string(1, static_cast<char>(form)) + packet);
+        Write("trading_reply", "form" + std::to_string(form),
+              std::string(1, static_cast<char>(form)) + packet);
     }
     Write("trading_reply", "raw_packed", std::string(1, '\x08') + "0000000" + inner);
     return 0;
