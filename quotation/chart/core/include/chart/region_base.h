@@ -1,0 +1,14 @@
+// What chart objects use of the page regions that hold them: the region base with its notice of
+// a moved child. The regions themselves are built on this elsewhere.
+#pragma once
+
+#include "chart/drawing_object.h"
+
+class CCutBase : public CQXDrawObj {
+    BASE_RUNTIME_CLASS_ABSTRACT(CCutBase, CQXDrawObj)
+
+  public:
+    using CQXDrawObj::CQXDrawObj;
+    // Told with 0 when a bar series it owns is cleared.
+    virtual void OnSeriesCleared(int) {}
+};
