@@ -9,6 +9,4 @@ class CCutBase : public CQXDrawObj {
 
   public:
     using CQXDrawObj::CQXDrawObj;
-    // Told with 0 when a bar series it owns is cleared.
-    virtual void OnSeriesCleared(int) {}
 };
