@@ -86,5 +86,3 @@ void BM_LoadPage500(benchmark::State& state) {
 BENCHMARK(BM_LoadPage500);
 
 }  // namespace
-
-BENCHMARK_MAIN();
