@@ -98,8 +98,10 @@ TEST_F(FrameHostTest, CurrentHostAndTheMainWindowsAnswer) {
         }
     } main;
     ASSERT_TRUE(main.CreateEx(0, nullptr, "main", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
+    std::unique_ptr<ui::WinApp> own;
+    if (!ui::GetApp()) own = std::make_unique<ui::WinApp>("ChartTests");
     ui::WinApp* app = ui::GetApp();
-    if (!app) GTEST_SKIP() << "no application object";
+    ASSERT_NE(app, nullptr);
     ui::Window* saved = app->m_pMainWnd;
     app->m_pMainWnd = &main;
     EXPECT_EQ(GetBaseMainFrame(nullptr), &other);
