@@ -6,16 +6,16 @@
 #include "base/archive.h"
 #include "chart/chart_object.h"
 #include "chart/frame_host.h"
+#include "chart/public_data.h"
 #include "chart/region_base.h"
 #include "common/stock_user_info.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 
 namespace {
-// The chart background when the display settings are not reachable.
-ui::COLORREF g_background = 0x000000;
-
 uint16_t g_panelWord = 0;
+
+constexpr int16_t kChartBackgroundItem = 4;
 
 // Bit of a right-panel id in the panel word, -1 for an unknown id.
 int PanelBit(int panelId) {
@@ -37,8 +37,7 @@ int PanelBit(int panelId) {
 }
 }  // namespace
 
-void SetChartBackgroundColor(ui::COLORREF color) { g_background = color; }
-ui::COLORREF GetChartBackgroundColor() { return g_background; }
+ui::COLORREF CQXView::GetBackgroundColor() { return GetPublicData()->GetColor(kChartBackgroundItem); }
 
 CreatedDrawObjInfo::~CreatedDrawObjInfo() {
     if (owned) delete object;
@@ -96,8 +95,8 @@ void CQXView::SetPeriodKind(int period) {
     if (IsMultiPageMode())
         high = 1;
     else
-        high = ((pageSource_.mode >> 16) & 0xFF00) | 3;
-    pageSource_.mode = (high << 16) | (uint32_t(period) & 0xFFFF);
+        high = ((uint32_t(pageSource_.kind) >> 16) & 0xFF00) | 3;
+    pageSource_.kind = int32_t((high << 16) | (uint32_t(period) & 0xFFFF));
 }
 
 int CQXView::GetNextPeriodKind(int period) const {
@@ -141,7 +140,7 @@ void CQXView::FreePageStockList() {
 void CQXView::DrawBackground(ui::DC* dc, const ui::Rect& rect) {
     if (!dc || dc->IsPrinting()) return;
     const ui::Rect r = rect.IsRectEmpty() ? viewRect_ : rect;
-    ui::Brush brush(GetChartBackgroundColor());
+    ui::Brush brush(GetBackgroundColor());
     dc->FillRect(r, brush);
 }
 
@@ -170,7 +169,7 @@ CreatedDrawObjInfo* CQXView::FindCreatedInfo(CreatedInfoArray* array, const CQXB
     auto search = [&](CreatedInfoArray* a) -> CreatedDrawObjInfo* {
         if (!a) return nullptr;
         for (auto& info : *a)
-            if ((object && info->object == object) || (source && info->source == *source))
+            if ((object && info->object == object) || (source && SameSource(info->source, *source)))
                 return info.get();
         return nullptr;
     };
@@ -231,7 +230,7 @@ RequestPacket CQXView::MakeRequestPacket(StockUserInfo** instrument, int kind, i
 }
 
 bool CQXView::AcceptsPageCode(const StockSourceItem* source) const {
-    return source && (source->pageCode == 36 || source->pageCode == 105);
+    return source && (source->word == 36 || source->word == 105);
 }
 
 void CQXView::SetOption(uint32_t bits, bool repaint) {

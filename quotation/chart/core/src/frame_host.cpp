@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "chart/chart_view.h"
-#include "common/block_file.h"
+#include "chart/public_data.h"
 #include "common/stock_user_info.h"
 #include "qdata/qx_disk.h"
 #include "ui/message_queue.h"
@@ -68,11 +68,11 @@ StockUserInfo* CQXBaseMainFrame::GetStockList(const StockSourceItem* source, int
     if (count) *count = 0;
     if (!source) return nullptr;
     const uint16_t market = source->code.marketType;
-    const uint32_t kind = source->mode & 0xF00;
+    const uint32_t kind = uint32_t(source->kind) & 0xF00;
     if (kind == 0x700) return nullptr;
     if (kind == 0x100) {
-        if (source->markets[0] > 0 && list) {
-            for (int i = 0; i < 12 && source->markets[i] > 0; ++i)
+        if (int16_t(source->markets[0]) > 0 && list) {
+            for (int i = 0; i < 12 && int16_t(source->markets[i]) > 0; ++i)
                 ListMarket(uint16_t(source->markets[i]), list, nullptr);
             if (count) *count = int(list->size());
             return nullptr;
@@ -90,7 +90,8 @@ StockUserInfo* CQXBaseMainFrame::GetStockList(const StockSourceItem* source, int
         char name[sizeof source->name + 1] = {};
         std::memcpy(name, source->name, sizeof source->name);
         if (list && name[0]) {
-            const int n = LoadBlockFile(list, name);
+            const int n = GetPublicData()->FillListFromBlockFile(list, name, false, CodeInfo(),
+                                                                 nullptr, nullptr);
             if (count) *count = n;
         }
         return nullptr;

@@ -128,8 +128,8 @@ std::string TempPath(const char* name) {
 
 void FillPage(CQXView& view, std::vector<std::unique_ptr<CQXBase>>& keep, int n) {
     StockSourceItem source;
-    source.pageCode = 36;
-    source.mode = 0x00030006;
+    source.word = 36;
+    source.kind = 0x00030006;
     source.code = CodeInfo(0x6101, "AUTD");
     view.SetPageParam(source);
     view.SetLayoutKind(5);
@@ -158,7 +158,7 @@ TEST(PageFile, WrittenPageReadsBackIdentical) {
     ASSERT_TRUE(LoadPageFile(path, second, &error)) << error;
     EXPECT_EQ(second.GetLayoutKind(nullptr), 5);
     EXPECT_EQ(second.GetSavedLayout(), 2);
-    EXPECT_TRUE(*second.GetPageParam() == *first.GetPageParam());
+    EXPECT_TRUE(SameSource(*second.GetPageParam(), *first.GetPageParam()));
     ASSERT_EQ(second.GetObjectList().size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
         CQXBase* a = first.GetObjectList()[i];

@@ -44,7 +44,7 @@ class FrameHostTest : public ::testing::Test {
 TEST_F(FrameHostTest, MarketsOfASourceAreListedInOrderUpToTheFirstZero) {
     CQXBaseMainFrame host;
     StockSourceItem source;
-    source.mode = 0x100;
+    source.kind = 0x100;
     source.code = CodeInfo(0x1201, "000651");
     source.markets[0] = 0x1101;
     source.markets[1] = 0x1201;
@@ -70,7 +70,7 @@ TEST_F(FrameHostTest, OneMarketWithThePositionOfTheSourcesCode) {
     int none = 9;
     EXPECT_EQ(host.GetStockList(nullptr, &none, &list, nullptr), nullptr);
     EXPECT_EQ(none, 0);
-    source.mode = 0x700;
+    source.kind = 0x700;
     EXPECT_EQ(host.GetStockList(&source, &count, &list, nullptr), nullptr);
     EXPECT_EQ(count, 0);
 }
@@ -113,9 +113,9 @@ TEST(FrameHostServices, DiskStoreIsMadeOnce) {
     EXPECT_NE(GetDiskStore(), nullptr);
     EXPECT_EQ(GetDiskStore(), GetDiskStore());
     StockSourceItem source;
-    source.pageCode = 96;
+    source.word = 96;
     SetGlobalStockSource(source);
-    EXPECT_EQ(GetGlobalStockSource().pageCode, 96u);
+    EXPECT_EQ(GetGlobalStockSource().word, 96u);
     EXPECT_EQ(FindStockOrCurrent(nullptr, 0), nullptr);  // no current code yet
 }
 

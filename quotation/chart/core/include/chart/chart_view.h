@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/chart_object.h"
+#include "chart/key_manager.h"
 #include "chart/page_source.h"
 #include "ui/types.h"
 
@@ -58,10 +59,10 @@ enum class RegionSlot : int {
     Count
 };
 
-class CQXView {
+class CQXView : public CKeyManager {
   public:
     CQXView();
-    virtual ~CQXView();
+    ~CQXView() override;
     CQXView(const CQXView&) = delete;
     CQXView& operator=(const CQXView&) = delete;
 
@@ -77,7 +78,7 @@ class CQXView {
     virtual StockSourceItem* GetPageParam() { return &pageSource_; }
     virtual StockSourceItem GetCurrentPageSource();
     virtual void SetPeriodKind(int period);
-    virtual int GetPeriodKind() const { return int(pageSource_.mode & 0xFF); }
+    virtual int GetPeriodKind() const { return int(pageSource_.kind & 0xFF); }
     virtual int GetNextPeriodKind(int period) const;
     virtual int GetPrevPeriodKind(int period) const;
     virtual void GetViewRect(ui::Rect*) {}
@@ -177,6 +178,8 @@ class CQXView {
     static bool IsPanelOn(int panelId, const CQXView* view);
     static void SetPanel(int panelId, bool on);
     static uint16_t& PanelWord();
+    // The chart background: colour item 4 of the display settings.
+    static ui::COLORREF GetBackgroundColor();
 
   protected:
     uint32_t drawTool_ = 0;
@@ -199,7 +202,3 @@ class CQXView {
     int8_t showRightTitles_ = 1;
     CQXBaseMainFrame* frame_ = nullptr;
 };
-
-// The chart background (colour item 4 of the display settings) that DrawBackground fills with.
-void SetChartBackgroundColor(ui::COLORREF color);
-ui::COLORREF GetChartBackgroundColor();
