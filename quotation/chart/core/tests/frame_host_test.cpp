@@ -11,34 +11,17 @@
 #include "ui/test_driver.h"
 #include "ui/win_app.h"
 #include "ui/window.h"
+#include "test_markets.h"
 
 namespace {
 
 class FrameHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        AddMarket(0x1100, 0x1101, {"600000", "600036", "600519"});
-        AddMarket(0x1200, 0x1201, {"000002", "000651"});
+        AddTestMarket(0x1100, 0x1101, {"600000", "600036", "600519"});
+        AddTestMarket(0x1200, 0x1201, {"000002", "000651"});
     }
     void TearDown() override { FreeAllBourses(); }
-    static void AddMarket(int16_t bourseCode, uint16_t market, std::vector<const char*> codes) {
-        auto bourse = std::make_unique<CQXBourseInfo>(bourseCode);
-        StockArray* array = bourse->PrepareInstruments(int(codes.size()));
-        for (size_t i = 0; i < codes.size(); ++i) {
-            (*array)[i]->codeInfo = CodeInfo(market, codes[i]);
-            bourse->AddToMaps(codes[i], codes[i], "", int(i));
-        }
-        bourse->SetStockCount(int(codes.size()));
-        bourse->image.typeCount = 2;
-        for (int t = 0; t < 2; ++t) {
-            MarketTypeInfo& type = bourse->image.types[t];
-            std::strcpy(type.name, "A");
-            type.marketType = uint16_t(bourseCode | t);
-            type.stockCount = int16_t(codes.size());
-            type.firstPos = 0;
-        }
-        ASSERT_EQ(RegisterBourseInfo(bourse), 1);
-    }
 };
 
 TEST_F(FrameHostTest, MarketsOfASourceAreListedInOrderUpToTheFirstZero) {

@@ -158,6 +158,18 @@ class CQXView : public CKeyManager {
                               bool notifyFrame, int c, bool forceTrend);
     virtual void ShowTechAnalysisPage(StockUserInfo* instrument, int flag);
     virtual void ShowTrendPage(StockUserInfo* instrument);
+    virtual void ShowIndexTrendPage(StockUserInfo* instrument);
+    virtual void ShowIndexADLPage(StockUserInfo* instrument);
+    virtual void ShowMulIndexPage(RegionSlot slot, StockUserInfo* instrument);
+    virtual void ShowIndexComparePage(StockUserInfo* instrument);
+    virtual int ShowRightManagerPage(StockUserInfo* instrument);
+    virtual void ShowBasicInfoPage(StockUserInfo* instrument);
+    virtual void ShowStarFieldPage(const StockSourceItem* source);
+    virtual int ShowGannPage(const StockSourceItem* source);
+    // The pages routed to the page views that show them (slots 132 to 144); the default shows
+    // nothing.
+    virtual CQXBase* ShowPageHook(int /*slot*/, const StockSourceItem*) { return nullptr; }
+    virtual CQXBase* PreparePage() { return nullptr; }
     virtual void SetViewRect(const ui::Rect& rect);
     virtual void SerializeLayout(base::Archive& ar);
     virtual void SerializePageObject(base::Archive& ar);
