@@ -11,6 +11,9 @@
 #include "ui/gdi.h"
 #include "ui/messages.h"
 #include "ui/message_box.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/message_queue.h"
 #include "ui/window.h"
 
 namespace {
@@ -181,13 +184,41 @@ int CQXBase::CommitDrag(const ui::Rect& moved, const ui::Rect& start) {
     return 1;
 }
 
-int CQXBase::OnLButtonDown(unsigned, int, int, CQXView*) {
-    // The drag loop runs in the views that host draggable objects; the base only answers
-    // whether there is anything to drag.
-    if (!IsVisible()) return 0;
+int CQXBase::OnLButtonDown(unsigned, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : GetView();
     ui::Rect bounds;
-    if (!GetDragBounds(&bounds, 0, 0)) return 0;
-    return 0;
+    if (!IsVisible() || !GetDragBounds(&bounds, x, y) || !v || !v->GetSafeHwnd()) return 0;
+    const ui::HWND hwnd = v->GetSafeHwnd();
+    ui::ClipCursor(&bounds);
+    ui::SetCapture(hwnd);
+    const ui::Rect start = rect_;
+    ui::Rect moved = start;
+    {
+        ui::ClientDC dc(hwnd);
+        // A frame as thick as the rectangle inverts all of it.
+        const ui::Size thick(start.Width(), start.Height());
+        dc.DrawDragRect(moved, thick, nullptr, thick);
+        ui::MSG msg;
+        while (ui::GetCapture() == hwnd && ui::GetMessage(&msg, 0, 0, 0)) {
+            if ((msg.message == ui::WM_KEYDOWN && msg.wParam == ui::WPARAM(ui::VK_ESCAPE)) ||
+                msg.message == ui::WM_LBUTTONUP || msg.message == ui::WM_RBUTTONDOWN)
+                break;
+            if (msg.message != ui::WM_MOUSEMOVE) {
+                ui::DispatchMessage(&msg);
+                continue;
+            }
+            const int dx = kind_ == 1 ? 0 : ui::GET_X_LPARAM(msg.lParam) - x;
+            const int dy = kind_ == 0 ? 0 : ui::GET_Y_LPARAM(msg.lParam) - y;
+            ui::Rect next = start;
+            next.OffsetRect(dx, dy);
+            dc.DrawDragRect(next, thick, &moved, thick);
+            moved = next;
+        }
+        dc.DrawDragRect(moved, thick, nullptr, thick);  // inverting again takes the image away
+    }
+    if (ui::GetCapture() == hwnd) ui::ReleaseCapture();
+    ui::ClipCursor(nullptr);
+    return CommitDrag(moved, start);
 }
 
 std::string CQXBase::GetSavePath() const { return GetAppSubDirectory(1); }

@@ -10,6 +10,13 @@
 #include "chart/drawing_object.h"
 #include "chart/page_file.h"
 #include "chart/region_base.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/styles.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -214,6 +221,69 @@ TEST(PageFile, DamagedPageIsRefusedAndTheShowingPageStays) {
         EXPECT_TRUE(showing.CreatedObjects().empty());
     }
     base::File::Remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+// A view over a real window, so that the drag loop can capture the mouse.
+class WindowView : public CQXView {
+  public:
+    explicit WindowView(ui::HWND hwnd) : hwnd_(hwnd) {}
+    ui::HWND GetSafeHwnd() const override { return hwnd_; }
+
+  private:
+    ui::HWND hwnd_;
+};
+
+class MovedRegion : public CCutBase {
+  public:
+    void OnChildMoved(CQXBase* child) override { moved.push_back(child); }
+    std::vector<CQXBase*> moved;
+};
+
+struct DragCase {
+    int8_t kind;
+    std::vector<std::pair<int, int>> moves;  // mouse positions before the end
+    unsigned end;                            // WM_KEYDOWN (Escape) or WM_LBUTTONUP
+    int answer;
+    ui::Rect result;
+};
+
+TEST(ChartObjectDrag, DragLoopMovesByTheMouseAndEscapeCommits) {
+    ui::test::InitHeadless();
+    ui::Window window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 300, 200,
+                                0, 0));
+    const ui::HWND hwnd = window.GetSafeHwnd();
+    const DragCase cases[] = {
+        {1, {{25, 40}, {30, 60}}, ui::WM_KEYDOWN, 1, ui::Rect(10, 50, 50, 70)},  // vertical only
+        {0, {{25, 40}}, ui::WM_LBUTTONUP, 1, ui::Rect(15, 10, 55, 30)},          // horizontal only
+        {2, {{25, 40}}, ui::WM_LBUTTONUP, 1, ui::Rect(15, 30, 55, 50)},
+        {2, {}, ui::WM_KEYDOWN, 0, ui::Rect(10, 10, 50, 30)},  // Escape before any move
+    };
+    for (const DragCase& c : cases) {
+        WindowView view(hwnd);
+        MovedRegion region;
+        CQXDrawObj object(ui::Rect(10, 10, 50, 30));  // the base alone does not move its rectangle
+        object.SetView(&view);
+        object.SetKind(c.kind);
+        object.SetParentCut(&region);
+        for (auto [x, y] : c.moves)
+            ui::PostMessage(hwnd, ui::WM_MOUSEMOVE, ui::MK_LBUTTON, ui::MAKELPARAM(uint16_t(x), uint16_t(y)));
+        ui::PostMessage(hwnd, c.end, c.end == ui::WM_KEYDOWN ? ui::VK_ESCAPE : 0, 0);
+        EXPECT_EQ(object.OnLButtonDown(ui::MK_LBUTTON, 20, 20, &view), c.answer);
+        EXPECT_EQ(object.GetRect(), c.result);
+        EXPECT_EQ(region.moved.size(), size_t(c.answer));
+        EXPECT_EQ(ui::GetCapture(), 0u);
+    }
+    // Hidden objects are not dragged.
+    WindowView view(hwnd);
+    CQXBase hidden(ui::Rect(10, 10, 50, 30));
+    hidden.AddStyle(kStyleZoomHidden);
+    EXPECT_EQ(hidden.OnLButtonDown(0, 20, 20, &view), 0);
+    window.DestroyWindow();
 }
 
 }  // namespace

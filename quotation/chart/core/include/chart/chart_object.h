@@ -208,7 +208,7 @@ class CQXBase : public base::Object, public CQXSuperAsk, public CQXHelpID {
   protected:
     void InitMembers();
     void SetVisibleByte(int8_t value) { visible_ = value; }
-    // The drag loop's rectangle test hook: the moved rectangle, committed as the Part says.
+    // Ends a drag: a moved rectangle is laid out and reported to the parent region (1).
     int CommitDrag(const ui::Rect& moved, const ui::Rect& start);
 
     ui::Rect rect_;
