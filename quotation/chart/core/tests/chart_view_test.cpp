@@ -130,7 +130,10 @@ TEST(ChartView, LayoutAndPageObjectRoundTrip) {
 }
 
 TEST(ChartView, BackgroundTakesColourItemFourExceptWhenPrinting) {
-    GetPublicData()->InitDefaultColorsAndFonts();
+    ColorProperty& item = GetPublicData()->colors[4];
+    const ColorProperty saved = item;
+    item.id = 4;
+    item.colour = 0x00332211;
     const ui::COLORREF background = CQXView::GetBackgroundColor();
     CQXView view;
     view.SetViewRect(ui::Rect(0, 0, 8, 8));
@@ -141,11 +144,13 @@ TEST(ChartView, BackgroundTakesColourItemFourExceptWhenPrinting) {
     dc.SelectObject(bitmap);
     dc.FillSolidRect(ui::Rect(0, 0, 8, 8), 0x123456);
     view.DrawBackground(&dc, ui::Rect());
+    EXPECT_EQ(background, 0x00332211u);
     EXPECT_EQ(dc.GetPixel(4, 4), background);
     dc.FillSolidRect(ui::Rect(0, 0, 8, 8), 0x123456);
     dc.SetPrinting(true);
     view.DrawBackground(&dc, ui::Rect());
     EXPECT_EQ(dc.GetPixel(4, 4), 0x123456u);
+    item = saved;
 }
 
 }  // namespace
