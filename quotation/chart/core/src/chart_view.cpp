@@ -8,6 +8,7 @@
 #include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "chart/region_base.h"
+#include "common/market_rules.h"
 #include "common/stock_user_info.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -227,6 +228,54 @@ RequestPacket CQXView::MakeRequestPacket(StockUserInfo** instrument, int kind, i
         return nullptr;
     }
     return pageObject_->MakeRequestPacket(instrument, kind, length, flag, list, packets, lengths);
+}
+
+int CQXView::AddCurrentObject(std::vector<StockUserInfo*>* array) {
+    if (!array) return 0;
+    array->push_back(GetCurrentStockRecord());
+    return int(array->size());
+}
+
+CCutBase* CQXView::GetTechRegion(int kind) const {
+    if (kind != 4 && kind != 5) return nullptr;
+    const int i = int(RegionSlot::TechAnalysis);
+    return regions_[i] ? regions_[i] : borrowed_[i];
+}
+
+bool CQXView::IsCurrentRegion(const CCutBase* region) const {
+    auto current = [this](RegionSlot slot) {
+        return regions_[int(slot)] ? regions_[int(slot)] : borrowed_[int(slot)];
+    };
+    switch (layoutKind_) {
+        case 3: return region == current(RegionSlot::Trend);
+        case 4:
+        case 5: return region == current(RegionSlot::TechAnalysis);
+        case 6:
+        case 9: return region == current(RegionSlot::IndexTrend);
+        case 7: return region == current(RegionSlot::IndexAdl);
+        default: return region == nullptr;
+    }
+}
+
+bool CQXView::IsPageObject(const CQXBase* a, const CQXBase* b, const CQXBase* object) const {
+    const CQXBase* o = object ? object : pageObject_;
+    return o == a || o == b;
+}
+
+void CQXView::SetPageCode(int indexType) {
+    if (!frame_) return;
+    pageSource_.word = indexType;
+    if (StockUserInfo* index = FindIndexStock(indexType)) pageSource_.code = index->codeInfo;
+}
+
+int CQXView::LineCommand(int n) {
+    if (n < 0 || n > 5 || !pageObject_ || !pageObject_->IsKindOfSelf()) return 0;
+    return pageObject_->DoLineCommand(this, n % 3, n / 3);
+}
+
+void CQXView::ShowRightTitles(bool show) {
+    if (CCutBase* manager = GetRightManager()) manager->ShowTitle(show);
+    showRightTitles_ = show ? 1 : 0;
 }
 
 bool CQXView::AcceptsPageCode(const StockSourceItem* source) const {

@@ -65,7 +65,10 @@ int CQXView::ShowStockPage(const StockSourceItem* given, bool withInstrument, bo
     if (!given) return 0;
     StockSourceItem source = *given;
     BeforeShowPage(&source, withInstrument, notifyFrame, c);
-    if (!IsLayoutFlag(2)) PlacePageTitle(0);
+    if (!IsLayoutFlag(2)) {
+        PlacePageTitle(0);
+        if (frame_) frame_->HideHistoryWindow();
+    }
     if (!frame_) return 0;
     uint32_t code = uint32_t(source.word);
     StockUserInfo* instrument = nullptr;

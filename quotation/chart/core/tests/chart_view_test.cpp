@@ -154,3 +154,31 @@ TEST(ChartView, BackgroundTakesColourItemFourExceptWhenPrinting) {
 }
 
 }  // namespace
+
+namespace {
+
+class LineObject : public CQXDrawObj {
+  public:
+    int DoLineCommand(CQXView*, int n, int flag) override {
+        calls.push_back(n * 10 + flag);
+        return 1;
+    }
+    std::vector<int> calls;
+};
+
+TEST(ChartView, LineCommandsReachThePageObject) {
+    CQXView view;
+    EXPECT_EQ(view.LineCommand(0), 0);  // no page object
+    LineObject page;
+    view.SetPageObject(&page);
+    for (int n = 0; n < 6; ++n) view.LineCommand(n);
+    EXPECT_EQ(page.calls, (std::vector<int>{0, 10, 20, 1, 11, 21}));
+    EXPECT_TRUE(view.IsPageObject(&page, nullptr, nullptr));
+    EXPECT_FALSE(view.IsPageObject(nullptr, nullptr, &page));
+    EXPECT_TRUE(view.IsCurrentRegion(nullptr));  // layout kind 0
+    EXPECT_EQ(view.GetTechRegion(4), nullptr);
+    view.SetLastMouseMessage(0x0201);
+    EXPECT_TRUE(view.IsLastMouseMessage(0x0201));
+}
+
+}  // namespace

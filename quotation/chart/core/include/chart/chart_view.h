@@ -134,8 +134,12 @@ class CQXView : public CKeyManager {
     virtual StockUserInfo* GetCurrentStock();
     virtual void SetCurrentStock(StockUserInfo* instrument);
     virtual StockUserInfo* GetCurrentStockRecord() { return GetCurrentStock(); }
+    virtual int AddCurrentObject(std::vector<StockUserInfo*>* array);
     virtual StockUserInfo* GetSelectedStock() { return nullptr; }
+    virtual CCutBase* GetRightManager() const { return regions_[int(RegionSlot::RightManager)]; }
     virtual CQXBase* GetPageObject() const { return pageObject_; }
+    // Layout kinds 4 and 5: the own technical-analysis region, else the borrowed one.
+    virtual CCutBase* GetTechRegion(int kind) const;
     virtual void RefreshPage(int, int, int, int, int) {}
     // The page object's request packet, none without a page object.
     virtual RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
@@ -146,6 +150,8 @@ class CQXView : public CKeyManager {
     virtual void SetSavedLayout(int value) { savedLayout_ = value; }
     virtual int GetSavedLayout() const { return savedLayout_; }
     virtual bool AcceptsPageCode(const StockSourceItem* source) const;
+    virtual bool IsCurrentRegion(const CCutBase* region) const;
+    virtual bool IsPageObject(const CQXBase* a, const CQXBase* b, const CQXBase* object) const;
     virtual uint32_t TestOption(uint32_t bits) const { return options_ & bits; }
     virtual void SetOption(uint32_t bits, bool repaint);
     virtual void ClearOption(uint32_t bits, bool repaint);
@@ -170,6 +176,10 @@ class CQXView : public CKeyManager {
     // nothing.
     virtual CQXBase* ShowPageHook(int /*slot*/, const StockSourceItem*) { return nullptr; }
     virtual CQXBase* PreparePage() { return nullptr; }
+    // With a frame: the page code becomes the index type and the page takes that index's code.
+    virtual void SetPageCode(int indexType);
+    // Line commands 0 to 5 of the page object: (view, 0..2, flag 0) and (view, 0..2, flag 1).
+    virtual int LineCommand(int n);
     virtual void SetViewRect(const ui::Rect& rect);
     virtual void SerializeLayout(base::Archive& ar);
     virtual void SerializePageObject(base::Archive& ar);
@@ -177,6 +187,9 @@ class CQXView : public CKeyManager {
 
     // Non-virtual.
     void SetFrame(CQXBaseMainFrame* frame) { frame_ = frame; }
+    bool IsLastMouseMessage(uint32_t message) const { return lastMouseMessage_ == message; }
+    void SetLastMouseMessage(uint32_t message) { lastMouseMessage_ = message; }
+    void ShowRightTitles(bool show);
     CQXBaseMainFrame* GetFrame() const { return frame_; }
     void SetPageObject(CQXBase* object) { pageObject_ = object; }
     void FreePageStockList();
@@ -198,6 +211,7 @@ class CQXView : public CKeyManager {
     StockSourceItem pageSource_;
     std::vector<CQXBase*> objects_;  // drawing order, not owned
     std::vector<CQXBase*> second_;
+    uint32_t lastMouseMessage_ = 0;
     std::unique_ptr<std::vector<StockUserInfo*>> pageStocks_;
     int16_t pageStockIndex_ = -1;
     CCutBase* regions_[int(RegionSlot::Count)] = {};

@@ -62,6 +62,8 @@ class CQXBaseMainFrame : public CStockManager {
     // The frame's one packet sender (the page frame sends on its quote connection); the data
     // stays the caller's. The default sends nothing.
     virtual int SendQuotePacket(const uint8_t*, int, uint32_t, int) { return 0; }
+    // Hides the history-review window when it shows (the page frame has it).
+    virtual void HideHistoryWindow() {}
 
     // The most recently constructed host, null after any host was destroyed.
     static CQXBaseMainFrame* GetCurrentHost();
