@@ -118,6 +118,14 @@ void CSSplitter::Layout(int position) {
         first_->MoveWindow(c.left, c.top, c.Width(), std::max(0, bottomTop - kSplitterBarWidth));
 }
 
+void CSSplitter::SetMinSize(int size, bool first) {
+    (first ? firstMin_ : secondMin_) = size;
+    if (!m_hWnd) return;
+    ui::Rect c;
+    GetClientRect(&c);
+    SendMessage(ui::WM_SIZE, ui::SIZE_RESTORED, ui::MAKELPARAM(c.Width(), c.Height()));
+}
+
 void CSSplitter::ShowBottomOnly() {
     if (vertical_ || !second_) return;
     bottomOnly_ = true;

@@ -1,4 +1,5 @@
-// The main window: the idle count, the screen lock and its password, and leaving.
+// The main window: its account strip, tab areas and status bar, the idle count, the screen lock
+// and its password, and leaving.
 #include "trading/shell/main_dialog.h"
 
 #include <string>
@@ -116,6 +117,75 @@ TEST_F(MainDialogTest, LockTakesOnlyTheLoginPasswordAndLeavingAsksFirst) {
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(server_->RequestsOf("8002").size(), 1u);
+}
+
+ui::Rect WindowRectOf(ui::HWND hwnd) {
+    ui::Rect r;
+    ui::GetWindowRect(hwnd, &r);
+    return r;
+}
+
+TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
+    DirectLoginMain dlg;
+    InputScript script;
+    ui::Rect orderBefore;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd), PictureDir() + "main_window.png");
+            CCustomInfoEx* strip = dlg.AccountStrip();
+            CHJStatusBar* status = dlg.StatusBar();
+            ASSERT_TRUE(strip && status);
+            EXPECT_EQ(strip->GetDlgCtrlID(), kAccountStripId);
+            EXPECT_EQ(status->GetDlgCtrlID(), kStatusBarId);
+            ASSERT_TRUE(strip->IsWindowVisible());
+            ASSERT_TRUE(status->IsWindowVisible());
+            ASSERT_EQ(status->Panes().size(), 5u);
+            EXPECT_EQ(status->Panes()[0].text, "交易日期：2024-01-02");
+            ASSERT_GE(strip->Cells().size(), 5u);
+            EXPECT_EQ(strip->Cells()[1].title, "可用资金");
+            // Caption, strip, the split panels and the status bar from top to bottom.
+            ui::Rect client;
+            dlg.GetClientRect(&client);
+            ui::Point origin(0, 0);
+            ui::ClientToScreen(dlg.m_hWnd, &origin);
+            const ui::Rect stripRect = WindowRectOf(strip->m_hWnd);
+            const ui::Rect splitRect = WindowRectOf(dlg.GetDlgItem(1290)->m_hWnd);
+            const ui::Rect statusRect = WindowRectOf(status->m_hWnd);
+            EXPECT_EQ(stripRect.top - origin.y, 24);
+            EXPECT_LE(stripRect.bottom, splitRect.top);
+            EXPECT_LE(splitRect.bottom, statusRect.top);
+            EXPECT_EQ(statusRect.bottom - origin.y, client.bottom);
+            EXPECT_EQ(statusRect.Width(), client.Width());
+            // The tab areas with the lists of the default settings; the order entry's tab.
+            CMainPanel& panel = dlg.TradeForm().MainPanel();
+            EXPECT_EQ(panel.Up().UpLeft().Tabs().GetItemCount(), 1);
+            EXPECT_GE(panel.Up().UpRight().Tabs().GetItemCount(), 1);
+            EXPECT_EQ(panel.Down().DownLeft().Tabs().GetItemCount(), 3);
+            EXPECT_EQ(panel.Down().DownRight().Tabs().GetItemCount(), 1);
+            orderBefore = WindowRectOf(panel.Up().UpLeft().m_hWnd);
+            EXPECT_LT(orderBefore.left, WindowRectOf(panel.Up().UpRight().m_hWnd).left);
+            // Storing "order panel on the right" moves it there.
+            dlg.SwapOrderPane();
+        })
+        .Then([&] {
+            CMainPanel& panel = dlg.TradeForm().MainPanel();
+            EXPECT_GT(WindowRectOf(panel.Up().UpLeft().m_hWnd).left,
+                      WindowRectOf(panel.Up().UpRight().m_hWnd).left);
+            dlg.SwapOrderPane();
+            // Without the account figures the panels move up under the caption.
+            dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
+            EXPECT_FALSE(dlg.AccountStrip()->IsWindowVisible());
+            ui::Point origin(0, 0);
+            ui::ClientToScreen(dlg.m_hWnd, &origin);
+            EXPECT_EQ(WindowRectOf(dlg.GetDlgItem(1290)->m_hWnd).top - origin.y, 24);
+            dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
+            EXPECT_TRUE(dlg.AccountStrip()->IsWindowVisible());
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(MainDialogTest, TradeNoticesShareOnePopup) {

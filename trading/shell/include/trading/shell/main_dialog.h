@@ -7,9 +7,12 @@
 
 #include "trading/notice_popup.h"
 #include "trading/notice_queue.h"
+#include "trading/shell/account_strip.h"
 #include "trading/shell/host_link.h"
+#include "trading/shell/option_pages.h"
 #include "trading/shell/screen_lock.h"
 #include "trading/shell/splitter.h"
+#include "trading/shell/status_bars.h"
 #include "trading/shell/trade_form.h"
 #include "ui/dialog.h"
 
@@ -67,7 +70,10 @@ struct IdleStep {
 };
 IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked);
 
-class CMainDlg : public ui::Dialog, public CUnlockListener {
+inline constexpr int kAccountStripId = 1311;
+inline constexpr int kStatusBarId = 1312;
+
+class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects {
   public:
     CMainDlg();
     ~CMainDlg() override;
@@ -88,6 +94,13 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     const std::string& LastInstrument() const { return lastInstrument_; }
     CTips2Dlg* TipsPopup() const { return tips_.get(); }
     ui::HWND HostWindow() const { return host_; }
+    CCustomInfoEx* AccountStrip() const { return strip_; }
+    CHJStatusBar* StatusBar() const { return status_; }
+
+    // What storing the options asks of the main window.
+    void SwapOrderPane() override;
+    void RelayoutMainPanel(int uiStyle) override;
+    void RelayoutUpperPanel() override;
 
   protected:
     DECLARE_MESSAGE_MAP()
@@ -108,9 +121,13 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
+    ui::LRESULT OnReloadWindVanes(ui::WPARAM, ui::LPARAM);
 
     void CreatePanels();
+    void CreateAccountControls();
     void LayoutPanels(int cx, int cy);
+    void LayoutWindVanes(int width, int top);
+    void ShowWindVanes(bool show);
     void BuildMenu();
     void ShowVersionNotice();
     void ShowServerTips();
@@ -127,6 +144,9 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     QuotationArea quotes_;
     CZQTradeForm2Dlg form_;
     CSSplitter splitter_;
+    // The framework owns both windows (made from their registered classes).
+    CCustomInfoEx* strip_ = nullptr;
+    CHJStatusBar* status_ = nullptr;
     std::unique_ptr<CTips2Dlg> tips_;  // made on the first notice, reused
     CUnlock* lock_ = nullptr;
     unsigned idleSeconds_ = 0;

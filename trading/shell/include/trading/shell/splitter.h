@@ -27,6 +27,8 @@ class CSSplitter : public ui::Window {
         defaultRule_ = rule;
         defaultValue_ = value;
     }
+    // The minimum size of the first or the second pane; the panes are laid out again.
+    void SetMinSize(int size, bool first);
     void ShowBottomOnly();
     void ShowTopOnly();
     void EndTopOnly();
