@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/file.h"
 #include "base/path.h"
 #include "base/process.h"
 #include "base/profile.h"
@@ -545,11 +546,23 @@ void CMainDlg::ShowVersionNotice() {
     ui::MessageBox(m_hWnd, text, "版本更新提示", ui::MB_OK);
 }
 
+std::string FetchServerNotice(const std::string& url, const std::string& folder) {
+    if (url.empty()) return {};
+    // A file of its own: Tips.ini beside it holds the risk-degree tips and stays as it is.
+    const std::string file = base::MakeTempFile(folder, "notice");
+    if (file.empty()) return {};
+    std::string text;
+    if (DownloadToFile(url, file)) text = ReadTextFile(file);
+    base::File::Remove(file);
+    return text;
+}
+
 void CMainDlg::ShowServerTips() {
-    // The notice of TIPS_URL is fetched by the notice download; without a URL there is none.
     const std::string url =
         base::ProfileFile(AppSettings().GetConfigIni()).GetString("INFO", "TIPS_URL", "");
-    if (url.empty()) return;
+    const std::string text = FetchServerNotice(url, AppSettings().GetAppDir());
+    // The notice with its one button.
+    if (!text.empty()) ui::MessageBox(m_hWnd, text, "", ui::MB_OK);
 }
 
 void CMainDlg::OnSize(ui::UINT, int cx, int cy) {

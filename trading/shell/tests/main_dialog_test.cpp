@@ -2,6 +2,11 @@
 // and its password, and leaving.
 #include "trading/shell/main_dialog.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,63 @@ TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
     EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
     EXPECT_EQ(QuitQuestion(false, true, true),
               "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出");
+}
+
+TEST(ServerNoticeTest, ADownloadThatFailsShowsNothingAndLeavesTipsIniAlone) {
+    ASSERT_TRUE(Folder().ok);
+    const std::string folder = Folder().dir + "notice/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string tips = "[Tips]\r\nRisk1=keep\r\n";
+    {
+        std::ofstream out(folder + "Tips.ini", std::ios::binary);
+        out << tips;
+    }
+    EXPECT_EQ(FetchServerNotice("", folder), "");
+    // Nothing listens on port 1; a plain http address is refused as unverifiable.
+    EXPECT_EQ(FetchServerNotice("https://127.0.0.1:1/notice.txt", folder), "");
+    EXPECT_EQ(FetchServerNotice("http://127.0.0.1:1/notice.txt", folder), "");
+    EXPECT_EQ(ReadFile(folder + "Tips.ini"), tips);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // no download file left behind
+}
+
+TEST(ServerNoticeTest, AVerifiedServersNoticeIsReadWholeAndItsFileRemoved) {
+    ASSERT_TRUE(Folder().ok);
+    const std::string folder = Folder().dir + "notice_ok/";
+    const std::string served = folder + "www/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(served);
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -days 1 -keyout '" + served +
+                             "key.pem' -out '" + served + "cert.pem' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command";
+    {
+        std::ofstream out(served + "notice.txt", std::ios::binary);
+        out << "Market closes early\nSee the bulletin\n";
+    }
+    const int port = 20000 + (getpid() + 7) % 20000;
+    const std::string serve = "cd '" + served + "' && timeout 10 openssl s_server -quiet -accept " +
+                              std::to_string(port) +
+                              " -cert cert.pem -key key.pem -WWW >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(serve.c_str()), 0);
+    ::usleep(800 * 1000);
+    // The test's own certificate is the one root trusted.
+    ::setenv("SSL_CERT_FILE", (served + "cert.pem").c_str(), 1);
+    const std::string text =
+        FetchServerNotice("https://127.0.0.1:" + std::to_string(port) + "/notice.txt", folder);
+    ::unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(text, "Market closes early\r\nSee the bulletin\r\n");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // only the served folder
 }
 
 // A main window whose login goes straight to the session (no dialog).

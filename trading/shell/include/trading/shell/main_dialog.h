@@ -60,6 +60,10 @@ std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder);
 // numbers, so 10.0 is above 9.0), or none was shown yet.
 bool VersionNoticeDue(const std::string& newVersion, const std::string& shown);
 
+// The server's notice at TIPS_URL (verified HTTPS), downloaded into a temporary file of the
+// folder that is removed again; empty without a URL or on any failure.
+std::string FetchServerNotice(const std::string& url, const std::string& folder);
+
 // Queues a trade notice and posts its index to the main window (1144); true.
 bool PostTradeTip(const TradeTipInfo& tip);
 
