@@ -11,6 +11,7 @@
 #include "trading/shell/account_dialogs.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/login_dialog.h"
+#include "trading/shell/menu_items.h"
 #include "trading/shell/message_params.h"
 #include "trading/shell/options_dialog.h"
 #include "trading/shell/shell_helpers.h"
@@ -57,10 +58,6 @@ ui::DialogTemplate MainTemplate() {
     return t;
 }
 
-void AppendItems(ui::HMENU menu, std::initializer_list<std::pair<const char*, ui::UINT>> items) {
-    for (const auto& [text, id] : items) ui::AppendMenu(menu, ui::MF_STRING, id, text);
-}
-
 }  // namespace
 
 const std::string& LastReminderText() { return g_lastReminder; }
@@ -94,6 +91,7 @@ IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locke
 BEGIN_MESSAGE_MAP(CMainDlg, ui::Dialog)
 ON_WM_TIMER()
 ON_WM_SIZE()
+ON_WM_ACTIVATE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_COMMAND_RANGE(1089, 1161, OnCommandId)
@@ -292,31 +290,31 @@ void CMainDlg::BuildMenu() {
     const bool showCustInfo = AppSettings().Options().ShowCusInfo;
     ui::HMENU bar = ui::CreateMenu();
     ui::HMENU system = ui::CreatePopupMenu();
-    AppendItems(system, {{"锁屏", kCmdLockScreen},
+    AppendMenuItems(system, {{"锁屏", kCmdLockScreen},
                          {"登录密码修改", kCmdChangeLoginPassword},
                          {"资金密码修改", kCmdChangeFundPassword},
                          {"资金密码重置", kCmdResetFundPassword},
                          {"退出交易", kCmdQuit},
                          {"注销", kCmdRelogin}});
     ui::HMENU operations = ui::CreatePopupMenu();
-    AppendItems(operations, {{"延期平仓试算", 1089},
+    AppendMenuItems(operations, {{"延期平仓试算", 1089},
                              {"显示交收行情", 1112},
                              {"显示交易状态", 1113},
                              {"出入金", 1090},
                              {"提货", 1091}});
     ui::HMENU queries = ui::CreatePopupMenu();
-    AppendItems(queries, {{"即时资金库存及持仓", 1121},
+    AppendMenuItems(queries, {{"即时资金库存及持仓", 1121},
                           {"日结单查询", 1106},
                           {"月结单查询", 1107},
                           {"强平单查询", 1108},
                           {"会员公告查询", 1094}});
     ui::HMENU today = ui::CreatePopupMenu();
-    AppendItems(
+    AppendMenuItems(
         today,
         {{"委托报单", 1095}, {"成交查询", 1096}, {"延期持仓明细", 1097}, {"出入金明细", 1098}});
     ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(today), "当日查询");
     ui::HMENU history = ui::CreatePopupMenu();
-    AppendItems(history, {{"委托报单", 1099},
+    AppendMenuItems(history, {{"委托报单", 1099},
                           {"成交查询", 1100},
                           {"延期持仓查询", 1101},
                           {"库存查询", 1102},
@@ -325,11 +323,11 @@ void CMainDlg::BuildMenu() {
                           {"费用明细", 1105}});
     ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(history), "历史查询");
     ui::HMENU settingsMenu = ui::CreatePopupMenu();
-    AppendItems(settingsMenu, {{"清除缓存数据", kCmdClearCache}, {"选项设置", kCmdOptions}});
+    AppendMenuItems(settingsMenu, {{"清除缓存数据", kCmdClearCache}, {"选项设置", kCmdOptions}});
     ui::AppendMenu(settingsMenu, ui::MF_STRING | (showCustInfo ? ui::MF_CHECKED : 0),
                    kCmdShowCustInfo, "显示资金信息");
     ui::HMENU help = ui::CreatePopupMenu();
-    AppendItems(help, {{"使用说明", kCmdHelp}});
+    AppendMenuItems(help, {{"使用说明", kCmdHelp}});
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(system), "系统");
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(operations), "操作");
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(queries), "数据查询");
@@ -568,6 +566,18 @@ void CMainDlg::ShowServerTips() {
 void CMainDlg::OnSize(ui::UINT, int cx, int cy) {
     LayoutPanels(cx, cy);
     if (lock_) lock_->ShowWindow(ui::SW_SHOWMAXIMIZED);
+}
+
+void CMainDlg::OnActivate(ui::UINT state, ui::Window*, bool) {
+    Default();
+    if (state == ui::WA_INACTIVE || !host_ || raising_ || IsWindows10()) return;
+    // The host's frame and the trading window come up together; the activations this causes
+    // come back here and are let pass.
+    raising_ = true;
+    BringWindowToFront(host_, false);
+    SetActiveWindow();
+    ui::SetForegroundWindow(m_hWnd);
+    raising_ = false;
 }
 
 void CMainDlg::OnPaint() {

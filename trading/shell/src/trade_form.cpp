@@ -2,9 +2,11 @@
 
 #include "base/profile.h"
 #include "trading/shell/app_settings.h"
+#include "trading/shell/menu_items.h"
 #include "trading/shell/shell_session.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
+#include "ui/input.h"
 #include "ui/message_queue.h"
 
 namespace trading::shell {
@@ -17,6 +19,15 @@ constexpr ui::UINT kDownPanelTemplate = 166;
 constexpr int kOrderPanelWidth = 235;  // pixels
 constexpr int kWideOrderPanelWidth = 375;
 constexpr int kEmbeddedPanelLeft = 20;
+constexpr int kSystemButtonWidth = 22;
+constexpr int kSystemButtonHeight = 50;
+// The main window's commands, which the docked form's menu sends, and the order panel's ones
+// that go on to the main window.
+constexpr ui::UINT kFirstMainCommand = 1089;
+constexpr ui::UINT kLastMainCommand = 1161;
+constexpr ui::UINT kQuitCommand = 1109;
+constexpr ui::UINT kFirstForwardedCommand = 3000;
+constexpr ui::UINT kLastForwardedCommand = 3020;
 
 ui::Rect ClientOf(const ui::Window& w) {
     ui::Rect r;
@@ -153,6 +164,13 @@ bool CZQTradeForm2Dlg::CreateIn(ui::Window* parent) {
 
 bool CZQTradeForm2Dlg::OnInitDialog() {
     ui::Dialog::OnInitDialog();
+    // Docked, the quotation client shows no menu of ours: the button carries it.
+    systemButton_.Create("系\n统",
+                         ui::WS_CHILD | ui::BS_PUSHBUTTON | ui::BS_MULTILINE |
+                             (AppSettings().IsStandAlone() ? 0 : ui::WS_VISIBLE),
+                         ui::Rect(0, 2, kSystemButtonWidth, kSystemButtonHeight), this,
+                         kFormSystemButton);
+    systemButton_.SetFont(GetDialogFont());
     const bool preOrder = AppSettings().PreOrder();
     const bool serverPreOrder = AppSettings().Session().serverPreOrder;
     for (const char* name : kTradeListNames) {
@@ -197,6 +215,68 @@ void CZQTradeForm2Dlg::OnCancel() {
     if (const ui::HWND main = ui::GetMainWindow()) ui::PostMessage(main, ui::WM_CLOSE, 0, 0);
 }
 
+ui::HMENU CZQTradeForm2Dlg::BuildSystemMenu() {
+    ui::HMENU menu = ui::CreatePopupMenu();
+    AppendMenuItems(menu, {{"客户资金库存及持仓", 1121},
+                           {"交收行情", 1112},
+                           {"显示交易状态", 1113},
+                           {"延期平仓试算", 1089},
+                           {"出入金", 1090},
+                           {"提货", 1091},
+                           {"登录密码修改", 1092},
+                           {"资金密码修改", 1093},
+                           {"资金密码重置", 1161},
+                           {"会员公告查询", 1094}});
+    AppendSubMenu(menu, "当日查询",
+                  {{"委托/申报", 1095}, {"成交查询", 1096}, {"延期持仓明细", 1097},
+                   {"出入金明细", 1098}});
+    AppendSubMenu(menu, "历史查询",
+                  {{"委托/申报", 1099},
+                   {"成交查询", 1100},
+                   {"延期持仓查询", 1101},
+                   {"库存查询", 1102},
+                   {"资金查询", 1103}});
+    AppendSubMenu(menu, "风险查询",
+                  {{"资金变动流水", 1104},
+                   {"费用明细", 1105},
+                   {"日结单查询", 1106},
+                   {"月结单查询", 1107},
+                   {"强平单查询", 1108}});
+    AppendMenuItems(menu, {{"清除缓存数据", 1110},
+                           {"", 0},
+                           {"选项设置", 1117},
+                           {"使用说明", 1139},
+                           {"", 0},
+                           {"退出交易", kQuitCommand}});
+    return menu;
+}
+
+bool CZQTradeForm2Dlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
+    const ui::UINT id = ui::LOWORD(wParam);
+    const ui::HWND main = ui::GetMainWindow();
+    if (id == kFormSystemButton && ui::HIWORD(wParam) == ui::BN_CLICKED) {
+        ui::Point at;
+        ui::GetCursorPos(&at);
+        ui::HMENU menu = BuildSystemMenu();
+        ui::TrackPopupMenu(menu, ui::TPM_LEFTBUTTON, at.x, at.y, m_hWnd);
+        ui::DestroyMenu(menu);
+        return true;
+    }
+    if (id == kQuitCommand) {
+        OnCancel();  // leaving asks through the main window
+        return true;
+    }
+    if (id >= kFirstMainCommand && id <= kLastMainCommand && main && main != m_hWnd) {
+        ui::SendMessage(main, ui::WM_COMMAND, id, 0);
+        return true;
+    }
+    if (id >= kFirstForwardedCommand && id <= kLastForwardedCommand && main) {
+        ui::PostMessage(main, ui::WM_COMMAND, id, 0);
+        return true;
+    }
+    return ui::Dialog::OnCommand(wParam, lParam);
+}
+
 void CZQTradeForm2Dlg::OnSize(ui::UINT, int cx, int cy) {
     Default();
     if (!mainPanel_.m_hWnd) return;
@@ -204,6 +284,10 @@ void CZQTradeForm2Dlg::OnSize(ui::UINT, int cx, int cy) {
         mainPanel_.MoveWindow(0, 0, cx, cy);
     } else {
         mainPanel_.MoveWindow(kEmbeddedPanelLeft, 0, std::max(0, cx - kEmbeddedPanelLeft), cy);
+        // Above the panel, which it overlaps by two pixels.
+        if (systemButton_.m_hWnd)
+            ui::SetWindowPos(systemButton_.m_hWnd, ui::HWND_TOP, 0, 0, kSystemButtonWidth,
+                             kSystemButtonHeight, 0);
     }
 }
 

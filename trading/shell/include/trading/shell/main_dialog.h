@@ -114,6 +114,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     bool PreTranslateMessage(ui::MSG* msg) override;
     void OnTimer(std::uintptr_t id);
     void OnSize(ui::UINT type, int cx, int cy);
+    void OnActivate(ui::UINT state, ui::Window* other, bool minimized);
     void OnPaint();
     void OnDestroy();
     void OnCommandId(ui::UINT id);
@@ -157,6 +158,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     int inputFilter_ = 0;
     std::string lastInstrument_;
     bool registered_ = false;
+    bool raising_ = false;  // bringing the host and itself up
 };
 
 // The main window's last notice shown to the customer (reminders, statement notices): the

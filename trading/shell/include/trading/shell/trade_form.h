@@ -1,4 +1,5 @@
-// The main trading form inside the main window and its layout: the main panel splits the upper
+// The main trading form inside the main window (docked, with a "系统" button at its left) and
+// its layout: the main panel splits the upper
 // panel (order entry beside one tab area) from the lower panel (two tab areas). The form owns the
 // trade lists and hands them to the tab areas by the names of the user's settings file.
 #pragma once
@@ -10,7 +11,9 @@
 #include "trading/shell/base_dialog.h"
 #include "trading/shell/splitter.h"
 #include "trading/shell/tab_panels.h"
+#include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/menu.h"
 
 namespace trading::shell {
 
@@ -102,6 +105,9 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     // The trade list of a tab name, or null (unknown name, or a list this session has not).
     ui::Window* FindTabWindow(const std::string& name) const;
     CMainPanel& MainPanel() { return mainPanel_; }
+    ui::Button& SystemButton() { return systemButton_; }
+    // The docked form's "系统" menu: the main window's commands.
+    static ui::HMENU BuildSystemMenu();
 
     // The pages of a tab set: the lists its settings name, in their order.
     std::vector<TabPage> PagesFor(const std::string& tabSet) override;
@@ -113,6 +119,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     bool OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override;
+    bool OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) override;
     void OnSize(ui::UINT type, int cx, int cy);
 
   private:
@@ -120,6 +127,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     std::vector<std::unique_ptr<TradeList>> lists_;
     std::unique_ptr<ui::Window> orderPanel_;
     CMainPanel mainPanel_;
+    ui::Button systemButton_;
     std::string instrument_;
 };
 
