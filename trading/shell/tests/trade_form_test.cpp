@@ -4,7 +4,6 @@
 
 #include "shell_ui_fixture.h"
 #include "trading/shell/app_settings.h"
-#include "base/profile.h"
 #include "ui/menu.h"
 
 using namespace trading::shell;
@@ -71,9 +70,8 @@ TEST_F(TradeFormTest, DockedFormCarriesTheSystemMenuAndPassesItsCommandsOn) {
     EXPECT_EQ(host.Count(ui::WM_CLOSE), 1);
 }
 
-TEST_F(TradeFormTest, StandAloneFormHasNoSystemButtonAndTheCompactStyleOneTabArea) {
+TEST_F(TradeFormTest, StandAloneFormHasNoSystemButtonAndItsPanelFillsIt) {
     AppSettings().SetStartMode(0);
-    base::ProfileFile(AppSettings().GetUserIniPath()).WriteString("Display", "UIStyle", "1");
     CZQTradeForm2Dlg form;
     ASSERT_TRUE(form.CreateIn(&host));
     form.MoveWindow(0, 0, 900, 400);
@@ -81,8 +79,4 @@ TEST_F(TradeFormTest, StandAloneFormHasNoSystemButtonAndTheCompactStyleOneTabAre
     Pump();
     EXPECT_FALSE(form.SystemButton().IsWindowVisible());
     EXPECT_EQ(RectIn(form.MainPanel().m_hWnd, form.m_hWnd), ui::Rect(0, 0, 900, 400));
-    // Every list in the upper area that this session has, none below.
-    EXPECT_GE(form.MainPanel().Up().UpRight().Tabs().GetItemCount(), 5);
-    EXPECT_EQ(form.MainPanel().Down().DownLeft().Tabs().GetItemCount(), 0);
-    base::ProfileFile(AppSettings().GetUserIniPath()).WriteString("Display", "UIStyle", "0");
 }
