@@ -1,0 +1,98 @@
+#include "manager_test_support.h"
+
+#include <stdlib.h>
+
+#include "base/file.h"
+#include "base/path.h"
+#include "common/formula_cell.h"
+#include "common/formula_shared_objects.h"
+#include "formula/engine_context.h"
+#include "formula/expression.h"
+#include "formula/system_fun.h"
+#include "formula/value.h"
+#include "formula_manager/formula_trees.h"
+
+namespace manager_test {
+
+ProgramFolder::ProgramFolder() {
+    saved_ = base::ProgramFolderNative();
+    char pattern[] = "/tmp/zelcor_test_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) native = pattern;
+    base::SetProgramFolder(native);
+    win = base::ProgramFolder();
+    setting = win + "Setting\\";
+    base::MakeFolder(win + "Setting");
+}
+
+ProgramFolder::~ProgramFolder() {
+    base::SetProgramFolder(saved_);
+    base::DeleteTree(base::WinPath(native));
+}
+
+namespace {
+struct Tables {
+    CMapVariabile formulas, variables, functions;
+    Tables() {
+        SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
+        RegisterSystemFunctions(&functions);
+    }
+};
+Tables& TheTables() {
+    static Tables* tables = new Tables();
+    return *tables;
+}
+}  // namespace
+
+void ResetSharedTables() {
+    Tables& t = TheTables();
+    t.formulas.FreeValues();
+    SetSharedTables(&t.formulas, &t.variables, &t.functions);
+}
+
+CMapVariabile* Formulas() { return &TheTables().formulas; }
+
+std::unique_ptr<CExpValue> MakeFormula(int kind, const std::string& name,
+                                       const std::string& source) {
+    auto* formula = new CExpression(GetFormulaTable(), GetHostVariableTable(), GetFunctionTable());
+    formula->SetKind(static_cast<uint8_t>(kind));
+    formula->SetName(name);
+    formula->SetSource(source);
+    return std::make_unique<CExpValue>(formula);
+}
+
+FormulaSet MakeSet(const std::string& treeName, int kind,
+                   std::vector<std::unique_ptr<CExpValue>> formulas) {
+    FormulaSet set;
+    set.name = treeName;
+    FormulaTreeNode root;
+    root.nodeKind = FormulaTreeNode::kRoot;
+    root.text = treeName;
+    root.formulaKind = static_cast<uint8_t>(kind);
+    set.nodes.push_back(std::move(root));
+    FormulaTreeNode group;
+    group.nodeKind = FormulaTreeNode::kGroup;
+    group.text = kDefaultGroupName;
+    group.formulaKind = static_cast<uint8_t>(kind);
+    set.nodes.push_back(std::move(group));
+    for (auto& value : formulas) {
+        FormulaTreeNode node;
+        node.value = value.get();
+        node.text = value->GetFormula()->GetName();
+        node.formulaKind = static_cast<uint8_t>(kind);
+        set.nodes.push_back(std::move(node));
+        set.loaded.push_back(std::move(value));
+    }
+    return set;
+}
+
+std::string ReadBytes(const std::string& winPath) {
+    std::string bytes;
+    base::ReadWholeFile(winPath, &bytes);
+    return bytes;
+}
+
+void WriteBytes(const std::string& winPath, const std::string& bytes) {
+    base::AtomicReplaceFile(winPath, bytes);
+}
+
+}  // namespace manager_test

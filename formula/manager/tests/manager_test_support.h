@@ -1,0 +1,42 @@
+// Shared fixture of the formula manager tests: a temporary program folder with a Setting folder,
+// and the three shared tables with the built-in functions (the host's, in the product).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "formula/symbol_table.h"
+#include "formula_manager/formula_file.h"
+
+namespace manager_test {
+
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    ~ProgramFolder();
+    std::string native;  // native path, no trailing '/'
+    std::string win;     // Windows form with its trailing '\'
+    std::string setting;  // Windows form of Setting\ .
+
+  private:
+    std::string saved_;
+};
+
+// Installs the allocation hooks and process-wide tables (once) and empties the formula table.
+void ResetSharedTables();
+CMapVariabile* Formulas();
+
+// A formula value of `kind` with `name` and `source`.
+std::unique_ptr<CExpValue> MakeFormula(int kind, const std::string& name,
+                                       const std::string& source);
+
+// A set: root, one group, and the formulas given (held in `loaded`).
+FormulaSet MakeSet(const std::string& treeName, int kind,
+                   std::vector<std::unique_ptr<CExpValue>> formulas);
+
+std::string ReadBytes(const std::string& winPath);
+void WriteBytes(const std::string& winPath, const std::string& bytes);
+
+}  // namespace manager_test
