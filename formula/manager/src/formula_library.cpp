@@ -126,9 +126,9 @@ int CCompExport::OnMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lPara
     if (!manager_) return 0;
     const HostMessages& messages = GetHostMessages();
     if (message == messages.compileDragData) {
-        auto* formula = reinterpret_cast<CExpression*>(lParam);
+        auto* formula = ui::UnpackPtr<CExpression>(lParam);
         if (wParam == 0 || wParam == kDragRefreshMark || formula == nullptr) return 0;
-        return ReplaceFormulaSource(formula, *reinterpret_cast<const std::string*>(wParam));
+        return ReplaceFormulaSource(formula, *ui::UnpackPtr<const std::string>(wParam));
     }
     // Key messages for the manager's windows and the rest go to the manager window, which does
     // not exist in this build.

@@ -77,8 +77,8 @@ const HostConnection& ConnectHost(ui::HWND host) {
     if (s.connected) return s.connection;
     s.connected = true;
 
-    const auto* context = reinterpret_cast<const FormulaSharedContext*>(
-        SendHostRequest(kRequestHandshake, 0));
+    const auto* context =
+        ui::UnpackPtr<const FormulaSharedContext>(SendHostRequest(kRequestHandshake, 0));
     // A shorter answer would have the library read past the host's array: it is refused whole.
     if (context != nullptr && context->slots != nullptr &&
         context->count == FormulaSharedContext::kSlotCount) {
