@@ -25,9 +25,6 @@ struct Formula {
     const char* notes;
 };
 
-// Common indicators get flag 1 (shown bold, offered first by the host).
-constexpr int32_t kCommonIndicator = 0x1;
-
 const Formula kTech[] = {
     {"均线型", "MA", "均线", {{"N1", 1, 500, 5}, {"N2", 1, 500, 10}, {"N3", 1, 500, 20}, {"N4", 1, 500, 60}},
      "MA1:MA(CLOSE,N1);\r\nMA2:MA(CLOSE,N2);\r\nMA3:MA(CLOSE,N3);\r\nMA4:MA(CLOSE,N4);",
@@ -184,7 +181,7 @@ FormulaSet BuildSet(const char* treeName, uint8_t kind, const Formula (&formulas
 
 std::vector<FormulaSet> BuildDefaultFormulaSets() {
     std::vector<FormulaSet> sets;
-    sets.push_back(BuildSet(kTechTreeName, kFormulaTech, kTech, kCommonIndicator));
+    sets.push_back(BuildSet(kTechTreeName, kFormulaTech, kTech, kCommonIndicatorFlag));
     sets.push_back(BuildSet(kExplorerTreeName, kFormulaExplorer, kExplorer, 0));
     sets.push_back(BuildSet(kSystemTreeName, kFormulaSystem, kSystem, 0));
     sets.push_back(BuildSet(kKColorTreeName, kFormulaKColor, kKColor, 0));

@@ -25,7 +25,8 @@ constexpr const char* kNoticeCaption = "提示";
 const LibraryControlColours& GetLibraryControlColours() { return g_colours; }
 
 FormulaManager::FormulaManager(ui::HWND host) : connection_(&ConnectHost(host)) {
-    loads_ = trees_.Load(connection_->formulas);
+    loads_ = trees_.Load(connection_->formulas,
+                         [](CExpValue* value) { NotifyHostFormulaLoaded(value); });
 }
 
 FormulaManager* GetFormulaManager() { return CCompExport::Instance().manager(); }

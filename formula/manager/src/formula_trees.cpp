@@ -70,7 +70,8 @@ int GetRootKind(std::string_view rootText) {
     return 0;
 }
 
-int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* tree) {
+int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* tree,
+                    const FormulaTrees::LoadedNotice& onCommonIndicator) {
     int merged = 0;
     for (FormulaTreeNode& node : set->nodes) {
         if (node.value == nullptr) {
@@ -101,6 +102,10 @@ int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* t
         } else {
             node.value = loaded.get();
             table->SetAt(key, loaded.release());
+        }
+        // The host hears of the value that stays in the table, never of one about to go.
+        if (onCommonIndicator && node.value->GetFormula()->TestFlag(kCommonIndicatorFlag)) {
+            onCommonIndicator(node.value);
         }
         tree->nodes.push_back(std::move(node));
         ++merged;
@@ -133,7 +138,8 @@ void FormulaTrees::BuildFromTable(Tree* tree, CMapVariabile* table) {
     });
 }
 
-std::vector<FormulaTreeLoad> FormulaTrees::Load(CMapVariabile* table) {
+std::vector<FormulaTreeLoad> FormulaTrees::Load(CMapVariabile* table,
+                                                const LoadedNotice& onCommonIndicator) {
     std::vector<FormulaTreeLoad> loads;
     if (table == nullptr) return loads;
     std::unique_lock lock(GetFormulaTableLock());
@@ -146,7 +152,7 @@ std::vector<FormulaTreeLoad> FormulaTrees::Load(CMapVariabile* table) {
         FormulaSet set;
         load.result = ReadFormulaFile(load.path, &set, false);
         if (load.result == FormulaFileResult::kOk) {
-            load.formulas = MergeFormulaSet(&set, table, &tree);
+            load.formulas = MergeFormulaSet(&set, table, &tree, onCommonIndicator);
         } else {
             if (load.result == FormulaFileResult::kDamaged) {
                 AppendRunLogLine("公式文件已损坏，未引入: " + load.path);

@@ -142,3 +142,10 @@ int NotifyHostFormulaChange(CExpValue* formula, int operation) {
     }
     return 1;
 }
+
+int NotifyHostFormulaLoaded(CExpValue* value) {
+    ChannelState& s = State();
+    if (s.notify == nullptr || value == nullptr) return 0;
+    s.notify(value, 0, nullptr, '+');
+    return 1;
+}

@@ -137,6 +137,15 @@ TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
     ASSERT_TRUE(host_.formulas.LookupFormula("MACD", kFormulaTech, &value));
     CExpression* macd = static_cast<CExpValue*>(value)->GetFormula();
     EXPECT_TRUE(host_.formulas.LookupFormula("MA交易系统", kFormulaSystem, &value));
+    // The host heard of every common indicator, with the value its table keeps.
+    ASSERT_EQ(g_notices.size(), 13u);
+    for (const auto& [notice, operation] : g_notices) {
+        EXPECT_EQ(operation, '+');
+        auto* held = static_cast<CExpValue*>(notice);
+        CValue* entry = nullptr;
+        ASSERT_TRUE(host_.formulas.LookupFormula(held->GetFormula()->GetName(), kFormulaTech, &entry));
+        EXPECT_EQ(entry, notice);
+    }
 
     // A second call only reaches the existing manager; mode 1 hands out the object.
     EXPECT_NE(Open(static_cast<int>(CompileOpenMode::kOwnProcess)), 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ extern const char* const kSystemTreeName;    // "交易系统"
 extern const char* const kKColorTreeName;    // "五彩Ｋ线"
 extern const char* const kRecycleTreeName;   // "回收站"
 extern const char* const kDefaultGroupName;  // "其它"
+
+// The formula flag of the common indicators (shown bold; the host offers them first).
+inline constexpr int32_t kCommonIndicatorFlag = 0x1;
 
 // The root kind of a root text (compared without regard to case): 1, 2, 4, 8, 16 for the
 // recycle bin, 17 for "组合条件", else 0.
@@ -52,7 +56,10 @@ class FormulaTrees {
     // of the same kind and name already there is reset and takes the loaded one's state, so
     // that whoever points at it keeps a valid object). A tree whose file is missing or damaged
     // is built from the table's formulas of its kind; the other trees load all the same.
-    std::vector<FormulaTreeLoad> Load(CMapVariabile* table);
+    // `onCommonIndicator` is told of every loaded common indicator (flag 1), with the value
+    // that the table keeps.
+    using LoadedNotice = std::function<void(CExpValue* value)>;
+    std::vector<FormulaTreeLoad> Load(CMapVariabile* table, const LoadedNotice& onCommonIndicator = {});
     // Writes every tree with items to its settings file; false when one could not be written.
     bool SaveAll() const;
 
@@ -72,4 +79,5 @@ CExpValue* HeldFormulaValue(CValue* entry);
 // Merges one read formula set into `table` and `tree`, as a load does: values with a formula
 // move into the table (or update the formula already there); records without value that are
 // not roots or groups are dropped. The number of formulas merged.
-int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* tree);
+int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* tree,
+                    const FormulaTrees::LoadedNotice& onCommonIndicator = {});

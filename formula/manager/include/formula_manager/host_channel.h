@@ -78,5 +78,8 @@ void SetHostWindow(ui::HWND host);
 // SendMessage to the host window; 0 without a live host window.
 ui::LRESULT SendHostRequest(ui::WPARAM code, ui::LPARAM lParam);
 
+// Tells the host that a common indicator was loaded into the formula table ('+'); 0 without a
+// callback.
+int NotifyHostFormulaLoaded(CExpValue* value);
 // Tells the host that a formula changed: 1 when its callback was called, 0 without a callback.
 int NotifyHostFormulaChange(CExpValue* formula, int operation);
