@@ -10,8 +10,8 @@
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
-#include "ui/messages.h"
 #include "ui/message_box.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -39,8 +39,10 @@ CCompExport& CCompExport::Instance() {
 CCompExport::~CCompExport() {
     // Unloading the library ends a manager the host did not close, unless the library runs
     // its own process.
-    if (mode_ != static_cast<int>(CompileOpenMode::kOwnProcess)) manager_.reset();
-    else (void)manager_.release();
+    if (mode_ != static_cast<int>(CompileOpenMode::kOwnProcess))
+        manager_.reset();
+    else
+        (void)manager_.release();
 }
 
 FormulaManager* CCompExport::EnsureManager() {
@@ -69,16 +71,16 @@ int CCompExport::CloseCompile() {
 intptr_t CCompExport::OpenExpress(int /*show*/, OpenExpressParam* param) {
     if (param == nullptr || EnsureManager() == nullptr) return 0;
     switch (param->kind & kOpenGroupMask) {
-    case kOpenEditFormula:    // the formula edit dialog
-    case kOpenUsageNotes:     // the usage-notes window
-    case kOpenParamWindow:    // the parameter window
-    case kOpenTreeInWindow:   // a formula tree window inside the host's window
-    case kOpenWizardLists:    // the keyboard wizard's lists
-    case kOpenShowWizard:     // the keyboard wizard window
-    case kOpenNewFormula:     // the edit dialog for a new formula
-        return 0;
-    default:
-        break;
+        case kOpenEditFormula:   // the formula edit dialog
+        case kOpenUsageNotes:    // the usage-notes window
+        case kOpenParamWindow:   // the parameter window
+        case kOpenTreeInWindow:  // a formula tree window inside the host's window
+        case kOpenWizardLists:   // the keyboard wizard's lists
+        case kOpenShowWizard:    // the keyboard wizard window
+        case kOpenNewFormula:    // the edit dialog for a new formula
+            return 0;
+        default:
+            break;
     }
     if (param->kind == kOpenSaveAll) {
         manager_->trees().SaveAll();
@@ -91,7 +93,8 @@ intptr_t CCompExport::OpenExpress(int /*show*/, OpenExpressParam* param) {
 intptr_t CCompExport::OpenRequestDialog(const OpenExpressParam& param) {
     // The browser, selection, statistics, linkage, search and alarm windows are not part of
     // this build; each request answers null as for a window that could not be made.
-    if ((param.kind & kOpenGroupMask) == 0 && (param.kind & kOpenAlarmGroupMask) == kOpenAddToAlarm) {
+    if ((param.kind & kOpenGroupMask) == 0 &&
+        (param.kind & kOpenAlarmGroupMask) == kOpenAddToAlarm) {
         if (SendHostRequest(kRequestPageInstruments, -1) < 1) {
             ui::MessageBox(GetHostWindow(), kNothingAddedText, kNoticeCaption,
                            ui::MB_OK | ui::MB_ICONINFORMATION);

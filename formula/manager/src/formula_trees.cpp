@@ -61,8 +61,8 @@ int GetRootKind(std::string_view rootText) {
         int kind;
     };
     static const Root kRoots[] = {
-        {kTechTreeName, 1},    {kExplorerTreeName, 2}, {kSystemTreeName, 4},
-        {kKColorTreeName, 8},  {kRecycleTreeName, 16}, {"组合条件", 17},
+        {kTechTreeName, 1},   {kExplorerTreeName, 2}, {kSystemTreeName, 4},
+        {kKColorTreeName, 8}, {kRecycleTreeName, 16}, {"组合条件", 17},
     };
     for (const Root& root : kRoots) {
         if (base::CompareNoCase(rootText, root.text) == 0) return root.kind;
@@ -75,7 +75,8 @@ int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* t
     int merged = 0;
     for (FormulaTreeNode& node : set->nodes) {
         if (node.value == nullptr) {
-            if (node.nodeKind == FormulaTreeNode::kRoot || node.nodeKind == FormulaTreeNode::kGroup) {
+            if (node.nodeKind == FormulaTreeNode::kRoot ||
+                node.nodeKind == FormulaTreeNode::kGroup) {
                 tree->nodes.push_back(std::move(node));
             }
             continue;

@@ -35,11 +35,21 @@ HostMessages g_messages{};
 // The library's whole message set: the host's channel and the messages shared by the suite's
 // modules, registered so that every module sees the same numbers.
 const char* const kLibraryMessageNames[] = {
-    "TAV WINDOW DATA EXCHANGE", "TAV_ALL_MSG_DATA",     "TAV_GET_TAVMAIN",
-    "TAV Comm Data",            "Compile Data",         "Compile Update Data",
-    "Compile Drag Data",        "TAV_FIND_DATA_MSG",    "TAV_ZiXun_Data_Request",
-    "TAV_DOWNLOADDATA_MSG",     "TAV_DOWNLOADDATA_Other_MSG", "DLL MSG NOTIFY",
-    "TAV ZOR HqjyData",         "DOWNLOAD_QX_MESSAGE",  "TAV NumEdit EditUpdate",
+    "TAV WINDOW DATA EXCHANGE",
+    "TAV_ALL_MSG_DATA",
+    "TAV_GET_TAVMAIN",
+    "TAV Comm Data",
+    "Compile Data",
+    "Compile Update Data",
+    "Compile Drag Data",
+    "TAV_FIND_DATA_MSG",
+    "TAV_ZiXun_Data_Request",
+    "TAV_DOWNLOADDATA_MSG",
+    "TAV_DOWNLOADDATA_Other_MSG",
+    "DLL MSG NOTIFY",
+    "TAV ZOR HqjyData",
+    "DOWNLOAD_QX_MESSAGE",
+    "TAV NumEdit EditUpdate",
 };
 
 }  // namespace
@@ -84,8 +94,10 @@ const HostConnection& ConnectHost(ui::HWND host) {
         context->count == FormulaSharedContext::kSlotCount) {
         void* const* slot = context->slots;
         s.connection.formulas = static_cast<CMapVariabile*>(slot[FormulaSharedContext::kFormulas]);
-        s.connection.variables = static_cast<CMapVariabile*>(slot[FormulaSharedContext::kVariables]);
-        s.connection.functions = static_cast<CMapVariabile*>(slot[FormulaSharedContext::kFunctions]);
+        s.connection.variables =
+            static_cast<CMapVariabile*>(slot[FormulaSharedContext::kVariables]);
+        s.connection.functions =
+            static_cast<CMapVariabile*>(slot[FormulaSharedContext::kFunctions]);
         s.notify = reinterpret_cast<FormulaNotifyProc>(slot[FormulaSharedContext::kNotify]);
         SetHostObjects(static_cast<CQXDataSource*>(slot[FormulaSharedContext::kDataSource]),
                        slot[FormulaSharedContext::kColourList]);
@@ -95,8 +107,8 @@ const HostConnection& ConnectHost(ui::HWND host) {
     }
     if (s.connection.formulas == nullptr || s.connection.variables == nullptr ||
         s.connection.functions == nullptr) {
-        s.connection = HostConnection{new CMapVariabile(), new CMapVariabile(),
-                                      new CMapVariabile(), true};
+        s.connection =
+            HostConnection{new CMapVariabile(), new CMapVariabile(), new CMapVariabile(), true};
         s.notify = nullptr;
         if (GetSharedAllocHook() == nullptr) {
             SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);

@@ -1,5 +1,7 @@
 // Formula files: the archive and its container, damaged files, the atomic write, and the
 // foreign format's reader on well-formed and hostile buffers.
+#include "formula_manager/formula_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include "formula/expression.h"
 #include "formula/value.h"
 #include "formula_manager/foreign_formula_file.h"
-#include "formula_manager/formula_file.h"
 #include "manager_test_support.h"
 
 namespace {

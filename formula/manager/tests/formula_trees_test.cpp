@@ -1,4 +1,6 @@
 // The shipped formula files and the start-up load of the four trees into the formula table.
+#include "formula_manager/formula_trees.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,7 +12,6 @@
 #include "formula/expression.h"
 #include "formula/value.h"
 #include "formula_manager/default_formulas.h"
-#include "formula_manager/formula_trees.h"
 #include "manager_test_support.h"
 
 namespace {
@@ -21,7 +22,8 @@ class FormulaTreesTest : public ::testing::Test {
 
     // The shipped files into the test's Setting folder.
     void InstallShippedFiles() {
-        for (const char* name : {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
+        for (const char* name :
+             {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
             const std::string from = base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp";
             ASSERT_TRUE(base::AtomicCopyFile(from, FormulaTrees::SettingsPath(name))) << from;
         }
@@ -40,8 +42,8 @@ TEST_F(FormulaTreesTest, ShippedFilesAreTheDefaultFormulas) {
     // dist/Setting is written by make_default_formulas; the files must match the table in code.
     for (const FormulaSet& set : BuildDefaultFormulaSets()) {
         std::string shipped;
-        ASSERT_TRUE(base::ReadWholeFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + set.name + ".exp",
-                                        &shipped))
+        ASSERT_TRUE(base::ReadWholeFile(
+            base::WinPath(SUITE_DIST_DIR "/Setting/") + set.name + ".exp", &shipped))
             << set.name;
         std::string archive;
         ASSERT_TRUE(UnpackFormulaFile(shipped, &archive));

@@ -16,8 +16,8 @@ class ProgramFolder {
   public:
     ProgramFolder();
     ~ProgramFolder();
-    std::string native;  // native path, no trailing '/'
-    std::string win;     // Windows form with its trailing '\'
+    std::string native;   // native path, no trailing '/'
+    std::string win;      // Windows form with its trailing '\'
     std::string setting;  // Windows form of Setting\ .
 
   private:

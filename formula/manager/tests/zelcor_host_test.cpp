@@ -21,9 +21,9 @@
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 #include "manager_test_support.h"
-#include "ui/messages.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
+#include "ui/messages.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 
@@ -79,9 +79,11 @@ class ZelcorHost : public ::testing::Test {
         ASSERT_NE(bin, nullptr);
         const std::string library = std::string(bin) + "/libZelcor.so";
         ASSERT_EQ(::symlink(library.c_str(), (folder_.native + "/libZelcor.so").c_str()), 0);
-        for (const char* name : {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
-            ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp",
-                                             folder_.setting + name + ".exp"));
+        for (const char* name :
+             {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
+            ASSERT_TRUE(
+                base::AtomicCopyFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp",
+                                     folder_.setting + name + ".exp"));
         }
         std::string error;
         ASSERT_TRUE(module_.Load("Zelcor")) << module_.error();
@@ -143,7 +145,8 @@ TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
         EXPECT_EQ(operation, '+');
         auto* held = static_cast<CExpValue*>(notice);
         CValue* entry = nullptr;
-        ASSERT_TRUE(host_.formulas.LookupFormula(held->GetFormula()->GetName(), kFormulaTech, &entry));
+        ASSERT_TRUE(
+            host_.formulas.LookupFormula(held->GetFormula()->GetName(), kFormulaTech, &entry));
         EXPECT_EQ(entry, notice);
     }
 
@@ -207,9 +210,9 @@ TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
 
     Open(static_cast<int>(CompileOpenMode::kStartup));
     CExpression* formula = Find("MA");
-    for (const uint32_t kind : {0x100u, 0x1100u, 0x200u, 0x300u, 0x400u, 0x500u, 0x600u, 0x700u,
-                                0x800u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u, 0xD00u, 0xE00u,
-                                0xF00u, 0x910u}) {
+    for (const uint32_t kind :
+         {0x100u, 0x1100u, 0x200u, 0x300u, 0x400u, 0x500u, 0x600u, 0x700u, 0x800u, 0x900u, 0x950u,
+          0xA00u, 0xB00u, 0xC00u, 0xD00u, 0xE00u, 0xF00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }
     // Adding to an alarm asks the host for its page's instruments; with none the user is told.

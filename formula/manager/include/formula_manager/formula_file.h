@@ -16,8 +16,8 @@ struct FormulaTreeNode {
     enum NodeKind : uint8_t { kRoot = 1, kGroup = 2, kFormula = 4 };
 
     CExpValue* value = nullptr;  // a formula or a combined condition, or none (not owned)
-    uint8_t formulaKind = 0;           // the kind of the root the item lies under
-    std::string text;                  // root or group text, or the formula's name
+    uint8_t formulaKind = 0;     // the kind of the root the item lies under
+    std::string text;            // root or group text, or the formula's name
     uint8_t nodeKind = kFormula;
     int32_t image = 0;
     int32_t selectedImage = 0;

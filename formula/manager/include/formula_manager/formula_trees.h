@@ -59,7 +59,8 @@ class FormulaTrees {
     // `onCommonIndicator` is told of every loaded common indicator (flag 1), with the value
     // that the table keeps.
     using LoadedNotice = std::function<void(CExpValue* value)>;
-    std::vector<FormulaTreeLoad> Load(CMapVariabile* table, const LoadedNotice& onCommonIndicator = {});
+    std::vector<FormulaTreeLoad> Load(CMapVariabile* table,
+                                      const LoadedNotice& onCommonIndicator = {});
     // Writes every tree with items to its settings file; false when one could not be written.
     bool SaveAll() const;
 
