@@ -159,6 +159,13 @@ FormulaFileResult WriteFormulaFile(std::string_view path, const FormulaSet& set)
 }
 
 FormulaFileResult ReadFormulaFile(std::string_view path, FormulaSet* set, bool markTemporary) {
+    base::FileStatus status;
+    if (!base::File::GetStatus(path, &status)) return FormulaFileResult::kCannotOpen;
+    // No formula file comes near the cap; a larger one is not read into memory at all.
+    if (status.size >
+        static_cast<uint64_t>(formula_file::kMaxUncompressed) + formula_file::kHeadSize) {
+        return FormulaFileResult::kDamaged;
+    }
     std::string file;
     if (!base::ReadWholeFile(path, &file)) return FormulaFileResult::kCannotOpen;
     std::string archive;

@@ -11,6 +11,7 @@
 #include "formula/system_fun.h"
 #include "formula/value.h"
 #include "formula_manager/formula_trees.h"
+#include "ui/message_queue.h"
 
 namespace manager_test {
 
@@ -83,6 +84,34 @@ FormulaSet MakeSet(const std::string& treeName, int kind,
         set.loaded.push_back(std::move(value));
     }
     return set;
+}
+
+namespace {
+TestHost* g_host = nullptr;  // the host whose notice callback runs
+}  // namespace
+
+TestHost::TestHost() : compileData(ui::RegisterWindowMessage("Compile Data")) { g_host = this; }
+TestHost::~TestHost() { g_host = nullptr; }
+
+int TestHost::RecordNotice(CValue* value, int, void*, int operation) {
+    if (g_host != nullptr) g_host->notices.emplace_back(value, operation);
+    return 1;
+}
+
+ui::LRESULT TestHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+    if (m != compileData) return ui::Window::WindowProc(m, w, l);
+    requests.push_back(w);
+    if (w == kRequestHandshake) {
+        slots_[FormulaSharedContext::kFormulas] = &formulas;
+        slots_[FormulaSharedContext::kVariables] = &variables;
+        slots_[FormulaSharedContext::kFunctions] = &functions;
+        slots_[FormulaSharedContext::kNotify] = reinterpret_cast<void*>(&RecordNotice);
+        context_.slots = slots_;
+        context_.count = slotCount;
+        return ui::PackPtr(&context_);
+    }
+    if (w == kRequestPageInstruments) return pageInstruments;
+    return 0;
 }
 
 std::string ReadBytes(const std::string& winPath) {

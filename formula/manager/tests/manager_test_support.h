@@ -6,9 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formula/symbol_table.h"
 #include "formula_manager/formula_file.h"
+#include "formula_manager/host_channel.h"
+#include "ui/window.h"
 
 namespace manager_test {
 
@@ -35,6 +39,27 @@ std::unique_ptr<CExpValue> MakeFormula(int kind, const std::string& name,
 // A set: root, one group, and the formulas given (held in `loaded`).
 FormulaSet MakeSet(const std::string& treeName, int kind,
                    std::vector<std::unique_ptr<CExpValue>> formulas);
+
+// A host window with its own three tables, handed over on "Compile Data" request 0 in an array
+// of `slotCount` entries; it records the requests and the change notices it gets.
+class TestHost : public ui::Window {
+  public:
+    TestHost();
+    ~TestHost() override;
+    ui::UINT compileData;
+    CMapVariabile formulas, variables, functions;
+    int slotCount = FormulaSharedContext::kSlotCount;
+    ui::LRESULT pageInstruments = 0;  // the answer to request 32
+    std::vector<ui::WPARAM> requests;
+    std::vector<std::pair<CValue*, int>> notices;  // (object, operation)
+
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override;
+
+  private:
+    static int RecordNotice(CValue* value, int lookedUp, void* reserved, int operation);
+    void* slots_[FormulaSharedContext::kSlotCount] = {};
+    FormulaSharedContext context_;
+};
 
 std::string ReadBytes(const std::string& winPath);
 void WriteBytes(const std::string& winPath, const std::string& bytes);

@@ -35,42 +35,6 @@ using TavOpenExpressFn = intptr_t (*)(int, OpenExpressParam*);
 using TavOnMessageFn = int (*)(ui::UINT, ui::WPARAM, ui::LPARAM);
 using FindExpressionFn = CExpression* (*)(const std::string*);
 
-std::vector<std::pair<CValue*, int>> g_notices;
-int RecordNotice(CValue* value, int, void*, int operation) {
-    g_notices.emplace_back(value, operation);
-    return 1;
-}
-
-// The host: its own three tables, handed over on request 0 in an array of `slotCount` entries.
-class TestHost : public ui::Window {
-  public:
-    ui::UINT compileData = ui::RegisterWindowMessage("Compile Data");
-    CMapVariabile formulas, variables, functions;
-    int slotCount = FormulaSharedContext::kSlotCount;
-    ui::LRESULT pageInstruments = 0;
-    std::vector<ui::WPARAM> requests;
-
-    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
-        if (m != compileData) return ui::Window::WindowProc(m, w, l);
-        requests.push_back(w);
-        if (w == kRequestHandshake) {
-            slots_[FormulaSharedContext::kFormulas] = &formulas;
-            slots_[FormulaSharedContext::kVariables] = &variables;
-            slots_[FormulaSharedContext::kFunctions] = &functions;
-            slots_[FormulaSharedContext::kNotify] = reinterpret_cast<void*>(&RecordNotice);
-            context_.slots = slots_;
-            context_.count = slotCount;
-            return ui::PackPtr(&context_);
-        }
-        if (w == kRequestPageInstruments) return pageInstruments;
-        return 0;
-    }
-
-  private:
-    void* slots_[FormulaSharedContext::kSlotCount] = {};
-    FormulaSharedContext context_;
-};
-
 class ZelcorHost : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ui::test::InitHeadless(); }
@@ -88,7 +52,6 @@ class ZelcorHost : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(module_.Load("Zelcor")) << module_.error();
         ASSERT_TRUE(host_.CreateMessageOnly());
-        g_notices.clear();
     }
     void TearDown() override {
         Entry<TavCloseCompileFn>("TavCloseCompile")(0);
@@ -116,7 +79,7 @@ class ZelcorHost : public ::testing::Test {
 
     manager_test::ProgramFolder folder_;
     base::LoadedModule module_;
-    TestHost host_;
+    manager_test::TestHost host_;
 };
 
 TEST_F(ZelcorHost, OnlyTheSevenEntriesAreExported) {
@@ -140,8 +103,8 @@ TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
     CExpression* macd = static_cast<CExpValue*>(value)->GetFormula();
     EXPECT_TRUE(host_.formulas.LookupFormula("MA交易系统", kFormulaSystem, &value));
     // The host heard of every common indicator, with the value its table keeps.
-    ASSERT_EQ(g_notices.size(), 13u);
-    for (const auto& [notice, operation] : g_notices) {
+    ASSERT_EQ(host_.notices.size(), 13u);
+    for (const auto& [notice, operation] : host_.notices) {
         EXPECT_EQ(operation, '+');
         auto* held = static_cast<CExpValue*>(notice);
         CValue* entry = nullptr;
