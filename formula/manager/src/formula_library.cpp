@@ -4,7 +4,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/app_profile.h"
 #include "base/text.h"
+#include "common/app_directory.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/shared_records.h"
@@ -36,7 +38,14 @@ CCompExport& CCompExport::Instance() {
     return instance;
 }
 
+CCompExport::CCompExport() {
+    GetAppSubDirectory(kSubDirSetting);  // made when missing
+    profile_ = base::MakeIniProfile("Setting\\Zelcor.INI");
+    SetApplicationProfile(profile_.get());
+}
+
 CCompExport::~CCompExport() {
+    SetApplicationProfile(nullptr);
     // Unloading the library ends a manager the host did not close, unless the library runs
     // its own process.
     if (mode_ != static_cast<int>(CompileOpenMode::kOwnProcess))

@@ -137,6 +137,13 @@ TEST_F(FormulaFileTest, DamagedFilesAreRefused) {
         FormulaSet set;
         EXPECT_EQ(ReadFormulaFile(path, &set, false), FormulaFileResult::kDamaged) << test.what;
     }
+    // Every cut of a good archive reads as damaged; the records before the cut stay.
+    for (size_t n = 0; n < archive.size(); n += 5) {
+        FormulaSet set;
+        EXPECT_EQ(DecodeFormulaSet(std::string_view(archive).substr(0, n), &set, false),
+                  FormulaFileResult::kDamaged)
+            << n;
+    }
     FormulaSet none;
     EXPECT_EQ(ReadFormulaFile(folder_.setting + "missing.exp", &none, false),
               FormulaFileResult::kCannotOpen);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/app_profile.h"
+#include "common/app_directory.h"
 #include "formula/expression.h"
 #include "formula/value.h"
+#include "formula_manager/formula_library.h"
 #include "manager_test_support.h"
 #include "ui/test_driver.h"
 
@@ -56,6 +59,16 @@ TEST_F(HostChannel, WithoutAHostTheLibraryKeepsItsOwnTablesAndNoNotices) {
     EXPECT_GT(connection.functions->GetCount(), 100);
     auto formula = manager_test::MakeFormula(1, "MA", "MA1:MA(CLOSE,5);");
     EXPECT_EQ(NotifyHostFormulaChange(formula.get(), '+'), 0);
+}
+
+TEST(LibraryProfile, SettingsGoToZelcorIniInTheSettingFolder) {
+    manager_test::ProgramFolder folder;
+    CCompExport::Instance();
+    ASSERT_NE(GetApplicationProfile(), nullptr);
+    ASSERT_TRUE(GetApplicationProfile()->WriteProfileInt("选股-时间-股票范围-选项",
+                                                         "选股之间间隔时间", 60000));
+    EXPECT_NE(manager_test::ReadBytes(folder.setting + "Zelcor.INI").find("60000"),
+              std::string::npos);
 }
 
 }  // namespace

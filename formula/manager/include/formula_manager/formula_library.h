@@ -14,6 +14,9 @@
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 
+namespace base {
+class AppProfile;
+}
 class CExpression;
 struct OpenExpressParam;
 
@@ -79,12 +82,14 @@ class CCompExport {
     FormulaManager* manager() const { return manager_.get(); }
 
   private:
-    CCompExport() = default;
+    // The library's application set-up: its profile file "Setting\Zelcor.INI".
+    CCompExport();
     FormulaManager* EnsureManager();
     intptr_t OpenRequestDialog(const OpenExpressParam& param);
     int ReplaceFormulaSource(CExpression* formula, const std::string& source);
 
     int mode_ = 0;
+    std::unique_ptr<base::AppProfile> profile_;
     std::unique_ptr<FormulaManager> manager_;
 };
 
