@@ -206,7 +206,15 @@ int& InQtHandlerDepth() {
     return depth;
 }
 
-ThreadQueue& Queue() { return *QueueRef(); }
+ThreadQueue& Queue() {
+    // Every message asks for it: the live queue without a count of its own. Past the holder's
+    // end, the torn-down queue is kept by t_ended or the table.
+    if (!t_exited && t_holder.q) {
+        EnsurePump(*t_holder.q);
+        return *t_holder.q;
+    }
+    return *QueueRef();
+}
 
 std::shared_ptr<ThreadQueue> QueueRef() {
     if (t_exited) {
@@ -310,7 +318,7 @@ void ServeSends(ThreadQueue& q) {
                 if (s->task) {
                     (*s->task)();
                 } else {
-                    r = ui::CallWindowProc(s->hwnd, s->message, s->wParam, s->lParam);
+                    r = Deliver(*d, s->message, s->wParam, s->lParam);
                 }
             }
         } catch (...) {
@@ -669,7 +677,7 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, U
     auto d = Find(hwnd);
     if (!d || d->dead) return false;
     if (d->tid == GetCurrentThreadId()) {
-        LRESULT r = CallWindowProc(hwnd, message, wParam, lParam);
+        LRESULT r = Deliver(*d, message, wParam, lParam);
         if (result) *result = r;
         return true;
     }
@@ -809,7 +817,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (msg->hwnd == 0) return 0;
     auto d = FindOwn(msg->hwnd);
     if (!d || d->dead) return 0;
-    return CallWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return Deliver(*d, msg->message, msg->wParam, msg->lParam);
 }
 
 bool TranslateMessage(const MSG* msg) {
