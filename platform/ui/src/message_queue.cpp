@@ -111,6 +111,8 @@ void TearDown(const std::shared_ptr<ThreadQueue>& q) {
 // the destructors that run after the holder's.
 thread_local bool t_exited = false;
 thread_local std::shared_ptr<ThreadQueue>* t_ended = nullptr;
+// The holder's queue while it lives: what every message reads, in one look at thread data.
+thread_local ThreadQueue* t_live = nullptr;
 
 // Keeps a worker's torn-down queue for such destructors, until the thread's last data goes
 // (thread-specific data is freed after the thread_local objects).
@@ -137,6 +139,7 @@ struct ThreadHolder {
             pthread_setspecific(EndedKey(), t_ended);
         }
         q.reset();
+        t_live = nullptr;
         t_exited = true;
     }
 };
@@ -209,9 +212,9 @@ int& InQtHandlerDepth() {
 ThreadQueue& Queue() {
     // Every message asks for it: the live queue without a count of its own. Past the holder's
     // end, the torn-down queue is kept by t_ended or the table.
-    if (!t_exited && t_holder.q) {
-        EnsurePump(*t_holder.q);
-        return *t_holder.q;
+    if (ThreadQueue* q = t_live) {
+        if (!q->pump) EnsurePump(*q);
+        return *q;
     }
     return *QueueRef();
 }
@@ -236,6 +239,7 @@ std::shared_ptr<ThreadQueue> QueueRef() {
             if (mainThread) Table().mainQueue = q;
         }
         t_holder.q = q;
+        t_live = q.get();
     }
     EnsurePump(*t_holder.q);
     return t_holder.q;

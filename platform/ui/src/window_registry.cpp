@@ -77,13 +77,31 @@ struct FindCache {
     };
     std::uint64_t generation = 0;
     Entry entries[kEntries];
-    ~FindCache();
 };
-// Set as the thread's cache goes: finds made later (windows dying in the destructors of the
-// thread's or the program's objects) take the registry's lock.
+// The hot path reads one plain pointer of thread data; the holder frees the cache as the thread
+// ends, and finds made later (windows dying in the destructors of the thread's or the program's
+// objects) take the registry's lock.
+thread_local FindCache* t_findCache = nullptr;
 thread_local bool t_findCacheGone = false;
-thread_local FindCache t_findCache;
-FindCache::~FindCache() { t_findCacheGone = true; }
+struct FindCacheHolder {
+    std::unique_ptr<FindCache> cache;
+    ~FindCacheHolder() {
+        t_findCache = nullptr;
+        t_findCacheGone = true;
+    }
+};
+thread_local FindCacheHolder t_findCacheHolder;
+
+FindCache* ThreadFindCache() {
+    if (FindCache* cache = t_findCache) return cache;
+    if (t_findCacheGone) return nullptr;
+    t_findCacheHolder.cache = std::make_unique<FindCache>();
+    t_findCache = t_findCacheHolder.cache.get();
+    return t_findCache;
+}
+
+// The thread's id, read without a guard of its own.
+thread_local std::uint32_t t_threadId = 0;
 
 std::shared_ptr<WindowData> FindLocked(Registry& r, HWND hwnd, std::uint64_t* generation) {
     std::lock_guard<std::mutex> lock(r.mu);
@@ -108,8 +126,9 @@ std::shared_ptr<WindowData> Find(HWND hwnd) {
     if (hwnd == 0) return nullptr;
     Registry& r = R();
     std::uint64_t generation = 0;
-    if (t_findCacheGone) return FindLocked(r, hwnd, &generation);
-    FindCache& cache = t_findCache;
+    FindCache* threadCache = ThreadFindCache();
+    if (!threadCache) return FindLocked(r, hwnd, &generation);
+    FindCache& cache = *threadCache;
     FindCache::Entry& entry = cache.entries[hwnd % FindCache::kEntries];
     if (entry.hwnd == hwnd &&
         cache.generation == r.generation.load(std::memory_order_acquire)) {
@@ -207,8 +226,8 @@ std::uint32_t GetWindowThreadProcessId(HWND hwnd, std::uint32_t* pid) {
 }
 
 std::uint32_t GetCurrentThreadId() {
-    static thread_local const std::uint32_t tid = std::uint32_t(gettid());
-    return tid;
+    if (core::t_threadId == 0) core::t_threadId = std::uint32_t(gettid());
+    return core::t_threadId;
 }
 
 // ---- classes
