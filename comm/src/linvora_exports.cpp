@@ -5,6 +5,7 @@
 
 #include "comm/communication.h"
 #include "comm/session.h"
+#include "common/export_guard.h"
 
 #define LINVORA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -12,51 +13,42 @@ namespace {
 
 CQXCommunication& Comm() { return CQXCommunication::Instance(); }
 
-template <typename F>
-auto Guard(F f, decltype(f()) failed) -> decltype(f()) {
-    try {
-        return f();
-    } catch (...) {
-        return failed;
-    }
-}
-
 }  // namespace
 
 // --- the entries the quotation client binds ---
 
 LINVORA_EXPORT int TavCommInit(const char* profilePath, tagConnectParam* param) {
-    return Guard([&] { return Comm().CommInit(profilePath, param); }, 0);
+    return GuardExport([&] { return Comm().CommInit(profilePath, param); }, 0);
 }
 
 LINVORA_EXPORT int TavConnect(tagConnectParam* param) {
-    return Guard([&] { return Comm().Connect(param, false, nullptr, nullptr, 0); }, 0);
+    return GuardExport([&] { return Comm().Connect(param, false, nullptr, nullptr, 0); }, 0);
 }
 
 LINVORA_EXPORT int TavIsConnect(TavHandle handle) {
-    return Guard([&] { return Comm().IsConnect(handle); }, 0);
+    return GuardExport([&] { return Comm().IsConnect(handle); }, 0);
 }
 
 LINVORA_EXPORT int TavDisconnect(TavHandle handle) {
-    return Guard([&] { return Comm().Disconnect(handle); }, 0);
+    return GuardExport([&] { return Comm().Disconnect(handle); }, 0);
 }
 
 LINVORA_EXPORT int TavSendData(TavHandle handle, const void* data, int length) {
-    return Guard([&] { return Comm().SendData(handle, data, length); }, 0);
+    return GuardExport([&] { return Comm().SendData(handle, data, length); }, 0);
 }
 
 LINVORA_EXPORT int TavSendFile(TavHandle handle, int value) {
-    return Guard([&] { return Comm().SendFile(handle, value); }, 0);
+    return GuardExport([&] { return Comm().SendFile(handle, value); }, 0);
 }
 
 LINVORA_EXPORT int TavGetLastError(char* buffer, int size) {
-    return Guard([&] { return Comm().GetLastError(buffer, size); }, 0);
+    return GuardExport([&] { return Comm().GetLastError(buffer, size); }, 0);
 }
 
 LINVORA_EXPORT int TavSetCommOptions(uint32_t option, const char* title, uintptr_t windowOrSession,
                                      int flags, void* data) {
-    return Guard([&] { return Comm().SetCommOptions(option, title, windowOrSession, flags, data); },
-                 0);
+    return GuardExport(
+        [&] { return Comm().SetCommOptions(option, title, windowOrSession, flags, data); }, 0);
 }
 
 LINVORA_EXPORT void SetControlColor(int which, const void* colours) {
@@ -67,7 +59,7 @@ LINVORA_EXPORT void SetControlColor(int which, const void* colours) {
 }
 
 LINVORA_EXPORT int TavGetConnectStatus(TavHandle handle, int query) {
-    return Guard([&] { return Comm().GetConnectStatus(handle, query); }, -1);
+    return GuardExport([&] { return Comm().GetConnectStatus(handle, query); }, -1);
 }
 
 // --- the entries of other hosts ---
@@ -76,7 +68,7 @@ LINVORA_EXPORT TavHandle ZIVConnect(const char* host, int port, int flags, uint3
                                     int useSystemProxy, const char* proxyUser,
                                     const char* proxyPassword, const char* proxyHost, int proxyPort,
                                     int proxyType, const uint8_t* initialData, int initialLength) {
-    return Guard(
+    return GuardExport(
         [&]() -> TavHandle {
             tagConnectParam record{};
             if (host != nullptr) {
@@ -104,7 +96,7 @@ LINVORA_EXPORT TavHandle ZIVConnect(const char* host, int port, int flags, uint3
 
 LINVORA_EXPORT int ZIVSetCommOptions(uint32_t option, const char* title, uintptr_t windowOrSession,
                                      int flags, int, int) {
-    return Guard(
+    return GuardExport(
         [&] {
             return Comm().SetCommOptions(option, title, windowOrSession, flags, nullptr) != 0 ? 1
                                                                                               : 0;
@@ -113,14 +105,14 @@ LINVORA_EXPORT int ZIVSetCommOptions(uint32_t option, const char* title, uintptr
 }
 
 LINVORA_EXPORT int ZIVReadRecvData(TavHandle handle, void* buffer, int size) {
-    return Guard([&] { return Comm().ReadRecvData(handle, buffer, size); }, 0);
+    return GuardExport([&] { return Comm().ReadRecvData(handle, buffer, size); }, 0);
 }
 
 // The data-interface window comes with the library's windows; until then no call reaches one.
 LINVORA_EXPORT int ZIVInterFace(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
 
 LINVORA_EXPORT int TavDelphiConnect(const TavDelphiRequest* request) {
-    return Guard(
+    return GuardExport(
         [&] {
             if (request == nullptr || request->data == nullptr || request->code == 0x100000) {
                 return 0;

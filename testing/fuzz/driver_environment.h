@@ -14,9 +14,9 @@ namespace fuzz {
 
 // The same pinned environment as the test executables: Shanghai time, no display needed.
 inline void PinEnvironment() {
-  setenv("TZ", "Asia/Shanghai", 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  tzset();
+    setenv("TZ", "Asia/Shanghai", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    tzset();
 }
 
 }  // namespace fuzz

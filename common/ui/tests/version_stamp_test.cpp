@@ -113,6 +113,7 @@ TEST(BuiltModuleStamps, DeliverablesInTheProgramFolderAreStamped) {
     EXPECT_TRUE(has("通讯管理动态库(libLinvora.so)\tL014.00.01.36"));
     EXPECT_TRUE(has("升级程序(Renvale)\tU014.00.00.12"));
     EXPECT_TRUE(has("交易客户端主程序(Korvane)\tT014.00.00.01"));
+    EXPECT_TRUE(has("公式管理动态库(libZelcor.so)\tD014.00.01.65"));
 }
 
 }  // namespace

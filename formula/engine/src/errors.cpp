@@ -158,6 +158,8 @@ std::string GetErrorText(int32_t code) {
             return "缺少引用参数";
         case -1038:
             return "不能识别的周期";
+        case -1039:
+            return "公式嵌套太深或连接太长";
         default:
             return std::string();
     }

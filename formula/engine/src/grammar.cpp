@@ -33,6 +33,31 @@ bool IsDefinitionName(const nodElement* node) {
 
 // A top-level compile starts with an empty error list; a compile nested in another compile or
 // calculation of this thread adds to the list of the enclosing one.
+// Trees are evaluated, copied and freed recursively, and parsed by recursion: a formula whose
+// tree would be deeper than this is refused while it is parsed, before a stack can run out (a
+// level of parentheses takes about nine, each chained operand or statement one).
+constexpr int kMaxParseDepth = 2000;
+
+class CExpression::DepthScope {
+  public:
+    explicit DepthScope(int* depth) : depth_(depth), saved_(*depth) { ++*depth_; }
+    ~DepthScope() { *depth_ = saved_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    bool TooDeep() const { return *depth_ > kMaxParseDepth; }
+    // One more operand chained on top of the tree; false past the limit.
+    bool Chain() { return ++*depth_ <= kMaxParseDepth; }
+
+  private:
+    int* depth_;
+    int saved_;
+};
+
+FormulaTree CExpression::TooDeep() {
+    if (!ParseFailed()) RecordError(kErrTooDeep);
+    return nullptr;
+}
+
 int CExpression::Compile() {
     FormulaTopLevelScope scope;
     Parse();
@@ -72,6 +97,7 @@ int CExpression::Parse() {
     }
     tree_.reset();
     pos_ = 0;
+    parseDepth_ = 0;
     const int errorsBefore = GetErrorCount();
     parseErrorBase_ = errorsBefore;
     tree_ = ParseStatements();
@@ -99,6 +125,8 @@ int CExpression::Parse() {
 
 FormulaTree CExpression::ParseStatements() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
+    DepthScope depth(&parseDepth_);
+    if (depth.TooDeep()) return TooDeep();
     FormulaTree left = ParseComma();
     if (!left) return nullptr;
     auto evaluateStatement = [this](nodElement* statement) {
@@ -110,6 +138,7 @@ FormulaTree CExpression::ParseStatements() {
         SkipBlanks();
         int p = pos_;
         if (ParseFailed() || !MatchSemicolon(&p)) return left;
+        if (!depth.Chain()) return TooDeep();
         nodElement* statement = left.get();
         FormulaTree sequence = MakeFormulaNode(kNodeSequence, std::move(left));
         if (statement->kind != kNodeSequence) AddUnnamedLine(statement);
@@ -127,12 +156,15 @@ FormulaTree CExpression::ParseStatements() {
 
 FormulaTree CExpression::ParseComma() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
+    DepthScope depth(&parseDepth_);
+    if (depth.TooDeep()) return TooDeep();
     FormulaTree left = ParseAssignment();
     if (!left) return nullptr;
     for (;;) {
         SkipBlanks();
         int p = pos_;
         if (ParseFailed() || !MatchComma(&p)) return left;
+        if (!depth.Chain()) return TooDeep();
         pos_ = p + 1;
         FormulaTree right = ParseAssignment();
         if (!right) {
@@ -174,6 +206,8 @@ FormulaTree CExpression::ParseBinary(int level) {
         &CExpression::MatchPowerOperator,
     };
     if (ParseFailed() || AtSourceEnd()) return nullptr;
+    DepthScope depth(&parseDepth_);
+    if (depth.TooDeep()) return TooDeep();
     auto operand = [this, level] {
         return level + 1 < kBinaryLevels ? ParseBinary(level + 1) : ParseNot();
     };
@@ -183,9 +217,13 @@ FormulaTree CExpression::ParseBinary(int level) {
         SkipBlanks();
         if (ParseFailed()) return left;
         BinaryOperator op;
-        const OperatorMatch match = (this->*kLevels[level])(&op);
+        // The matcher is read first: g++'s bounds check misreads a call through an indexed
+        // member pointer and reports an index out of range.
+        const OperatorMatcher matcher = kLevels[level];
+        const OperatorMatch match = (this->*matcher)(&op);
         if (match == OperatorMatch::kNone) return left;
         if (match == OperatorMatch::kRefused) return nullptr;
+        if (!depth.Chain()) return TooDeep();
         FormulaTree right = operand();
         if (!right) {
             RecordError(op.error, op.errorText);
@@ -292,6 +330,8 @@ CExpression::OperatorMatch CExpression::MatchPowerOperator(BinaryOperator* op) {
 
 FormulaTree CExpression::ParseNot() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
+    DepthScope depth(&parseDepth_);
+    if (depth.TooDeep()) return TooDeep();
     SkipBlanks();
     if (ByteAt(pos_) == '!' && ByteAt(pos_ + 1) != '=') {
         ++pos_;
@@ -307,6 +347,8 @@ FormulaTree CExpression::ParseNot() {
 
 FormulaTree CExpression::ParseUnary() {
     if (ParseFailed() || AtSourceEnd()) return nullptr;
+    DepthScope depth(&parseDepth_);
+    if (depth.TooDeep()) return TooDeep();
     SkipBlanks();
     int p = pos_;
     const int minus = MatchMinus(&p);

@@ -160,6 +160,33 @@ TEST(Grammar, ErrorsWithPositionsAndTexts) {
     EXPECT_EQ(FindError(kErrNameExists)->end, 9);
 }
 
+TEST(Grammar, TreesTooDeepForTheStackAreRefused) {
+    EnsureHooks();
+    auto repeat = [](const std::string& part, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += part;
+        return out;
+    };
+    // Deep enough to run a thread's stack out while parsing, evaluating or freeing the tree.
+    const std::string tooDeep[] = {
+        repeat("(", 3000) + "1" + repeat(")", 3000),
+        "1" + repeat("+1", 30000),
+        repeat("1;", 30000),
+        "1" + repeat(",1", 30000),
+        repeat("-", 30000) + "1",
+        repeat("!", 30000) + "1",
+    };
+    for (const std::string& source : tooDeep) {
+        SCOPED_TRACE(source.substr(0, 12));
+        Compiled c = CompileSource(source);
+        EXPECT_TRUE(HasError(kErrTooDeep)) << ErrorList().substr(0, 200);
+        EXPECT_EQ(c.formula->GetTree(), nullptr);
+    }
+    // Deep formulas within the limit still compile and evaluate.
+    EXPECT_EQ(EvaluateSource(repeat("(", 100) + "1" + repeat(")", 100)).number, 1);
+    EXPECT_EQ(EvaluateSource("0" + repeat("+1", 1000)).number, 1000);
+}
+
 TEST(Grammar, EmptySourceAndErrorListLifetime) {
     EnsureHooks();
     Compiled bad = CompileSource("1+");

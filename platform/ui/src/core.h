@@ -278,6 +278,9 @@ COLORREF ClassBrushColor(const WindowData& d, bool* has);
 bool IsVisibleChain(const WindowData& d);
 bool IsEnabledChain(const WindowData& d);
 void FinishDeferredFinal(WindowData& d);
+// CallWindowProc for a window of the calling thread already looked up and alive; the caller
+// holds `d` for the call.
+LRESULT Deliver(WindowData& d, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs fn on the window's own thread (directly when already there).
 void RunOnOwner(const std::shared_ptr<WindowData>& d, const std::function<void()>& fn);
 // Runs fn on the window's thread like a sent message (the caller waits, serving its own sends).

@@ -111,6 +111,8 @@ void TearDown(const std::shared_ptr<ThreadQueue>& q) {
 // the destructors that run after the holder's.
 thread_local bool t_exited = false;
 thread_local std::shared_ptr<ThreadQueue>* t_ended = nullptr;
+// The holder's queue while it lives: what every message reads, in one look at thread data.
+thread_local ThreadQueue* t_live = nullptr;
 
 // Keeps a worker's torn-down queue for such destructors, until the thread's last data goes
 // (thread-specific data is freed after the thread_local objects).
@@ -137,6 +139,7 @@ struct ThreadHolder {
             pthread_setspecific(EndedKey(), t_ended);
         }
         q.reset();
+        t_live = nullptr;
         t_exited = true;
     }
 };
@@ -206,7 +209,15 @@ int& InQtHandlerDepth() {
     return depth;
 }
 
-ThreadQueue& Queue() { return *QueueRef(); }
+ThreadQueue& Queue() {
+    // Every message asks for it: the live queue without a count of its own. Past the holder's
+    // end, the torn-down queue is kept by t_ended or the table.
+    if (ThreadQueue* q = t_live) {
+        if (!q->pump) EnsurePump(*q);
+        return *q;
+    }
+    return *QueueRef();
+}
 
 std::shared_ptr<ThreadQueue> QueueRef() {
     if (t_exited) {
@@ -228,6 +239,7 @@ std::shared_ptr<ThreadQueue> QueueRef() {
             if (mainThread) Table().mainQueue = q;
         }
         t_holder.q = q;
+        t_live = q.get();
     }
     EnsurePump(*t_holder.q);
     return t_holder.q;
@@ -310,7 +322,7 @@ void ServeSends(ThreadQueue& q) {
                 if (s->task) {
                     (*s->task)();
                 } else {
-                    r = ui::CallWindowProc(s->hwnd, s->message, s->wParam, s->lParam);
+                    r = Deliver(*d, s->message, s->wParam, s->lParam);
                 }
             }
         } catch (...) {
@@ -669,7 +681,7 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, U
     auto d = Find(hwnd);
     if (!d || d->dead) return false;
     if (d->tid == GetCurrentThreadId()) {
-        LRESULT r = CallWindowProc(hwnd, message, wParam, lParam);
+        LRESULT r = Deliver(*d, message, wParam, lParam);
         if (result) *result = r;
         return true;
     }
@@ -809,7 +821,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (msg->hwnd == 0) return 0;
     auto d = FindOwn(msg->hwnd);
     if (!d || d->dead) return 0;
-    return CallWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return Deliver(*d, msg->message, msg->wParam, msg->lParam);
 }
 
 bool TranslateMessage(const MSG* msg) {

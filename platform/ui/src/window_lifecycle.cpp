@@ -411,6 +411,15 @@ bool DestroyWindow(HWND hwnd) {
 LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto d = FindOwn(hwnd);
     if (!d || d->dead) return 0;
+    return core::Deliver(*d, message, wParam, lParam);
+}
+
+}  // namespace ui
+
+namespace ui::core {
+
+LRESULT Deliver(WindowData& d, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = d.hwnd;
     ThreadQueue& q = Queue();
     MSG m;
     m.hwnd = hwnd;
@@ -435,15 +444,15 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             q.current.pop_back();
             if (d.dispatchDepth == 0 && d.finalPending) FinishDeferredFinal(d);
         }
-    } scope(q, *d, &m);
+    } scope(q, d, &m);
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-        d->lastMouseMsg = message;
-        d->lastMouseW = wParam;
-        d->lastMouseL = lParam;
+        d.lastMouseMsg = message;
+        d.lastMouseW = wParam;
+        d.lastMouseL = lParam;
     }
-    Window* obj = d->object;
+    Window* obj = d.object;
     return obj ? obj->WindowProc(message, wParam, lParam)
                : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-}  // namespace ui
+}  // namespace ui::core

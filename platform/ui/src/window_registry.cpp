@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,8 @@ constexpr std::uint32_t kFirstSerial = 0x10;  // keeps clear of the special hand
 struct Registry {
     std::mutex mu;
     std::unordered_map<HWND, std::shared_ptr<WindowData>> windows;
+    // Counts the windows' comings and goings (changed under mu, read without it).
+    std::atomic<std::uint64_t> generation{1};
     std::vector<HWND> topLevels;
     std::uint32_t nextSerial = kFirstSerial;
     ForeignWindowHooks foreign;
@@ -63,6 +66,53 @@ unsigned ClaimSlot() {
     return 1 + unsigned(getpid()) % (kSlotCount - 1);
 }
 
+// Each thread's last finds, good while no window has come or gone since they were made: a
+// library's progress records, one per chunk, all go to one window. Weak references, so that a
+// window is never kept beyond its destruction; a find of a destroyed window misses and fails.
+struct FindCache {
+    static constexpr std::size_t kEntries = 4;
+    struct Entry {
+        HWND hwnd = 0;
+        std::weak_ptr<WindowData> data;
+    };
+    std::uint64_t generation = 0;
+    Entry entries[kEntries];
+};
+// The hot path reads one plain pointer of thread data; the holder frees the cache as the thread
+// ends, and finds made later (windows dying in the destructors of the thread's or the program's
+// objects) take the registry's lock.
+thread_local FindCache* t_findCache = nullptr;
+thread_local bool t_findCacheGone = false;
+struct FindCacheHolder {
+    std::unique_ptr<FindCache> cache;
+    ~FindCacheHolder() {
+        t_findCache = nullptr;
+        t_findCacheGone = true;
+    }
+};
+thread_local FindCacheHolder t_findCacheHolder;
+
+FindCache* ThreadFindCache() {
+    if (FindCache* cache = t_findCache) return cache;
+    if (t_findCacheGone) return nullptr;
+    t_findCacheHolder.cache = std::make_unique<FindCache>();
+    t_findCache = t_findCacheHolder.cache.get();
+    return t_findCache;
+}
+
+// The thread's id, read without a guard of its own.
+thread_local std::uint32_t t_threadId = 0;
+
+std::shared_ptr<WindowData> FindLocked(Registry& r, HWND hwnd, std::uint64_t* generation) {
+    std::lock_guard<std::mutex> lock(r.mu);
+    *generation = r.generation.load(std::memory_order_relaxed);
+    auto it = r.windows.find(hwnd);
+    return it == r.windows.end() ? nullptr : it->second;
+}
+
+// Under the registry lock.
+void WindowsChanged(Registry& r) { r.generation.fetch_add(1, std::memory_order_release); }
+
 }  // namespace
 
 unsigned ProcessSlot() {
@@ -75,9 +125,22 @@ std::mutex& RegistryMutex() { return R().mu; }
 std::shared_ptr<WindowData> Find(HWND hwnd) {
     if (hwnd == 0) return nullptr;
     Registry& r = R();
-    std::lock_guard<std::mutex> lock(r.mu);
-    auto it = r.windows.find(hwnd);
-    return it == r.windows.end() ? nullptr : it->second;
+    std::uint64_t generation = 0;
+    FindCache* threadCache = ThreadFindCache();
+    if (!threadCache) return FindLocked(r, hwnd, &generation);
+    FindCache& cache = *threadCache;
+    FindCache::Entry& entry = cache.entries[hwnd % FindCache::kEntries];
+    if (entry.hwnd == hwnd &&
+        cache.generation == r.generation.load(std::memory_order_acquire)) {
+        if (auto d = entry.data.lock()) return d;
+    }
+    auto d = FindLocked(r, hwnd, &generation);
+    if (cache.generation != generation) {
+        for (auto& e : cache.entries) e = {};
+        cache.generation = generation;
+    }
+    if (d) entry = {hwnd, d};
+    return d;
 }
 
 std::shared_ptr<WindowData> FindOwn(HWND hwnd) {
@@ -104,12 +167,14 @@ void Register(const std::shared_ptr<WindowData>& d) {
     Registry& r = R();
     std::lock_guard<std::mutex> lock(r.mu);
     r.windows[d->hwnd] = d;
+    WindowsChanged(r);
 }
 
 void Unregister(HWND hwnd) {
     Registry& r = R();
     std::lock_guard<std::mutex> lock(r.mu);
     r.windows.erase(hwnd);
+    WindowsChanged(r);
     auto& tl = r.topLevels;
     tl.erase(std::remove(tl.begin(), tl.end(), hwnd), tl.end());
 }
@@ -161,8 +226,8 @@ std::uint32_t GetWindowThreadProcessId(HWND hwnd, std::uint32_t* pid) {
 }
 
 std::uint32_t GetCurrentThreadId() {
-    static thread_local const std::uint32_t tid = std::uint32_t(gettid());
-    return tid;
+    if (core::t_threadId == 0) core::t_threadId = std::uint32_t(gettid());
+    return core::t_threadId;
 }
 
 // ---- classes

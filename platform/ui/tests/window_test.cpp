@@ -51,6 +51,42 @@ TEST_F(WindowTest, RegistryAnswersOtherThreads) {
     EXPECT_FALSE(IsWindow(other));  // a thread's windows die with it
 }
 
+// Each thread remembers the windows it found: a window destroyed on one thread must be gone for
+// another that found it before.
+TEST_F(WindowTest, AWindowFoundByAnotherThreadIsGoneThereOnceDestroyed) {
+    Probe mine;
+    ASSERT_TRUE(MakeTop(mine));
+    const HWND mineHwnd = mine.m_hWnd;
+    std::atomic<int> step{0};
+    auto waitFor = [&](int s) {
+        while (step.load() < s) std::this_thread::yield();
+    };
+    std::atomic<HWND> theirs{0};
+    bool mineSeen = false, mineGone = false, mineSendFails = false;
+    std::thread worker([&] {
+        theirs = CreateWindowEx(0, nullptr, "w", 0, 0, 0, 1, 1, HWND_MESSAGE, 0);
+        mineSeen = IsWindow(mineHwnd) && GetWindowThreadProcessId(mineHwnd, nullptr) != 0;
+        step = 1;
+        waitFor(2);
+        mineGone = !IsWindow(mineHwnd) && GetWindowThreadProcessId(mineHwnd, nullptr) == 0;
+        LRESULT r = 0;
+        mineSendFails = !SendMessageTimeout(mineHwnd, WM_USER, 0, 0, SMTO_NORMAL, 200, &r);
+        DestroyWindow(theirs);
+        step = 3;
+    });
+    waitFor(1);
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_TRUE(mine.DestroyWindow());
+    step = 2;
+    waitFor(3);
+    EXPECT_FALSE(IsWindow(theirs));
+    EXPECT_FALSE(PostMessage(theirs, WM_USER, 0, 0));
+    worker.join();
+    EXPECT_TRUE(mineSeen);
+    EXPECT_TRUE(mineGone);
+    EXPECT_TRUE(mineSendFails);
+}
+
 TEST_F(WindowTest, ChangesFromAnotherThreadRunOnTheOwner) {
     Probe w;
     ASSERT_TRUE(MakeTop(w, 0, 0, 50, 50, WS_POPUP));

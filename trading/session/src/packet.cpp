@@ -46,7 +46,8 @@ std::string Unescape(std::string_view s) {
 }
 
 // Escapes for list and table texts: '%', control bytes, the two terminators when they stand
-// as characters, and `extra` (ASCII bytes that mean something at that place).
+// as characters, a lead byte that begins no character (at the end of a text it would pair with
+// the terminator behind it), and `extra` (ASCII bytes that mean something at that place).
 std::string EscapeListText(std::string_view s, std::string_view extra = {}) {
     std::string out;
     out.reserve(s.size());
@@ -58,7 +59,8 @@ std::string EscapeListText(std::string_view s, std::string_view extra = {}) {
         if (n == 2 && (ch == kItemEnd || ch == kFieldEnd)) {
             AppendEscaped(&out, static_cast<unsigned char>(ch[0]));
             AppendEscaped(&out, static_cast<unsigned char>(ch[1]));
-        } else if (n == 1 && (c == '%' || IsControl(c) || extra.find(s[i]) != extra.npos)) {
+        } else if (n == 1 && (c == '%' || IsControl(c) || base::IsLeadByte(c) ||
+                              extra.find(s[i]) != extra.npos)) {
             AppendEscaped(&out, c);
         } else {
             out.append(ch);

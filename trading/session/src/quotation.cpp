@@ -206,10 +206,16 @@ int DecodeQuotationFields(const CPairPacket& packet, QuotationInfo& q) {
         q.*k.member = k.factor == 0 ? base::AtoI(v) : RoundedTimes(v, k.factor);
     }
     if (packet.GetParameterVal("quoteTime", v) == 0) {
+        // Only a clock time is taken: a pushed "99999999:0:0" must not overflow the field.
         const std::vector<std::string> parts = strutils::explode(":", v);
         if (parts.size() == 3) {
-            q.quoteTime =
-                base::AtoI(parts[0]) * 10000 + base::AtoI(parts[1]) * 100 + base::AtoI(parts[2]);
+            const int hours = base::AtoI(parts[0]);
+            const int minutes = base::AtoI(parts[1]);
+            const int seconds = base::AtoI(parts[2]);
+            if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 &&
+                seconds < 60) {
+                q.quoteTime = hours * 10000 + minutes * 100 + seconds;
+            }
         }
     }
     if (packet.GetParameterVal("turnOver", v) == 0) {

@@ -141,8 +141,10 @@ TEST(ListAndTable, RoundTripThroughAnIniValue) {
     list.AddValue(" lead");  // an INI reader trims a leading blank of the value
     list.AddValue(row);
     list.AddValue("plain");
+    list.AddValue("cut\xB0");  // a text cut inside a character must not take the terminator in
     HashtableMsg table;
-    table.InsertMap({{"server_name", "主站∧"}, {"k=ey", "a=b"}, {"trans_port", "9001"}});
+    table.InsertMap({{"server_name", "主站∧"}, {"k=ey", "a=b"}, {"trans_port", "9001"},
+                     {"half\xC4", "\xC4"}});
     table.InsertMap({});
     table.InsertMap({{"x", ""}});
 

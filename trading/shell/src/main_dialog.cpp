@@ -2,16 +2,22 @@
 
 #include <cstdio>
 
+#include "base/file.h"
 #include "base/path.h"
 #include "base/process.h"
 #include "base/profile.h"
 #include "trading/login_transactions.h"
+#include "trading/risk_tips.h"
 #include "trading/shell/account_dialogs.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/login_dialog.h"
+#include "trading/shell/menu_items.h"
 #include "trading/shell/message_params.h"
+#include "trading/shell/options_dialog.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
+#include "trading/shell/trading_utilities.h"
+#include "trading/shell/wind_vane.h"
 #include "ui/dc.h"
 #include "ui/embedding.h"
 #include "ui/gdi.h"
@@ -31,6 +37,10 @@ constexpr std::uintptr_t kIdleTimer = 1;
 constexpr std::uintptr_t kVersionTimer = 2;
 constexpr int kCaptionHeight = 24;
 constexpr int kStatusHeight = 15;
+// The caption strip and the account strip under it.
+constexpr int kCaptionWithStripHeight = 67;
+constexpr int kAccountStripHeight = 40;
+constexpr int kVaneSlotWidth = 157;
 constexpr int kQuotationListHeight = 280;
 constexpr int kSplitterId = 1290;
 constexpr const char* kTitle = "黄金交易系统";
@@ -46,10 +56,6 @@ ui::DialogTemplate MainTemplate() {
                           ui::WS_MAXIMIZEBOX | ui::DS_SETFONT,
                       490, 169);
     return t;
-}
-
-void AppendItems(ui::HMENU menu, std::initializer_list<std::pair<const char*, ui::UINT>> items) {
-    for (const auto& [text, id] : items) ui::AppendMenu(menu, ui::MF_STRING, id, text);
 }
 
 }  // namespace
@@ -85,6 +91,7 @@ IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locke
 BEGIN_MESSAGE_MAP(CMainDlg, ui::Dialog)
 ON_WM_TIMER()
 ON_WM_SIZE()
+ON_WM_ACTIVATE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_COMMAND_RANGE(1089, 1161, OnCommandId)
@@ -99,6 +106,7 @@ ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
 ON_MESSAGE(kMsgMemberBulletin, OnNoticeIgnored)
 ON_MESSAGE(kMsgRiskNotice, OnNoticeIgnored)
 ON_MESSAGE(kMsgUnreadBulletins, OnNoticeIgnored)
+ON_MESSAGE(kMsgReloadWindVanes, OnReloadWindVanes)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg() { InitModalIndirect(MainTemplate()); }
@@ -145,8 +153,24 @@ bool CMainDlg::OnInitDialog() {
     PostMessage(kMsgUnconfirmedStatements, 0, 0);
     PostMessage(kMsgUnreadBulletins, 0, 0);
     NotifyHost(HostCode::kLoggedIn);
+    CreateAccountControls();
     CreatePanels();
-    if (settings.IsStandAlone()) BuildMenu();
+    if (settings.IsStandAlone()) {
+        strip_->Initialise();
+        status_->BuildPanes();
+        const bool showStrip = settings.Options().ShowCusInfo;
+        strip_->ShowWindow(showStrip ? ui::SW_SHOW : ui::SW_HIDE);
+        ShowWindVanes(showStrip);
+        status_->ShowWindow(ui::SW_SHOW);
+        BuildMenu();
+        ui::Rect client;
+        GetClientRect(&client);
+        LayoutPanels(client.Width(), client.Height());
+    } else {
+        strip_->ShowWindow(ui::SW_HIDE);
+        status_->ShowWindow(ui::SW_HIDE);
+    }
+    SetOptionEffects(this);
     NotifyHost(HostCode::kReady);
 
     SetTimer(kIdleTimer, 1000);
@@ -181,6 +205,17 @@ void CMainDlg::QuotationArea::OnPaint() {
     dc.TextOut(8, 6, "合约行情");
 }
 
+void CMainDlg::CreateAccountControls() {
+    CCustomInfoEx::RegisterWindowClass();
+    CHJStatusBar::RegisterWindowClass();
+    const ui::HWND strip = ui::CreateWindowEx(0, "CustomInfoEx", "", ui::WS_CHILD, 0, 0, 10,
+                                              kAccountStripHeight, m_hWnd, kAccountStripId);
+    const ui::HWND status = ui::CreateWindowEx(0, "MyStatusBar", "", ui::WS_CHILD, 0, 0, 10,
+                                               kStatusHeight, m_hWnd, kStatusBarId);
+    strip_ = dynamic_cast<CCustomInfoEx*>(ui::Window::FromHandlePermanent(strip));
+    status_ = dynamic_cast<CHJStatusBar*>(ui::Window::FromHandlePermanent(status));
+}
+
 void CMainDlg::CreatePanels() {
     ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
     ui::Rect client;
@@ -201,40 +236,85 @@ void CMainDlg::LayoutPanels(int cx, int cy) {
         splitter_.MoveWindow(0, 0, cx, cy);
         return;
     }
-    // Caption strip, the splitter with the quotation list and the trading form, the status line.
-    splitter_.MoveWindow(0, kCaptionHeight, cx, std::max(0, cy - kCaptionHeight - kStatusHeight));
+    // Caption strip, the account strip and vanes when shown, the splitter, the status bar.
+    int top = kCaptionHeight;
+    const bool showStrip = AppSettings().Options().ShowCusInfo;
+    if (showStrip) {
+        LayoutWindVanes(cx, kCaptionHeight);
+        top = kCaptionWithStripHeight;
+    }
+    ShowWindVanes(showStrip);
+    splitter_.MoveWindow(0, top, cx, std::max(0, cy - top - kStatusHeight));
+    if (status_) status_->MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
     Invalidate(false);
 }
+
+void CMainDlg::LayoutWindVanes(int width, int top) {
+    const std::vector<ui::HWND> vanes = CWindVaneMgr::Instance().Windows();
+    const int vaneWidth = CWindVaneMgr::Instance().FirstClientWidth();
+    const int count = static_cast<int>(vanes.size());
+    for (int i = 0; i < count; ++i)
+        ui::SetWindowPos(vanes[i], 0, width - vaneWidth * (i + 1), top, 0, 0,
+                         ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    if (strip_)
+        strip_->MoveWindow(0, top, std::max(0, width - kVaneSlotWidth * count),
+                           kAccountStripHeight);
+    if (count > 0) {
+        const ui::Rect freed(width - kVaneSlotWidth * count, top, width, kAccountStripHeight);
+        ui::InvalidateRect(m_hWnd, &freed, true);
+    }
+}
+
+void CMainDlg::ShowWindVanes(bool show) {
+    for (ui::HWND vane : CWindVaneMgr::Instance().Windows())
+        if (ui::IsWindow(vane)) ui::ShowWindow(vane, show ? ui::SW_SHOW : ui::SW_HIDE);
+}
+
+ui::LRESULT CMainDlg::OnReloadWindVanes(ui::WPARAM, ui::LPARAM) {
+    CWindVaneMgr::Instance().OpenWindows(ShellWindVaneWindows(),
+                                         AppSettings().QueryConfigPath("WindVaneInfo"));
+    ui::Rect client;
+    GetClientRect(&client);
+    LayoutWindVanes(client.Width(), kCaptionHeight);
+    ShowWindVanes(AppSettings().IsStandAlone() && AppSettings().Options().ShowCusInfo);
+    return 1;
+}
+
+void CMainDlg::SwapOrderPane() { form_.MainPanel().Up().Splitter().SwapPanes(); }
+
+void CMainDlg::RelayoutMainPanel(int) { form_.MainPanel().ApplyUIStyle(); }
+
+void CMainDlg::RelayoutUpperPanel() { form_.MainPanel().Up().ApplyOrderPanelWidth(); }
 
 void CMainDlg::BuildMenu() {
     const bool showCustInfo = AppSettings().Options().ShowCusInfo;
     ui::HMENU bar = ui::CreateMenu();
     ui::HMENU system = ui::CreatePopupMenu();
-    AppendItems(system, {{"锁屏", kCmdLockScreen},
+    AppendMenuItems(system, {{"锁屏", kCmdLockScreen},
                          {"登录密码修改", kCmdChangeLoginPassword},
                          {"资金密码修改", kCmdChangeFundPassword},
                          {"资金密码重置", kCmdResetFundPassword},
                          {"退出交易", kCmdQuit},
                          {"注销", kCmdRelogin}});
     ui::HMENU operations = ui::CreatePopupMenu();
-    AppendItems(operations, {{"延期平仓试算", 1089},
+    AppendMenuItems(operations, {{"延期平仓试算", 1089},
                              {"显示交收行情", 1112},
                              {"显示交易状态", 1113},
                              {"出入金", 1090},
                              {"提货", 1091}});
     ui::HMENU queries = ui::CreatePopupMenu();
-    AppendItems(queries, {{"即时资金库存及持仓", 1121},
+    AppendMenuItems(queries, {{"即时资金库存及持仓", 1121},
                           {"日结单查询", 1106},
                           {"月结单查询", 1107},
                           {"强平单查询", 1108},
                           {"会员公告查询", 1094}});
     ui::HMENU today = ui::CreatePopupMenu();
-    AppendItems(
+    AppendMenuItems(
         today,
         {{"委托报单", 1095}, {"成交查询", 1096}, {"延期持仓明细", 1097}, {"出入金明细", 1098}});
     ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(today), "当日查询");
     ui::HMENU history = ui::CreatePopupMenu();
-    AppendItems(history, {{"委托报单", 1099},
+    AppendMenuItems(history, {{"委托报单", 1099},
                           {"成交查询", 1100},
                           {"延期持仓查询", 1101},
                           {"库存查询", 1102},
@@ -243,11 +323,11 @@ void CMainDlg::BuildMenu() {
                           {"费用明细", 1105}});
     ui::AppendMenu(queries, ui::MF_POPUP, static_cast<std::uintptr_t>(history), "历史查询");
     ui::HMENU settingsMenu = ui::CreatePopupMenu();
-    AppendItems(settingsMenu, {{"清除缓存数据", kCmdClearCache}, {"选项设置", kCmdOptions}});
+    AppendMenuItems(settingsMenu, {{"清除缓存数据", kCmdClearCache}, {"选项设置", kCmdOptions}});
     ui::AppendMenu(settingsMenu, ui::MF_STRING | (showCustInfo ? ui::MF_CHECKED : 0),
                    kCmdShowCustInfo, "显示资金信息");
     ui::HMENU help = ui::CreatePopupMenu();
-    AppendItems(help, {{"使用说明", kCmdHelp}});
+    AppendMenuItems(help, {{"使用说明", kCmdHelp}});
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(system), "系统");
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(operations), "操作");
     ui::AppendMenu(bar, ui::MF_POPUP, static_cast<std::uintptr_t>(queries), "数据查询");
@@ -276,6 +356,11 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         case kCmdClearCache:
             RunCacheClearing();
             break;
+        case kCmdOptions: {
+            COption options("显示", this);
+            options.DoModal();
+            break;
+        }
         case kCmdRelogin:
             ConfirmQuit(true);
             break;
@@ -286,6 +371,8 @@ void CMainDlg::OnCommandId(ui::UINT id) {
             if (ui::HMENU bar = ui::GetMenu(m_hWnd)) {
                 ui::CheckMenuItem(bar, kCmdShowCustInfo, on ? ui::MF_CHECKED : ui::MF_UNCHECKED);
             }
+            if (strip_) strip_->ShowWindow(on ? ui::SW_SHOW : ui::SW_HIDE);
+            ShowWindVanes(on);
             ui::Rect client;
             GetClientRect(&client);
             LayoutPanels(client.Width(), client.Height());
@@ -353,6 +440,7 @@ void CMainDlg::Quit(bool relogin) {
     NotifyHost(HostCode::kExiting);
     mgr.BeginShutdown();
     mgr.Comm().Finish();
+    CWindVaneMgr::Instance().CloseWindows();
     if (lock_) {
         lock_->SetListener(nullptr);
         lock_->DestroyWindow();
@@ -456,16 +544,40 @@ void CMainDlg::ShowVersionNotice() {
     ui::MessageBox(m_hWnd, text, "版本更新提示", ui::MB_OK);
 }
 
+std::string FetchServerNotice(const std::string& url, const std::string& folder) {
+    if (url.empty()) return {};
+    // A file of its own: Tips.ini beside it holds the risk-degree tips and stays as it is.
+    const std::string file = base::MakeTempFile(folder, "notice");
+    if (file.empty()) return {};
+    std::string text;
+    if (DownloadToFile(url, file)) text = ReadTextFile(file);
+    base::File::Remove(file);
+    return text;
+}
+
 void CMainDlg::ShowServerTips() {
-    // The notice of TIPS_URL is fetched by the notice download; without a URL there is none.
     const std::string url =
         base::ProfileFile(AppSettings().GetConfigIni()).GetString("INFO", "TIPS_URL", "");
-    if (url.empty()) return;
+    const std::string text = FetchServerNotice(url, AppSettings().GetAppDir());
+    // The notice with its one button.
+    if (!text.empty()) ui::MessageBox(m_hWnd, text, "", ui::MB_OK);
 }
 
 void CMainDlg::OnSize(ui::UINT, int cx, int cy) {
     LayoutPanels(cx, cy);
     if (lock_) lock_->ShowWindow(ui::SW_SHOWMAXIMIZED);
+}
+
+void CMainDlg::OnActivate(ui::UINT state, ui::Window*, bool) {
+    Default();
+    if (state == ui::WA_INACTIVE || !host_ || raising_ || IsWindows10()) return;
+    // The host's frame and the trading window come up together; the activations this causes
+    // come back here and are let pass.
+    raising_ = true;
+    BringWindowToFront(host_, false);
+    SetActiveWindow();
+    ui::SetForegroundWindow(m_hWnd);
+    raising_ = false;
 }
 
 void CMainDlg::OnPaint() {
@@ -479,13 +591,6 @@ void CMainDlg::OnPaint() {
     dc.SetTextColor(ui::RGB(255, 255, 255));
     const SessionValues session = AppSettings().Session();
     dc.TextOut(8, 5, std::string(kTitle) + "  " + session.userName + "(" + session.userId + ")");
-    // Status line: trading date, system state, organisation.
-    const ui::Rect status(0, client.bottom - kStatusHeight, client.right, client.bottom);
-    dc.FillSolidRect(status, ui::RGB(0xE4, 0xE4, 0xE4));
-    dc.SetTextColor(ui::RGB(0, 0, 0));
-    dc.TextOut(4, status.top + 1,
-               "交易日期：" + session.exchDate + "   系统状态：" + session.marketState +
-                   "   所属代理机构：" + session.organisationName);
 }
 
 void CMainDlg::OnDestroy() {
@@ -504,6 +609,7 @@ void CMainDlg::OnDestroy() {
         registered_ = false;
     }
     if (tips_ && tips_->m_hWnd) tips_->DestroyWindow();
+    SetOptionEffects(nullptr);
     SetShellMainWindow(0);
     if (g_activeMain == this) g_activeMain = nullptr;
     Default();

@@ -4,6 +4,7 @@
 
 #include "base/process.h"
 #include "trading/shell/app_settings.h"
+#include "trading/shell/wind_vane.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 
@@ -45,6 +46,7 @@ CTraderCpMgr& SessionManager() {
         services.settings = &AppSettings();
         services.prompts = &prompts;
         services.hooks = &hooks;
+        services.vanes = &ShellWindVaneWindows();
         // Lives to the end of the process: the push threads may still call it while it ends.
         return new CTraderCpMgr(services);
     }();

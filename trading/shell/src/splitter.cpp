@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "ui/commctrl.h"
+#include "ui/dc.h"
+#include "ui/gdi.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/styles.h"
+#include "ui/system.h"
 #include "ui/win_app.h"
 
 namespace trading::shell {
@@ -118,6 +121,14 @@ void CSSplitter::Layout(int position) {
         first_->MoveWindow(c.left, c.top, c.Width(), std::max(0, bottomTop - kSplitterBarWidth));
 }
 
+void CSSplitter::SetMinSize(int size, bool first) {
+    (first ? firstMin_ : secondMin_) = size;
+    if (!m_hWnd) return;
+    ui::Rect c;
+    GetClientRect(&c);
+    SendMessage(ui::WM_SIZE, ui::SIZE_RESTORED, ui::MAKELPARAM(c.Width(), c.Height()));
+}
+
 void CSSplitter::ShowBottomOnly() {
     if (vertical_ || !second_) return;
     bottomOnly_ = true;
@@ -174,11 +185,34 @@ void CSSplitter::OnSize(ui::UINT, int cx, int cy) {
     }
 }
 
+ui::Rect CSSplitter::TrackerAt(int position) const {
+    ui::Rect c;
+    GetClientRect(&c);
+    return vertical_ ? ui::Rect(position - kSplitterBarWidth / 2, c.top,
+                                position - kSplitterBarWidth / 2 + kSplitterBarWidth, c.bottom)
+                     : ui::Rect(c.left, position - kSplitterBarWidth / 2, c.right,
+                                position - kSplitterBarWidth / 2 + kSplitterBarWidth);
+}
+
+void CSSplitter::InvertTracker() {
+    // Inverting draws it and inverting again erases it.
+    ui::ClientDC dc(m_hWnd);
+    ui::Brush face;
+    face.CreateSolidBrush(ui::GetSysColor(ui::COLOR_3DFACE));
+    const ui::HGDIOBJ old = dc.SelectObject(face);
+    const ui::Rect r = TrackerAt(trackPos_);
+    dc.PatBlt(r.left, r.top, r.Width(), r.Height(), ui::PATINVERT);
+    dc.SelectObject(old);
+}
+
 void CSSplitter::OnLButtonDown(ui::UINT, ui::Point point) {
     if (!bar_.PtInRect(point)) return;
     dragging_ = true;
     dragStart_ = vertical_ ? point.x : point.y;
+    trackPos_ = dragStart_;
+    InvertTracker();
     SetCapture();
+    focusBefore_ = ui::GetFocus();
     SetFocus();
 }
 
@@ -186,26 +220,34 @@ void CSSplitter::OnMouseMove(ui::UINT, ui::Point point) {
     if (bar_.PtInRect(point) || dragging_)
         ui::SetCursor(ui::LoadCursor(
             nullptr, static_cast<ui::UINT>(vertical_ ? ui::IDC_SIZEWE : ui::IDC_SIZENS)));
+    if (!dragging_) return;
+    InvertTracker();
+    trackPos_ = ClampSplit(vertical_ ? point.x : point.y, ClientSize(), firstMin_, secondMin_);
+    InvertTracker();
 }
 
 void CSSplitter::OnLButtonUp(ui::UINT, ui::Point point) {
     if (!dragging_) return;
-    dragging_ = false;
-    ui::ReleaseCapture();
     const int size = ClientSize();
     const int position = ClampSplit(vertical_ ? point.x : point.y, size, firstMin_, secondMin_);
+    InvertTracker();
+    dragging_ = false;
     Layout(position);
     if (vertical_) {
         leftWidth_ = position - 1;
     } else {
         bottomHeight_ = size - 1 - position;
     }
+    ui::ReleaseCapture();
 }
 
 void CSSplitter::OnKeyDown(ui::UINT key, ui::UINT, ui::UINT) {
     if (key == ui::VK_ESCAPE && dragging_) {
-        dragging_ = false;  // the panes stay where they were
+        // The panes stay where they were.
+        InvertTracker();
         ui::ReleaseCapture();
+        if (focusBefore_ && ui::IsWindow(focusBefore_)) ui::SetFocus(focusBefore_);
+        dragging_ = false;
     }
 }
 

@@ -38,77 +38,10 @@ std::vector<std::string> PanelPageTitles(const std::string& userIni, const std::
     return {};
 }
 
-bool CTabDlg::CreatePanel(ui::Window* parent) {
-    return CreateIndirect(ShellTemplate(131, "", ui::WS_CHILD | ui::DS_CONTROL, 200, 120), parent);
-}
-
-bool CTabDlg::OnInitDialog() {
-    CBaseDialog::OnInitDialog();
-    BuildTabPages();
-    return true;
-}
-
-void CTabDlg::AddTab(const std::string& title, ui::Window* page) {
-    tabs.AddTab(tabs.GetItemCount(), title, page);
-    LayoutPages();
-    tabs.ShowSelectedPage();
-}
-
-void CTabDlg::BuildTabs(const std::vector<TabPage>& pages, int selection) {
-    tabs.RemoveAllTabs();
-    for (const auto& [page, title] : pages) {
-        if (page && page->m_hWnd) page->SetParent(&tabs);
-        tabs.AddTab(tabs.GetItemCount(), title, page);
-    }
-    if (selection >= 0 && selection < tabs.GetItemCount()) tabs.SetCurSel(selection);
-    LayoutPages();
-    tabs.ShowSelectedPage();
-}
-
-void CTabDlg::LayoutPages() {
-    if (!tabs.m_hWnd) return;
-    ui::Rect r;
-    tabs.GetClientRect(&r);
-    tabs.AdjustRect(false, &r);
-    for (int i = 0; i < tabs.PageCount(); ++i)
-        if (ui::Window* p = tabs.Page(i); p && p->m_hWnd) p->MoveWindow(r);
-}
-
-bool CTabDlg::OnNotify(ui::WPARAM wParam, ui::LPARAM lParam, ui::LRESULT* result) {
-    const auto* hdr = reinterpret_cast<const ui::NMHDR*>(lParam);
-    if (hdr && int(hdr->idFrom) == kTabStripId && int(hdr->code) == ui::TCN_SELCHANGE) {
-        tabs.ShowSelectedPage();
-        if (result) *result = 0;
-        return true;
-    }
-    return CBaseDialog::OnNotify(wParam, lParam, result);
-}
-
-ui::LRESULT CTabDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
-    switch (message) {
-        case ui::WM_CREATE: {
-            const ui::LRESULT r = CBaseDialog::WindowProc(message, wParam, lParam);
-            tabs.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, ui::Rect(0, 0, 10, 10),
-                        this, kTabStripId);
-            return r;
-        }
-        case ui::WM_SIZE: {
-            const ui::LRESULT r = CBaseDialog::WindowProc(message, wParam, lParam);
-            if (tabs.m_hWnd) {
-                tabs.MoveWindow(0, 0, ui::LOWORD(std::uintptr_t(lParam)),
-                                ui::HIWORD(std::uintptr_t(lParam)));
-                LayoutPages();
-            }
-            return r;
-        }
-        default:
-            return CBaseDialog::WindowProc(message, wParam, lParam);
-    }
-}
-
-void CUpLeftPanel::BuildTabPages() {
-    orderPanel_ = host_.CreateOrderPanel(&tabs);
-    if (orderPanel_) AddTab("下单", orderPanel_);
+void CUpLeftPanel::BuildTabs(bool relayout) {
+    if (!orderPanel_) orderPanel_ = host_.CreateOrderPanel(&tabs);
+    if (!orderPanel_) return;
+    SetTabs({{orderPanel_, "下单"}}, relayout);
 }
 
 void CUpLeftPanel::PlaceButton() {

@@ -98,6 +98,17 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
         .Then([say, picture] {
             say("main-window");
             picture(CMainDlg::Active()->m_hWnd, "main_window");
+            // What the customer reads in the status bar and the account strip.
+            std::string status = "status:";
+            if (const CHJStatusBar* bar = CMainDlg::Active()->StatusBar())
+                for (const StatusPane& pane : bar->Panes()) status += " [" + pane.text + "]";
+            std::string strip = "strip:";
+            if (const CCustomInfoEx* cells = CMainDlg::Active()->AccountStrip();
+                cells && cells->IsWindowVisible())
+                for (const StripCell& cell : cells->Cells())
+                    strip += " [" + cell.title + " " + cell.value + "]";
+            std::printf("%s\n%s\n", status.c_str(), strip.c_str());
+            std::fflush(stdout);
             CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0);
         })
         .WaitFor([] { return CMainDlg::Active()->LockWindow() != nullptr; })

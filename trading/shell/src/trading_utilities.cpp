@@ -3,6 +3,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -193,6 +196,13 @@ namespace {
 bool HttpsGet(const UrlParts& url, std::string& body) {
     net::BlockingSocket sock;
     if (!sock.Connect(url.host, uint16_t(url.port), kNetTimeoutSeconds)) return false;
+    // The TLS library reads and writes the descriptor itself: blocking, each stage bounded.
+    const int fd = sock.Handle();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+    const timeval stage{kNetTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &stage, sizeof stage);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &stage, sizeof stage);
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (!ctx) return false;
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);

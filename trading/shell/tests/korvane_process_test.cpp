@@ -52,8 +52,18 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
         RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures + "'");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-    // The stages in order, and the one question of leaving.
-    const char* stages[] = {"login-dialog ", "main-window ", "locked ", "unlocked ",
+    // The stages in order with what the main window shows after the login (the trading date of
+    // the server, the organisation of Config.ini and the server list's first entry in the
+    // status bar; the account strip's figures), and the one question of leaving.
+    const char* stages[] = {"login-dialog ",
+                            "main-window ",
+                            "status: [交易日期：2024-01-02] [系统状态：",
+                            "[所属代理机构：",
+                            "[服务器：",
+                            "strip: [用户姓名 ",
+                            "[可用资金 0.00] [浮动盈亏 0.00] [动态权益 0.00] [静态权益 0.00]",
+                            "locked ",
+                            "unlocked ",
                             "box: \xC8\xB7\xC8\xCF\xCD\xCB\xB3\xF6\xBD\xBB\xD2\xD7\xA3\xBF\n"};
     size_t at = 0;
     for (const char* stage : stages) {

@@ -1,6 +1,12 @@
-// The main window: the idle count, the screen lock and its password, and leaving.
+// The main window: its account strip, tab areas and status bar, the idle count, the screen lock
+// and its password, and leaving.
 #include "trading/shell/main_dialog.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,63 @@ TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
     EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
     EXPECT_EQ(QuitQuestion(false, true, true),
               "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出");
+}
+
+TEST(ServerNoticeTest, ADownloadThatFailsShowsNothingAndLeavesTipsIniAlone) {
+    ASSERT_TRUE(Folder().ok);
+    const std::string folder = Folder().dir + "notice/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string tips = "[Tips]\r\nRisk1=keep\r\n";
+    {
+        std::ofstream out(folder + "Tips.ini", std::ios::binary);
+        out << tips;
+    }
+    EXPECT_EQ(FetchServerNotice("", folder), "");
+    // Nothing listens on port 1; a plain http address is refused as unverifiable.
+    EXPECT_EQ(FetchServerNotice("https://127.0.0.1:1/notice.txt", folder), "");
+    EXPECT_EQ(FetchServerNotice("http://127.0.0.1:1/notice.txt", folder), "");
+    EXPECT_EQ(ReadFile(folder + "Tips.ini"), tips);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // no download file left behind
+}
+
+TEST(ServerNoticeTest, AVerifiedServersNoticeIsReadWholeAndItsFileRemoved) {
+    ASSERT_TRUE(Folder().ok);
+    const std::string folder = Folder().dir + "notice_ok/";
+    const std::string served = folder + "www/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(served);
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -days 1 -keyout '" + served +
+                             "key.pem' -out '" + served + "cert.pem' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command";
+    {
+        std::ofstream out(served + "notice.txt", std::ios::binary);
+        out << "Market closes early\nSee the bulletin\n";
+    }
+    const int port = 20000 + (getpid() + 7) % 20000;
+    const std::string serve = "cd '" + served + "' && timeout 10 openssl s_server -quiet -accept " +
+                              std::to_string(port) +
+                              " -cert cert.pem -key key.pem -WWW >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(serve.c_str()), 0);
+    ::usleep(800 * 1000);
+    // The test's own certificate is the one root trusted.
+    ::setenv("SSL_CERT_FILE", (served + "cert.pem").c_str(), 1);
+    const std::string text =
+        FetchServerNotice("https://127.0.0.1:" + std::to_string(port) + "/notice.txt", folder);
+    ::unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(text, "Market closes early\r\nSee the bulletin\r\n");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // only the served folder
 }
 
 // A main window whose login goes straight to the session (no dialog).
@@ -116,6 +179,75 @@ TEST_F(MainDialogTest, LockTakesOnlyTheLoginPasswordAndLeavingAsksFirst) {
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(server_->RequestsOf("8002").size(), 1u);
+}
+
+ui::Rect WindowRectOf(ui::HWND hwnd) {
+    ui::Rect r;
+    ui::GetWindowRect(hwnd, &r);
+    return r;
+}
+
+TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
+    DirectLoginMain dlg;
+    InputScript script;
+    ui::Rect orderBefore;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd), PictureDir() + "main_window.png");
+            CCustomInfoEx* strip = dlg.AccountStrip();
+            CHJStatusBar* status = dlg.StatusBar();
+            ASSERT_TRUE(strip && status);
+            EXPECT_EQ(strip->GetDlgCtrlID(), kAccountStripId);
+            EXPECT_EQ(status->GetDlgCtrlID(), kStatusBarId);
+            ASSERT_TRUE(strip->IsWindowVisible());
+            ASSERT_TRUE(status->IsWindowVisible());
+            ASSERT_EQ(status->Panes().size(), 5u);
+            EXPECT_EQ(status->Panes()[0].text, "交易日期：2024-01-02");
+            ASSERT_GE(strip->Cells().size(), 5u);
+            EXPECT_EQ(strip->Cells()[1].title, "可用资金");
+            // Caption, strip, the split panels and the status bar from top to bottom.
+            ui::Rect client;
+            dlg.GetClientRect(&client);
+            ui::Point origin(0, 0);
+            ui::ClientToScreen(dlg.m_hWnd, &origin);
+            const ui::Rect stripRect = WindowRectOf(strip->m_hWnd);
+            const ui::Rect splitRect = WindowRectOf(dlg.GetDlgItem(1290)->m_hWnd);
+            const ui::Rect statusRect = WindowRectOf(status->m_hWnd);
+            EXPECT_EQ(stripRect.top - origin.y, 24);
+            EXPECT_LE(stripRect.bottom, splitRect.top);
+            EXPECT_LE(splitRect.bottom, statusRect.top);
+            EXPECT_EQ(statusRect.bottom - origin.y, client.bottom);
+            EXPECT_EQ(statusRect.Width(), client.Width());
+            // The tab areas with the lists of the default settings; the order entry's tab.
+            CMainPanel& panel = dlg.TradeForm().MainPanel();
+            EXPECT_EQ(panel.Up().UpLeft().Tabs().GetItemCount(), 1);
+            EXPECT_GE(panel.Up().UpRight().Tabs().GetItemCount(), 1);
+            EXPECT_EQ(panel.Down().DownLeft().Tabs().GetItemCount(), 3);
+            EXPECT_EQ(panel.Down().DownRight().Tabs().GetItemCount(), 1);
+            orderBefore = WindowRectOf(panel.Up().UpLeft().m_hWnd);
+            EXPECT_LT(orderBefore.left, WindowRectOf(panel.Up().UpRight().m_hWnd).left);
+            // Storing "order panel on the right" moves it there.
+            dlg.SwapOrderPane();
+        })
+        .Then([&] {
+            CMainPanel& panel = dlg.TradeForm().MainPanel();
+            EXPECT_GT(WindowRectOf(panel.Up().UpLeft().m_hWnd).left,
+                      WindowRectOf(panel.Up().UpRight().m_hWnd).left);
+            dlg.SwapOrderPane();
+            // Without the account figures the panels move up under the caption.
+            dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
+            EXPECT_FALSE(dlg.AccountStrip()->IsWindowVisible());
+            ui::Point origin(0, 0);
+            ui::ClientToScreen(dlg.m_hWnd, &origin);
+            EXPECT_EQ(WindowRectOf(dlg.GetDlgItem(1290)->m_hWnd).top - origin.y, 24);
+            dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
+            EXPECT_TRUE(dlg.AccountStrip()->IsWindowVisible());
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(MainDialogTest, TradeNoticesShareOnePopup) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
 #include "ui/styles.h"
 #include "ui/test_driver.h"
 
@@ -49,6 +52,42 @@ TEST(SplitterTest, ResizeKeepsTheLeftWidthAndTheBottomHeight) {
     EXPECT_FALSE(top.IsWindowVisible());
     bottom.GetWindowRect(&r);
     EXPECT_EQ(r.Height(), 280);
+    parent.DestroyWindow();
+}
+
+TEST(SplitterTest, DraggingTheBarMovesThePanesAndEscapeLeavesThem) {
+    ui::test::InitHeadless();
+    ui::Window parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, "p", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 600, 300, 0, 0));
+    ui::Window left, right;
+    for (ui::Window* w : {&left, &right})
+        ASSERT_TRUE(w->Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), &parent, 1));
+    CSSplitter splitter;
+    splitter.SetDefaultPos(0, 200);
+    ASSERT_TRUE(splitter.Create(kSplitVertical, &parent, &left, &right, 4713,
+                                ui::Rect(0, 0, 600, 300), 100, 100));
+    auto leftWidth = [&] {
+        ui::Rect r;
+        left.GetWindowRect(&r);
+        return r.Width();
+    };
+    ASSERT_EQ(leftWidth(), 200);
+    auto at = [](int x) { return ui::MAKELPARAM(std::uint16_t(x), 150); };
+    // Escape while dragging: nothing moves.
+    splitter.SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at(201));
+    splitter.SendMessage(ui::WM_MOUSEMOVE, ui::MK_LBUTTON, at(350));
+    splitter.SendMessage(ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+    splitter.SendMessage(ui::WM_LBUTTONUP, 0, at(350));
+    EXPECT_EQ(leftWidth(), 200);
+    // A drag to 350 gives the left pane that width; one past the right minimum stops there.
+    splitter.SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at(201));
+    splitter.SendMessage(ui::WM_MOUSEMOVE, ui::MK_LBUTTON, at(350));
+    splitter.SendMessage(ui::WM_LBUTTONUP, 0, at(351));
+    EXPECT_EQ(splitter.Position(), 350);
+    splitter.SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at(351));
+    splitter.SendMessage(ui::WM_LBUTTONUP, 0, at(590));
+    EXPECT_EQ(splitter.Position(), 600 - 100 - 1);
     parent.DestroyWindow();
 }
 

@@ -107,6 +107,33 @@ TEST_F(TabPanelsTest, ListPanelShowsItsPagesAndMarksWorkingOrders) {
     EXPECT_FALSE(ui::IsWindowVisible(pages.pages["资金"]->m_hWnd));
 }
 
+TEST_F(TabPanelsTest, RebuildingReplacesTheTabsAndFillsTheStripAtOnce) {
+    Host pages(host, Ini());
+    CDownLeftPanel panel(pages);
+    ASSERT_TRUE(panel.CreatePanel(&host));
+    panel.MoveWindow(0, 0, 500, 200);
+    panel.ShowWindow(ui::SW_SHOW);
+    Pump();
+    ASSERT_EQ(panel.Tabs().GetItemCount(), 3);
+    panel.Tabs().SetCurSel(2);
+    // The same list again: the same three tabs, the first selected and filling the page area.
+    panel.Rebuild();
+    ASSERT_EQ(panel.Tabs().GetItemCount(), 3);
+    EXPECT_EQ(panel.Tabs().GetCurSel(), 0);
+    ui::Rect area;
+    panel.Tabs().GetClientRect(&area);
+    panel.Tabs().AdjustRect(false, &area);
+    ui::Rect first;
+    pages.pages["持仓"]->GetClientRect(&first);
+    EXPECT_EQ(first.Width(), area.Width());
+    EXPECT_EQ(first.Height(), area.Height());
+    EXPECT_TRUE(ui::IsWindowVisible(pages.pages["持仓"]->m_hWnd));
+    // The compact style gives the lower panels no pages: every tab goes.
+    base::ProfileFile(Ini()).WriteString("Display", "UIStyle", "1");
+    panel.Rebuild();
+    EXPECT_EQ(panel.Tabs().GetItemCount(), 0);
+}
+
 TEST_F(TabPanelsTest, UpperLeftPanelCarriesTheOrderPanelAndItsMenuButton) {
     Host pages(host, Ini());
     CUpLeftPanel panel(pages);

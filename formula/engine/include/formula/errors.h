@@ -48,6 +48,7 @@ enum FormulaErrorCode : int32_t {
     kErrMissingQuote = -1036,
     kErrMissingReference = -1037,
     kErrUnknownPeriod = -1038,
+    kErrTooDeep = -1039,  // nested or chained beyond what the evaluation's stack can take
 };
 
 // Message that the error window receives for each new record (WM_USER + 101), with wParam 0

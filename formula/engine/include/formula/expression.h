@@ -299,6 +299,10 @@ class CExpression : public CExpressionBase {
     enum class OperatorMatch { kNone, kFound, kRefused };
     using OperatorMatcher = OperatorMatch (CExpression::*)(BinaryOperator* op);
 
+    // One level deeper for the scope's lifetime, and one more for each operand chained on top;
+    // past the limit the parse records kErrTooDeep and stops.
+    class DepthScope;
+    FormulaTree TooDeep();
     FormulaTree ParseStatements();
     FormulaTree ParseComma();
     FormulaTree ParseAssignment();
@@ -348,5 +352,7 @@ class CExpression : public CExpressionBase {
     int32_t flags_ = 16;
     FormulaObjectRef* substitute_ = nullptr;
     bool parsing_ = false;
+    // Depth of the tree being built at the parse position (nesting and chained operands).
+    int parseDepth_ = 0;
     int parseErrorBase_ = 0;  // errors in the thread's list when this parse began
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/messages.h"
 #include "ui/types.h"
 
 namespace ui {

@@ -21,9 +21,11 @@ constexpr int kTechnicalIndicator = 1;
 constexpr int32_t kRegisteredFlag = 0x1;
 
 // The map does not own its values: they belong to the library's formula table.
+// The holder is never destroyed: the display settings object, which may itself be a static made
+// before the first use of this map, frees the map in its destructor at exit.
 std::unique_ptr<CMapVariabile>& IndicatorMap() {
-    static std::unique_ptr<CMapVariabile> map;
-    return map;
+    static auto* map = new std::unique_ptr<CMapVariabile>();
+    return *map;
 }
 
 CExpression* FormulaOf(CValue* value) {

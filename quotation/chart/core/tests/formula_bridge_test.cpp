@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -123,3 +124,15 @@ TEST_F(FormulaBridgeTest, BottomIndicatorsMoveToTheEndOnce) {
 }
 
 }  // namespace
+
+// The shell makes the display settings first and fills the indicator map afterwards; at exit the
+// settings object frees the map, which must still be there to be freed.
+TEST(FormulaBridgeExit, SettingsMadeBeforeTheMapLeaveCleanly) {
+    EXPECT_EXIT(
+        {
+            GetPublicData();
+            GetGlobalVariableMap();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

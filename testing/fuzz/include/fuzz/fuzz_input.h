@@ -14,66 +14,67 @@
 namespace fuzz {
 
 class FuzzInput {
- public:
-  FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
+  public:
+    FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
 
-  size_t remaining() const { return size_ - pos_; }
-  bool empty() const { return remaining() == 0; }
+    size_t remaining() const { return size_ - pos_; }
+    bool empty() const { return remaining() == 0; }
 
-  // An integer from the next sizeof(T) bytes (fewer at the end, missing bytes are zero).
-  template <typename T>
-  T Take() {
-    static_assert(std::is_integral_v<T>);
-    std::make_unsigned_t<T> raw{};
-    const size_t n = std::min(sizeof raw, remaining());
-    memcpy(&raw, data_ + pos_, n);
-    pos_ += n;
-    return static_cast<T>(raw);
-  }
-
-  // An integer in [low, high], from only as many bytes as the range needs.
-  template <typename T>
-  T TakeInRange(T low, T high) {
-    static_assert(std::is_integral_v<T>);
-    if (high <= low) return low;
-    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-    uint64_t value = 0;
-    for (size_t used = 0; used < sizeof(uint64_t) && (span >> (8 * used)) != 0 && !empty(); ++used) {
-      value = (value << 8) | Byte();
+    // An integer from the next sizeof(T) bytes (fewer at the end, missing bytes are zero).
+    template <typename T>
+    T Take() {
+        static_assert(std::is_integral_v<T>);
+        std::make_unsigned_t<T> raw{};
+        const size_t n = std::min(sizeof raw, remaining());
+        memcpy(&raw, data_ + pos_, n);
+        pos_ += n;
+        return static_cast<T>(raw);
     }
-    if (span != UINT64_MAX) value %= span + 1;
-    return static_cast<T>(static_cast<uint64_t>(low) + value);
-  }
 
-  bool TakeBool() { return Byte() & 1; }
+    // An integer in [low, high], from only as many bytes as the range needs.
+    template <typename T>
+    T TakeInRange(T low, T high) {
+        static_assert(std::is_integral_v<T>);
+        if (high <= low) return low;
+        const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+        uint64_t value = 0;
+        for (size_t used = 0; used < sizeof(uint64_t) && (span >> (8 * used)) != 0 && !empty();
+             ++used) {
+            value = (value << 8) | Byte();
+        }
+        if (span != UINT64_MAX) value %= span + 1;
+        return static_cast<T>(static_cast<uint64_t>(low) + value);
+    }
 
-  // The next `count` bytes, or what is left.
-  std::span<const uint8_t> TakeBytes(size_t count) {
-    count = std::min(count, remaining());
-    std::span<const uint8_t> bytes(data_ + pos_, count);
-    pos_ += count;
-    return bytes;
-  }
+    bool TakeBool() { return Byte() & 1; }
 
-  // A string whose length (at most max_length) comes from the input first.
-  std::string TakeString(size_t max_length) {
-    const size_t length = TakeInRange<size_t>(0, max_length);
-    auto bytes = TakeBytes(length);
-    return std::string(bytes.begin(), bytes.end());
-  }
+    // The next `count` bytes, or what is left.
+    std::span<const uint8_t> TakeBytes(size_t count) {
+        count = std::min(count, remaining());
+        std::span<const uint8_t> bytes(data_ + pos_, count);
+        pos_ += count;
+        return bytes;
+    }
 
-  std::span<const uint8_t> TakeRest() { return TakeBytes(remaining()); }
-  std::string TakeRestAsString() {
-    auto bytes = TakeRest();
-    return std::string(bytes.begin(), bytes.end());
-  }
+    // A string whose length (at most max_length) comes from the input first.
+    std::string TakeString(size_t max_length) {
+        const size_t length = TakeInRange<size_t>(0, max_length);
+        auto bytes = TakeBytes(length);
+        return std::string(bytes.begin(), bytes.end());
+    }
 
- private:
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    std::span<const uint8_t> TakeRest() { return TakeBytes(remaining()); }
+    std::string TakeRestAsString() {
+        auto bytes = TakeRest();
+        return std::string(bytes.begin(), bytes.end());
+    }
 
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
+  private:
+    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
 };
 
 }  // namespace fuzz

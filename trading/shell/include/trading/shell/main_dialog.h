@@ -7,9 +7,12 @@
 
 #include "trading/notice_popup.h"
 #include "trading/notice_queue.h"
+#include "trading/shell/account_strip.h"
 #include "trading/shell/host_link.h"
+#include "trading/shell/option_pages.h"
 #include "trading/shell/screen_lock.h"
 #include "trading/shell/splitter.h"
+#include "trading/shell/status_bars.h"
 #include "trading/shell/trade_form.h"
 #include "ui/dialog.h"
 
@@ -57,6 +60,10 @@ std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder);
 // numbers, so 10.0 is above 9.0), or none was shown yet.
 bool VersionNoticeDue(const std::string& newVersion, const std::string& shown);
 
+// The server's notice at TIPS_URL (verified HTTPS), downloaded into a temporary file of the
+// folder that is removed again; empty without a URL or on any failure.
+std::string FetchServerNotice(const std::string& url, const std::string& folder);
+
 // Queues a trade notice and posts its index to the main window (1144); true.
 bool PostTradeTip(const TradeTipInfo& tip);
 
@@ -67,7 +74,10 @@ struct IdleStep {
 };
 IdleStep NextIdleStep(unsigned idleSeconds, int screenTimeoutMinutes, bool locked);
 
-class CMainDlg : public ui::Dialog, public CUnlockListener {
+inline constexpr int kAccountStripId = 1311;
+inline constexpr int kStatusBarId = 1312;
+
+class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects {
   public:
     CMainDlg();
     ~CMainDlg() override;
@@ -88,6 +98,13 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     const std::string& LastInstrument() const { return lastInstrument_; }
     CTips2Dlg* TipsPopup() const { return tips_.get(); }
     ui::HWND HostWindow() const { return host_; }
+    CCustomInfoEx* AccountStrip() const { return strip_; }
+    CHJStatusBar* StatusBar() const { return status_; }
+
+    // What storing the options asks of the main window.
+    void SwapOrderPane() override;
+    void RelayoutMainPanel(int uiStyle) override;
+    void RelayoutUpperPanel() override;
 
   protected:
     DECLARE_MESSAGE_MAP()
@@ -97,6 +114,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     bool PreTranslateMessage(ui::MSG* msg) override;
     void OnTimer(std::uintptr_t id);
     void OnSize(ui::UINT type, int cx, int cy);
+    void OnActivate(ui::UINT state, ui::Window* other, bool minimized);
     void OnPaint();
     void OnDestroy();
     void OnCommandId(ui::UINT id);
@@ -108,9 +126,13 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
+    ui::LRESULT OnReloadWindVanes(ui::WPARAM, ui::LPARAM);
 
     void CreatePanels();
+    void CreateAccountControls();
     void LayoutPanels(int cx, int cy);
+    void LayoutWindVanes(int width, int top);
+    void ShowWindVanes(bool show);
     void BuildMenu();
     void ShowVersionNotice();
     void ShowServerTips();
@@ -127,12 +149,16 @@ class CMainDlg : public ui::Dialog, public CUnlockListener {
     QuotationArea quotes_;
     CZQTradeForm2Dlg form_;
     CSSplitter splitter_;
+    // The framework owns both windows (made from their registered classes).
+    CCustomInfoEx* strip_ = nullptr;
+    CHJStatusBar* status_ = nullptr;
     std::unique_ptr<CTips2Dlg> tips_;  // made on the first notice, reused
     CUnlock* lock_ = nullptr;
     unsigned idleSeconds_ = 0;
     int inputFilter_ = 0;
     std::string lastInstrument_;
     bool registered_ = false;
+    bool raising_ = false;  // bringing the host and itself up
 };
 
 // The main window's last notice shown to the customer (reminders, statement notices): the

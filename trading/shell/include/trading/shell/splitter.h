@@ -27,6 +27,8 @@ class CSSplitter : public ui::Window {
         defaultRule_ = rule;
         defaultValue_ = value;
     }
+    // The minimum size of the first or the second pane; the panes are laid out again.
+    void SetMinSize(int size, bool first);
     void ShowBottomOnly();
     void ShowTopOnly();
     void EndTopOnly();
@@ -46,6 +48,8 @@ class CSSplitter : public ui::Window {
 
   private:
     void Layout(int position);
+    ui::Rect TrackerAt(int position) const;
+    void InvertTracker();
     int ClientSize() const;
     std::string Section() const;
 
@@ -63,6 +67,8 @@ class CSSplitter : public ui::Window {
     bool bottomOnly_ = false;
     bool dragging_ = false;
     int dragStart_ = 0;
+    int trackPos_ = 0;  // where the tracker is drawn while dragging
+    ui::HWND focusBefore_ = 0;
     ui::Rect bar_;
 };
 

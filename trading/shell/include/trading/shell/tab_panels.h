@@ -1,6 +1,5 @@
-// The four tab panels of the main window (upper left with the order panel and its "操作▼"
-// button, upper right, lower left, lower right with the list pages the main form assigns them),
-// on a small tab container: a dialog whose tab strip fills it and shows one page per tab.
+// The four tab panels of the main window: upper left with the order panel and its "操作▼"
+// button; upper right, lower left and lower right with the list pages the main form assigns.
 #pragma once
 
 #include <memory>
@@ -8,17 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "trading/shell/base_dialog.h"
-#include "trading/shell/tab_strip.h"
+#include "trading/shell/tab_dialog.h"
 #include "ui/controls.h"
 #include "ui/gdi.h"
 
 namespace trading::shell {
 
-inline constexpr int kTabStripId = 1046;
 inline constexpr int kOrderMenuButton = 21355;
-
-using TabPage = std::pair<ui::Window*, std::string>;  // (page window, title)
 
 // The page titles of a tab set from section "Display" of the user's settings file: with
 // "UIStyle" 0 "UpRightTab", "DownLeftTab", "DownRightTab" (each with its default); otherwise the
@@ -37,26 +32,6 @@ class TabPanelHost {
     virtual void FloatOrderPanel() = 0;
 };
 
-// A dialog with a tab strip over its whole client area and the windows of its tabs.
-class CTabDlg : public CBaseDialog {
-  public:
-    bool CreatePanel(ui::Window* parent);
-    void AddTab(const std::string& title, ui::Window* page);
-    // Removes the present tabs, re-parents each page into the strip and adds its tab.
-    void BuildTabs(const std::vector<TabPage>& pages, int selection);
-    CMyTabCtrl& Tabs() { return tabs; }
-
-    bool OnInitDialog() override;
-    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
-
-  protected:
-    virtual void BuildTabPages() {}
-    bool OnNotify(ui::WPARAM wParam, ui::LPARAM lParam, ui::LRESULT* result) override;
-    void LayoutPages();
-
-    CMyTabCtrl tabs;
-};
-
 // A panel of list pages: upper right, lower left or lower right.
 class CListTabPanel : public CTabDlg {
   public:
@@ -64,7 +39,7 @@ class CListTabPanel : public CTabDlg {
     const std::string& TabSet() const { return tabSet_; }
 
   protected:
-    void BuildTabPages() override { BuildTabs(host_.PagesFor(tabSet_), 0); }
+    void BuildTabs(bool relayout) override { SetTabs(host_.PagesFor(tabSet_), relayout); }
 
   private:
     TabPanelHost& host_;
@@ -94,7 +69,7 @@ class CUpLeftPanel : public CTabDlg {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   protected:
-    void BuildTabPages() override;
+    void BuildTabs(bool relayout) override;
 
   private:
     void PlaceButton();

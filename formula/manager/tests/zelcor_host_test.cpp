@@ -1,0 +1,195 @@
+// libZelcor.so loaded by name from a program folder, driven by a small host window that speaks
+// the host channel the way the quotation client does: the handshake, the formula table filled
+// from the shipped files, the open requests and the host's messages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/library.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "formula/expression.h"
+#include "formula/shared_records.h"
+#include "formula/symbol_table.h"
+#include "formula/value.h"
+#include "formula_manager/formula_library.h"
+#include "formula_manager/formula_trees.h"
+#include "formula_manager/host_channel.h"
+#include "manager_test_support.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
+
+namespace {
+
+using TavOpenCompileFn = intptr_t (*)(ui::HWND, int**, int);
+using TavCloseCompileFn = int (*)(int);
+using TavOpenExpressFn = intptr_t (*)(int, OpenExpressParam*);
+using TavOnMessageFn = int (*)(ui::UINT, ui::WPARAM, ui::LPARAM);
+using FindExpressionFn = CExpression* (*)(const std::string*);
+
+class ZelcorHost : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ui::test::InitHeadless(); }
+    void SetUp() override {
+        const char* bin = std::getenv("SUITE_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        const std::string library = std::string(bin) + "/libZelcor.so";
+        ASSERT_EQ(::symlink(library.c_str(), (folder_.native + "/libZelcor.so").c_str()), 0);
+        for (const char* name :
+             {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
+            ASSERT_TRUE(
+                base::AtomicCopyFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp",
+                                     folder_.setting + name + ".exp"));
+        }
+        std::string error;
+        ASSERT_TRUE(module_.Load("Zelcor")) << module_.error();
+        ASSERT_TRUE(host_.CreateMessageOnly());
+    }
+    void TearDown() override {
+        Entry<TavCloseCompileFn>("TavCloseCompile")(0);
+        host_.DestroyWindow();
+        module_.Free();
+    }
+    template <typename Fn>
+    Fn Entry(const char* name) {
+        Fn f = module_.Function<Fn>(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    intptr_t Open(int mode) {
+        return Entry<TavOpenCompileFn>("TavOpenCompile")(host_.GetSafeHwnd(), nullptr, mode);
+    }
+    CExpression* Find(const std::string& text) {
+        return Entry<FindExpressionFn>("QXFindExpression")(&text);
+    }
+    intptr_t Express(uint32_t kind, void* object = nullptr) {
+        OpenExpressParam param;
+        param.kind = kind;
+        param.object = object;
+        return Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_SHOW, &param);
+    }
+
+    manager_test::ProgramFolder folder_;
+    base::LoadedModule module_;
+    manager_test::TestHost host_;
+};
+
+TEST_F(ZelcorHost, OnlyTheSevenEntriesAreExported) {
+    for (const char* name : {"TavOpenCompile", "TavCloseCompile", "TavOpenExpress", "TavOnMessage",
+                             "QXShowExpression", "QXFindExpression", "SetControlColor"}) {
+        EXPECT_NE(base::ModuleExport(module_.get(), name), nullptr) << name;
+    }
+    // The library's own copies of the engine and the foundation stay hidden.
+    EXPECT_EQ(base::ModuleExport(module_.get(), "_Z15GetFormulaTablev"), nullptr);
+    EXPECT_EQ(base::ModuleExport(module_.get(), "_Z11ConnectHostj"), nullptr);
+}
+
+TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
+    // The manager has no window yet: the start-up call answers no window handle.
+    EXPECT_EQ(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    ASSERT_EQ(host_.requests.size(), 1u);
+    EXPECT_EQ(host_.requests[0], kRequestHandshake);
+    CValue* value = nullptr;
+    EXPECT_TRUE(host_.functions.Lookup("MA", &value));  // the built-ins, in the host's table
+    ASSERT_TRUE(host_.formulas.LookupFormula("MACD", kFormulaTech, &value));
+    CExpression* macd = static_cast<CExpValue*>(value)->GetFormula();
+    EXPECT_TRUE(host_.formulas.LookupFormula("MA交易系统", kFormulaSystem, &value));
+    // The host heard of every common indicator, with the value its table keeps.
+    ASSERT_EQ(host_.notices.size(), 13u);
+    for (const auto& [notice, operation] : host_.notices) {
+        EXPECT_EQ(operation, '+');
+        auto* held = static_cast<CExpValue*>(notice);
+        CValue* entry = nullptr;
+        ASSERT_TRUE(
+            host_.formulas.LookupFormula(held->GetFormula()->GetName(), kFormulaTech, &entry));
+        EXPECT_EQ(entry, notice);
+    }
+
+    // A second call only reaches the existing manager; mode 1 hands out the object.
+    EXPECT_NE(Open(static_cast<int>(CompileOpenMode::kOwnProcess)), 0);
+    EXPECT_EQ(host_.requests.size(), 1u);
+
+    CExpression* found = Find("macd");
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(base::ToUpperText(found->GetName()).find("MACD"), std::string::npos);
+    EXPECT_EQ(Find("NO SUCH FORMULA"), nullptr);
+
+    // New source from the host: refused when it does not compile, else taken into the same
+    // object that the host's indicators point at.
+    auto onMessage = Entry<TavOnMessageFn>("TavOnMessage");
+    const ui::UINT drag = ui::RegisterWindowMessage("Compile Drag Data");
+    const std::string bad = "DIF:EMA(CLOSE,;";
+    EXPECT_EQ(onMessage(drag, ui::PackPtr<ui::WPARAM>(&bad), ui::PackPtr(macd)), 0);
+    EXPECT_NE(macd->GetSourceText().find("DEA"), std::string::npos);
+    const std::string good = "DIF:EMA(CLOSE,5)-EMA(CLOSE,10);";
+    EXPECT_EQ(onMessage(drag, ui::PackPtr<ui::WPARAM>(&good), ui::PackPtr(macd)), 1);
+    ASSERT_TRUE(host_.formulas.LookupFormula("MACD", kFormulaTech, &value));
+    EXPECT_EQ(static_cast<CExpValue*>(value)->GetFormula(), macd);
+    EXPECT_EQ(macd->GetSourceText(), good);
+    EXPECT_EQ(onMessage(drag, kDragRefreshMark, ui::PackPtr(macd)), 0);
+
+    // Saving every tree writes the changed formula to its tree's file.
+    EXPECT_EQ(Express(kOpenSaveAll), 0);
+    FormulaSet saved;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &saved, false),
+              FormulaFileResult::kOk);
+    bool savedGood = false;
+    for (const FormulaTreeNode& node : saved.nodes) {
+        if (node.value != nullptr && node.value->GetFormula()->GetName() == "MACD") {
+            savedGood = node.value->GetFormula()->GetSourceText() == good;
+        }
+    }
+    EXPECT_TRUE(savedGood);
+}
+
+TEST_F(ZelcorHost, ShortHandshakeReplyLeavesTheLibraryUnbound) {
+    for (const int count : {8, 9, 10}) {
+        host_.slotCount = count;
+        Open(static_cast<int>(CompileOpenMode::kStartup));
+        // Nothing of the host's was taken: its tables stay empty.
+        EXPECT_EQ(host_.functions.GetCount(), 0) << count;
+        EXPECT_EQ(host_.formulas.GetCount(), 0) << count;
+        // The library works on its own tables, with the shipped formulas.
+        EXPECT_NE(Find("KDJ"), nullptr) << count;
+        Entry<TavCloseCompileFn>("TavCloseCompile")(0);
+    }
+}
+
+TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
+    EXPECT_EQ(Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_SHOW, nullptr), 0);
+    // Before TavOpenCompile the manager is made without a host: the library's own tables.
+    EXPECT_EQ(Express(kOpenNothing), 0);
+    EXPECT_TRUE(host_.requests.empty());
+    EXPECT_NE(Find("RSI"), nullptr);
+    Entry<TavCloseCompileFn>("TavCloseCompile")(0);
+
+    Open(static_cast<int>(CompileOpenMode::kStartup));
+    CExpression* formula = Find("MA");
+    for (const uint32_t kind :
+         {0x100u, 0x1100u, 0x200u, 0x300u, 0x400u, 0x500u, 0x600u, 0x700u, 0x800u, 0x900u, 0x950u,
+          0xA00u, 0xB00u, 0xC00u, 0xD00u, 0xE00u, 0xF00u, 0x910u}) {
+        EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
+    }
+    // Adding to an alarm asks the host for its page's instruments; with none the user is told.
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    host_.pageInstruments = 0;
+    EXPECT_EQ(Express(kOpenAddToAlarm), 0);
+    ui::test::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(host_.requests.back(), kRequestPageInstruments);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "没有加入！");
+}
+
+}  // namespace
