@@ -123,3 +123,30 @@ TEST_F(PellumAppTest, ClosingSavesAndReleasesInOrderThenEndsTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PellumAppTest, TheShippedReportTabsBecomeTheUsersOnlyWhileTheUserHasNone) {
+    struct Case {
+        const char* userFile;  // null: none
+        const char* expected;
+    } const cases[] = {
+        {nullptr, "[Tab]\r\nA=1\r\n"},
+        {"", "[Tab]\r\nA=1\r\n"},                // empty: no section
+        {"[Mine]\r\nB=2\r\n", "[Mine]\r\nB=2\r\n"},  // the user's own tabs stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userFile ? c.userFile : "(none)");
+        WriteFile("ReportTab.ini", "[Tab]\r\nA=1\r\n");
+        base::File::Remove(dir_ + "ReportTabUsr.ini");
+        if (c.userFile) WriteFile("ReportTabUsr.ini", c.userFile);
+        auto app = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app->InitInstance());
+        std::string text;
+        ASSERT_TRUE(base::ReadWholeFile(dir_ + "ReportTabUsr.ini", &text));
+        EXPECT_EQ(text, c.expected);
+        app->MainFrame()->DestroyWindow();
+    }
+}
+
+}  // namespace
