@@ -247,6 +247,73 @@ class WindowSums {
         state_ = s;
     }
 
+    // As Slide, for windows whose cells all hold plain numbers (FormulaValueCell::
+    // AllPlainNumbers over bars from - length + 1 .. to - 1, so nothing is missing): the same
+    // operations in the same order, so the same sums, without the per-cell tests; emit(i, sum)
+    // gets the window's Sum().
+    template <class Emit>
+    [[gnu::always_inline]] void SlidePlain(int length, int from, int to, Emit emit) {
+        if (from >= to) return;
+        State s = Rebuilt(from - length + 1, from);
+        const double lengthNumber = length;
+        // Sum() adds shift * (Length() - Missing()), which only a rebuild changes.
+        double base = s.shift * lengthNumber;
+        emit(from, s.shiftedSum + base);
+        const int stepsLimit = std::max(length, 4096);
+        double shift = s.shift;
+        double sum = s.shiftedSum;
+        double squares = s.shiftedSquares;
+        double scale = s.scale;
+        int steps = 0;
+        // steps * length of the rebuild test: whole numbers far below 2^53, so kept exactly by
+        // adding.
+        double stepsLength = 0.0;
+        const double stepLength = 2.0 * lengthNumber;
+        // The steps a window takes before the steps limit rebuilds it (steps < stepsLimit
+        // before each two-step move), so that the inner loop tests the rounding bound only.
+        const int movesPerRebuild = (stepsLimit + 1) / 2;
+        int i = from + 1;
+        while (i < to) {
+            const int end = std::min(to, i + movesPerRebuild - steps / 2);
+            for (; i < end; ++i) {
+                const double gone = cells_[i - length].PlainValue() - shift;
+                const double x = cells_[i].PlainValue() - shift;
+                sum -= gone;
+                squares -= gone * gone;
+                sum += x;
+                squares += x * x;
+                scale = std::max(scale, std::fabs(x));
+                steps += 2;
+                stepsLength += stepLength;
+                if (stepsLength * scale * scale > 1e3 * squares) [[unlikely]] {
+                    break;
+                }
+                emit(i, sum + base);
+            }
+            if (i >= to) break;
+            // The rounding bound was passed at bar i, or bar i is the first past the steps limit.
+            s = Rebuilt(i - length + 1, i);
+            shift = s.shift;
+            sum = s.shiftedSum;
+            squares = s.shiftedSquares;
+            scale = s.scale;
+            steps = 0;
+            stepsLength = 0.0;
+            base = shift * lengthNumber;
+            emit(i, sum + base);
+            ++i;
+        }
+        s.first = to - length;
+        s.last = to - 1;
+        s.missing = 0;
+        s.steps = steps;
+        s.shift = shift;
+        s.shiftedSum = sum;
+        s.shiftedSquares = squares;
+        s.scale = scale;
+        state_ = s;
+    }
+
     int Length() const { return state_.Length(); }
     int Missing() const { return state_.Missing(); }
     double Sum() const { return state_.Sum(); }
