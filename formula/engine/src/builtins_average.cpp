@@ -104,22 +104,16 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
         const int64_t back = static_cast<int64_t>(d);
         if (back >= count) return SeriesWritten();
         const int start = static_cast<int>(std::max(from, back));
-        const int firstBar = start - static_cast<int>(back);
-        if (cellCount == count && FormulaValueCell::AllPlainNumbers(cells + firstBar,
-                                                                   count - firstBar,
-                                                                   kFormulaNoValue)) {
-            const auto emitSum = [&](int i, double sum) __attribute__((always_inline)) {
-                out[i].SetPlainValue(sum / divisor);
-            };
-            sums.SlidePlain(static_cast<int>(back) + 1, start, count, emitSum);
-            return SeriesWritten();
-        }
         // Inlined into the slide, so that the window's sums stay in registers.
         const auto emit = [&](int i, const WindowSums::State& window)
             __attribute__((always_inline)) {
             if (window.Missing() == 0) out[i] = window.Sum() / divisor;
         };
-        sums.Slide(static_cast<int>(back) + 1, start, count, emit);
+        // New cells, none with a buffer.
+        const auto emitSum = [&](int i, double sum) __attribute__((always_inline)) {
+            out[i].SetPlainValue(sum / divisor);
+        };
+        sums.SlidePlain(static_cast<int>(back) + 1, start, count, emit, emitSum);
         return SeriesWritten();
     }
     for (int64_t i = from; i < count; ++i) {
