@@ -72,6 +72,10 @@ class FormulaValueCell {
     // number without the buffer test, and setting it without freeing one.
     [[gnu::always_inline]] double PlainValue() const { return value_; }
     [[gnu::always_inline]] void SetPlainValue(double value) { value_ = Plain(value); }
+    // The same for a number computed from operands none of which is a NaN: the arithmetic then
+    // gives no NaN but its default one (all payload bits clear), never one that reads as a
+    // buffer.
+    [[gnu::always_inline]] void SetComputedValue(double value) { value_ = value; }
     // Whether every cell of cells[0..count) holds a number other than `excluded` and not a NaN
     // (so no buffer either): the test that lets a per-bar loop drop its per-cell checks. Two
     // cells a step, so that it reads a series at memory speed.

@@ -109,9 +109,9 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
             __attribute__((always_inline)) {
             if (window.Missing() == 0) out[i] = window.Sum() / divisor;
         };
-        // New cells, none with a buffer.
+        // New cells, none with a buffer; the sums come from cells that hold no NaN.
         const auto emitSum = [&](int i, double sum) __attribute__((always_inline)) {
-            out[i].SetPlainValue(sum / divisor);
+            out[i].SetComputedValue(sum / divisor);
         };
         sums.SlidePlain(static_cast<int>(back) + 1, start, count, emit, emitSum);
         return SeriesWritten();
