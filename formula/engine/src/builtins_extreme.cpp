@@ -78,8 +78,8 @@ void BlockExtremes(const TavDrawData* cells, int count, int period, int from, Ta
         if (offset == 0) {
             if (l >= period) {
                 double m = kStart;
-                // An equal value keeps the earlier bar: the running extreme goes on only when
-                // it is strictly more extreme. (Kept for -0.0 against 0.0.)
+                // From the back, an equal value takes the later bar's place: the running
+                // extreme stays only when strictly more extreme (this tells -0.0 from 0.0).
                 for (int k = period - 1; k >= 0; --k) {
                     m = Better<kHighest>(m, Candidate<kHighest>(cells[l - period + k].value()));
                     tail[k] = m;
