@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <string>
 
@@ -67,6 +68,32 @@ class FormulaValueCell {
         std::memcpy(&high, reinterpret_cast<const unsigned char*>(&value_) + 4, sizeof high);
         return (high >> 16) == (kTag >> 48);
     }
+    // For cells known to carry no buffer (a new series, or cells AllPlainNumbers passed): the
+    // number without the buffer test, and setting it without freeing one.
+    [[gnu::always_inline]] double PlainValue() const { return value_; }
+    [[gnu::always_inline]] void SetPlainValue(double value) { value_ = Plain(value); }
+    // The same for a number computed from operands none of which is a NaN: the arithmetic then
+    // gives no NaN but its default one (all payload bits clear), never one that reads as a
+    // buffer.
+    [[gnu::always_inline]] void SetComputedValue(double value) { value_ = value; }
+    // Whether every cell of cells[0..count) holds a number other than `excluded` and not a NaN
+    // (so no buffer either): the test that lets a per-bar loop drop its per-cell checks. Two
+    // cells a step, so that it reads a series at memory speed.
+    static bool AllPlainNumbers(const FormulaValueCell* cells, int64_t count, double excluded) {
+        const __m128d ex = _mm_set1_pd(excluded);
+        __m128d bad = _mm_setzero_pd();
+        int64_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const __m128d v = _mm_loadu_pd(&cells[i].value_);
+            bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpeq_pd(v, ex), _mm_cmpunord_pd(v, v)));
+        }
+        bool rest = false;
+        for (; i < count; ++i) {
+            const double v = cells[i].value_;
+            rest |= v == excluded || v != v;
+        }
+        return _mm_movemask_pd(bad) == 0 && !rest;
+    }
     // Takes ownership of a buffer made with type 3; the previous one is freed first.
     void SetBuffer(FormulaCellBuffer* buffer);
     // Frees the buffer through the hook (type 3) and clears the pointer.
@@ -98,6 +125,8 @@ class FormulaValueCell {
 
     double value_ = kNoValue;
 };
+
+static_assert(sizeof(FormulaValueCell) == sizeof(double), "a series is an array of numbers");
 
 // Drawing data or text attached to a cell (made as shared-object type 3). The text is a
 // shared-object type 6, the cells an array of type 4; both are freed through the free hook.

@@ -109,7 +109,11 @@ TavDrawData CSystemFun::Fun_MA(CExpression* formula, FormulaNodeList* arguments,
             __attribute__((always_inline)) {
             if (window.Missing() == 0) out[i] = window.Sum() / divisor;
         };
-        sums.Slide(static_cast<int>(back) + 1, start, count, emit);
+        // New cells, none with a buffer; the sums come from cells that hold no NaN.
+        const auto emitSum = [&](int i, double sum) __attribute__((always_inline)) {
+            out[i].SetComputedValue(sum / divisor);
+        };
+        sums.SlidePlain(static_cast<int>(back) + 1, start, count, emit, emitSum);
         return SeriesWritten();
     }
     for (int64_t i = from; i < count; ++i) {

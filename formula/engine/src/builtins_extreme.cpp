@@ -30,6 +30,20 @@ bool IsCandidate(double v) {
     return Beats<kHighest>(v, kHighest ? kMaximumStart : kMinimumStart);
 }
 
+// Branch-free forms of the tests above, for the block scan whose data-driven branches would
+// mispredict at every other bar. Better gives `a` when it is strictly more extreme than `b`,
+// else `b`; Candidate gives v when it takes part, else the start value, which never beats a
+// running extreme (that never leaves the start value's side).
+template <bool kHighest>
+[[gnu::always_inline]] inline double Better(double a, double b) {
+    return kHighest ? (a > b ? a : b) : (a < b ? a : b);
+}
+template <bool kHighest>
+[[gnu::always_inline]] inline double Candidate(double v) {
+    constexpr double kStart = kHighest ? kMaximumStart : kMinimumStart;
+    return IsCandidate<kHighest>(v) ? v : kStart;
+}
+
 // The window start of bar i: `shortWindows` (HHV, LLV) start at 0 while i < P; the BARS forms
 // give a negative start there, and the bar is skipped.
 int64_t WindowStart(double p, int i, bool shortWindows) {
@@ -64,22 +78,19 @@ void BlockExtremes(const TavDrawData* cells, int count, int period, int from, Ta
         if (offset == 0) {
             if (l >= period) {
                 double m = kStart;
+                // From the back, an equal value takes the later bar's place: the running
+                // extreme stays only when strictly more extreme (this tells -0.0 from 0.0).
                 for (int k = period - 1; k >= 0; --k) {
-                    const double v = cells[l - period + k].value();
-                    if (IsCandidate<kHighest>(v) && !Beats<kHighest>(m, v)) m = v;
+                    m = Better<kHighest>(m, Candidate<kHighest>(cells[l - period + k].value()));
                     tail[k] = m;
                 }
             }
             head = kStart;
         }
-        const double v = cells[l].value();
-        if (Beats<kHighest>(v, head)) head = v;
+        head = Better<kHighest>(Candidate<kHighest>(cells[l].value()), head);
         if (l < firstFull) continue;
         double m = head;
-        if (offset != period - 1) {
-            const double earlier = tail[offset + 1];
-            if (!Beats<kHighest>(head, earlier)) m = earlier;
-        }
+        if (offset != period - 1) m = Better<kHighest>(head, tail[offset + 1]);
         if (m != kStart) out[l] = m;
     }
 }

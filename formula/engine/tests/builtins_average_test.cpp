@@ -90,4 +90,29 @@ TEST_F(AverageTest, LongSeriesKeepsItsDigits) {
     for (int i = 1010; i < 2000; ++i) EXPECT_DOUBLE_EQ(r.cells[i], 0.1) << i;
 }
 
+TEST_F(AverageTest, GapInALongSeries) {
+    // Long series take a faster way while their cells all hold numbers; a bar without value
+    // anywhere (in the first window, or thousands of bars on) must still leave exactly the
+    // windows that hold it without an average.
+    for (const int gap : {2, 5000, 9000}) {
+        SCOPED_TRACE(gap);
+        std::vector<double> close;
+        for (int i = 0; i < 12000; ++i) close.push_back(1000 + (i * 7919 % 1000) * 0.01);
+        close[gap] = NV;
+        Use({{"C", close}});
+        const Result r = Eval("MA(C,5)");
+        ASSERT_TRUE(r.series);
+        ASSERT_EQ(r.cells.size(), close.size());
+        for (int i = 0; i < 12000; ++i) {
+            if (i < 4 || (i >= gap && i < gap + 5)) {
+                EXPECT_EQ(r.cells[i], NV) << i;
+                continue;
+            }
+            const double mean =
+                (close[i] + close[i - 1] + close[i - 2] + close[i - 3] + close[i - 4]) / 5;
+            EXPECT_NEAR(r.cells[i], mean, 1e-9) << i;
+        }
+    }
+}
+
 }  // namespace

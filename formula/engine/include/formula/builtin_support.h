@@ -219,13 +219,116 @@ class WindowSums {
     template <class Emit>
     [[gnu::always_inline]] void Slide(int length, int from, int to, Emit emit) {
         if (from >= to) return;
+        const State s = Rebuilt(from - length + 1, from);
+        emit(from, s);
+        SlideOn(s, length, from + 1, to, emit);
+    }
+
+    // As Slide, with emitSum(i, Sum()) for the windows that lie in a stretch of cells which
+    // all hold plain numbers (FormulaValueCell::AllPlainNumbers): there the same operations in
+    // the same order, so the same sums, without the per-cell tests. From the first stretch
+    // that does not, the windows go on as Slide's, through emit.
+    template <class Emit, class EmitSum>
+    [[gnu::always_inline]] void SlidePlain(int length, int from, int to, Emit emit,
+                                           EmitSum emitSum) {
+        if (from >= to) return;
+        if (!FormulaValueCell::AllPlainNumbers(cells_ + (from - length + 1), length,
+                                               kFormulaNoValue)) {
+            Slide(length, from, to, emit);
+            return;
+        }
         State s = Rebuilt(from - length + 1, from);
-        emit(from, static_cast<const State&>(s));
+        const double lengthNumber = length;
+        // Sum() adds shift * (Length() - Missing()), which only a rebuild changes.
+        double base = s.shift * lengthNumber;
+        emitSum(from, s.shiftedSum + base);
+        double shift = s.shift;
+        double sum = s.shiftedSum;
+        double squares = s.shiftedSquares;
+        double scale = s.scale;
+        // The steps limit lets a window make this many two-step moves after a rebuild (steps
+        // < the limit before each); the next bar rebuilds it.
+        const int movesPerRebuild = (std::max(length, 4096) + 1) / 2;
+        int rebuiltAt = from;
+        // steps * length of the rebuild test: whole numbers far below 2^53, so kept exactly by
+        // adding.
+        double stepsLength = 0.0;
+        const double stepLength = 2.0 * lengthNumber;
+        // Checked a stretch at a time, while it is in the cache.
+        constexpr int kStretch = 4096;
+        int i = from + 1;
+        while (i < to) {
+            const int stretchEnd = std::min(to, i + kStretch);
+            if (!FormulaValueCell::AllPlainNumbers(cells_ + i, stretchEnd - i, kFormulaNoValue)) {
+                s.first = i - length;
+                s.last = i - 1;
+                s.missing = 0;
+                s.steps = 2 * (i - 1 - rebuiltAt);
+                s.shift = shift;
+                s.shiftedSum = sum;
+                s.shiftedSquares = squares;
+                s.scale = scale;
+                SlideOn(s, length, i, to, emit);
+                return;
+            }
+            while (i < stretchEnd) {
+                const int end = std::min(stretchEnd, rebuiltAt + movesPerRebuild + 1);
+                for (; i < end; ++i) {
+                    const double gone = cells_[i - length].PlainValue() - shift;
+                    const double x = cells_[i].PlainValue() - shift;
+                    sum -= gone;
+                    squares -= gone * gone;
+                    sum += x;
+                    squares += x * x;
+                    scale = std::max(scale, std::fabs(x));
+                    stepsLength += stepLength;
+                    if (stepsLength * scale * scale > 1e3 * squares) [[unlikely]] {
+                        break;
+                    }
+                    emitSum(i, sum + base);
+                }
+                if (i >= stretchEnd) break;
+                // The rounding bound was passed at bar i, or bar i is the first past the steps
+                // limit.
+                s = Rebuilt(i - length + 1, i);
+                shift = s.shift;
+                sum = s.shiftedSum;
+                squares = s.shiftedSquares;
+                scale = s.scale;
+                rebuiltAt = i;
+                stepsLength = 0.0;
+                base = shift * lengthNumber;
+                emitSum(i, sum + base);
+                ++i;
+            }
+        }
+        s.first = to - length;
+        s.last = to - 1;
+        s.missing = 0;
+        s.steps = 2 * (to - 1 - rebuiltAt);
+        s.shift = shift;
+        s.shiftedSum = sum;
+        s.shiftedSquares = squares;
+        s.scale = scale;
+        state_ = s;
+    }
+
+    int Length() const { return state_.Length(); }
+    int Missing() const { return state_.Missing(); }
+    double Sum() const { return state_.Sum(); }
+    double ShiftedSum() const { return state_.ShiftedSum(); }
+    double ShiftedSquares() const { return state_.ShiftedSquares(); }
+    double Shift() const { return state_.Shift(); }
+
+  private:
+    // Slide's bars from..to-1 after a window `s` that ends at bar from - 1.
+    template <class Emit>
+    [[gnu::always_inline]] void SlideOn(State s, int length, int from, int to, Emit emit) {
         const int stepsLimit = std::max(length, 4096);
         // The step count and the length as the rebuild test converts them, kept converted.
         const double lengthNumber = length;
         double steps = s.steps;
-        for (int i = from + 1; i < to; ++i) {
+        for (int i = from; i < to; ++i) {
             const int first = i - length + 1;
             if (s.steps < stepsLimit) {
                 RemoveInside(s, s.first);
@@ -246,15 +349,6 @@ class WindowSums {
         }
         state_ = s;
     }
-
-    int Length() const { return state_.Length(); }
-    int Missing() const { return state_.Missing(); }
-    double Sum() const { return state_.Sum(); }
-    double ShiftedSum() const { return state_.ShiftedSum(); }
-    double ShiftedSquares() const { return state_.ShiftedSquares(); }
-    double Shift() const { return state_.Shift(); }
-
-  private:
     // The rounding so far, about steps * length * scale^2 * 2^-52, must stay below 1e-13 of the
     // squares the window holds (these bound its sum as well).
     [[gnu::always_inline]] static bool NeedsRebuild(const State& s) {
