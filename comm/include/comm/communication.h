@@ -104,6 +104,8 @@ class CQXCommunication {
     void SetNegotiationTimeoutMs(int ms) { negotiationTimeoutMs_ = ms; }
     CommLog& log() { return log_; }
     const SitePublicInfo& siteInfo() const { return site_; }
+    // The settings windows edit the record in place and write it back.
+    SitePublicInfo& mutableSiteInfo() { return site_; }
     void ReloadSiteInfo();
     void SetLastError(const std::string& text);
     // A session whose deletion waited for the end of a notification is now idle.

@@ -278,7 +278,7 @@ void CTavBaseDialog::ShowContextHelp(ui::UINT hitCode, ui::Point screen) {
     }
     const std::string key = QueryHelpKey(m_hWnd);
     if (key.empty()) return;
-    ShowContextHelpTip(screen, LookupTextFileEntry(HelpIdFilePath(), "[" + key + "]"));
+    ShowContextHelpTip(screen, LookupHelpFileEntry(HelpIdFilePath(), "[" + key + "]"));
 }
 
 void CTavBaseDialog::UpdateHelpGlyph() {

@@ -49,7 +49,7 @@ std::string QueryHelpKey(ui::HWND dialog) {
 std::string HelpIdFilePath() { return GetAppSubDirectory(kSubDirSetting) + "HelpID.cfg"; }
 std::string DialogTipFilePath() { return GetAppSubDirectory(kSubDirSetting) + "DialogTip.cfg"; }
 
-std::string LookupTextFileEntry(std::string_view path, std::string_view key) {
+std::string LookupHelpFileEntry(std::string_view path, std::string_view key) {
     std::string result;
     if (!key.empty()) {
         base::File file;

@@ -75,5 +75,5 @@ void CQXPropertySheetBase::OnNcLButtonDown(ui::UINT hitCode, ui::Point screen) {
     }
     const std::string key = GetHelpKey();
     if (key.empty()) return;
-    ShowContextHelpTip(screen, LookupTextFileEntry(HelpIdFilePath(), key));
+    ShowContextHelpTip(screen, LookupHelpFileEntry(HelpIdFilePath(), key));
 }

@@ -12,7 +12,7 @@ namespace {
 class ContextHelpTest : public DialogBaseTest {
   protected:
     std::string Lookup(const std::string& key) {
-        return LookupTextFileEntry(GetAppSubDirectory(kSubDirSetting) + "HelpID.cfg", key);
+        return LookupHelpFileEntry(GetAppSubDirectory(kSubDirSetting) + "HelpID.cfg", key);
     }
 };
 

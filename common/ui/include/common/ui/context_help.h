@@ -37,7 +37,7 @@ std::string DialogTipFilePath();
 // after the key's closing bracket up to the next '[' or the end, leading line breaks dropped. A
 // key the file lacks is appended (CR LF, key, CR LF) so the file collects the keys still without
 // text. A missing, locked or damaged file, an empty key or an empty text give kNoHelpText.
-std::string LookupTextFileEntry(std::string_view path, std::string_view key);
+std::string LookupHelpFileEntry(std::string_view path, std::string_view key);
 
 // The tip of control `controlId` of the dialog with help key `dialogKey` in DialogTip.cfg
 // (section = help key, key = the id in decimal). A control without an entry gets `caption`
