@@ -5,12 +5,17 @@
 
 #include "comm/communication.h"
 #include "comm/session.h"
+#include "comm/ui/comm_settings.h"
 
 #define LINVORA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-CQXCommunication& Comm() { return CQXCommunication::Instance(); }
+CQXCommunication& Comm() {
+    static const bool windows = (InstallCommWindows(), true);
+    (void)windows;
+    return CQXCommunication::Instance();
+}
 
 template <typename F>
 auto Guard(F f, decltype(f()) failed) -> decltype(f()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,18 @@ struct ControlColorTable {
     uint32_t entries[8][5];
 };
 
+// The library's windows behind the option flags; the library installs them at load.
+struct CommWindowEntries {
+    // The settings sheet for the record; the title goes into the caption; the notice to the
+    // trading window is sent when asked for. 1 on OK.
+    std::function<int(tagConnectParam*, const std::string& title, bool notifyTradingWindow)>
+        settingsSheet;
+    // The login dialog for the record; 1 on OK or when the site record skips it.
+    std::function<int(tagConnectParam*)> loginPage;
+    // The server reachability check without a configuration.
+    std::function<void()> serverTest;
+};
+
 class CQXCommunication {
   public:
     // The library's start-up: registers its window messages, takes "Communication.ini" of the
@@ -86,6 +99,7 @@ class CQXCommunication {
     int GetConnectStatus(TavHandle handle, int query);
     int ReadRecvData(TavHandle handle, void* buffer, int size);
     void SetControlColor(int which, const void* colours);
+    void SetWindowEntries(CommWindowEntries entries) { windows_ = std::move(entries); }
 
     CSession* Find(TavHandle handle);
     size_t liveCount();
@@ -132,5 +146,6 @@ class CQXCommunication {
     SitePublicInfo site_{};
     CommLog log_;
     ControlColorTable colors_{};
+    CommWindowEntries windows_;
     const void* colorTable_ = nullptr;
 };

@@ -174,3 +174,6 @@ class CPropertyPageSetting : public ui::PropertyPage {
   protected:
     DECLARE_MESSAGE_MAP()
 };
+
+// Hands the library's windows to the communication object (the library does it at load).
+void InstallCommWindows();
