@@ -332,7 +332,9 @@ int CQXCommunication::SetCommOptions(uint32_t option, const char* title, uintptr
             // The status window's pointer array: {session handle, value[, parent]}. The window
             // comes with the library's windows; the handle is checked all the same.
             const auto* array = reinterpret_cast<const uintptr_t*>(windowOrSession);
-            return Find(static_cast<TavHandle>(array[0])) != nullptr ? 1 : 0;
+            if (Find(static_cast<TavHandle>(array[0])) == nullptr) return 0;
+            OpenStatusWindow(static_cast<TavHandle>(array[0]), reinterpret_cast<int*>(array[1]));
+            return 1;
         }
         CSession* s = Find(static_cast<TavHandle>(windowOrSession));
         if (s == nullptr) return 0;

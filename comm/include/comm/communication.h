@@ -14,6 +14,7 @@
 
 #include "base/file.h"
 #include "comm/proxy_negotiation.h"
+#include "comm/status_monitor.h"
 #include "common/comm_binding.h"
 #include "common/connect_param.h"
 #include "common/site_info.h"
@@ -65,6 +66,9 @@ struct CommWindowEntries {
     std::function<int(tagConnectParam*)> loginPage;
     // The server reachability check without a configuration.
     std::function<void()> serverTest;
+    // The status window for the session (shown again when it exists) and its end.
+    std::function<void(TavHandle, int* testSwitch)> openStatus;
+    std::function<void()> closeStatus;
 };
 
 class CQXCommunication {
@@ -100,6 +104,13 @@ class CQXCommunication {
     int ReadRecvData(TavHandle handle, void* buffer, int size);
     void SetControlColor(int which, const void* colours);
     void SetWindowEntries(CommWindowEntries entries) { windows_ = std::move(entries); }
+    void OpenStatusWindow(TavHandle session, int* testSwitch) {
+        if (windows_.openStatus) windows_.openStatus(session, testSwitch);
+    }
+    void CloseStatusWindow() {
+        if (windows_.closeStatus) windows_.closeStatus();
+    }
+    CommStatusMonitor& statusMonitor() { return statusMonitor_; }
 
     CSession* Find(TavHandle handle);
     size_t liveCount();
@@ -147,5 +158,6 @@ class CQXCommunication {
     CommLog log_;
     ControlColorTable colors_{};
     CommWindowEntries windows_;
+    CommStatusMonitor statusMonitor_;
     const void* colorTable_ = nullptr;
 };

@@ -46,6 +46,12 @@ class Script {
         steps_.push_back({std::move(step), delayMs});
         if (!timer_) Arm();
     }
+    // Holds the queued steps until cond() holds (at most about three seconds): the window they
+    // work on shows once its modal loop runs.
+    void WaitFirst(std::function<bool()> cond) {
+        steps_.push_front({Wait(std::move(cond), 150), 20});
+        if (!timer_) Arm();
+    }
     bool Done() const { return steps_.empty() && !timer_; }
     void Clear() {
         steps_.clear();
@@ -58,6 +64,13 @@ class Script {
         std::function<void()> fn;
         ui::UINT delay;
     };
+    std::function<void()> Wait(std::function<bool()> cond, int tries) {
+        return [this, cond, tries] {
+            if (cond() || tries <= 0) return;
+            steps_.push_front({Wait(cond, tries - 1), 20});
+            if (!timer_) Arm();
+        };
+    }
     void Arm() { timer_ = ui::SetTimer(0, 0, steps_.front().delay, &Script::Fire); }
     static void Fire(ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
         Script& s = Get();
@@ -93,6 +106,7 @@ class CommUiTest : public TempProgramFolderTest {
         GetAppSubDirectory(kSubDirSetting);  // makes the folder
         profile_ = GetAppSubDirectory(kSubDirSetting) + "Communication.ini";
         CQXCommunication::Instance().CommInit(profile_.c_str(), nullptr);
+        InstallCommWindows();
         CommSite() = SitePublicInfo{};
         boxes.clear();
         answer = ui::IDOK;

@@ -13,6 +13,10 @@ using namespace ui;
 class LoginPageTest : public CommUiTest {
   protected:
     static HWND Dialog() { return FindTopLevel("用户登录"); }
+    static int Run(tagConnectParam* param) {
+        Script::Get().WaitFirst([] { return Dialog() != 0; });
+        return ShowLoginPage(param);
+    }
     static void Select(HWND dlg, int index) {
         SendMessage(GetDlgItem(dlg, kIdLoginServer), CB_SETCURSEL, WPARAM(index));
         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(kIdLoginServer, CBN_SELCHANGE),
@@ -63,7 +67,7 @@ TEST_F(LoginPageTest, SelectingAServerMakesItCurrentAndOkFillsTheCallersBlock) {
         ClickItem(dlg, IDOK);
     });
     tagConnectParam param{};
-    EXPECT_EQ(ShowLoginPage(&param), 1);
+    EXPECT_EQ(Run(&param), 1);
     EXPECT_EQ(label, "行情站点：");
     EXPECT_EQ(entries, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(storedCurrent, "行情-B");
@@ -93,7 +97,7 @@ TEST_F(LoginPageTest, CommonLoginGivesTheTypedUserAndAnEntryWithItsAddressFindsI
         ClickItem(dlg, IDOK);
     });
     tagConnectParam param{};
-    EXPECT_EQ(ShowLoginPage(&param), 1);
+    EXPECT_EQ(Run(&param), 1);
     EXPECT_STREQ(param.address, "10.0.0.1");
     EXPECT_STREQ(param.user, "李四");
     EXPECT_STREQ(param.password, "secret");
@@ -109,7 +113,7 @@ TEST_F(LoginPageTest, OkWithoutServersKeepsTheDialogAndCancelLeavesTheBlockAlone
         ClickItem(Dialog(), IDCANCEL);
     });
     tagConnectParam param{};
-    EXPECT_EQ(ShowLoginPage(&param), 0);
+    EXPECT_EQ(Run(&param), 0);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(boxes, (std::vector<std::string>{"必须添加一个地址！"}));
     EXPECT_EQ(param.address[0], '\0');

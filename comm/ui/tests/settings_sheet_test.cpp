@@ -17,6 +17,7 @@ class SettingsSheetTest : public CommUiTest {
   protected:
     // Runs the sheet with the steps queued before; they must close it.
     bool RunSheet(const std::string& title = "", bool address = true) {
+        Script::Get().WaitFirst([] { return Sheet() != 0; });
         return ShowCommSettingsSheet(nullptr, title, true, address);
     }
     static HWND Sheet(const std::string& caption = "通讯设置") { return FindTopLevel(caption); }
@@ -217,6 +218,7 @@ TEST_F(SettingsSheetTest, QuoteSwitchOffShowsOnlyTheSettingPageAndTitleGoesIntoT
         pages = dynamic_cast<PropertySheet*>(Window::FromHandle(sheet))->GetPageCount();
         ClickItem(sheet, IDOK);
     });
+    Script::Get().WaitFirst([] { return Sheet("通讯设置 [高级设置]") != 0; });
     EXPECT_TRUE(ShowCommSettingsSheet(nullptr, "高级设置", false, true));
     EXPECT_EQ(pages, 1);
 }
