@@ -114,7 +114,7 @@ void CancelLibraryWindows(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
         ui::Window* w = ui::Window::FromHandle(h);
         if (!w || !ui::IsWindowVisible(h)) continue;
         const std::string caption = w->GetWindowText();
-        if (caption.rfind("通讯设置", 0) == 0 || caption == "用户登录") {
+        if (caption.rfind("通讯设置", 0) == 0 || caption == "用户登录" || caption == "优选服务器") {
             CancelledWindows().push_back(caption);
             ui::PostMessage(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
         }
@@ -135,11 +135,12 @@ TEST_F(LinvoraExports, WindowEntriesOpenTheirWindows) {
     folder_->site.skipLoginDialog = 1;
     folder_->WriteSite();
     EXPECT_EQ(options(0, "t", 0, 0x01, &param), 1);    // not shown at all
-    ui::KillTimer(0, timer);
-    EXPECT_EQ(CancelledWindows(),
-              (std::vector<std::string>{"通讯设置", "通讯设置 [高级设置]", "用户登录"}));
     EXPECT_EQ(options(0, nullptr, 0, 2, nullptr), 0);  // log mode for no session
     EXPECT_EQ(Entry<TavSrvTestFn>("TavSrvTest")("x.ini", 0, nullptr), 1);
+    ui::KillTimer(0, timer);
+    EXPECT_EQ(CancelledWindows(), (std::vector<std::string>{"通讯设置", "通讯设置 [高级设置]",
+                                                            "优选服务器", "用户登录",
+                                                            "优选服务器"}));
     auto check = Entry<CheckVavExpressFn>("CheckVavExpress");
     int output = 9;
     EXPECT_EQ(check("formula", nullptr, 0, &output), 0);

@@ -7,8 +7,7 @@ bool g_autoSpeedTestAllowed = true;
 
 bool& AutoSpeedTestAllowed() { return g_autoSpeedTestAllowed; }
 
-// The test windows are not part of the library yet: nothing runs, nothing waits.
-void StartServerTest(ui::Window*) {}
+// The speed-test window is not part of the library yet: nothing runs, nothing waits.
 bool AutoSpeedTestRunning() { return false; }
 void StartAutoSpeedTest(ui::Window*) {}
 void EndAutoSpeedTest(bool) {}
