@@ -21,23 +21,14 @@ constexpr int kNoImage = -1;
 constexpr int kCurrentImage = 0;
 constexpr UINT kCurrentServerBitmap = 11003;
 
-void CopyField(char* field, std::size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 // The dialog's values into a record.
 void FillRecord(tagConnectParam* record, const CDlgAddHQServer& dlg) {
-    CopyField(record->serverName, sizeof record->serverName, dlg.name);
-    CopyField(record->address, sizeof record->address, dlg.address);
+    SetRecordText(record->serverName, sizeof record->serverName, dlg.name);
+    SetRecordText(record->address, sizeof record->address, dlg.address);
     record->port = uint16_t(dlg.port);
     record->loginSource = dlg.savePassword ? 1 : 0;
-    CopyField(record->user, sizeof record->user, dlg.user);
-    CopyField(record->password, sizeof record->password, dlg.password);
+    SetRecordText(record->user, sizeof record->user, dlg.user);
+    SetRecordText(record->password, sizeof record->password, dlg.password);
     record->lineKind = uint8_t(dlg.lineKind);
 }
 
@@ -75,14 +66,14 @@ bool CPropertyPageAddress::OnInitDialog() {
     std::vector<std::string> sections;
     ReadConfigKeys(nullptr, &sections, CommProfilePath());
     const std::string current =
-        FieldText(CurrentServerField(&CommSite(), serverType_), 128);
+        RecordText(CurrentServerField(&CommSite(), serverType_), 128);
     CQXConfigBase store(CommProfilePath());
     bool matched = false;
     for (const std::string& section : sections) {
         tagConnectParam record{};
         if (!store.ReadServerParam(section.c_str(), &record, serverType_)) continue;
         const int row = AppendRow(record);
-        if (base::CompareNoCase(FieldText(record.serverName, 128), current) == 0) {
+        if (base::CompareNoCase(RecordText(record.serverName, 128), current) == 0) {
             MarkRow(row);
             OnSetDefault();
             matched = true;
@@ -104,9 +95,9 @@ bool CPropertyPageAddress::OnInitDialog() {
 
 int CPropertyPageAddress::AppendRow(const tagConnectParam& record) {
     const int row = list_.InsertItem(list_.GetItemCount(),
-                                     ServerDisplayName(FieldText(record.serverName, 128)).c_str(),
+                                     ServerDisplayName(RecordText(record.serverName, 128)).c_str(),
                                      kNoImage);
-    list_.SetItemText(row, 1, FieldText(record.address, 128).c_str());
+    list_.SetItemText(row, 1, RecordText(record.address, 128).c_str());
     list_.SetItemText(row, 2, std::to_string(unsigned(record.port)).c_str());
     return row;
 }
@@ -135,9 +126,9 @@ void CPropertyPageAddress::OnAddServer() {
     const SitePublicInfo& site = CommSite();
     CDlgAddHQServer dlg(this, CDlgAddHQServer::kAdd, serverType_);
     dlg.port = kDefaultPort;
-    dlg.user = FieldText(site.commonUser, sizeof site.commonUser);
+    dlg.user = RecordText(site.commonUser, sizeof site.commonUser);
     dlg.savePassword = site.commonLoginSource != 0;
-    if (dlg.savePassword) dlg.password = FieldText(site.commonPassword, sizeof site.commonPassword);
+    if (dlg.savePassword) dlg.password = RecordText(site.commonPassword, sizeof site.commonPassword);
     dlg.lineKind = 0;
     if (dlg.DoModal() != IDOK) return;
     tagConnectParam record{};
@@ -157,14 +148,14 @@ void CPropertyPageAddress::OnModifyServer() {
     CQXConfigBase store(CommProfilePath());
     tagConnectParam record{};
     if (!store.ReadServerParam(section.c_str(), &record, kServerAnyType)) return;
-    const std::string storedName = FieldText(record.serverName, 128);
+    const std::string storedName = RecordText(record.serverName, 128);
     CDlgAddHQServer dlg(this, CDlgAddHQServer::kChange, serverType_);
     dlg.name = dlg.previousName = ServerDisplayName(storedName);
-    dlg.address = FieldText(record.address, 128);
+    dlg.address = RecordText(record.address, 128);
     dlg.port = record.port;
-    dlg.user = FieldText(record.user, sizeof record.user);
+    dlg.user = RecordText(record.user, sizeof record.user);
     dlg.savePassword = record.loginSource != 0;
-    if (dlg.savePassword) dlg.password = FieldText(record.password, sizeof record.password);
+    if (dlg.savePassword) dlg.password = RecordText(record.password, sizeof record.password);
     dlg.lineKind = record.lineKind;
     if (dlg.DoModal() != IDOK) return;
 

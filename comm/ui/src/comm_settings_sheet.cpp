@@ -48,6 +48,15 @@ int MarketSwitch(const char* key, int def) {
                                 GetAppSubDirectory(kSubDirSetting) + "ZephyStar.ini");
 }
 
+std::string RecordText(const char* field, std::size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+void SetRecordText(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
 std::string MakeServerSectionName(int type, const std::string& name) {
     return std::string(ServerTypeWord(type)) + "-" + name;
 }
@@ -61,9 +70,7 @@ void StoreCurrentServer(const std::string& displayName, int type) {
     SitePublicInfo& site = CommSite();
     if (type != kServerTrading) {
         if (char* field = CurrentServerField(&site, type)) {
-            const std::string section = MakeServerSectionName(type, displayName);
-            std::memset(field, 0, 128);
-            std::memcpy(field, section.data(), std::min<std::size_t>(section.size(), 127));
+            SetRecordText(field, 128, MakeServerSectionName(type, displayName));
         }
     }
     WriteCommSite();

@@ -28,15 +28,6 @@ constexpr const char* kStyleSection = "页面风格";
 constexpr const char* kCurrentStyleKey = "当前风格";
 constexpr int kMaxLoginChars = 63;
 
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
-void CopyField(char* field, std::size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 std::string WindowStyleFile() { return GetAppSubDirectory(kSubDirSetting) + "WindowStyle.ini"; }
 
 // The server name of a list entry: the server test writes "name(address)".
@@ -73,15 +64,15 @@ CPropertyPageLogin::CPropertyPageLogin(UINT templateId) : CTavBaseDialog(templat
 void CPropertyPageLogin::DoDataExchange(DataExchange* pDX) {
     CTavBaseDialog::DoDataExchange(pDX);
     SitePublicInfo& site = CommSite();
-    std::string user = FieldText(site.commonUser, sizeof site.commonUser);
-    std::string password = FieldText(site.commonPassword, sizeof site.commonPassword);
+    std::string user = RecordText(site.commonUser, sizeof site.commonUser);
+    std::string password = RecordText(site.commonPassword, sizeof site.commonPassword);
     DDX_Text(pDX, kIdLoginUser, user);
     DDV_MaxChars(pDX, user, kMaxLoginChars);
     DDX_Text(pDX, kIdLoginPassword, password);
     DDV_MaxChars(pDX, password, kMaxLoginChars);
     if (pDX->m_bSaveAndValidate) {
-        CopyField(site.commonUser, sizeof site.commonUser, user);
-        CopyField(site.commonPassword, sizeof site.commonPassword, password);
+        SetRecordText(site.commonUser, sizeof site.commonUser, user);
+        SetRecordText(site.commonPassword, sizeof site.commonPassword, password);
     }
 }
 
@@ -130,14 +121,14 @@ void CPropertyPageLogin::FillServerList() {
     list.ResetContent();
     const SitePublicInfo& site = CommSite();
     const char* field = CurrentServerField(&site, dataType_);
-    const std::string current = field ? FieldText(field, 128) : std::string();
+    const std::string current = field ? RecordText(field, 128) : std::string();
     std::vector<std::string> sections;
     ReadConfigKeys(nullptr, &sections, CommProfilePath());
     CQXConfigBase store(CommProfilePath());
     for (const std::string& section : sections) {
         tagConnectParam record{};
         if (!store.ReadServerParam(section.c_str(), &record, dataType_)) continue;
-        const std::string stored = FieldText(record.serverName, 128);
+        const std::string stored = RecordText(record.serverName, 128);
         const int at = list.AddString(ServerDisplayName(stored).c_str());
         if (base::CompareNoCase(stored, current) == 0) list.SetCurSel(at);
     }

@@ -37,10 +37,6 @@ bool g_done = false;
 HWND* g_resultBox = nullptr;
 std::string g_file;
 
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 DialogTemplate TestTemplate() {
     DialogTemplate t;
     t.id = kTemplateServerTest;
@@ -130,14 +126,14 @@ bool CSrvTest::OnInitDialog() {
     } else if (flags_ == 0) {
         std::vector<std::string> sections;
         ReadConfigKeys(nullptr, &sections, CommProfilePath());
-        const std::string current = FieldText(CommSite().currentServer[0], 128);
+        const std::string current = RecordText(CommSite().currentServer[0], 128);
         CQXConfigBase store(CommProfilePath());
         for (const std::string& section : sections) {
             Row row;
             if (!store.ReadServerParam(section.c_str(), &row.record, kServerQuote)) continue;
             row.section = section;
             AppendRow(row);
-            if (base::CompareNoCase(FieldText(row.record.serverName, 128), current) == 0) {
+            if (base::CompareNoCase(RecordText(row.record.serverName, 128), current) == 0) {
                 const int i = int(rows_.size()) - 1;
                 list_.EnsureVisible(i, false);
                 list_.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -158,8 +154,8 @@ void CSrvTest::AppendRow(const Row& row) {
 
 void CSrvTest::ShowRow(int i) {
     const Row& row = rows_[std::size_t(i)];
-    list_.SetItemText(i, 0, ServerDisplayName(FieldText(row.record.serverName, 128)).c_str());
-    list_.SetItemText(i, 1, FieldText(row.record.address, 128).c_str());
+    list_.SetItemText(i, 0, ServerDisplayName(RecordText(row.record.serverName, 128)).c_str());
+    list_.SetItemText(i, 1, RecordText(row.record.address, 128).c_str());
     list_.SetItemText(i, 2, std::to_string(unsigned(row.record.port)).c_str());
     list_.SetItemText(i, 3, row.status.c_str());
 }
@@ -320,9 +316,9 @@ void CSrvTest::Save() {
         ui::SendMessage(box, CB_RESETCONTENT);
         WriteConfigString(kExternalServerSection, nullptr, nullptr, file_);
         for (const Row& row : rows_) {
-            const std::string name = ServerDisplayName(FieldText(row.record.serverName, 128));
+            const std::string name = ServerDisplayName(RecordText(row.record.serverName, 128));
             ui::SendMessage(box, CB_ADDSTRING, 0, PackPtr(name.c_str()));
-            const std::string value = FieldText(row.record.address, 128) + ":" +
+            const std::string value = RecordText(row.record.address, 128) + ":" +
                                       std::to_string(unsigned(row.record.port));
             WriteConfigString(kExternalServerSection, name.c_str(), value.c_str(), file_);
         }
@@ -330,7 +326,7 @@ void CSrvTest::Save() {
         return;
     }
     if (flags_ != 0 || rows_.empty()) return;
-    StoreCurrentServer(ServerDisplayName(FieldText(rows_[0].record.serverName, 128)), kServerQuote);
+    StoreCurrentServer(ServerDisplayName(RecordText(rows_[0].record.serverName, 128)), kServerQuote);
     // The rows' sections are written again in row order, each with its own stored record; a
     // section without a row (added meanwhile) stays as it is.
     CQXConfigBase store(CommProfilePath());
@@ -348,8 +344,8 @@ void CSrvTest::Save() {
     if (!box) return;
     box->SendMessage(CB_RESETCONTENT);
     for (const auto& [section, record] : kept) {
-        const std::string entry = ServerDisplayName(FieldText(record.serverName, 128)) + "(" +
-                                  FieldText(record.address, 128) + ")";
+        const std::string entry = ServerDisplayName(RecordText(record.serverName, 128)) + "(" +
+                                  RecordText(record.address, 128) + ")";
         box->SendMessage(CB_ADDSTRING, 0, PackPtr(entry.c_str()));
     }
     if (box->SendMessage(CB_GETCOUNT) > 0) box->SendMessage(CB_SETCURSEL, 0);

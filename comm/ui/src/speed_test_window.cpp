@@ -54,10 +54,6 @@ DialogTemplate SpeedTemplate() {
     return t;
 }
 
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSpeedTestDlg, CTavBaseDialog)
@@ -199,7 +195,7 @@ void CSpeedTestDlg::OnTimer(std::uintptr_t id) {
 
 void CSpeedTestDlg::TryNextServer() {
     std::string name = current_.serverName;
-    if (name.empty()) name = FieldText(site_.currentServer[0], 128);
+    if (name.empty()) name = RecordText(site_.currentServer[0], 128);
     tagConnectParam next{};
     if (CQXConfigBase(CommProfilePath()).ReadNextServer(name.c_str(), &next, kServerQuote)) {
         if (FindResult(next.serverName)) {

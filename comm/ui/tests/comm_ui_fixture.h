@@ -32,6 +32,7 @@
 #include "common/app_directory.h"
 #include "common/config_store.h"
 #include "common/ui/dialog_pictures.h"
+#include "quote_server/quote_server.h"
 
 namespace commui {
 
@@ -97,6 +98,16 @@ inline tagConnectParam ServerRecord(const std::string& section, const std::strin
 
 class CommUiTest : public TempProgramFolderTest {
   protected:
+    // A quote server on loopback that takes any login and answers it as asked.
+    static void StartQuoteServer(quote_server::QuoteServer& server, quote_server::LoginReply reply,
+                                 const std::string& refuseText = "") {
+        quote_server::Scenario s;
+        s.checkLogin = false;
+        s.reply = reply;
+        s.refuseText = refuseText;
+        server.SetScenario(s);
+        ASSERT_TRUE(server.Start());
+    }
     static void SetUpTestSuite() {
         ui::test::InitHeadless();
         RegisterDialogPictures(CommResourceModule());

@@ -11,7 +11,6 @@ namespace {
 using namespace ui;
 using quote_server::LoginReply;
 using quote_server::QuoteServer;
-using quote_server::Scenario;
 
 class ServerTestTest : public CommUiTest {
   protected:
@@ -19,9 +18,9 @@ class ServerTestTest : public CommUiTest {
         CommUiTest::SetUp();
         savedTimeout_ = CQXCommunication::Instance().negotiationTimeoutMs();
         CQXCommunication::Instance().SetNegotiationTimeoutMs(1500);
-        Start(fast_, LoginReply::kAccept);
-        Start(silent_, LoginReply::kSilent);
-        Start(refusing_, LoginReply::kRefuse, "用户已满");
+        StartQuoteServer(fast_, LoginReply::kAccept);
+        StartQuoteServer(silent_, LoginReply::kSilent);
+        StartQuoteServer(refusing_, LoginReply::kRefuse, "用户已满");
         // A port that was just free: nothing listens there.
         QuoteServer gone;
         ASSERT_TRUE(gone.Start());
@@ -31,14 +30,6 @@ class ServerTestTest : public CommUiTest {
     void TearDown() override {
         CQXCommunication::Instance().SetNegotiationTimeoutMs(savedTimeout_);
         CommUiTest::TearDown();
-    }
-    static void Start(QuoteServer& server, LoginReply reply, const std::string& text = "") {
-        Scenario s;
-        s.checkLogin = false;
-        s.reply = reply;
-        s.refuseText = text;
-        server.SetScenario(s);
-        ASSERT_TRUE(server.Start());
     }
     static HWND Window() { return FindTopLevel("优选服务器"); }
     static CSrvTest* Test() { return dynamic_cast<CSrvTest*>(Window::FromHandle(Window())); }

@@ -12,25 +12,14 @@ namespace {
 using namespace ui;
 using quote_server::LoginReply;
 using quote_server::QuoteServer;
-using quote_server::Scenario;
 
-class SpeedTestTest : public CommUiTest {
-  protected:
-    static void Start(QuoteServer& server, LoginReply reply, const std::string& text = "") {
-        Scenario s;
-        s.checkLogin = false;
-        s.reply = reply;
-        s.refuseText = text;
-        server.SetScenario(s);
-        ASSERT_TRUE(server.Start());
-    }
-};
+using SpeedTestTest = CommUiTest;
 
 TEST_F(SpeedTestTest, GoesRoundFromTheCurrentServerAndSavesTheStoredRecordsFastestFirst) {
     QuoteServer a, b, c;
-    Start(a, LoginReply::kAccept);
-    Start(b, LoginReply::kRefuse, "用户已满");
-    Start(c, LoginReply::kAccept);
+    StartQuoteServer(a, LoginReply::kAccept);
+    StartQuoteServer(b, LoginReply::kRefuse, "用户已满");
+    StartQuoteServer(c, LoginReply::kAccept);
     AddServer("行情-A", "127.0.0.1", a.port());
     AddServer("行情-B", "127.0.0.1", b.port());
     AddServer("行情-C", "127.0.0.1", c.port());
@@ -72,7 +61,7 @@ TEST_F(SpeedTestTest, GoesRoundFromTheCurrentServerAndSavesTheStoredRecordsFaste
 
 TEST_F(SpeedTestTest, OneServerTriesNothingAndEndsByTheTimeLimit) {
     QuoteServer a;
-    Start(a, LoginReply::kAccept);
+    StartQuoteServer(a, LoginReply::kAccept);
     AddServer("行情-A", "127.0.0.1", a.port());
     base::WriteProfileString("通讯测试时间", "自动连接测试最长等待时间", "1",
                              GetAppSubDirectory(kSubDirSetting) + "ZephyStar.ini");

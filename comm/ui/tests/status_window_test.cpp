@@ -122,10 +122,7 @@ TEST_F(StatusWindowTest, PushesSetTheirAgeWithoutALineAndStopHoldsEverything) {
 
 TEST_F(StatusWindowTest, ALiveSessionsTrafficIsCountedAndLogged) {
     quote_server::QuoteServer server;
-    quote_server::Scenario scenario;
-    scenario.checkLogin = false;
-    server.SetScenario(scenario);
-    ASSERT_TRUE(server.Start());
+    StartQuoteServer(server, quote_server::LoginReply::kAccept);
     Window notify;
     ASSERT_TRUE(notify.CreateMessageOnly());
     tagConnectParam record = ServerRecord("行情-测试", "127.0.0.1", server.port());

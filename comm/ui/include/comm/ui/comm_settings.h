@@ -80,6 +80,11 @@ const std::string& CommProfilePath();
 // The Setting folder's ZephyStar.ini switch of a market ("行情" 1, "交易" 0 by default).
 int MarketSwitch(const char* key, int def);
 
+// A fixed text field of a stored record up to its terminator, and set zero-filled with its
+// terminator kept.
+std::string RecordText(const char* field, std::size_t size);
+void SetRecordText(char* field, std::size_t size, const std::string& text);
+
 // type word + "-" + name; types outside 1 to 8 give "-" + name.
 std::string MakeServerSectionName(int type, const std::string& name);
 // The text after the first "-" of a section name (the whole name without one).
