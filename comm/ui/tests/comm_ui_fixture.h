@@ -53,6 +53,13 @@ class Script {
         steps_.push_front({Wait(std::move(cond), 150), 20});
         if (!timer_) Arm();
     }
+    // Holds the steps queued after it until cond() holds (at most about three seconds).
+    void WaitFor(std::function<bool()> cond) {
+        Then([this, cond] {
+            steps_.push_front({Wait(cond, 150), 20});
+            if (!timer_) Arm();
+        }, 20);
+    }
     bool Done() const { return steps_.empty() && !timer_; }
     void Clear() {
         steps_.clear();
