@@ -332,7 +332,9 @@ int CQXCommunication::SetCommOptions(uint32_t option, const char* title, uintptr
             // The status window's pointer array: {session handle, value[, parent]}. The window
             // comes with the library's windows; the handle is checked all the same.
             const auto* array = reinterpret_cast<const uintptr_t*>(windowOrSession);
-            return Find(static_cast<TavHandle>(array[0])) != nullptr ? 1 : 0;
+            if (Find(static_cast<TavHandle>(array[0])) == nullptr) return 0;
+            OpenStatusWindow(static_cast<TavHandle>(array[0]), reinterpret_cast<int*>(array[1]));
+            return 1;
         }
         CSession* s = Find(static_cast<TavHandle>(windowOrSession));
         if (s == nullptr) return 0;
@@ -340,19 +342,27 @@ int CQXCommunication::SetCommOptions(uint32_t option, const char* title, uintptr
         return 1;
     }
     SetLastError("");
-    // The settings sheet, the server test and the login page are the library's windows; until
-    // they are part of it each ends as its user's Cancel would end it.
-    if (flags & 0x02) return 0;
-    if (flags & 0x08) return 1;
+    auto* record = static_cast<tagConnectParam*>(data);
+    if (flags & 0x02) {
+        return windows_.settingsSheet ? windows_.settingsSheet(record, "", true) : 0;
+    }
+    if (flags & 0x08) {
+        if (windows_.serverTest) windows_.serverTest();
+        return 1;
+    }
     if (flags & 0x04) {
         ReloadSiteInfo();
         return 0;
     }
     if (flags & 0x01) {
-        if (data == nullptr) return 0;
+        if (record == nullptr) return 0;
         ReloadSiteInfo();
+        if (windows_.loginPage) return windows_.loginPage(record);
         site_.loginDialogInUse = 1;
         return site_.skipLoginDialog != 0 ? 1 : 0;
+    }
+    if (flags & 0x10) {
+        return windows_.settingsSheet ? windows_.settingsSheet(record, "高级设置", false) : 0;
     }
     return 0;
 }

@@ -5,13 +5,19 @@
 
 #include "comm/communication.h"
 #include "comm/session.h"
+#include "comm/ui/comm_settings.h"
+#include "comm/ui/server_test_window.h"
 #include "common/export_guard.h"
 
 #define LINVORA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-CQXCommunication& Comm() { return CQXCommunication::Instance(); }
+CQXCommunication& Comm() {
+    static const bool windows = (InstallCommWindows(), true);
+    (void)windows;
+    return CQXCommunication::Instance();
+}
 
 }  // namespace
 
@@ -130,8 +136,14 @@ LINVORA_EXPORT int TavDelphiConnect(const TavDelphiRequest* request) {
         0);
 }
 
-// The server test window comes with the library's windows; a test that its user closed gives 1.
-LINVORA_EXPORT int TavSrvTest(const char*, int, void*) { return 1; }
+LINVORA_EXPORT int TavSrvTest(const char* file, int flags, void* resultBox) {
+    return GuardExport(
+        [&] {
+            Comm();
+            return StartServerTest(nullptr, file, flags, static_cast<ui::HWND*>(resultBox));
+        },
+        0);
+}
 
 // The verification dialog never changes its result or output: both stay 0.
 LINVORA_EXPORT int CheckVavExpress(const char* text, const char* caption, int, int* output) {

@@ -500,6 +500,15 @@ void CExSession::Close() {
     state_ = kSessionClosed;
     if (!hadSocket) return;
     if (flags_ & kFlagExternalHost) NotifyRaw(notifyMessage_ + 3, 0);
+    if (CommStatusMonitor& monitor = library_->statusMonitor(); monitor.active()) {
+        CommNotifyData gone;
+        gone.size = 20;
+        gone.session = owner_->handle();
+        gone.kind = kNotifyDisconnected;
+        gone.serverKind = serverKind_;
+        gone.status = closeStatus_;
+        monitor.Record(gone, true, address_, port_);
+    }
     if (!(flags_ & kFlagStatusOnly) && ui::IsWindow(notifyWindow_)) {
         // Posted, not sent: the session may be gone when the host reads it, so the message owns
         // its own copy.
@@ -541,8 +550,12 @@ int CExSession::ReadRecvData(void* buffer, int size) const {
 }
 
 void CExSession::SetLogMode(int mode) {
-    // The status window (mode 5) comes with the library's windows; until then only the level.
-    if (mode == 5) return;
+    // Mode 5 opens the status window (without a test-packet switch), 0 closes it.
+    if (mode == 5) {
+        library_->OpenStatusWindow(owner_->handle(), nullptr);
+        return;
+    }
+    if (mode == 0) library_->CloseStatusWindow();
     logLevel_ = mode;
 }
 
@@ -571,6 +584,8 @@ ui::LRESULT CExSession::NotifyHost(const CommNotifyData& record) {
     // Every chunk brings a record: the send itself passes over a window that is gone, without a
     // look-up of the window of its own first.
     ui::LRESULT result = 0;
+    CommStatusMonitor& monitor = library_->statusMonitor();
+    if (monitor.active()) monitor.Record(record, true, address_, port_);
     ++nesting_;
     if (!(flags_ & kFlagStatusOnly)) {
         result = ui::SendMessage(notifyWindow_, notifyMessage_, 0, ui::PackPtr(&record));

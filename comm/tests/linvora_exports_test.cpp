@@ -9,6 +9,9 @@
 #include <string>
 
 #include "base/library.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
 #include "comm/communication.h"
 #include "quote_server/quote_server.h"
 #include "session_fixture.h"
@@ -100,10 +103,30 @@ TEST_F(LinvoraExports, HandlesAndErrorsThroughTheEntries) {
     EXPECT_EQ(LastError(), kBadHandleText);
 }
 
-// The library's windows come later: each entry ends as its user's Cancel (or Close) would end it.
-TEST_F(LinvoraExports, WindowEntriesEndAsCancelled) {
+// Presses Cancel of every window of the library that shows, from a timer inside its modal loop,
+// and remembers their captions.
+std::vector<std::string>& CancelledWindows() {
+    static std::vector<std::string> captions;
+    return captions;
+}
+void CancelLibraryWindows(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
+    for (ui::HWND h : ui::GetTopLevelWindows()) {
+        ui::Window* w = ui::Window::FromHandle(h);
+        if (!w || !ui::IsWindowVisible(h)) continue;
+        const std::string caption = w->GetWindowText();
+        if (caption.rfind("通讯设置", 0) == 0 || caption == "用户登录" || caption == "优选服务器") {
+            CancelledWindows().push_back(caption);
+            ui::PostMessage(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        }
+    }
+}
+
+// Each window entry opens its window; cancelled, it answers 0.
+TEST_F(LinvoraExports, WindowEntriesOpenTheirWindows) {
     auto options = Entry<TavSetCommOptionsFn>("TavSetCommOptions");
     tagConnectParam param{};
+    CancelledWindows().clear();
+    const std::uintptr_t timer = ui::SetTimer(0, 0, 50, &CancelLibraryWindows);
     EXPECT_EQ(options(0, "t", 0, 0x02, &param), 0);   // settings sheet
     EXPECT_EQ(options(0, "t", 0, 0x10, &param), 0);   // advanced settings sheet
     EXPECT_EQ(options(0, "t", 0, 0x08, nullptr), 1);  // server test, closed by its user
@@ -114,6 +137,10 @@ TEST_F(LinvoraExports, WindowEntriesEndAsCancelled) {
     EXPECT_EQ(options(0, "t", 0, 0x01, &param), 1);    // not shown at all
     EXPECT_EQ(options(0, nullptr, 0, 2, nullptr), 0);  // log mode for no session
     EXPECT_EQ(Entry<TavSrvTestFn>("TavSrvTest")("x.ini", 0, nullptr), 1);
+    ui::KillTimer(0, timer);
+    EXPECT_EQ(CancelledWindows(), (std::vector<std::string>{"通讯设置", "通讯设置 [高级设置]",
+                                                            "优选服务器", "用户登录",
+                                                            "优选服务器"}));
     auto check = Entry<CheckVavExpressFn>("CheckVavExpress");
     int output = 9;
     EXPECT_EQ(check("formula", nullptr, 0, &output), 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "base/file.h"
 #include "comm/proxy_negotiation.h"
+#include "comm/status_monitor.h"
 #include "common/comm_binding.h"
 #include "common/connect_param.h"
 #include "common/site_info.h"
@@ -54,6 +56,21 @@ struct ControlColorTable {
     uint32_t entries[8][5];
 };
 
+// The library's windows behind the option flags; the library installs them at load.
+struct CommWindowEntries {
+    // The settings sheet for the record; the title goes into the caption; the notice to the
+    // trading window is sent when asked for. 1 on OK.
+    std::function<int(tagConnectParam*, const std::string& title, bool notifyTradingWindow)>
+        settingsSheet;
+    // The login dialog for the record; 1 on OK or when the site record skips it.
+    std::function<int(tagConnectParam*)> loginPage;
+    // The server reachability check without a configuration.
+    std::function<void()> serverTest;
+    // The status window for the session (shown again when it exists) and its end.
+    std::function<void(TavHandle, int* testSwitch)> openStatus;
+    std::function<void()> closeStatus;
+};
+
 class CQXCommunication {
   public:
     // The library's start-up: registers its window messages, takes "Communication.ini" of the
@@ -86,6 +103,14 @@ class CQXCommunication {
     int GetConnectStatus(TavHandle handle, int query);
     int ReadRecvData(TavHandle handle, void* buffer, int size);
     void SetControlColor(int which, const void* colours);
+    void SetWindowEntries(CommWindowEntries entries) { windows_ = std::move(entries); }
+    void OpenStatusWindow(TavHandle session, int* testSwitch) {
+        if (windows_.openStatus) windows_.openStatus(session, testSwitch);
+    }
+    void CloseStatusWindow() {
+        if (windows_.closeStatus) windows_.closeStatus();
+    }
+    CommStatusMonitor& statusMonitor() { return statusMonitor_; }
 
     CSession* Find(TavHandle handle);
     size_t liveCount();
@@ -104,6 +129,8 @@ class CQXCommunication {
     void SetNegotiationTimeoutMs(int ms) { negotiationTimeoutMs_ = ms; }
     CommLog& log() { return log_; }
     const SitePublicInfo& siteInfo() const { return site_; }
+    // The settings windows edit the record in place and write it back.
+    SitePublicInfo& mutableSiteInfo() { return site_; }
     void ReloadSiteInfo();
     void SetLastError(const std::string& text);
     // A session whose deletion waited for the end of a notification is now idle.
@@ -130,5 +157,7 @@ class CQXCommunication {
     SitePublicInfo site_{};
     CommLog log_;
     ControlColorTable colors_{};
+    CommWindowEntries windows_;
+    CommStatusMonitor statusMonitor_;
     const void* colorTable_ = nullptr;
 };
