@@ -21,6 +21,7 @@ class ChartPicturesTest : public ChartCoreTest {
     void SetUp() override {
         ChartCoreTest::SetUp();
         RegisterChartPictures(module_);
+        ui::SetResourceHandle(module_);
         ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall&) {
             ++boxes_;
             return 1;
@@ -28,14 +29,16 @@ class ChartPicturesTest : public ChartCoreTest {
     }
     void TearDown() override {
         ui::test::SetMessageBoxHook(nullptr);
+        ui::SetResourceHandle(saved_);
         ChartCoreTest::TearDown();
     }
     static std::string OutPath(const std::string& name) {
         const char* dir = std::getenv("CHART_PNG_DIR");
         return (std::filesystem::path(dir ? dir : ::testing::TempDir()) / name).string();
     }
+    // The first module made becomes the current one; the other tests run without pictures.
+    ui::HINSTANCE saved_ = ui::GetResourceHandle();
     ui::ResourceModule* module_ = ui::GetResourceModule("ChartPicturesTest");
-    ui::ResourceScope scope_{module_};
     int boxes_ = 0;
 };
 
