@@ -5,8 +5,8 @@
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
 #include "chart/region_base.h"
-#include "formula/expression.h"
 #include "common/app_directory.h"
+#include "formula/expression.h"
 #include "ui/bitmap_io.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -299,7 +299,8 @@ std::vector<std::pair<CQXBase*, ChartFigure*>> CDragObjManager::Figures() const 
     std::vector<std::pair<CQXBase*, ChartFigure*>> figures;
     for (uint32_t id : members_)
         if (CQXBase* member = Lookup(id))
-            if (auto* figure = dynamic_cast<ChartFigure*>(member)) figures.emplace_back(member, figure);
+            if (auto* figure = dynamic_cast<ChartFigure*>(member))
+                figures.emplace_back(member, figure);
     return figures;
 }
 
@@ -320,9 +321,15 @@ void CDragObjManager::ChangeScaleFlags(ScaleChange op, uint32_t value) {
         FigureScale* scale = figure->GetScale();
         if (!scale) continue;
         switch (op) {
-            case ScaleChange::Set: scale->SetFlags(scale->GetFlags() | value); break;
-            case ScaleChange::Clear: scale->SetFlags(scale->GetFlags() & ~value); break;
-            case ScaleChange::Kind: scale->SetScaleKind(int(value)); break;
+            case ScaleChange::Set:
+                scale->SetFlags(scale->GetFlags() | value);
+                break;
+            case ScaleChange::Clear:
+                scale->SetFlags(scale->GetFlags() & ~value);
+                break;
+            case ScaleChange::Kind:
+                scale->SetScaleKind(int(value));
+                break;
         }
     }
 }
@@ -333,22 +340,28 @@ void CDragObjManager::ScrollMembers(CQXView* view, intptr_t argument, FigureScro
         bool reaches = false;
         switch (command) {
             case FigureScrollCommand::None:
-            case FigureScrollCommand::FirstIndex: reaches = true; break;
+            case FigureScrollCommand::FirstIndex:
+                reaches = true;
+                break;
             case FigureScrollCommand::ShiftFree:
-            case FigureScrollCommand::ShiftOther: reaches = !figure->IsOverlay(); break;
+            case FigureScrollCommand::ShiftOther:
+                reaches = !figure->IsOverlay();
+                break;
         }
         if (reaches) figure->ScrollTo(view, argument, command);
     }
 }
 
-std::optional<uint32_t> CDragObjManager::FindMemberByFormula(const CExpression* entry, bool exact) const {
+std::optional<uint32_t> CDragObjManager::FindMemberByFormula(const CExpression* entry,
+                                                             bool exact) const {
     for (auto& [member, figure] : Figures()) {
         if (!figure->IsTechKLine()) continue;
         const CExpression* current = figure->GetCurrentFormula();
         if (!current) continue;
         if (current == entry) return member->GetId();
         if (!exact && entry &&
-            (current->GetFlags() & kFormulaOverMainChart) == (entry->GetFlags() & kFormulaOverMainChart))
+            (current->GetFlags() & kFormulaOverMainChart) ==
+                (entry->GetFlags() & kFormulaOverMainChart))
             return member->GetId();
     }
     return std::nullopt;

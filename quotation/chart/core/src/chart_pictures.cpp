@@ -118,9 +118,10 @@ ui::PixelImage Hand() {
 // One icon cell of the strip: the shape cycles through eight marks, the colour through the
 // rows of the palette, so every index has its own picture.
 void DrawCell(Canvas& c, int index) {
-    static const std::uint32_t colours[] = {0xFFD00000, 0xFF00A000, 0xFF0000D0, 0xFFD4A017, 0xFF800080,
-                                            0xFFFF6000, 0xFF000000, 0xFF606060, 0xFFC00060, 0xFF008000,
-                                            0xFF0060C0, 0xFFA06000, 0xFF6000C0, 0xFFE0C000, 0xFF404080};
+    static const std::uint32_t colours[] = {0xFFD00000, 0xFF00A000, 0xFF0000D0, 0xFFD4A017,
+                                            0xFF800080, 0xFFFF6000, 0xFF000000, 0xFF606060,
+                                            0xFFC00060, 0xFF008000, 0xFF0060C0, 0xFFA06000,
+                                            0xFF6000C0, 0xFFE0C000, 0xFF404080};
     const std::uint32_t col = colours[(index / 8) % 15];
     const int x0 = index * kChartStripCellWidth;
     const int cx = x0 + 7, cy = 8;
@@ -143,7 +144,8 @@ void DrawCell(Canvas& c, int index) {
             c.Fill(cx - 3, cy - 3, cx + 3, cy + 3, kWhite);
             break;
         case 4:  // diamond
-            for (int y = -6; y <= 6; ++y) c.Fill(cx - (6 - std::abs(y)), cy + y, cx + (6 - std::abs(y)), cy + y, col);
+            for (int y = -6; y <= 6; ++y)
+                c.Fill(cx - (6 - std::abs(y)), cy + y, cx + (6 - std::abs(y)), cy + y, col);
             break;
         case 5:  // flag
             c.Fill(x0 + 3, 2, x0 + 3, 15, kBlack);

@@ -369,11 +369,13 @@ void CQXView::ShowBasicInfoPage(StockUserInfo* instrument) {
     CCutBase*& own = OwnRegion(RegionSlot::BasicInfo);
     if (IsLayoutFlag(1)) {
         // The page's own record first: a table shown before is shown again.
-        CreatedDrawObjInfo* record = pageObject_ ? FindCreatedInfo(&created_, pageObject_, nullptr) : nullptr;
+        CreatedDrawObjInfo* record =
+            pageObject_ ? FindCreatedInfo(&created_, pageObject_, nullptr) : nullptr;
         if (record && record->object) {
             pageObject_ = record->object;
             pageObject_->AttachView(this, 1);
-            if (auto* shown = dynamic_cast<CQXDrawObj*>(pageObject_)) shown->ChangeStock(instrument);
+            if (auto* shown = dynamic_cast<CQXDrawObj*>(pageObject_))
+                shown->ChangeStock(instrument);
             return;
         }
         RegionRequest r;

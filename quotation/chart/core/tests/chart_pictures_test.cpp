@@ -109,7 +109,8 @@ TEST_F(ChartPicturesTest, ImageStripFillsTheFormulaImageListWithoutTheBox) {
         int inked = 0, masked = 0;
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {
-                const ui::COLORREF p = image.Pixel(i % kColumns * kCell + x, i / kColumns * kCell + y);
+                const ui::COLORREF p =
+                    image.Pixel(i % kColumns * kCell + x, i / kColumns * kCell + y);
                 inked += p != 0xFFFFFF;
                 masked += p == 0x808000;
             }

@@ -34,7 +34,9 @@ class FakeFigure : public CQXDrawObj, public ChartFigure {
     bool IsMinuteFigure() const override { return kind_.minute; }
     bool IsTechKLine() const override { return kind_.tech; }
     bool IsOverlay() const override { return kind_.overlay; }
-    void ScrollTo(CQXView*, intptr_t argument, FigureScrollCommand) override { scrolled.push_back(argument); }
+    void ScrollTo(CQXView*, intptr_t argument, FigureScrollCommand) override {
+        scrolled.push_back(argument);
+    }
     const CExpression* GetCurrentFormula() const override { return formula; }
     bool GetIndicatorKind(uint32_t* k) const override {
         if (!hasIndicator) return false;
@@ -102,10 +104,8 @@ TEST_F(GroupFixture, ScrollCommandsReachTheirPanes) {
         FigureScrollCommand command;
         size_t pane, overlay;
     } cases[] = {
-        {FigureScrollCommand::None, 1, 1},
-        {FigureScrollCommand::FirstIndex, 1, 1},
-        {FigureScrollCommand::ShiftFree, 1, 0},
-        {FigureScrollCommand::ShiftOther, 1, 0},
+        {FigureScrollCommand::None, 1, 1},      {FigureScrollCommand::FirstIndex, 1, 1},
+        {FigureScrollCommand::ShiftFree, 1, 0}, {FigureScrollCommand::ShiftOther, 1, 0},
         {FigureScrollCommand(9), 0, 0},
     };
     for (const Case& c : cases) {

@@ -5,15 +5,15 @@
 #include <ui/resources.h>
 
 enum ChartPictureId : ui::UINT {
-    kCursorChartZoom = 28541,        // magnifier
-    kCursorChartSplitHorz = 28542,   // moving a vertical splitter
-    kCursorChartSplitVert = 28543,   // moving a horizontal splitter
-    kCursorChartMove = 28544,        // moving an object
-    kCursorChartPen = 28545,         // drawing a line
-    kCursorChartPick = 28546,        // picking an object
-    kCursorChartCross = 28558,       // cross-hair
-    kCursorChartHand = 28559,        // panning
-    kBmpChartImageStrip = 28601,     // 119 cells of 16 x 17, mask colour 0x808000
+    kCursorChartZoom = 28541,       // magnifier
+    kCursorChartSplitHorz = 28542,  // moving a vertical splitter
+    kCursorChartSplitVert = 28543,  // moving a horizontal splitter
+    kCursorChartMove = 28544,       // moving an object
+    kCursorChartPen = 28545,        // drawing a line
+    kCursorChartPick = 28546,       // picking an object
+    kCursorChartCross = 28558,      // cross-hair
+    kCursorChartHand = 28559,       // panning
+    kBmpChartImageStrip = 28601,    // 119 cells of 16 x 17, mask colour 0x808000
 };
 
 inline constexpr int kChartStripCells = 119;
