@@ -6,6 +6,7 @@
 #include "chart/frame_host.h"
 #include "chart/region_base.h"
 #include "common/app_directory.h"
+#include "formula/expression.h"
 #include "ui/bitmap_io.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -293,3 +294,103 @@ CQXBase* CDragObjManager::GetMemberAt(int index) const {
 CQXBase* CDragObjManager::GetFirstMember() const { return GetMemberAt(0); }
 
 CQXBase* CDragObjManager::GetLastMember() const { return GetMemberAt(int(members_.size()) - 1); }
+
+std::vector<std::pair<CQXBase*, ChartFigure*>> CDragObjManager::Figures() const {
+    std::vector<std::pair<CQXBase*, ChartFigure*>> figures;
+    for (uint32_t id : members_)
+        if (CQXBase* member = Lookup(id))
+            if (auto* figure = dynamic_cast<ChartFigure*>(member))
+                figures.emplace_back(member, figure);
+    return figures;
+}
+
+void CDragObjManager::SetScaleFlags(uint32_t bits) {
+    for (auto& [member, figure] : Figures())
+        if (FigureScale* scale = figure->GetScale(); scale && figure->IsMinuteFigure())
+            scale->SetFlags(scale->GetFlags() | bits);
+}
+
+void CDragObjManager::ClearScaleFlags(uint32_t bits) {
+    for (auto& [member, figure] : Figures())
+        if (FigureScale* scale = figure->GetScale(); scale && figure->IsMinuteFigure())
+            scale->SetFlags(scale->GetFlags() & ~bits);
+}
+
+void CDragObjManager::ChangeScaleFlags(ScaleChange op, uint32_t value) {
+    for (auto& [member, figure] : Figures()) {
+        FigureScale* scale = figure->GetScale();
+        if (!scale) continue;
+        switch (op) {
+            case ScaleChange::Set:
+                scale->SetFlags(scale->GetFlags() | value);
+                break;
+            case ScaleChange::Clear:
+                scale->SetFlags(scale->GetFlags() & ~value);
+                break;
+            case ScaleChange::Kind:
+                scale->SetScaleKind(int(value));
+                break;
+        }
+    }
+}
+
+void CDragObjManager::ScrollMembers(CQXView* view, intptr_t argument, FigureScrollCommand command) {
+    for (auto& [member, figure] : Figures()) {
+        if (!figure->IsTechKLine()) continue;
+        bool reaches = false;
+        switch (command) {
+            case FigureScrollCommand::None:
+            case FigureScrollCommand::FirstIndex:
+                reaches = true;
+                break;
+            case FigureScrollCommand::ShiftFree:
+            case FigureScrollCommand::ShiftOther:
+                reaches = !figure->IsOverlay();
+                break;
+        }
+        if (reaches) figure->ScrollTo(view, argument, command);
+    }
+}
+
+std::optional<uint32_t> CDragObjManager::FindMemberByFormula(const CExpression* entry,
+                                                             bool exact) const {
+    for (auto& [member, figure] : Figures()) {
+        if (!figure->IsTechKLine()) continue;
+        const CExpression* current = figure->GetCurrentFormula();
+        if (!current) continue;
+        if (current == entry) return member->GetId();
+        if (!exact && entry &&
+            (current->GetFlags() & kFormulaOverMainChart) ==
+                (entry->GetFlags() & kFormulaOverMainChart))
+            return member->GetId();
+    }
+    return std::nullopt;
+}
+
+std::optional<uint32_t> CDragObjManager::FindMemberByKind(uint8_t bits) const {
+    for (auto& [member, figure] : Figures()) {
+        uint32_t kind = 0;
+        if (figure->IsTechKLine() && figure->GetIndicatorKind(&kind) && (kind & bits & 0xFF))
+            return member->GetId();
+    }
+    return std::nullopt;
+}
+
+void CDragObjManager::BringMembersToFront() {
+    CQXView* view = GetView();
+    if (!view || members_.size() < 2) return;
+    std::vector<CQXBase*> front;
+    for (auto& [member, figure] : Figures())
+        if (figure->IsTechKLine() && !figure->IsOverlay()) front.push_back(member);
+    std::vector<CQXBase*>& list = view->GetObjectList();
+    for (CQXBase* member : front) {
+        list.erase(std::remove(list.begin(), list.end(), member), list.end());
+        if (FigureScale* scale = dynamic_cast<ChartFigure*>(member)->GetScale()) scale->Reset();
+    }
+    list.insert(list.begin(), front.begin(), front.end());
+}
+
+void CDragObjManager::ToggleMemberFlag8() {
+    for (auto& [member, figure] : Figures())
+        figure->SetOptionWord(uint16_t(figure->GetOptionWord() ^ kFigureOptionFlag8));
+}

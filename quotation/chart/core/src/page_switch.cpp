@@ -142,6 +142,8 @@ int CQXView::ShowStockPage(const StockSourceItem* given, bool withInstrument, bo
             } else if (code == 132) {
                 layoutKind_ = 1;
                 ShowBasicInfoPage(instrument);
+            } else {
+                ShowHookedPage(code, source);
             }
         }
         if (notifyFrame) frame_->OnPageShown(0, 0);
@@ -306,7 +308,7 @@ int CQXView::ShowRightManagerPage(StockUserInfo* instrument) {
             instrument = FindStockOrCurrent(&pageSource_.code, 1);
             if (!instrument) return 0;
         }
-        ShowPageHook(142, &pageSource_);
+        ShowPageHook142(&pageSource_);
         pageSource_.code = instrument->codeInfo;
         RegionRequest r;
         r.kind = RegionKind::RightManager;
@@ -322,12 +324,72 @@ int CQXView::ShowRightManagerPage(StockUserInfo* instrument) {
     return 1;
 }
 
+void CQXView::ShowHookedPage(uint32_t code, const StockSourceItem& source) {
+    const uint32_t second = uint32_t(source.kind);
+    if (InRange(code, 97, 104) && code != 100) {
+        layoutKind_ = 1;
+        ShowPageHook134(&source);
+    } else if (code == 130) {
+        layoutKind_ = 1;
+        ShowPageHook136(&source);
+    } else if (code == 131) {
+        layoutKind_ = 1;
+        ShowPageHook137(&source);
+    } else if (OneOf(code, {134, 135, 136, 137, 144})) {
+        layoutKind_ = 1;
+        ShowPageHook135(&source);
+    } else if (code == 153) {
+        layoutKind_ = 1;
+        ShowPageHook139(&source);
+    } else if (code == 256) {
+        ShowPageHook143(&source);
+    } else if (code == 272) {
+        if ((second & 0xFF) == 'J') {
+            ShowPageHook141(&source);
+        } else {
+            layoutKind_ = 2;
+            ShowPageHook133(&source);
+        }
+    } else if (code == 80 && second != 104) {
+        CQXBase* shown = ShowPageHook144(&source);
+        if (shown && second != 28490) shown->Invalidate(this);
+    }
+}
+
+void CQXView::AddSecondBasicInfoTable(CCutBase* table, StockUserInfo* instrument) {
+    auto record = std::make_unique<CreatedDrawObjInfo>();
+    record->object = table;
+    record->source = pageSource_;
+    record->stock = instrument;
+    record->owned = true;
+    created_.push_back(std::move(record));
+}
+
 void CQXView::ShowBasicInfoPage(StockUserInfo* instrument) {
     CCutBase*& own = OwnRegion(RegionSlot::BasicInfo);
-    if (IsLayoutFlag(1) && own) {
-        own->AttachView(this, 1);
-        own->ChangeStock(instrument);
-        pageObject_ = own;
+    if (IsLayoutFlag(1)) {
+        // The page's own record first: a table shown before is shown again.
+        CreatedDrawObjInfo* record =
+            pageObject_ ? FindCreatedInfo(&created_, pageObject_, nullptr) : nullptr;
+        if (record && record->object) {
+            pageObject_ = record->object;
+            pageObject_->AttachView(this, 1);
+            if (auto* shown = dynamic_cast<CQXDrawObj*>(pageObject_))
+                shown->ChangeStock(instrument);
+            return;
+        }
+        RegionRequest r;
+        r.kind = RegionKind::BasicInfo;
+        r.view = this;
+        r.instrument = instrument;
+        CCutBase* table = MakeRegion(r);
+        if (!table) return;
+        table->AttachView(this, 1);
+        if (!own)
+            own = table;
+        else
+            AddSecondBasicInfoTable(table, instrument);
+        pageObject_ = table;
         return;
     }
     if (own) {

@@ -120,10 +120,10 @@ TEST_F(BaseDcTest, PrintingSwapsOnlyTheSchemesExtremes) {
     EXPECT_EQ(printed.Pixel(160, 70), kDarkGrey);
     EXPECT_EQ(printed.Pixel(10, 20), kBlack);    // the white pen prints black
 
-    CQXBaseDC dc;
-    ui::DC plain;
+    ui::DC plain;  // outlives the wrapper that borrows it
     plain.CreateCompatibleDC(nullptr);
     plain.SetPrinting(true);
+    CQXBaseDC dc;
     ASSERT_TRUE(dc.Attach(&plain));
     EXPECT_TRUE(dc.IsPrinting());  // the borrowed printing flag
     dc.SetTextColor(kWhite);

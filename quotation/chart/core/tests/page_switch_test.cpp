@@ -23,6 +23,10 @@ class FakeRegion : public CCutBase {
         ++changes;
     }
     void SetGoldContractScale(int mode, int) override { trendMode = mode; }
+    int ChangeStock(const StockUserInfo* instrument) override {
+        SetStock(instrument);
+        return 1;
+    }
     RegionRequest request;
     CQXView* attachedTo = nullptr;
     int lastPeriod = -1;
@@ -158,3 +162,92 @@ TEST_F(PageSwitchTest, GannRegionThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object that counts its repaints.
+class PaintCounter : public CQXDrawObj {
+  public:
+    void Invalidate(CQXView*) override { ++repaints; }
+    int repaints = 0;
+};
+
+// A page view that takes every page code and records which of its page hooks ran.
+class HookView : public CQXView {
+  public:
+    bool AcceptsPageCode(const StockSourceItem*) const override { return true; }
+    CQXBase* ShowPageHook133(const StockSourceItem*) override { return Ran(133); }
+    CQXBase* ShowPageHook134(const StockSourceItem*) override { return Ran(134); }
+    CQXBase* ShowPageHook135(const StockSourceItem*) override { return Ran(135); }
+    CQXBase* ShowPageHook136(const StockSourceItem*) override { return Ran(136); }
+    CQXBase* ShowPageHook137(const StockSourceItem*) override { return Ran(137); }
+    CQXBase* ShowPageHook139(const StockSourceItem*) override { return Ran(139); }
+    CQXBase* ShowPageHook141(const StockSourceItem*) override { return Ran(141); }
+    CQXBase* ShowPageHook143(const StockSourceItem*) override { return Ran(143); }
+    CQXBase* ShowPageHook144(const StockSourceItem*) override { return Ran(144); }
+    CQXBase* Ran(int hook) {
+        hooks.push_back(hook);
+        return &shown;
+    }
+    std::vector<int> hooks;
+    PaintCounter shown;
+};
+
+}  // namespace
+
+TEST_F(PageSwitchTest, PageCodesReachTheirPageHooks) {
+    struct Case {
+        uint32_t code;
+        int second;
+        int hook;  // 0: none
+        int layoutKind;
+        int repaints;
+    } cases[] = {
+        {97, 0, 134, 1, 0},  {104, 0, 134, 1, 0},    {100, 0, 0, 0, 0},     {130, 0, 136, 1, 0},
+        {131, 0, 137, 1, 0}, {134, 0, 135, 1, 0},    {144, 0, 135, 1, 0},   {153, 0, 139, 1, 0},
+        {256, 0, 143, 0, 0}, {272, 'J', 141, 0, 0},  {272, 'K', 133, 2, 0}, {80, 5, 144, 0, 1},
+        {80, 104, 0, 0, 0},  {80, 28490, 144, 0, 0}, {112, 0, 0, 0, 0},     {288, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HookView hv;
+        hv.SetFrame(&frame);
+        StockSourceItem s = Source(c.code, 0x1101, "600000", c.second);
+        hv.ShowStockPage(&s, true, false, 0, false);
+        EXPECT_EQ(hv.hooks, c.hook ? std::vector<int>{c.hook} : std::vector<int>{}) << c.code;
+        EXPECT_EQ(hv.GetLayoutKind(nullptr), c.layoutKind) << c.code;
+        EXPECT_EQ(hv.shown.repaints, c.repaints) << c.code << "/" << c.second;
+    }
+    EXPECT_EQ(factory.made, 0);
+}
+
+TEST_F(PageSwitchTest, BasicInfoPageKeepsASecondTableAsAPageRecord) {
+    StockUserInfo* first = FindStockByCode("600000", 0x1101, kFindByCode, false);
+    StockUserInfo* second = FindStockByCode("600036", 0x1101, kFindByCode, false);
+    view.ShowBasicInfoPage(first);  // layout flag 1 is the default
+    CQXBase* table = view.GetPageObject();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(view.OwnRegion(RegionSlot::BasicInfo), table);
+    EXPECT_TRUE(view.CreatedObjects().empty());
+
+    // The kept table has no page record: a second table is made and kept as an owned record.
+    view.ShowBasicInfoPage(second);
+    CQXBase* other = view.GetPageObject();
+    ASSERT_NE(other, table);
+    EXPECT_EQ(factory.made, 2);
+    ASSERT_EQ(view.CreatedObjects().size(), 1u);
+    EXPECT_EQ(view.CreatedObjects()[0]->object, other);
+    EXPECT_TRUE(view.CreatedObjects()[0]->owned);
+    EXPECT_EQ(view.CreatedObjects()[0]->stock, second);
+
+    // Shown again, the recorded table is reused and told the instrument.
+    view.ShowBasicInfoPage(first);
+    EXPECT_EQ(view.GetPageObject(), other);
+    EXPECT_EQ(factory.made, 2);
+    EXPECT_EQ(other->GetStock()->GetCode(), "600000");
+
+    // Outside the multi-page layout the kept table is replaced.
+    view.SetLayoutFlag(0);
+    view.ShowBasicInfoPage(second);
+    EXPECT_EQ(factory.made, 3);
+    EXPECT_EQ(view.OwnRegion(RegionSlot::BasicInfo), view.GetPageObject());
+}

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/archive.h"
 #include "base/live_objects.h"
 #include "base/runtime_class.h"
+#include "chart/figure_interface.h"
 #include "ui/types.h"
 
 class CQXView;
@@ -249,7 +251,27 @@ class CDragObjManager : public CQXBase {
     CQXBase* GetLastMember() const;
     const std::vector<uint32_t>& MemberIds() const { return members_; }
 
+    // Scale flags of the intraday members.
+    void SetScaleFlags(uint32_t bits);
+    void ClearScaleFlags(uint32_t bits);
+    // Every member with a scale: Set or Clear the bits of value, or make value the scale kind.
+    enum class ScaleChange : int { Clear = -1, Set = 1, Kind = 2 };
+    void ChangeScaleFlags(ScaleChange op, uint32_t value);
+    // Passes a scroll on to the technical members the command reaches.
+    void ScrollMembers(CQXView* view, intptr_t argument, FigureScrollCommand command);
+    // Id of the first technical member whose current indicator has that formula (exact) or one
+    // that agrees with it in drawing over the main chart; none when no member has it.
+    std::optional<uint32_t> FindMemberByFormula(const CExpression* entry, bool exact) const;
+    // Id of the first technical member whose current indicator has one of the kind bits.
+    std::optional<uint32_t> FindMemberByKind(uint8_t bits) const;
+    // Puts the technical members that are not overlays at the head of the view's object list,
+    // in member order, with their scales reset.
+    void BringMembersToFront();
+    void ToggleMemberFlag8();
+
   private:
+    // The members that are chart figures, in member order.
+    std::vector<std::pair<CQXBase*, ChartFigure*>> Figures() const;
     CQXBase* Lookup(uint32_t id) const;
     std::vector<uint32_t> members_;
 };

@@ -172,9 +172,24 @@ class CQXView : public CKeyManager {
     virtual void ShowBasicInfoPage(StockUserInfo* instrument);
     virtual void ShowStarFieldPage(const StockSourceItem* source);
     virtual int ShowGannPage(const StockSourceItem* source);
-    // The pages routed to the page views that show them (slots 132 to 144); the default shows
-    // nothing.
-    virtual CQXBase* ShowPageHook(int /*slot*/, const StockSourceItem*) { return nullptr; }
+    // The pages that the page views showing them draw; the view shows nothing by itself. Each
+    // answers the object it showed, null for none.
+    virtual CQXBase* ShowPageHook132(const StockSourceItem*) { return nullptr; }
+    virtual CQXBase* ShowPageHook133(const StockSourceItem*) { return nullptr; }  // code 272
+    virtual CQXBase* ShowPageHook134(const StockSourceItem*) { return nullptr; }  // codes 97-104
+    virtual CQXBase* ShowPageHook135(const StockSourceItem*) { return nullptr; }  // 134-137, 144
+    virtual CQXBase* ShowPageHook136(const StockSourceItem*) { return nullptr; }  // code 130
+    virtual CQXBase* ShowPageHook137(const StockSourceItem*) { return nullptr; }  // code 131
+    virtual CQXBase* ShowPageHook138(const StockSourceItem*) { return nullptr; }
+    virtual CQXBase* ShowPageHook139(const StockSourceItem*) { return nullptr; }  // code 153
+    virtual CQXBase* ShowPageHook140(const StockSourceItem*) { return nullptr; }
+    virtual CQXBase* ShowPageHook141(const StockSourceItem*) { return nullptr; }  // 272, 'J'
+    virtual CQXBase* ShowPageHook142(const StockSourceItem*) { return nullptr; }  // right manager
+    virtual CQXBase* ShowPageHook143(const StockSourceItem*) { return nullptr; }  // code 256
+    virtual CQXBase* ShowPageHook144(const StockSourceItem*) { return nullptr; }  // code 80
+    // A basic-information table made while the view already keeps one. The view keeps it as
+    // an owned record of the page, so that showing the page again finds it.
+    virtual void AddSecondBasicInfoTable(CCutBase* table, StockUserInfo* instrument);
     virtual CQXBase* PreparePage() { return nullptr; }
     // With a frame: the page code becomes the index type and the page takes that index's code.
     virtual void SetPageCode(int indexType);
@@ -205,6 +220,10 @@ class CQXView : public CKeyManager {
     static uint16_t& PanelWord();
     // The chart background: colour item 4 of the display settings.
     static ui::COLORREF GetBackgroundColor();
+
+  private:
+    // The page hook of a page code shown by the page views.
+    void ShowHookedPage(uint32_t code, const StockSourceItem& source);
 
   protected:
     uint32_t drawTool_ = 0;
