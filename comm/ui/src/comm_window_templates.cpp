@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "comm/ui/comm_settings.h"
+#include "common/ui/shared_resources.h"
 
 using namespace ui;
 
@@ -122,6 +123,7 @@ void RegisterCommWindowTemplates() {
     static std::once_flag once;
     std::call_once(once, [] {
         ResourceModule* module = CommResourceModule();
+        RegisterCommonUiResources(module);
         AddDialogTemplate(module, AddressPage());
         AddDialogTemplate(module, SettingPage());
         AddDialogTemplate(module, AddServerDialog());

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "base/registry.h"
+#include "chart/chart_pictures.h"
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
 #include "common/run_log.h"
+#include "common/ui/shared_resources.h"
 #include "shell/command_ids.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
@@ -252,6 +254,8 @@ void CMainFrame::OnClose() {
 void RegisterFrameResources() {
     // The program's own module is the first one made, so it is the current one.
     ui::HINSTANCE module = ui::GetResourceModule("Quotation");
+    RegisterCommonUiResources(module);
+    RegisterChartPictures(module);
     module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
     using ui::MenuItem;
     using ui::MenuSeparator;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "chart/chart_pictures.h"
 #include "chart/public_data.h"
+#include "common/ui/dialog_pictures.h"
 #include "shell/messages.h"
 #include "shell/pellum_app.h"
 #include "shell/process_values.h"
@@ -77,6 +79,14 @@ class MainFrameTest : public shelltest::ShellTest {
     shell::CMainFrame* frame = nullptr;
     std::vector<PageFrame*> pages_;
 };
+
+// The dialogs and charts of the program find their pictures in its resources: nothing pops up a
+// "could not load the picture" box.
+TEST_F(MainFrameTest, TheProgramsResourcesHoldTheSharedAndChartPictures) {
+    ui::HINSTANCE module = ui::GetResourceModule("Quotation");
+    EXPECT_NE(module->FindBitmap(kBmpHelpGlyph), nullptr);
+    EXPECT_NE(module->FindBitmap(kBmpChartImageStrip), nullptr);
+}
 
 TEST_F(MainFrameTest, ForwardsTheLibrariesMessagesToTheActivePageFrame) {
     // Without a page frame nobody answers.
