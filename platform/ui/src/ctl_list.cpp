@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <memory>
 #include <cstring>
 
 #include "base/text.h"
@@ -594,6 +595,8 @@ class Combo;
 class ComboBoxCtl : public ListLike {
   public:
     ~ComboBoxCtl() override;
+    // Expires with the control: work queued on the widget's loop checks it first.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     void PopupShowing() {
         if (!dropped_) Command(CBN_DROPDOWN);
         dropped_ = true;
@@ -601,8 +604,11 @@ class ComboBoxCtl : public ListLike {
     }
     void PopupHidden() {
         if (!dropped_) return;
-        // The choice (if any) is told first; then the close.
-        QTimer::singleShot(0, combo_, [this] { FinishClose(); });
+        // The choice (if any) is told first; then the close. The control may be gone by then
+        // while its widget still waits for deletion.
+        QTimer::singleShot(0, combo_, [this, life = std::weak_ptr<int>(life_)] {
+            if (!life.expired()) FinishClose();
+        });
     }
     void FinishClose() {
         if (!dropped_) return;

@@ -234,7 +234,7 @@ class CCommSettingDlg : public CBaseDialog {
     bool OnInitDialog() override {
         CBaseDialog::OnInitDialog();
         CAppSettings& settings = AppSettings();
-        auto* types = static_cast<ui::ComboBox*>(GetDlgItem(kProxyTypeList));
+        ui::DlgItemRef<ui::ComboBox> types(this, kProxyTypeList);
         for (const char* name : kProxyTypes) types->AddString(name);
         const ProxySettings& proxy = settings.ProxyConfig();
         types->SetCurSel(static_cast<int>(proxy.type));
@@ -243,7 +243,7 @@ class CCommSettingDlg : public CBaseDialog {
         SetDlgItemText(kProxyUser, proxy.user);
         SetDlgItemText(kProxyPassword, proxy.password);
         useSystem_ = settings.UseSystemProxy();
-        auto* ops = static_cast<ui::ComboBox*>(GetDlgItem(kOperatorList));
+        ui::DlgItemRef<ui::ComboBox> ops(this, kOperatorList);
         for (const NetOperator& op : kNetOperators) ops->AddString(op.name);
         ops->SetCurSel(SelectNetOperator(
             base::ProfileFile(settings.GetConfigIni()).GetString("Info", "LOGIN.net_agent", "")));
@@ -257,7 +257,7 @@ class CCommSettingDlg : public CBaseDialog {
                            ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
             return;
         CAppSettings& settings = AppSettings();
-        const int op = static_cast<ui::ComboBox*>(GetDlgItem(kOperatorList))->GetCurSel();
+        const int op = ui::DlgItemRef<ui::ComboBox>(this, kOperatorList)->GetCurSel();
         if (op >= 0 && op < static_cast<int>(kNetOperators.size()))
             base::ProfileFile(settings.GetConfigIni())
                 .WriteString("Info", "LOGIN.net_agent", kNetOperators[size_t(op)].code);
@@ -287,7 +287,7 @@ class CCommSettingDlg : public CBaseDialog {
         useSystem_ = IsDlgButtonChecked(kUseSystemProxy) != 0;
         if (useSystem_) {
             TakeSystemProxy();
-            static_cast<ui::ComboBox*>(GetDlgItem(kProxyTypeList))->SetCurSel(1);
+            ui::DlgItemRef<ui::ComboBox>(this, kProxyTypeList)->SetCurSel(1);
         }
         UpdateEnabling();
     }
@@ -295,7 +295,7 @@ class CCommSettingDlg : public CBaseDialog {
   private:
     ProxySettings Fields() const {
         ProxySettings p;
-        const int type = static_cast<ui::ComboBox*>(GetDlgItem(kProxyTypeList))->GetCurSel();
+        const int type = ui::DlgItemRef<ui::ComboBox>(this, kProxyTypeList)->GetCurSel();
         p.type = static_cast<ProxyType>(type < 0 ? 0 : type);
         p.host = GetDlgItemText(kProxyHost);
         p.port = std::atoi(GetDlgItemText(kProxyPort).c_str());
@@ -311,7 +311,7 @@ class CCommSettingDlg : public CBaseDialog {
         SetDlgItemText(kProxyPort, std::to_string(port));
     }
     void UpdateEnabling() {
-        const int type = static_cast<ui::ComboBox*>(GetDlgItem(kProxyTypeList))->GetCurSel();
+        const int type = ui::DlgItemRef<ui::ComboBox>(this, kProxyTypeList)->GetCurSel();
         const bool edits = type > 0 && !useSystem_;
         GetDlgItem(kProxyTypeList)->EnableWindow(!useSystem_);
         for (int id : {int(kProxyHost), int(kProxyPort), int(kProxyUser), int(kProxyPassword)})

@@ -109,7 +109,7 @@ std::string CLoginDlg::ReadUserIni(const char* key) const {
 }
 
 std::string CLoginDlg::GetLoginMode() {
-    auto* combo = static_cast<ui::ComboBox*>(GetDlgItem(kLoginModeCombo));
+    ui::DlgItemRef<ui::ComboBox> combo(this, kLoginModeCombo);
     const int sel = combo ? combo->GetCurSel() : -1;
     if (sel < 0) return {};
     const size_t index = combo->GetItemData(sel);
@@ -122,7 +122,7 @@ void CLoginDlg::LoadLoginTypes() {
     names.Parse(types.GetString("Info", "AllNames", ""));
     codes.Parse(types.GetString("Info", "AllTypes", ""));
     if (names.size() != codes.size()) return;
-    auto* combo = static_cast<ui::ComboBox*>(GetDlgItem(kLoginModeCombo));
+    ui::DlgItemRef<ui::ComboBox> combo(this, kLoginModeCombo);
     for (size_t i = 0; i < names.size(); ++i) {
         const int pos = combo->InsertString(static_cast<int>(i), names.GetStringEx(i).c_str());
         combo->SetItemData(pos, modeCodes_.size());
@@ -143,10 +143,10 @@ bool CLoginDlg::OnInitDialog() {
     password_.SubclassDlgItem(kPasswordEdit, this);
     password_.SetFilter(FilterMode::kLettersAndDigits, 16);
     password_.SetLimitText(16);
-    static_cast<ui::Edit*>(GetDlgItem(kUserEdit))->SetLimitText(20);
+    ui::DlgItemRef<ui::Edit>(this, kUserEdit)->SetLimitText(20);
 
     LoadLoginTypes();
-    auto* combo = static_cast<ui::ComboBox*>(GetDlgItem(kLoginModeCombo));
+    ui::DlgItemRef<ui::ComboBox> combo(this, kLoginModeCombo);
     auto select = [&](const std::string& code) {
         for (int i = 0; i < combo->GetCount(); ++i) {
             const size_t index = combo->GetItemData(i);

@@ -126,7 +126,7 @@ void COptionDisplay::LoadSettings() {
     ui::CheckRadioButton(m_hWnd, kOrderLeft, kOrderRight, o.OrderPosition ? kOrderLeft : kOrderRight);
     // 1060 and 1283 are not adjacent ids: clear the other one by hand.
     Check(*this, o.OrderPosition ? kOrderRight : kOrderLeft, false);
-    auto* combo = static_cast<ui::ComboBox*>(GetDlgItem(kUiStyleCombo));
+    ui::DlgItemRef<ui::ComboBox> combo(this, kUiStyleCombo);
     combo->ResetContent();
     combo->AddString("经典");
     combo->AddString("紧凑");
@@ -156,7 +156,7 @@ void COptionDisplay::SaveSettings() {
     o.ScreenTimeout = std::atoi(lock.c_str());
     o.OrderPosition = Checked(*this, kOrderLeft);
     WriteFlag("Display", "OrderPosition", o.OrderPosition);
-    const int style = static_cast<ui::ComboBox*>(GetDlgItem(kUiStyleCombo))->GetCurSel();
+    const int style = ui::DlgItemRef<ui::ComboBox>(this, kUiStyleCombo)->GetCurSel();
     o.UIStyle = style < 0 ? 0 : style;
     WriteKey("Display", "UIStyle", std::to_string(o.UIStyle));
     Options().Set(o);
@@ -263,7 +263,7 @@ ui::DialogTemplate COptionTips::PageTemplate() const {
 }
 
 void COptionTips::FillSoundList(int id, const std::string& sound) {
-    auto* list = static_cast<ui::ComboBox*>(GetDlgItem(id));
+    ui::DlgItemRef<ui::ComboBox> list(this, id);
     list->ResetContent();
     list->AddString(kSoundNone);
     list->AddString(kSoundSpeaker);
@@ -277,7 +277,7 @@ void COptionTips::FillSoundList(int id, const std::string& sound) {
 }
 
 std::string COptionTips::SoundOf(int id) const {
-    auto* list = static_cast<ui::ComboBox*>(GetDlgItem(id));
+    ui::DlgItemRef<ui::ComboBox> list(this, id);
     const int sel = list->GetCurSel();
     if (sel == 1) return "s";
     if (sel == 2 && list->GetCount() == 4) return list->GetLBText(2);
@@ -306,7 +306,7 @@ void COptionTips::SaveSettings() {
 bool COptionTips::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
     const int id = ui::LOWORD(wParam);
     if (!loading_ && ui::HIWORD(wParam) == ui::CBN_SELCHANGE && id >= 1303 && id <= 1307) {
-        auto* list = static_cast<ui::ComboBox*>(GetDlgItem(id));
+        ui::DlgItemRef<ui::ComboBox> list(this, id);
         if (list->GetCurSel() == list->GetCount() - 1) {
             const std::string folder = AppSettings().GetAppDir() + "Trade\\sounds\\";
             std::string path;

@@ -227,8 +227,8 @@ class CResetFundPWD : public CBaseDialog {
     DECLARE_MESSAGE_MAP()
     bool OnInitDialog() override {
         CBaseDialog::OnInitDialog();
-        static_cast<ui::Edit*>(GetDlgItem(kFundSmsCode))->SetLimitText(6);
-        static_cast<ui::Edit*>(GetDlgItem(kFundMailCode))->SetLimitText(6);
+        ui::DlgItemRef<ui::Edit>(this, kFundSmsCode)->SetLimitText(6);
+        ui::DlgItemRef<ui::Edit>(this, kFundMailCode)->SetLimitText(6);
         for (int i = 0; i < 2; ++i) {
             edits_[i].SubclassDlgItem(i == 0 ? kNewFundPassword : kConfirmFundPassword, this);
             edits_[i].SetFilter(FilterMode::kLettersAndDigits, 16);
@@ -352,12 +352,12 @@ class CResetPws : public CBaseDialog {
         picture_.Setup(this, kResetCodePicture);
         picture_.GenerateAndDraw();
         GetDlgItem(kResetCodeRefresh)->ShowWindow(ui::SW_HIDE);
-        auto* types = static_cast<ui::ComboBox*>(GetDlgItem(kCertTypeList));
+        ui::DlgItemRef<ui::ComboBox> types(this, kCertTypeList);
         for (const CertType& c : kCertTypes) types->AddString(c.name);
         const std::pair<int, int> limits[] = {{kCustName, 20}, {kCertNumber, 30}, {kBankCard, 20},
                                               {kMobile, 11},   {kEmail, 30},      {kCodeInput, 4}};
         for (const auto& [id, limit] : limits)
-            static_cast<ui::Edit*>(GetDlgItem(id))->SetLimitText(static_cast<ui::UINT>(limit));
+            ui::DlgItemRef<ui::Edit>(this, id)->SetLimitText(static_cast<ui::UINT>(limit));
         SetDlgItemText(kCustomer, customer_);
         if (fund_) {
             SetWindowText("资金密码重置");
@@ -423,7 +423,7 @@ class CResetPws : public CBaseDialog {
     bool ReadIdentity(Identity* id) {
         id->customer = GetDlgItemText(kCustomer);
         id->name = GetDlgItemText(kCustName);
-        const int type = static_cast<ui::ComboBox*>(GetDlgItem(kCertTypeList))->GetCurSel();
+        const int type = ui::DlgItemRef<ui::ComboBox>(this, kCertTypeList)->GetCurSel();
         id->certType = type >= 0 ? kCertTypes[static_cast<size_t>(type)].code : "";
         id->certNumber = GetDlgItemText(kCertNumber);
         id->bankCard = GetDlgItemText(kBankCard);

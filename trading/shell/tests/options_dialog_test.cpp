@@ -109,7 +109,7 @@ TEST_F(OptionsDialogTest, ApplyStoresTheCurrentPageAtOnce) {
     auto* page = dynamic_cast<COptionDisplay*>(dlg.CurrentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(dlg.ApplyEnabled());  // loading the page changes nothing
-    auto* combo = static_cast<ui::ComboBox*>(page->GetDlgItem(1047));
+    ui::DlgItemRef<ui::ComboBox> combo(page, 1047);
     EXPECT_EQ(combo->GetCount(), 2);
     combo->SetCurSel(1);
     page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(1047, ui::CBN_SELCHANGE), ui::LPARAM(combo->m_hWnd));
@@ -191,9 +191,9 @@ TEST_F(OptionsDialogTest, SoundListsKeepAFilePathAsThirdItem) {
     Pump();
     ui::Window* page = dlg.CurrentPage();
     ASSERT_NE(page, nullptr);
-    auto* ask = static_cast<ui::ComboBox*>(page->GetDlgItem(1303));
-    auto* fail = static_cast<ui::ComboBox*>(page->GetDlgItem(1304));
-    auto* match = static_cast<ui::ComboBox*>(page->GetDlgItem(1305));
+    ui::DlgItemRef<ui::ComboBox> ask(page, 1303);
+    ui::DlgItemRef<ui::ComboBox> fail(page, 1304);
+    ui::DlgItemRef<ui::ComboBox> match(page, 1305);
     ASSERT_EQ(ask->GetCount(), 4);
     EXPECT_EQ(ask->GetLBText(2), "/home/u/ding.wav");
     EXPECT_EQ(ask->GetCurSel(), 2);

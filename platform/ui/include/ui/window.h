@@ -459,4 +459,25 @@ struct ForeignWindowHooks {
 };
 void SetForeignWindowHooks(const ForeignWindowHooks& hooks);
 
+// A dialog's control seen through its wrapper class (ui::Edit, ui::ComboBox, ...) for the length
+// of a scope, instead of casting the generic window that GetDlgItem answers to a class it is not.
+// The wrapper only holds the handle (its calls are messages to it): it is not mapped, so any
+// number of them may look at one control at once.
+template <class T>
+class DlgItemRef {
+  public:
+    DlgItemRef(const Window* parent, int id) {
+        if (parent) ctl_.m_hWnd = GetDlgItem(parent->m_hWnd, id);
+    }
+    ~DlgItemRef() { ctl_.m_hWnd = 0; }
+    DlgItemRef(const DlgItemRef&) = delete;
+    DlgItemRef& operator=(const DlgItemRef&) = delete;
+    T* operator->() { return &ctl_; }
+    T& operator*() { return ctl_; }
+    explicit operator bool() const { return ctl_.m_hWnd != 0; }
+
+  private:
+    T ctl_;
+};
+
 }  // namespace ui
