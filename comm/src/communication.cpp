@@ -128,8 +128,28 @@ int CQXCommunication::CommInit(const char* profilePath, tagConnectParam*) {
 int CQXCommunication::Connect(tagConnectParam* record, bool useSystemProxy, const ProxyParam* proxy,
                               const uint8_t* initialData, int initialLength, TavHandle* handleOut) {
     if (record == nullptr || record->address[0] == '\0' || record->port == 0) return 0;
-    // Dial-up: the platform offers no remote-access service, so no entry is ever brought up.
-    return CreateSession(record, useSystemProxy, proxy, initialData, initialLength, handleOut);
+    // The dial-up entry the settings ask for: a host's own choices name the system's default
+    // entry through use-system-proxy; otherwise the site record's switches decide.
+    bool systemDefault = false;
+    std::string entry;
+    if (initialData != nullptr) {
+        systemDefault = useSystemProxy;
+    } else {
+        ReloadSiteInfo();
+        if (site_.useBrowserSettings != 0) {
+            systemDefault = true;
+        } else if (site_.useDialUp != 0) {
+            entry = FieldText(site_.dialEntry, sizeof site_.dialEntry);
+        }
+    }
+    int dialled = 1;
+    if ((systemDefault || !entry.empty()) && windows_.dialUp) dialled = windows_.dialUp(entry, systemDefault);
+    if (dialled == 0) return 0;
+    const int result = CreateSession(record, useSystemProxy, proxy, initialData, initialLength, handleOut);
+    // Without a remote-access service the session goes out directly; the host learns why no
+    // line was dialled.
+    if (dialled < 0 && result == 1) SetLastError(kDialUpNotAvailableText);
+    return result;
 }
 
 std::optional<ProxyParam> CQXCommunication::ChooseProxy(bool external, bool useSystemProxy,

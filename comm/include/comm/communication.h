@@ -26,6 +26,9 @@ inline constexpr const char* kBadHandleText = "非法的通讯句柄";
 inline constexpr const char* kDisconnectedText = "连接断开";
 inline constexpr const char* kGeneralErrorText = "一般性错误";
 inline constexpr const char* kOutOfMemoryText = "内存不足";
+// The last error after a connect whose settings ask for dial-up: there is no remote-access
+// service on this system, so the session was opened directly (or through the proxy).
+inline constexpr const char* kDialUpNotAvailableText = "本系统没有拨号网络服务，已直接连接";
 
 // The communication log "CommData.dat" (or the file the profile names): one writer for the whole
 // library, emptied once when it is first opened and appended to by every session. Secrets in
@@ -69,6 +72,10 @@ struct CommWindowEntries {
     // The status window for the session (shown again when it exists) and its end.
     std::function<void(TavHandle, int* testSwitch)> openStatus;
     std::function<void()> closeStatus;
+    // The dial-up step before a connect: brings up `entry` (the system's default entry when
+    // `systemDefault`). 1 when the line is up or nothing is to be dialled, 0 when cancelled or
+    // failed, -1 when this system has no remote-access service.
+    std::function<int(const std::string& entry, bool systemDefault)> dialUp;
 };
 
 class CQXCommunication {

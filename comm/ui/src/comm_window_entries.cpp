@@ -2,6 +2,7 @@
 #include "comm/communication.h"
 #include "comm/ui/comm_settings.h"
 #include "comm/ui/comm_status_window.h"
+#include "comm/ui/dial_up_dialogs.h"
 #include "comm/ui/login_page.h"
 #include "comm/ui/server_tests.h"
 
@@ -16,5 +17,8 @@ void InstallCommWindows() {
         ShowCommStatusWindow(session, testSwitch);
     };
     entries.closeStatus = [] { CloseCommStatusWindow(); };
+    entries.dialUp = [](const std::string& entry, bool systemDefault) {
+        return BringUpDialUp(entry, systemDefault, PlatformDialUpService());
+    };
     CQXCommunication::Instance().SetWindowEntries(std::move(entries));
 }

@@ -22,8 +22,10 @@
 
 #include "comm/communication.h"
 #include "comm/ui/comm_settings.h"
+#include "comm/ui/server_list_file.h"
 #include "comm/ui/server_tests.h"
 #include "common/config_store.h"
+#include "common/run_log.h"
 
 using namespace ui;
 
@@ -314,14 +316,18 @@ void CSrvTest::Save() {
         if (!ui::IsWindow(*resultBox_)) return;
         const HWND box = *resultBox_;
         ui::SendMessage(box, CB_RESETCONTENT);
-        WriteConfigString(kExternalServerSection, nullptr, nullptr, file_);
+        std::vector<std::pair<std::string, std::string>> entries;
         for (const Row& row : rows_) {
             const std::string name = ServerDisplayName(RecordText(row.record.serverName, 128));
             ui::SendMessage(box, CB_ADDSTRING, 0, PackPtr(name.c_str()));
-            const std::string value = RecordText(row.record.address, 128) + ":" +
-                                      std::to_string(unsigned(row.record.port));
-            WriteConfigString(kExternalServerSection, name.c_str(), value.c_str(), file_);
+            entries.emplace_back(name, RecordText(row.record.address, 128) + ":" +
+                                           std::to_string(unsigned(row.record.port)));
         }
+        // The whole list is replaced at once: a failed write keeps the old list.
+        if (!commui::RewriteProfileFile(file_, [&](std::string_view bytes) {
+                return commui::ReplaceSection(bytes, kExternalServerSection, entries);
+            }))
+            AppendRunLogLine("server test: the server list " + file_ + " could not be written");
         if (ui::SendMessage(box, CB_GETCOUNT) > 0) ui::SendMessage(box, CB_SETCURSEL, 0);
         return;
     }
@@ -337,9 +343,13 @@ void CSrvTest::Save() {
             continue;
         kept.emplace_back(row.section, record);
     }
-    for (const auto& [section, record] : kept)
-        WriteConfigString(section.c_str(), nullptr, nullptr, CommProfilePath());
-    for (const auto& [section, record] : kept) store.WriteServerParam(section.c_str(), record);
+    // The sections move as they are stored, in one replacement of the file.
+    std::vector<std::string> order;
+    for (const auto& [section, record] : kept) order.push_back(section);
+    if (!commui::RewriteProfileFile(CommProfilePath(), [&](std::string_view bytes) {
+            return commui::MoveSectionsToEnd(bytes, order);
+        }))
+        AppendRunLogLine("server test: the server list " + CommProfilePath() + " could not be written");
     Window* box = parent_ ? parent_->GetDlgItem(kIdLoginServer) : nullptr;
     if (!box) return;
     box->SendMessage(CB_RESETCONTENT);
