@@ -63,6 +63,9 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     // Creates and deletes the check file; false when the folder cannot be written and the user
     // chose not to go on (`askGoOn` answers the warning).
     bool CheckProgramDirWritable(const std::string& checkFile, bool (*askGoOn)());
+    // The public address of this computer, picked out of the page that Config.ini "INFO"/"WEB_IP"
+    // names; empty (and the page shown in a box) when the page holds none.
+    std::string GetPublicIp() const;
 
     // ---- paths ----
     std::string GetAppDir() const { return appDir_; }
@@ -105,7 +108,7 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     // ---- SessionSettings ----
     std::string AccountId() const override;
     std::string UserId() const override;
-    std::string PublicIp() const override { return publicIp_; }
+    std::string PublicIp() const override { return GetPublicIp(); }
     double PriceScale() const override { return 100.0; }
     bool PushPrint() const override { return print1_; }
     bool NoticeOn(NoticeOption option) const override;
@@ -142,7 +145,6 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     std::string organisation_ = "贵金属交易中心";
     std::string serverDataIni_;
     std::string userIniName_ = "config_user.ini";
-    std::string publicIp_;
     int startMode_ = 0;
     bool print_ = false;
     bool print1_ = false;
