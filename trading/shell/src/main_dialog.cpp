@@ -95,6 +95,7 @@ ON_WM_ACTIVATE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_COMMAND_RANGE(1089, 1161, OnCommandId)
+ON_MESSAGE(ui::WM_HELP, OnHelpRequest)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(kMsgNewTradingDay, OnNewTradingDay)
 ON_MESSAGE(kMsgUnconfirmedStatements, OnUnconfirmed)
@@ -364,6 +365,9 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         case kCmdRelogin:
             ConfirmQuit(true);
             break;
+        case kCmdHelp:
+            OpenHelpFile();
+            break;
         case kCmdShowCustInfo: {
             CAppSettings& settings = AppSettings();
             const bool on = !settings.Options().ShowCusInfo;
@@ -382,6 +386,21 @@ void CMainDlg::OnCommandId(ui::UINT id) {
             // The query, transfer and order windows open from their own modules.
             break;
     }
+}
+
+bool CMainDlg::OpenHelpFile() {
+    // The name is fixed and the folder is ours; a folder or a missing file is not opened.
+    const std::string path = AppSettings().GetHelpFile();
+    base::FileStatus status;
+    if (!base::File::GetStatus(path, &status) || status.isFolder) return false;
+    return base::OpenWithDesktop(path);
+}
+
+ui::LRESULT CMainDlg::OnHelpRequest(ui::WPARAM, ui::LPARAM contextId) {
+    // The desktop's program cannot be sent to one topic inside the file: the file opens at its
+    // start.
+    if (contextId != 0) OpenHelpFile();
+    return 0;
 }
 
 bool CMainDlg::PreTranslateMessage(ui::MSG* msg) {

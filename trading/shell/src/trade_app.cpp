@@ -46,7 +46,7 @@ bool CZQTradeFormApp::InitInstance() {
     ui::StartCopyDataChannel();
     if (g_startHook) g_startHook();
     LoadSettings();
-    helpFile_ = AppSettings().GetAppDir() + "岚舟交易端说明文档.chm";
+    helpFile_ = AppSettings().GetHelpFile();
     if (!AppSettings().CheckProgramDirWritable(AppSettings().GetAppDir() + "testCreate.ini",
                                                &AskGoOnWithoutRights))
         return false;

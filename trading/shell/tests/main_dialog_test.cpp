@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/file.h"
+#include "base/clock.h"
 #include "shell_test_support.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/shell_session.h"
@@ -293,6 +296,58 @@ TEST_F(MainDialogTest, LeavingWhileLockedAsksNothing) {
     dlg.DoModal();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(AppSettings().screenLocked);
+}
+
+// Lines the stand-in opener wrote, once `count` are there (or what is there after 5 s).
+std::string OpenedLines(const std::string& file, size_t count) {
+    std::string text;
+    for (uint64_t until = base::TickCount64() + 5000; base::TickCount64() < until;) {
+        text = ReadFile(file);
+        if (size_t(std::count(text.begin(), text.end(), '\n')) >= count) break;
+        ui::test::PumpUntilIdle(50);
+    }
+    return text;
+}
+
+TEST_F(MainDialogTest, HelpOpensTheProgramsHelpFileWithTheDesktopProgram) {
+    // A stand-in opener first on PATH writes one line per call: its argument count and argument.
+    const std::string bin = Folder().dir + "bin/", opened = Folder().dir + "opened.txt";
+    ASSERT_EQ(shell_test::Run("mkdir -p '" + bin + "'"), 0);
+    WriteFile(bin + "xdg-open", "#!/bin/sh\necho \"$#|$1\" >> '" + opened + "'\n");
+    ASSERT_EQ(shell_test::Run("chmod +x '" + bin + "xdg-open'"), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    std::remove(opened.c_str());
+    base::File::Remove(AppSettings().GetHelpFile());
+    EXPECT_FALSE(CMainDlg::OpenHelpFile());  // none shipped: nothing to open
+
+    DirectLoginMain dlg;
+    InputScript script;
+    std::string afterMenu, afterHelp;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            ASSERT_TRUE(base::AtomicReplaceFile(AppSettings().GetHelpFile(), "help"));
+            dlg.SendMessage(ui::WM_COMMAND, kCmdHelp, 0);
+            afterMenu = OpenedLines(opened, 1);
+            dlg.SendMessage(ui::WM_HELP, 0, 0);  // no context: nothing
+            dlg.SendMessage(ui::WM_HELP, 0, 7);
+            afterHelp = OpenedLines(opened, 2);
+            ui::test::PumpUntilIdle(300);
+            afterHelp = ReadFile(opened);
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    base::File::Remove(AppSettings().GetHelpFile());
+    EXPECT_TRUE(script.Done());
+    // One argument: the file's path on this system (its name in the system's own encoding).
+    const std::string line = afterMenu;
+    EXPECT_EQ(line.rfind("1|" + Folder().dir, 0), 0u);
+    EXPECT_EQ(line.size() - line.rfind(".chm\n"), 5u);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    EXPECT_EQ(afterHelp, line + line);
 }
 
 }  // namespace

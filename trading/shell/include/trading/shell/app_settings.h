@@ -72,6 +72,7 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     const std::string& GetConfigIni() const { return configIni_; }
     std::string GetServerDataIni() const { return serverDataIni_; }
     std::string GetTipsIni() const { return appDir_ + "Tips.ini"; }
+    std::string GetHelpFile() const { return appDir_ + "岚舟交易端说明文档.chm"; }
     std::string GetQueryConfigPath(const std::string& name) const;
     std::string GetUserIniPath() const;
     // The per-user data file in the folder named by the account id; empty when the id may not

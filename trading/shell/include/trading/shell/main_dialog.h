@@ -106,6 +106,9 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     void RelayoutMainPanel(int uiStyle) override;
     void RelayoutUpperPanel() override;
 
+    // The help file, with the desktop's program, only when it is a file of the program folder.
+    static bool OpenHelpFile();
+
   protected:
     DECLARE_MESSAGE_MAP()
     bool OnInitDialog() override;
@@ -118,6 +121,8 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     void OnPaint();
     void OnDestroy();
     void OnCommandId(ui::UINT id);
+    // WM_HELP: the layer's help request carries the context id itself (lParam).
+    ui::LRESULT OnHelpRequest(ui::WPARAM, ui::LPARAM contextId);
     ui::LRESULT OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnNewTradingDay(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnUnconfirmed(ui::WPARAM, ui::LPARAM);
