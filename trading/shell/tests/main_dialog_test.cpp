@@ -19,6 +19,7 @@
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/system.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -221,6 +222,34 @@ TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
             EXPECT_LE(splitRect.bottom, statusRect.top);
             EXPECT_EQ(statusRect.bottom - origin.y, client.bottom);
             EXPECT_EQ(statusRect.Width(), client.Width());
+            // The own caption's buttons at the right end of the caption strip, side by side.
+            ui::Rect previous;
+            for (ui::UINT id : {kCaptionCloseId, kCaptionMaximiseId, kCaptionMinimiseId}) {
+                ui::Window* button = dlg.GetDlgItem(int(id));
+                ASSERT_TRUE(button && button->IsWindowVisible()) << id;
+                const ui::Rect r = WindowRectOf(button->m_hWnd);
+                EXPECT_GE(r.top - origin.y, 0);
+                EXPECT_LE(r.bottom - origin.y, 24);
+                if (id == kCaptionCloseId) {
+                    EXPECT_LE(r.right - origin.x, client.right);
+                    EXPECT_GE(r.right - origin.x, client.right - 8);
+                } else {
+                    EXPECT_LE(r.right, previous.left);
+                }
+                previous = r;
+            }
+            EXPECT_GT(previous.left - origin.x, 400);  // the title's room
+            // Each shows its white glyph on the caption colour.
+            const ui::test::Image shot = ui::test::RenderWindow(dlg.m_hWnd);
+            for (ui::UINT id : {kCaptionCloseId, kCaptionMaximiseId, kCaptionMinimiseId}) {
+                ui::Rect r = WindowRectOf(dlg.GetDlgItem(int(id))->m_hWnd);
+                r.OffsetRect(-origin.x, -origin.y);
+                int white = 0;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        white += shot.Pixel(x, y) == ui::RGB(255, 255, 255);
+                EXPECT_GE(white, 9) << id << " at " << r.left << "," << r.top;
+            }
             // The tab areas with the lists of the default settings; the order entry's tab.
             CMainPanel& panel = dlg.TradeForm().MainPanel();
             EXPECT_EQ(panel.Up().UpLeft().Tabs().GetItemCount(), 1);
@@ -237,6 +266,33 @@ TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
             EXPECT_GT(WindowRectOf(panel.Up().UpLeft().m_hWnd).left,
                       WindowRectOf(panel.Up().UpRight().m_hWnd).left);
             dlg.SwapOrderPane();
+            // The window starts maximised over the work area (the taskbar stays in sight); the
+            // button restores it and maximises it again.
+            ui::Rect work;
+            ASSERT_TRUE(ui::GetWorkArea(&work));
+            auto clientOnScreen = [&] {
+                ui::Rect c;
+                dlg.GetClientRect(&c);
+                ui::Point o(0, 0);
+                ui::ClientToScreen(dlg.m_hWnd, &o);
+                c.OffsetRect(o.x, o.y);
+                return c;
+            };
+            auto fillsWork = [&] {
+                const ui::Rect c = clientOnScreen();
+                return c.left >= work.left && c.top >= work.top && c.right <= work.right &&
+                       c.bottom <= work.bottom && c.Width() >= work.Width() - 8 &&
+                       c.bottom >= work.bottom - 4;
+            };
+            EXPECT_TRUE(dlg.IsZoomed());
+            EXPECT_TRUE(fillsWork());
+            dlg.SendMessage(ui::WM_COMMAND, kCaptionMaximiseId, 0);
+            EXPECT_FALSE(dlg.IsZoomed());
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd),
+                              PictureDir() + "main_window_restored.png");
+            dlg.SendMessage(ui::WM_COMMAND, kCaptionMaximiseId, 0);
+            EXPECT_TRUE(dlg.IsZoomed());
+            EXPECT_TRUE(fillsWork());
             // Without the account figures the panels move up under the caption.
             dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
             EXPECT_FALSE(dlg.AccountStrip()->IsWindowVisible());
