@@ -8,6 +8,7 @@
 #include "trading/packet.h"
 #include "trading/shell/account_dialogs.h"
 #include "trading/shell/app_settings.h"
+#include "trading/shell/popup_base.h"
 #include "trading/shell/shell_session.h"
 #include "ui/bitmap_io.h"
 #include "ui/dc.h"
@@ -384,15 +385,7 @@ void CLoginDlg::OnPaint() {
     ui::Rect client;
     GetClientRect(&client);
     if (backgroundPicture_) {
-        ui::BITMAP bm{};
-        ui::GetObject(backgroundPicture_, &bm);
-        ui::DC mem;
-        mem.CreateCompatibleDC(&dc);
-        const ui::HGDIOBJ old = mem.SelectObject(backgroundPicture_);
-        dc.SetStretchBltMode(ui::HALFTONE);
-        dc.StretchBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, bm.bmWidth,
-                      bm.bmHeight, ui::SRCCOPY);
-        mem.SelectObject(old);
+        CPopupBaseDlg::StretchPicture(dc, backgroundPicture_, client);
         return;
     }
     dc.FillSolidRect(client, kLoginBackground);
