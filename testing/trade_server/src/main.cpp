@@ -48,11 +48,7 @@ int main(int argc, char** argv) {
     trade_server::TradeServer server(keys);
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
     if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
-    if (demo) {
-        for (const char* code : {"1001", "1002", "1003", "1004", "1005", "1020", "2021", "2022",
-                                 "2040", "3099", "8002", "9030"})
-            server.On(code, [](const trade_server::Request&) { return trade_server::Reply(); });
-    }
+    if (demo) server.AnswerDemoTransactions();
     server.SetReplyForm(trade_server::Port::kTrans, form);
     server.SetReplyForm(trade_server::Port::kRisk, form);
     std::string error;

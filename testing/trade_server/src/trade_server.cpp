@@ -768,6 +768,17 @@ Reply TradeServer::DefaultAuth(const Request& request) const {
     return reply;
 }
 
+void TradeServer::AnswerDemoTransactions() {
+    for (const char* code : {"1001", "1002", "1003", "1004", "1005", "2021", "2022", "2040",
+                             "3099", "8002", "9030"})
+        On(code, [](const Request&) { return Reply(); });
+    On("1020", [](const Request& request) {
+        Reply reply;
+        if (request.Param("qry_cust_info") == "1") reply.Add("c_cust_abbr", "测试客户");
+        return reply;
+    });
+}
+
 Reply TradeServer::DefaultLogin(const Request& request) const {
     Reply reply;
     std::string sid = sessionId();

@@ -6,7 +6,9 @@
 #include "base/path.h"
 #include "base/profile.h"
 #include "common/password_protection.h"
+#include "ui/message_box.h"
 #include "trading/log_writer.h"
+#include "trading/shell/trading_utilities.h"
 #include "trading/utility.h"
 
 namespace trading::shell {
@@ -274,6 +276,18 @@ bool CAppSettings::CheckProgramDirWritable(const std::string& checkFile, bool (*
     administrator_ = false;
     TransactionLog().Write("当前系统登录用户不是管理员");
     return true;
+}
+
+std::string CAppSettings::GetPublicIp() const {
+    // The page's text is bounded as the reading buffer always was.
+    constexpr size_t kPageLimit = 65535;
+    const std::string page = base::ProfileFile(configIni_).GetString("INFO", "WEB_IP", "");
+    std::string text = page.empty() ? std::string() : FetchPage(page.substr(0, 500));
+    if (text.size() > kPageLimit) text.resize(kPageLimit);
+    std::string address;
+    if (ExtractIPv4(text, address)) return address;
+    ui::AppMessageBox("获取不到IP地址,爬取的数据为" + std::string(text.c_str()));
+    return {};
 }
 
 std::string CAppSettings::GetQueryConfigPath(const std::string& name) const {

@@ -1,5 +1,6 @@
 #include "trading/shell/login_dialog.h"
 
+#include <iterator>
 #include <optional>
 
 #include "base/profile.h"
@@ -7,7 +8,9 @@
 #include "trading/packet.h"
 #include "trading/shell/account_dialogs.h"
 #include "trading/shell/app_settings.h"
+#include "trading/shell/popup_base.h"
 #include "trading/shell/shell_session.h"
+#include "ui/bitmap_io.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "ui/input.h"
@@ -98,6 +101,7 @@ CLoginDlg::CLoginDlg() {
 
 CLoginDlg::~CLoginDlg() {
     if (g_activeLogin == this) g_activeLogin = nullptr;
+    if (backgroundPicture_) ui::DeleteObject(backgroundPicture_);
 }
 
 CLoginDlg* CLoginDlg::Active() {
@@ -141,6 +145,8 @@ bool CLoginDlg::OnInitDialog() {
     if (!AppSettings().IsStandAlone())
         ui::SetWindowPos(m_hWnd, ui::HWND_TOPMOST, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
     password_.SubclassDlgItem(kPasswordEdit, this);
+    SetUpImageButtons();
+    if (!background_.empty()) backgroundPicture_ = ui::LoadImageFile(background_);
     password_.SetFilter(FilterMode::kLettersAndDigits, 16);
     password_.SetLimitText(16);
     ui::DlgItemRef<ui::Edit>(this, kUserEdit)->SetLimitText(20);
@@ -341,10 +347,47 @@ void CLoginDlg::OnMove(int, int) {
     Default();
 }
 
+void CLoginDlg::SetUpImageButtons() {
+    // The pictures of the program folder; without them the buttons are drawn flat.
+    struct Face {
+        int id;
+        const char* normal;
+        const char* hot;
+        const char* caption;  // over the picture, which carries an icon at its left
+    } faces[] = {
+        {kKeyboardButton, "keyboard.bmp", "", nullptr},
+        {kLoginButton, "login_1.bmp", "login_2.bmp", "   登 录"},
+        {ui::IDCANCEL, "exit_1.bmp", "exit_2.bmp", "   退 出"},
+        {kCommSettingsButton, "proxy_1.bmp", "proxy_2.bmp", nullptr},
+        {kResetPasswordButton, "reset_pws_1.bmp", "reset_pws_2.bmp", nullptr},
+    };
+    const int labels[] = {1326, 1008, 1020, 1021};
+    for (size_t i = 0; i < std::size(labels); ++i) {
+        if (!labels_[i].SubclassDlgItem(labels[i], this)) continue;
+        labels_[i].SetTextFormat(ui::DT_RIGHT | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    }
+    const std::string folder = AppSettings().GetAppDir() + "Trade\\res\\";
+    for (size_t i = 0; i < std::size(faces); ++i) {
+        CImageButton& button = buttons_[i];
+        if (!button.SubclassDlgItem(faces[i].id, this)) continue;
+        button.faceColor = ui::RGB(0xFA, 0xFC, 0xFF);
+        button.hoverColor = ui::RGB(0xD6, 0xE6, 0xF8);
+        button.pressedColor = ui::RGB(0xB8, 0xD0, 0xF0);
+        button.borderColor = ui::RGB(0x7A, 0x96, 0xBC);
+        button.SetImages(folder + faces[i].normal,
+                         *faces[i].hot ? folder + faces[i].hot : std::string());
+        if (button.HasImage() && faces[i].caption) button.SetWindowText(faces[i].caption);
+    }
+}
+
 void CLoginDlg::OnPaint() {
     ui::PaintDC dc(m_hWnd);
     ui::Rect client;
     GetClientRect(&client);
+    if (backgroundPicture_) {
+        CPopupBaseDlg::StretchPicture(dc, backgroundPicture_, client);
+        return;
+    }
     dc.FillSolidRect(client, kLoginBackground);
     dc.FillSolidRect(ui::Rect(0, 0, client.right, 4), ui::RGB(0xB0, 0x20, 0x20));
 }

@@ -36,6 +36,9 @@ constexpr ui::UINT kMainTemplate = 150;
 constexpr std::uintptr_t kIdleTimer = 1;
 constexpr std::uintptr_t kVersionTimer = 2;
 constexpr int kCaptionHeight = 24;
+constexpr ui::COLORREF kCaptionColour = ui::RGB(0xB0, 0x20, 0x20);
+// A press this far below the client top moves the window.
+constexpr int kCaptionDragDepth = 30;
 constexpr int kStatusHeight = 15;
 // The caption strip and the account strip under it.
 constexpr int kCaptionWithStripHeight = 67;
@@ -95,6 +98,10 @@ ON_WM_ACTIVATE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_COMMAND_RANGE(1089, 1161, OnCommandId)
+ON_COMMAND_RANGE(kCaptionCloseId, kCaptionMinimiseId, OnCaptionButton)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_MESSAGE(ui::WM_HELP, OnHelpRequest)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(kMsgNewTradingDay, OnNewTradingDay)
 ON_MESSAGE(kMsgUnconfirmedStatements, OnUnconfirmed)
@@ -163,6 +170,13 @@ bool CMainDlg::OnInitDialog() {
         ShowWindVanes(showStrip);
         status_->ShowWindow(ui::SW_SHOW);
         BuildMenu();
+        const CaptionButtonKind kinds[] = {CaptionButtonKind::kClose, CaptionButtonKind::kMaximise,
+                                           CaptionButtonKind::kMinimise};
+        for (int i = 0; i < 3; ++i) {
+            captionButtons_[i] = std::make_unique<CCaptionButton>(kinds[i], kCaptionColour);
+            captionButtons_[i]->Create(this, kCaptionCloseId + ui::UINT(i));
+        }
+        DrawCaption();
         ui::Rect client;
         GetClientRect(&client);
         LayoutPanels(client.Width(), client.Height());
@@ -364,6 +378,9 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         case kCmdRelogin:
             ConfirmQuit(true);
             break;
+        case kCmdHelp:
+            OpenHelpFile();
+            break;
         case kCmdShowCustInfo: {
             CAppSettings& settings = AppSettings();
             const bool on = !settings.Options().ShowCusInfo;
@@ -382,6 +399,21 @@ void CMainDlg::OnCommandId(ui::UINT id) {
             // The query, transfer and order windows open from their own modules.
             break;
     }
+}
+
+bool CMainDlg::OpenHelpFile() {
+    // The name is fixed and the folder is ours; a folder or a missing file is not opened.
+    const std::string path = AppSettings().GetHelpFile();
+    base::FileStatus status;
+    if (!base::File::GetStatus(path, &status) || status.isFolder) return false;
+    return base::OpenWithDesktop(path);
+}
+
+ui::LRESULT CMainDlg::OnHelpRequest(ui::WPARAM, ui::LPARAM contextId) {
+    // The desktop's program cannot be sent to one topic inside the file: the file opens at its
+    // start.
+    if (contextId != 0) OpenHelpFile();
+    return 0;
 }
 
 bool CMainDlg::PreTranslateMessage(ui::MSG* msg) {
@@ -564,6 +596,8 @@ void CMainDlg::ShowServerTips() {
 }
 
 void CMainDlg::OnSize(ui::UINT, int cx, int cy) {
+    // Maximised, the window layer keeps the window to the work area (the taskbar stays seen).
+    if (AppSettings().IsStandAlone()) DrawCaption();
     LayoutPanels(cx, cy);
     if (lock_) lock_->ShowWindow(ui::SW_SHOWMAXIMIZED);
 }
@@ -580,12 +614,48 @@ void CMainDlg::OnActivate(ui::UINT state, ui::Window*, bool) {
     raising_ = false;
 }
 
+void CMainDlg::DrawCaption() {
+    ui::Rect client;
+    GetClientRect(&client);
+    for (int i = 0; i < 3; ++i) {
+        if (!captionButtons_[i] || !captionButtons_[i]->m_hWnd) continue;
+        const ui::Rect r = CaptionButtonRect(client.Width(), i);
+        captionButtons_[i]->MoveWindow(r.left, r.top, r.Width(), r.Height());
+        captionButtons_[i]->Invalidate(false);  // maximise and restore share the button
+    }
+}
+
+void CMainDlg::OnCaptionButton(ui::UINT id) {
+    if (id == kCaptionCloseId) {
+        PostMessage(ui::WM_CLOSE, 0, 0);
+    } else if (id == kCaptionMaximiseId) {
+        SendMessage(ui::WM_SYSCOMMAND, IsZoomed() ? ui::SC_RESTORE : ui::SC_MAXIMIZE, 0);
+    } else {
+        SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0);
+    }
+}
+
+void CMainDlg::OnLButtonDown(ui::UINT, ui::Point point) {
+    Default();
+    if (!AppSettings().IsStandAlone() || point.y >= kCaptionDragDepth) return;
+    ui::Point screen = point;
+    ui::ClientToScreen(m_hWnd, &screen);
+    SendMessage(ui::WM_NCLBUTTONDOWN, ui::HTCAPTION, ui::MAKELPARAM(screen.x, screen.y));
+    DrawCaption();
+}
+
+void CMainDlg::OnLButtonDblClk(ui::UINT, ui::Point point) {
+    Default();
+    if (AppSettings().IsStandAlone() && point.y < kCaptionDragDepth)
+        SendMessage(ui::WM_SYSCOMMAND, IsZoomed() ? ui::SC_RESTORE : ui::SC_MAXIMIZE, 0);
+}
+
 void CMainDlg::OnPaint() {
     ui::PaintDC dc(m_hWnd);
     if (!AppSettings().IsStandAlone()) return;
     ui::Rect client;
     GetClientRect(&client);
-    dc.FillSolidRect(ui::Rect(0, 0, client.right, kCaptionHeight), ui::RGB(0xB0, 0x20, 0x20));
+    dc.FillSolidRect(ui::Rect(0, 0, client.right, kCaptionHeight), kCaptionColour);
     dc.SelectObject(static_cast<ui::HGDIOBJ>(GetDialogFont()));
     dc.SetBkMode(ui::TRANSPARENT);
     dc.SetTextColor(ui::RGB(255, 255, 255));

@@ -1,5 +1,6 @@
 #include "trading/shell/owner_buttons.h"
 
+#include "ui/bitmap_io.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "ui/input.h"
@@ -203,6 +204,52 @@ ui::LRESULT CGuiBitmapButton::WindowProc(ui::UINT message, ui::WPARAM wParam, ui
             break;
     }
     return ui::Button::WindowProc(message, wParam, lParam);
+}
+
+CImageButton::~CImageButton() { FreeImages(); }
+
+void CImageButton::FreeImages() {
+    if (normal_) ui::DeleteObject(normal_);
+    if (hot_) ui::DeleteObject(hot_);
+    normal_ = hot_ = 0;
+}
+
+void CImageButton::SetImages(const std::string& normal, const std::string& hot) {
+    FreeImages();
+    normal_ = ui::LoadImageFile(normal);
+    if (!normal_) return;
+    if (!hot.empty()) hot_ = ui::LoadImageFile(hot);
+    ui::BITMAP bm{};
+    ui::GetObject(normal_, &bm);
+    if (m_hWnd && bm.bmWidth > 0 && bm.bmHeight > 0)
+        SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+}
+
+void CImageButton::DrawItem(ui::DRAWITEMSTRUCT* dis) {
+    if (!normal_) {
+        CGuiBitmapButton::DrawItem(dis);
+        return;
+    }
+    if (!dis || !dis->hDC) return;
+    const ui::HBITMAP image = IsHovered() && hot_ ? hot_ : normal_;
+    ui::BITMAP bm{};
+    ui::GetObject(image, &bm);
+    ui::Rect r = dis->rcItem;
+    ui::DC mem;
+    mem.CreateCompatibleDC(dis->hDC);
+    const ui::HGDIOBJ old = mem.SelectObject(image);
+    dis->hDC->StretchBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, bm.bmWidth,
+                         bm.bmHeight, ui::SRCCOPY);
+    mem.SelectObject(old);
+    const std::string text = GetWindowText();
+    if (!text.empty()) {
+        if (dis->itemState & ui::ODS_SELECTED) r.OffsetRect(1, 1);
+        dis->hDC->SetBkMode(ui::TRANSPARENT);
+        dis->hDC->SetTextColor(textColor);
+        const ui::HGDIOBJ oldFont = dis->hDC->SelectObject(GetFont());
+        dis->hDC->DrawText(text, &r, textFormat);
+        dis->hDC->SelectObject(oldFont);
+    }
 }
 
 void CGuiLabel::SetTextFormat(ui::UINT flags) {

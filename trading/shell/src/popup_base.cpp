@@ -32,14 +32,19 @@ bool CPopupBaseDlg::OnInitDialog() {
 
 void CPopupBaseDlg::PaintPicture() {
     ui::PaintDC dc(m_hWnd);
-    if (!picture_) return;
+    if (picture_)
+        StretchPicture(dc, picture_,
+                       ui::Rect(drawLeft, drawTop, drawLeft + drawWidth, drawTop + drawHeight));
+}
+
+void CPopupBaseDlg::StretchPicture(ui::DC& dc, ui::HBITMAP picture, const ui::Rect& to) {
     ui::BITMAP bm{};
-    ui::GetObject(picture_, &bm);
+    ui::GetObject(picture, &bm);
     ui::DC mem;
     mem.CreateCompatibleDC(&dc);
-    const ui::HGDIOBJ old = mem.SelectObject(picture_);
+    const ui::HGDIOBJ old = mem.SelectObject(picture);
     dc.SetStretchBltMode(ui::HALFTONE);
-    dc.StretchBlt(drawLeft, drawTop, drawWidth, drawHeight, &mem, 0, 0, bm.bmWidth, bm.bmHeight,
+    dc.StretchBlt(to.left, to.top, to.Width(), to.Height(), &mem, 0, 0, bm.bmWidth, bm.bmHeight,
                   ui::SRCCOPY);
     mem.SelectObject(old);
 }

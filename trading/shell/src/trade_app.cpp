@@ -46,7 +46,7 @@ bool CZQTradeFormApp::InitInstance() {
     ui::StartCopyDataChannel();
     if (g_startHook) g_startHook();
     LoadSettings();
-    helpFile_ = AppSettings().GetAppDir() + "岚舟交易端说明文档.chm";
+    helpFile_ = AppSettings().GetHelpFile();
     if (!AppSettings().CheckProgramDirWritable(AppSettings().GetAppDir() + "testCreate.ini",
                                                &AskGoOnWithoutRights))
         return false;
@@ -95,8 +95,15 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             login->PostMessage(ui::WM_COMMAND, kLoginButton, 0);
         })
         .WaitFor([] { return CMainDlg::Active() && CMainDlg::Active()->IsWindowVisible(); })
-        .Then([say, picture] {
-            say("main-window");
+        .Then([say] { say("main-window"); })
+        // The customer's name comes with the whole-account query the session sends after the
+        // login (docked, the strip is not shown).
+        .WaitFor([] {
+            const CCustomInfoEx* cells = CMainDlg::Active()->AccountStrip();
+            return !cells || !cells->IsWindowVisible() ||
+                   (!cells->Cells().empty() && !cells->Cells()[0].value.empty());
+        })
+        .Then([picture] {
             picture(CMainDlg::Active()->m_hWnd, "main_window");
             // What the customer reads in the status bar and the account strip.
             std::string status = "status:";

@@ -54,13 +54,13 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     // The stages in order with what the main window shows after the login (the trading date of
     // the server, the organisation of Config.ini and the server list's first entry in the
-    // status bar; the account strip's figures), and the one question of leaving.
+    // status bar; the account strip's customer name and figures), and the one question of leaving.
     const char* stages[] = {"login-dialog ",
                             "main-window ",
                             "status: [交易日期：2024-01-02] [系统状态：",
                             "[所属代理机构：",
                             "[服务器：",
-                            "strip: [用户姓名 ",
+                            "strip: [用户姓名 测试客户]",
                             "[可用资金 0.00] [浮动盈亏 0.00] [动态权益 0.00] [静态权益 0.00]",
                             "locked ",
                             "unlocked ",

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
+#include "base/path.h"
 #include "base/profile.h"
 #include "shell_test_support.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/main_dialog.h"
 #include "trading/shell/shell_session.h"
+#include "ui/bitmap_io.h"
 #include "ui/controls.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -169,6 +173,50 @@ TEST_F(LoginDialogTest, SoftKeyboardTypesThePassword) {
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);
     trading::shell::SessionManager().Logout();
     trading::shell::SessionManager().Comm().Finish();
+}
+
+// A one-colour picture file (grey, so that the channel order does not matter).
+void WriteGreyBitmap(const std::string& path, int width, int height, int grey) {
+    ui::PixelImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t(width) * height, 0xFF000000u | uint32_t(grey) * 0x010101u);
+    const ui::HBITMAP bitmap = ui::BitmapFromPixelImage(image);
+    ASSERT_TRUE(ui::SaveBitmapFile(bitmap, path));
+    ui::DeleteObject(bitmap);
+}
+
+TEST_F(LoginDialogTest, PicturesOfTheProgramFolderFaceTheButtonsAndTheBackground) {
+    const std::string res = AppSettings().GetAppDir() + "Trade\\res\\";
+    ASSERT_TRUE(base::MakePath(res));
+    WriteGreyBitmap(res + "login_1.bmp", 80, 24, 0x40);
+    WriteGreyBitmap(res + "login_2.bmp", 80, 24, 0x80);
+    WriteGreyBitmap(res + "bk_login.bmp", 40, 30, 0xC8);
+    CLoginDlg dlg;
+    dlg.SetBackground(res + "bk_login.bmp");
+    InputScript script;
+    script.WaitFor([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); })
+        .Then([&] {
+            const ui::test::Image shot = ui::test::RenderWindow(dlg.m_hWnd);
+            ui::test::SavePng(shot, PictureDir() + "login_dialog_pictures.png");
+            ui::Window* login = dlg.GetDlgItem(kLoginButton);
+            ui::Rect r;
+            login->GetWindowRect(&r);
+            dlg.ScreenToClient(&r);
+            EXPECT_EQ(r.Width(), 80);  // sized to its picture
+            EXPECT_EQ(r.Height(), 24);
+            EXPECT_EQ(login->GetWindowText(), "   登 录");
+            EXPECT_EQ(shot.Pixel(r.left + 2, r.top + 2), ui::RGB(0x40, 0x40, 0x40));
+            EXPECT_EQ(shot.Pixel(2, shot.height - 2), ui::RGB(0xC8, 0xC8, 0xC8));
+            // Without its pictures the exit button keeps its own size and caption.
+            EXPECT_EQ(dlg.GetDlgItem(ui::IDCANCEL)->GetWindowText(), "退 出");
+            dlg.SendMessage(ui::WM_COMMAND, ui::IDCANCEL, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    for (const char* name : {"login_1.bmp", "login_2.bmp", "bk_login.bmp"})
+        base::File::Remove(res + name);
 }
 
 }  // namespace

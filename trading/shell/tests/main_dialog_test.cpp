@@ -4,18 +4,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/file.h"
+#include "base/clock.h"
 #include "shell_test_support.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/shell_session.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/system.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -218,6 +222,34 @@ TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
             EXPECT_LE(splitRect.bottom, statusRect.top);
             EXPECT_EQ(statusRect.bottom - origin.y, client.bottom);
             EXPECT_EQ(statusRect.Width(), client.Width());
+            // The own caption's buttons at the right end of the caption strip, side by side.
+            ui::Rect previous;
+            for (ui::UINT id : {kCaptionCloseId, kCaptionMaximiseId, kCaptionMinimiseId}) {
+                ui::Window* button = dlg.GetDlgItem(int(id));
+                ASSERT_TRUE(button && button->IsWindowVisible()) << id;
+                const ui::Rect r = WindowRectOf(button->m_hWnd);
+                EXPECT_GE(r.top - origin.y, 0);
+                EXPECT_LE(r.bottom - origin.y, 24);
+                if (id == kCaptionCloseId) {
+                    EXPECT_LE(r.right - origin.x, client.right);
+                    EXPECT_GE(r.right - origin.x, client.right - 8);
+                } else {
+                    EXPECT_LE(r.right, previous.left);
+                }
+                previous = r;
+            }
+            EXPECT_GT(previous.left - origin.x, 400);  // the title's room
+            // Each shows its white glyph on the caption colour.
+            const ui::test::Image shot = ui::test::RenderWindow(dlg.m_hWnd);
+            for (ui::UINT id : {kCaptionCloseId, kCaptionMaximiseId, kCaptionMinimiseId}) {
+                ui::Rect r = WindowRectOf(dlg.GetDlgItem(int(id))->m_hWnd);
+                r.OffsetRect(-origin.x, -origin.y);
+                int white = 0;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        white += shot.Pixel(x, y) == ui::RGB(255, 255, 255);
+                EXPECT_GE(white, 9) << id << " at " << r.left << "," << r.top;
+            }
             // The tab areas with the lists of the default settings; the order entry's tab.
             CMainPanel& panel = dlg.TradeForm().MainPanel();
             EXPECT_EQ(panel.Up().UpLeft().Tabs().GetItemCount(), 1);
@@ -234,6 +266,33 @@ TEST_F(MainDialogTest, ShowsTheAccountStripTabAreasAndStatusBarWithoutOverlap) {
             EXPECT_GT(WindowRectOf(panel.Up().UpLeft().m_hWnd).left,
                       WindowRectOf(panel.Up().UpRight().m_hWnd).left);
             dlg.SwapOrderPane();
+            // The window starts maximised over the work area (the taskbar stays in sight); the
+            // button restores it and maximises it again.
+            ui::Rect work;
+            ASSERT_TRUE(ui::GetWorkArea(&work));
+            auto clientOnScreen = [&] {
+                ui::Rect c;
+                dlg.GetClientRect(&c);
+                ui::Point o(0, 0);
+                ui::ClientToScreen(dlg.m_hWnd, &o);
+                c.OffsetRect(o.x, o.y);
+                return c;
+            };
+            auto fillsWork = [&] {
+                const ui::Rect c = clientOnScreen();
+                return c.left >= work.left && c.top >= work.top && c.right <= work.right &&
+                       c.bottom <= work.bottom && c.Width() >= work.Width() - 8 &&
+                       c.bottom >= work.bottom - 4;
+            };
+            EXPECT_TRUE(dlg.IsZoomed());
+            EXPECT_TRUE(fillsWork());
+            dlg.SendMessage(ui::WM_COMMAND, kCaptionMaximiseId, 0);
+            EXPECT_FALSE(dlg.IsZoomed());
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd),
+                              PictureDir() + "main_window_restored.png");
+            dlg.SendMessage(ui::WM_COMMAND, kCaptionMaximiseId, 0);
+            EXPECT_TRUE(dlg.IsZoomed());
+            EXPECT_TRUE(fillsWork());
             // Without the account figures the panels move up under the caption.
             dlg.SendMessage(ui::WM_COMMAND, kCmdShowCustInfo, 0);
             EXPECT_FALSE(dlg.AccountStrip()->IsWindowVisible());
@@ -293,6 +352,58 @@ TEST_F(MainDialogTest, LeavingWhileLockedAsksNothing) {
     dlg.DoModal();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(AppSettings().screenLocked);
+}
+
+// Lines the stand-in opener wrote, once `count` are there (or what is there after 5 s).
+std::string OpenedLines(const std::string& file, size_t count) {
+    std::string text;
+    for (uint64_t until = base::TickCount64() + 5000; base::TickCount64() < until;) {
+        text = ReadFile(file);
+        if (size_t(std::count(text.begin(), text.end(), '\n')) >= count) break;
+        ui::test::PumpUntilIdle(50);
+    }
+    return text;
+}
+
+TEST_F(MainDialogTest, HelpOpensTheProgramsHelpFileWithTheDesktopProgram) {
+    // A stand-in opener first on PATH writes one line per call: its argument count and argument.
+    const std::string bin = Folder().dir + "bin/", opened = Folder().dir + "opened.txt";
+    ASSERT_EQ(shell_test::Run("mkdir -p '" + bin + "'"), 0);
+    WriteFile(bin + "xdg-open", "#!/bin/sh\necho \"$#|$1\" >> '" + opened + "'\n");
+    ASSERT_EQ(shell_test::Run("chmod +x '" + bin + "xdg-open'"), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    std::remove(opened.c_str());
+    base::File::Remove(AppSettings().GetHelpFile());
+    EXPECT_FALSE(CMainDlg::OpenHelpFile());  // none shipped: nothing to open
+
+    DirectLoginMain dlg;
+    InputScript script;
+    std::string afterMenu, afterHelp;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            ASSERT_TRUE(base::AtomicReplaceFile(AppSettings().GetHelpFile(), "help"));
+            dlg.SendMessage(ui::WM_COMMAND, kCmdHelp, 0);
+            afterMenu = OpenedLines(opened, 1);
+            dlg.SendMessage(ui::WM_HELP, 0, 0);  // no context: nothing
+            dlg.SendMessage(ui::WM_HELP, 0, 7);
+            afterHelp = OpenedLines(opened, 2);
+            ui::test::PumpUntilIdle(300);
+            afterHelp = ReadFile(opened);
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    base::File::Remove(AppSettings().GetHelpFile());
+    EXPECT_TRUE(script.Done());
+    // One argument: the file's path on this system (its name in the system's own encoding).
+    const std::string line = afterMenu;
+    EXPECT_EQ(line.rfind("1|" + Folder().dir, 0), 0u);
+    EXPECT_EQ(line.size() - line.rfind(".chm\n"), 5u);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    EXPECT_EQ(afterHelp, line + line);
 }
 
 }  // namespace

@@ -104,9 +104,7 @@ inline std::unique_ptr<trade_server::TradeServer> StartServer() {
     keys.clientCertPem = Folder().clientCert;
     auto server = std::make_unique<trade_server::TradeServer>(keys);
     server->SetAccount(kUser, trading::Md5Text(kPassword, false));
-    for (const char* code : {"1001", "1002", "1003", "1004", "1005", "1020", "2021", "2022", "2040",
-                             "3099", "8002", "9030"})
-        server->On(code, [](const trade_server::Request&) { return trade_server::Reply(); });
+    server->AnswerDemoTransactions();
     std::string error;
     if (!server->Start(&error)) return nullptr;
     return server;

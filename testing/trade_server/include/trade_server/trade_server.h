@@ -164,6 +164,9 @@ class TradeServer {
     void SendConnectTest();
     void DropPushConnections();
     void SetOrderPushes(OrderPushes pushes);
+    // The transactions of a login and of the account dialogs answered with success and no data;
+    // the whole-account query (1020) names the demonstration customer.
+    void AnswerDemoTransactions();
 
     // The push name and parameters that each push above needs.
     using PushList = std::vector<std::pair<std::string, Params>>;

@@ -63,12 +63,16 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     // Creates and deletes the check file; false when the folder cannot be written and the user
     // chose not to go on (`askGoOn` answers the warning).
     bool CheckProgramDirWritable(const std::string& checkFile, bool (*askGoOn)());
+    // The public address of this computer, picked out of the page that Config.ini "INFO"/"WEB_IP"
+    // names; empty (and the page shown in a box) when the page holds none.
+    std::string GetPublicIp() const;
 
     // ---- paths ----
     std::string GetAppDir() const { return appDir_; }
     const std::string& GetConfigIni() const { return configIni_; }
     std::string GetServerDataIni() const { return serverDataIni_; }
     std::string GetTipsIni() const { return appDir_ + "Tips.ini"; }
+    std::string GetHelpFile() const { return appDir_ + "岚舟交易端说明文档.chm"; }
     std::string GetQueryConfigPath(const std::string& name) const;
     std::string GetUserIniPath() const;
     // The per-user data file in the folder named by the account id; empty when the id may not
@@ -105,7 +109,7 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     // ---- SessionSettings ----
     std::string AccountId() const override;
     std::string UserId() const override;
-    std::string PublicIp() const override { return publicIp_; }
+    std::string PublicIp() const override { return GetPublicIp(); }
     double PriceScale() const override { return 100.0; }
     bool PushPrint() const override { return print1_; }
     bool NoticeOn(NoticeOption option) const override;
@@ -142,7 +146,6 @@ class CAppSettings : public SessionSettings, public SessionEnvironment {
     std::string organisation_ = "贵金属交易中心";
     std::string serverDataIni_;
     std::string userIniName_ = "config_user.ini";
-    std::string publicIp_;
     int startMode_ = 0;
     bool print_ = false;
     bool print1_ = false;

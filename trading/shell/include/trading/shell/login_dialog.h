@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "trading/shell/base_dialog.h"
+#include "trading/shell/owner_buttons.h"
 #include "trading/shell/soft_keyboard.h"
 #include "trading/shell/verification_code.h"
 
@@ -47,6 +48,7 @@ class CLoginDlg : public CBaseDialog {
   protected:
     DECLARE_MESSAGE_MAP()
     bool OnInitDialog() override;
+    void SetUpImageButtons();
     void OnOK() override { OnLogin(); }
     void OnCancel() override;
     bool PreTranslateMessage(ui::MSG* msg) override;
@@ -70,6 +72,10 @@ class CLoginDlg : public CBaseDialog {
     std::string background_;
     CodePicture picture_;
     CFilterEdit password_;
+    // The keyboard, login, exit, communication settings and password reset buttons.
+    CImageButton buttons_[5];
+    CGuiLabel labels_[4];  // transparent over the background picture
+    ui::HBITMAP backgroundPicture_ = 0;
     KeyboardSlot keyboard_;
     std::vector<std::string> modeCodes_;
 };

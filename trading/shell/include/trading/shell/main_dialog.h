@@ -8,6 +8,7 @@
 #include "trading/notice_popup.h"
 #include "trading/notice_queue.h"
 #include "trading/shell/account_strip.h"
+#include "trading/shell/caption_buttons.h"
 #include "trading/shell/host_link.h"
 #include "trading/shell/option_pages.h"
 #include "trading/shell/screen_lock.h"
@@ -106,6 +107,14 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     void RelayoutMainPanel(int uiStyle) override;
     void RelayoutUpperPanel() override;
 
+    // The own caption's buttons moved to the window's right edge (stand-alone).
+    void DrawCaption();
+    CCaptionButton* CaptionButton(CaptionButtonKind kind) const {
+        return captionButtons_[static_cast<int>(kind)].get();
+    }
+    // The help file, with the desktop's program, only when it is a file of the program folder.
+    static bool OpenHelpFile();
+
   protected:
     DECLARE_MESSAGE_MAP()
     bool OnInitDialog() override;
@@ -118,6 +127,11 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     void OnPaint();
     void OnDestroy();
     void OnCommandId(ui::UINT id);
+    void OnCaptionButton(ui::UINT id);
+    void OnLButtonDown(ui::UINT flags, ui::Point point);
+    void OnLButtonDblClk(ui::UINT flags, ui::Point point);
+    // WM_HELP: the layer's help request carries the context id itself (lParam).
+    ui::LRESULT OnHelpRequest(ui::WPARAM, ui::LPARAM contextId);
     ui::LRESULT OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnNewTradingDay(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnUnconfirmed(ui::WPARAM, ui::LPARAM);
@@ -154,6 +168,8 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     CHJStatusBar* status_ = nullptr;
     std::unique_ptr<CTips2Dlg> tips_;  // made on the first notice, reused
     CUnlock* lock_ = nullptr;
+    // The own caption's buttons (stand-alone only).
+    std::unique_ptr<CCaptionButton> captionButtons_[3];
     unsigned idleSeconds_ = 0;
     int inputFilter_ = 0;
     std::string lastInstrument_;

@@ -2,6 +2,8 @@
 // colour, a flat owner-drawn button painted off screen, and a transparent label.
 #pragma once
 
+#include <string>
+
 #include "ui/controls.h"
 #include "ui/gdi.h"
 
@@ -77,6 +79,22 @@ class CGuiBitmapButton : public ui::Button {
 
   private:
     bool hover = false;
+};
+
+// A button showing a picture file (a second one under the mouse), sized to the picture, its
+// caption drawn over it. Without the picture it keeps the flat face of CGuiBitmapButton.
+class CImageButton : public CGuiBitmapButton {
+  public:
+    ~CImageButton() override;
+    // An empty or unreadable `hot` uses the normal picture under the mouse too.
+    void SetImages(const std::string& normal, const std::string& hot);
+    bool HasImage() const { return normal_ != 0; }
+    void DrawItem(ui::DRAWITEMSTRUCT* dis) override;
+
+  private:
+    void FreeImages();
+    ui::HBITMAP normal_ = 0;
+    ui::HBITMAP hot_ = 0;
 };
 
 class CGuiLabel : public ui::Static {

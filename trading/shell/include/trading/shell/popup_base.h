@@ -5,6 +5,7 @@
 #include <string>
 
 #include "trading/shell/base_dialog.h"
+#include "ui/dc.h"
 #include "ui/gdi.h"
 
 namespace trading::shell {
@@ -18,6 +19,8 @@ class CPopupBaseDlg : public CBaseDialog {
     bool PreTranslateMessage(ui::MSG* msg) override;
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
     bool HasPicture() const { return picture_ != 0; }
+    // The whole picture stretched over `to` (half-tone).
+    static void StretchPicture(ui::DC& dc, ui::HBITMAP picture, const ui::Rect& to);
 
     std::string pictureFile;  // empty: no picture
     int drawWidth = 0;
