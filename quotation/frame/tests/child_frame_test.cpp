@@ -8,14 +8,13 @@
 #include "frame/answer_check.h"
 #include "frame/answer_router.h"
 #include "frame_fixture.h"
-#include "shell/main_frame.h"
+#include "page_frame_fixture.h"
 #include "shell/messages.h"
-#include "shell/pellum_app.h"
 #include "shell/process_values.h"
-#include "shell_fixture.h"
 
 using frametest::FakeView;
 using frametest::Packet;
+using frametest::PageFrameWindow;
 
 namespace {
 
@@ -139,34 +138,6 @@ TEST(AnswerRoute, LoginGroupGoesToTheServiceStart) {
     EXPECT_TRUE(a.answers.empty());
 }
 
-// Through the main window as the communication library delivers them.
-class PageFrameWindow : public shelltest::ShellTest {
-  protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        main_ = app_->MainFrame();
-        page_ = std::make_unique<CQXChildFrame>();
-        page_->m_bDeleteOnDestroy = false;
-        ASSERT_TRUE(page_->CreateChild("页面", ui::kFrameDefaultStyle, nullptr, main_));
-        page_->ShowWindow(ui::SW_SHOW);
-        main_->MDIActivate(page_.get());
-        Pump();
-    }
-    void TearDown() override {
-        if (page_->IsWindow()) page_->DestroyWindow();
-        page_.reset();
-        ShellTest::TearDown();
-        app_.reset();
-    }
-    ui::LRESULT Send(shell::SuiteMessage m, ui::WPARAM w, ui::LPARAM l) {
-        return main_->SendMessage(shell::SuiteMessageId(m), w, l);
-    }
-    std::unique_ptr<shell::CPellumApp> app_;
-    shell::CMainFrame* main_ = nullptr;
-    std::unique_ptr<CQXChildFrame> page_;
-};
 
 TEST_F(PageFrameWindow, MainWindowNamesThePageFramesHost) {
     EXPECT_EQ(Send(shell::SuiteMessage::kGetTavMain, 0, 0),
