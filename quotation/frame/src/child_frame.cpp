@@ -5,6 +5,7 @@
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
+#include "frame/refresh_chain.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/message_map.h"
@@ -19,6 +20,8 @@ std::vector<CQXChildFrame*>& FrameList() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQXChildFrame, ui::MDIChildWnd)
+ON_WM_TIMER()
+ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
 END_MESSAGE_MAP()
@@ -29,6 +32,7 @@ CQXChildFrame::CQXChildFrame() {
 }
 
 CQXChildFrame::~CQXChildFrame() {
+    ForgetRefreshFrame(this);
     shell::ForgetConstructedPageFrame(this);
     auto& frames = FrameList();
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
@@ -166,4 +170,17 @@ ui::LRESULT CQXChildFrame::OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM) {
 void CQXChildFrame::OnClose() {
     closing_ = true;
     ui::MDIChildWnd::OnClose();
+}
+
+void CQXChildFrame::OnTimer(std::uintptr_t id) {
+    if (id == kRefreshTimerId) {
+        OnRefreshTimer(this);
+        return;
+    }
+    ui::MDIChildWnd::OnTimer(id);
+}
+
+void CQXChildFrame::OnDestroy() {
+    ForgetRefreshFrame(this);
+    ui::MDIChildWnd::OnDestroy();
 }

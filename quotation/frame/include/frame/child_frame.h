@@ -67,6 +67,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
 
   protected:
     void OnClose() override;
+    void OnTimer(std::uintptr_t id);
+    void OnDestroy();
     ui::LRESULT OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM lParam);
 
