@@ -85,11 +85,16 @@ std::set<std::pair<AnswerFault, uint16_t>> gLogged;
 
 std::string_view AnswerFaultText(AnswerFault fault) {
     switch (fault) {
-        case AnswerFault::kNone: return "ok";
-        case AnswerFault::kTooShort: return "shorter than its head";
-        case AnswerFault::kLengthMismatch: return "length does not fit its head";
-        case AnswerFault::kUnknownType: return "unknown type";
-        case AnswerFault::kNoRequester: return "requester no longer alive";
+        case AnswerFault::kNone:
+            return "ok";
+        case AnswerFault::kTooShort:
+            return "shorter than its head";
+        case AnswerFault::kLengthMismatch:
+            return "length does not fit its head";
+        case AnswerFault::kUnknownType:
+            return "unknown type";
+        case AnswerFault::kNoRequester:
+            return "requester no longer alive";
     }
     return "?";
 }

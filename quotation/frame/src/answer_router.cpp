@@ -5,6 +5,7 @@
 
 #include "frame/answer_check.h"
 #include "frame/child_frame.h"
+#include "frame/login_answer.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/types.h"
@@ -24,6 +25,10 @@ InitAnswerHandler& InitHandler() {
 void SetInitAnswerHandler(InitAnswerHandler handler) { InitHandler() = std::move(handler); }
 
 int RouteReceivedRecord(const CommNotifyData* record) {
+    if (record && record->kind == kNotifyLoginAnswer) {
+        OnLoginAnswer(*record);
+        return 0;
+    }
     if (!record || record->size < kRecordWithData || record->kind != kNotifyReceived ||
         record->status != kProgressComplete)
         return 0;

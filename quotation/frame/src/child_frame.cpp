@@ -108,7 +108,8 @@ int CQXChildFrame::BroadcastViewRequests(std::vector<StockUserInfo*>* instrument
                                          std::vector<RequestPacket>* packets,
                                          std::vector<int16_t>* lengths) {
     const std::vector<CQXChildFrame*> frames = FrameList();
-    for (CQXChildFrame* frame : frames) frame->CollectViewRequests(instruments, kind, packets, lengths);
+    for (CQXChildFrame* frame : frames)
+        frame->CollectViewRequests(instruments, kind, packets, lengths);
     return instruments ? int(instruments->size()) : 0;
 }
 

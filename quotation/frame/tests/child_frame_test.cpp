@@ -138,7 +138,6 @@ TEST(AnswerRoute, LoginGroupGoesToTheServiceStart) {
     EXPECT_TRUE(a.answers.empty());
 }
 
-
 TEST_F(PageFrameWindow, MainWindowNamesThePageFramesHost) {
     EXPECT_EQ(Send(shell::SuiteMessage::kGetTavMain, 0, 0),
               ui::PackPtr(static_cast<CQXBaseMainFrame*>(page_.get())));

@@ -16,9 +16,10 @@
 #include "common/config_store.h"
 #include "frame/child_frame.h"
 #include "frame/quote_sender.h"
+#include "frame/refresh_chain.h"
 #include "frame_fixture.h"
-#include "quote_server/quote_server.h"
 #include "page_frame_fixture.h"
+#include "quote_server/quote_server.h"
 
 using frametest::FakeView;
 using frametest::Packet;
@@ -84,6 +85,7 @@ class QuoteServerRoad : public frametest::PageFrameWindow {
     }
     void TearDown() override {
         SetQuoteServiceReady(false);
+        StopRefreshChain();
         GetCommDataManager().CloseAllConnections();
         Pump();
         server_.Stop();
@@ -113,6 +115,9 @@ class QuoteServerRoad : public frametest::PageFrameWindow {
 
 TEST_F(QuoteServerRoad, AnswersOfLiveRequestersComeBackBadPushesDoNot) {
     ASSERT_TRUE(Drive([&] { return Online(); })) << "no session";
+    // The login answer started the refresh of the pages.
+    ASSERT_TRUE(Drive([&] { return view_.refreshed > 0; })) << "no refresh after the login";
+    EXPECT_EQ(ArmedRefreshFrame(), page_.get());  // the only page: it arms itself again
     ASSERT_TRUE(Drive([&] { return Count(0x0A01) == 1; })) << "the sound push did not arrive";
     EXPECT_EQ(Count(0x0601), 0u);
 

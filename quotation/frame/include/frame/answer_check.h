@@ -13,7 +13,7 @@ enum class AnswerFault {
     kTooShort,        // shorter than the head
     kLengthMismatch,  // the records the head announces do not fit the length
     kUnknownType,
-    kNoRequester,     // the requester key names no live object
+    kNoRequester,  // the requester key names no live object
 };
 
 std::string_view AnswerFaultText(AnswerFault fault);

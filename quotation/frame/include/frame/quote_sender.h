@@ -11,10 +11,10 @@
 class CQXDiskCommunication;
 
 // Flags of SendQuotePacket.
-inline constexpr uint32_t kQuoteAlsoLocal = 0x0001;    // also to the local store
-inline constexpr uint32_t kQuoteFlag2 = 0x0002;        // passed through, no effect
-inline constexpr uint32_t kQuoteLocalOnly = 0x0008;    // never to a server
-inline constexpr uint32_t kQuoteCheckState = 0x0400;   // only on a connection that is up
+inline constexpr uint32_t kQuoteAlsoLocal = 0x0001;   // also to the local store
+inline constexpr uint32_t kQuoteFlag2 = 0x0002;       // passed through, no effect
+inline constexpr uint32_t kQuoteLocalOnly = 0x0008;   // never to a server
+inline constexpr uint32_t kQuoteCheckState = 0x0400;  // only on a connection that is up
 
 // Where packets go. The default routes over the connection keepers and the local store that
 // the quote-service start opens; tests put doubles in.
