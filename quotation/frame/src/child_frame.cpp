@@ -6,6 +6,7 @@
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
 #include "frame/refresh_chain.h"
+#include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/message_map.h"
@@ -183,5 +184,6 @@ void CQXChildFrame::OnTimer(std::uintptr_t id) {
 
 void CQXChildFrame::OnDestroy() {
     ForgetRefreshFrame(this);
+    if (shell::CMainFrame* main = shell::GetMainFrame()) main->RemovePage(this);
     ui::MDIChildWnd::OnDestroy();
 }
