@@ -6,6 +6,7 @@
 #include "frame/answer_check.h"
 #include "frame/child_frame.h"
 #include "frame/login_answer.h"
+#include "frame/quote_sender.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/types.h"
@@ -34,6 +35,9 @@ int RouteReceivedRecord(const CommNotifyData* record) {
         return 0;
     if (!AcceptAnswer(record->data, record->total)) return 0;
     const CommData answer{record->data, int32_t(record->total)};
+    // A server's answer is kept by the local store; the store's own answers are not.
+    if (record->session == 0 || record->session != LocalStoreHandle())
+        GetQuoteRoutes().StoreAnswer(record->data, answer.length);
     if ((record->data[1]) == kLoginGroup) {
         if (!InitHandler()) return 0;
         InitHandler()(answer, *record);

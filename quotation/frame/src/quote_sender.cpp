@@ -42,6 +42,15 @@ class DefaultQuoteRoutes : public QuoteRoutes {
         block.secondWord = dispatchFlag;
         return gLocalStore->SendData(gLocalHandle, &block, sizeof block);
     }
+    void StoreAnswer(const uint8_t* data, int length) override {
+        if (!LocalStoreOpen()) return;
+        DiskSendBlock block;
+        block.code = kDiskStoreAnswer;
+        block.length = length;
+        block.packet = reinterpret_cast<const char*>(data);
+        block.secondWord = length;
+        gLocalStore->SendData(gLocalHandle, &block, sizeof block);
+    }
 };
 
 std::unique_ptr<QuoteRoutes>& Routes() {
@@ -74,6 +83,8 @@ void SetLocalStoreLink(CQXDiskCommunication* store, TavHandle handle) {
     gLocalStore = store;
     gLocalHandle = store ? handle : 0;
 }
+
+TavHandle LocalStoreHandle() { return gLocalHandle; }
 
 void SetQuoteServiceReady(bool ready) { gServiceReady = ready; }
 bool IsQuoteServiceReady() { return gServiceReady; }

@@ -7,6 +7,7 @@
 #include "chart/chart_object.h"
 #include "frame/answer_check.h"
 #include "frame/answer_router.h"
+#include "frame/quote_sender.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
 #include "shell/messages.h"
@@ -119,6 +120,37 @@ TEST(AnswerRoute, CheckedAnswersReachEveryPageFrameBadOnesNone) {
     EXPECT_EQ(RouteReceivedRecord(&part), 0);
     EXPECT_EQ(a.answers, (std::vector<uint16_t>{0x0402, 0x0A01}));
     EXPECT_EQ(b.answers, a.answers);
+}
+
+// Keeps the answers handed to the local store.
+class StoringRoutes : public QuoteRoutes {
+  public:
+    explicit StoringRoutes(std::vector<uint16_t>* out) : stored(out) {}
+    std::vector<uint16_t>* stored;
+    int SendToServer(int, const uint8_t*, int, bool) override { return 0; }
+    bool AnyServerConnected() override { return true; }
+    bool LocalStoreOpen() override { return true; }
+    int SendToLocalStore(const uint8_t*, int, int) override { return 0; }
+    void StoreAnswer(const uint8_t* data, int) override {
+        stored->push_back(uint16_t(data[0] | (data[1] << 8)));
+    }
+};
+
+TEST(AnswerRoute, ServerAnswersAreKeptByTheLocalStoreItsOwnAreNot) {
+    std::vector<uint16_t> stored;
+    SetQuoteRoutes(std::make_unique<StoringRoutes>(&stored));
+    // The fake routes stand for the store; only the link's handle is read here.
+    SetLocalStoreLink(reinterpret_cast<CQXDiskCommunication*>(&stored), 0x1D15C);
+    auto push = Packet(0x0A01, 40);
+    auto cut = Packet(0x0601, 30, 0, 9);
+    CommNotifyData fromServer = Received(push);
+    CommNotifyData bad = Received(cut);
+    CommNotifyData fromStore = Received(push);
+    fromStore.session = 0x1D15C;
+    for (const CommNotifyData* r : {&fromServer, &bad, &fromStore}) RouteReceivedRecord(r);
+    SetLocalStoreLink(nullptr, 0);
+    SetQuoteRoutes(nullptr);
+    EXPECT_EQ(stored, (std::vector<uint16_t>{0x0A01}));
 }
 
 TEST(AnswerRoute, LoginGroupGoesToTheServiceStart) {

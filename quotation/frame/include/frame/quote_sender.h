@@ -30,6 +30,8 @@ class QuoteRoutes {
     virtual int SendToLocalStore(const uint8_t* data, int length, int dispatchFlag) = 0;
     // The dispatch flag of setting 26209 used while a server connection is up.
     virtual int ServerUpDispatchFlag() { return 0; }
+    // A server's answer kept by the local store, so that it can answer off line.
+    virtual void StoreAnswer(const uint8_t* /*data*/, int /*length*/) {}
 };
 
 // The routes over GetCommDataManager() and the local connection given by SetLocalStoreLink.
@@ -39,6 +41,8 @@ QuoteRoutes& GetQuoteRoutes();
 
 // The local disk connection that the quote-service start opened (null: none).
 void SetLocalStoreLink(CQXDiskCommunication* store, TavHandle handle);
+// Its session handle, 0 without one.
+TavHandle LocalStoreHandle();
 
 // Set once the quote service is started; nothing is sent before.
 void SetQuoteServiceReady(bool ready);
