@@ -2,12 +2,15 @@
 //   Quotation                         normal start
 //   Quotation --test-picture FILE     test only: writes a picture of the main frame once it is
 //                                     shown, then goes on running
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/process.h"
+#include "frame/frame_parts.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
+#include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 
@@ -37,5 +40,6 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     }
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
+    shell::SetShellParts(std::make_unique<FrameShellParts>());
     return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
 }

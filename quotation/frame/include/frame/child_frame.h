@@ -1,0 +1,82 @@
+// The page frame: an MDI child of the main frame that holds one page (one or more page views)
+// and is the frame-side host of its views and chart objects. It gathers the requests of its
+// page, sends them through the one packet sender and hands every checked answer to its views.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "chart/frame_host.h"
+#include "common/comm_data_notify.h"
+#include "frame/page_view.h"
+#include "ui/frame.h"
+
+// The page kind of a split page, whose units all refresh together.
+inline constexpr int kSplitPageKind = 26043;
+inline constexpr int kMultiChartPageKind = 29867;
+inline constexpr int kNoPageKind = -1;
+
+class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
+  public:
+    CQXChildFrame();
+    ~CQXChildFrame() override;
+    CQXChildFrame(const CQXChildFrame&) = delete;
+    CQXChildFrame& operator=(const CQXChildFrame&) = delete;
+
+    // ---- the views of the page
+    void AddPageView(PageView* view);
+    void RemovePageView(PageView* view);
+    // Registers the page view; with dropPrevious the view recorded before is taken off.
+    void RecordPageView(PageView* view, bool dropPrevious);
+    const std::vector<PageView*>& PageViews() const { return views_; }
+    void SetActivePageView(PageView* view);
+    // The active view when usable, else the focus view, else the first view; null.
+    PageView* GetActivePageView() const;
+    PageView* GetFocusView() const;
+    void SetFocusView(PageView* view);
+    void SetPageKind(int kind) { pageKind_ = kind; }
+    int GetPageKind() const { return pageKind_; }
+
+    // True while closing or while other page frames remain.
+    bool CanClosePage() const;
+
+    // ---- frame-side host bodies
+    int CollectViewRequests(std::vector<StockUserInfo*>* instruments, int kind,
+                            std::vector<RequestPacket>* packets,
+                            std::vector<int16_t>* lengths) override;
+    int BroadcastViewRequests(std::vector<StockUserInfo*>* instruments, int kind,
+                              std::vector<RequestPacket>* packets,
+                              std::vector<int16_t>* lengths) override;
+    CQXView* GetActivePage() const override;
+    int AnswerFromStore(int) override;
+    void RefreshPage() override;
+    ui::HWND GetFrameHwnd() const override;
+    void* GetFrameWnd() const override;
+    int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int serverKind) override;
+
+    // ---- answers
+    // A checked answer or push to every view of the page.
+    void DistributeAnswer(const CommData& answer);
+    // Market-data notifications of the keepers and of the local store.
+    int OnCommEvent(uintptr_t code, intptr_t data) override;
+
+    // Every page frame alive, in the order they were made.
+    static const std::vector<CQXChildFrame*>& AllPageFrames();
+
+    DECLARE_MESSAGE_MAP()
+
+  protected:
+    void OnClose() override;
+    void OnTimer(std::uintptr_t id);
+    void OnDestroy();
+    ui::LRESULT OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+
+  private:
+    std::vector<PageView*> views_;
+    PageView* activeView_ = nullptr;
+    PageView* focusView_ = nullptr;
+    PageView* recordedView_ = nullptr;
+    int pageKind_ = kNoPageKind;
+    bool closing_ = false;
+};

@@ -1,0 +1,11 @@
+// The page frame's share of the shell's parts: the start opens its first page frame in the main
+// frame, and the quote service is then ready to send. The page templates and the saved pages
+// plug in here when they come.
+#pragma once
+
+#include "shell/shell_parts.h"
+
+class FrameShellParts : public shell::ShellParts {
+  public:
+    void OpenFirstPages(ui::WinApp& app) override;
+};

@@ -1,0 +1,32 @@
+// What the page frame asks of a view of its page. The page views (quote tables, charts, cut
+// pages) implement it; the frame collects their requests, asks them to refresh and hands them
+// the answers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "chart/chart_object.h"
+#include "ui/types.h"
+
+class CQXView;
+class StockUserInfo;
+
+class PageView {
+  public:
+    virtual ~PageView() = default;
+    // The view's request packet (owned by the caller, null for none) of the kind (-1: gather
+    // instruments only). *instrument gets the view's instrument, list its further instruments;
+    // views may add packets of their own to the arrays.
+    virtual RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
+                                            std::vector<StockUserInfo*>* list,
+                                            std::vector<RequestPacket>* packets,
+                                            std::vector<int16_t>* lengths) = 0;
+    // Asks for the view's data again.
+    virtual void RequestPageData() = 0;
+    // A checked answer or push: the view hands it to its objects and quote tables.
+    virtual void OnAnswer(const CommData& answer) = 0;
+    // False while the view cannot take the focus or show anything (being built or torn down).
+    virtual bool IsUsable() const { return true; }
+    virtual CQXView* GetChartView() { return nullptr; }
+};

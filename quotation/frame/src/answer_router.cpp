@@ -1,0 +1,56 @@
+#include "frame/answer_router.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frame/answer_check.h"
+#include "frame/child_frame.h"
+#include "frame/login_answer.h"
+#include "frame/quote_sender.h"
+#include "shell/messages.h"
+#include "shell/process_values.h"
+#include "ui/types.h"
+
+namespace {
+
+constexpr uint8_t kLoginGroup = 0x01;
+constexpr uint32_t kRecordWithData = 36;
+
+InitAnswerHandler& InitHandler() {
+    static InitAnswerHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void SetInitAnswerHandler(InitAnswerHandler handler) { InitHandler() = std::move(handler); }
+
+int RouteReceivedRecord(const CommNotifyData* record) {
+    if (record && record->kind == kNotifyLoginAnswer) {
+        OnLoginAnswer(*record);
+        return 0;
+    }
+    if (!record || record->size < kRecordWithData || record->kind != kNotifyReceived ||
+        record->status != kProgressComplete)
+        return 0;
+    if (!AcceptAnswer(record->data, record->total)) return 0;
+    const CommData answer{record->data, int32_t(record->total)};
+    // A server's answer is kept by the local store; the store's own answers are not.
+    if (record->session == 0 || record->session != LocalStoreHandle())
+        GetQuoteRoutes().StoreAnswer(record->data, answer.length);
+    if ((record->data[1]) == kLoginGroup) {
+        if (!InitHandler()) return 0;
+        InitHandler()(answer, *record);
+        return 1;
+    }
+    // A view may close its frame while it is told: walk a copy and skip the gone.
+    const std::vector<CQXChildFrame*> frames = CQXChildFrame::AllPageFrames();
+    for (CQXChildFrame* frame : frames) {
+        const auto& live = CQXChildFrame::AllPageFrames();
+        if (std::find(live.begin(), live.end(), frame) == live.end()) continue;
+        frame->DistributeAnswer(answer);
+    }
+    shell::BroadcastToOpenDialogs(shell::SuiteMessageId(shell::SuiteMessage::kCommData), 0,
+                                  ui::PackPtr(record));
+    return 1;
+}

@@ -1,0 +1,189 @@
+#include "frame/child_frame.h"
+
+#include <algorithm>
+
+#include "common/comm_manager.h"
+#include "frame/answer_router.h"
+#include "frame/quote_sender.h"
+#include "frame/refresh_chain.h"
+#include "shell/main_frame.h"
+#include "shell/messages.h"
+#include "shell/process_values.h"
+#include "ui/message_map.h"
+
+namespace {
+
+std::vector<CQXChildFrame*>& FrameList() {
+    static std::vector<CQXChildFrame*> frames;
+    return frames;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQXChildFrame, ui::MDIChildWnd)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
+END_MESSAGE_MAP()
+
+CQXChildFrame::CQXChildFrame() {
+    FrameList().push_back(this);
+    shell::RecordConstructedPageFrame(this);
+}
+
+CQXChildFrame::~CQXChildFrame() {
+    ForgetRefreshFrame(this);
+    shell::ForgetConstructedPageFrame(this);
+    auto& frames = FrameList();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+}
+
+const std::vector<CQXChildFrame*>& CQXChildFrame::AllPageFrames() { return FrameList(); }
+
+// ---- views
+
+void CQXChildFrame::AddPageView(PageView* view) {
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end())
+        views_.push_back(view);
+}
+
+void CQXChildFrame::RemovePageView(PageView* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+    if (activeView_ == view) activeView_ = nullptr;
+    if (focusView_ == view) focusView_ = nullptr;
+    if (recordedView_ == view) recordedView_ = nullptr;
+}
+
+void CQXChildFrame::RecordPageView(PageView* view, bool dropPrevious) {
+    if (dropPrevious && recordedView_ && recordedView_ != view) RemovePageView(recordedView_);
+    AddPageView(view);
+    recordedView_ = view;
+}
+
+void CQXChildFrame::SetActivePageView(PageView* view) {
+    // Only a view of this page can be its active one.
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
+    activeView_ = view;
+}
+
+PageView* CQXChildFrame::GetActivePageView() const {
+    if (activeView_ && activeView_->IsUsable()) return activeView_;
+    if (focusView_) return focusView_;
+    return views_.empty() ? nullptr : views_.front();
+}
+
+PageView* CQXChildFrame::GetFocusView() const { return focusView_; }
+
+void CQXChildFrame::SetFocusView(PageView* view) {
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
+    focusView_ = view;
+}
+
+bool CQXChildFrame::CanClosePage() const { return closing_ || FrameList().size() > 1; }
+
+// ---- host bodies
+
+int CQXChildFrame::CollectViewRequests(std::vector<StockUserInfo*>* instruments, int kind,
+                                       std::vector<RequestPacket>* packets,
+                                       std::vector<int16_t>* lengths) {
+    int added = 0;
+    // A view may add or drop views of the page while it builds its request: walk a copy.
+    const std::vector<PageView*> views = views_;
+    for (PageView* view : views) {
+        StockUserInfo* instrument = nullptr;
+        int16_t length = 0;
+        RequestPacket packet =
+            view->MakeRequestPacket(&instrument, kind, &length, instruments, packets, lengths);
+        if (packet && length > 0 && packets && lengths) {
+            packets->push_back(std::move(packet));
+            lengths->push_back(length);
+            ++added;
+        }
+        if (instrument && instruments) instruments->push_back(instrument);
+    }
+    return added;
+}
+
+int CQXChildFrame::BroadcastViewRequests(std::vector<StockUserInfo*>* instruments, int kind,
+                                         std::vector<RequestPacket>* packets,
+                                         std::vector<int16_t>* lengths) {
+    const std::vector<CQXChildFrame*> frames = FrameList();
+    for (CQXChildFrame* frame : frames)
+        frame->CollectViewRequests(instruments, kind, packets, lengths);
+    return instruments ? int(instruments->size()) : 0;
+}
+
+CQXView* CQXChildFrame::GetActivePage() const {
+    PageView* view = GetActivePageView();
+    return view ? view->GetChartView() : nullptr;
+}
+
+int CQXChildFrame::AnswerFromStore(int) {
+    RefreshPage();
+    return 1;
+}
+
+void CQXChildFrame::RefreshPage() {
+    if (!shell::IsRequestSendingEnabled()) return;
+    if (pageKind_ == kSplitPageKind) {
+        const std::vector<PageView*> views = views_;
+        for (PageView* view : views) view->RequestPageData();
+        return;
+    }
+    if (PageView* view = GetActivePageView()) view->RequestPageData();
+}
+
+ui::HWND CQXChildFrame::GetFrameHwnd() const { return GetSafeHwnd(); }
+
+void* CQXChildFrame::GetFrameWnd() const {
+    return static_cast<ui::FrameWnd*>(const_cast<CQXChildFrame*>(this));
+}
+
+int CQXChildFrame::SendQuotePacket(const uint8_t* data, int length, uint32_t flags,
+                                   int serverKind) {
+    return ::SendQuotePacket(data, length, flags, serverKind);
+}
+
+// ---- answers
+
+void CQXChildFrame::DistributeAnswer(const CommData& answer) {
+    const std::vector<PageView*> views = views_;
+    for (PageView* view : views) {
+        if (std::find(views_.begin(), views_.end(), view) == views_.end()) continue;
+        view->OnAnswer(answer);
+    }
+}
+
+int CQXChildFrame::OnCommEvent(uintptr_t, intptr_t data) {
+    return RouteReceivedRecord(ui::UnpackPtr<const CommNotifyData>(data));
+}
+
+ui::LRESULT CQXChildFrame::OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return GetCommDataManager().OnCommNotify(this, wParam, lParam);
+}
+
+ui::LRESULT CQXChildFrame::OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM) {
+    // wParam 0 asks for the host of the active page.
+    if (wParam != 0) return 0;
+    return ui::PackPtr(static_cast<CQXBaseMainFrame*>(this));
+}
+
+void CQXChildFrame::OnClose() {
+    closing_ = true;
+    ui::MDIChildWnd::OnClose();
+}
+
+void CQXChildFrame::OnTimer(std::uintptr_t id) {
+    if (id == kRefreshTimerId) {
+        OnRefreshTimer(this);
+        return;
+    }
+    ui::MDIChildWnd::OnTimer(id);
+}
+
+void CQXChildFrame::OnDestroy() {
+    ForgetRefreshFrame(this);
+    if (shell::CMainFrame* main = shell::GetMainFrame()) main->RemovePage(this);
+    ui::MDIChildWnd::OnDestroy();
+}

@@ -1,0 +1,21 @@
+#include "frame/login_answer.h"
+
+#include "common/comm_manager.h"
+#include "frame/refresh_chain.h"
+#include "shell/process_values.h"
+
+bool OnLoginAnswer(const CommNotifyData& record) {
+    if (record.size < 24 || record.pointer == nullptr || record.length < kLoginFlagsOffset + 2)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(record.pointer);
+    const uint16_t flags = uint16_t(bytes[kLoginFlagsOffset] | (bytes[kLoginFlagsOffset + 1] << 8));
+    int type = ServerTypeOfCode(record.serverKind);
+    if (type == 0 && record.serverKind >= kServerQuote && record.serverKind <= 8)
+        type = record.serverKind;
+    SetServerFlagsStatus(type, flags);
+    if (type == kServerQuote) {
+        shell::SetServerFlagsWord(flags);
+        StartRefreshChain();
+    }
+    return true;
+}

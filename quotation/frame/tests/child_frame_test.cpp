@@ -1,0 +1,192 @@
+#include "frame/child_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "chart/chart_object.h"
+#include "frame/answer_check.h"
+#include "frame/answer_router.h"
+#include "frame/quote_sender.h"
+#include "frame_fixture.h"
+#include "page_frame_fixture.h"
+#include "shell/messages.h"
+#include "shell/process_values.h"
+
+using frametest::FakeView;
+using frametest::Packet;
+using frametest::PageFrameWindow;
+
+namespace {
+
+CommNotifyData Received(const std::vector<uint8_t>& bytes, int32_t status = kProgressComplete) {
+    CommNotifyData record;
+    record.size = 36;
+    record.session = 0x5EED;  // no keeper holds it: the local store's records look so
+    record.kind = kNotifyReceived;
+    record.status = status;
+    record.total = uint32_t(bytes.size());
+    record.done = record.total;
+    record.data = bytes.data();
+    return record;
+}
+
+TEST(PageFrame, CollectsTheRequestsOfEveryViewOfItsPage) {
+    CQXChildFrame frame;
+    FakeView a(1), b(2);
+    frame.AddPageView(&a);
+    frame.AddPageView(&b);
+    frame.AddPageView(&a);  // listed once
+
+    std::vector<StockUserInfo*> instruments;
+    std::vector<RequestPacket> packets;
+    std::vector<int16_t> lengths;
+    EXPECT_EQ(frame.CollectViewRequests(&instruments, 3, &packets, &lengths), 2);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0][0], 1);
+    EXPECT_EQ(packets[1][0], 2);
+    EXPECT_EQ(lengths, (std::vector<int16_t>{28, 28}));
+    EXPECT_EQ(instruments, (std::vector<StockUserInfo*>{a.Instrument(), b.Instrument()}));
+    EXPECT_EQ(a.kindAsked, 3);
+
+    // Kind -1 without arrays: instruments only, the packets freed.
+    instruments.clear();
+    EXPECT_EQ(frame.CollectViewRequests(&instruments, -1, nullptr, nullptr), 0);
+    EXPECT_EQ(instruments.size(), 2u);
+}
+
+TEST(PageFrame, BroadcastGathersAllPageFrames) {
+    CQXChildFrame first, second;
+    FakeView a(1), b(2), c(3);
+    first.AddPageView(&a);
+    second.AddPageView(&b);
+    second.AddPageView(&c);
+    std::vector<StockUserInfo*> instruments;
+    EXPECT_EQ(first.BroadcastViewRequests(&instruments, -1, nullptr, nullptr), 3);
+    EXPECT_EQ(first.CanClosePage(), true);
+}
+
+TEST(PageFrame, RefreshAsksTheActiveViewOrEveryUnitOfASplitPage) {
+    CQXChildFrame frame;
+    FakeView a(1), b(2);
+    frame.AddPageView(&a);
+    frame.AddPageView(&b);
+    EXPECT_FALSE(frame.CanClosePage());  // the only page
+
+    frame.RefreshPage();  // no active view: the first
+    EXPECT_EQ(a.refreshed, 1);
+    frame.SetActivePageView(&b);
+    frame.RefreshPage();
+    EXPECT_EQ(b.refreshed, 1);
+    b.usable = false;
+    frame.SetFocusView(&a);
+    EXPECT_EQ(frame.GetActivePageView(), &a);
+
+    frame.SetPageKind(kSplitPageKind);
+    frame.AnswerFromStore(0);
+    EXPECT_EQ(a.refreshed, 2);
+    EXPECT_EQ(b.refreshed, 2);
+
+    shell::EnableRequestSending(false);
+    frame.RefreshPage();
+    shell::EnableRequestSending(true);
+    EXPECT_EQ(a.refreshed, 2);
+
+    frame.RemovePageView(&a);
+    EXPECT_EQ(frame.GetFocusView(), nullptr);
+    FakeView stranger(9);
+    frame.SetActivePageView(&stranger);  // not of this page: ignored
+    EXPECT_EQ(frame.GetActivePageView(), &b);
+}
+
+TEST(AnswerRoute, CheckedAnswersReachEveryPageFrameBadOnesNone) {
+    CQXChildFrame first, second;
+    FakeView a(1), b(2);
+    first.AddPageView(&a);
+    second.AddPageView(&b);
+    CQXBase requester;
+
+    auto answer = Packet(0x0402, 40, requester.GetRequesterKey());
+    auto push = Packet(0x0A01, 40);
+    auto orphan = Packet(0x0402, 40, requester.GetRequesterKey() + 1000);
+    auto cut = Packet(0x0601, 30, 0, 9);
+    auto odd = Packet(0x4401, 30);
+    for (const auto* p : {&answer, &push, &orphan, &cut, &odd}) {
+        CommNotifyData record = Received(*p);
+        RouteReceivedRecord(&record);
+    }
+    // A progress record carries no answer.
+    CommNotifyData part = Received(answer, kProgressPart);
+    EXPECT_EQ(RouteReceivedRecord(&part), 0);
+    EXPECT_EQ(a.answers, (std::vector<uint16_t>{0x0402, 0x0A01}));
+    EXPECT_EQ(b.answers, a.answers);
+}
+
+// Keeps the answers handed to the local store.
+class StoringRoutes : public QuoteRoutes {
+  public:
+    explicit StoringRoutes(std::vector<uint16_t>* out) : stored(out) {}
+    std::vector<uint16_t>* stored;
+    int SendToServer(int, const uint8_t*, int, bool) override { return 0; }
+    bool AnyServerConnected() override { return true; }
+    bool LocalStoreOpen() override { return true; }
+    int SendToLocalStore(const uint8_t*, int, int) override { return 0; }
+    void StoreAnswer(const uint8_t* data, int) override {
+        stored->push_back(uint16_t(data[0] | (data[1] << 8)));
+    }
+};
+
+TEST(AnswerRoute, ServerAnswersAreKeptByTheLocalStoreItsOwnAreNot) {
+    std::vector<uint16_t> stored;
+    SetQuoteRoutes(std::make_unique<StoringRoutes>(&stored));
+    // The fake routes stand for the store; only the link's handle is read here.
+    SetLocalStoreLink(reinterpret_cast<CQXDiskCommunication*>(&stored), 0x1D15C);
+    auto push = Packet(0x0A01, 40);
+    auto cut = Packet(0x0601, 30, 0, 9);
+    CommNotifyData fromServer = Received(push);
+    CommNotifyData bad = Received(cut);
+    CommNotifyData fromStore = Received(push);
+    fromStore.session = 0x1D15C;
+    for (const CommNotifyData* r : {&fromServer, &bad, &fromStore}) RouteReceivedRecord(r);
+    SetLocalStoreLink(nullptr, 0);
+    SetQuoteRoutes(nullptr);
+    EXPECT_EQ(stored, (std::vector<uint16_t>{0x0A01}));
+}
+
+TEST(AnswerRoute, LoginGroupGoesToTheServiceStart) {
+    CQXChildFrame frame;
+    FakeView a(1);
+    frame.AddPageView(&a);
+    std::vector<uint16_t> init;
+    SetInitAnswerHandler([&](const CommData& d, const CommNotifyData&) {
+        init.push_back(uint16_t(d.data[0] | (d.data[1] << 8)));
+    });
+    auto login = Packet(0x0101, 40, 0, 1);
+    CommNotifyData record = Received(login);
+    EXPECT_EQ(RouteReceivedRecord(&record), 1);
+    SetInitAnswerHandler(nullptr);
+    EXPECT_EQ(RouteReceivedRecord(&record), 0);
+    EXPECT_EQ(init, (std::vector<uint16_t>{0x0101}));
+    EXPECT_TRUE(a.answers.empty());
+}
+
+TEST_F(PageFrameWindow, MainWindowNamesThePageFramesHost) {
+    EXPECT_EQ(Send(shell::SuiteMessage::kGetTavMain, 0, 0),
+              ui::PackPtr(static_cast<CQXBaseMainFrame*>(page_.get())));
+    EXPECT_EQ(page_->GetFrameHwnd(), page_->GetSafeHwnd());
+    EXPECT_EQ(GetBaseMainFrame(nullptr), page_.get());
+}
+
+TEST_F(PageFrameWindow, CommDataRecordsReachThePageViews) {
+    FakeView view(1);
+    page_->AddPageView(&view);
+    auto push = Packet(0x0A01, 40);
+    auto cut = Packet(0x0601, 21, 0, 1);
+    for (const auto* p : {&push, &cut}) {
+        CommNotifyData record = Received(*p);
+        Send(shell::SuiteMessage::kCommData, 0, ui::PackPtr(&record));
+    }
+    EXPECT_EQ(view.answers, (std::vector<uint16_t>{0x0A01}));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Page views that record what the page frame asks of them, and answer packets built by hand.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/page_view.h"
+
+namespace frametest {
+
+inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A packet of `length` bytes: type, requester key, count at 16.
+inline std::vector<uint8_t> Packet(uint16_t type, size_t length, uint32_t key = 0,
+                                   uint16_t count = 0) {
+    std::vector<uint8_t> b(length);
+    if (length >= 2) Put16(b, 0, type);
+    if (length >= 8) Put32(b, 4, key);
+    if (length >= 18) Put16(b, 16, count);
+    return b;
+}
+
+class FakeView : public PageView {
+  public:
+    explicit FakeView(int tag) : tag_(tag) {}
+    int refreshed = 0;
+    std::vector<uint16_t> answers;  // types of the answers received
+    bool usable = true;
+    int kindAsked = 0;
+
+    StockUserInfo* Instrument() { return reinterpret_cast<StockUserInfo*>(&tag_); }
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
+                                    std::vector<StockUserInfo*>*, std::vector<RequestPacket>*,
+                                    std::vector<int16_t>*) override {
+        kindAsked = kind;
+        *instrument = Instrument();
+        *length = 28;
+        RequestPacket packet(new uint8_t[28]());
+        packet[0] = uint8_t(tag_);
+        return packet;
+    }
+    void RequestPageData() override { ++refreshed; }
+    void OnAnswer(const CommData& answer) override {
+        answers.push_back(uint16_t(answer.data[0] | (answer.data[1] << 8)));
+    }
+    bool IsUsable() const override { return usable; }
+
+  private:
+    int tag_;
+};
+
+}  // namespace frametest
