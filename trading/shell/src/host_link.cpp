@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "trading/shell/message_params.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 
@@ -29,7 +28,7 @@ bool NotifyHost(ui::HWND host, ui::HWND self, HostCode code) {
     record.lpData = text;
     ui::LRESULT answer = 0;
     return ui::SendMessageTimeout(host, ui::WM_COPYDATA, static_cast<ui::WPARAM>(self),
-                                  PtrParam(&record), ui::SMTO_NORMAL, 5000, &answer);
+                                  ui::PackPtr(&record), ui::SMTO_NORMAL, 5000, &answer);
 }
 
 bool TakeInstrumentCode(ui::HWND host, ui::HWND sender, const ui::COPYDATASTRUCT& record,

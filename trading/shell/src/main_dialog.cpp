@@ -12,7 +12,6 @@
 #include "trading/shell/app_settings.h"
 #include "trading/shell/login_dialog.h"
 #include "trading/shell/menu_items.h"
-#include "trading/shell/message_params.h"
 #include "trading/shell/options_dialog.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
@@ -487,7 +486,7 @@ void CMainDlg::Quit(bool relogin) {
 }
 
 ui::LRESULT CMainDlg::OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
-    const auto* record = ParamPtr<const ui::COPYDATASTRUCT>(lParam);
+    const auto* record = ui::UnpackPtr<const ui::COPYDATASTRUCT>(lParam);
     std::string code;
     if (!record || !TakeInstrumentCode(host_, static_cast<ui::HWND>(wParam), *record, &code))
         return 0;
@@ -508,7 +507,7 @@ ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM, ui::LPARAM) {
 }
 
 ui::LRESULT CMainDlg::OnSound(ui::WPARAM wParam, ui::LPARAM) {
-    const auto* text = ParamPtr<const std::string>(wParam);
+    const auto* text = ui::UnpackPtr<const std::string>(wParam);
     if (!text) return 1;
     if (*text == "s") {
         ui::Beep(1000, 500);
@@ -548,13 +547,13 @@ ui::LRESULT CMainDlg::OnTradeTip(ui::WPARAM wParam, ui::LPARAM) {
 }
 
 ui::LRESULT CMainDlg::OnMoreLogin(ui::WPARAM wParam, ui::LPARAM) {
-    if (const auto* text = ParamPtr<const std::string>(wParam))
+    if (const auto* text = ui::UnpackPtr<const std::string>(wParam))
         ui::MessageBox(m_hWnd, *text, "提示", ui::MB_OK);
     return 1;
 }
 
 ui::LRESULT CMainDlg::OnForcedLogout(ui::WPARAM wParam, ui::LPARAM) {
-    if (const auto* hint = ParamPtr<const std::string>(wParam)) {
+    if (const auto* hint = ui::UnpackPtr<const std::string>(wParam)) {
         ui::MessageBox(m_hWnd, *hint, "", ui::MB_OK);
         EndDialog(ui::IDOK);
     }

@@ -2,7 +2,6 @@
 #include <ctime>
 
 #include "trading/shell/base_dialog.h"
-#include "trading/shell/message_params.h"
 #include "ui/message_queue.h"
 
 namespace trading::shell {
@@ -101,7 +100,7 @@ void CRMBEdit::OnChar(ui::UINT ch, ui::UINT, ui::UINT) {
     Default();
     const std::string words = AmountInWords(GetWindowText());
     ui::SendMessage(notify_ ? notify_ : ui::GetParent(m_hWnd), kAmountInWordsMessage,
-                    static_cast<ui::WPARAM>(PtrParam(&words)), 0);
+                    ui::PackPtr<ui::WPARAM>(&words), 0);
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "trading/notices.h"
 #include "trading/reference_data.h"
 #include "trading/shell/app_settings.h"
-#include "trading/shell/message_params.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
 #include "trading/trade_messages.h"
@@ -214,7 +213,7 @@ void CHJStatusBar::OnServerChosen() {
 ui::LRESULT CHJStatusBar::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (message) {
         case kMsgSysState: {
-            const auto* info = ParamPtr<const SysStateInfo>(wParam);
+            const auto* info = ui::UnpackPtr<const SysStateInfo>(wParam);
             if (!info) return 1;
             bool relayout = false;
             if (StatusPane* p = FindPane("SysState"))

@@ -5,7 +5,6 @@
 
 #include "trading/risk_tips.h"
 #include "trading/shell/base_dialog.h"
-#include "trading/shell/message_params.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/trading_utilities.h"
 #include "trading/trade_messages.h"
@@ -178,7 +177,7 @@ void CDlgWindVane::PostNcDestroy() { delete this; }
 ui::LRESULT CDlgWindVane::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (message) {
         case kMsgWindVane:
-            if (const auto* r = ParamPtr<const WindVaneData>(wParam)) OnWindVane(*r);
+            if (const auto* r = ui::UnpackPtr<const WindVaneData>(wParam)) OnWindVane(*r);
             return 0;
         case ui::WM_DESTROY:
             if (registered_) {
@@ -254,7 +253,7 @@ void CDlgWindVaneDetails::ShowRecord(const WindVaneData& r) {
 
 ui::LRESULT CDlgWindVaneDetails::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
     if (message == kMsgWindVane) {
-        if (const auto* r = ParamPtr<const WindVaneData>(wParam); r && r->prod_code == code_)
+        if (const auto* r = ui::UnpackPtr<const WindVaneData>(wParam); r && r->prod_code == code_)
             ShowRecord(*r);
         return 0;
     }

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "trading/shell/message_params.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -58,7 +57,7 @@ class HostProbe : public ui::Window {
     std::vector<std::uintptr_t> tags;
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == ui::WM_COPYDATA) {
-            const auto* r = ParamPtr<const ui::COPYDATASTRUCT>(l);
+            const auto* r = ui::UnpackPtr<const ui::COPYDATASTRUCT>(l);
             texts.emplace_back(static_cast<const char*>(r->lpData), r->cbData);
             tags.push_back(r->dwData);
             return 1;

@@ -11,7 +11,6 @@
 
 #include "shell_test_support.h"
 #include "trading/shell/host_link.h"
-#include "trading/shell/message_params.h"
 #include "ui/copydata.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
@@ -90,7 +89,7 @@ class HostWindow : public ui::Window {
     std::vector<std::string> codes;
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == ui::WM_COPYDATA) {
-            const auto* r = trading::shell::ParamPtr<const ui::COPYDATASTRUCT>(l);
+            const auto* r = ui::UnpackPtr<const ui::COPYDATASTRUCT>(l);
             if (r->dwData != trading::shell::kHostCodeTag) return 0;
             std::lock_guard<std::mutex> lock(mutex);
             const std::string text(static_cast<const char*>(r->lpData), r->cbData);

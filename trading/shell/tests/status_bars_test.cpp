@@ -4,7 +4,6 @@
 
 #include "shell_ui_fixture.h"
 #include "trading/notices.h"
-#include "trading/shell/message_params.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/status_bars.h"
 #include "trading/trade_messages.h"
@@ -80,13 +79,13 @@ TEST_F(StatusBarTest, PanesComeFromTheSessionAndFollowItsNotices) {
     trading::SysStateInfo info;
     info.exch_date = "20261226";
     info.m_sys_stat = "9";
-    EXPECT_EQ(bar->SendMessage(trading::kMsgSysState, PtrParam(&info)), 1);
+    EXPECT_EQ(bar->SendMessage(trading::kMsgSysState, ui::PackPtr(&info)), 1);
     EXPECT_EQ(bar->FindPane("SysState")->text, "系统状态：系统已进入日终清算处理阶段");
     EXPECT_EQ(bar->FindPane("TradeDate")->text, "交易日期：2026-12-26");
     EXPECT_GT(bar->FindPane("SysState")->width, before);
     const int wide = bar->FindPane("SysState")->width;
     info.m_sys_stat = "2";
-    bar->SendMessage(trading::kMsgSysState, PtrParam(&info));
+    bar->SendMessage(trading::kMsgSysState, ui::PackPtr(&info));
     EXPECT_EQ(bar->FindPane("SysState")->width, wide);
 
     bar->SendMessage(trading::kMsgPushConnState, 2);

@@ -3,7 +3,6 @@
 
 #include "shell_ui_fixture.h"
 #include "trading/risk_tips.h"
-#include "trading/shell/message_params.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/wind_vane.h"
 #include "trading/trade_messages.h"
@@ -40,7 +39,7 @@ class WindVaneTest : public shelltest::ShellUiTest {
     void Push(const trading::WindVaneData& r) {
         trading::CWindVaneMgr::Instance().Update(r);
         shelltest::SendToKind(trading::wndkind::kWindVane, trading::kMsgWindVane,
-                              ui::WPARAM(PtrParam(&r)), 0);
+                              ui::PackPtr<ui::WPARAM>(&r), 0);
         Pump();
     }
 };
