@@ -183,7 +183,7 @@ void CGuiGridCtrl::RemeasureRows() {
     wp.cx = r.Width();
     wp.cy = r.Height();
     wp.flags = ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE | ui::SWP_NOOWNERZORDER;
-    SendMessage(ui::WM_WINDOWPOSCHANGED, 0, ui::LPARAM(reinterpret_cast<std::intptr_t>(&wp)));
+    SendMessage(ui::WM_WINDOWPOSCHANGED, 0, ui::PackPtr(&wp));
 }
 
 ui::COLORREF CGuiGridCtrl::RowColour(int row, bool selected, bool focused,
