@@ -94,9 +94,7 @@ CTradeForm_R1Dlg::CTradeForm_R1Dlg(ui::Window* parent) {
 }
 
 bool CTradeForm_R1Dlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CTradeForm_R1Dlg::Template() const {

@@ -130,9 +130,7 @@ CHJHYGGCHXDlg::CHJHYGGCHXDlg(ui::Window* parent) {
 }
 
 bool CHJHYGGCHXDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CHJHYGGCHXDlg::Template() const {
@@ -228,19 +226,23 @@ ui::LRESULT CHJHYGGCHXDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::L
 
 // ---- unread ---------------------------------------------------------------------------------
 
-CHJUnReadBulletins::CHJUnReadBulletins(ui::Window* parent) {
-    m_pParentWnd = parent;
+namespace {
+ui::DialogTemplate UnreadTemplate() {
     ui::DialogTemplate t = shell::ShellTemplate(145, "未读公告", ui::kDialogStyle | ui::DS_CENTER,
                                                 236, 160);
     t.items = {GridItem(1045, 5, 5, 226, 128), ui::DefPushButton("查看", 1089, 120, 140, 50, 15),
                ui::PushButton("关闭", ui::IDCANCEL, 180, 140, 50, 15)};
-    InitModalIndirect(t, parent);
+    return t;
+}
+}  // namespace
+
+CHJUnReadBulletins::CHJUnReadBulletins(ui::Window* parent) {
+    m_pParentWnd = parent;
+    InitModalIndirect(UnreadTemplate(), parent);
 }
 
 bool CHJUnReadBulletins::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = *GetTemplate();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, UnreadTemplate(), parent);
 }
 
 bool CHJUnReadBulletins::OnInitDialog() {
@@ -442,35 +444,29 @@ void CHJMessageDlg::OnTimer(std::uintptr_t id) {
 void CHJMessageDlg::OnNoticeView() {
     if (kind_ == "RJDAffirm") {
         if (owner && owner->m_hWnd) owner->PostMessage(1084, 0, 0);
-    } else if (kind_ == "Bourse") {
-        Req8030BourseBulletin request;
-        request.oper_flag = 1;
-        request.seq_no = id_;
-        RspAlmResult reply;
-        CTraderCpMgr& mgr = shell::SessionManager();
-        if (SendRequest(mgr, reply, request, "8030") != 0) {
-            Box(m_hWnd, kNoConnectionText);
-            return;
-        }
-        // The exchange's bulletin shows as a member bulletin does.
-        if (mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true) && reply.alm_result.size() > 0) {
-            const ArrayListMsg row = reply.alm_result.GetValue(0);
-            ShowBulletinDetail(this, row.GetStringEx(1), row.GetStringEx(3), row.GetStringEx(2),
-                               true);
-        }
     } else if (kind_ == "Risk") {
         CHJRiskNotifyDlg dlg(this);
         dlg.SetNotice(risk_);
         dlg.DoModal();
     } else {
-        Req8031Bulletin request;
-        request.oper_flag = 1;
-        request.bulletin_id = id_;
+        // The exchange's bulletin shows as a member bulletin does.
         RspAlmResult reply;
         CTraderCpMgr& mgr = shell::SessionManager();
-        if (SendRequest(mgr, reply, request, "8031") != 0) {
+        int sent;
+        if (kind_ == "Bourse") {
+            Req8030BourseBulletin request;
+            request.oper_flag = 1;
+            request.seq_no = id_;
+            sent = SendRequest(mgr, reply, request, "8030");
+        } else {
+            Req8031Bulletin request;
+            request.oper_flag = 1;
+            request.bulletin_id = id_;
+            sent = SendRequest(mgr, reply, request, "8031");
+        }
+        if (sent != 0) {
             Box(m_hWnd, kNoConnectionText);
-            return;
+            return;  // the popup stays where it is
         }
         if (mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true) && reply.alm_result.size() > 0) {
             const ArrayListMsg row = reply.alm_result.GetValue(0);

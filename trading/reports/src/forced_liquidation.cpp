@@ -55,9 +55,7 @@ CTradeForm_R17Dlg::CTradeForm_R17Dlg(ui::Window* parent) {
 }
 
 bool CTradeForm_R17Dlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CTradeForm_R17Dlg::Template() const {

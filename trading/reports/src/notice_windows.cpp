@@ -37,9 +37,7 @@ CHJProdStateDlg::CHJProdStateDlg(ui::Window* parent) {
 }
 
 bool CHJProdStateDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CHJProdStateDlg::Template() const {
@@ -98,9 +96,7 @@ CHJRiskNotifyDlg::CHJRiskNotifyDlg(ui::Window* parent) {
 }
 
 bool CHJRiskNotifyDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CHJRiskNotifyDlg::Template() const {
@@ -139,9 +135,7 @@ CHJYQSHCHJSHHQDlg::CHJYQSHCHJSHHQDlg(ui::Window* parent) {
 }
 
 bool CHJYQSHCHJSHHQDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CHJYQSHCHJSHHQDlg::Template() const {

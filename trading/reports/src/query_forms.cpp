@@ -128,9 +128,7 @@ CQueryFormDlg::CQueryFormDlg(const QueryFormSpec& spec, ui::Window* parent) : sp
 CQueryFormDlg::~CQueryFormDlg() = default;
 
 bool CQueryFormDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CQueryFormDlg::Template() const {

@@ -40,6 +40,11 @@ int ComparePickers(const ui::DateTimeCtrl& a, const ui::DateTimeCtrl& b) {
     return key(x) < key(y) ? -1 : (key(y) < key(x) ? 1 : 0);
 }
 
+bool CreateModelessFrom(ui::Dialog& dialog, ui::DialogTemplate t, ui::Window* parent) {
+    t.style &= ~ui::DS_MODALFRAME;
+    return dialog.CreateIndirect(t, parent);
+}
+
 int Box(ui::HWND owner, const std::string& text, ui::UINT type, const std::string& caption) {
     return ui::MessageBox(owner, text, caption, type);
 }

@@ -369,9 +369,7 @@ ui::DialogTemplate CTradeForm_R15Dlg::Template() const {
 
 bool CTradeForm_R15Dlg::CreateModeless(ui::Window* parent) {
     modeless_ = true;
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 bool CTradeForm_R15Dlg::OnInitDialog() {
@@ -446,9 +444,7 @@ ui::DialogTemplate CTradeForm_R16Dlg::Template() const {
 }
 
 bool CTradeForm_R16Dlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 bool CTradeForm_R16Dlg::OnInitDialog() {

@@ -149,9 +149,7 @@ CHJTakeGoodDlg::CHJTakeGoodDlg(ui::Window* parent) {
 }
 
 bool CHJTakeGoodDlg::CreateModeless(ui::Window* parent) {
-    ui::DialogTemplate t = Template();
-    t.style &= ~ui::DS_MODALFRAME;
-    return CreateIndirect(t, parent);
+    return CreateModelessFrom(*this, Template(), parent);
 }
 
 ui::DialogTemplate CHJTakeGoodDlg::Template() const {
@@ -261,28 +259,42 @@ bool CHJTakeGoodDlg::OnInitDialog() {
     return true;
 }
 
-bool CHJTakeGoodDlg::LoadStores() {
+namespace {
+
+// A table cached under `key` of ServerData.ini, else downloaded and cached; false (the boxes
+// shown) when the cache does not parse or the download fails.
+template <class Rsp, class Req>
+bool LoadCachedTable(ui::HWND owner, const char* key, const char* parseError, const char* code,
+                     HashtableMsg Rsp::*table, HashtableMsg* out) {
     const std::string ini = ServerDataIni();
     // The cached table is read whole, however long it grew.
-    const std::string cached = base::ProfileFile(ini).GetString("Info", "store_code");
-    HashtableMsg table;
+    const std::string cached = base::ProfileFile(ini).GetString("Info", key);
     if (!cached.empty()) {
-        if (table.Parse(cached) != 0) {
-            Box(m_hWnd, "解析配置文件中仓库信息错误！");
-            return false;
-        }
-    } else {
-        Req1006Store request;
-        Rsp1006Store reply;
-        CTraderCpMgr& mgr = shell::SessionManager();
-        if (SendRequest(mgr, reply, request, "1006") != 0) {
-            Box(m_hWnd, kNoConnectionText);
-            return false;
-        }
-        if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return false;
-        table = reply.htm_stor_info;
-        base::ProfileFile(ini).WriteString("Info", "store_code", table.ToString());
+        if (out->Parse(cached) == 0) return true;
+        Box(owner, parseError);
+        return false;
     }
+    Req request;
+    Rsp reply;
+    CTraderCpMgr& mgr = shell::SessionManager();
+    if (SendRequest(mgr, reply, request, code) != 0) {
+        Box(owner, kNoConnectionText);
+        return false;
+    }
+    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return false;
+    *out = reply.*table;
+    base::ProfileFile(ini).WriteString("Info", key, out->ToString());
+    return true;
+}
+
+}  // namespace
+
+bool CHJTakeGoodDlg::LoadStores() {
+    HashtableMsg table;
+    if (!LoadCachedTable<Rsp1006Store, Req1006Store>(m_hWnd, "store_code",
+                                                     "解析配置文件中仓库信息错误！", "1006",
+                                                     &Rsp1006Store::htm_stor_info, &table))
+        return false;
     for (size_t r = 0; r < table.size(); ++r) {
         DeliveryStore s;
         s.stor_id = table.GetString(r, "stor_id");
@@ -301,26 +313,11 @@ bool CHJTakeGoodDlg::LoadStores() {
 }
 
 bool CHJTakeGoodDlg::LoadCities() {
-    const std::string ini = ServerDataIni();
-    const std::string cached = base::ProfileFile(ini).GetString("Info", "city_code");
     HashtableMsg table;
-    if (!cached.empty()) {
-        if (table.Parse(cached) != 0) {
-            Box(m_hWnd, "解析配置文件中城市信息错误！");
-            return false;
-        }
-    } else {
-        Req1007City request;
-        Rsp1007City reply;
-        CTraderCpMgr& mgr = shell::SessionManager();
-        if (SendRequest(mgr, reply, request, "1007") != 0) {
-            Box(m_hWnd, kNoConnectionText);
-            return false;
-        }
-        if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return false;
-        table = reply.htm_code_list;
-        base::ProfileFile(ini).WriteString("Info", "city_code", table.ToString());
-    }
+    if (!LoadCachedTable<Rsp1007City, Req1007City>(m_hWnd, "city_code",
+                                                   "解析配置文件中城市信息错误！", "1007",
+                                                   &Rsp1007City::htm_code_list, &table))
+        return false;
     for (size_t r = 0; r < table.size(); ++r) {
         DeliveryCity c{table.GetString(r, "city_code"), table.GetString(r, "city_name"),
                        table.GetString(r, "all_stor_id"), table.GetString(r, "stor_id_default")};

@@ -7,6 +7,7 @@
 
 #include "ui/commctrl.h"
 #include "ui/ctl_datetime.h"
+#include "ui/dialog.h"
 #include "ui/types.h"
 
 namespace trading::reports {
@@ -17,6 +18,9 @@ std::string DateCtrlToText(const ui::DateTimeCtrl& picker);
 bool SetPickerDate(ui::DateTimeCtrl& picker, const std::string& date);
 // The pickers' full values compared: negative, 0 or positive.
 int ComparePickers(const ui::DateTimeCtrl& a, const ui::DateTimeCtrl& b);
+
+// Creates a dialog of a modal template as a modeless window (the windows' tests, embedding).
+bool CreateModelessFrom(ui::Dialog& dialog, ui::DialogTemplate t, ui::Window* parent);
 
 // A box with an OK button (or the given buttons) owned by `owner`; the pressed button.
 int Box(ui::HWND owner, const std::string& text, ui::UINT type = 0,
