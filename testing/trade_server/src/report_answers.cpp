@@ -288,6 +288,66 @@ void TradeServer::AnswerReportTransactions(int queryRows, int monthTrades) {
         reply.Add("oper_flag", "1").Add("trans_ferin_url", "https://bank.example/pay?id=1");
         return reply;
     });
+    On("1006", [](const Request&) {
+        Reply reply;
+        reply.Add("oper_flag", "1")
+            .Add("htm_stor_info",
+                 TableText({Pairs({{"stor_id", "S01"}, {"stor_name", "一号库"}, {"is_take", "1"},
+                                   {"city_code", "C01,C02"}, {"addr", "测试路1号"}}),
+                            Pairs({{"stor_id", "S02"}, {"stor_name", "二号库"}, {"is_take", "0"},
+                                   {"city_code", "C02"}}),
+                            Pairs({{"stor_id", "S03"}, {"stor_name", "一号库"}, {"is_take", "1"},
+                                   {"city_code", "C01"}})}));
+        return reply;
+    });
+    On("1007", [](const Request&) {
+        Reply reply;
+        reply.Add("oper_flag", "1")
+            .Add("htm_code_list",
+                 TableText({Pairs({{"city_code", "C01"}, {"city_name", "甲市"}}),
+                            Pairs({{"city_code", "C02"}, {"city_name", "乙市"}}),
+                            Pairs({{"city_code", "C09"}, {"city_name", "无库市"}})}));
+        return reply;
+    });
+    On("5041", [](const Request&) {
+        Reply reply;
+        reply.Add("oper_flag", "1")
+            .Add("alm_take_sheet_date", ListText({{"20231230"}, {"20240102"}, {"20240105"},
+                                                  {"20240107"}, {"20240108"}}));
+        return reply;
+    });
+    On("5101", [](const Request& r) {
+        Reply reply;
+        reply.Add("oper_flag", r.Param("oper_flag"));
+        if (r.Param("oper_flag") == "1")
+            reply.Add("htm_take_sheet_detail",
+                      TableText({Pairs({{"local_sheet_no", "L0001"}, {"sheet_no", "T0001"},
+                                        {"variety_id", "Au99.99"}, {"app_amount", "1000"},
+                                        {"stor_id", "S01"}, {"stat", "1"},
+                                        {"app_date", "20240102"}, {"take_man", "张三"},
+                                        {"take_margin", "1234.567"}})}));
+        return reply;
+    });
+    On("5103", [](const Request&) {
+        std::vector<std::string> sheet(37);
+        sheet[1] = "T0001";
+        sheet[2] = "C001";
+        sheet[3] = "制单员";
+        sheet[4] = "测试客户";
+        sheet[8] = "Au99.99";
+        sheet[9] = "12345";
+        sheet[14] = "S01";
+        sheet[15] = "一号库";
+        sheet[16] = "测试路1号";
+        sheet[19] = "张三";
+        sheet[20] = "身份证";
+        sheet[21] = "110101199001011234";
+        sheet[22] = "20240102";
+        sheet[25] = "申请提货";
+        Reply reply;
+        reply.Add("oper_flag", "1").Add("alm_take_sheet_detail", ListText({sheet}));
+        return reply;
+    });
     On("9010", [](const Request&) {
         Reply reply;
         reply.Add("oper_flag", "1")

@@ -136,7 +136,7 @@ std::vector<std::string> TakeDaysInWindow(const ArrayListMsg& days, const std::s
     if (base == 0) return out;
     const std::time_t limit = base + std::time_t(windowDays) * 86400;
     for (size_t i = 0; i < days.size(); ++i) {
-        const std::string day = days.GetStringEx(i);
+        const std::string day = days.GetStringEx(i, 0);  // a text item or a row of one
         const std::time_t t = shell::DateTextToTime(day);
         if (t != 0 && t >= base && t <= limit) out.push_back(day);
     }
