@@ -287,8 +287,16 @@ void CReportDlg::OnConfirm() {
     OnCancel();  // may end this object
 }
 
+// The application's main window; without one known to the layer, the last owner of `hwnd`.
+ui::Window* ApplicationMainWindow(ui::HWND hwnd) {
+    if (ui::HWND main = ui::GetMainWindow()) return ui::Window::FromHandle(main);
+    ui::HWND top = hwnd;
+    while (ui::HWND up = ui::GetParent(top)) top = up;
+    return top == hwnd ? nullptr : ui::Window::FromHandle(top);
+}
+
 void CReportDlg::OnPrintPreview() {
-    auto* frame = new CPrintFrame(ui::Window::FromHandle(ui::GetMainWindow()));
+    auto* frame = new CPrintFrame(ApplicationMainWindow(m_hWnd));
     if (!frame->HasWindow()) {
         if (!frame->m_hWnd) delete frame;
         return;

@@ -6,6 +6,7 @@
 #include "base/profile.h"
 #include "trading/code_lookup.h"
 #include "trading/reports/print_preview.h"
+#include "trading/reports/statement_windows.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
@@ -572,7 +573,7 @@ void CHJTakeGoodDlg::OnPrint() {
     if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true) ||
         reply.alm_take_sheet_detail.size() == 0)
         return;
-    auto* frame = new CPrintFrame(ui::Window::FromHandle(ui::GetMainWindow()));
+    auto* frame = new CPrintFrame(ApplicationMainWindow(m_hWnd));
     if (!frame->HasWindow()) {
         if (!frame->m_hWnd) delete frame;
         return;

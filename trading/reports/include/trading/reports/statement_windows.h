@@ -125,6 +125,9 @@ class CReportDlg : public ui::Dialog {
     std::string date_;
 };
 
+// The application's main window; without one known to the layer, the last owner of `hwnd`.
+ui::Window* ApplicationMainWindow(ui::HWND hwnd);
+
 // Sends 6005 and 6007 for the date (YYYYMMDD or YYYYMM); true with the reply when it arrived
 // and the server accepted it (the boxes shown otherwise).
 bool QueryStatement(ui::HWND owner, bool daily, const std::string& date, Rsp6007ReportData& reply);
