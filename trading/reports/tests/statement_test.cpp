@@ -97,8 +97,12 @@ TEST(StatementPages, EveryTradeLandsOnSomePage) {
         }
         EXPECT_EQ(printed, trades);
         EXPECT_EQ(int(info.GetMaxPage()), report.PageCount());
-        if (trades >= 150) EXPECT_GT(report.PageCount(), 2);
-        if (trades == 0) EXPECT_EQ(report.PageCount(), 1);
+        if (trades >= 150) {
+            EXPECT_GT(report.PageCount(), 2);
+        }
+        if (trades == 0) {
+            EXPECT_EQ(report.PageCount(), 1);
+        }
     }
 }
 
@@ -116,6 +120,19 @@ TEST_F(ReportsTest, TheDailyStatementShowsPrintsAndConfirms) {
     EXPECT_TRUE(statement->ConfirmShown());
     ASSERT_NE(statement->View(), nullptr);
     EXPECT_GT(statement->View()->CanvasHeight(), 600);
+    // The canvas is taller than the window: the view scrolls, by its bar and by the wheel.
+    int minPos = 0, maxPos = 0;
+    statement->View()->GetScrollRange(ui::SB_VERT, &minPos, &maxPos);
+    EXPECT_GT(maxPos, 0);
+    statement->View()->OnVScroll(ui::SB_LINEDOWN, 0, nullptr);
+    EXPECT_EQ(statement->View()->GetScrollPos(ui::SB_VERT), 5);
+    statement->View()->OnMouseWheel(0, 120, ui::Point());
+    EXPECT_EQ(statement->View()->GetScrollPos(ui::SB_VERT), 0);
+    statement->View()->OnVScroll(ui::SB_BOTTOM, 0, nullptr);
+    EXPECT_EQ(statement->View()->GetScrollPos(ui::SB_VERT), maxPos);
+    statement->View()->OnMouseWheel(0, -120, ui::Point());
+    EXPECT_EQ(statement->View()->GetScrollPos(ui::SB_VERT), maxPos);
+    statement->View()->OnVScroll(ui::SB_TOP, 0, nullptr);
     ui::test::PumpUntilIdle(300);
     ui::test::SavePng(ui::test::RenderWindow(statement->m_hWnd),
                       reports_test::PicturePath("statement_view"));

@@ -65,8 +65,8 @@ class CReportView : public ui::Dialog, public CReportBase {
     ui::DC* Canvas() { return canvas_.get(); }
     void ExportToWorkbook();
 
-    void OnVScroll(ui::UINT code, ui::UINT pos, ui::Window* bar) { Scroll(ui::SB_VERT, code, pos); }
-    void OnHScroll(ui::UINT code, ui::UINT pos, ui::Window* bar) { Scroll(ui::SB_HORZ, code, pos); }
+    void OnVScroll(ui::UINT code, ui::UINT pos, ui::Window*) { Scroll(ui::SB_VERT, code, pos); }
+    void OnHScroll(ui::UINT code, ui::UINT pos, ui::Window*) { Scroll(ui::SB_HORZ, code, pos); }
     bool OnMouseWheel(ui::UINT flags, short delta, ui::Point point);
 
   protected:
