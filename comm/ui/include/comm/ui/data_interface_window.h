@@ -55,8 +55,6 @@ class CDataInterfaceDlg : public CTavBaseDialog, private CCommDataNotify {
     void Close();
 
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     void PostNcDestroy() override;
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
