@@ -26,12 +26,18 @@ constexpr size_t kInfoAnswerLengthAt = 416;
 
 int16_t InitCategoryOfServer(int32_t serverCode) {
     switch (serverCode) {
-        case 258: return kCategoryStock;
-        case 263: return kCategoryHongKong;
-        case 264: return kCategoryFutures;
-        case 265: return kCategoryForex;
-        case 266: return kCategoryFutures2;
-        default: return 0;
+        case 258:
+            return kCategoryStock;
+        case 263:
+            return kCategoryHongKong;
+        case 264:
+            return kCategoryFutures;
+        case 265:
+            return kCategoryForex;
+        case 266:
+            return kCategoryFutures2;
+        default:
+            return 0;
     }
 }
 

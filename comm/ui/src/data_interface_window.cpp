@@ -36,6 +36,7 @@ constexpr std::uintptr_t kStartTimer = 1;
 constexpr UINT kStartDelayMs = 2000;
 constexpr uint16_t kConnectExtraFlags = kFlagLoginFlag8;
 constexpr size_t kFieldChars = 127;
+constexpr size_t kStatusHistoryLength = 200;
 
 constexpr const char* kSection = "通讯设置";
 constexpr const char* kMessageSection = "通讯消息";
@@ -86,9 +87,7 @@ CDataInterfaceDlg::~CDataInterfaceDlg() {
 
 bool CDataInterfaceDlg::Create() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        AddDialogTemplate(CommResourceModule(), DataInterfaceTemplate());
-    });
+    std::call_once(once, [] { AddDialogTemplate(CommResourceModule(), DataInterfaceTemplate()); });
     ResourceScope resources(CommResourceModule());
     return CTavBaseDialog::Create(kTemplateDataInterface, nullptr);
 }
@@ -155,7 +154,8 @@ LRESULT CDataInterfaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return CTavBaseDialog::WindowProc(message, wParam, lParam);
     }
     if (lParam == 0) return 0;
-    if (wParam == WPARAM(notifyMessage_)) return OnRequest(*UnpackPtr<const DataInterfaceRequest>(lParam));
+    if (wParam == WPARAM(notifyMessage_))
+        return OnRequest(*UnpackPtr<const DataInterfaceRequest>(lParam));
     return manager_.OnCommNotify(this, wParam, lParam);
 }
 
@@ -210,14 +210,19 @@ void CDataInterfaceDlg::OnPacket(const uint8_t* packet, size_t length) {
         return;
     }
     switch (comm::GetU16(packet)) {
-        case kPacketInit: OnInitAnswer(packet, length); break;
+        case kPacketInit:
+            OnInitAnswer(packet, length);
+            break;
         case kPacketRealtime:
         case kPacketRealtimePush:
             SetStatus("收到实时数据");
             RelayRealtime(packet, length);
             break;
-        case kPacketInfoFile: StoreInformationFile(packet, length); break;
-        default: break;
+        case kPacketInfoFile:
+            StoreInformationFile(packet, length);
+            break;
+        default:
+            break;
     }
 }
 
@@ -227,7 +232,8 @@ void CDataInterfaceDlg::OnInitAnswer(const uint8_t* packet, size_t length) {
     const auto blocks = SplitInitAnswer(reinterpret_cast<const char*>(packet), length, &complete);
     for (const InitBlockView& block : blocks) {
         CQXBourseInfo* bourse = nullptr;
-        if (BuildCodeTables(block.data, block.size, block.stockCount, &bourse, nullptr, true) == 0) {
+        if (BuildCodeTables(block.data, block.size, block.stockCount, &bourse, nullptr, true) ==
+            0) {
             break;
         }
     }
@@ -263,8 +269,7 @@ void CDataInterfaceDlg::StoreInformationFile(const uint8_t* packet, size_t lengt
         return;
     }
     const std::string folder = GetAppDirectory() + "LMEDATA\\";
-    if (!base::MakeFolder(folder) ||
-        !base::AtomicReplaceFile(folder + answer.name, answer.data)) {
+    if (!base::MakeFolder(folder) || !base::AtomicReplaceFile(folder + answer.name, answer.data)) {
         SetStatus(kCannotOpenText);
         return;
     }
@@ -352,8 +357,8 @@ int CDataInterfaceDlg::RequestInformationFile(const char* text, size_t length) {
     if (text == nullptr) return 0;
     const std::string prefix = base::ReadProfileText(kSection, "LME路径", "", iniPath_);
     SetStatus(prefix);
-    const int sent =
-        SendOnQuoteConnection(BuildInfoFileRequest(prefix, std::string_view(text, strnlen(text, length))));
+    const int sent = SendOnQuoteConnection(
+        BuildInfoFileRequest(prefix, std::string_view(text, strnlen(text, length))));
     SetStatus("发送请求数据");
     return sent;
 }
@@ -365,6 +370,11 @@ int CDataInterfaceDlg::SendOnQuoteConnection(const std::vector<uint8_t>& packet)
 }
 
 void CDataInterfaceDlg::SetStatus(const std::string& text) {
+    // The window runs all day: only the latest texts are kept.
+    if (statusHistory_.size() >= kStatusHistoryLength) {
+        statusHistory_.erase(statusHistory_.begin(),
+                             statusHistory_.begin() + kStatusHistoryLength / 2);
+    }
     statusHistory_.push_back(text);
     SetDlgItemText(kIdDataStatus, text);
 }

@@ -84,7 +84,8 @@ class DataInterfaceTest : public CommUiTest {
         s.checkLogin = false;
         s.initMarkets = quote_server::SampleMarkets();
         auto answers = quote_server::DataInterfaceAnswers(std::move(data));
-        s.onRequest = [answers, extra](quote_server::Connection& c, const quote_server::Message& m) {
+        s.onRequest = [answers, extra](quote_server::Connection& c,
+                                       const quote_server::Message& m) {
             return (extra && extra(c, m)) || answers(c, m);
         };
         server_.SetScenario(s);
@@ -104,7 +105,9 @@ class DataInterfaceTest : public CommUiTest {
         return w;
     }
 
-    static void Press(CDataInterfaceDlg* w) { SendMessage(w->m_hWnd, WM_COMMAND, kIdDataConnect, 0); }
+    static void Press(CDataInterfaceDlg* w) {
+        SendMessage(w->m_hWnd, WM_COMMAND, kIdDataConnect, 0);
+    }
 
     std::vector<Bytes> Requests(uint16_t type) {
         std::vector<Bytes> out;
@@ -132,7 +135,8 @@ TEST_F(DataInterfaceTest, AFreshInstallationConnectsToTheLocalMachineAfterTwoSec
     EXPECT_EQ(w->GetDlgItemText(kIdDataAddress), "127.0.0.1");
     EXPECT_EQ(w->GetDlgItemText(kIdDataPort), "8001");
     // Other programs of this process find the window and its message in the settings.
-    EXPECT_EQ(base::ReadProfileText("通讯消息", "窗口句柄", "", ini_), std::to_string(int(w->m_hWnd)));
+    EXPECT_EQ(base::ReadProfileText("通讯消息", "窗口句柄", "", ini_),
+              std::to_string(int(w->m_hWnd)));
     EXPECT_EQ(base::ReadProfileText("通讯消息", "消息ID", "", ini_),
               std::to_string(int(RegisterWindowMessage(kTavCommDataMessage))));
     EXPECT_EQ(base::ReadProfileText("通讯设置", "端口", "", ini_), "");
@@ -268,10 +272,10 @@ TEST_F(DataInterfaceTest, InstrumentListsAnswerTheQueryOfTheClient) {
         EXPECT_FALSE(base::File::Exists(GetAppDirectory() + "init.dat"));
     }
     EXPECT_TRUE(Contains(w->statusHistory(), "没有市场:16641," + std::to_string([] {
-                             int n = 0;
-                             ForEachBourse([&](CQXBourseInfo&) { ++n; });
-                             return n;
-                         }())));
+                                                 int n = 0;
+                                                 ForEachBourse([&](CQXBourseInfo&) { ++n; });
+                                                 return n;
+                                             }())));
     // Both markets of the list, in order, with the records' fields.
     DataInterfaceQuery q{};
     q.kindWord = kQueryMarkets;
@@ -338,7 +342,8 @@ TEST_F(DataInterfaceTest, AnswersItCannotTakeAreDroppedWithAClearNote) {
         c.SendFrame(badEnvelope);
         // Counts three records, holds one and a half.
         Bytes cut = quote_server::RealtimeAnswer(
-            kPacketRealtime, 3, {RealtimeRecord(0x8000, "EURUSD", 56), RealtimeRecord(0x8000, "USDJPY", 56)});
+            kPacketRealtime, 3,
+            {RealtimeRecord(0x8000, "EURUSD", 56), RealtimeRecord(0x8000, "USDJPY", 56)});
         cut.resize(cut.size() - 30);
         c.SendFrame(cut);
         c.SendFrame(quote_server::RealtimeAnswer(kPacketRealtime, 0, {}));
@@ -359,8 +364,8 @@ TEST_F(DataInterfaceTest, AnswersItCannotTakeAreDroppedWithAClearNote) {
     Call(kDataRequestInstruments, PackPtr(&code), 1, 0);
     ASSERT_TRUE(test::PumpUntil(
         [&] { return Contains(w->statusHistory(), "资讯文件应答无效(应答过短)"); }, 3000));
-    for (const char* shown : {"压缩数据无法解开", "收到实时数据-error", "资讯文件应答无效(数据长度不符)",
-                              "资讯文件应答无效(文件名无效)"}) {
+    for (const char* shown : {"压缩数据无法解开", "收到实时数据-error",
+                              "资讯文件应答无效(数据长度不符)", "资讯文件应答无效(文件名无效)"}) {
         EXPECT_TRUE(Contains(w->statusHistory(), shown)) << shown;
     }
     // The whole record of the cut answer went on; the rest is noted in the run log.

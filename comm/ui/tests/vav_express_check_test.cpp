@@ -1,6 +1,7 @@
 // The formula-verification dialog: shown modally with its text, it ends with OK or Cancel and
 // gives 0 for both its result and its output.
 #include "comm/ui/vav_express_check.h"
+
 #include "comm_ui_fixture.h"
 
 namespace commui {

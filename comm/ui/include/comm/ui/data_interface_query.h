@@ -15,8 +15,8 @@ namespace commui {
 // market types from 48 that ends at its first value that is not positive.
 struct DataInterfaceQuery {
     int32_t reserved0;
-    int32_t kindWord;     // 4
-    uint16_t market;      // 8
+    int32_t kindWord;  // 4
+    uint16_t market;   // 8
     uint8_t reserved10[38];
     int32_t markets[12];  // 48
 };

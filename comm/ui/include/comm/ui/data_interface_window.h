@@ -61,7 +61,7 @@ class CDataInterfaceDlg : public CTavBaseDialog, private CCommDataNotify {
     const std::set<ui::HWND>& clients() const { return clients_; }
     std::string status() const { return GetDlgItemText(kIdDataStatus); }
     CCommDataManager& manager() { return manager_; }
-    // Every status text shown, oldest first (the edit shows the last).
+    // The latest status texts shown, oldest first (the edit shows the last).
     const std::vector<std::string>& statusHistory() const { return statusHistory_; }
 
   protected:
