@@ -180,6 +180,11 @@ void ExchangeAnswers::AppendItem(Bytes* out, const SimInstrument& s, int second)
     AppendBytes(out, RealTimeRecord(s, q));
 }
 
+const SimInstrument* ExchangeAnswers::SubjectOf(const uint8_t* request, size_t length) const {
+    const SimInstrument* s = InstrumentAt(request, length, 20);
+    return s ? s : model_.Find(request + 8);
+}
+
 const SimInstrument* ExchangeAnswers::InstrumentAt(const uint8_t* request, size_t length,
                                                    size_t offset) const {
     return offset + 8 <= length ? model_.Find(request + offset) : nullptr;
@@ -230,16 +235,16 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
             break;
         case kTypeTrend:
         case kTypeTrendOther:
-            a = Trend(p, second);
+            a = Trend(p, length, second);
             break;
         case kTypeBuySell:
-            a = BuySell(p, second);
+            a = BuySell(p, length, second);
             break;
         case kTypeTrendDay:
             a = TrendDay(p, length, second);
             break;
         case kTypeTickChart:
-            a = TickChart(p, second);
+            a = TickChart(p, length, second);
             break;
         case kTypeTicks:
         case kTypeLastTicks:
@@ -251,7 +256,7 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
             a.resize(68, 0);
             break;
         case kTypeOpenInterest:
-            a = OpenInterest(p, second);
+            a = OpenInterest(p, length, second);
             break;
         case kTypeCommonPush:
             if (subscription) {
@@ -265,7 +270,7 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
             return;
         default:
             if (type >= kTypeIndexFirst && type <= kTypeIndexLast) {
-                a = IndexTrend(p, second);
+                a = IndexTrend(p, length, second);
             } else if ((type & 0xFF00) == 0x0400) {
                 a = History(p, length, second);
             }
@@ -381,8 +386,8 @@ Bytes ExchangeAnswers::SortedReport(const uint8_t* p, size_t length, int second)
     return a;
 }
 
-Bytes ExchangeAnswers::Trend(const uint8_t* p, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+Bytes ExchangeAnswers::Trend(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s) return {};
     const std::vector<SimMinute> trend = model_.TrendAt(*s, second);
     const SimQuote q = model_.QuoteAt(*s, second);
@@ -400,8 +405,8 @@ Bytes ExchangeAnswers::Trend(const uint8_t* p, int second) const {
     return a;
 }
 
-Bytes ExchangeAnswers::BuySell(const uint8_t* p, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+Bytes ExchangeAnswers::BuySell(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s) return {};
     const std::vector<SimMinute> trend = model_.TrendAt(*s, second);
     Bytes a = Head(p);
@@ -413,8 +418,8 @@ Bytes ExchangeAnswers::BuySell(const uint8_t* p, int second) const {
     return a;
 }
 
-Bytes ExchangeAnswers::OpenInterest(const uint8_t* p, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+Bytes ExchangeAnswers::OpenInterest(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s) return {};
     const std::vector<SimMinute> trend = model_.TrendAt(*s, second);
     Bytes a = Head(p);
@@ -424,7 +429,7 @@ Bytes ExchangeAnswers::OpenInterest(const uint8_t* p, int second) const {
 }
 
 Bytes ExchangeAnswers::TrendDay(const uint8_t* p, size_t length, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s || length < 32) return {};
     int32_t date = Get<int32_t>(p, 28);
     if (date == 0) date = model_.options().date;
@@ -464,8 +469,8 @@ Bytes ExchangeAnswers::TrendDay(const uint8_t* p, size_t length, int second) con
     return a;
 }
 
-Bytes ExchangeAnswers::TickChart(const uint8_t* p, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+Bytes ExchangeAnswers::TickChart(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s) return {};
     const std::vector<SimTick> ticks = model_.TicksOf(*s, model_.options().date, second);
     const SimQuote q = model_.QuoteAt(*s, second);
@@ -481,7 +486,7 @@ Bytes ExchangeAnswers::TickChart(const uint8_t* p, int second) const {
 }
 
 Bytes ExchangeAnswers::Ticks(const uint8_t* p, size_t length, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s) return {};
     const uint16_t type = Get<uint16_t>(p, 0);
     int32_t date = model_.options().date;
@@ -510,8 +515,8 @@ Bytes ExchangeAnswers::Ticks(const uint8_t* p, size_t length, int second) const 
     return a;
 }
 
-Bytes ExchangeAnswers::IndexTrend(const uint8_t* p, int second) const {
-    const SimInstrument* s = model_.Find(p + 20);
+Bytes ExchangeAnswers::IndexTrend(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
     if (!s || s->layout != RecordLayout::kIndex) return {};
     const uint16_t type = Get<uint16_t>(p, 0);
     const std::vector<SimMinute> trend = model_.TrendAt(*s, second);
@@ -554,7 +559,7 @@ Bytes ExchangeAnswers::History(const uint8_t* p, size_t length, int second) cons
     const size_t count = Get<uint16_t>(p, 28);
     const uint16_t kind = Get<uint16_t>(p, 30);
     const SimInstrument* s = InstrumentAt(p, length, 32);
-    if (!s) s = model_.Find(p + 8);
+    if (!s) s = model_.Find(p + 8);  // the code of the head
     if (!s || count == 0) return {};
     std::vector<SimBar> bars = model_.Bars(*s, kind, multiplier, second);
     if (skip >= bars.size()) return {};

@@ -54,7 +54,7 @@ void ExchangeSimulator::Serve(Connection& c) {
     const int interval = std::max(50, settings_.pushIntervalMs);
     int64_t nextPush = SteadyMs() + interval;
     Message m;
-    while (!c.closed()) {
+    while (!c.closed() && !c.stopping()) {
         const int64_t wait = std::max<int64_t>(1, nextPush - SteadyMs());
         if (c.ReadMessage(&m, static_cast<int>(std::min<int64_t>(wait, 200)))) {
             const Bytes& p = m.payload;
@@ -67,7 +67,7 @@ void ExchangeSimulator::Serve(Connection& c) {
                     if (!c.SendFrame(a)) return;
                 }
             }
-        } else if (c.closed()) {
+        } else if (c.closed() || c.stopping()) {
             return;
         }
         if (SteadyMs() >= nextPush) {

@@ -229,6 +229,8 @@ Connection::Connection(QuoteServer* server, int fd, size_t index)
 
 Connection::~Connection() = default;
 
+bool Connection::stopping() const { return server_->stopping(); }
+
 bool Connection::Fill(size_t needed, int timeoutMs) {
     int64_t deadline = NowMs() + timeoutMs;
     while (pending_.size() < needed) {

@@ -68,16 +68,18 @@ class ExchangeAnswers {
     Bytes Quotes(const uint8_t* request, size_t length, int second) const;
     Bytes FieldTable(const uint8_t* request, size_t length, int second) const;
     Bytes SortedReport(const uint8_t* request, size_t length, int second) const;
-    Bytes Trend(const uint8_t* request, int second) const;
-    Bytes BuySell(const uint8_t* request, int second) const;
-    Bytes OpenInterest(const uint8_t* request, int second) const;
+    Bytes Trend(const uint8_t* request, size_t length, int second) const;
+    Bytes BuySell(const uint8_t* request, size_t length, int second) const;
+    Bytes OpenInterest(const uint8_t* request, size_t length, int second) const;
     Bytes TrendDay(const uint8_t* request, size_t length, int second) const;
-    Bytes TickChart(const uint8_t* request, int second) const;
+    Bytes TickChart(const uint8_t* request, size_t length, int second) const;
     Bytes Ticks(const uint8_t* request, size_t length, int second) const;
-    Bytes IndexTrend(const uint8_t* request, int second) const;
+    Bytes IndexTrend(const uint8_t* request, size_t length, int second) const;
     Bytes History(const uint8_t* request, size_t length, int second) const;
     // The items of the quote answers and the common push: code, extra record, real-time record.
     void AppendItem(Bytes* out, const SimInstrument& instrument, int second) const;
+    // The instrument a request is about: the code at 20, else the code of the head.
+    const SimInstrument* SubjectOf(const uint8_t* request, size_t length) const;
     const SimInstrument* InstrumentAt(const uint8_t* request, size_t length, size_t offset) const;
 
     const ExchangeModel& model_;

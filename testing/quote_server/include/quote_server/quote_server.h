@@ -178,6 +178,8 @@ class Connection {
     size_t index() const { return index_; }
     // The client closed the connection.
     bool closed() const { return closed_; }
+    // The server is stopping.
+    bool stopping() const;
 
   private:
     bool Fill(size_t needed, int timeoutMs);
