@@ -169,7 +169,7 @@ quote_server::SimulatorSettings Settings(uint64_t seed) {
 const CodeInfo kAu9999 = Code(0x6101, "AU9999");
 const CodeInfo kAgtd = Code(0x6102, "AGTD");
 const CodeInfo kIndex = Code(0x1100, "1A0001");
-const CodeInfo kCopper = Code(0x4101, "CU2606");
+const CodeInfo kCopper = Code(0x4201, "CU2606");
 const CodeInfo kGoldAbroad = Code(0x5201, "XAU");
 
 // The real-time record length of the client's tables for an item.
