@@ -375,18 +375,21 @@ const std::vector<int32_t>& ExchangeModel::Closes(const SimInstrument& instrumen
     return closes_[index] = std::move(closes);
 }
 
-int32_t ExchangeModel::DayOpen(const SimInstrument& instrument, int32_t date) const {
+double ExchangeModel::DayStart(const SimInstrument& instrument, int32_t date) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const int slots = SlotCount(instrument);
     const DayMoves m = MovesOf(options_.seed, instrument, date, slots);
-    if (date == options_.date) {
-        return std::max(1, static_cast<int32_t>(std::lround(instrument.prevClose + m.gap)));
-    }
+    if (date == options_.date) return instrument.prevClose + m.gap;
     const std::vector<int32_t>& closes = Closes(instrument);
     auto it = std::lower_bound(historyDates_.begin(), historyDates_.end(), date);
     if (it == historyDates_.end() || *it != date) return 0;
-    const int32_t close = closes[static_cast<size_t>(it - historyDates_.begin())];
-    return std::max(1, static_cast<int32_t>(std::lround(close - m.sum)));
+    // The day's walk ends at its close.
+    return closes[static_cast<size_t>(it - historyDates_.begin())] - m.sum;
+}
+
+int32_t ExchangeModel::DayOpen(const SimInstrument& instrument, int32_t date) const {
+    const double start = DayStart(instrument, date);
+    return start == 0 ? 0 : std::max(1, static_cast<int32_t>(std::lround(start)));
 }
 
 int32_t ExchangeModel::PreviousClose(const SimInstrument& instrument, int32_t date) const {
@@ -404,7 +407,7 @@ std::vector<SimMinute> ExchangeModel::MakeDay(const SimInstrument& s, int32_t da
     const DayMoves m = MovesOf(options_.seed, s, date, slots);
     const double unit = std::max<int16_t>(1, SubTypeOf(s).priceUnit);
     std::vector<SimMinute> day(static_cast<size_t>(slots));
-    double price = open;
+    double price = DayStart(s, date);
     int32_t previous = open;
     uint32_t cumulative = 0;
     double amount = 0;
@@ -506,7 +509,7 @@ SimQuote ExchangeModel::QuoteAt(const SimInstrument& s, int secondOfDay) const {
             q.askVolumes[k] = 1 + static_cast<uint32_t>(s.avgVolume / 400.0 * Uniform(Hash(h, k, 2)));
         }
     } else {
-        q.listed = static_cast<int16_t>(markets_[0].types.empty() ? 0 : instruments_.size() - 1);
+        q.listed = static_cast<int16_t>(Select(0x6100).size());  // the gold exchange's
         q.rising = static_cast<int16_t>(q.listed * (0.3 + 0.4 * Uniform(h)));
         q.falling = static_cast<int16_t>(q.listed - q.rising);
     }

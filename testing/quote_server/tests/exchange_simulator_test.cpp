@@ -391,7 +391,8 @@ TEST_F(ExchangeSimulatorTest, TicksAndPastDaysComeAsTheirLayoutsSay) {
     EXPECT_EQ(At<int16_t>(trendDay, 188), 270);
     ASSERT_EQ(trendDay.size(), 192 + 20u * 270);
     const int32_t close = At<int32_t>(trendDay, 192 + 20 * 269);
-    EXPECT_NEAR(close, simulator_->model().Find(reinterpret_cast<const uint8_t*>(&kAu9999))->prevClose, 2);
+    // The previous trading day closes at the previous close of the code tables.
+    EXPECT_EQ(close, simulator_->model().Find(reinterpret_cast<const uint8_t*>(&kAu9999))->prevClose);
 
     // The index's trend with its rising and falling counts.
     const Bytes index = client_.Ask(Request(0x0702, kIndex, {kIndex}), 0x0702);

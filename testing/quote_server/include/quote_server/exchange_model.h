@@ -165,6 +165,8 @@ class ExchangeModel {
 
   private:
     void BuildInstruments();
+    // The walk's starting price of a day, before rounding; 0 for another date.
+    double DayStart(const SimInstrument& instrument, int32_t date) const;
     const std::vector<int32_t>& Closes(const SimInstrument& instrument) const;
     std::vector<SimMinute> MakeDay(const SimInstrument& instrument, int32_t date) const;
 
