@@ -153,9 +153,35 @@ std::vector<CoreMarket> CoreMarkets() {
     };
 }
 
-// Generated forward contracts beyond the core list go into this sub-type of the gold exchange.
-constexpr uint16_t kForwardMarket = 0x6103;
+// Generated forward contracts beyond the core list fill these sub-types one after the other, each
+// with at most 9,000 (a bourse's trend file holds 10,000 instruments).
+struct ForwardSeries {
+    uint16_t bourse;
+    CoreSubType type;
+    const char* codeFormat;
+    const char* nameFormat;
+    double price;
+};
 constexpr int kMaxForwards = 9000;
+std::vector<ForwardSeries> ForwardSerieses() {
+    return {
+        {0x6100,
+         {0x6103, "远期合约", 100, 2, RecordLayout::kFutures, kGoldSessions, {}},
+         "AF%04d",
+         "黄金远期%04d",
+         560.0},
+        {0x4200,
+         {0x4202, "远期期货", 100, 2, RecordLayout::kFutures, {}, {}},
+         "FF%04d",
+         "金属远期%04d",
+         7250.0},
+        {0x5200,
+         {0x5202, "国际远期", 100, 2, RecordLayout::kFutures, {{0, 1440}}, {}},
+         "XF%04d",
+         "国际远期%04d",
+         2350.0},
+    };
+}
 
 }  // namespace
 
@@ -208,8 +234,13 @@ void ExchangeModel::BuildInstruments() {
     for (const CoreMarket& m : core) {
         for (const CoreSubType& t : m.types) coreCount += t.instruments.size();
     }
-    const int forwards = std::clamp(options_.instruments - static_cast<int>(coreCount), 0,
-                                    kMaxForwards);
+    int extra = std::max(0, options_.instruments - static_cast<int>(coreCount));
+    const std::vector<ForwardSeries> serieses = ForwardSerieses();
+    std::map<uint16_t, int> forwards;  // by sub-type
+    for (const ForwardSeries& f : serieses) {
+        forwards[f.type.market] = std::min(extra, kMaxForwards);
+        extra -= forwards[f.type.market];
+    }
     const uint64_t seed = options_.seed;
     for (const CoreMarket& cm : core) {
         InitMarket market;
@@ -218,10 +249,8 @@ void ExchangeModel::BuildInstruments() {
         market.date = options_.date;
         market.crc = static_cast<uint32_t>(Hash(seed, cm.market));
         std::vector<CoreSubType> types = cm.types;
-        if (cm.market == 0x6100 && forwards > 0) {
-            CoreSubType forward{kForwardMarket, "远期合约", 100, 2, RecordLayout::kFutures,
-                                kGoldSessions, {}};
-            types.push_back(forward);
+        for (const ForwardSeries& f : serieses) {
+            if (f.bourse == cm.market && forwards[f.type.market] > 0) types.push_back(f.type);
         }
         for (const CoreSubType& ct : types) {
             InitSubType type;
@@ -236,14 +265,15 @@ void ExchangeModel::BuildInstruments() {
                 codes.push_back(ci.code);
                 names.push_back(ci.name);
             }
-            if (ct.market == kForwardMarket) {
-                for (int i = 1; i <= forwards; ++i) {
-                    char code[8], name[24];
-                    std::snprintf(code, sizeof code, "AF%04d", i);
-                    std::snprintf(name, sizeof name, "黄金远期%04d", i);
+            for (const ForwardSeries& f : serieses) {
+                if (f.type.market != ct.market) continue;
+                for (int i = 1; i <= forwards[ct.market]; ++i) {
+                    char code[16], name[32];
+                    std::snprintf(code, sizeof code, f.codeFormat, i);
+                    std::snprintf(name, sizeof name, f.nameFormat, i);
                     codes.push_back(code);
                     names.push_back(name);
-                    list.push_back({nullptr, nullptr, 560.0 + (i % 50) * 0.5, 1, 500});
+                    list.push_back({nullptr, nullptr, f.price * (1 + (i % 50) * 0.001), 1, 500});
                 }
             }
             for (size_t i = 0; i < list.size(); ++i) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -500,8 +502,63 @@ TEST(ExchangeSimulatorDataTest, TheInstrumentCountGrowsByForwardContracts) {
     quote_server::ExchangeModel model(options);
     EXPECT_EQ(model.instruments().size(), 500u);
     EXPECT_EQ(model.Select(0x6103).size(), 500u - 20u);
+    EXPECT_EQ(model.markets().size(), 4u);
+    // Beyond 9,000 the next bourses take the rest.
+    options.instruments = 20000;
+    quote_server::ExchangeModel large(options);
+    EXPECT_EQ(large.instruments().size(), 20000u);
+    EXPECT_EQ(large.Select(0x6103).size(), 9000u);
+    EXPECT_EQ(large.Select(0x4202).size(), 9000u);
+    EXPECT_EQ(large.Select(0x5202).size(), 20000u - 18020u);
+    uint8_t code[8];
+    quote_server::PutCode(code, 0x5202, "XF1980");
+    ASSERT_NE(large.Find(code), nullptr);
+    EXPECT_EQ(large.Find(code)->name, "国际远期1980");
     options.instruments = 0;
     EXPECT_EQ(quote_server::ExchangeModel(options).instruments().size(), 20u);
+}
+
+// The program as scripts/run.sh starts it: it prints its port, serves a client and ends when its
+// input closes.
+TEST(ExchangeSimulatorProgramTest, PrintsItsPortServesAndEndsWithItsInput) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {QUOTE_SERVER_PROGRAM, "--seed", "3", "--frozen-clock", "--start", "10:00",
+                          nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, QUOTE_SERVER_PROGRAM, &actions, nullptr,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string line;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1)
+        line += c;
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "port %u", &port), 1) << line;
+    {
+        Client client;
+        ASSERT_TRUE(client.Connect(static_cast<uint16_t>(port)));
+        ASSERT_TRUE(client.LogIn());
+        const Bytes init = client.Ask(Request(0x0101, CodeInfo(), {}), 0x0101);
+        EXPECT_EQ(At<uint16_t>(init, 16), 4);  // markets
+    }
+    ::close(in[1]);
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(out[0]);
 }
 
 TEST(ExchangeSimulatorDataTest, CommandLine) {
