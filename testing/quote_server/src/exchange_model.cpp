@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <limits>
 
 namespace quote_server {
 
@@ -590,36 +589,11 @@ SimBar BarOf(const std::vector<SimMinute>& minutes, size_t from, size_t to, int3
     return b;
 }
 
-// Joins runs of bars; `group` gives the run a bar belongs to.
-template <typename Group>
-std::vector<SimBar> Join(const std::vector<SimBar>& bars, Group group) {
-    std::vector<SimBar> out;
-    int64_t current = std::numeric_limits<int64_t>::min();
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const SimBar& b = bars[i];
-        const int64_t g = group(i, b);
-        if (out.empty() || g != current) {
-            out.push_back(b);
-            current = g;
-            continue;
-        }
-        SimBar& o = out.back();
-        o.date = b.date;
-        o.high = std::max(o.high, b.high);
-        o.low = std::min(o.low, b.low);
-        o.close = b.close;
-        o.volume += b.volume;
-        o.amount = SafeInt(static_cast<double>(o.amount) + b.amount);
-    }
-    return out;
-}
-
 }  // namespace
 
-std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, int multiplier,
+std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind,
                                         int secondOfDay) const {
     std::vector<SimBar> bars;
-    multiplier = std::max(1, multiplier);
     if (kind == 0x0010) {
         for (int32_t date : historyDates_) {
             const std::vector<SimMinute> day = Day(s, date);
@@ -630,22 +604,7 @@ std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, i
             bars.push_back(BarOf(today, 0, today.size(), DayOpen(s, options_.date),
                                  static_cast<uint32_t>(options_.date)));
         }
-        if (multiplier == 1) return bars;
-        return Join(bars, [&](size_t i, const SimBar& b) -> int64_t {
-            const int32_t d = static_cast<int32_t>(b.date);
-            switch (multiplier) {
-                case 7:
-                    return (DaysOf(d) + 3) / 7;  // weeks from Monday
-                case 30:
-                    return d / 100;
-                case 90:
-                    return d / 10000 * 4 + (d / 100 % 100 - 1) / 3;
-                case 360:
-                    return d / 10000;
-                default:
-                    return static_cast<int64_t>(i) / multiplier;
-            }
-        });
+        return bars;
     }
     if (kind != 0x0030 && kind != 0x00C0) return bars;
     const int span = kind == 0x0030 ? 5 : 1;
@@ -664,22 +623,7 @@ std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, i
             open = day[to - 1].price;
         }
     }
-    if (multiplier == 1) return bars;
-    // Runs of `multiplier` bars, never across a day.
-    std::vector<int64_t> runs(bars.size());
-    uint32_t lastDay = 0;
-    int64_t run = -1, inRun = 0;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const uint32_t day = bars[i].date / 10000;
-        if (day != lastDay || inRun == multiplier) {
-            ++run;
-            inRun = 0;
-            lastDay = day;
-        }
-        ++inRun;
-        runs[i] = run;
-    }
-    return Join(bars, [&](size_t i, const SimBar&) { return runs[i]; });
+    return bars;
 }
 
 }  // namespace quote_server

@@ -412,10 +412,9 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
     } cases[] = {
         {0x0010, 1, 1000, 61},  // 60 history days and today
         {0x0010, 1, 20, 20},    // the most recent only
-        {0x0010, 7, 1000, 0},   // weeks: checked below
+        {0x0010, 7, 35, 35},    // weeks: base bars, the client joins them
         {0x0030, 1, 2000, 10 * 54 + 19},  // today's last bar still open
         {0x00C0, 1, 2000, 2 * 270 + 91},
-        {0x0030, 3, 2000, 10 * 18 + 7},
     };
     for (const Case& c : cases) {
         Bytes body(24, 0);
@@ -426,8 +425,7 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
         const Bytes a = client_.Ask(Request(0x0402, kAu9999, {}, body, 3), 0x0402);
         const uint32_t n = At<uint32_t>(a, 16);
         ASSERT_EQ(a.size(), 20 + 32u * n);
-        if (c.expected) EXPECT_EQ(n, c.expected) << c.kind << " x" << c.multiplier;
-        else EXPECT_TRUE(n >= 12 && n <= 14) << n;
+        EXPECT_EQ(n, c.expected) << c.kind << " x" << c.multiplier;
         uint32_t previous = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const size_t r = 20 + 32 * i;
@@ -444,6 +442,17 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
             EXPECT_EQ(At<uint32_t>(a, 20 + 32 * (n - 1)), static_cast<uint32_t>(kDate));
         }
     }
+    // Bars the client holds already are skipped at the recent end.
+    Bytes body(24, 0);
+    Set<uint16_t>(&body, 0, 1);
+    Set<uint16_t>(&body, 2, 1);
+    Set<uint16_t>(&body, 8, 5);
+    Set<uint16_t>(&body, 10, 0x0010);
+    Set<CodeInfo>(&body, 12, kAu9999);
+    const Bytes older = client_.Ask(Request(0x0402, kAu9999, {}, body, 3), 0x0402);
+    ASSERT_EQ(At<uint32_t>(older, 16), 5u);
+    EXPECT_EQ(At<uint32_t>(older, 20 + 32 * 4),
+              static_cast<uint32_t>(quote_server::ExchangeModel::PreviousTradingDay(kDate)));
 }
 
 TEST_F(ExchangeSimulatorTest, BatchesAreAnsweredPartByPartAndPushesFollowTheSubscription) {
@@ -467,11 +476,26 @@ TEST_F(ExchangeSimulatorTest, BatchesAreAnsweredPartByPartAndPushesFollowTheSubs
     EXPECT_EQ(At<int16_t>(*ticks, 16), 2);
     EXPECT_EQ(ticks->size(), 20 + 2 * (8 + 4 + 24u));
 
-    // A subscription without codes ends the pushes.
+    // The index push of the status bar: answered at once and then pushed as well.
+    const Bytes index = client_.Ask(Request(0x0A02, CodeInfo(), {kIndex}), 0x0A02);
+    ASSERT_EQ(index.size(), 84u);
+    EXPECT_EQ(At<int16_t>(index, 16), 2);
+    EXPECT_EQ(At<CodeInfo>(index, 20), kIndex);
+    EXPECT_GT(At<int32_t>(index, 28), 0);
+    EXPECT_TRUE(client_.Await(0x0A02, 3000));
+
+    // A subscription without codes ends the pushes of instruments; the index push goes on.
     client_.Send(Request(0x0A01, CodeInfo(), {}));
-    for (std::optional<Bytes> p; (p = client_.Next(600));) {
-    }
-    EXPECT_FALSE(client_.Next(600));
+    auto typesWithin = [&](int ms) {
+        std::set<uint16_t> types;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::optional<Bytes> p = client_.Next(100)) types.insert(At<uint16_t>(*p, 0));
+        }
+        return types;
+    };
+    typesWithin(400);  // what was on its way
+    EXPECT_EQ(typesWithin(800), std::set<uint16_t>{0x0A02});
 }
 
 TEST(ExchangeSimulatorDataTest, TheSameSeedGivesTheSameAnswersAndAnotherSeedOthers) {
