@@ -304,6 +304,7 @@ class CQXGridCtrl : public ui::Window, public CQXHelpID {
     std::string BuildCsvText();
     int PrintPageCount() const { return m_print.pageCount; }
     int PrintCurrentPage() const { return m_print.currentPage; }
+    int PrintBodyHeight() const { return m_print.bodyHeight; }
 
     // -----------------------------------------------------------------------------------------
     // Editing, clipboard, sorting
