@@ -107,20 +107,16 @@ void CQXGridCtrl::ClearSelectedCells() {
 
 int CQXGridCtrl::PasteTextAt(int row, int col, const std::string& text) {
     if (!IsValidCell(row, col) || !IsCellEditable(row, col)) return 0;
-    std::string rest = text;
+    std::size_t at = 0;
     int k = 0;
     while (true) {
-        const std::size_t nl = rest.find('\n');
-        std::string line;
+        const std::size_t nl = text.find('\n', at);
         const bool last = nl == std::string::npos;
-        if (last) {
-            line = rest;
-            if (line.empty()) break;
-        } else {
-            line = rest.substr(0, nl);
-            rest = rest.substr(nl + 1);
-            if (line.empty()) line = " ";
-        }
+        std::string line = text.substr(at, last ? std::string::npos : nl - at);
+        if (last && line.empty()) break;
+        if (!last) at = nl + 1;
+        // An empty line ended by a line end empties the first cell of its row.
+        if (line.empty()) line.assign(1, ' ');
         // Fields between tabs, commas and line ends; a run of separators counts as one.
         int m = 0;
         std::size_t i = 0;

@@ -106,6 +106,17 @@ ui::Size CQXGridCtrl::GetCellExtent(int row, int col, ui::DC* dc) {
 
 void CQXGridCtrl::Paint(ui::DC* target) {
     ui::CMemDC mem(target);
+    ui::Region clip;
+    if (m_paintRegion && !target->IsPrinting()) {
+        // The memory context starts from the pixels shown: drawing only inside the region keeps
+        // every other cell of the box as it is.
+        ui::Rect box;
+        target->GetClipBox(&box);
+        clip.CreateRectRgn(0, 0, 0, 0);
+        ui::CombineRgn(ui::HRGN(clip.GetSafeHandle()), m_paintRegion, 0, ui::RGN_COPY);
+        clip.OffsetRgn(-std::max(0, box.left), -std::max(0, box.top));
+        mem.SelectClipRgn(ui::HRGN(clip.GetSafeHandle()));
+    }
     mem.SetBkMode(ui::TRANSPARENT);
     ui::Rect client;
     GetClientRect(&client);
@@ -121,15 +132,13 @@ void CQXGridCtrl::Paint(ui::DC* target) {
     const int bandWidth = band.right - band.left;
     CQXBaseDC dc;
     dc.Attach(mem.GetSafeHdc());
-    m_clipDc = target;
     for (int b = 0; b < m_bandCount; ++b) DrawBand(&dc, bandWidth * b, b);
-    m_clipDc = nullptr;
     m_flashPending.clear();
 }
 
 bool CQXGridCtrl::NeedsPaint(const ui::Rect& rc) const {
-    if (!m_clipDc) return true;
-    return m_clipDc->RectVisible(ui::Rect(rc.left - 1, rc.top - 1, rc.right + 2, rc.bottom + 2));
+    if (!m_paintRegion) return true;
+    return ui::RectInRegion(m_paintRegion, ui::Rect(rc.left, rc.top, rc.right + 1, rc.bottom + 1));
 }
 
 void CQXGridCtrl::DrawBand(ui::DC* dc, int xOffset, int band) {

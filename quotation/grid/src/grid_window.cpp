@@ -156,8 +156,16 @@ ui::LRESULT CQXGridCtrl::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPA
             OnDestroy();
             return ui::Window::WindowProc(message, wParam, lParam);
         case ui::WM_PAINT: {
+            // Only the cells inside the update region are drawn; the paint context itself is
+            // clipped to the region's bounding box.
+            ui::Region update;
+            update.CreateRectRgn(0, 0, 0, 0);
+            const bool partial =
+                ui::GetUpdateRgn(m_hWnd, ui::HRGN(update.GetSafeHandle()), false) > ui::NULLREGION;
+            m_paintRegion = partial ? ui::HRGN(update.GetSafeHandle()) : 0;
             ui::PaintDC dc(m_hWnd);
             Paint(&dc);
+            m_paintRegion = 0;
             return 0;
         }
         case ui::WM_ERASEBKGND: return 1;

@@ -88,6 +88,7 @@ TEST_F(GridPaintTest, FiveChangedCellsInvalidateThoseCellsAndTheirRowsNamesOnly)
     update.CreateRectRgn(0, 0, 0, 0);
     ASSERT_EQ(ui::GetUpdateRgn(grid->m_hWnd, ui::HRGN(update.GetSafeHandle()), false), ui::NULLREGION);
 
+    const ui::test::Image before = ui::test::RenderWindow(grid->m_hWnd);
     const GridCellId changed[] = {{2, 1}, {4, 3}, {7, 2}, {9, 5}, {12, 4}};
     for (const GridCellId& c : changed) grid->SetItemText(c.row, c.col, "+999.99", 0x4);
 
@@ -110,6 +111,14 @@ TEST_F(GridPaintTest, FiveChangedCellsInvalidateThoseCellsAndTheirRowsNamesOnly)
     const ui::test::Image image = ui::test::RenderWindow(grid->m_hWnd);
     for (const GridCellId& c : changed)
         EXPECT_GT(CountPixels(image, CellArea(grid, c.row, c.col), GetPublicData()->GetColor(kColorRise)), 0);
+    // The cells between them, inside the changed area's bounding box, keep their pixels.
+    for (const GridCellId& c : {GridCellId(3, 2), GridCellId(5, 1), GridCellId(8, 4), GridCellId(11, 3)}) {
+        const ui::Rect r = CellArea(grid, c.row, c.col);
+        int differ = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) differ += before.Pixel(x, y) != image.Pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.row << "," << c.col;
+    }
 }
 
 TEST_F(GridPaintTest, PriceTextsTakeTheColourOfTheirMarker) {

@@ -458,7 +458,7 @@ class CQXGridCtrl : public ui::Window, public CQXHelpID {
     bool CellPaintRect(int row, int col, ui::Rect* rect);
     // Whether a cell rectangle lies in the area being painted.
     bool NeedsPaint(const ui::Rect& rc) const;
-    ui::DC* m_clipDc = nullptr;  // the paint context while Paint runs
+    ui::HRGN m_paintRegion = 0;  // the update region while WM_PAINT runs; 0: paint everything
 
     struct PrintMetrics {
         int charWidth = 0;
