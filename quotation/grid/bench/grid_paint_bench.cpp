@@ -113,4 +113,5 @@ BENCHMARK(BM_Sort5000Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+
 BENCHMARK_MAIN();

@@ -105,34 +105,32 @@ ui::Size CQXGridCtrl::GetCellExtent(int row, int col, ui::DC* dc) {
 // Paint
 
 void CQXGridCtrl::Paint(ui::DC* target) {
-    ui::CMemDC mem(target);
-    ui::Region clip;
-    if (m_paintRegion && !target->IsPrinting()) {
-        // The memory context starts from the pixels shown: drawing only inside the region keeps
-        // every other cell of the box as it is.
-        ui::Rect box;
-        target->GetClipBox(&box);
-        clip.CreateRectRgn(0, 0, 0, 0);
-        ui::CombineRgn(ui::HRGN(clip.GetSafeHandle()), m_paintRegion, 0, ui::RGN_COPY);
-        clip.OffsetRgn(-std::max(0, box.left), -std::max(0, box.top));
-        mem.SelectClipRgn(ui::HRGN(clip.GetSafeHandle()));
-    }
-    mem.SetBkMode(ui::TRANSPARENT);
+    // The windows of this layer keep their own back buffer and show it only at the next frame,
+    // so the grid draws straight into the paint context: a memory context over the clip box
+    // would only copy the image in and out again (17 ms for a 1900 x 850 grid).
+    const int saved = target->SaveDC();
+    if (m_paintRegion && !target->IsPrinting()) target->SelectClipRgn(m_paintRegion);
+    target->SetBkMode(ui::TRANSPARENT);
     ui::Rect client;
     GetClientRect(&client);
     ui::Brush back(GetPublicData()->GetColor(kColorBackground));
-    if (!back.GetSafeHandle()) return;
-    mem.FillRect(client, back);
+    if (!back.GetSafeHandle()) {
+        target->RestoreDC(saved);
+        return;
+    }
+    target->FillRect(client, back);
     ui::Rect box;
     target->GetClipBox(&box);
     ui::Rect visible;
-    if (!visible.IntersectRect(client, box) && !target->IsPrinting()) return;
-    ui::Rect band;
-    GetGridArea(&band);
-    const int bandWidth = band.right - band.left;
-    CQXBaseDC dc;
-    dc.Attach(mem.GetSafeHdc());
-    for (int b = 0; b < m_bandCount; ++b) DrawBand(&dc, bandWidth * b, b);
+    if (visible.IntersectRect(client, box) || target->IsPrinting()) {
+        ui::Rect band;
+        GetGridArea(&band);
+        const int bandWidth = band.right - band.left;
+        CQXBaseDC dc;
+        dc.Attach(target->GetSafeHdc());
+        for (int b = 0; b < m_bandCount; ++b) DrawBand(&dc, bandWidth * b, b);
+    }
+    target->RestoreDC(saved);
     m_flashPending.clear();
 }
 
