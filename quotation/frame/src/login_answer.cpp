@@ -1,6 +1,7 @@
 #include "frame/login_answer.h"
 
 #include "common/comm_manager.h"
+#include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
 #include "shell/process_values.h"
 
@@ -13,9 +14,18 @@ bool OnLoginAnswer(const CommNotifyData& record) {
     if (type == 0 && record.serverKind >= kServerQuote && record.serverKind <= 8)
         type = record.serverKind;
     SetServerFlagsStatus(type, flags);
+    CommThreadData* keeper = nullptr;
+    GetCommDataManager().FindConnectionByHandle(record.session, nullptr, &keeper);
+    if (keeper) {
+        keeper->serverFlags = flags;
+        keeper->lastError.clear();
+    }
     if (type == kServerQuote) {
         shell::SetServerFlagsWord(flags);
+        // The instrument tables of the server's markets, then the pages' data.
+        SendInitRequest(record.serverKind);
         StartRefreshChain();
     }
+    SendWizardMarketList();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/comm_binding.h"
 #include "frame/page_view.h"
 
 namespace frametest {
@@ -25,6 +26,20 @@ inline std::vector<uint8_t> Packet(uint16_t type, size_t length, uint32_t key = 
     if (length >= 8) Put32(b, 4, key);
     if (length >= 18) Put16(b, 16, count);
     return b;
+}
+
+// A complete packet as the communication library announces it.
+inline CommNotifyData Received(const std::vector<uint8_t>& bytes,
+                               int32_t status = kProgressComplete) {
+    CommNotifyData record;
+    record.size = 36;
+    record.session = 0x5EED;  // no keeper holds it: the local store's records look so
+    record.kind = kNotifyReceived;
+    record.status = status;
+    record.total = uint32_t(bytes.size());
+    record.done = record.total;
+    record.data = bytes.data();
+    return record;
 }
 
 class FakeView : public PageView {

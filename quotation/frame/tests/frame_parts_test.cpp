@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/comm_manager.h"
 #include "frame/quote_sender.h"
+#include "frame/quote_service.h"
 #include "page_frame_fixture.h"
 
 namespace {
@@ -10,7 +12,8 @@ namespace {
 class FirstPages : public shelltest::ShellTest {
   protected:
     void TearDown() override {
-        SetQuoteServiceReady(false);
+        GetCommDataManager().CloseAllConnections();
+        StopQuoteService();
         ShellTest::TearDown();
         app_.reset();
     }

@@ -10,6 +10,7 @@
 #include "common/run_log.h"
 #include "common/ui/shared_resources.h"
 #include "shell/command_ids.h"
+#include "shell/formula_binding.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "shell/shell_parts.h"
@@ -37,6 +38,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, ui::MDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
+ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
+ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(ui::WM_CODE_MESSAGE, OnInstrumentCode)
 ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kUserPlus6), OnInstrumentCode)
@@ -121,8 +124,7 @@ ui::LRESULT CMainFrame::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
 ui::LRESULT CMainFrame::OnCompileData(ui::WPARAM wParam, ui::LPARAM lParam) {
     if (wParam == 0) {
         // The formula library's start: the shared objects of the display settings.
-        auto& context = ::GetPublicData()->sharedContext;
-        return context.empty() ? 0 : ui::PackPtr<ui::LRESULT>(context.data());
+        return AnswerSharedContext();
     }
     return ForwardToActivePage(SuiteMessageId(SuiteMessage::kCompileData), wParam, lParam);
 }
@@ -235,6 +237,17 @@ bool CMainFrame::LaunchTradeClient() {
 }
 
 void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
+
+void CMainFrame::OnCommunicationLogin() {
+    // The communication library's login page on the quote keeper's parameters.
+    constexpr int kLoginPage = 0x01;
+    if (CommConnection* quote = GetCommDataManager().GetConnection(kServerQuote))
+        quote->ShowOptions(kLoginPage);
+}
+
+ui::LRESULT CMainFrame::OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return ForwardToActivePage(kMsgInitTablesBuilt, wParam, lParam);
+}
 
 void CMainFrame::OnClose() {
     m_bClosing = 1;

@@ -8,6 +8,7 @@
 #include "chart/chart_pictures.h"
 #include "chart/public_data.h"
 #include "common/ui/dialog_pictures.h"
+#include "formula_manager/host_channel.h"
 #include "shell/messages.h"
 #include "shell/pellum_app.h"
 #include "shell/process_values.h"
@@ -120,7 +121,11 @@ TEST_F(MainFrameTest, CompileDataZeroAnswersTheSharedObjectsOfTheDisplaySettings
     EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), 0);
     int a = 0, b = 0;
     context = {&a, &b};
-    EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), ui::PackPtr<ui::LRESULT>(context.data()));
+    // The library reads a record of the array and its length, never the bare array.
+    const auto* record = ui::UnpackPtr<const FormulaSharedContext>(Send(SuiteMessage::kCompileData, 0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->slots, context.data());
+    EXPECT_EQ(record->count, 2);
     context = saved;
 }
 

@@ -60,6 +60,20 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // Market-data notifications of the keepers and of the local store.
     int OnCommEvent(uintptr_t code, intptr_t data) override;
 
+    // ---- the host's messages
+    // "Compile Data" of the formula library, the engine and the jobs (frame_compile_data.cpp).
+    ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
+    // "Compile Drag Data": the keyboard wizard's choice and the library's results.
+    ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
+    // "Compile Update Data": to the views of the page.
+    ui::LRESULT OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam);
+    // Opens the keyboard wizard over the page for a typed character.
+    ui::HWND OnFrameChar(ui::UINT message, ui::WPARAM key);
+
+    // The windows that registered for the block statistics (code 22) and alarm hits (code 28).
+    ui::HWND BlockStatisticsWindow() const { return blockStatsWindow_; }
+    ui::HWND AlarmHitWindow() const { return alarmHitWindow_; }
+
     // Every page frame alive, in the order they were made.
     static const std::vector<CQXChildFrame*>& AllPageFrames();
 
@@ -71,6 +85,11 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void OnDestroy();
     ui::LRESULT OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileDragDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileUpdateDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
 
   private:
     std::vector<PageView*> views_;
@@ -79,4 +98,6 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     PageView* recordedView_ = nullptr;
     int pageKind_ = kNoPageKind;
     bool closing_ = false;
+    ui::HWND blockStatsWindow_ = 0;
+    ui::HWND alarmHitWindow_ = 0;
 };

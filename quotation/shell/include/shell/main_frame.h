@@ -59,6 +59,8 @@ class CMainFrame : public ui::MDIFrameWnd {
   protected:
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnTradeClientCommand();
+    void OnCommunicationLogin();
+    ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
 
   private:
     void DockTradeWindow(ui::HWND window);
