@@ -44,6 +44,7 @@ CQXChildFrame::CQXChildFrame() {
 }
 
 CQXChildFrame::~CQXChildFrame() {
+    views_.clear();
     ForgetRefreshFrame(this);
     shell::ForgetConstructedPageFrame(this);
     auto& frames = FrameList();
@@ -64,6 +65,12 @@ void CQXChildFrame::RemovePageView(PageView* view) {
     if (activeView_ == view) activeView_ = nullptr;
     if (focusView_ == view) focusView_ = nullptr;
     if (recordedView_ == view) recordedView_ = nullptr;
+}
+
+void CQXChildFrame::AdoptPageView(std::unique_ptr<PageView> view) {
+    if (!view) return;
+    AddPageView(view.get());
+    ownedViews_.push_back(std::move(view));
 }
 
 void CQXChildFrame::RecordPageView(PageView* view, bool dropPrevious) {

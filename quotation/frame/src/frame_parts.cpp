@@ -9,6 +9,7 @@
 #include "common/stock_manager.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk_comm.h"
+#include "frame/first_page_view.h"
 #include "frame/quote_service.h"
 #include "shell/main_frame.h"
 
@@ -17,10 +18,11 @@ void FrameShellParts::OpenFirstPages(ui::WinApp&) {
     if (!main || !main->GetSafeHwnd()) return;
     // The window owns the frame: it deletes itself when it is destroyed.
     auto* page = new CQXChildFrame();
-    if (!page->CreateChild("页面", ui::kFrameDefaultStyle, nullptr, main)) {
+    if (!page->CreateChild("行情报价", ui::kFrameDefaultStyle, nullptr, main)) {
         delete page;
         return;
     }
+    page->AdoptPageView(std::make_unique<FirstPageView>(page));
     page->ShowWindow(ui::SW_SHOWMAXIMIZED);
     main->MDIActivate(page);
     main->AddPage(page);

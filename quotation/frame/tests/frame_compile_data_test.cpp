@@ -175,7 +175,7 @@ TEST_F(FrameCompileData, WithoutTheLibraryEveryCallAnswersNothing) {
 }
 
 TEST_F(FrameCompileData, TheBuiltLibraryStartsOnTheClientsSharedTables) {
-    ASSERT_TRUE(frametest::LinkBuiltLibrary(native_, "Zelcor"));
+    ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Zelcor"));
     shell::CreateApiCompile();
     ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
     shell::CApiCompile* binding = shell::GetApiCompile();

@@ -31,7 +31,7 @@ class QuoteServerRoad : public frametest::PageFrameWindow {
   protected:
     void SetUp() override {
         PageFrameWindow::SetUp();
-        ASSERT_TRUE(frametest::LinkBuiltLibrary(native_, "Linvora"));
+        ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Linvora"));
 
         quote_server::Scenario scenario;
         scenario.check.user = "user";
@@ -49,7 +49,7 @@ class QuoteServerRoad : public frametest::PageFrameWindow {
 
         page_->AddPageView(&view_);
 
-        frametest::WriteQuoteServerSettings(dir_, server_.port());
+        shelltest::WriteQuoteServerSettings(dir_, server_.port());
         GetCommDataManager().CreateServerConnections(
             main_->m_hWnd, shell::SuiteMessageId(shell::SuiteMessage::kCommData), true, false,
             false, false, false, false, false, true, nullptr);

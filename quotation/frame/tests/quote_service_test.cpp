@@ -123,8 +123,8 @@ TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {
     ASSERT_TRUE(server_.Start());
     const uint16_t port = server_.port();
     server_.Stop();
-    ASSERT_TRUE(frametest::LinkBuiltLibrary(native_, "Linvora"));
-    frametest::WriteQuoteServerSettings(dir_, port);
+    ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Linvora"));
+    shelltest::WriteQuoteServerSettings(dir_, port);
 
     StartConnectionOnce(page_.get());
     CommThreadData* keeper = GetCommDataManager().GetKeeper(kServerQuote);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chart/frame_host.h"
@@ -26,6 +27,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // ---- the views of the page
     void AddPageView(PageView* view);
     void RemovePageView(PageView* view);
+    // A view the frame owns (and deletes with itself).
+    void AdoptPageView(std::unique_ptr<PageView> view);
     // Registers the page view; with dropPrevious the view recorded before is taken off.
     void RecordPageView(PageView* view, bool dropPrevious);
     const std::vector<PageView*>& PageViews() const { return views_; }
@@ -93,6 +96,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
 
   private:
     std::vector<PageView*> views_;
+    std::vector<std::unique_ptr<PageView>> ownedViews_;
     PageView* activeView_ = nullptr;
     PageView* focusView_ = nullptr;
     PageView* recordedView_ = nullptr;

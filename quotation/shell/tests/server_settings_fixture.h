@@ -14,7 +14,7 @@
 #include "common/comm_manager.h"
 #include "common/config_store.h"
 
-namespace frametest {
+namespace shelltest {
 
 template <size_t N>
 void PutText(char (&field)[N], const std::string& text) {
@@ -57,4 +57,4 @@ inline void WriteQuoteServerSettings(const std::string& dir, uint16_t port) {
     ReloadProcessSiteInfo();
 }
 
-}  // namespace frametest
+}  // namespace shelltest
