@@ -73,6 +73,10 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     if (!m_status->Create(this)) return -1;
     if (!m_pageTabs.Create(this, kPageTabBarId)) return -1;
     EnableDocking(ui::CBRS_ALIGN_ANY);
+    if (!m_toolBar.Create(this, ui::kToolBarId, "常用工具") || !m_toolBar.LoadToolBar(kFrameResourceId))
+        return -1;
+    m_toolBar.EnableDocking(ui::CBRS_ALIGN_ANY);
+    DockControlBar(&m_toolBar);
     if (!m_tradeDock.Create(this, "交易委托", kTradeDockBarId, ui::WS_CHILD | ui::CBRS_BOTTOM,
                             ui::Size(600, kTradeDockHeight)))
         return -1;
@@ -83,6 +87,7 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     m_tradeDock.SetChild(&m_tradeSite);
     ShowControlBar(&m_tradeDock, false);
     LoadBarState(BarStateKey());
+    m_toolBar.LoadOptions(BarStateKey());
     return 0;
 }
 
@@ -254,6 +259,7 @@ void CMainFrame::OnClose() {
     ShellParts& parts = GetShellParts();
     parts.SavePages();
     SaveBarState(BarStateKey());
+    m_toolBar.SaveOptions(BarStateKey());
     parts.StopWorkers();
     GetCommDataManager().CloseAllConnections();
     parts.CloseLocalStore();
@@ -264,12 +270,51 @@ void CMainFrame::OnClose() {
     parts.EndProcess(0);
 }
 
+namespace {
+
+// The frame tool bar's pictures, one 16 x 15 cell per button on the mask colour.
+ui::PixelImage FrameToolBarStrip(int buttons) {
+    constexpr int kCell = 16, kHeight = 15;
+    constexpr uint32_t kMask = 0xFFC0C0C0u, kInk = 0xFF1F3F7Fu, kGold = 0xFFD4A017u,
+                       kPaper = 0xFFFFFFFFu;
+    ui::PixelImage image{kCell * buttons, kHeight, std::vector<uint32_t>(size_t(kCell * buttons * kHeight), kMask), {}};
+    auto put = [&](int cell, int x, int y, uint32_t c) {
+        if (x >= 0 && x < kCell && y >= 0 && y < kHeight) image.pixels[size_t(y * image.width + cell * kCell + x)] = c;
+    };
+    auto box = [&](int cell, int l, int t, int r, int b) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                put(cell, x, y, (y == t || y == b || x == l || x == r) ? kInk : kPaper);
+    };
+    // The trading client: a gold coin.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kCell; ++x) {
+            const int dx = x - 7, dy = y - 7, d = dx * dx + dy * dy;
+            if (d <= 36) put(0, x, y, d >= 25 ? kInk : kGold);
+        }
+    // Cascade: two windows overlapping; tile: two side by side.
+    box(1, 1, 1, 10, 9);
+    box(1, 5, 5, 14, 13);
+    box(2, 1, 2, 7, 12);
+    box(2, 8, 2, 14, 12);
+    return image;
+}
+
+}  // namespace
+
 void RegisterFrameResources() {
     // The program's own module is the first one made, so it is the current one.
     ui::HINSTANCE module = ui::GetResourceModule("Quotation");
     RegisterCommonUiResources(module);
     RegisterChartPictures(module);
     module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
+    module->AddStrings({{kCmdTradeClient, "启动交易委托程序\n交易委托"},
+                        {ui::ID_WINDOW_CASCADE, "层叠排列页面\n层叠"},
+                        {ui::ID_WINDOW_TILE_HORZ, "平铺排列页面\n平铺"}});
+    const std::vector<ui::UINT> buttons{kCmdTradeClient, 0, ui::ID_WINDOW_CASCADE,
+                                        ui::ID_WINDOW_TILE_HORZ};
+    module->AddBitmap(kFrameResourceId, FrameToolBarStrip(3));
+    module->AddTemplate<ui::ToolBarResource>(kFrameResourceId, ui::ToolBarResource{16, 15, buttons});
     using ui::MenuItem;
     using ui::MenuSeparator;
     using ui::Popup;

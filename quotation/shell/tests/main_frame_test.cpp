@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/registry.h"
 #include "chart/chart_pictures.h"
 #include "chart/public_data.h"
 #include "common/ui/dialog_pictures.h"
@@ -261,6 +262,44 @@ TEST_F(MainFrameTest, EveryPageHasATabNamedByItsInstrumentOrTitleAndATabActivate
     frame->RemovePage(first);
     EXPECT_EQ(tabs.PageCount(), 1);
     EXPECT_EQ(tabs.PageText(0), "AU9999");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheToolBarNamesItsButtonsAndKeepsItsTextOptionAcrossRuns) {
+    shell::CToolBarEx& bar = frame->MainToolBar();
+    ASSERT_EQ(bar.ButtonInfo().size(), 4u);
+    EXPECT_EQ(bar.ButtonInfo()[0].name, "交易委托");
+    EXPECT_EQ(bar.ButtonInfo()[1].command, 0u);  // separator
+    EXPECT_EQ(bar.GetTextLabelMode(), shell::TextLabelMode::kNone);
+    EXPECT_EQ(bar.GetButtonText(0), "");
+
+    bar.SetTextLabelMode(shell::TextLabelMode::kSelectiveRight, true);
+    EXPECT_EQ(bar.GetButtonText(0), "交易委托");
+    EXPECT_EQ(bar.GetButtonText(2), "层叠");
+    bar.SetIconSizeMode(shell::IconSizeMode::kLarge, true);
+    EXPECT_EQ(bar.GetBitmapSize().cx, 32);
+    bar.SetIconSizeMode(shell::IconSizeMode::kSmall, true);
+    Pump();
+    ui::test::SavePng(ui::test::RenderWindow(frame->GetSafeHwnd()),
+                      shelltest::PicturePath("main_frame_toolbar"));
+
+    // Closing saves it; the next run's bar has it again. A damaged value keeps the default.
+    frame->SendMessage(ui::WM_CLOSE, 0, 0);
+    shell::CToolBarEx again;
+    ASSERT_TRUE(again.Create(frame, ui::kToolBarId + 7, "常用工具"));
+    again.LoadOptions(shell::CMainFrame::BarStateKey());
+    EXPECT_EQ(again.GetTextLabelMode(), shell::TextLabelMode::kSelectiveRight);
+    base::RegistryKey(base::RegistryRoot::kCurrentUser, shell::CMainFrame::BarStateKey())
+        .SetDword("常用工具 文字", 9);
+    again.SetTextLabelMode(shell::TextLabelMode::kNone, false);
+    again.LoadOptions(shell::CMainFrame::BarStateKey());
+    EXPECT_EQ(again.GetTextLabelMode(), shell::TextLabelMode::kNone);
+    again.ResetOptions();
+    EXPECT_EQ(again.GetIconSizeMode(), shell::IconSizeMode::kSmall);
+    again.DestroyWindow();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/frame.h"
 #include "ui/window.h"
 #include "shell/page_tab_bar.h"
+#include "shell/toolbar_ex.h"
 
 namespace shell {
 
@@ -37,6 +38,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::HWND m_hTradeWnd = 0;
     ui::DockingBar& TradeDockBar() { return m_tradeDock; }
     CQXStatusWnd* StatusWindow() { return m_status.get(); }
+    CToolBarEx& MainToolBar() { return m_toolBar; }
 
     // Starts the trading client docked when no trading window is known and it is not running.
     bool LaunchTradeClient();
@@ -69,6 +71,7 @@ class CMainFrame : public ui::MDIFrameWnd {
 
     std::unique_ptr<CQXStatusWnd> m_status;
     CPageTabBar m_pageTabs;
+    CToolBarEx m_toolBar;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
 };
