@@ -19,6 +19,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "base/registry.h"
+#include "quote_server/exchange_simulator.h"
 #include "quote_server/quote_server.h"
 #include "server_settings_fixture.h"
 #include "shell/main_frame.h"
@@ -63,12 +64,13 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
 
+    // The exchange simulator: its markets, quotes and pushes, with a checked login.
     quote_server::QuoteServer server;
-    quote_server::Scenario scenario;
-    scenario.check.user = "user";
-    scenario.check.password = "abc123";
-    scenario.initMarkets = quote_server::SampleMarkets();
-    server.SetScenario(scenario);
+    quote_server::SimulatorSettings settings;
+    settings.check.user = "user";
+    settings.check.password = "abc123";
+    quote_server::ExchangeSimulator simulator(settings);
+    simulator.Install(server);
     ASSERT_TRUE(server.Start());
     for (const char* library : {"Linvora", "Zelcor"})
         ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir, library));
