@@ -98,6 +98,15 @@ void CQXChildFrame::SetFocusView(PageView* view) {
     focusView_ = view;
 }
 
+StockUserInfo* CQXChildFrame::GetCurrentStock() const {
+    PageView* view = GetActivePageView();
+    if (!view) return nullptr;
+    StockUserInfo* instrument = nullptr;
+    int16_t length = 0;
+    view->MakeRequestPacket(&instrument, -1, &length, nullptr, nullptr, nullptr);
+    return instrument;
+}
+
 bool CQXChildFrame::CanClosePage() const { return closing_ || FrameList().size() > 1; }
 
 // ---- host bodies

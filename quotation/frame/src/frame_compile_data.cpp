@@ -36,6 +36,9 @@ enum CompileDataCode : ui::WPARAM {
 // Kinds of "Compile Drag Data".
 enum DragKind : ui::WPARAM {
     kDragWizardChoice = 0x1000,
+    kDragIndicatorChosen = 0x1002,
+    kDragFormulaFirst = 0x1003,
+    kDragFormulaSecond = 0x1004,
     kDragBlockChoice = 0x1005,
     kDragText = 0x1006,
 };
@@ -95,14 +98,8 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
             const int unit = GetStockPriceUnit(&key);
             return unit < 1 ? 1 : unit;
         }
-        case kCodeCurrentInstrument: {
-            PageView* view = GetActivePageView();
-            if (!view) return 0;
-            StockUserInfo* instrument = nullptr;
-            int16_t length = 0;
-            view->MakeRequestPacket(&instrument, -1, &length, nullptr, nullptr, nullptr);
-            return ui::PackPtr(instrument);
-        }
+        case kCodeCurrentInstrument:
+            return ui::PackPtr(GetCurrentStock());
         case kCodeInstrumentByText: {
             const char* text = ui::UnpackPtr<const char>(lParam);
             if (!text) return 0;
@@ -139,6 +136,11 @@ ui::LRESULT CQXChildFrame::OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam)
             if (result && view) view->OnWizardResult(*result);
             return 0;
         }
+        case kDragIndicatorChosen:
+        case kDragFormulaFirst:
+        case kDragFormulaSecond:
+            if (lParam && view) view->OnFormulaChosen(kind, ui::UnpackPtr<void>(lParam));
+            return 0;
         default:
             return 0;
     }

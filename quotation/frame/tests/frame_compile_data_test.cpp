@@ -13,6 +13,8 @@
 #include "formula_manager/host_channel.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_service.h"
+#include "frame/xp_button_host.h"
+#include "ui/menu.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
 #include "quote_server/quote_server.h"
@@ -160,6 +162,42 @@ TEST_F(FrameCompileData, InstrumentQuestionsOfTheEngine) {
     EXPECT_EQ(Ask(32, -1), 1);
     page_->RemovePageView(&view);
     EXPECT_EQ(Ask(32, -1), 0);
+}
+
+TEST_F(FrameCompileData, TheMenuButtonsFindTheActivePageAndItsIndicatorLists) {
+    WriteFile("TechList.ini",
+              "[趋势指标]\r\n均线=MA\r\n布林线=BOLL\r\n[摆动指标]\r\nKDJ=\r\n");
+    FrameXpButtonServices services;
+    EXPECT_EQ(services.GetActiveFrame(), page_->GetSafeHwnd());
+    std::uint16_t market = 0;
+    EXPECT_FALSE(services.GetCurrentMarket(&market));  // no view, no instrument
+
+    ui::Menu trend;
+    ASSERT_TRUE(trend.CreatePopupMenu());
+    services.FillIndicatorMenu(trend.m_hMenu, kXpTrendIndicators);
+    ASSERT_EQ(trend.GetMenuItemCount(), 2);
+    std::string text;
+    trend.GetMenuString(0, text, ui::MF_BYPOSITION);
+    EXPECT_EQ(text, "均线\tMA");
+    ui::Menu oscillator;
+    ASSERT_TRUE(oscillator.CreatePopupMenu());
+    services.FillIndicatorMenu(oscillator.m_hMenu, kXpOscillatorIndicators);
+    oscillator.GetMenuString(0, text, ui::MF_BYPOSITION);
+    EXPECT_EQ(text, "KDJ\tKDJ");
+    ui::Menu none;
+    ASSERT_TRUE(none.CreatePopupMenu());
+    services.FillIndicatorMenu(none.m_hMenu, kXpVolumeIndicators);  // no section
+    EXPECT_EQ(none.GetMenuItemCount(), 0);
+    EXPECT_EQ(services.FindIndicatorFormula("NO SUCH"), 0);
+
+    // A chosen indicator reaches the page's view.
+    FakeView view(1);
+    page_->AddPageView(&view);
+    int formula = 0;
+    Send(shell::SuiteMessage::kCompileDragData, 0x1002, ui::PackPtr(&formula));
+    Send(shell::SuiteMessage::kCompileDragData, 0x1002, 0);
+    EXPECT_EQ(view.formulasChosen, (std::vector<void*>{&formula}));
+    page_->RemovePageView(&view);
 }
 
 TEST_F(FrameCompileData, WithoutTheLibraryEveryCallAnswersNothing) {

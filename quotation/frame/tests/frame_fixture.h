@@ -66,6 +66,8 @@ class FakeView : public PageView {
         answers.push_back(uint16_t(answer.data[0] | (answer.data[1] << 8)));
     }
     bool IsUsable() const override { return usable; }
+    std::vector<void*> formulasChosen;
+    void OnFormulaChosen(uintptr_t, void* formula) override { formulasChosen.push_back(formula); }
 
   private:
     int tag_;

@@ -31,6 +31,7 @@ CMainFrame* g_mainFrame = nullptr;
 bool IsLive(const ui::Window* w) { return w && w->GetSafeHwnd() && ui::IsWindow(w->GetSafeHwnd()); }
 
 constexpr int kTradeDockHeight = 260;
+constexpr int kXpButtonWidth = 64;
 
 }  // namespace
 
@@ -62,6 +63,11 @@ CMainFrame::~CMainFrame() {
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
 
+CButtonXP* CMainFrame::XpButton(ui::UINT command) const {
+    auto it = m_xpButtons.find(command);
+    return it == m_xpButtons.end() ? nullptr : it->second.get();
+}
+
 const char* CMainFrame::BarStateKey() {
     return "Software\\quimbersolt Corp\\Client Software\\mrv股票分析软件\\";
 }
@@ -75,6 +81,15 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     EnableDocking(ui::CBRS_ALIGN_ANY);
     if (!m_toolBar.Create(this, ui::kToolBarId, "常用工具") || !m_toolBar.LoadToolBar(kFrameResourceId))
         return -1;
+    // The indicator menus of the page, as buttons at the end of the bar.
+    for (const auto& [command, caption] : {std::pair<ui::UINT, const char*>{kXpTrendIndicators, "趋势指标"},
+                                          {kXpOscillatorIndicators, "摆动指标"},
+                                          {kXpVolumeIndicators, "量能指标"}}) {
+        auto button = std::make_unique<CButtonXP>(command);
+        if (!button->Create(caption, ui::Rect(0, 0, kXpButtonWidth, 20), &m_toolBar, command)) return -1;
+        m_toolBar.AddControlSlot(button.get(), kXpButtonWidth);
+        m_xpButtons[command] = std::move(button);
+    }
     m_toolBar.EnableDocking(ui::CBRS_ALIGN_ANY);
     DockControlBar(&m_toolBar);
     if (!m_tradeDock.Create(this, "交易委托", kTradeDockBarId, ui::WS_CHILD | ui::CBRS_BOTTOM,

@@ -81,10 +81,34 @@ void CToolBarEx::ApplyOptions(bool redraw) {
         m_iconSizeMode == IconSizeMode::kLarge ? LargeImageSize() : SmallImageSize();
     SetBitmapSize(image);
     SetButtonSize(ui::Size(image.cx + 7, image.cy + 7));
+    PlaceControls();
     if (redraw) {
         if (auto* frame = dynamic_cast<ui::FrameWnd*>(m_pDockSite ? m_pDockSite : GetParent()))
             frame->RecalcLayout();
         Invalidate(true);
+    }
+}
+
+int CToolBarEx::AddControlSlot(ui::Window* control, int width) {
+    ui::TBBUTTON slot{};
+    slot.iBitmap = width;
+    slot.idCommand = 0;
+    slot.fsStyle = ui::TBSTYLE_SEP;
+    if (!control || !AddButtons(1, &slot)) return -1;
+    const int index = GetButtonCount() - 1;
+    m_buttonInfo.push_back(CToolBarButtonInfo{});
+    m_controls.emplace_back(index, control);
+    PlaceControls();
+    return index;
+}
+
+void CToolBarEx::PlaceControls() {
+    for (const auto& [index, control] : m_controls) {
+        if (!control->GetSafeHwnd()) continue;
+        ui::Rect rect;
+        GetItemRect(index, &rect);
+        rect.DeflateRect(1, 1);
+        control->MoveWindow(rect);
     }
 }
 

@@ -270,7 +270,14 @@ namespace {
 
 TEST_F(MainFrameTest, TheToolBarNamesItsButtonsAndKeepsItsTextOptionAcrossRuns) {
     shell::CToolBarEx& bar = frame->MainToolBar();
-    ASSERT_EQ(bar.ButtonInfo().size(), 4u);
+    // Three buttons and a separator, then the three indicator-menu buttons on their slots.
+    ASSERT_EQ(bar.ButtonInfo().size(), 7u);
+    for (ui::UINT command : {kXpTrendIndicators, kXpOscillatorIndicators, kXpVolumeIndicators}) {
+        CButtonXP* button = frame->XpButton(command);
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(button->GetParent(), &bar);
+    }
+    EXPECT_EQ(frame->XpButton(1), nullptr);
     EXPECT_EQ(bar.ButtonInfo()[0].name, "交易委托");
     EXPECT_EQ(bar.ButtonInfo()[1].command, 0u);  // separator
     EXPECT_EQ(bar.GetTextLabelMode(), shell::TextLabelMode::kNone);
@@ -283,6 +290,12 @@ TEST_F(MainFrameTest, TheToolBarNamesItsButtonsAndKeepsItsTextOptionAcrossRuns) 
     EXPECT_EQ(bar.GetBitmapSize().cx, 32);
     bar.SetIconSizeMode(shell::IconSizeMode::kSmall, true);
     Pump();
+    // The menu buttons moved with the wider buttons and stay clear of them.
+    ui::Rect last, slot;
+    bar.GetItemRect(3, &last);
+    frame->XpButton(kXpTrendIndicators)->GetWindowRect(&slot);
+    bar.ScreenToClient(&slot);
+    EXPECT_GE(slot.left, last.right);
     ui::test::SavePng(ui::test::RenderWindow(frame->GetSafeHwnd()),
                       shelltest::PicturePath("main_frame_toolbar"));
 

@@ -40,6 +40,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void SetPageKind(int kind) { pageKind_ = kind; }
     int GetPageKind() const { return pageKind_; }
 
+    // The instrument of the active page view, or null.
+    StockUserInfo* GetCurrentStock() const;
+
     // True while closing or while other page frames remain.
     bool CanClosePage() const;
 

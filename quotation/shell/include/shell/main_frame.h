@@ -2,9 +2,12 @@
 // the docking bar of the trading window, and the messages other modules and programs send it.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/ui/xp_button.h"
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/window.h"
@@ -39,6 +42,8 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::DockingBar& TradeDockBar() { return m_tradeDock; }
     CQXStatusWnd* StatusWindow() { return m_status.get(); }
     CToolBarEx& MainToolBar() { return m_toolBar; }
+    // The XP-look menu buttons by their command id (null for another id).
+    CButtonXP* XpButton(ui::UINT command) const;
 
     // Starts the trading client docked when no trading window is known and it is not running.
     bool LaunchTradeClient();
@@ -72,6 +77,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     std::unique_ptr<CQXStatusWnd> m_status;
     CPageTabBar m_pageTabs;
     CToolBarEx m_toolBar;
+    std::map<ui::UINT, std::unique_ptr<CButtonXP>> m_xpButtons;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
 };

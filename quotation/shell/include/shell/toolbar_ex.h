@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ui/xp_toolbar.h"
@@ -48,18 +49,24 @@ class CToolBarEx : public CQXCJToolBar {
     // The customise window's reset: no text labels, small images.
     void ResetOptions();
 
+    // A control that sits on a separator of the bar (its width the separator's); it keeps its
+    // place when the buttons change size. The index of the separator added at the end.
+    int AddControlSlot(ui::Window* control, int width);
+
     // The options under the registry key (values "<title> 文字" and "<title> 图标").
     void SaveOptions(const std::string& registryKey) const;
     void LoadOptions(const std::string& registryKey);
 
   private:
     void ApplyOptions(bool redraw);
+    void PlaceControls();
 
     std::string m_title;
     std::vector<CToolBarButtonInfo> m_buttonInfo;
     TextLabelMode m_textLabelMode = TextLabelMode::kNone;
     IconSizeMode m_iconSizeMode = IconSizeMode::kSmall;
     ui::Size m_smallImage{16, 15};
+    std::vector<std::pair<int, ui::Window*>> m_controls;  // separator index, control
 };
 
 }  // namespace shell
