@@ -9,7 +9,7 @@
 #include "frame/answer_check.h"
 #include "frame/answer_expand.h"
 #include "frame/child_frame.h"
-#include "frame/login_answer.h"
+#include "frame/connection_events.h"
 #include "frame/quote_sender.h"
 #include "common/run_log.h"
 #include "shell/messages.h"
@@ -39,6 +39,14 @@ void SetInitAnswerHandler(InitAnswerHandler handler) { InitHandler() = std::move
 int RouteReceivedRecord(const CommNotifyData* record) {
     if (record && record->kind == kNotifyLoginAnswer) {
         OnLoginAnswer(*record);
+        return 0;
+    }
+    if (record && record->kind == kNotifyError) {
+        OnConnectionError(*record);
+        return 0;
+    }
+    if (record && record->kind == kNotifyDisconnected) {
+        RefreshConnectionStatus();
         return 0;
     }
     if (!record || record->size < kRecordWithData || record->kind != kNotifyReceived ||

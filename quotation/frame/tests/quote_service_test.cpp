@@ -21,6 +21,7 @@
 #include "frame/quote_sender.h"
 #include "frame/refresh_chain.h"
 #include "frame_fixture.h"
+#include "shell/status_window.h"
 #include "page_frame_fixture.h"
 #include "qdata/init_packet_worker.h"
 #include "quote_server/quote_server.h"
@@ -131,6 +132,11 @@ TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {
     ASSERT_NE(keeper, nullptr);
     ui::test::PumpUntil([] { return false; }, 1500);
     EXPECT_FALSE(keeper->connection()->IsConnected());
+    // The status bar says why instead of a bare "断开".
+    const std::string offline = main_->StatusWindow()->GetPaneText(1);
+    EXPECT_NE(offline, "行情-T：连接");
+    EXPECT_EQ(offline.find("断开"), std::string::npos);
+    EXPECT_FALSE(keeper->lastError.empty());
 
     // The server comes up on that port; it answers the initialisation request with its list.
     quote_server::Scenario scenario;
@@ -144,6 +150,8 @@ TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {
                      20000))
         << "the tables were not built";
     EXPECT_NE(FindStockByCode("600000", 0, kFindByCode, false), nullptr);
+    EXPECT_EQ(main_->StatusWindow()->GetPaneText(1), "行情-T：连接");
+    EXPECT_TRUE(keeper->lastError.empty());
     // The server got one initialisation request of the tables held before (none).
     bool asked = false;
     for (size_t i = 0; i < server_.connectionCount(); ++i)

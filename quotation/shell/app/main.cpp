@@ -1,7 +1,8 @@
 // Quotation, the quotation and chart client.
 //   Quotation                         normal start
 //   Quotation --test-picture FILE     test only: writes a picture of the main frame once it is
-//                                     shown, then goes on running
+//                                     shown, and FILE.online.png once the quote server's login and
+//                                     instrument tables are in; goes on running
 //   Quotation --test-quit-when-shown  test only: ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "base/process.h"
+#include "common/comm_manager.h"
+#include "common/stock_manager.h"
 #include "frame/frame_parts.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
@@ -20,6 +23,21 @@
 #include "ui/window.h"
 
 namespace {
+
+constexpr std::uintptr_t kOnlinePictureTimer = 0x7E57;
+std::string g_onlinePicture;
+
+// Looks every 200 ms whether the quote connection is up and the tables have instruments.
+void TakeOnlinePicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
+    CommConnection* quote = GetCommDataManager().GetConnection(kServerQuote);
+    if (!quote || !quote->HasHandle() || !quote->IsConnected()) return;
+    int instruments = 0;
+    ForEachBourse([&](CQXBourseInfo& bourse) { instruments += bourse.GetStockCount(); });
+    if (instruments == 0) return;
+    ui::KillTimer(hwnd, id);
+    ui::test::PumpUntilIdle(300);
+    ui::test::SavePng(ui::test::RenderWindow(hwnd), g_onlinePicture);
+}
 
 // The main frame's picture after the start-up, for the end-to-end test to look at.
 class PictureApp : public shell::CPellumApp {
@@ -31,6 +49,8 @@ class PictureApp : public shell::CPellumApp {
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
+            g_onlinePicture = picture + ".online.png";
+            ui::SetTimer(MainFrame()->GetSafeHwnd(), kOnlinePictureTimer, 200, &TakeOnlinePicture);
         }
         if (quitWhenShown && MainFrame()) {
             ui::test::PumpUntilIdle();

@@ -78,6 +78,7 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
     const std::string config = dir + "/config";
     const std::string picture = std::string(SHELL_PICTURE_DIR) + "/quotation_main_frame.png";
     base::File::Remove(base::WinPath(picture));
+    base::File::Remove(base::WinPath(picture + ".online.png"));
 
     // Its own registry store, read here through the same file.
     const std::string ownStore = base::RegistryStorePath();
@@ -122,6 +123,9 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
     EXPECT_TRUE(WaitFor([&] { return (quotes = FindRequest(server, 0x0201)).has_value(); }, 10000))
         << "the first page asked for nothing";
     if (quotes) EXPECT_TRUE(PayloadHas(*quotes, "AU9999"));
+    // Its picture once on line.
+    EXPECT_TRUE(WaitFor([&] { return base::PathExists(base::WinPath(picture + ".online.png")); },
+                        10000));
     base::SetRegistryStorePath(childStore);
     std::optional<ui::SuiteWindowRecord> record;
     EXPECT_TRUE(WaitFor([&] { return (record = ui::FindSuiteMainWindow()).has_value(); },
