@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/comm_manager.h"
-#include "shell/main_frame.h"
-#include "shell/status_window.h"
 #include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
+#include "shell/main_frame.h"
 #include "shell/process_values.h"
+#include "shell/status_window.h"
 
 namespace {
 constexpr size_t kMaxErrorText = 255;
@@ -29,6 +29,9 @@ bool OnLoginAnswer(const CommNotifyData& record) {
         keeper->serverFlags = flags;
         keeper->lastError.clear();
     }
+    // Delayed Hong Kong quotes: the tick lists leave those ticks alone while the factor is set.
+    if (type == kServerHongKong)
+        shell::SetHKQuoteDelay(shell::HkDelayFromLoginAnswer(flags, int8_t(bytes[3])));
     if (type == kServerQuote) {
         shell::SetServerFlagsWord(flags);
         // The instrument tables of the server's markets, then the pages' data.
