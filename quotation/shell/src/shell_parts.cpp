@@ -26,6 +26,8 @@ void ShellParts::StartUpdateCheck() {
 
 bool ShellParts::IsUpdatePending() { return m_updateCheck && m_updateCheck->IsPending(); }
 
+bool ShellParts::IsUpdateCheckDone() { return !m_updateCheck || m_updateCheck->IsDone(); }
+
 void ShellParts::CreateFormulaBinding() { CreateApiCompile(); }
 
 void ShellParts::CloseFormulaLibrary() {

@@ -26,6 +26,8 @@ class ShellParts {
     virtual void StartUpdateCheck();
     // An update found by the check holds the trading client back.
     virtual bool IsUpdatePending();
+    // False while the check still waits for the update server.
+    virtual bool IsUpdateCheckDone();
     // The formula library's binding object (the library loads later).
     virtual void CreateFormulaBinding();
     // The page templates, made and bound to their page ids.
