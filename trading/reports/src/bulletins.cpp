@@ -178,12 +178,7 @@ void CHJHYGGCHXDlg::OnBulletinQuery() {
     request.s_exch_date = DateCtrlToText(start_);
     request.e_exch_date = DateCtrlToText(end_);
     RspAlmResult reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
-    if (SendRequest(mgr, reply, request, "8031") != 0) {
-        Box(m_hWnd, kNoConnectionText);
-        return;
-    }
-    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return;
+    if (!SendChecked(m_hWnd, reply, request, "8031")) return;
     if (reply.alm_result.size() == 0) {
         Box(m_hWnd, kEmptyResultText);
         return;

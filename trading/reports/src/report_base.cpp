@@ -120,6 +120,20 @@ void SectionHeading(CReportBase& r, ui::DC* dc, int y, const std::string& title,
     dc->TextOut(r.X(l.tableRight - l.cellInsetX), y - r.Y(l.titleGap), unit);
     dc->SetTextAlign(ui::TA_LEFT);
 }
+
+// A pair table's heading, outline and row rules; its bottom.
+int DrawPairFrame(CReportBase& r, ui::DC* dc, int y, int rows, const std::string& title,
+                  const std::string& unit) {
+    const ReportLayout& l = r.layout;
+    SectionHeading(r, dc, y, title, unit);
+    const int bottom = y + rows * r.Y(l.rowHeight);
+    dc->Rectangle(r.X(l.tableLeft), y, r.X(l.tableRight), bottom);
+    for (int k = 1; k < rows; ++k) {
+        dc->MoveTo(r.X(l.tableLeft), y + k * r.Y(l.rowHeight));
+        dc->LineTo(r.X(l.tableRight), y + k * r.Y(l.rowHeight));
+    }
+    return bottom;
+}
 }  // namespace
 
 void CReportBase::DrawReportTitle(ui::DC* dc) {
@@ -133,13 +147,7 @@ int CReportBase::DrawPairTable(ui::DC* dc, int y, int rows, int p, int L,
                                const std::vector<ReportPair>& pairs,
                                const std::string& sectionTitle, const std::string& unit) {
     const ReportLayout& l = layout;
-    SectionHeading(*this, dc, y, sectionTitle, unit);
-    const int bottom = y + rows * Y(l.rowHeight);
-    dc->Rectangle(X(l.tableLeft), y, X(l.tableRight), bottom);
-    for (int k = 1; k < rows; ++k) {
-        dc->MoveTo(X(l.tableLeft), y + k * Y(l.rowHeight));
-        dc->LineTo(X(l.tableRight), y + k * Y(l.rowHeight));
-    }
+    const int bottom = DrawPairFrame(*this, dc, y, rows, sectionTitle, unit);
     p = std::max(p, 1);
     const int P = X(l.tableWidth) / p;
     const int V = P - L;
@@ -176,13 +184,7 @@ int CReportBase::DrawCustomerTable(ui::DC* dc, int y, int rows, int p, int L,
                                    const std::string& sectionTitle, const std::string& unit,
                                    const std::vector<int>& valueWidths) {
     const ReportLayout& l = layout;
-    SectionHeading(*this, dc, y, sectionTitle, unit);
-    const int bottom = y + rows * Y(l.rowHeight);
-    dc->Rectangle(X(l.tableLeft), y, X(l.tableRight), bottom);
-    for (int k = 1; k < rows; ++k) {
-        dc->MoveTo(X(l.tableLeft), y + k * Y(l.rowHeight));
-        dc->LineTo(X(l.tableRight), y + k * Y(l.rowHeight));
-    }
+    const int bottom = DrawPairFrame(*this, dc, y, rows, sectionTitle, unit);
     p = std::max(p, 1);
     const int A = X(l.tableWidth) - p * L;
     std::vector<int> V(static_cast<size_t>(p));

@@ -276,12 +276,7 @@ void CReportDlg::OnConfirm() {
     request.acct_no = shell::AppSettings().AccountId();
     request.affirm_date = date_;
     Rsp2201StatementAffirm reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
-    if (SendRequest(mgr, reply, request, "2201") != 0) {
-        Box(m_hWnd, kNoConnectionText);
-        return;
-    }
-    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return;
+    if (!SendChecked(m_hWnd, reply, request, "2201")) return;
     ui::ShowWindow(ui::GetDlgItem(m_hWnd, kStatementConfirm), ui::SW_HIDE);
     Box(m_hWnd, "日结单确认成功！");
     OnCancel();  // may end this object
@@ -356,6 +351,21 @@ void CReportDlg::OnSize(ui::UINT, int cx, int cy) {
 
 // ---- query dialogs --------------------------------------------------------------------------
 
+namespace {
+// The statement window of a query dialog, owned by it; null when it could not be made.
+CReportDlg* OpenStatementWindow(ui::Window* owner, bool daily, const Rsp6007ReportData& reply,
+                                const std::string& date) {
+    auto* statement = new CReportDlg;  // ends itself with its window
+    if (!statement->CreateIn(owner)) {
+        delete statement;
+        return nullptr;
+    }
+    statement->SetOwnerDlg(owner);
+    statement->ShowStatement(daily, reply, date);
+    return statement;
+}
+}  // namespace
+
 CTradeForm_R15Dlg::CTradeForm_R15Dlg(bool queryAtOnce, ui::Window* parent)
     : queryAtOnce_(queryAtOnce) {
     m_pParentWnd = parent;
@@ -397,14 +407,7 @@ void CTradeForm_R15Dlg::OnQuery() {
     const std::string date = DateCtrlToText(picker_);
     Rsp6007ReportData reply;
     if (!QueryStatement(m_hWnd, true, date, reply)) return;
-    statement_ = new CReportDlg;
-    if (!statement_->CreateIn(this)) {
-        delete statement_;
-        statement_ = nullptr;
-        return;
-    }
-    statement_->SetOwnerDlg(this);
-    statement_->ShowStatement(true, reply, date);
+    statement_ = OpenStatementWindow(this, true, reply, date);
 }
 
 bool CTradeForm_R15Dlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
@@ -487,14 +490,7 @@ void CTradeForm_R16Dlg::OnQuery() {
     const std::string month = QueryMonthOf(GetDlgItemText(kMonthBox));
     Rsp6007ReportData reply;
     if (!QueryStatement(m_hWnd, false, month, reply)) return;
-    statement_ = new CReportDlg;
-    if (!statement_->CreateIn(this)) {
-        delete statement_;
-        statement_ = nullptr;
-        return;
-    }
-    statement_->SetOwnerDlg(this);
-    statement_->ShowStatement(false, reply, month);
+    statement_ = OpenStatementWindow(this, false, reply, month);
 }
 
 bool CTradeForm_R16Dlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {

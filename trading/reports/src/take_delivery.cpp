@@ -478,12 +478,7 @@ void CHJTakeGoodDlg::OnApply() {
     request.app_pwd = GetDlgItemText(kPassword);
     if (takeDaysShown_) request.take_date = takeDay_.GetLBText(takeDay_.GetCurSel());
     Rsp5101TakeSheet reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
-    if (SendRequest(mgr, reply, request, "5101") != 0) {
-        Box(m_hWnd, kNoConnectionText);
-        return;
-    }
-    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return;
+    if (!SendChecked(m_hWnd, reply, request, "5101")) return;
     Box(m_hWnd, "已向交易所发送提货申请，您可以点击查询按钮重新查询提货申请列表！");
     OnQuery();
 }
@@ -496,14 +491,9 @@ void CHJTakeGoodDlg::OnQuery() {
     request.start_date = DateCtrlToText(start_);
     request.end_date = DateCtrlToText(end_);
     Rsp5101TakeSheet reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
-    if (SendRequest(mgr, reply, request, "5101", 20) != 0) {
-        Box(m_hWnd, kNoConnectionText);
-        return;
-    }
-    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return;
+    if (!SendChecked(m_hWnd, reply, request, "5101", 20)) return;
     const HashtableMsg& rows = reply.htm_take_sheet_detail;
-    const CReferenceData& refs = mgr.Refs();
+    const CReferenceData& refs = shell::SessionManager().Refs();
     for (size_t r = 0; r < rows.size(); ++r) {
         int c = 0;
         for (const ListColumn& col : kListColumns) {
@@ -541,12 +531,7 @@ void CHJTakeGoodDlg::OnCancelApp() {
     request.acct_no = shell::AppSettings().UserId();
     request.take_man = list_.GetItemText(row, 15);
     Rsp5101TakeSheet reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
-    if (SendRequest(mgr, reply, request, "5101") != 0) {
-        Box(m_hWnd, kNoConnectionText);
-        return;
-    }
-    if (!mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true)) return;
+    if (!SendChecked(m_hWnd, reply, request, "5101")) return;
     Box(m_hWnd, "已向交易所发送撤单申请，您可点击查询按钮重新查询提货申请列表！");
     OnQuery();
 }

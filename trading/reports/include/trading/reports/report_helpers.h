@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "trading/session_manager.h"
+#include "trading/shell/shell_session.h"
 #include "ui/commctrl.h"
 #include "ui/ctl_datetime.h"
 #include "ui/dialog.h"
@@ -31,6 +33,19 @@ bool AskYes(ui::HWND owner, const std::string& text);
 inline constexpr const char* kNoConnectionText = "连接服务器失败！";
 inline constexpr const char* kEmptyResultText = "当前查询结果为空！";
 inline constexpr const char* kSelectFirstText = "请先选中项";
+
+// One transaction of the session: true when the server accepted it; otherwise false after
+// "连接服务器失败！" or the server's message in a box.
+template <class Rsp, class Req>
+bool SendChecked(ui::HWND owner, Rsp& reply, const Req& request, const char* code,
+                 int timeout = 0) {
+    CTraderCpMgr& mgr = shell::SessionManager();
+    if (SendRequest(mgr, reply, request, code, timeout) != 0) {
+        Box(owner, kNoConnectionText);
+        return false;
+    }
+    return mgr.CheckRspCode(reply.rsp_code, reply.rsp_msg, true);
+}
 
 // The description of `codeId` in the session's code list of `codeType`, or the code itself.
 std::string CodeName(const std::string& codeType, const std::string& codeId);
