@@ -102,6 +102,27 @@ TEST_F(BankTransferTest, MoneyInWithTheFundPasswordAsItsDigest) {
     dlg.DestroyWindow();
 }
 
+TEST_F(BankTransferTest, WithoutBankSigningTheTransferGoesThrough3010) {
+    trading::SessionValues values = trading::shell::AppSettings().Session();
+    values.bankTransferMenu = 0;
+    trading::shell::AppSettings().SetSession(values);
+    CTradeForm_R1Dlg dlg(nullptr);
+    ASSERT_TRUE(dlg.CreateModeless(nullptr));
+    EXPECT_TRUE(server_->RequestsOf("3024").empty());  // no bank signing to load
+    Fill(dlg, "100.5", "135790");
+    Click(dlg, kTransferInButton);
+    const auto sent = server_->RequestsOf("3010");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Param("access_way"), "1");
+    EXPECT_EQ(std::stod(sent[0].Param("exch_bal")), 100.5);
+    EXPECT_EQ(sent[0].Param("fund_pwd"), trading::Md5Text("135790", true));
+    EXPECT_EQ(sent[0].Param("branch_id"), "B0001");
+    EXPECT_TRUE(server_->RequestsOf("3021").size() >= 1u);  // the list refreshed afterwards
+    dlg.DestroyWindow();
+    values.bankTransferMenu = 1;
+    trading::shell::AppSettings().SetSession(values);
+}
+
 TEST_F(BankTransferTest, TheCardPasswordTravelsEncryptedAndNeedsTheCertificate) {
     ProcessBankSigning().bankNo = "B01";
     ProcessBankSigning().cardPwdForOut = "1";

@@ -75,6 +75,15 @@ TEST(StatementSections, FormatsAndOrdersTheReply) {
     monthly.BuildStatement(reply);
     EXPECT_TRUE(monthly.fundPairs.empty());
     EXPECT_EQ(monthly.surplus.cells[1], "期末结算价");
+    // Its workbook stops at the missing fund table: the rest of the frame blanked, no grids.
+    monthly.title = "月结单";
+    const Workbook book = StatementWorkbook(monthly);
+    EXPECT_EQ(book.SheetName(), "月结单");
+    EXPECT_EQ(book.Text(2, 2), "月结单");
+    EXPECT_EQ(book.Text(7, 5), "C001");
+    EXPECT_EQ(book.Text(10, 2), "");   // the fund heading cleared
+    EXPECT_EQ(book.Text(26, 2), "轧差");  // row 26 lies below the blanked rows
+    EXPECT_EQ(book.Text(29, 2), "");
 }
 
 TEST(StatementPages, EveryTradeLandsOnSomePage) {
