@@ -81,6 +81,12 @@ ui::LRESULT SendHostRequest(ui::WPARAM code, ui::LPARAM lParam) {
     return ui::SendMessage(host, GetHostMessages().compileData, code, lParam);
 }
 
+ui::LRESULT SendHostMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    const ui::HWND host = State().host;
+    if (message == 0 || host == 0 || !ui::IsWindow(host)) return 0;
+    return ui::SendMessage(host, message, wParam, lParam);
+}
+
 const HostConnection& ConnectHost(ui::HWND host) {
     ChannelState& s = State();
     if (host != 0) s.host = host;

@@ -93,8 +93,11 @@ TEST_F(ZelcorHost, OnlyTheSevenEntriesAreExported) {
 }
 
 TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
-    // The manager has no window yet: the start-up call answers no window handle.
-    EXPECT_EQ(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    // The start-up call makes the hidden manager window and answers its handle.
+    const intptr_t window = Open(static_cast<int>(CompileOpenMode::kStartup));
+    EXPECT_NE(window, 0);
+    EXPECT_TRUE(ui::IsWindow(ui::HWND(window)));
+    EXPECT_FALSE(ui::IsWindowVisible(ui::HWND(window)));
     ASSERT_EQ(host_.requests.size(), 1u);
     EXPECT_EQ(host_.requests[0], kRequestHandshake);
     CValue* value = nullptr;
@@ -163,7 +166,7 @@ TEST_F(ZelcorHost, ShortHandshakeReplyLeavesTheLibraryUnbound) {
     }
 }
 
-TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
+TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     EXPECT_EQ(Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_SHOW, nullptr), 0);
     // Before TavOpenCompile the manager is made without a host: the library's own tables.
     EXPECT_EQ(Express(kOpenNothing), 0);
@@ -173,9 +176,19 @@ TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
 
     Open(static_cast<int>(CompileOpenMode::kStartup));
     CExpression* formula = Find("MA");
-    for (const uint32_t kind :
-         {0x100u, 0x1100u, 0x200u, 0x300u, 0x400u, 0x500u, 0x600u, 0x700u, 0x800u, 0x900u, 0x950u,
-          0xA00u, 0xB00u, 0xC00u, 0xD00u, 0xE00u, 0xF00u, 0x910u}) {
+    // Windows of this build: the notes and parameter windows answer 1, the wizard its window,
+    // a new formula the edit dialog; the others answer as for a window that does not exist.
+    EXPECT_EQ(Express(0x200u, formula), 1);
+    EXPECT_EQ(Express(0x300u, formula), 1);
+    EXPECT_EQ(Express(0x200u, nullptr), 0);
+    EXPECT_EQ(Express(0x500u, nullptr), 0);
+    OpenExpressParam show(0x600);
+    const intptr_t wizard = Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_HIDE, &show);
+    EXPECT_NE(wizard, 0);
+    EXPECT_TRUE(ui::IsWindow(ui::HWND(wizard)));
+    EXPECT_NE(Express(0xF00u), 0);
+    for (const uint32_t kind : {0x100u, 0x1100u, 0x400u, 0x700u, 0x800u, 0x900u, 0x950u, 0xA00u,
+                                0xB00u, 0xC00u, 0xD00u, 0xE00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }
     // Adding to an alarm asks the host for its page's instruments; with none the user is told.

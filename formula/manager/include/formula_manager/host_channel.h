@@ -77,6 +77,8 @@ ui::HWND GetHostWindow();
 void SetHostWindow(ui::HWND host);
 // SendMessage to the host window; 0 without a live host window.
 ui::LRESULT SendHostRequest(ui::WPARAM code, ui::LPARAM lParam);
+// Any message to the host window; 0 without a live host window or for message 0.
+ui::LRESULT SendHostMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
 
 // Tells the host that a common indicator was loaded into the formula table ('+'); 0 without a
 // callback.

@@ -1,0 +1,252 @@
+// The formula manager's windows driven as a user would: a formula written, compiled with an
+// error, fixed, saved, edited and deleted through the dialogs and read back from its file; the
+// keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/path.h"
+#include "formula/engine_context.h"
+#include "formula/expression.h"
+#include "formula/symbol_table.h"
+#include "formula/value.h"
+#include "formula_manager/compile_error_list.h"
+#include "formula_manager/formula_edit_dialog.h"
+#include "formula_manager/formula_library.h"
+#include "formula_manager/formula_manager_dialog.h"
+#include "formula_manager/formula_source_editor.h"
+#include "formula_manager/formula_trees.h"
+#include "formula_manager/host_channel.h"
+#include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/manager_ids.h"
+#include "formula_manager/source_colouring.h"
+#include "manager_test_support.h"
+#include "ui/message_box.h"
+#include "ui/messages.h"
+#include "ui/test_driver.h"
+
+namespace {
+
+class ManagerDialogs : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ui::test::InitHeadless(); }
+    void SetUp() override {
+        for (const char* name : {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName}) {
+            ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp",
+                                             folder_.setting + name + ".exp"));
+        }
+        ASSERT_TRUE(host_.CreateEx(0, nullptr, "行情", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 800, 600,
+                                   0, 0));
+        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
+            boxes_.push_back(call.text);
+            return ui::IDOK;
+        });
+        ASSERT_NE(CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 2), 0);
+        manager_ = CCompExport::Instance().dialog();
+        ASSERT_NE(manager_, nullptr);
+    }
+    void TearDown() override {
+        CCompExport::Instance().CloseCompile();
+        ui::test::SetMessageBoxHook(nullptr);
+        SetHostWindow(0);
+        host_.DestroyWindow();
+        ui::test::PumpUntilIdle(200);
+        manager_test::ResetSharedTables();
+    }
+    static void Pump() { ui::test::PumpUntilIdle(300); }
+    static void Picture(ui::HWND window, const std::string& name) {
+        const ui::test::Image image = ui::test::RenderWindow(window);
+        std::set<ui::COLORREF> colours(image.pixels.begin(), image.pixels.end());
+        EXPECT_GT(colours.size(), 4u) << name << " is blank";
+        EXPECT_TRUE(ui::test::SavePng(image, std::string(FORMULA_MANAGER_PICTURE_DIR "/") + name + ".png"));
+    }
+    // The names under the kind root of a tree file, in file order.
+    std::vector<std::string> FormulasInFile(const char* tree) {
+        FormulaSet set;
+        EXPECT_EQ(ReadFormulaFile(folder_.setting + tree + ".exp", &set, false), FormulaFileResult::kOk);
+        std::vector<std::string> names;
+        bool inRecycle = false;
+        for (const FormulaTreeNode& node : set.nodes) {
+            if (node.nodeKind == FormulaTreeNode::kRoot) inRecycle = node.text == kRecycleTreeName;
+            if (node.nodeKind == FormulaTreeNode::kFormula && !inRecycle) names.push_back(node.text);
+        }
+        return names;
+    }
+    static bool Has(const std::vector<std::string>& names, const std::string& name) {
+        for (const std::string& n : names)
+            if (n == name) return true;
+        return false;
+    }
+
+    manager_test::ProgramFolder folder_;
+    manager_test::TestHost host_;
+    CDlgFormulaMan* manager_ = nullptr;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(ManagerDialogs, WriteCompileFixSaveEditAndDeleteAFormula) {
+    manager_->ShowWindow(ui::SW_SHOW);
+    Pump();
+    CTreeCtrlFormula* tech = manager_->FindTreeByKind(kFormulaTech);
+    ASSERT_NE(tech, nullptr);
+    EXPECT_GT(tech->GetCount(), 10u);
+    Picture(manager_->GetSafeHwnd(), "formula_manager");
+
+    // A new indicator with an error: the list shows it, the editor marks its span.
+    manager_->SendMessage(ui::WM_COMMAND, kIdNew, 0);
+    CDlgFormulaEdit* editor = manager_->editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsWindowVisible());
+    EXPECT_FALSE(manager_->GetDlgItem(kIdNew)->IsWindowEnabled());
+    editor->SetDlgItemText(kIdEditName, "mytrend");
+    editor->SetDlgItemText(kIdEditDescription, "我的趋势");
+    editor->sourceEditor()->SetSourceText("{ 均线 }\r\nMID:=MA(CLOSE,5);\r\nUP:MID*1.05+;\r\n");
+    EXPECT_EQ(editor->Compile(), nullptr);
+    ASSERT_GE(editor->errorList()->LineCount(), 1);
+    EXPECT_NE(editor->errorList()->LineText(0).find("错误号:"), std::string::npos);
+    long selStart = 0, selEnd = 0;
+    editor->sourceEditor()->GetSel(selStart, selEnd);
+    EXPECT_GT(selStart, 20);  // on the third line, where the error is
+    CValue* missing = nullptr;
+    EXPECT_FALSE(GetFormulaTable()->LookupFormula("MYTREND", kFormulaTech, &missing));
+
+    // Fixed and saved: the formula is in the table, in the tree and in the tree's file.
+    editor->sourceEditor()->SetSourceText(
+        "{ 均线 }\r\nMID:=MA(CLOSE,5);\r\nUP:MID*1.05;\r\nDOWN:MID*0.95;\r\n");
+    editor->ShowWindow(ui::SW_SHOW);
+    Pump();
+    EXPECT_NE(editor->Compile(), nullptr);
+    EXPECT_EQ(editor->errorList()->LineText(editor->errorList()->LineCount() - 1),
+              kCompilePassedText);
+    Picture(editor->GetSafeHwnd(), "formula_edit");
+    ASSERT_TRUE(editor->Save());
+    EXPECT_FALSE(editor->IsWindowVisible());
+    EXPECT_TRUE(manager_->GetDlgItem(kIdNew)->IsWindowEnabled());
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("MYTREND", kFormulaTech, &entry));
+    CExpression* formula = HeldFormulaValue(entry)->GetFormula();
+    EXPECT_TRUE(formula->TestFlag(kFlagUserWritten));
+    EXPECT_NE(tech->FindFormulaItem(formula, false), nullptr);
+    EXPECT_TRUE(Has(FormulasInFile(kTechTreeName), "MYTREND"));
+
+    // Opened again through the tree: the name is fixed while editing.
+    ASSERT_TRUE(manager_->OpenFormula(formula));
+    EXPECT_FALSE(editor->GetDlgItem(kIdEditName)->IsWindowEnabled());
+    editor->OnCancel();
+
+    // Deleted: first into the recycle bin (still in the table), then for good.
+    ASSERT_TRUE(tech->SelectFormula(formula));
+    manager_->SendMessage(ui::WM_COMMAND, kIdDelete, 0);
+    ASSERT_TRUE(tech->IsInRecycleBin(tech->GetSelectedItem()) ||
+                tech->FindFormulaItem(formula, true) != nullptr);
+    EXPECT_TRUE(tech->IsInRecycleBin(tech->FindFormulaItem(formula, true)->item));
+    EXPECT_TRUE(GetFormulaTable()->LookupFormula("MYTREND", kFormulaTech, &entry));
+    manager_->SendMessage(ui::WM_COMMAND, kIdDelete, 0);
+    EXPECT_FALSE(GetFormulaTable()->LookupFormula("MYTREND", kFormulaTech, &entry));
+    ASSERT_TRUE(manager_->SaveAllTrees());
+    EXPECT_FALSE(Has(FormulasInFile(kTechTreeName), "MYTREND"));
+    EXPECT_TRUE(Has(FormulasInFile(kTechTreeName), "MACD"));
+}
+
+TEST_F(ManagerDialogs, NameClashesAndEmptySourcesAreRefused) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    editor->SetDlgItemText(kIdEditName, "MACD");
+    editor->sourceEditor()->SetSourceText("A:CLOSE;");
+    EXPECT_EQ(editor->Compile(), nullptr);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "公式 \"MACD\" 已经存在，请改名保存");
+    editor->SetDlgItemText(kIdEditName, "");
+    EXPECT_EQ(editor->Compile(), nullptr);
+    EXPECT_EQ(boxes_.back(), "请输入名称！");
+    editor->sourceEditor()->SetSourceText("");
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(boxes_.back(), "必须至少有一个表达式，请重试！");
+}
+
+TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
+    CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
+    ASSERT_NE(wizard, nullptr);
+    std::vector<WizardInstrument> instruments;
+    for (const char* code : {"600000", "000600", "AU9999"}) {
+        WizardInstrument s;
+        s.code = code;
+        s.name = std::string("黄金") + code;
+        s.pinyin = "HJ";
+        instruments.push_back(s);
+    }
+    wizard->list().SetInstruments(instruments);
+    wizard->MoveWindow(100, 100, 260, 220);
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->edit().SetFocus();
+    wizard->TypeFromList('6');
+    wizard->TypeFromList('0');
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return wizard->list().searchText() == "60" &&
+                                                  !wizard->list().rows().empty() &&
+                                                  wizard->list().rows().front().text.find("60") != std::string::npos; }));
+    const std::vector<WizardRow>& rows = wizard->list().rows();
+    EXPECT_EQ(rows.front().kind, kRowEntry);  // the shortcut entry 60 first
+    EXPECT_NE(rows.front().text.find("Ａ股涨幅"), std::string::npos);
+    EXPECT_EQ(rows.back().kind, kRowInstrument);  // 000600 matches inside its code, last
+    EXPECT_NE(rows.back().text.find("000600"), std::string::npos);
+    Pump();
+    Picture(wizard->GetSafeHwnd(), "keyboard_wizard");
+}
+
+TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
+    SourceWordList functions;
+    functions.Add("MA CLOSE");
+    SourceWordList keywords;
+    // "均" is one character: positions count it once.
+    const std::string text = "{均}ma(close,1.5e2.3);\"ab\r\n//x";
+    std::vector<StyledRun> runs = ScanSource(text, functions, keywords);
+    ASSERT_GE(runs.size(), 6u);
+    EXPECT_EQ(runs[0].style, SourceStyle::kComment);
+    EXPECT_EQ(runs[0].end, 3);
+    EXPECT_EQ(runs[1].style, SourceStyle::kFunction);
+    EXPECT_EQ(runs[1].correctedWord, "MA");
+    bool number = false, string = false, comment = false;
+    for (const StyledRun& run : runs) {
+        if (run.style == SourceStyle::kNumber && run.end - run.start == 5) number = true;  // 1.5e2
+        if (run.style == SourceStyle::kString) string = run.end - run.start == 3;  // to the line end
+        if (run.style == SourceStyle::kComment && run.start > 3) comment = true;
+    }
+    EXPECT_TRUE(number);
+    EXPECT_TRUE(string);
+    EXPECT_TRUE(comment);
+    EXPECT_TRUE(NeedsFullPass("a{b"));
+    EXPECT_FALSE(NeedsFullPass("a:=b;"));
+}
+
+TEST(KeyboardWizardLine, BackspaceRemovesAWholeDoubleByteCharacter) {
+    struct Case {
+        std::string before, after;
+    };
+    for (const Case& c : std::vector<Case>{{"AB", "A"}, {"A黄金", "A黄"}, {"黄", ""}, {"", ""}}) {
+        std::string text = c.before;
+        RemoveLastCharacter(&text);
+        EXPECT_EQ(text, c.after) << c.before;
+    }
+}
+
+TEST(KeyboardWizardSearch, BuiltInEntriesAndParameterLines) {
+    manager_test::ProgramFolder folder;
+    WizardSnapshot snapshot;
+    LoadShortcutEntries(&snapshot);
+    EXPECT_EQ(snapshot.entries.size(), 102u);
+    EXPECT_EQ(snapshot.parameterPrefixes.size(), 3u);
+    EXPECT_GE(FindEntry(snapshot, "09", "热键CTRL+X 画线工具"), 0);
+    AddOrRemoveEntry(&snapshot, " 600 ", "$page", false, 0);
+    AddOrRemoveEntry(&snapshot, "600", "$PAGE", false, 0);
+    EXPECT_EQ(snapshot.entries.size(), 103u);
+    AddOrRemoveEntry(&snapshot, "600", "$page", true, 0);
+    EXPECT_EQ(snapshot.entries.size(), 102u);
+    bool found = true;
+    EXPECT_TRUE(SearchWizard(snapshot, "ZZZ", &found).empty());
+    EXPECT_FALSE(found);
+}
+
+}  // namespace
