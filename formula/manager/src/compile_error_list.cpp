@@ -1,12 +1,14 @@
 // The compile result list and the disabled-period dialog.
 #include "formula_manager/compile_error_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
 #include "base/text.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/manager_ids.h"
+#include "formula_manager/source_colouring.h"
 #include "ui/commctrl.h"
 #include "ui/message_box.h"
 #include "ui/messages.h"
@@ -58,12 +60,9 @@ DialogTemplate PeriodTemplate() {
     return t;
 }
 
-// The character position (a double-byte character counting once) of a byte offset.
+// The editor's character position of a byte offset of its text.
 long CharPosition(const std::string& text, long byteOffset) {
-    long chars = 0;
-    for (long i = 0; i < byteOffset && size_t(i) < text.size(); ++chars)
-        i += (static_cast<unsigned char>(text[size_t(i)]) >= 0x80) ? 2 : 1;
-    return chars;
+    return CountEditorChars(text, 0, size_t(std::max(0L, byteOffset)));
 }
 
 }  // namespace

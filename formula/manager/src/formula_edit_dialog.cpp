@@ -1,6 +1,7 @@
 // The formula edit dialog: loading, new formulas, compiling, saving and the default sources.
 #include "formula_manager/formula_edit_dialog.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -52,28 +53,28 @@ DialogTemplate EditTemplate() {
     t.id = kTemplateFormulaEdit;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
               WS_MAXIMIZEBOX | DS_CENTER;
-    t.cx = 345;
-    t.cy = 230;
+    t.cx = 290;
+    t.cy = 200;
     t.fontFace = "宋体";
     t.menuId = kEditMenu;
     t.items = {
         LText("公式名称", 1089, 6, 8, 34, 9),
-        EditText(kIdEditName, 42, 6, 72, 12, ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP),
-        AutoCheckBox("密码保护", kIdEditPasswordCheck, 120, 7, 48, 10),
-        EditText(kIdEditPassword, 170, 6, 64, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP),
+        EditText(kIdEditName, 42, 6, 60, 12, ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP),
+        AutoCheckBox("密码保护", kIdEditPasswordCheck, 106, 7, 44, 10),
+        EditText(kIdEditPassword, 152, 6, 44, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP),
         LText("公式描述", 32795, 6, 24, 34, 9),
-        EditText(kIdEditDescription, 42, 22, 126, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-        LText("组", 7020, 172, 24, 10, 9),
-        Control("", kIdEditGroup, WC_COMBOBOX, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 184, 22,
-                50, 120),
-        AutoRadioButton("主图叠加", kIdEditMainChart, 240, 7, 50, 10, WS_GROUP),
-        AutoRadioButton("副图", kIdEditSubChart, 240, 23, 50, 10),
-        PushButton("编译公式", kIdEditCompile, 294, 5, 46, 14),
-        PushButton("保存", kIdEditSave, 294, 21, 46, 14),
-        Control("", kIdEditGridPlace, WC_STATIC, 0, 6, 38, 334, 58, 0, WS_VISIBLE),
-        Control("", kIdEditSourcePlace, WC_STATIC, 0, 6, 100, 334, 96, 0, WS_VISIBLE),
-        EditText(kIdEditStatus, 6, 200, 250, 12, ES_READONLY | ES_AUTOHSCROLL),
-        Control("", kIdEditResultTab, WC_TABCONTROL, 0, 260, 200, 60, 24, 0, WS_VISIBLE),
+        EditText(kIdEditDescription, 42, 22, 94, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+        LText("组", 7020, 140, 24, 10, 9),
+        Control("", kIdEditGroup, WC_COMBOBOX, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 152, 22,
+                44, 120),
+        AutoRadioButton("主图叠加", kIdEditMainChart, 200, 7, 44, 10, WS_GROUP),
+        AutoRadioButton("副图", kIdEditSubChart, 200, 23, 44, 10),
+        PushButton("编译公式", kIdEditCompile, 246, 5, 40, 14),
+        PushButton("保存", kIdEditSave, 246, 21, 40, 14),
+        Control("", kIdEditGridPlace, WC_STATIC, 0, 6, 38, 278, 52, 0, WS_VISIBLE),
+        Control("", kIdEditSourcePlace, WC_STATIC, 0, 6, 94, 278, 80, 0, WS_VISIBLE),
+        EditText(kIdEditStatus, 6, 178, 200, 12, ES_READONLY | ES_AUTOHSCROLL),
+        Control("", kIdEditResultTab, WC_TABCONTROL, 0, 210, 178, 60, 20, 0, WS_VISIBLE),
         PushButton("确认", IDOK, 0, 0, 10, 10, 0, WS_VISIBLE),
         PushButton("取消", IDCANCEL, 0, 0, 10, 10, 0, WS_VISIBLE),
     };
@@ -183,8 +184,7 @@ bool CDlgFormulaEdit::OnInitDialog() {
                      LVS_EDITLABELS,
                  gridRect, this, kIdEditParamGrid);
     grid_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    const int width = gridRect.Width() / 5;
-    for (int i = 0; i < 5; ++i) grid_.InsertColumn(i, kGridColumns[i], LVCFMT_LEFT, width - 1);
+    for (int i = 0; i < 5; ++i) grid_.InsertColumn(i, kGridColumns[i], LVCFMT_LEFT, i == 0 ? 110 : 80);
     Rect sourceRect;
     GetDlgItem(kIdEditSourcePlace)->GetWindowRect(&sourceRect);
     ScreenToClient(&sourceRect);
@@ -213,6 +213,29 @@ void CDlgFormulaEdit::Layout() {
     const int bottom = client.bottom - 40;
     editor_->MoveWindow(sourceRect.left, sourceRect.top, client.right - sourceRect.left - 4,
                         std::max(20, bottom - sourceRect.top));
+    // The top rows keep their place; the buttons and the chart place follow the right edge.
+    int right = client.right - 6;
+    for (int id : {kIdEditCompile, kIdEditSave}) {
+        Window* button = GetDlgItem(id);
+        Rect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->MoveWindow(right - r.Width(), r.top, r.Width(), r.Height());
+    }
+    Rect buttonRect;
+    GetDlgItem(kIdEditCompile)->GetWindowRect(&buttonRect);
+    ScreenToClient(&buttonRect);
+    for (int id : {kIdEditMainChart, kIdEditSubChart}) {
+        Window* radio = GetDlgItem(id);
+        Rect r;
+        radio->GetWindowRect(&r);
+        ScreenToClient(&r);
+        radio->MoveWindow(buttonRect.left - 6 - r.Width(), r.top, r.Width(), r.Height());
+    }
+    Rect gridRect;
+    grid_.GetWindowRect(&gridRect);
+    ScreenToClient(&gridRect);
+    grid_.MoveWindow(gridRect.left, gridRect.top, client.right - gridRect.left - 4, gridRect.Height());
     const int stripTop = bottom + 1;
     const int stripRight = client.right - 96;
     GetDlgItem(kIdEditStatus)->MoveWindow(sourceRect.left, stripTop, stripRight - sourceRect.left,
@@ -303,9 +326,9 @@ bool CDlgFormulaEdit::LoadFormula(CExpression* formula) {
     notes_->ShowWindow(SW_HIDE);
     wizard_->SetText(formula->GetParamWizard());
     LoadGridFrom(formula);
-    editor_->SetSourceText(formula->GetSource());
+    editor_->SetSourceText(formula->GetSourceText());
     defaultKey_ = formula->GetKeyName();
-    loadedSource_ = formula->GetSource();
+    loadedSource_ = formula->GetSourceText();
     editor_->SetFocus();
     SetTitle(kind_, formula->GetName());
     if (manager_ != nullptr) {
@@ -354,7 +377,11 @@ CExpression* CDlgFormulaEdit::Compile() {
     if (errors_) errors_->Clear();
     g_current = this;
     editor_->SetFocus();
-    const std::string source = editor_->GetSourceText();
+    // Trailing blanks and line ends are dropped: the stored form appends ';' to a source that
+    // does not end with one, which after a line end would read as a statement of its own.
+    std::string source = editor_->GetSourceText();
+    while (!source.empty() && std::isspace(static_cast<unsigned char>(source.back())))
+        source.pop_back();
     if (base::TrimText(source).empty()) {
         ui::MessageBox(m_hWnd, kEmptySourceText, "提示", MB_OK | MB_ICONINFORMATION);
         return nullptr;

@@ -106,7 +106,7 @@ std::vector<FormulaSearchEntry> SnapshotFormulas(CMapVariabile* table) {
         CExpression* formula = held != nullptr ? held->GetFormula() : nullptr;
         if (formula == nullptr) return;
         entries.push_back({key, formula->GetKind(), formula->GetName(), formula->GetDescription(),
-                           formula->GetNotes(), formula->GetParamWizard(), formula->GetSource(),
+                           formula->GetNotes(), formula->GetParamWizard(), formula->GetSourceText(),
                            formula});
     });
     return entries;

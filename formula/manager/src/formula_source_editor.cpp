@@ -184,7 +184,7 @@ void CScriptEditViewFormula::Insert(WPARAM what, const InsertTextRecord* record)
         if (formula == nullptr) return;
         const std::string name = formula->GetName();
         const std::string body = "\r\n\r\n{ 插入" + name + "公式体开始 }\r\n\r\n " +
-                                 formula->GetSource() + " \r\n\r\n{ 插入" + name + "公式体结束 }\r\n";
+                                 formula->GetSourceText() + " \r\n\r\n{ 插入" + name + "公式体结束 }\r\n";
         SetSel(-1, -1);
         ReplaceSel(body.c_str(), true);
         if (CDlgFormulaEdit* dialog = GetCurrentEditDialog())

@@ -212,7 +212,7 @@ CExpression* CDlgFormulaImportExport::SameNamedInTable(CExpression* formula) con
 void CDlgFormulaImportExport::ShowFormula(CExpression* formula) {
     SetDlgItemText(kIdImportDescription, formula ? formula->GetDescription() : std::string());
     SetDlgItemText(kIdImportNotes, formula ? formula->GetNotes() : std::string());
-    SetDlgItemText(kIdImportSource, formula ? formula->GetSource() : std::string());
+    SetDlgItemText(kIdImportSource, formula ? formula->GetSourceText() : std::string());
 }
 
 LRESULT CDlgFormulaImportExport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

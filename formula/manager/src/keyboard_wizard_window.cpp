@@ -105,8 +105,9 @@ bool CWndKeyboard::CreateWizard(HWND host) {
         return false;
     }
     style_ |= kWizardLayout | kWizardTimerOnly;
-    pin_.Create("钉", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(0, 0, 14, 14), this, kIdPin);
-    close_.Create("×", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(0, 0, 15, 15), this, kIdClose);
+    pin_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 14, 14), this, kIdPin);
+    pin_.SetWindowText("总是显示");  // the tool tip text; the face is drawn
+    close_.Create("关闭", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 15, 15), this, kIdClose);
     list_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS |
                      LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
                  Rect(0, 0, 10, 10), this, kIdWizardList);
@@ -131,6 +132,42 @@ void CWndKeyboard::Layout() {
     edit_.MoveWindow(0, client.Height() - kEditHeight + 1, client.Width(), kEditHeight - 1);
     pin_.MoveWindow(0, 0, 14, 14);
     close_.MoveWindow(client.Width() - kButtonSize, 0, kButtonSize, kButtonSize);
+}
+
+// The faces of the pin and close buttons: a pin lying (not pinned) or standing (pinned), and a
+// cross.
+void CWndKeyboard::DrawButton(const DRAWITEMSTRUCT* item) {
+    DC* dc = item->hDC;
+    const Rect r = item->rcItem;
+    dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    dc->Draw3dRect(r, pressed ? RGB(128, 128, 128) : RGB(255, 255, 255),
+                   pressed ? RGB(255, 255, 255) : RGB(128, 128, 128));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ old = dc->SelectObject(pen);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (item->CtlID == kIdClose) {
+        for (int d = 0; d < 2; ++d) {
+            dc->MoveTo(cx - 3 + d, cy - 3);
+            dc->LineTo(cx + 4 + d, cy + 4);
+            dc->MoveTo(cx + 3 + d, cy - 3);
+            dc->LineTo(cx - 4 + d, cy + 4);
+        }
+    } else if (style_ & kWizardPinned) {
+        dc->FillSolidRect(Rect(cx - 2, cy - 4, cx + 3, cy + 1), RGB(0, 0, 0));
+        dc->MoveTo(cx - 4, cy + 1);
+        dc->LineTo(cx + 5, cy + 1);
+        dc->MoveTo(cx, cy + 1);
+        dc->LineTo(cx, cy + 5);
+    } else {
+        dc->Draw3dRect(Rect(cx - 1, cy - 2, cx + 4, cy + 3), RGB(0, 0, 0), RGB(0, 0, 0));
+        dc->MoveTo(cx - 1, cy - 3);
+        dc->LineTo(cx - 1, cy + 4);
+        dc->MoveTo(cx - 5, cy);
+        dc->LineTo(cx - 1, cy);
+    }
+    dc->SelectObject(old);
+    DeleteObject(pen);
 }
 
 void CWndKeyboard::Paint() {
@@ -162,12 +199,11 @@ int CWndKeyboard::ShowWizard(int show) {
 void CWndKeyboard::TogglePin() {
     if (style_ & kWizardPinned) {
         style_ &= ~kWizardPinned;
-        pin_.SetWindowText("钉");
         ShowWizard(SW_HIDE);
     } else {
         style_ |= kWizardPinned;
-        pin_.SetWindowText("固");
     }
+    pin_.Invalidate();
     edit_.SetFocus();
 }
 
@@ -293,6 +329,13 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             Layout();
             return 0;
+        case WM_DRAWITEM:
+            if (auto* item = UnpackPtr<DRAWITEMSTRUCT>(lParam); item != nullptr &&
+                (item->CtlID == UINT(kIdPin) || item->CtlID == UINT(kIdClose))) {
+                DrawButton(item);
+                return 1;
+            }
+            break;
         case WM_PAINT:
             Paint();
             return 0;
@@ -308,7 +351,7 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 ShowWizard(SW_HIDE);
                 FocusHost();
                 style_ &= ~kWizardPinned;
-                pin_.SetWindowText("钉");
+                pin_.Invalidate();
                 return 0;
             }
             if (LOWORD(wParam) == kIdWizardEdit && HIWORD(wParam) == EN_CHANGE) {

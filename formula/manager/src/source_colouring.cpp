@@ -18,6 +18,19 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
+size_t EditorCharBytes(std::string_view text, size_t at) {
+    if (at >= text.size()) return 1;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return 2;
+    return c >= 0x80 && at + 1 < text.size() ? 2 : 1;
+}
+
+long CountEditorChars(std::string_view text, size_t from, size_t to) {
+    long n = 0;
+    for (size_t k = from; k < to && k < text.size(); ++n) k += EditorCharBytes(text, k);
+    return n;
+}
+
 StyleLook LookOf(SourceStyle style) {
     switch (style) {
         case SourceStyle::kComment: return {0x008000, false};
@@ -62,11 +75,7 @@ std::vector<StyledRun> ScanSource(std::string_view text, const SourceWordList& f
     size_t i = 0;
     long chars = 0;        // character position of byte i
     long otherStart = 0;   // start of the pending plain run
-    auto charLength = [&](size_t from, size_t to) {
-        long n = 0;
-        for (size_t k = from; k < to; ++n) k += static_cast<unsigned char>(text[k]) >= 0x80 ? 2 : 1;
-        return n;
-    };
+    auto charLength = [&](size_t from, size_t to) { return CountEditorChars(text, from, to); };
     auto emit = [&](size_t from, size_t to, SourceStyle style, std::string corrected = {}) {
         const long start = chars;
         if (start > otherStart) runs.push_back({otherStart, start, SourceStyle::kOther, {}});
@@ -127,7 +136,7 @@ std::vector<StyledRun> ScanSource(std::string_view text, const SourceWordList& f
                 i = end;
             }
         } else {
-            i += c >= 0x80 ? 2 : 1;
+            i += EditorCharBytes(text, i);
             ++chars;
         }
         if (i > text.size()) i = text.size();

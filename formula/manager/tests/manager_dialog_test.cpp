@@ -132,10 +132,20 @@ TEST_F(ManagerDialogs, WriteCompileFixSaveEditAndDeleteAFormula) {
     EXPECT_NE(tech->FindFormulaItem(formula, false), nullptr);
     EXPECT_TRUE(Has(FormulasInFile(kTechTreeName), "MYTREND"));
 
-    // Opened again through the tree: the name is fixed while editing.
+    // Edited through the tree: the name is fixed; the formula object takes the new state.
     ASSERT_TRUE(manager_->OpenFormula(formula));
     EXPECT_FALSE(editor->GetDlgItem(kIdEditName)->IsWindowEnabled());
-    editor->OnCancel();
+    editor->SetDlgItemText(kIdEditDescription, "新的描述");
+    ASSERT_TRUE(editor->Save()) << editor->errorList()->LineText(0);
+    EXPECT_EQ(formula->GetDescription(), "新的描述");  // the same object, changed in place
+    FormulaSet set;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &set, false),
+              FormulaFileResult::kOk);
+    std::string described;
+    for (const FormulaTreeNode& node : set.nodes)
+        if (node.value != nullptr && node.text == "MYTREND")
+            described = node.value->GetFormula()->GetDescription();
+    EXPECT_EQ(described, "新的描述");
 
     // Deleted: first into the recycle bin (still in the table), then for good.
     ASSERT_TRUE(tech->SelectFormula(formula));

@@ -8,6 +8,7 @@
 
 #include "formula_manager/keyboard_wizard_lists.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
 #include "ui/window.h"
 
 // Wizard style bits.
@@ -54,6 +55,7 @@ class CWndKeyboard : public ui::Window {
   private:
     void Layout();
     void Paint();
+    void DrawButton(const ui::DRAWITEMSTRUCT* item);
     ui::LRESULT OnWizardKey(ui::WPARAM key, ui::HWND from);
     void OnTimer();
 

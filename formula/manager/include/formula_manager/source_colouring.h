@@ -39,6 +39,12 @@ class SourceWordList {
     std::string lower_;
 };
 
+// The editor's character count of bytes [from, to) of a GBK text: a double-byte character and a
+// line break ("\r\n") each count once.
+long CountEditorChars(std::string_view text, size_t from, size_t to);
+// Byte length of the character at `at` in the editor's counting.
+size_t EditorCharBytes(std::string_view text, size_t at);
+
 // Whether a range needs the whole text coloured (a brace or block comment may span lines).
 bool NeedsFullPass(std::string_view text);
 // The runs of a text (every character belongs to exactly one run, in order).
