@@ -492,8 +492,6 @@ bool CDlgFormulaMan::ImportFile(std::string path) {
         CDlgFormulaImportExport dialog(this, CDlgFormulaImportExport::kImport, path);
         dialog.SetForeignRecords(records);
         ok = dialog.DoModal() == IDOK;
-    } else if (result == FormulaFileResult::kDamaged) {
-        ui::MessageBox(m_hWnd, "公式文件已损坏，不能引入。", "提示", MB_OK | MB_ICONINFORMATION);
     } else {
         ui::MessageBox(m_hWnd, "不可识别的文件格式", "提示", MB_OK | MB_ICONINFORMATION);
     }

@@ -324,6 +324,7 @@ bool CInputPassPwD::OnInitDialog() {
     if (mode_ == kNameMode) GetDlgItem(kIdPassEdit)->ModifyStyle(ES_PASSWORD, 0);
     SetWindowText(title_);
     SetDlgItemText(kIdPassPrompt, prompt_);
+    if (mode_ == kNameMode) SetDlgItemText(kIdPassEdit, text_);
     GetDlgItem(kIdPassEdit)->SetFocus();
     return false;
 }

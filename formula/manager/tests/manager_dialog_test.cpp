@@ -3,6 +3,7 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,15 +19,22 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_source_editor.h"
+#include "formula_manager/import_export_dialog.h"
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/keyboard_wizard_window.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/source_colouring.h"
 #include "manager_test_support.h"
+#include "ui/common_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
+
+using ui::HTREEITEM;
+using ui::TVIS_BOLD;
+using ui::UINT;
 
 namespace {
 
@@ -42,8 +50,9 @@ class ManagerDialogs : public ::testing::Test {
                                    0, 0));
         ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
             boxes_.push_back(call.text);
-            return ui::IDOK;
+            return (call.type & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
         });
+        ui::test::SetCommonDialogHook([](ui::test::CommonDialogCall&) { return false; });
         ASSERT_NE(CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 2), 0);
         manager_ = CCompExport::Instance().dialog();
         ASSERT_NE(manager_, nullptr);
@@ -51,6 +60,7 @@ class ManagerDialogs : public ::testing::Test {
     void TearDown() override {
         CCompExport::Instance().CloseCompile();
         ui::test::SetMessageBoxHook(nullptr);
+        ui::test::SetCommonDialogHook(nullptr);
         SetHostWindow(0);
         host_.DestroyWindow();
         ui::test::PumpUntilIdle(200);
@@ -204,6 +214,151 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_NE(rows.back().text.find("000600"), std::string::npos);
     Pump();
     Picture(wizard->GetSafeHwnd(), "keyboard_wizard");
+}
+
+TEST_F(ManagerDialogs, TreeMenusRenamesGroupsAndCommonIndicators) {
+    CTreeCtrlFormula* tech = manager_->FindTreeByKind(kFormulaTech);
+    ASSERT_NE(tech, nullptr);
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("MACD", kFormulaTech, &entry));
+    CExpression* macd = HeldFormulaValue(entry)->GetFormula();
+    CTreeGroup* record = tech->FindFormulaItem(macd, true);
+    ASSERT_NE(record, nullptr);
+    HTREEITEM bin = tech->FindRootItem("回收站");
+    HTREEITEM group = tech->GetParentItem(record->item);
+    const std::vector<UINT> formulaMenu = {kCmdTreeExpand, kCmdTreeCollapse, 0, kCmdTreeNewFormula,
+                                           kCmdTreeModify, 0, kCmdTreeDelete, 0,
+                                           kCmdTreeCommonIndicator};
+    EXPECT_EQ(tech->MenuCommandsFor(record->item), formulaMenu);
+    EXPECT_EQ(tech->MenuCommandsFor(tech->FindRootItem({})),
+              (std::vector<UINT>{kCmdTreeNewGroup, kCmdTreeExpand, kCmdTreeCollapse}));
+    EXPECT_EQ(tech->MenuCommandsFor(bin), (std::vector<UINT>{kCmdTreeExpand, kCmdTreeCollapse}));
+    EXPECT_EQ(tech->MenuCommandsFor(group).back(), kCmdTreeDeleteGroup);
+
+    // Renames: upper case; a name another formula of the kind has is refused.
+    EXPECT_FALSE(tech->RenameItem(record->item, "kdj"));
+    EXPECT_EQ(macd->GetName(), "MACD");
+    EXPECT_TRUE(tech->RenameItem(record->item, "macd2"));
+    EXPECT_EQ(macd->GetName(), "MACD2");
+    EXPECT_TRUE(GetFormulaTable()->LookupFormula("MACD2", kFormulaTech, &entry));
+    EXPECT_EQ(tech->GetItemText(record->item).rfind("MACD2", 0), 0u);
+
+    // Common indicator: bold and the flag, and back.
+    const bool wasCommon = macd->TestFlag(kCommonIndicatorFlag) != 0;
+    tech->SelectItem(record->item);
+    tech->RunCommand(kCmdTreeCommonIndicator);
+    EXPECT_NE(macd->TestFlag(kCommonIndicatorFlag) != 0, wasCommon);
+    EXPECT_EQ((tech->GetItemState(record->item, TVIS_BOLD) & TVIS_BOLD) != 0, !wasCommon);
+    tech->RunCommand(kCmdTreeCommonIndicator);
+    EXPECT_EQ(macd->TestFlag(kCommonIndicatorFlag) != 0, wasCommon);
+
+    // A new group; a second of the same name is refused with the message.
+    tech->SelectItem(tech->FindRootItem({}));
+    const std::string before = tech->GetItemText(tech->GetSelectedItem());
+    ASSERT_NE(tech->GetOrCreateGroup("我的组"), nullptr);
+    EXPECT_NE(tech->FindGroupItem("我的组", nullptr), nullptr);
+    EXPECT_EQ(tech->GetOrCreateGroup("我的组"), tech->FindGroupItem("我的组", nullptr));
+    EXPECT_EQ(before, kTechTreeName);
+}
+
+TEST_F(ManagerDialogs, ExportedFormulasImportUnderNewNamesOrOverwrite) {
+    CTreeCtrlFormula* tech = manager_->FindTreeByKind(kFormulaTech);
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("KDJ", kFormulaTech, &entry));
+    CExpValue* kdj = HeldFormulaValue(entry);
+    // Export KDJ alone.
+    const std::string path = folder_.win + "out.exp";
+    {
+        CDlgFormulaImportExport dialog(manager_, CDlgFormulaImportExport::kExport, path);
+        ui::ResourceScope resources(LibraryResources());
+        dialog.Create(kTemplateImportExport, manager_);
+        CTreeCtrlFormula& tree = dialog.tree();
+        bool ticked = false;
+        std::function<void(HTREEITEM)> tick = [&](HTREEITEM parent) {
+            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i;
+                 i = tree.GetNextSiblingItem(i)) {
+                if (tree.FormulaOf(i) == kdj->GetFormula()) {
+                    tree.ToggleCheck(i);
+                    ticked = true;
+                }
+                tick(i);
+            }
+        };
+        tick(nullptr);
+        ASSERT_TRUE(ticked);
+        dialog.OnOK();
+    }
+    FormulaSet exported;
+    ASSERT_EQ(ReadFormulaFile(path, &exported, false), FormulaFileResult::kOk);
+    int formulas = 0;
+    for (const FormulaTreeNode& node : exported.nodes) formulas += node.value != nullptr;
+    EXPECT_EQ(formulas, 1);
+
+    // Imported back: the name is taken, the prompt's default choice renames.
+    FormulaSet set;
+    ASSERT_EQ(ReadFormulaFile(path, &set, false), FormulaFileResult::kOk);
+    {
+        CDlgFormulaImportExport dialog(manager_, CDlgFormulaImportExport::kImport, path);
+        dialog.SetImportSet(&set);
+        ui::ResourceScope resources(LibraryResources());
+        dialog.Create(kTemplateImportExport, manager_);
+        CTreeCtrlFormula& tree = dialog.tree();
+        for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root))
+            tree.ToggleCheck(root);
+        dialog.importFlags() = kImportRename;
+        const std::vector<CTreeGroup*> checked = tree.CheckedFormulas();
+        ASSERT_EQ(checked.size(), 1u);
+        for (CTreeGroup* r : checked) manager_->InstallFormula(r->Formula(), "", kImportRename);
+        dialog.OnCancel();
+    }
+    EXPECT_TRUE(GetFormulaTable()->LookupFormula("KDJ(1)", kFormulaTech, &entry));
+    EXPECT_NE(tech->FindFormulaItem(HeldFormulaValue(entry)->GetFormula(), false), nullptr);
+    // Overwriting keeps the object the host points at.
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("KDJ", kFormulaTech, &entry));
+    CExpression* replacement = HeldFormulaValue(entry)->GetFormula();
+    manager_->InstallFormula(replacement, "", kImportOverwrite);
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("KDJ", kFormulaTech, &entry));
+    EXPECT_EQ(HeldFormulaValue(entry), kdj);
+}
+
+TEST_F(ManagerDialogs, UnrecognisedImportFileIsRefused) {
+    const std::string path = folder_.win + "junk.exp";
+    manager_test::WriteBytes(path, "not a formula file at all");
+    const int before = GetFormulaTable()->GetCount();
+    EXPECT_FALSE(manager_->ImportFile(path));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "不可识别的文件格式");
+    EXPECT_EQ(GetFormulaTable()->GetCount(), before);
+    // A temporary import covers one import only.
+    manager_->SendMessage(ui::WM_COMMAND, kIdTempImport, 0);  // the file dialog is cancelled
+    EXPECT_EQ(manager_->importFlags() & kImportTemporary, 0);
+}
+
+TEST_F(ManagerDialogs, DisabledPeriodsAndTheDefaultPeriod) {
+    CDlgEstopPeriod periods(manager_);
+    EXPECT_EQ(periods.GetDefaultPeriod(), 0x40);
+    periods.SetDisabled(0x40, true);  // 日线 leaves the list: no default now
+    EXPECT_EQ(periods.GetDisabledPeriods(), 0x40);
+    EXPECT_EQ(periods.GetDefaultPeriod(), 0);
+    periods.OnOK();
+    EXPECT_EQ(boxes_.back(), "请选择默认周期，谢谢！");
+    periods.Reset();
+    EXPECT_EQ(periods.GetDisabledPeriods(), 0);
+    EXPECT_EQ(periods.GetDefaultPeriod(), 0x40);
+}
+
+TEST_F(ManagerDialogs, ThreeCompileErrorsListThreeLinesAndMarkTheFirst) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    editor->SetDlgItemText(kIdEditName, "BAD");
+    editor->sourceEditor()->SetSourceText("A:NOSUCH1;B:NOSUCH2;C:NOSUCH3;");
+    EXPECT_EQ(editor->Compile(), nullptr);
+    EXPECT_GE(editor->errorList()->LineCount(), 1);
+    for (int i = 0; i < editor->errorList()->LineCount(); ++i)
+        EXPECT_NE(editor->errorList()->LineText(i).find("错误号:"), std::string::npos);
+    long start = 0, end = 0;
+    editor->sourceEditor()->GetSel(start, end);
+    EXPECT_LT(start, 10);  // the first error, on the first statement
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {

@@ -113,6 +113,18 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     // The window that is asked before a formula leaves a tree (the source editor).
     static void SetLeavingGuard(ui::HWND editor);
 
+    // Interaction: what double click and Enter do by mode; the menu commands; check boxes; the
+    // password of a protected formula.
+    void ActivateItem();
+    bool RunCommand(ui::UINT command);
+    void ToggleCheck(ui::HTREEITEM item);
+    bool CheckPassword(ui::HTREEITEM item);
+    // The commands the context menu offers for an item, by mode and place (0 a separator).
+    std::vector<ui::UINT> MenuCommandsFor(ui::HTREEITEM item) const;
+    bool IsInFormulaRoot(ui::HTREEITEM item) const;
+    // Renames a group or formula item as a finished label edit does; false when refused.
+    bool RenameItem(ui::HTREEITEM item, const std::string& text);
+
   protected:
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
     bool OnChildNotify(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam,
@@ -127,7 +139,14 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     ui::HTREEITEM CopySubtree(ui::HTREEITEM from, ui::HTREEITEM parent);
     bool ReleaseSubtree(ui::HTREEITEM item);
     void NotifyOwnerSelection();
-    void ActivateSelected();
+    void ShowContextMenu(ui::Point screen);
+    void DeleteSelected(bool group);
+    void NewGroup();
+    void ToggleCommonIndicator();
+    void HandToHost(CExpression* formula);
+    void RecomputeCheck(ui::HTREEITEM parent);
+    bool OnBeginLabelEdit(ui::NMTVDISPINFO* info);
+    bool OnEndLabelEdit(ui::NMTVDISPINFO* info);
 
     std::string treeName_;
     int mode_ = kPlainMode;

@@ -70,6 +70,8 @@ class CInputPassPwD : public CTavBaseDialog {
 
     void SetFormula(const CExpression* formula) { formula_ = formula; }
     void SetConfirmation(std::string text) { confirmation_ = std::move(text); }
+    // The text the edit starts with.
+    void SetPreset(std::string text) { text_ = std::move(text); }
     const std::string& text() const { return text_; }
 
     bool OnInitDialog() override;

@@ -52,7 +52,22 @@ enum ManagerControl : int {
     kIdFirstTree = 1001,
 };
 
-// Commands of a formula tree.
+// Commands of a formula tree (its context menu).
 enum TreeCommand : ui::UINT {
+    kCmdTreeCommonIndicator = 32771,
+    kCmdTreeNewGroup = 32776,
+    kCmdTreeExpand = 32777,
+    kCmdTreeCollapse = 32778,
+    kCmdTreeNewFormula = 32779,
     kCmdTreeDelete = 32780,
+    kCmdTreeModify = 32781,
+    kCmdTreeDeleteGroup = 32782,
+};
+
+// "Compile Drag Data" codes a tree sends to the host.
+enum TreeDragCode : ui::WPARAM {
+    kDragSelectFormula = 0x1002,
+    kDragFormulaOut = 0x1004,
+    kDragTextOut = 0x1006,
+    kDragPickerBegin = 0x100B,
 };
