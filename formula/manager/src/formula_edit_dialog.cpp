@@ -89,7 +89,7 @@ MenuTemplate EditMenu() {
                            MenuItem("保存/退出", kCmdEditSaveExit)}),
         Popup("插入(&I)", {MenuItem("插入函数", kCmdEditInsertFunction),
                            MenuItem("插入公式", kCmdEditInsertFormula)}),
-        Popup("工具(&T)", {MenuItem("函数管理", 10026), MenuItem("用法注释", kCmdEditNotes),
+        Popup("工具(&T)", {MenuItem("函数管理", kCmdEditFunctions), MenuItem("用法注释", kCmdEditNotes),
                            MenuItem("参数精灵", kCmdEditWizard),
                            MenuItem("恢复缺省", kCmdEditRestore)}),
         Popup("设置(&S)", {MenuItem("设置公式为财务数据输出", kCmdEditFinanceOutput),
@@ -160,6 +160,7 @@ CDlgFormulaEdit::~CDlgFormulaEdit() {
     if (g_current == this) g_current = nullptr;
     CTreeCtrlFormula::SetLeavingGuard(0);
     insertTree_.reset();
+    functionList_.reset();
     errors_.reset();
     editor_.reset();
     notes_.reset();
@@ -322,8 +323,7 @@ bool CDlgFormulaEdit::LoadFormula(CExpression* formula) {
     GetDlgItem(kIdEditSubChart)->EnableWindow(kind_ == kFormulaTech);
     flags_ = formula->GetFlags();
     SetDlgItemText(kIdEditDescription, formula->GetDescription());
-    notes_->ShowNotes(nullptr, formula->GetName(), formula->GetNotes());
-    notes_->ShowWindow(SW_HIDE);
+    notes_->SetText(formula->GetNotes());
     wizard_->SetText(formula->GetParamWizard());
     LoadGridFrom(formula);
     editor_->SetSourceText(formula->GetSourceText());
@@ -535,9 +535,18 @@ void CDlgFormulaEdit::ShowAll(bool show) {
     if (!show) {
         if (notes_) notes_->ShowWindow(SW_HIDE);
         if (wizard_) wizard_->ShowWindow(SW_HIDE);
+        if (functionList_) functionList_->ShowWindow(SW_HIDE);
         if (insertTree_ && insertTree_->GetSafeHwnd()) insertTree_->ShowWindow(SW_HIDE);
         if (manager_ != nullptr) manager_->EnableCommands(true, nullptr);
     }
+}
+
+CDlgFunctionMan* CDlgFormulaEdit::GetFunctionList() {
+    if (!functionList_) {
+        functionList_ = std::make_unique<CDlgFunctionMan>(this);
+        if (!functionList_->CreateOver(this)) functionList_.reset();
+    }
+    return functionList_.get();
 }
 
 void CDlgFormulaEdit::ToggleFlag(UINT command) {
@@ -658,9 +667,17 @@ bool CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kIdEditInsertFormula:
         case kCmdEditInsertFormula: ShowInsertTree(false); return true;
         case kIdEditNotesButton:
-        case kCmdEditNotes: notes_->ShowWindow(SW_SHOWNORMAL); return true;
+        case kCmdEditNotes:
+            notes_->ShowNotes(nullptr, base::TrimText(GetDlgItemText(kIdEditName)), notes_->GetText());
+            return true;
         case kIdEditWizardButton:
-        case kCmdEditWizard: wizard_->ShowWindow(SW_SHOWNORMAL); return true;
+        case kCmdEditWizard:
+            wizard_->ShowEidolonText(base::TrimText(GetDlgItemText(kIdEditName)), wizard_->GetText());
+            return true;
+        case kIdEditFunctions:
+        case kCmdEditFunctions:
+            if (CDlgFunctionMan* list = GetFunctionList()) list->ShowWindow(SW_SHOWNORMAL);
+            return true;
         case kIdEditRestore:
         case kCmdEditRestore: RestoreDefault(); return true;
         case kCmdEditFinanceOutput:

@@ -24,6 +24,7 @@
 #include "formula_manager/host_channel.h"
 #include "formula_manager/keyboard_wizard_window.h"
 #include "formula_manager/manager_ids.h"
+#include "formula_manager/notes_window.h"
 #include "formula_manager/source_colouring.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
@@ -359,6 +360,53 @@ TEST_F(ManagerDialogs, ThreeCompileErrorsListThreeLinesAndMarkTheFirst) {
     long start = 0, end = 0;
     editor->sourceEditor()->GetSel(start, end);
     EXPECT_LT(start, 10);  // the first error, on the first statement
+}
+
+TEST_F(ManagerDialogs, ParameterWindowBindsEditsAndTellsTheHost) {
+    CDlgNotesAndEidolon* window = manager_->GetParamWindow();
+    ASSERT_NE(window, nullptr);
+    window->MoveWindow(50, 50, 420, 260);
+    CEditEidolon& params = window->paramWindow();
+    // A formula with two parameters in line mode: labels right-aligned to one edge.
+    auto formula = manager_test::MakeFormula(kFormulaTech, "TWO", "A:MA(CLOSE,N1)+N2;");
+    for (const char* name : {"N1", "N2"}) {
+        auto* number = new CNumericValue;
+        number->SetValue(5);
+        number->SetMin(1);
+        number->SetMax(100);
+        formula->GetFormula()->AddParam(name, number);
+    }
+    const std::vector<std::string> lines = {"周期 Param#1 天", "偏移量参数 Param#2 点",
+                                            "无参数行 Param#3 个"};
+    params.SetLines(&lines, formula->GetFormula()->GetParamTable(), true);
+    ASSERT_EQ(params.editCount(), 2);
+    ASSERT_EQ(params.pieces().size(), 3u);
+    EXPECT_EQ(params.pieces()[0].first.right, params.pieces()[1].first.right);
+    EXPECT_EQ(params.pieces()[0].edit, params.edit(0));
+    EXPECT_EQ(params.pieces()[2].edit, nullptr);  // Param#3 has no parameter: a gap
+    EXPECT_EQ(params.edit(0)->GetWindowText(), "5");
+
+    // A changed value goes into the parameter and the host hears of the formula.
+    window->ShowParams(formula->GetFormula());
+    formula->GetFormula()->SetParamWizard("周期Param#1天，偏移Param#2点。");
+    window->ShowParams(formula->GetFormula());
+    ASSERT_EQ(params.editCount(), 2);
+    const UINT update = GetHostMessages().compileUpdateData;
+    const size_t before = host_.Of(update).size();
+    params.edit(1)->SetWindowText("7.12345");
+    Pump();
+    CValue* n2 = nullptr;
+    ASSERT_TRUE(formula->GetFormula()->GetParamTable()->Lookup("N2", &n2));
+    EXPECT_DOUBLE_EQ(n2->GetValue(nullptr), 7.123);
+    ASSERT_EQ(host_.Of(update).size(), before + 1);
+    EXPECT_EQ(host_.Of(update).back().lParam, ui::PackPtr(formula->GetFormula()));
+    Picture(window->GetSafeHwnd(), "parameter_window");
+
+    // Without parameters the window says so.
+    auto bare = manager_test::MakeFormula(kFormulaTech, "BARE", "A:CLOSE;");
+    window->ShowParams(bare->GetFormula());
+    EXPECT_TRUE(params.noParameters());
+    window->OnCancel();
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {

@@ -16,6 +16,7 @@
 class CDlgError;
 class CDlgEstopPeriod;
 class CDlgFormulaMan;
+class CDlgFunctionMan;
 class CDlgNotesAndEidolon;
 class CExpression;
 class CScriptEditViewFormula;
@@ -50,6 +51,7 @@ enum FormulaEditControl : int {
     kIdEditInsertFunction = 7000,
     kIdEditInsertFormula = 7001,
     kIdEditPeriods = 1021,
+    kIdEditFunctions = 1014,
     kIdEditParamGrid = 1025,
     kIdEditSource = 1026,
 };
@@ -60,6 +62,7 @@ enum FormulaEditCommand : ui::UINT {
     kCmdEditSaveExit = 10001,
     kCmdEditInsertFunction = 10024,
     kCmdEditInsertFormula = 10025,
+    kCmdEditFunctions = 10026,
     kCmdEditNotes = 10050,
     kCmdEditWizard = 10051,
     kCmdEditRestore = 10052,
@@ -113,6 +116,8 @@ class CDlgFormulaEdit : public CTavBaseDialog {
     CDlgEstopPeriod* periods();
     CDlgNotesAndEidolon* notesWindow() const { return notes_.get(); }
     CDlgNotesAndEidolon* wizardWindow() const { return wizard_.get(); }
+    // The function list, made on first use.
+    CDlgFunctionMan* GetFunctionList();
     CDlgFormulaMan* manager() const { return manager_; }
     ui::ListCtrl& paramGrid() { return grid_; }
     // The parameter rows of the grid into a formula's parameter table.
@@ -152,6 +157,7 @@ class CDlgFormulaEdit : public CTavBaseDialog {
     std::unique_ptr<CDlgError> errors_;
     std::unique_ptr<CDlgNotesAndEidolon> notes_;
     std::unique_ptr<CDlgNotesAndEidolon> wizard_;
+    std::unique_ptr<CDlgFunctionMan> functionList_;
     std::unique_ptr<CTreeCtrlFormula> insertTree_;
     int insertTreeShows_ = 0;  // 4 functions, 5 formulas
     ui::ListCtrl grid_;
