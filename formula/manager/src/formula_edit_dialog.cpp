@@ -44,7 +44,7 @@ constexpr int kMinHeight = 359;
 constexpr int kStatusStrip = 38;
 constexpr const char* kDefaultsSection = "公式管理";
 constexpr const char* kEmptySourceText = "必须至少有一个表达式，请重试！";
-constexpr const char* kGridColumns[5] = {"参数名", "最小", "最大", "当前值", "步长"};
+constexpr int kParamRows = 100;
 constexpr const char* kFunctionClasses[11] = {"所有", "行情", "时间", "引用", "逻辑", "算术",
                                               "数学", "统计", "指标", "大盘", "常数"};
 
@@ -116,11 +116,6 @@ std::unique_ptr<base::AppProfile> DefaultsProfile() {
     return base::MakeIniProfile(path);
 }
 
-std::string NumberText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -182,10 +177,10 @@ bool CDlgFormulaEdit::OnInitDialog() {
     GetDlgItem(kIdEditGridPlace)->GetWindowRect(&gridRect);
     ScreenToClient(&gridRect);
     grid_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                     LVS_EDITLABELS,
+                     LVS_SHOWSELALWAYS,
                  gridRect, this, kIdEditParamGrid);
-    grid_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    for (int i = 0; i < 5; ++i) grid_.InsertColumn(i, kGridColumns[i], LVCFMT_LEFT, i == 0 ? 110 : 80);
+    grid_.SendMessage(WM_SETFONT, WPARAM(GetDialogFont()), 0);
+    grid_.SetupParamGrid(kParamRows);
     Rect sourceRect;
     GetDlgItem(kIdEditSourcePlace)->GetWindowRect(&sourceRect);
     ScreenToClient(&sourceRect);
@@ -287,7 +282,7 @@ void CDlgFormulaEdit::ResetForNew(int kind) {
     SetDlgItemText(kIdEditDescription, "");
     notes_->SetText("");
     wizard_->SetText("");
-    grid_.DeleteAllItems();
+    grid_.ClearCells();
     if (CDlgEstopPeriod* p = periods()) p->Reset();
     ShowResultList(false);
 }
@@ -341,35 +336,18 @@ bool CDlgFormulaEdit::LoadFormula(CExpression* formula) {
     return true;
 }
 
-void CDlgFormulaEdit::LoadGridFrom(CExpression* formula) {
-    grid_.DeleteAllItems();
-    AppendGridFrom(formula);
-}
+void CDlgFormulaEdit::LoadGridFrom(CExpression* formula) { grid_.Load(formula, false); }
 
-void CDlgFormulaEdit::AppendGridFrom(CExpression* formula) {
-    CMapVariabile* params = formula != nullptr ? formula->GetOwnParamTable() : nullptr;
-    if (params == nullptr) return;
-    params->ForEach([&](const std::string& name, CValue* value) {
-        auto* number = dynamic_cast<CNumericValue*>(value);
-        if (number == nullptr || grid_.GetItemCount() >= 100) return;
-        const int row = grid_.InsertItem(grid_.GetItemCount(), name.c_str());
-        grid_.SetItemText(row, 1, NumberText(number->GetMin()).c_str());
-        grid_.SetItemText(row, 2, NumberText(number->GetMax()).c_str());
-        grid_.SetItemText(row, 3, NumberText(number->GetValue()).c_str());
-        grid_.SetItemText(row, 4, NumberText(number->GetStep()).c_str());
-    });
-}
+void CDlgFormulaEdit::AppendGridFrom(CExpression* formula) { grid_.Load(formula, true); }
 
 void CDlgFormulaEdit::CopyGridInto(CExpression* formula) const {
-    for (int row = 0; row < grid_.GetItemCount(); ++row) {
-        const std::string name = base::TrimText(grid_.GetItemText(row, 0));
-        if (name.empty()) continue;
+    for (const ParamRow& row : grid_.Rows()) {
         auto* number = new CNumericValue;
-        number->SetMin(std::atof(grid_.GetItemText(row, 1).c_str()));
-        number->SetMax(std::atof(grid_.GetItemText(row, 2).c_str()));
-        number->SetValue(std::atof(grid_.GetItemText(row, 3).c_str()));
-        number->SetStep(std::atof(grid_.GetItemText(row, 4).c_str()));
-        formula->AddParam(base::ToUpperText(name), number);
+        number->SetMin(std::atof(row.min.c_str()));
+        number->SetMax(std::atof(row.max.c_str()));
+        number->SetValue(std::atof(row.value.c_str()));
+        number->SetStep(std::atof(row.step.c_str()));
+        formula->AddParam(base::ToUpperText(row.name), number);
     }
 }
 

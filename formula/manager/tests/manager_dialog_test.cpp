@@ -409,6 +409,48 @@ TEST_F(ManagerDialogs, ParameterWindowBindsEditsAndTellsTheHost) {
     window->OnCancel();
 }
 
+TEST_F(ManagerDialogs, ParametersTypedInTheGridCompileIntoTheFormula) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    editor->ShowWindow(ui::SW_SHOW);
+    Pump();
+    CParamGrid& grid = editor->paramGrid();
+    EXPECT_EQ(grid.GetItemCount(), 100);
+    EXPECT_EQ(grid.GetItemText(99, kColumnNumber), "100");
+    // Typed into the cells in place; a name becomes upper case.
+    grid.BeginEdit(0, kColumnName);
+    ASSERT_TRUE(grid.editing());
+    grid.cellEdit().SetWindowText("n");
+    grid.EndEdit(true);
+    for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{
+             {kColumnMin, "2"}, {kColumnMax, "250"}, {kColumnValue, "12"}, {kColumnStep, "1"}}) {
+        grid.BeginEdit(0, column);
+        grid.cellEdit().SetWindowText(text);
+        grid.EndEdit(true);
+    }
+    grid.BeginEdit(1, kColumnName);
+    grid.cellEdit().SetWindowText("dropped");
+    grid.EndEdit(false);  // Escape keeps nothing
+    EXPECT_EQ(grid.Rows().size(), 1u);
+    editor->SetDlgItemText(kIdEditName, "AVG");
+    editor->sourceEditor()->SetSourceText("A:MA(CLOSE,N);");
+    Pump();
+    Picture(editor->GetSafeHwnd(), "formula_edit_parameters");
+    CExpression* formula = editor->Compile();
+    ASSERT_NE(formula, nullptr);
+    CValue* n = nullptr;
+    ASSERT_TRUE(formula->GetParamTable()->Lookup("N", &n));
+    EXPECT_DOUBLE_EQ(n->GetValue(nullptr), 12.0);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CNumericValue*>(n)->GetMax(), 250.0);
+    // Reopened, the grid shows the parameter again.
+    editor->ResetForNew(kFormulaTech);
+    EXPECT_TRUE(grid.Rows().empty());
+    ASSERT_TRUE(manager_->OpenFormula(formula));
+    ASSERT_EQ(grid.Rows().size(), 1u);
+    EXPECT_EQ(grid.Rows()[0].name, "N");
+    EXPECT_EQ(grid.Rows()[0].value, "12");
+}
+
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
     SourceWordList functions;
     functions.Add("MA CLOSE");

@@ -10,7 +10,7 @@
 
 #include "common/ui/base_dialog.h"
 #include "ui/controls.h"
-#include "ui/ctl_listview.h"
+#include "formula_manager/param_grid.h"
 #include "ui/ctl_tab.h"
 
 class CDlgError;
@@ -119,7 +119,7 @@ class CDlgFormulaEdit : public CTavBaseDialog {
     // The function list, made on first use.
     CDlgFunctionMan* GetFunctionList();
     CDlgFormulaMan* manager() const { return manager_; }
-    ui::ListCtrl& paramGrid() { return grid_; }
+    CParamGrid& paramGrid() { return grid_; }
     // The parameter rows of the grid into a formula's parameter table.
     void CopyGridInto(CExpression* formula) const;
     void LoadGridFrom(CExpression* formula);
@@ -160,7 +160,7 @@ class CDlgFormulaEdit : public CTavBaseDialog {
     std::unique_ptr<CDlgFunctionMan> functionList_;
     std::unique_ptr<CTreeCtrlFormula> insertTree_;
     int insertTreeShows_ = 0;  // 4 functions, 5 formulas
-    ui::ListCtrl grid_;
+    CParamGrid grid_;
     ui::ComboBox groupCombo_;
     ui::TabCtrl resultTab_;
 };
