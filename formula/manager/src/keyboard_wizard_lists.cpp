@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
@@ -246,15 +247,31 @@ void CKeyboardDataList::SetInstruments(std::vector<WizardInstrument> instruments
 void CKeyboardDataList::UpdateFromHost(int show, const OpenExpressParam* param) {
     if (param == nullptr) return;
     auto next = std::make_shared<WizardSnapshot>(*snapshot());
-    if (show == 0x500) {
-        // The host's market list: an array of market ranges (first, count, name, spare,
-        // instrument array) whose instruments are copied.
+    if (show == kWizardMarketListShow) {
+        // The search thread never reads the host's tables: it gets copies of the instruments.
+        if (const auto* markets = static_cast<const WizardMarketList*>(param->object))
+            next->instruments = CopyMarkets(*markets);
         SnapshotFormulas(next.get(), GetFormulaTable());
     } else if (const auto* strings = static_cast<const std::string*>(param->object)) {
         const auto* removeFlag = static_cast<const int*>(param->data);
         AddOrRemoveEntry(next.get(), strings[0], "$" + strings[1], removeFlag && *removeFlag, 0);
     }
     Replace(std::move(next));
+}
+
+std::vector<WizardInstrument> CKeyboardDataList::CopyMarkets(const WizardMarketList& markets) {
+    std::vector<WizardInstrument> instruments;
+    if (markets.positions == nullptr) return instruments;
+    for (const QXStockPosition* range : *markets.positions) {
+        if (range == nullptr || range->instruments == nullptr) continue;
+        const int64_t size = int64_t(range->instruments->size());
+        const int64_t end = std::min<int64_t>(int64_t(range->first) + range->count, size);
+        for (int64_t at = std::max<int64_t>(0, range->first); at < end; ++at) {
+            if (const StockUserInfo* record = (*range->instruments)[size_t(at)])
+                instruments.push_back(MakeWizardInstrument(*record));
+        }
+    }
+    return instruments;
 }
 
 bool CKeyboardDataList::SetSearchText(const std::string& text) {

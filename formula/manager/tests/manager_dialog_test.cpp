@@ -3,6 +3,7 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "common/stock_user_info.h"
 #include "formula/engine_context.h"
+#include "formula/shared_records.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
@@ -31,6 +34,7 @@
 #include "ui/message_box.h"
 #include "ui/resources.h"
 #include "ui/messages.h"
+#include "ui/keys.h"
 #include "ui/test_driver.h"
 
 using ui::HTREEITEM;
@@ -191,15 +195,29 @@ TEST_F(ManagerDialogs, NameClashesAndEmptySourcesAreRefused) {
 TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
     ASSERT_NE(wizard, nullptr);
-    std::vector<WizardInstrument> instruments;
-    for (const char* code : {"600000", "000600", "AU9999"}) {
-        WizardInstrument s;
-        s.code = code;
-        s.name = std::string("黄金") + code;
-        s.pinyin = "HJ";
-        instruments.push_back(s);
+    // The host's market list: one range over three instruments, one position past its end.
+    std::vector<StockUserInfo> records(3);
+    std::vector<StockUserInfo*> array;
+    const char* codes[] = {"600000", "000600", "AU9999"};
+    for (int i = 0; i < 3; ++i) {
+        records[size_t(i)].codeInfo = CodeInfo(0x6000, codes[i]);
+        const std::string name = std::string("黄金") + codes[i];
+        std::memcpy(records[size_t(i)].name, name.data(), std::min<size_t>(16, name.size()));
+        std::memcpy(records[size_t(i)].pinyin, "HJ", 2);
+        array.push_back(&records[size_t(i)]);
     }
-    wizard->list().SetInstruments(instruments);
+    array.push_back(nullptr);
+    QXStockPosition range;
+    range.first = 0;
+    range.count = 10;  // beyond the array: only what it holds
+    range.instruments = &array;
+    std::vector<const QXStockPosition*> positions = {&range, nullptr};
+    WizardMarketList markets;
+    markets.positions = &positions;
+    OpenExpressParam request(0x500);
+    request.object = &markets;
+    CCompExport::Instance().OpenExpress(kWizardMarketListShow, &request);
+    ASSERT_EQ(wizard->list().snapshot()->instruments.size(), 3u);
     wizard->MoveWindow(100, 100, 260, 220);
     wizard->ShowWizard(ui::SW_SHOW);
     wizard->edit().SetFocus();
@@ -215,6 +233,37 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_NE(rows.back().text.find("000600"), std::string::npos);
     Pump();
     Picture(wizard->GetSafeHwnd(), "keyboard_wizard");
+
+    // Enter hands the first row to the host: the shortcut code as a typed code.
+    const UINT drag = GetHostMessages().compileDragData;
+    wizard->SendMessage(kMsgWizardKey, ui::VK_RETURN, ui::PackPtr(static_cast<ui::Window*>(&wizard->edit())));
+    ASSERT_FALSE(host_.Of(drag).empty());
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1000u);
+    auto* result = ui::UnpackPtr<WizardResultData>(host_.Of(drag).back().lParam);
+    EXPECT_EQ(result->kind, 0x1001);
+    EXPECT_STREQ(result->text, "60");
+    EXPECT_FALSE(wizard->IsWindowVisible());  // not pinned: hidden after the choice
+
+    // A parameter line: D5 is a multi-day period of five days.
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('d');
+    wizard->TypeFromList('5');
+    wizard->SendMessage(kMsgWizardKey, ui::VK_RETURN, ui::PackPtr(static_cast<ui::Window*>(&wizard->edit())));
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1012u);
+    EXPECT_STREQ(ui::UnpackPtr<WizardResultData>(host_.Of(drag).back().lParam)->text, "D5");
+
+    // An instrument row hands over its key.
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('a');
+    wizard->TypeFromList('u');
+    ASSERT_TRUE(ui::test::PumpUntil([&] {
+        return !wizard->list().rows().empty() &&
+               wizard->list().rows().front().text.find("AU9999") != std::string::npos;
+    }));
+    wizard->SendMessage(kMsgWizardKey, ui::VK_RETURN, ui::PackPtr(static_cast<ui::Window*>(&wizard->list())));
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1000u);
+    result = ui::UnpackPtr<WizardResultData>(host_.Of(drag).back().lParam);
+    EXPECT_EQ(result->code.GetCode(), "AU9999");
 }
 
 TEST_F(ManagerDialogs, TreeMenusRenamesGroupsAndCommonIndicators) {

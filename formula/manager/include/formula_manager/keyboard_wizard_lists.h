@@ -29,6 +29,24 @@ struct TavDefaultKeyInfo {
     std::shared_ptr<StockSourceItem> source;
 };
 
+// One market range of the host's market list: positions [first, first + count) of the market's
+// instrument array.
+struct QXStockPosition {
+    int32_t first = 0;
+    int32_t count = 0;
+    std::string name;
+    int32_t spare = 0;
+    const std::vector<StockUserInfo*>* instruments = nullptr;
+};
+// The object of a kind 0x500 request with show value 0x500: the market list in its third field.
+struct WizardMarketList {
+    const void* reserved0 = nullptr;
+    const void* reserved1 = nullptr;
+    const std::vector<const QXStockPosition*>* positions = nullptr;
+};
+// The show value of a kind 0x500 request that carries the market list.
+inline constexpr int kWizardMarketListShow = 0x500;
+
 // One instrument as the search sees it.
 struct WizardInstrument {
     CodeInfo key;
@@ -95,6 +113,8 @@ class CKeyboardDataList : public ui::ListBox {
     // Replaces the snapshot (markets from the host, page entries added or removed).
     void UpdateFromHost(int show, const OpenExpressParam* param);
     void SetInstruments(std::vector<WizardInstrument> instruments);
+    // The instruments of the host's market ranges, copied for the search thread.
+    static std::vector<WizardInstrument> CopyMarkets(const WizardMarketList& markets);
     std::shared_ptr<const WizardSnapshot> snapshot() const;
     const std::vector<WizardRow>& rows() const { return rows_; }
     ui::Size GetPreferredSize();
