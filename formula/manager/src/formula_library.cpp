@@ -12,6 +12,7 @@
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
+#include "formula_manager/formula_browser.h"
 #include "formula_manager/formula_edit_dialog.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_search.h"
@@ -19,6 +20,7 @@
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
 #include "ui/messages.h"
 
 namespace {
@@ -176,7 +178,15 @@ intptr_t CCompExport::ShowWizard(int show, OpenExpressParam* param) {
     return intptr_t(wizard->GetSafeHwnd());
 }
 
-intptr_t CCompExport::OpenRequestDialog(const OpenExpressParam& param) {
+intptr_t CCompExport::OpenRequestDialog(OpenExpressParam& param) {
+    const uint32_t group = param.kind & kOpenGroupMask;
+    if (group == kOpenBrowser || group == kOpenBrowserResult) {
+        CDlgFormulaBrowser browser(dialog_.get(), &param);
+        if (param.second != 0) browser.SetResultWindow(ui::HWND(param.second));
+        ui::ResourceScope resources(LibraryResources());
+        browser.DoModal();
+        return 0;
+    }
     if ((param.kind & kOpenGroupMask) == kOpenFormulaFind) {
         ui::HWND host = GetHostWindow();
         OpenFormulaFind(host != 0 && ui::IsWindow(host) ? ui::Window::FromHandle(host) : nullptr,

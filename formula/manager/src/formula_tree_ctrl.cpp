@@ -492,3 +492,23 @@ bool CTreeCtrlFormula::RemoveItem(HTREEITEM item, bool toRecycleBin) {
     DeleteItem(item);
     return true;
 }
+
+int CTreeCtrlFormula::GetRootKinds(int* selection, int* unions) const {
+    int kinds = 0;
+    if (selection) *selection = 0;
+    if (unions) *unions = 0;
+    for (HTREEITEM root = GetRootItem(); root; root = GetNextSiblingItem(root)) {
+        const std::string text = base::TrimText(GetItemText(root));
+        const int kind = GetRootKind(text);
+        if (kind == 1 || kind == 2 || kind == 4 || kind == 8) kinds |= kind;
+        if (kind == 17 && unions) *unions = 17;
+        if (base::CompareNoCase(text, "当前<基本面/行情>选股") == 0 && selection) *selection = 18;
+    }
+    return kinds;
+}
+
+HTREEITEM CTreeCtrlFormula::AddSpecialRoot(const char* text, int image, int code) {
+    CTreeGroup* record = NewRecord(uint8_t(CTreeGroup::kNoFormula), nullptr, nullptr);
+    record->code = code;
+    return InsertSorted(text, image, nullptr, record);
+}

@@ -166,6 +166,25 @@ void CTreeCtrlFormula::NotifyOwnerSelection() {
             owner_->SendMessage(kMsgTreeSelection, kSelectionNotice, PackPtr(FormulaOf(item)));
         return;
     }
+    if (mode_ == kTabbedMode) {
+        // A chooser's tree tells the dialog that holds the chooser.
+        Window* parent = GetParent();
+        Window* dialog = parent != nullptr ? parent->GetParent() : nullptr;
+        if (dialog == nullptr) return;
+        CTreeGroup* record = RecordOf(item);
+        HTREEITEM up = item != nullptr ? GetParentItem(item) : nullptr;
+        if (record == nullptr) {
+            dialog->SendMessage(kMsgTreeSelection, 7, 0);
+        } else if (up != nullptr && GetParentItem(up) == nullptr &&
+                   GetRootKind(GetItemText(up)) == 17) {
+            dialog->SendMessage(kMsgTreeSelection, 0x8000000, PackPtr(record->value));
+        } else if (CExpression* formula = record->Formula()) {
+            dialog->SendMessage(kMsgTreeSelection, 0x800000, PackPtr(formula));
+        } else {
+            dialog->SendMessage(kMsgTreeSelection, 7, PackPtr(record));
+        }
+        return;
+    }
     if (owner_ == nullptr || owner_->GetSafeHwnd() == 0) return;
     CExpression* formula = IsInFormulaRoot(item) ? FormulaOf(item) : nullptr;
     owner_->SendMessage(kMsgTreeSelection, kSelectionNotice, PackPtr(formula));

@@ -105,6 +105,9 @@ const HostConnection& ConnectHost(ui::HWND host) {
         s.connection.functions =
             static_cast<CMapVariabile*>(slot[FormulaSharedContext::kFunctions]);
         s.notify = reinterpret_cast<FormulaNotifyProc>(slot[FormulaSharedContext::kNotify]);
+        s.connection.images = static_cast<ui::ImageList*>(slot[FormulaSharedContext::kImageList]);
+        s.connection.columns =
+            static_cast<const ColumnDictionary*>(slot[FormulaSharedContext::kColumnDictionary]);
         SetHostObjects(static_cast<CQXDataSource*>(slot[FormulaSharedContext::kDataSource]),
                        slot[FormulaSharedContext::kColourList]);
         auto alloc = reinterpret_cast<FormulaAllocProc>(slot[FormulaSharedContext::kAllocProc]);

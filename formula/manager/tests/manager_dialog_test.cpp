@@ -18,6 +18,7 @@
 #include "formula/symbol_table.h"
 #include "formula/value.h"
 #include "formula_manager/compile_error_list.h"
+#include "formula_manager/formula_browser.h"
 #include "formula_manager/formula_edit_dialog.h"
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
@@ -498,6 +499,81 @@ TEST_F(ManagerDialogs, ParametersTypedInTheGridCompileIntoTheFormula) {
     ASSERT_EQ(grid.Rows().size(), 1u);
     EXPECT_EQ(grid.Rows()[0].name, "N");
     EXPECT_EQ(grid.Rows()[0].value, "12");
+}
+
+TEST_F(ManagerDialogs, BrowserPicksAFormulaForTheHost) {
+    // Kind 0x711: technical indicators drawn over the main chart, no groups, no tabs.
+    OpenExpressParam request(0x711);
+    CDlgFormulaBrowser browser(manager_, &request);
+    {
+        ui::ResourceScope resources(LibraryResources());
+        ASSERT_TRUE(browser.Create(kTemplateFormulaBrowserDialog, manager_));
+    }
+    browser.ShowWindow(ui::SW_SHOW);
+    Pump();
+    CTreeCtrlFormula& tree = browser.chooser().tree();
+    EXPECT_EQ(browser.chooser().GetItemCount(), 0);
+    int formulas = 0;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i;
+             i = tree.GetNextSiblingItem(i)) {
+            if (CExpression* f = tree.FormulaOf(i)) {
+                ++formulas;
+                EXPECT_TRUE(f->TestFlag(8)) << f->GetName();
+                EXPECT_EQ(tree.GetParentItem(tree.GetParentItem(i)), nullptr) << "a group shown";
+            }
+            walk(i);
+        }
+    };
+    walk(nullptr);
+    EXPECT_GT(formulas, 0);
+    CExpression* chosen = tree.GetSelectedFormula();
+    ASSERT_NE(chosen, nullptr);
+    Picture(browser.GetSafeHwnd(), "formula_browser");
+    const UINT drag = GetHostMessages().compileDragData;
+    const size_t before = host_.Of(drag).size();
+    browser.OnOK();
+    ASSERT_EQ(host_.Of(drag).size(), before + 1);
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1004u);
+    EXPECT_EQ(host_.Of(drag).back().lParam, ui::PackPtr(chosen));
+}
+
+TEST_F(ManagerDialogs, BrowserMakesConditionsByFormulaKind) {
+    CDlgFormulaBrowser browser(manager_, nullptr);
+    browser.SetMode(CDlgFormulaBrowser::kConditionMode);
+    {
+        ui::ResourceScope resources(LibraryResources());
+        ASSERT_TRUE(browser.Create(kTemplateFormulaBrowserDialog, manager_));
+    }
+    CTreeCtrlFormula& tree = browser.chooser().tree();
+    EXPECT_NE(tree.FindRootItem("当前<基本面/行情>选股"), nullptr);
+    // A technical indicator offers its lines and all six comparisons.
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("MACD", kFormulaTech, &entry));
+    CExpression* macd = HeldFormulaValue(entry)->GetFormula();
+    ASSERT_TRUE(tree.SelectFormula(macd));
+    EXPECT_EQ(browser.condition().kind, kFormulaTech);
+    EXPECT_TRUE(browser.Shown(1351));
+    browser.ShowWindow(ui::SW_SHOW);
+    Pump();
+    Picture(browser.GetSafeHwnd(), "formula_browser_condition");
+    browser.OnOK();
+    EXPECT_EQ(browser.condition().formulaName, "MACD");
+    EXPECT_EQ(browser.condition().period, 6);
+    EXPECT_EQ(browser.condition().comparison.op, 0);
+    // A selection condition: operator 8 and no line or values.
+    CValue* explorer = nullptr;
+    GetFormulaTable()->ForEach([&](const std::string&, CValue* value) {
+        CExpValue* held = HeldFormulaValue(value);
+        if (!explorer && held && held->GetFormula()->GetKind() == kFormulaExplorer) explorer = value;
+    });
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(tree.SelectFormula(HeldFormulaValue(explorer)->GetFormula()));
+    browser.OnOK();
+    EXPECT_EQ(browser.condition().kind, kFormulaExplorer);
+    EXPECT_EQ(browser.condition().comparison.op, 8);
+    EXPECT_TRUE(browser.condition().lineName.empty());
+    EXPECT_TRUE(browser.condition().comparison.first.empty());
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {

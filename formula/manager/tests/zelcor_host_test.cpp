@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,21 @@ using TavCloseCompileFn = int (*)(int);
 using TavOpenExpressFn = intptr_t (*)(int, OpenExpressParam*);
 using TavOnMessageFn = int (*)(ui::UINT, ui::WPARAM, ui::LPARAM);
 using FindExpressionFn = CExpression* (*)(const std::string*);
+
+// Cancels the modal dialog with this title from a timer, inside the loop that runs it.
+void CancelModalDialogSoon(const std::string& title) {
+    static std::string wanted;
+    wanted = title;
+    ui::SetTimer(0, 0, 50, [](ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
+        for (ui::HWND h : ui::GetTopLevelWindows()) {
+            if (ui::IsWindowVisible(h) && ui::GetWindowText(h) == wanted) {
+                ui::KillTimer(0, id);
+                ui::PostMessage(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
+                return;
+            }
+        }
+    });
+}
 
 class ZelcorHost : public ::testing::Test {
   protected:
@@ -187,10 +203,18 @@ TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     EXPECT_NE(wizard, 0);
     EXPECT_TRUE(ui::IsWindow(ui::HWND(wizard)));
     EXPECT_NE(Express(0xF00u), 0);
-    for (const uint32_t kind : {0x100u, 0x1100u, 0x400u, 0x700u, 0x800u, 0x900u, 0x950u, 0xA00u,
-                                0xB00u, 0xC00u, 0xD00u, 0xE00u, 0x910u}) {
+    for (const uint32_t kind : {0x100u, 0x1100u, 0x400u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u,
+                                0xD00u, 0xE00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }
+    // The browser runs modally inside the call; cancelled, it answers 0 and the host hears of
+    // the cancel for the kinds that ask for it.
+    for (const uint32_t kind : {0x701u, 0x721u, 0x801u}) {
+        CancelModalDialogSoon("公式选择");
+        EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
+    }
+    EXPECT_NE(std::find(host_.requests.begin(), host_.requests.end(), ui::WPARAM(29881)),
+              host_.requests.end());
     // Adding to an alarm asks the host for its page's instruments; with none the user is told.
     std::vector<std::string> boxes;
     ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {

@@ -89,7 +89,7 @@ class CCompExport {
     FormulaManager* EnsureManager();
     CDlgFormulaMan* EnsureDialog();
     intptr_t ShowWizard(int show, OpenExpressParam* param);
-    intptr_t OpenRequestDialog(const OpenExpressParam& param);
+    intptr_t OpenRequestDialog(OpenExpressParam& param);
     int ReplaceFormulaSource(CExpression* formula, const std::string& source);
 
     int mode_ = 0;

@@ -23,6 +23,7 @@ struct CTreeGroup {
     uint8_t nodeKind = kGroup;
     ui::HTREEITEM item = nullptr;
     CExpValue* value = nullptr;
+    int code = 0;  // special roots: 18 the current selection, 17 combined conditions
 
     // The formula the record shows; null for groups and records flagged kNoFormula.
     CExpression* Formula() const;
@@ -98,6 +99,11 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     // The group or root the item is in (the item itself when it is not a formula).
     ui::HTREEITEM AnchorOf(ui::HTREEITEM item) const;
     bool IsInRecycleBin(ui::HTREEITEM item) const;
+    // The kind roots present (bits 1, 2, 4, 8); *selection 18 and *unions 17 when the special
+    // roots "当前<基本面/行情>选股" and "组合条件" are present, else 0.
+    int GetRootKinds(int* selection, int* unions) const;
+    // A special root (sorted) whose record holds a code in place of a formula.
+    ui::HTREEITEM AddSpecialRoot(const char* text, int image, int code);
     // Top-level groups of the tree's own root.
     std::vector<ui::HTREEITEM> GroupsOfOwnRoot() const;
     // Checked formulas of a check tree in pre-order.
