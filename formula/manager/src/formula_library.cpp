@@ -129,8 +129,11 @@ intptr_t CCompExport::OpenExpress(int show, OpenExpressParam* param) {
             if (formula == nullptr) return 0;
             if (CDlgNotesAndEidolon* params = dialog->GetParamWindow()) params->ShowParams(formula);
             return 1;
-        case kOpenTreeInWindow:  // a formula tree inside a host window: not part of this build
-            return 0;
+        case kOpenTreeInWindow: {
+            auto* window = static_cast<ui::Window*>(param->object);
+            CTreeCtrlFormula* tree = dialog->CreateTreeInWindow(window, param->kind, param->first);
+            return reinterpret_cast<intptr_t>(tree);
+        }
         case kOpenWizardLists:
             if (CWndKeyboard* wizard = dialog->GetKeyboardWizard(true))
                 wizard->list().UpdateFromHost(show, param);

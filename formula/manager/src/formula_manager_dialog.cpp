@@ -18,6 +18,7 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_search.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/host_channel.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/keyboard_wizard_window.h"
 #include "formula_manager/manager_ids.h"
@@ -488,6 +489,7 @@ bool CDlgFormulaMan::ImportFile(std::string path) {
         CDlgFormulaImportExport dialog(this, CDlgFormulaImportExport::kImport, path);
         dialog.SetImportSet(&set);
         ok = dialog.DoModal() == IDOK;
+        if (ok) RefreshExternTrees();
     } else if (std::vector<VavExpress> records = ReadForeignFormulas(bytes); !records.empty()) {
         CDlgFormulaImportExport dialog(this, CDlgFormulaImportExport::kImport, path);
         dialog.SetForeignRecords(records);
@@ -617,8 +619,60 @@ void CDlgFormulaMan::OnCancel() {
     ActivateHostOrManager(this);
 }
 
+CTreeCtrlFormula* CDlgFormulaMan::CreateTreeInWindow(Window* window, uint32_t kind,
+                                                     int32_t value) {
+    if (window == nullptr || window->GetSafeHwnd() == 0) return nullptr;
+    auto tree = std::make_unique<CTreeCtrlFormula>();
+    Rect client;
+    window->GetClientRect(&client);
+    if (!tree->Create(WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS | TVS_HASLINES | TVS_HASBUTTONS,
+                      client, window, UINT(kIdFirstTree))) {
+        return nullptr;
+    }
+    if (const HostConnection* host = GetHostConnection(); host && host->images)
+        tree->SetImageList(host->images, TVSIL_NORMAL);
+    tree->SetOwner(this);
+    tree->SetMode(CTreeCtrlFormula::kHostPickerMode);
+    ExternParam param;
+    param.kind = kind;
+    param.value = value;
+    param.flags = ((kind & 0x700) != 0 && (kind & 0xF0) == 0x10) ? 0x90008u : 0x10000u;
+    if (uint32_t(value) > 0xFFFFFF) param.flags = (param.flags & ~0x80000u) | 0x220000u;
+    if ((kind & 0xF) == 0) param = ExternParam{0x10000, 0, kind};
+    FillExternTree(tree.get(), param);
+    externTrees_.emplace_back(std::move(tree), param);
+    return externTrees_.back().first.get();
+}
+
+void CDlgFormulaMan::FillExternTree(CTreeCtrlFormula* tree, const ExternParam& param) {
+    if ((param.kind & 0xF) != 0) {
+        for (int kind : {1, 2, 4, 8}) {
+            if ((param.kind & uint32_t(kind)) == 0) continue;
+            tree->CopyTree(FindTreeByKind(kind), param.flags, param.value);
+        }
+    } else {
+        CopyTreesInto(tree, CTreeCtrlFormula::kCopyFromManager);
+    }
+    if (param.flags & 0x200000) tree->DeleteLeafItems(nullptr);
+}
+
+void CDlgFormulaMan::RefreshExternTrees() {
+    for (auto& [tree, param] : externTrees_) {
+        if (tree->GetSafeHwnd() == 0) continue;
+        tree->Clear();
+        FillExternTree(tree.get(), param);
+    }
+}
+
+const CDlgFormulaMan::ExternParam* CDlgFormulaMan::ExternParamOf(const CTreeCtrlFormula* tree) const {
+    for (const auto& [own, param] : externTrees_)
+        if (own.get() == tree) return &param;
+    return nullptr;
+}
+
 void CDlgFormulaMan::TearDown() {
     // The process-wide windows go with the manager.
+    externTrees_.clear();
     wizard_.reset();
     editor_.reset();
     notes_.reset();

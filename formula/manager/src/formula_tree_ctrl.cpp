@@ -10,6 +10,7 @@
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
+#include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -242,7 +243,13 @@ int CTreeCtrlFormula::AddFormulaToSelectedGroup(CExpValue* value) {
                                   record);
     Expand(anchor, TVE_EXPAND);
     SelectItem(item);
+    RefreshHostTrees();
     return 1;
+}
+
+void CTreeCtrlFormula::RefreshHostTrees() const {
+    if (mode_ != kManagerMode) return;
+    if (CDlgFormulaMan* manager = GetFormulaManDialog()) manager->RefreshExternTrees();
 }
 
 HTREEITEM CTreeCtrlFormula::GetOrCreateGroup(std::string_view group) {
@@ -511,4 +518,13 @@ HTREEITEM CTreeCtrlFormula::AddSpecialRoot(const char* text, int image, int code
     CTreeGroup* record = NewRecord(uint8_t(CTreeGroup::kNoFormula), nullptr, nullptr);
     record->code = code;
     return InsertSorted(text, image, nullptr, record);
+}
+
+void CTreeCtrlFormula::DeleteLeafItems(HTREEITEM item) {
+    for (HTREEITEM at = item != nullptr ? item : GetRootItem(); at != nullptr;) {
+        HTREEITEM next = GetNextSiblingItem(at);
+        if (GetChildItem(at) == nullptr && ReleaseSubtree(at)) DeleteItem(at);
+        at = next;
+    }
+    if (HTREEITEM first = GetRootItem()) Expand(first, TVE_EXPAND);
 }

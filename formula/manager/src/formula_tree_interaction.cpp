@@ -204,6 +204,7 @@ void CTreeCtrlFormula::DeleteSelected(bool group) {
     if (ui::MessageBox(m_hWnd, question, "提示：", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
         return;
     RemoveItem(item, !inBin);
+    RefreshHostTrees();
 }
 
 void CTreeCtrlFormula::NewGroup() {
@@ -224,6 +225,7 @@ void CTreeCtrlFormula::NewGroup() {
     HTREEITEM group = InsertSorted(name, 2, root, record);
     Expand(root, TVE_EXPAND);
     SelectItem(group);
+    RefreshHostTrees();
 }
 
 void CTreeCtrlFormula::ToggleCommonIndicator() {

@@ -203,7 +203,14 @@ TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     EXPECT_NE(wizard, 0);
     EXPECT_TRUE(ui::IsWindow(ui::HWND(wizard)));
     EXPECT_NE(Express(0xF00u), 0);
-    for (const uint32_t kind : {0x100u, 0x1100u, 0x400u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u,
+    // A formula tree inside a host window: the technical indicators, refilled after changes.
+    ui::Window page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, "page", ui::WS_POPUP, 0, 0, 200, 300, 0, 0));
+    const intptr_t tree = Express(0x401u, &page);
+    ASSERT_NE(tree, 0);
+    EXPECT_NE(ui::GetWindow(page.GetSafeHwnd(), ui::GW_CHILD), 0u);
+    page.DestroyWindow();
+    for (const uint32_t kind : {0x100u, 0x1100u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u,
                                 0xD00u, 0xE00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }

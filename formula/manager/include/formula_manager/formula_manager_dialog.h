@@ -64,6 +64,16 @@ class CDlgFormulaMan : public CTavBaseDialog {
     // Opens the editor on a formula (refused for temporary formulas); true when it opened.
     bool OpenFormula(CExpression* formula);
 
+    // A formula tree inside a host window (open request kind 0x400), refilled after imports.
+    struct ExternParam {
+        uint32_t flags = 0;
+        int32_t value = 0;
+        uint32_t kind = 0;
+    };
+    CTreeCtrlFormula* CreateTreeInWindow(ui::Window* window, uint32_t kind, int32_t value);
+    void RefreshExternTrees();
+    const ExternParam* ExternParamOf(const CTreeCtrlFormula* tree) const;
+
     uint16_t importFlags() const { return importFlags_; }
     // Runs an import of a file (the file dialog asks when `path` is empty); true on OK.
     bool ImportFile(std::string path);
@@ -102,6 +112,8 @@ class CDlgFormulaMan : public CTavBaseDialog {
     std::unique_ptr<CDlgNotesAndEidolon> notes_;
     std::unique_ptr<CDlgNotesAndEidolon> params_;
     std::unique_ptr<CWndKeyboard> wizard_;
+    void FillExternTree(CTreeCtrlFormula* tree, const ExternParam& param);
+    std::vector<std::pair<std::unique_ptr<CTreeCtrlFormula>, ExternParam>> externTrees_;
     uint16_t importFlags_ = 0;
 };
 

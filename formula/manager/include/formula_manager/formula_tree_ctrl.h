@@ -86,6 +86,8 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     ui::HTREEITEM GetOrCreateGroup(std::string_view group);
     void CopyTree(const CTreeCtrlFormula* source, uint32_t flags, int32_t filter = 0);
     void Clear();
+    // From the item (or the first root) on, every sibling without children is removed.
+    void DeleteLeafItems(ui::HTREEITEM item);
     void ExpandAll(ui::HTREEITEM item = nullptr, ui::UINT code = ui::TVE_EXPAND);
 
     // Searching.
@@ -145,6 +147,8 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     ui::HTREEITEM CopySubtree(ui::HTREEITEM from, ui::HTREEITEM parent);
     bool ReleaseSubtree(ui::HTREEITEM item);
     void NotifyOwnerSelection();
+    // The trees the manager made inside host windows follow a change of a manager tree.
+    void RefreshHostTrees() const;
     void ShowContextMenu(ui::Point screen);
     void DeleteSelected(bool group);
     void NewGroup();
