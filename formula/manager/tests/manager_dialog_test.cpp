@@ -29,6 +29,7 @@
 #include "formula_manager/keyboard_wizard_window.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
+#include "formula_manager/small_list_dialogs.h"
 #include "formula_manager/source_colouring.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
@@ -39,6 +40,7 @@
 #include "ui/test_driver.h"
 
 using ui::HTREEITEM;
+using ui::LVIS_SELECTED;
 using ui::TVIS_BOLD;
 using ui::UINT;
 
@@ -574,6 +576,44 @@ TEST_F(ManagerDialogs, BrowserMakesConditionsByFormulaKind) {
     EXPECT_EQ(browser.condition().comparison.op, 8);
     EXPECT_TRUE(browser.condition().lineName.empty());
     EXPECT_TRUE(browser.condition().comparison.first.empty());
+}
+
+TEST_F(ManagerDialogs, TestInstrumentListRefusesRepeatsAndTheFixedInstrument) {
+    StockUserInfo fixed;
+    fixed.codeInfo = CodeInfo(0x6000, "AU9999");
+    std::vector<StockUserInfo> instruments(1);
+    instruments[0].codeInfo = CodeInfo(0x6000, "AG9999");
+    CDlgStockList dialog(manager_, &instruments, &fixed);
+    {
+        ui::ResourceScope resources(LibraryResources());
+        ASSERT_TRUE(dialog.Create(7125, manager_));
+    }
+    EXPECT_EQ(dialog.list().GetItemCount(), 2);
+    // The same six code characters in another market: a repeat.
+    StockUserInfo other;
+    other.codeInfo = CodeInfo(0x5000, "AU9999");
+    host_.instrument = ui::PackPtr(&other);
+    WizardResultData result;
+    result.SetCode(&other.codeInfo);
+    EXPECT_EQ(dialog.AddFromWizard(ui::PackPtr(&result)), 0);
+    EXPECT_EQ(boxes_.back(), "重复加入");
+    StockUserInfo fresh;
+    fresh.codeInfo = CodeInfo(0x6000, "PT9995");
+    host_.instrument = ui::PackPtr(&fresh);
+    EXPECT_EQ(dialog.AddFromWizard(ui::PackPtr(&result)), 0);
+    ASSERT_EQ(instruments.size(), 2u);
+    EXPECT_EQ(instruments[1].GetCode(), "PT9995");
+    host_.instrument = 0;
+    EXPECT_EQ(dialog.AddFromWizard(ui::PackPtr(&result)), -1);
+    // The fixed first row stays; another row goes with its instrument.
+    dialog.list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog.RemoveSelected();
+    EXPECT_EQ(boxes_.back(), "固定股票，不能删除!");
+    dialog.list().SetItemState(0, 0, LVIS_SELECTED);
+    dialog.list().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dialog.RemoveSelected();
+    ASSERT_EQ(instruments.size(), 1u);
+    EXPECT_EQ(instruments[0].GetCode(), "PT9995");
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {

@@ -119,6 +119,7 @@ ui::LRESULT TestHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
         return ui::PackPtr(&context_);
     }
     if (w == kRequestPageInstruments) return pageInstruments;
+    if (w == kRequestInstrument) return instrument;
     return 0;
 }
 
