@@ -57,7 +57,7 @@ DialogTemplate FindTemplate() {
     t.caption = "公式查找";
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     t.cx = 260;
-    t.cy = 196;
+    t.cy = 197;
     t.fontFace = "宋体";
     t.items = {
         LText("搜索关键字:", IDC_STATIC, 7, 9, 46, 9),
@@ -65,18 +65,18 @@ DialogTemplate FindTemplate() {
                 56, 7, 110, 100),
         DefPushButton("搜索", kIdSearch, 172, 6, 40, 14),
         PushButton("停止", kIdStop, 215, 6, 40, 14),
-        GroupBox("范围", IDC_STATIC, 7, 24, 248, 36),
-        AutoCheckBox("公式名称", kIdInName, 14, 34, 52, 10),
-        AutoCheckBox("公式描述", kIdInDescription, 70, 34, 52, 10),
-        AutoCheckBox("公式注释", kIdInNotes, 126, 34, 52, 10),
-        AutoCheckBox("参数精灵", kIdInWizard, 14, 46, 52, 10),
-        AutoCheckBox("公式内容", kIdInSource, 70, 46, 52, 10),
-        AutoCheckBox("以上全部", kIdInAll, 126, 46, 52, 10),
-        LText("搜索结果:", IDC_STATIC, 7, 64, 46, 9),
+        GroupBox("范围", IDC_STATIC, 7, 24, 248, 42),
+        AutoCheckBox("公式名称", kIdInName, 14, 37, 52, 10),
+        AutoCheckBox("公式描述", kIdInDescription, 70, 37, 52, 10),
+        AutoCheckBox("公式注释", kIdInNotes, 126, 37, 52, 10),
+        AutoCheckBox("参数精灵", kIdInWizard, 14, 51, 52, 10),
+        AutoCheckBox("公式内容", kIdInSource, 70, 51, 52, 10),
+        AutoCheckBox("以上全部", kIdInAll, 126, 51, 52, 10),
+        LText("搜索结果:", IDC_STATIC, 7, 70, 46, 9),
         Control("", kIdResults, WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP, 7,
-                75, 248, 96),
-        LText("０个对象", kIdStatus, 7, 178, 180, 9),
-        PushButton("关闭", IDCANCEL, 205, 176, 50, 14),
+                81, 248, 92),
+        LText("０个对象", kIdStatus, 7, 180, 180, 9),
+        PushButton("关闭", IDCANCEL, 205, 177, 50, 14),
     };
     return t;
 }
@@ -189,7 +189,10 @@ bool CDlgFormulaFind::StartSearch() {
         ui::MessageBox(m_hWnd, "请选择搜索范围，谢谢！", "提示", MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (keyword_.FindString(-1, keyword.c_str()) < 0) keyword_.InsertString(0, keyword.c_str());
+    if (keyword_.FindString(-1, keyword.c_str()) < 0) {
+        keyword_.InsertString(0, keyword.c_str());
+        keyword_.SetWindowText(keyword);  // the box keeps what was typed
+    }
     Join();
     results_.DeleteAllItems();
     GetDlgItem(kIdSearch)->EnableWindow(false);
@@ -292,6 +295,10 @@ bool CDlgFormulaFind::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 void CDlgFormulaFind::OnCancel() {
     running_ = false;
     Join();
+    // Hits the thread posted and nobody took yet go with the window.
+    MSG pending;
+    while (ui::PeekMessage(&pending, m_hWnd, kMsgSearchHit, kMsgSearchHit, PM_REMOVE))
+        delete UnpackPtr<FormulaSearchEntry>(pending.lParam);
     DestroyWindow();
 }
 

@@ -226,6 +226,9 @@ void CKeyboardDataList::Stop() {
     wake_.notify_all();
     // The thread only posts to this window; joining never waits on this thread.
     if (worker_.joinable()) worker_.join();
+    MSG pending;
+    while (m_hWnd != 0 && ui::PeekMessage(&pending, m_hWnd, kMsgPassRows, kMsgPassRows, PM_REMOVE))
+        delete UnpackPtr<PassResult>(pending.lParam);
 }
 
 std::shared_ptr<const WizardSnapshot> CKeyboardDataList::snapshot() const {

@@ -21,6 +21,7 @@
 #include "formula_manager/formula_browser.h"
 #include "formula_manager/formula_edit_dialog.h"
 #include "formula_manager/formula_library.h"
+#include "formula_manager/formula_search.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_source_editor.h"
 #include "formula_manager/import_export_dialog.h"
@@ -614,6 +615,52 @@ TEST_F(ManagerDialogs, TestInstrumentListRefusesRepeatsAndTheFixedInstrument) {
     dialog.RemoveSelected();
     ASSERT_EQ(instruments.size(), 1u);
     EXPECT_EQ(instruments[0].GetCode(), "PT9995");
+}
+
+TEST_F(ManagerDialogs, FormulaSearchFindsOnItsThreadAndHandsTheHitOn) {
+    CDlgFormulaFind* find = OpenFormulaFind(manager_, 0xFFFF);
+    ASSERT_NE(find, nullptr);
+    find->SetDlgItemText(7057, "ema");  // the keyword box (its edit part)
+    ASSERT_TRUE(find->StartSearch());
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return !find->running(); }, 5000));
+    Pump();
+    ASSERT_GE(find->results().GetItemCount(), 2);  // EMA's name and MACD's source
+    std::set<std::string> names;
+    for (int i = 0; i < find->results().GetItemCount(); ++i)
+        names.insert(find->results().GetItemText(i, 1));
+    EXPECT_TRUE(names.count("EMA"));
+    EXPECT_TRUE(names.count("MACD"));
+    Picture(find->GetSafeHwnd(), "formula_search");
+    // Only in names: MACD's source no longer counts.
+    find->CheckDlgButton(1457, ui::BST_UNCHECKED);
+    find->CheckDlgButton(7066, ui::BST_CHECKED);
+    ASSERT_TRUE(find->StartSearch());
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return !find->running(); }, 5000));
+    Pump();
+    ASSERT_EQ(find->results().GetItemCount(), 1);
+    EXPECT_EQ(find->results().GetItemText(0, 1), "EMA");
+    // Activating the hit selects it in the manager's tree.
+    find->ActivateRow(0);
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("EMA", kFormulaTech, &entry));
+    EXPECT_EQ(manager_->GetTree(-1)->GetSelectedFormula(), HeldFormulaValue(entry)->GetFormula());
+    // An empty keyword is refused.
+    find->SetDlgItemText(7057, "");
+    EXPECT_FALSE(find->StartSearch());
+    EXPECT_EQ(boxes_.back(), "请输入要查找的关键字，谢谢！");
+    find->OnCancel();  // destroys and deletes the dialog
+    Pump();
+}
+
+TEST(FormulaSearchMatch, FieldsOfTheScopeOnly) {
+    FormulaSearchEntry entry;
+    entry.name = "MACD";
+    entry.description = "平滑异同平均";
+    entry.source = "DIF:EMA(CLOSE,SHORT)";
+    EXPECT_TRUE(MatchesKeyword(entry, "EMA", kScopeAllFields));
+    EXPECT_FALSE(MatchesKeyword(entry, "EMA", kScopeName));
+    EXPECT_TRUE(MatchesKeyword(entry, "异同", kScopeDescriptionField));
+    EXPECT_FALSE(MatchesKeyword(entry, "异同", kScopeNotesField));
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
