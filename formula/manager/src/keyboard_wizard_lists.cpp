@@ -342,6 +342,43 @@ void CKeyboardDataList::ApplyRows(std::vector<WizardRow>* rows, const std::strin
     Invalidate();
 }
 
+COLORREF CKeyboardDataList::ColourOfKind(int kind) {
+    switch (kind) {
+        case kRowEntry: return RGB(255, 0, 0);
+        case kRowInstrument: return RGB(0, 0, 255);
+        case kRowFormula: return RGB(64, 128, 128);
+        default: return RGB(0, 0, 0);
+    }
+}
+
+void CKeyboardDataList::MeasureRow(MEASUREITEMSTRUCT* item) {
+    DC* dc = GetDC();
+    HGDIOBJ old = font_ ? dc->SelectObject(font_) : HGDIOBJ(0);
+    TEXTMETRIC tm;
+    dc->GetTextMetrics(&tm);
+    if (old) dc->SelectObject(old);
+    ReleaseDC(dc);
+    item->itemHeight = UINT(tm.tmHeight + tm.tmExternalLeading);
+}
+
+void CKeyboardDataList::DrawRow(const DRAWITEMSTRUCT* item) {
+    if (rows_.empty() || item->itemID >= rows_.size()) return;
+    DC* dc = item->hDC;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    if (selected && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
+        dc->FillSolidRect(item->rcItem, GetSysColor(COLOR_HIGHLIGHT));
+    else
+        dc->FillSolidRect(item->rcItem, RGB(255, 255, 255));
+    const WizardRow& row = rows_[item->itemID];
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColourOfKind(row.kind));
+    HGDIOBJ old = font_ ? dc->SelectObject(font_) : HGDIOBJ(0);
+    Rect text = item->rcItem;
+    text.left += 1;
+    dc->DrawText(row.text, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (old) dc->SelectObject(old);
+}
+
 Size CKeyboardDataList::GetPreferredSize() {
     DC* dc = GetDC();
     HGDIOBJ old = font_ ? dc->SelectObject(font_) : HGDIOBJ(0);

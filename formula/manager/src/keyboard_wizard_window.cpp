@@ -108,8 +108,8 @@ bool CWndKeyboard::CreateWizard(HWND host) {
     pin_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 14, 14), this, kIdPin);
     pin_.SetWindowText("总是显示");  // the tool tip text; the face is drawn
     close_.Create("关闭", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 15, 15), this, kIdClose);
-    list_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS |
-                     LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+                     LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
                  Rect(0, 0, 10, 10), this, kIdWizardList);
     edit_.CreateEx(WS_EX_CLIENTEDGE, WC_EDIT, "",
                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_WANTRETURN | ES_AUTOHSCROLL | ES_UPPERCASE,
@@ -330,9 +330,16 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         case WM_DRAWITEM:
-            if (auto* item = UnpackPtr<DRAWITEMSTRUCT>(lParam); item != nullptr &&
-                (item->CtlID == UINT(kIdPin) || item->CtlID == UINT(kIdClose))) {
-                DrawButton(item);
+            if (auto* item = UnpackPtr<DRAWITEMSTRUCT>(lParam); item != nullptr) {
+                if (item->CtlID == UINT(kIdPin) || item->CtlID == UINT(kIdClose)) DrawButton(item);
+                else if (item->CtlID == UINT(kIdWizardList)) list_.DrawRow(item);
+                return 1;
+            }
+            break;
+        case WM_MEASUREITEM:
+            if (auto* item = UnpackPtr<MEASUREITEMSTRUCT>(lParam);
+                item != nullptr && item->CtlID == UINT(kIdWizardList)) {
+                list_.MeasureRow(item);
                 return 1;
             }
             break;

@@ -17,6 +17,7 @@
 #include "common/code_info.h"
 #include "formula/shared_records.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
 
 class CMapVariabile;
 class CExpression;
@@ -122,6 +123,11 @@ class CKeyboardDataList : public ui::ListBox {
     void Choose(const std::string& enteredText);
     // Stops the search thread (also on destruction).
     void Stop();
+    // Owner drawing of a row: the colour says its kind (code red, instrument blue, formula
+    // teal, other entries black).
+    void DrawRow(const ui::DRAWITEMSTRUCT* item);
+    void MeasureRow(ui::MEASUREITEMSTRUCT* item);
+    static ui::COLORREF ColourOfKind(int kind);
 
   protected:
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
