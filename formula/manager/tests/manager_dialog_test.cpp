@@ -18,6 +18,7 @@
 #include "formula/symbol_table.h"
 #include "formula/value.h"
 #include "formula_manager/compile_error_list.h"
+#include "formula_manager/completion_list.h"
 #include "formula_manager/formula_browser.h"
 #include "formula_manager/formula_edit_dialog.h"
 #include "formula_manager/formula_library.h"
@@ -36,6 +37,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/keys.h"
 #include "ui/test_driver.h"
@@ -661,6 +663,75 @@ TEST(FormulaSearchMatch, FieldsOfTheScopeOnly) {
     EXPECT_FALSE(MatchesKeyword(entry, "EMA", kScopeName));
     EXPECT_TRUE(MatchesKeyword(entry, "异同", kScopeDescriptionField));
     EXPECT_FALSE(MatchesKeyword(entry, "异同", kScopeNotesField));
+}
+
+TEST_F(ManagerDialogs, DefaultSourcesComeBackAndProtectedFormulasAskForTheirPassword) {
+    // FomulaDefault.cfg keeps the earlier source line by line; "?" cuts, empty lines vanish,
+    // and a long source comes back whole.
+    std::string longLine(3000, 'A');
+    WriteDefaultSource("1LONG", "X:=1;\r\n\r\n" + longLine + ";\r\nY:C?D;");
+    EXPECT_EQ(ReadDefaultSource("1LONG"), "X:=1;\r\n" + longLine + ";\r\nY:C\r\nD;\r\n");
+    EXPECT_EQ(ReadDefaultSource("1NONE"), "");
+
+    // A protected formula: the editor opens only with its password, and never shows it.
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("KDJ", kFormulaTech, &entry));
+    CExpression* kdj = HeldFormulaValue(entry)->GetFormula();
+    ASSERT_TRUE(kdj->SetPassword("s3cret"));
+    EXPECT_EQ(kdj->GetPasswordDigest().find("s3cret"), std::string::npos);
+    CDlgFormulaEdit* editor = manager_->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
+        boxes_.push_back(call.text);
+        return ui::IDOK;
+    });
+    // The password dialog is answered from a timer inside its loop: first wrong, then cancel.
+    auto answer = [](const std::string& text, ui::UINT button) {
+        static std::string typed;
+        static ui::UINT press;
+        typed = text;
+        press = button;
+        ui::SetTimer(0, 0, 30, [](ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
+            for (ui::HWND h : ui::GetTopLevelWindows()) {
+                if (!ui::IsWindowVisible(h) || ui::GetWindowText(h) != "请输入公式密码") continue;
+                ui::KillTimer(0, id);
+                ui::SetDlgItemText(h, 1000, typed);
+                ui::PostMessage(h, ui::WM_COMMAND, press, 0);
+                return;
+            }
+        });
+    };
+    answer("wrong", ui::IDCANCEL);
+    EXPECT_FALSE(manager_->OpenFormula(kdj));
+    answer("s3cret", ui::IDOK);
+    ASSERT_TRUE(manager_->OpenFormula(kdj));
+    EXPECT_EQ(editor->IsDlgButtonChecked(kIdEditPasswordCheck), ui::BST_CHECKED);
+    EXPECT_NE(editor->GetDlgItem(kIdEditPassword)->GetStyle() & ui::ES_PASSWORD, 0u);
+    // Saving keeps the password (its digest), not the text.
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(kdj->CheckPassword("s3cret"), 1);
+}
+
+TEST_F(ManagerDialogs, CompletionListOffersFunctionsAndLines) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    COnlineList* list = source->completion(true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->Fill("ma", true, 0, 2), 2);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        EXPECT_NE(list->GetItemText(i, 0).find("MA"), std::string::npos);
+    EXPECT_EQ(list->Fill("zzzz", true, 0, 4), 0);
+    EXPECT_EQ(list->Fill("", true, 0, 0), 0);
+    // After "MACD." the lines of MACD.
+    EXPECT_EQ(list->Fill("MACD.", true, 0, 5), 3);
+    EXPECT_EQ(list->GetItemText(0, 0).find("-绘图") != std::string::npos, true);
+    // Choosing inserts the name at the caret.
+    source->SetSourceText("X:MACD.");
+    source->SetSel(7, 7);
+    list->Fill("MACD.", true, 7, 7);
+    list->Choose();
+    EXPECT_NE(source->GetSourceText().find("MACD.DEA"), std::string::npos);
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
