@@ -309,6 +309,95 @@ void CTreeCtrlFormula::ToggleCheck(HTREEITEM item) {
     RecomputeCheck(GetParentItem(item));
 }
 
+bool CTreeCtrlFormula::MoveUnder(HTREEITEM item, HTREEITEM group) {
+    CTreeGroup* target = RecordOf(group);
+    if (item == nullptr || group == nullptr || target == nullptr ||
+        target->nodeKind != CTreeGroup::kGroup || GetParentItem(item) == group) {
+        return false;
+    }
+    for (HTREEITEM up = group; up != nullptr; up = GetParentItem(up))
+        if (up == item) return false;  // into its own subtree
+    HTREEITEM moved = CopySubtree(item, group);
+    DeleteItem(item);
+    SortChildren(group);
+    Expand(group, TVE_EXPAND);
+    SelectItem(moved);
+    return true;
+}
+
+bool CTreeCtrlFormula::BeginDrag(Point client) {
+    dragItem_ = nullptr;
+    dragMoved_ = false;
+    UINT flags = 0;
+    HTREEITEM item = HitTest(client, &flags);
+    if (item == nullptr || mode_ == kCheckMode) return false;
+    if (mode_ == kManagerMode || mode_ == kHostPickerMode) {
+        CTreeGroup* record = RecordOf(item);
+        if (record != nullptr && record->nodeKind == CTreeGroup::kGroup) return false;
+        Rect text;
+        if (!GetItemRect(item, &text, true) || !text.PtInRect(client)) return false;
+        dragStartRect_ = text;
+    } else {
+        GetItemRect(item, &dragStartRect_, true);
+    }
+    dragItem_ = item;
+    SetCapture();
+    return true;
+}
+
+void CTreeCtrlFormula::DragTo(Point client) {
+    if (dragItem_ == nullptr) return;
+    if (!dragMoved_ && dragStartRect_.PtInRect(client)) return;
+    dragMoved_ = true;
+    Rect window;
+    GetClientRect(&window);
+    if (!window.PtInRect(client)) {
+        SelectDropTarget(nullptr);
+        return;
+    }
+    HTREEITEM over = HitTest(client);
+    CTreeGroup* record = RecordOf(over);
+    SelectDropTarget(record != nullptr && record->nodeKind == CTreeGroup::kGroup ? over : nullptr);
+    if (over != nullptr) EnsureVisible(over);
+}
+
+bool CTreeCtrlFormula::EndDrag(Point client) {
+    HTREEITEM item = dragItem_;
+    const bool moved = dragMoved_;
+    dragItem_ = nullptr;
+    dragMoved_ = false;
+    if (GetCapture() == this) ReleaseCapture();
+    SelectDropTarget(nullptr);
+    if (item == nullptr || !moved) return false;
+    Rect window;
+    GetClientRect(&window);
+    if (!window.PtInRect(client)) {
+        if (mode_ == kFunctionsMode || mode_ == kFormulasMode) {
+            SelectItem(item);
+            ActivateItem();
+            return true;
+        }
+        const UINT drag = GetHostMessages().compileDragData;
+        CExpression* formula = FormulaOf(item);
+        if (formula != nullptr && !formula->TestFlag(0x20000000)) {
+            SendHostMessage(drag, kDragFormulaOut, PackPtr(formula));
+        } else {
+            const std::string text = GetItemText(item);
+            SendHostMessage(drag, kDragTextOut, PackPtr(&text));
+        }
+        if (HWND host = GetHostWindow(); host != 0 && ui::IsWindow(host)) ui::SetFocus(host);
+        return true;
+    }
+    if (mode_ != kManagerMode && mode_ != kHostPickerMode) return false;
+    HTREEITEM over = HitTest(client);
+    if (MoveUnder(item, over)) {
+        RefreshHostTrees();
+        return true;
+    }
+    ui::MessageBeep(MB_OK);
+    return false;
+}
+
 bool CTreeCtrlFormula::RenameItem(HTREEITEM item, const std::string& typed) {
     const std::string text = base::ToUpperText(base::TrimText(typed));
     CTreeGroup* record = RecordOf(item);
@@ -435,6 +524,24 @@ LRESULT CTreeCtrlFormula::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ShowContextMenu(screen);
             return r;
         }
+        case WM_MOUSEMOVE:
+            if (dragItem_ != nullptr && (wParam & MK_LBUTTON))
+                DragTo(Point(short(LOWORD(lParam)), short(HIWORD(lParam))));
+            break;
+        case WM_LBUTTONUP:
+            if (dragItem_ != nullptr) {
+                const LRESULT r = TreeCtrl::WindowProc(message, wParam, lParam);
+                EndDrag(Point(short(LOWORD(lParam)), short(HIWORD(lParam))));
+                return r;
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            if (dragItem_ != nullptr && HWND(lParam) != m_hWnd) {
+                dragItem_ = nullptr;
+                dragMoved_ = false;
+                SelectDropTarget(nullptr);
+            }
+            break;
         case WM_LBUTTONDOWN:
             if (mode_ == kCheckMode) {
                 const Point at(short(LOWORD(lParam)), short(HIWORD(lParam)));
@@ -444,8 +551,12 @@ LRESULT CTreeCtrlFormula::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     ToggleCheck(item);
                     return 0;
                 }
+                break;
+            } else {
+                const LRESULT r = TreeCtrl::WindowProc(message, wParam, lParam);
+                BeginDrag(Point(short(LOWORD(lParam)), short(HIWORD(lParam))));
+                return r;
             }
-            break;
         case WM_KILLFOCUS:
             if (mode_ == kFunctionsMode || mode_ == kFormulasMode) ShowWindow(SW_HIDE);
             break;

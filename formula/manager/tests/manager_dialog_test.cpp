@@ -734,6 +734,51 @@ TEST_F(ManagerDialogs, CompletionListOffersFunctionsAndLines) {
     EXPECT_NE(source->GetSourceText().find("MACD.DEA"), std::string::npos);
 }
 
+TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
+    manager_->ShowWindow(ui::SW_SHOW);
+    Pump();
+    CTreeCtrlFormula* tech = manager_->FindTreeByKind(kFormulaTech);
+    tech->ExpandAll();
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("MACD", kFormulaTech, &entry));
+    CExpression* macd = HeldFormulaValue(entry)->GetFormula();
+    HTREEITEM item = tech->FindFormulaItem(macd, true)->item;
+    HTREEITEM target = tech->FindGroupItem("均线型", nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(tech->GetParentItem(item), target);
+    Pump();
+    ui::Rect from, to;
+    ASSERT_TRUE(tech->GetItemRect(item, &from, true));
+    ASSERT_TRUE(tech->GetItemRect(target, &to, true));
+    const ui::Point start(from.left + 4, (from.top + from.bottom) / 2);
+    const ui::Point drop(to.left + 4, (to.top + to.bottom) / 2);
+    ui::test::MouseDown(tech->GetSafeHwnd(), start);
+    ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(start.x + 20, start.y + 3));
+    ui::test::MouseMove(tech->GetSafeHwnd(), drop);
+    ui::test::MouseUp(tech->GetSafeHwnd(), drop);
+    Pump();
+    CTreeGroup* record = tech->FindFormulaItem(macd, false);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(tech->GetParentItem(record->item), target);
+    // Dropped outside the tree: the host gets the formula.
+    ASSERT_TRUE(tech->GetItemRect(record->item, &from, true));
+    const ui::Point again(from.left + 4, (from.top + from.bottom) / 2);
+    ui::Rect client;
+    tech->GetClientRect(&client);
+    const UINT drag = GetHostMessages().compileDragData;
+    const size_t before = host_.Of(drag).size();
+    ui::test::MouseDown(tech->GetSafeHwnd(), again);
+    ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(again.x + 20, again.y));
+    ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
+    ui::test::MouseUp(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
+    Pump();
+    ASSERT_EQ(host_.Of(drag).size(), before + 1);
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1004u);
+    EXPECT_EQ(host_.Of(drag).back().lParam, ui::PackPtr(macd));
+    // Onto its own group: nothing moves.
+    EXPECT_FALSE(tech->MoveUnder(record->item, target));
+}
+
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
     SourceWordList functions;
     functions.Add("MA CLOSE");

@@ -130,6 +130,16 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     // The commands the context menu offers for an item, by mode and place (0 a separator).
     std::vector<ui::UINT> MenuCommandsFor(ui::HTREEITEM item) const;
     bool IsInFormulaRoot(ui::HTREEITEM item) const;
+    // Dragging an item: within the tree onto a group it moves there (manager and picker trees);
+    // dropped outside, a formula goes to the host as 0x1004 and anything else as 0x1006.
+    // Answers whether the item was moved or handed out.
+    bool BeginDrag(ui::Point client);
+    void DragTo(ui::Point client);
+    bool EndDrag(ui::Point client);
+    bool dragging() const { return dragItem_ != nullptr && dragMoved_; }
+    // Moves an item with its subtree under a group (not its own parent or descendant).
+    bool MoveUnder(ui::HTREEITEM item, ui::HTREEITEM group);
+
     // Renames a group or formula item as a finished label edit does; false when refused.
     bool RenameItem(ui::HTREEITEM item, const std::string& text);
 
@@ -163,4 +173,7 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     ui::Window* owner_ = nullptr;
     CMapVariabile* ownTable_ = nullptr;
     std::vector<std::unique_ptr<CTreeGroup>> records_;
+    ui::HTREEITEM dragItem_ = nullptr;
+    ui::Rect dragStartRect_;
+    bool dragMoved_ = false;
 };
