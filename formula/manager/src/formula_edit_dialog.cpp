@@ -615,6 +615,13 @@ LRESULT CDlgFormulaEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SIZE:
             if (lParam != 0) Layout();
             break;
+        case WM_WINDOWPOSCHANGING:
+            // Never smaller than the dialog's minimum, however it is sized.
+            if (auto* pos = UnpackPtr<WINDOWPOS>(lParam); pos != nullptr && !(pos->flags & SWP_NOSIZE)) {
+                pos->cx = std::max(pos->cx, kMinWidth);
+                pos->cy = std::max(pos->cy, kMinHeight);
+            }
+            break;
         case WM_GETMINMAXINFO:
             if (auto* info = UnpackPtr<MINMAXINFO>(lParam)) {
                 info->ptMinTrackSize = Point(kMinWidth, kMinHeight);

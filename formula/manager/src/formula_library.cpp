@@ -21,6 +21,8 @@
 #include "formula_manager/notes_window.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 
 namespace {
@@ -242,6 +244,20 @@ int CCompExport::OnMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lPara
         }
         if (wParam == 0 || wParam == kDragRefreshMark || formula == nullptr) return 0;
         return ReplaceFormulaSource(formula, *ui::UnpackPtr<const std::string>(wParam));
+    }
+    if (message == messages.windowDataExchange) {
+        // A key for whichever window had the focus while the manager is hidden: the manager
+        // takes the focus, and the key goes to that window.
+        auto* record = ui::UnpackPtr<int32_t>(lParam);
+        const ui::HWND focus = ui::GetFocus();
+        if (record == nullptr || !dialog_ || dialog_->GetSafeHwnd() == 0 ||
+            dialog_->IsWindowVisible() || focus == 0) {
+            return 0;
+        }
+        if (!ui::IsChild(dialog_->GetSafeHwnd(), focus)) dialog_->SetFocus();
+        record[0] = int32_t(focus);
+        ui::SendMessage(focus, ui::UINT(record[1]), ui::WPARAM(record[2]), ui::LPARAM(record[3]));
+        return 1;
     }
     if (dialog_ && dialog_->GetSafeHwnd() != 0) {
         if (message == messages.compileDragData && wParam == kDragRefreshMark) {

@@ -779,6 +779,111 @@ TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
     EXPECT_FALSE(tech->MoveUnder(record->item, target));
 }
 
+TEST_F(ManagerDialogs, TabsWrapAndTheHostSelectsFormulasByKind) {
+    manager_->ShowWindow(ui::SW_SHOW);
+    Pump();
+    EXPECT_EQ(manager_->SelectedTab(), 0);
+    // Ctrl+Left on the first tab goes to the last; Ctrl+Right on the last back to the first.
+    manager_->SendMessage(ui::WM_KEYDOWN, ui::VK_LEFT, 0);
+    EXPECT_EQ(manager_->SelectedTab(), 3);
+    manager_->SendMessage(ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+    EXPECT_EQ(manager_->SelectedTab(), 0);
+    // Tabs in the manager's order: indicators, trading systems, selections, coloured K-lines.
+    EXPECT_EQ(manager_->GetTree(1)->GetTreeKind(), kFormulaSystem);
+    EXPECT_EQ(manager_->GetTree(2)->GetTreeKind(), kFormulaExplorer);
+    // "Compile Drag Data" 0x1002 selects the formula's tab and item; another kind answers 0.
+    CValue* system = nullptr;
+    GetFormulaTable()->ForEach([&](const std::string&, CValue* value) {
+        CExpValue* held = HeldFormulaValue(value);
+        if (!system && held && held->GetFormula()->GetKind() == kFormulaSystem) system = value;
+    });
+    ASSERT_NE(system, nullptr);
+    CExpression* formula = HeldFormulaValue(system)->GetFormula();
+    const UINT drag = GetHostMessages().compileDragData;
+    EXPECT_EQ(manager_->SendMessage(drag, 0x1002, ui::PackPtr(formula)), 1);
+    EXPECT_EQ(manager_->SelectedTab(), 1);
+    EXPECT_EQ(manager_->GetTree(-1)->GetSelectedFormula(), formula);
+    auto stranger = manager_test::MakeFormula(16, "ODD", "A:1;");
+    EXPECT_EQ(manager_->SendMessage(drag, 0x1002, ui::PackPtr(stranger->GetFormula())), 0);
+    // Hidden by Escape, every tree is saved and keeps its items.
+    const UINT count = manager_->GetTree(0)->GetCount();
+    manager_->OnCancel();
+    EXPECT_FALSE(manager_->IsWindowVisible());
+    EXPECT_EQ(manager_->GetTree(0)->GetCount(), count);
+}
+
+TEST_F(ManagerDialogs, TemporaryImportIsNeverSavedNorEdited) {
+    // A file with one new formula, imported temporarily.
+    std::vector<std::unique_ptr<CExpValue>> formulas;
+    formulas.push_back(manager_test::MakeFormula(kFormulaTech, "TEMPX", "A:CLOSE;"));
+    FormulaSet set = manager_test::MakeSet(kTechTreeName, kFormulaTech, std::move(formulas));
+    const std::string path = folder_.win + "temp.exp";
+    ASSERT_EQ(WriteFormulaFile(path, set), FormulaFileResult::kOk);
+    FormulaSet read;
+    ASSERT_EQ(ReadFormulaFile(path, &read, true), FormulaFileResult::kOk);
+    {
+        CDlgFormulaImportExport dialog(manager_, CDlgFormulaImportExport::kImport, path);
+        dialog.SetImportSet(&read);
+        ui::ResourceScope resources(LibraryResources());
+        ASSERT_TRUE(dialog.Create(kTemplateImportExport, manager_));
+        for (HTREEITEM root = dialog.tree().GetRootItem(); root;
+             root = dialog.tree().GetNextSiblingItem(root))
+            dialog.tree().ToggleCheck(root);
+        dialog.OnOK();  // no clash: no prompt
+    }
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("TEMPX", kFormulaTech, &entry));
+    CExpression* temp = HeldFormulaValue(entry)->GetFormula();
+    EXPECT_TRUE(temp->TestFlag(kExpressionTemporary));
+    EXPECT_FALSE(manager_->OpenFormula(temp));
+    ASSERT_TRUE(manager_->SaveAllTrees());
+    FormulaSet saved;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &saved, false),
+              FormulaFileResult::kOk);
+    for (const FormulaTreeNode& node : saved.nodes)
+        EXPECT_FALSE(node.value && node.value->GetFormula()->GetName() == "TEMPX");
+}
+
+TEST_F(ManagerDialogs, EditDialogPlacesKindsFlagsAndInsertions) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetDlgItem(kIdEditMainChart)->IsWindowEnabled());
+    // Protection toggled twice is as before.
+    const int32_t flags = editor->flags();
+    editor->ToggleFlag(kCmdEditProtected);
+    EXPECT_NE(editor->flags() & kFlagProtected, flags & kFlagProtected);
+    editor->ToggleFlag(kCmdEditProtected);
+    EXPECT_EQ(editor->flags(), flags);
+    // A function from the insert tree lands with the caret inside its parentheses.
+    editor->sourceEditor()->SetSourceText("");
+    const std::string function = "MA";
+    editor->SendMessage(kMsgTreeItemChosen, 4, ui::PackPtr(&function));
+    EXPECT_EQ(editor->sourceEditor()->GetSourceText().rfind("MA(", 0), 0u);
+    // Another formula's body is appended between the two comment lines.
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("BOLL", kFormulaTech, &entry));
+    editor->SendMessage(kMsgTreeItemChosen, 5, ui::PackPtr(HeldFormulaValue(entry)));
+    const std::string text = editor->sourceEditor()->GetSourceText();
+    EXPECT_NE(text.find("{ 插入BOLL公式体开始 }"), std::string::npos);
+    EXPECT_NE(text.find("{ 插入BOLL公式体结束 }"), std::string::npos);
+    EXPECT_NE(editor->paramGrid().Rows().size(), 0u);  // BOLL's parameters joined the grid
+    // A selection formula: no chart place to choose.
+    CValue* explorer = nullptr;
+    GetFormulaTable()->ForEach([&](const std::string&, CValue* value) {
+        CExpValue* held = HeldFormulaValue(value);
+        if (!explorer && held && held->GetFormula()->GetKind() == kFormulaExplorer) explorer = value;
+    });
+    ASSERT_TRUE(manager_->OpenFormula(HeldFormulaValue(explorer)->GetFormula()));
+    EXPECT_FALSE(editor->GetDlgItem(kIdEditMainChart)->IsWindowEnabled());
+    EXPECT_FALSE(editor->GetDlgItem(kIdEditSubChart)->IsWindowEnabled());
+    // Never smaller than its minimum size.
+    editor->MoveWindow(0, 0, 200, 100);
+    ui::Rect r;
+    editor->GetWindowRect(&r);
+    EXPECT_GE(r.Width(), 517);
+    EXPECT_GE(r.Height(), 359);
+}
+
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
     SourceWordList functions;
     functions.Add("MA CLOSE");
