@@ -25,6 +25,7 @@
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"
+#include "ui/dc.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -614,6 +615,15 @@ LRESULT CDlgFormulaEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_SIZE:
             if (lParam != 0) Layout();
+            break;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+            // The compile status line is red.
+            if (HWND(lParam) == GetDlgItem(kIdEditStatus)->GetSafeHwnd()) {
+                const LRESULT brush = CTavBaseDialog::WindowProc(message, wParam, lParam);
+                if (auto* dc = UnpackPtr<DC>(LPARAM(wParam))) dc->SetTextColor(RGB(255, 0, 0));
+                return brush;
+            }
             break;
         case WM_WINDOWPOSCHANGING:
             // Never smaller than the dialog's minimum, however it is sized.

@@ -218,10 +218,13 @@ void CDlgFormulaImportExport::ShowFormula(CExpression* formula) {
 LRESULT CDlgFormulaImportExport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kMsgTreeSelection) {
         CExpression* formula = UnpackPtr<CExpression>(lParam);
-        const bool clash = mode_ == kImport && SameNamedInTable(formula) != nullptr;
-        SetDlgItemText(kIdImportPrompt, clash ? kSameNamePrompt : "");
-        GetDlgItem(kIdSameNamed)->ShowWindow(clash ? SW_SHOW : SW_HIDE);
-        CheckDlgButton(kIdSameNamed, BST_UNCHECKED);
+        if (mode_ == kImport) {
+            // The export's instruction stays; an import tells of a clash with a formula held.
+            const bool clash = SameNamedInTable(formula) != nullptr;
+            SetDlgItemText(kIdImportPrompt, clash ? kSameNamePrompt : "");
+            GetDlgItem(kIdSameNamed)->ShowWindow(clash ? SW_SHOW : SW_HIDE);
+            CheckDlgButton(kIdSameNamed, BST_UNCHECKED);
+        }
         ShowFormula(formula);
         return 0;
     }

@@ -342,6 +342,10 @@ TEST_F(ManagerDialogs, ExportedFormulasImportUnderNewNamesOrOverwrite) {
         };
         tick(nullptr);
         ASSERT_TRUE(ticked);
+        dialog.ShowWindow(ui::SW_SHOW);
+        tree.SelectFormula(kdj->GetFormula());
+        Pump();
+        Picture(dialog.GetSafeHwnd(), "formula_export");
         dialog.OnOK();
     }
     FormulaSet exported;
@@ -882,6 +886,27 @@ TEST_F(ManagerDialogs, EditDialogPlacesKindsFlagsAndInsertions) {
     editor->GetWindowRect(&r);
     EXPECT_GE(r.Width(), 517);
     EXPECT_GE(r.Height(), 359);
+}
+
+TEST_F(ManagerDialogs, NewIndicatorForTheHostIsHandedOverOnSave) {
+    // The host's request for a new indicator (mode 12): the saved formula goes to the host.
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew | kEditTellHost);
+    ASSERT_NE(editor, nullptr);
+    editor->SetDlgItemText(kIdEditName, "HOSTNEW");
+    editor->sourceEditor()->SetSourceText("A:MA(CLOSE,3);");
+    const UINT drag = GetHostMessages().compileDragData;
+    const UINT update = GetHostMessages().compileUpdateData;
+    const size_t drags = host_.Of(drag).size();
+    const size_t updates = host_.Of(update).size();
+    ASSERT_TRUE(editor->Save());
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("HOSTNEW", kFormulaTech, &entry));
+    const ui::LPARAM formula = ui::PackPtr(HeldFormulaValue(entry)->GetFormula());
+    ASSERT_EQ(host_.Of(drag).size(), drags + 1);
+    EXPECT_EQ(host_.Of(drag).back().wParam, 0x1003u);
+    EXPECT_EQ(host_.Of(drag).back().lParam, formula);
+    EXPECT_GT(host_.Of(update).size(), updates);  // each successful compile is announced
+    EXPECT_EQ(host_.Of(update).back().lParam, formula);
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
