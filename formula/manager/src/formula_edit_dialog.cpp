@@ -26,6 +26,7 @@
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"
 #include "ui/dc.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -541,6 +542,23 @@ void CDlgFormulaEdit::OnPasswordCheck() {
     GetDlgItem(kIdEditPassword)->EnableWindow(on);
 }
 
+void CDlgFormulaEdit::ConfirmPassword() {
+    const std::string typed = GetDlgItemText(kIdEditPassword);
+    const HWND focus = ui::GetFocus();
+    if (typed.empty() || typed == password_ ||
+        focus == GetDlgItem(kIdEditPasswordCheck)->GetSafeHwnd()) {
+        return;
+    }
+    // A new password is typed twice before it counts.
+    CInputPassPwD confirm(this, "确认密码", "请将密码重新输入一遍:", CInputPassPwD::kPasswordMode);
+    confirm.SetConfirmation(typed);
+    if (confirm.DoModal() != IDOK) {
+        GetDlgItem(kIdEditPassword)->SetFocus();
+        return;
+    }
+    password_ = typed;
+}
+
 void CDlgFormulaEdit::InsertNamedItem(WPARAM what, LPARAM item) {
     if (item == 0) return;
     if (what == 4) {
@@ -679,6 +697,9 @@ bool CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdEditProtected: ToggleFlag(id); return true;
         case kIdEditPeriods: editor_->SendMessage(WM_COMMAND, kCmdEditorPeriods); return true;
         case kIdEditPasswordCheck: OnPasswordCheck(); return true;
+        case kIdEditPassword:
+            if (HIWORD(wParam) == EN_KILLFOCUS) ConfirmPassword();
+            return true;
         case kIdEditMainChart: chartPlace_ = 0; return true;
         case kIdEditSubChart: chartPlace_ = 1; return true;
         default: break;

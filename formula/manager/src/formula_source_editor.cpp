@@ -16,6 +16,7 @@
 #include "formula_manager/manager_ids.h"
 #include "ui/commctrl.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/styles.h"
 
@@ -223,6 +224,28 @@ LRESULT CScriptEditViewFormula::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+void CScriptEditViewFormula::ShowContextMenu(Point screen) {
+    if (completion_) completion_->ShowWindow(SW_HIDE);
+    long start = 0, end = 0;
+    GetSel(start, end);
+    const UINT selectionFlags = start == end ? MF_GRAYED : MF_STRING;
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, selectionFlags, kCmdEditorCut, "剪切");
+    AppendMenu(menu, selectionFlags, kCmdEditorCopy, "复制");
+    AppendMenu(menu, MF_STRING, kCmdEditorPaste, "粘贴");
+    AppendMenu(menu, MF_STRING, kCmdEditorSelectAll, "全选");
+    const int chosen = ui::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x,
+                                          screen.y, m_hWnd);
+    DestroyMenu(menu);
+    switch (chosen) {
+        case kCmdEditorCut: Cut(); break;
+        case kCmdEditorCopy: Copy(); break;
+        case kCmdEditorPaste: Paste(); break;
+        case kCmdEditorSelectAll: SelectAll(); break;
+        default: break;
+    }
+}
+
 bool CScriptEditViewFormula::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
                                            LRESULT* result) {
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
@@ -283,9 +306,14 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             }
             break;
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONUP:
             if (completion_) completion_->ShowWindow(SW_HIDE);
             break;
+        case WM_RBUTTONUP: {
+            Point screen(short(LOWORD(lParam)), short(HIWORD(lParam)));
+            ClientToScreen(&screen);
+            ShowContextMenu(screen);
+            return 0;
+        }
         default:
             break;
     }

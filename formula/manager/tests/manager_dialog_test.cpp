@@ -40,6 +40,7 @@
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/test_driver.h"
 
 using ui::HTREEITEM;
@@ -907,6 +908,52 @@ TEST_F(ManagerDialogs, NewIndicatorForTheHostIsHandedOverOnSave) {
     EXPECT_EQ(host_.Of(drag).back().lParam, formula);
     EXPECT_GT(host_.Of(update).size(), updates);  // each successful compile is announced
     EXPECT_EQ(host_.Of(update).back().lParam, formula);
+}
+
+TEST_F(ManagerDialogs, ANewPasswordIsTypedTwiceAndTheEditorMenuCopies) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    editor->ShowWindow(ui::SW_SHOW);
+    editor->CheckDlgButton(kIdEditPasswordCheck, ui::BST_CHECKED);
+    editor->SendMessage(ui::WM_COMMAND, kIdEditPasswordCheck, 0);
+    ASSERT_TRUE(editor->GetDlgItem(kIdEditPassword)->IsWindowEnabled());
+    editor->SetDlgItemText(kIdEditPassword, "pw1");
+    // Leaving the edit asks for the password again; the same text is accepted.
+    ui::SetTimer(0, 0, 30, [](ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
+        for (ui::HWND h : ui::GetTopLevelWindows()) {
+            if (!ui::IsWindowVisible(h) || ui::GetWindowText(h) != "确认密码") continue;
+            ui::KillTimer(0, id);
+            ui::SetDlgItemText(h, 1000, "pw1");
+            ui::PostMessage(h, ui::WM_COMMAND, ui::IDOK, 0);
+            return;
+        }
+    });
+    editor->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(kIdEditPassword, ui::EN_KILLFOCUS), 0);
+    editor->SetDlgItemText(kIdEditName, "LOCKED");
+    editor->sourceEditor()->SetSourceText("A:CLOSE;");
+    CExpression* formula = editor->Compile();
+    ASSERT_NE(formula, nullptr);
+    EXPECT_TRUE(formula->HasPassword());
+    EXPECT_EQ(formula->CheckPassword("pw1"), 1);
+    EXPECT_EQ(formula->GetPasswordDigest().find("pw1"), std::string::npos);
+
+    // The editor's menu: cut and copy need a selection; copy puts it on the clipboard.
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    std::vector<UINT> offered;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> UINT {
+        offered.clear();
+        for (int i = 0; i < ui::GetMenuItemCount(call.menu); ++i)
+            if (!(ui::GetMenuState(call.menu, UINT(i), ui::MF_BYPOSITION) & ui::MF_GRAYED))
+                offered.push_back(ui::GetMenuItemID(call.menu, i));
+        return kCmdEditorSelectAll;
+    });
+    source->SetSel(0, 0);
+    source->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(5, 5));
+    EXPECT_EQ(offered, (std::vector<UINT>{kCmdEditorPaste, kCmdEditorSelectAll}));
+    long start = 0, end = 0;
+    source->GetSel(start, end);
+    EXPECT_EQ(end - start, source->GetTextLength());
+    ui::test::SetMenuTrackHook(nullptr);
 }
 
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {

@@ -142,6 +142,7 @@ class CDlgFormulaEdit : public CTavBaseDialog {
     void InsertNamedItem(ui::WPARAM what, ui::LPARAM item);
     void ShowInsertTree(bool functions);
     void OnPasswordCheck();
+    void ConfirmPassword();
 
     CDlgFormulaMan* manager_;
     int chartPlace_ = 1;

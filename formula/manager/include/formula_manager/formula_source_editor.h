@@ -30,6 +30,10 @@ enum SourceEditorCommand : ui::UINT {
     kCmdFirstOperator = 1124,
     kCmdLastOperator = 1135,
     kCmdCompletion = 32774,
+    kCmdEditorCopy = 57634,
+    kCmdEditorCut = 57635,
+    kCmdEditorPaste = 57637,
+    kCmdEditorSelectAll = 57642,
 };
 
 class CScriptEditViewFormula : public ui::RichEditCtrl {
@@ -65,6 +69,7 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     void Insert(ui::WPARAM what, const InsertTextRecord* record);
     ui::LRESULT OnFormulaLeaving(ui::WPARAM wParam, ui::LPARAM lParam);
     void ShowCompletion();
+    void ShowContextMenu(ui::Point screen);
 
     SourceWordList functions_;
     SourceWordList keywords_;
