@@ -479,6 +479,7 @@ bool CDlgFormulaEdit::Save() {
     }
     CExpression* formula = Compile();
     if (formula == nullptr) return false;
+    editor_->HideHoverTip();
     saved_ = true;
     const std::string before = base::TrimText(loadedSource_);
     const std::string now = base::TrimText(editor_->GetSourceText());
@@ -719,6 +720,7 @@ bool CDlgFormulaEdit::PreTranslateMessage(MSG* msg) {
 void CDlgFormulaEdit::OnOK() { Save(); }
 
 void CDlgFormulaEdit::OnCancel() {
+    editor_->HideHoverTip();
     saved_ = false;
     ShowAll(false);
     ActivateHostOrManager(this);

@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "common/ui/file_pickers.h"
+#include "common/ui/shared_resources.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
@@ -92,7 +93,13 @@ std::string AskFormulaFile(Window* parent, bool open) {
 
 }  // namespace
 
-HINSTANCE LibraryResources() { return GetResourceModule("Zelcor"); }
+HINSTANCE LibraryResources() {
+    ResourceModule* module = GetResourceModule("Zelcor");
+    // The shared controls' pictures and templates live in each module's own resources.
+    static std::once_flag once;
+    std::call_once(once, [module] { RegisterCommonUiResources(module); });
+    return module;
+}
 
 CDlgFormulaMan* GetFormulaManDialog() { return g_manager; }
 void SetFormulaManDialog(CDlgFormulaMan* dialog) { g_manager = dialog; }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "common/ui/data_tip.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
@@ -147,6 +148,56 @@ std::string CScriptEditViewFormula::WordAtCaret(long* start, long* end) const {
     if (start) *start = selStart - long(word.size());
     if (end) *end = selStart;
     return word;
+}
+
+std::string CScriptEditViewFormula::WordAtPoint(Point client) const {
+    const int at = CharFromPos(client);
+    if (at < 0) return {};
+    const int line = LineFromChar(at);
+    const long lineStart = LineIndex(line);
+    const std::string text = GetTextRange(lineStart, lineStart + LineLength(int(lineStart)));
+    // The byte of the character under the point.
+    size_t byte = 0;
+    for (long c = lineStart; c < at && byte < text.size(); ++c)
+        byte += static_cast<unsigned char>(text[byte]) >= 0x80 ? 2 : 1;
+    if (byte >= text.size() || !IsAsciiWordChar(static_cast<unsigned char>(text[byte]))) return {};
+    size_t from = byte, to = byte;
+    while (from > 0 && IsAsciiWordChar(static_cast<unsigned char>(text[from - 1]))) --from;
+    while (to < text.size() && IsAsciiWordChar(static_cast<unsigned char>(text[to]))) ++to;
+    return text.substr(from, to - from);
+}
+
+std::string CScriptEditViewFormula::FunctionHelp(const std::string& word) {
+    CMapVariabile* functions = GetFunctionTable();
+    CValue* value = nullptr;
+    if (word.empty() || functions == nullptr || !functions->Lookup(base::ToUpperText(word), &value))
+        return {};
+    auto* function = dynamic_cast<CFunExpresion*>(value);
+    return function != nullptr ? function->GetHelpText() : std::string();
+}
+
+void CScriptEditViewFormula::ShowHoverTip(Point client) {
+    const std::string word = WordAtPoint(client);
+    const std::string help = FunctionHelp(word);
+    if (help.empty()) {
+        if (tipShown_) {
+            if (CQXDataTip* tip = GetActiveDataTip()) tip->Hide();
+            tipShown_ = false;
+        }
+        return;
+    }
+    Point screen = client;
+    ClientToScreen(&screen);
+    if (CQXDataTip* tip = GetDataTip()) {
+        tip->ShowTip(screen.x, screen.y, base::ToUpperText(word), help, this, 0);
+        tipShown_ = true;
+    }
+}
+
+void CScriptEditViewFormula::HideHoverTip() {
+    if (!tipShown_) return;
+    if (CQXDataTip* tip = GetActiveDataTip()) tip->Hide();
+    tipShown_ = false;
 }
 
 COnlineList* CScriptEditViewFormula::completion(bool create) {
@@ -307,6 +358,10 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             break;
         case WM_LBUTTONDOWN:
             if (completion_) completion_->ShowWindow(SW_HIDE);
+            break;
+        case WM_MOUSEMOVE:
+            if ((wParam & (MK_LBUTTON | MK_RBUTTON)) == 0)
+                ShowHoverTip(Point(short(LOWORD(lParam)), short(HIWORD(lParam))));
             break;
         case WM_RBUTTONUP: {
             Point screen(short(LOWORD(lParam)), short(HIWORD(lParam)));

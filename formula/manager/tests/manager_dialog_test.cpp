@@ -728,6 +728,14 @@ TEST_F(ManagerDialogs, CompletionListOffersFunctionsAndLines) {
         EXPECT_NE(list->GetItemText(i, 0).find("MA"), std::string::npos);
     EXPECT_EQ(list->Fill("zzzz", true, 0, 4), 0);
     EXPECT_EQ(list->Fill("", true, 0, 0), 0);
+    // The word under the mouse, for the function help tip.
+    source->SetSourceText("X:EMA(CLOSE,5);");
+    editor->ShowWindow(ui::SW_SHOW);
+    Pump();
+    const ui::Point onEma = source->PosFromChar(3);
+    EXPECT_EQ(source->WordAtPoint(ui::Point(onEma.x + 2, onEma.y + 4)), "EMA");
+    const ui::Point onColon = source->PosFromChar(1);
+    EXPECT_EQ(source->WordAtPoint(ui::Point(onColon.x + 2, onColon.y + 4)), "");
     // After "MACD." the lines of MACD.
     EXPECT_EQ(list->Fill("MACD.", true, 0, 5), 3);
     EXPECT_EQ(list->GetItemText(0, 0).find("-绘图") != std::string::npos, true);

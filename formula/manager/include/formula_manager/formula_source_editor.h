@@ -56,6 +56,11 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     int ColourAll() { return ColourRange(0, GetTextLength(), true); }
     CDlgEstopPeriod* periods(bool create);
     COnlineList* completion(bool create);
+    // The word under a point of the window (letters, digits and '_'), or empty.
+    std::string WordAtPoint(ui::Point client) const;
+    // The help text of a function of the function table, or empty.
+    static std::string FunctionHelp(const std::string& word);
+    void HideHoverTip();
     // The word that the caret stands in or behind.
     std::string WordAtCaret(long* start, long* end) const;
 
@@ -70,6 +75,8 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     ui::LRESULT OnFormulaLeaving(ui::WPARAM wParam, ui::LPARAM lParam);
     void ShowCompletion();
     void ShowContextMenu(ui::Point screen);
+    void ShowHoverTip(ui::Point client);
+    bool tipShown_ = false;
 
     SourceWordList functions_;
     SourceWordList keywords_;
