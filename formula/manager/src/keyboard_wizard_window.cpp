@@ -381,6 +381,14 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CHAR:
             OnWizardKey(wParam, list_.GetSafeHwnd());
             return 0;
+        case WM_LBUTTONDOWN:
+            // The whole client area moves the window, as its caption would.
+        {
+            Point screen(short(LOWORD(lParam)), short(HIWORD(lParam)));
+            ClientToScreen(&screen);
+            PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+            return 0;
+        }
         case WM_DESTROY:
             KillTimer(kTimerId);
             list_.Stop();
