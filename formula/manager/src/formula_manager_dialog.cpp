@@ -149,6 +149,8 @@ bool CDlgFormulaMan::OnInitDialog() {
                                     TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
         if (!tree->Create(style, Rect(0, 0, 10, 10), &tab_, UINT(kIdFirstTree + i))) return false;
         tree->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+        if (const HostConnection* host = GetHostConnection(); host && host->images)
+            tree->SetImageList(host->images, TVSIL_NORMAL);
         tree->SetMode(CTreeCtrlFormula::kManagerMode);
         tree->SetOwner(this);
         if (data_ != nullptr) {

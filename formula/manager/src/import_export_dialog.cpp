@@ -139,6 +139,8 @@ bool CDlgFormulaImportExport::OnInitDialog() {
     tree_.SubclassDlgItem(kIdImportTree, this);
     tree_.SetMode(CTreeCtrlFormula::kCheckMode);
     tree_.SetOwner(this);
+    if (const HostConnection* host = GetHostConnection(); host && host->images)
+        tree_.SetImageList(host->images, TVSIL_NORMAL);
     GetDlgItem(kIdSameNamed)->ShowWindow(SW_HIDE);
     if (mode_ == kExport) {
         SetWindowText(" 输出公式 - \" " + path_ + " \"");

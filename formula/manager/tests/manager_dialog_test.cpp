@@ -964,6 +964,42 @@ TEST_F(ManagerDialogs, ANewPasswordIsTypedTwiceAndTheEditorMenuCopies) {
     ui::test::SetMenuTrackHook(nullptr);
 }
 
+TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {
+    CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
+    ASSERT_NE(wizard, nullptr);
+    ui::Rect now;
+    wizard->GetWindowRect(&now);
+    // Anchors 4 and 8: the wizard's bottom-right corner on the rectangle's.
+    wizard->Place(ui::Rect(100, 100, 700, 500), 4 | 8);
+    ui::Rect placed;
+    wizard->GetWindowRect(&placed);
+    EXPECT_EQ(placed.right, 700);
+    EXPECT_EQ(placed.bottom, 500);
+    EXPECT_EQ(placed.Width(), now.Width());
+    // Too far left: it starts at 0 instead.
+    wizard->Place(ui::Rect(0, 5, 10, 500), 4 | 8);
+    wizard->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, 0);
+    // A pinned wizard stays where the user put it.
+    wizard->TogglePin();
+    wizard->Place(ui::Rect(100, 100, 300, 300), 4 | 8);
+    ui::Rect pinned;
+    wizard->GetWindowRect(&pinned);
+    EXPECT_EQ(pinned, placed);
+    wizard->TogglePin();
+
+    // QXShowExpression selects the formula in its tree; QXFindExpression matches any case.
+    const std::string part = "acd";
+    CExpression* found = CCompExport::Instance().FindExpression(&part);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found->GetName().find("ACD"), std::string::npos);
+    const std::string name = "boll";
+    CExpression* shown = CCompExport::Instance().ShowExpression(&name);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(manager_->GetTree(-1)->GetSelectedFormula(), shown);
+    EXPECT_FALSE(manager_->IsWindowVisible());
+}
+
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
     SourceWordList functions;
     functions.Add("MA CLOSE");
