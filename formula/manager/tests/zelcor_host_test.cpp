@@ -23,6 +23,8 @@
 #include "formula_manager/host_channel.h"
 #include "manager_test_support.h"
 #include "ui/message_box.h"
+#include "ui/commctrl.h"
+#include "ui/dialog.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
@@ -49,6 +51,22 @@ void CancelModalDialogSoon(const std::string& title) {
             }
         }
     });
+}
+
+// The first window below `parent` (depth first) with this control id.
+ui::HWND FindDescendant(ui::HWND parent, int id) {
+    for (ui::HWND child = ui::GetWindow(parent, ui::GW_CHILD); child != 0;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        if (ui::GetDlgCtrlID(child) == id) return child;
+        if (ui::HWND found = FindDescendant(child, id)) return found;
+    }
+    return 0;
+}
+
+ui::HWND FindTopLevel(const std::string& title) {
+    for (ui::HWND h : ui::GetTopLevelWindows())
+        if (ui::GetWindowText(h) == title) return h;
+    return 0;
 }
 
 class ZelcorHost : public ::testing::Test {
@@ -234,6 +252,42 @@ TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     EXPECT_EQ(host_.requests.back(), kRequestPageInstruments);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "没有加入！");
+}
+
+TEST_F(ZelcorHost, ANewIndicatorIsWrittenFixedSavedAndFoundAfterARestart) {
+    ASSERT_NE(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    // The host asks for a new indicator: the edit dialog opens over the hidden manager.
+    ASSERT_NE(Express(0xF00u), 0);
+    const ui::HWND editor = FindTopLevel("技术指标-新建");
+    ASSERT_NE(editor, 0u);
+    ASSERT_TRUE(ui::IsWindowVisible(editor));
+    ui::SetDlgItemText(editor, 1074, "hosttrend");
+    const ui::HWND source = FindDescendant(editor, 1026);
+    ASSERT_NE(source, 0u);
+    // With an error the compile lists it at its place.
+    ui::SetWindowText(source, "MID:=MA(CLOSE,5);\r\nUP:MID*+;");
+    ui::SendMessage(editor, ui::WM_COMMAND, 1006, 0);
+    const ui::HWND errors = FindDescendant(editor, 1104);
+    ASSERT_NE(errors, 0u);
+    ASSERT_GE(ui::SendMessage(errors, ui::LVM_GETITEMCOUNT, 0, 0), 1);
+    CValue* value = nullptr;
+    EXPECT_FALSE(host_.formulas.LookupFormula("HOSTTREND", kFormulaTech, &value));
+    // Fixed and saved: the formula is in the host's table and in the tree's file.
+    ui::SetWindowText(source, "MID:=MA(CLOSE,5);\r\nUP:MID*1.02;");
+    ui::SendMessage(editor, ui::WM_COMMAND, 7056, 0);
+    EXPECT_FALSE(ui::IsWindowVisible(editor));
+    ASSERT_TRUE(host_.formulas.LookupFormula("HOSTTREND", kFormulaTech, &value));
+    FormulaSet set;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &set, false),
+              FormulaFileResult::kOk);
+    bool inFile = false;
+    for (const FormulaTreeNode& node : set.nodes) inFile |= node.text == "HOSTTREND";
+    EXPECT_TRUE(inFile);
+    // After a restart of the library the formula is loaded again.
+    Entry<TavCloseCompileFn>("TavCloseCompile")(0);
+    host_.formulas.FreeValues();
+    ASSERT_NE(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    EXPECT_NE(Find("HOSTTREND"), nullptr);
 }
 
 }  // namespace
