@@ -17,6 +17,7 @@
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/styles.h"
+#include "ui/system.h"
 
 using namespace ui;
 
@@ -259,7 +260,7 @@ bool CDlgFunctionMan::OnInitDialog() {
     functions_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     Rect r;
     classes_.GetClientRect(&r);
-    classes_.InsertColumn(0, "", LVCFMT_LEFT, r.Width());
+    classes_.InsertColumn(0, "", LVCFMT_LEFT, r.Width() - GetSystemMetrics(SM_CXVSCROLL));
     for (int i = 0; i < 12; ++i)
         classes_.InsertItem(i, (std::string(kFunctionClassNames[i]) + "函数").c_str());
     functions_.InsertColumn(0, "请选择函数：", LVCFMT_CENTER, 280);

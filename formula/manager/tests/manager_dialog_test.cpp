@@ -1000,6 +1000,57 @@ TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {
     EXPECT_FALSE(manager_->IsWindowVisible());
 }
 
+TEST_F(ManagerDialogs, FunctionListInsertsAndNotesAreSavedIntoTheFormula) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CDlgFunctionMan* functions = editor->GetFunctionList();
+    ASSERT_NE(functions, nullptr);
+    const int all = functions->functions().GetItemCount();
+    EXPECT_GT(all, 50);
+    functions->FillClass(1);
+    const int quotes = functions->functions().GetItemCount();
+    EXPECT_GT(quotes, 0);
+    EXPECT_LT(quotes, all);
+    functions->FillClass(0);
+    functions->ShowWindow(ui::SW_SHOW);
+    Pump();
+    Picture(functions->GetSafeHwnd(), "function_list");
+    // Inserting a function leaves the caret inside its parentheses.
+    int row = -1;
+    for (int i = 0; i < functions->functions().GetItemCount(); ++i)
+        if (functions->functions().GetItemText(i, 0).rfind("MA-", 0) == 0 ||
+            functions->functions().GetItemText(i, 0) == "MA")
+            row = i;
+    ASSERT_GE(row, 0);
+    editor->sourceEditor()->SetSourceText("");
+    functions->functions().SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+    functions->InsertFunction();
+    const std::string text = editor->sourceEditor()->GetSourceText();
+    ASSERT_EQ(text.rfind("MA(", 0), 0u);
+    long start = 0, end = 0;
+    editor->sourceEditor()->GetSel(start, end);
+    EXPECT_EQ(start, 3 + (text.size() > 3 && text[3] == ' ' ? 1 : 0));
+
+    // The manager's notes window: "保存" writes the notes into the formula and the files.
+    CValue* entry = nullptr;
+    ASSERT_TRUE(GetFormulaTable()->LookupFormula("RSI", kFormulaTech, &entry));
+    CExpression* rsi = HeldFormulaValue(entry)->GetFormula();
+    CDlgNotesAndEidolon* notes = manager_->GetNotesWindow();
+    notes->ShowNotes(rsi, rsi->GetName(), rsi->GetNotes());
+    Pump();
+    Picture(notes->GetSafeHwnd(), "usage_notes");
+    notes->SetText("新的用法说明");
+    notes->OnOK();
+    EXPECT_EQ(rsi->GetNotes(), "新的用法说明");
+    FormulaSet set;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &set, false),
+              FormulaFileResult::kOk);
+    std::string stored;
+    for (const FormulaTreeNode& node : set.nodes)
+        if (node.value != nullptr && node.text == "RSI") stored = node.value->GetFormula()->GetNotes();
+    EXPECT_EQ(stored, "新的用法说明");
+}
+
 TEST(SourceColouring, RunsOfCommentsNumbersStringsAndFunctions) {
     SourceWordList functions;
     functions.Add("MA CLOSE");
