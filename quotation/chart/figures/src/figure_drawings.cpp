@@ -32,6 +32,16 @@ DrawLineMaker g_maker = nullptr;
 constexpr uint32_t kDrawingModeWord = 0x75A20000;
 constexpr uint32_t kSelectionTool = 3;
 
+// The view side a drawing repaints through while it moves: the figure's part of the view.
+class FigureViewSide : public DrawLineView {
+  public:
+    explicit FigureViewSide(CQXMinuteFigure* figure) : figure_(figure) {}
+    void Repaint(const ui::Rect& area) override { figure_->Repaint(area); }
+
+  private:
+    CQXMinuteFigure* figure_;
+};
+
 }  // namespace
 
 const DrawToolInfo* FindDrawTool(int command) {
@@ -215,7 +225,8 @@ void CQXMinuteFigure::MoveHandleTo(int handle, int x, int y, CQXView*) {
         r.right = x;
         r.bottom = y;
     }
-    current_->MoveRect(r, nullptr);
+    FigureViewSide side(this);
+    current_->MoveRect(r, &side);
 }
 
 int CQXMinuteFigure::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
@@ -230,7 +241,8 @@ int CQXMinuteFigure::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vi
         currentHandle_ = 0;
         return 1;
     }
-    return current_->OnViewKeyDown(int(key), false, nullptr);
+    FigureViewSide side(this);
+    return current_->OnViewKeyDown(int(key), false, &side);
 }
 
 int CQXMinuteFigure::SetCurrentLine(CDrawLine* line, CQXView* view, int command, int force) {
@@ -285,6 +297,7 @@ int CQXMinuteFigure::CopyLine(CDrawLine* line, CQXView* view) {
     lines_.push_back(std::move(copy));
     current_ = raw;
     InvalidateObject(this, view);
-    raw->MoveRect(r, nullptr);
+    FigureViewSide side(this);
+    raw->MoveRect(r, &side);
     return 1;
 }

@@ -169,7 +169,7 @@ struct ChartState {
     int a = 0, b = 0;
     int c = -1, d = -1, e = -1;
     int f = 0, g = 0;
-    float margin = 0.05f;
+    double margin = 0.05;
 };
 
 class CTechAnalysisKLine : public CTechAnalysisObj {

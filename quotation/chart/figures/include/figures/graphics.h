@@ -143,8 +143,8 @@ struct HighLowMark {
 inline bool IsValidInt(int64_t v) { return v != kEmptyMaxInt && v != kNoValueInt; }
 inline bool IsValidDouble(double v) { return IsValidInt(static_cast<int64_t>(v)); }
 inline bool IsValidFloat(float v) {
-    if (!std::isfinite(v)) return false;
-    return IsValidInt(static_cast<int64_t>(v));
+    // 2147483647 is not a float: the markers round to +-2^31.
+    return std::isfinite(v) && v < 2147483647.0f && v > -2147483648.0f;
 }
 template <class... T>
 bool AllIntsValid(T... v) {
