@@ -283,7 +283,7 @@ int CDrawTechKLine::ApplyZoomRecord(const ZoomRequestBlock* record) {
 void CDrawTechKLine::LayoutSlots(float width) {
     const ui::Rect inner = Scale()->GetScaleRect();
     const int innerWidth = inner.Width();
-    visibleCount_ = width > 0 ? Trunc((innerWidth - 2) / width) : 0;
+    visibleCount_ = width > 0 ? Trunc(double(innerWidth - 2) / width + 1e-3) : 0;
     slots_.assign(size_t(std::max(0, visibleCount_)) + 1, BarSlot{});
     if (visibleCount_ <= 0) return;
     if (ChartOptions() & kOptionZoomFromRight) {
@@ -428,7 +428,8 @@ void CDrawTechKLine::RecalAxisScalePos() {
             barWidth_ = holder_->count > 0 ? float(innerWidth - 2) / float(holder_->count) : 2.0f;
             bodyWidth_ = barWidth_ - 1;
         }
-        visibleCount_ = barWidth_ > 0 ? Trunc((innerWidth - 2) / barWidth_) : 0;
+        // A width of w / n must give n slots, not n - 1 by a float's last bit.
+        visibleCount_ = barWidth_ > 0 ? Trunc(double(innerWidth - 2) / barWidth_ + 1e-3) : 0;
         if (visibleCount_ <= 0) {
             visibleCount_ = 0;
             HandScaleState(innerWidth, innerHeight);

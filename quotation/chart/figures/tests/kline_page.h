@@ -8,7 +8,7 @@
 
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
-#include "figures_test_env.h"
+#include "figure_fixtures.h"
 
 namespace figures_test {
 
@@ -70,7 +70,7 @@ class KLinePage {
     void SetBars(const std::vector<StockDay>& bars) {
         bars_ = bars;
         region_.SetRecords(bars_);
-        FiguresTest_FillDataSource(bars_);
+        FillDataSource(bars_);
         DayDataBlock block;
         block.count = int(bars_.size());
         block.records = bars_.data();
@@ -80,13 +80,18 @@ class KLinePage {
     void PushLast(const StockDay& last) {
         bars_.back() = last;
         region_.SetRecords(bars_);
-        FiguresTest_FillDataSource(bars_);
+        FillDataSource(bars_);
         DayDataBlock block;
         block.kind = kDayDataPushed;
         block.count = int(bars_.size());
         block.firstNew = int(bars_.size()) - 1;
         block.records = bars_.data();
         for (auto& pane : panes_) pane->SetDayData(block, &view_, 0);
+    }
+
+    // A zoom level for every pane, as the region's zoom step applies it.
+    void SetZoomLevel(int level) {
+        for (auto& pane : panes_) pane->SetZoomLevel(level, &view_, nullptr, -1);
     }
 
     void Draw(ui::DC* dc) {
@@ -98,10 +103,6 @@ class KLinePage {
     const std::vector<StockDay>& Bars() const { return bars_; }
 
   private:
-    static void FiguresTest_FillDataSource(const std::vector<StockDay>& bars) {
-        GetPublicData()->GetDataSource().Fill(bars.data(), int32_t(bars.size()), 1, 1, 0, kGoldUnit,
-                                              2, 0, false);
-    }
     CDragObjManager* groupOf(CDrawTechKLine* pane) {
         for (CDragObjManager* g : groups_)
             if (g->IsMember(pane->GetId())) return g;

@@ -58,5 +58,28 @@ TEST_F(RenderTest, MacdPane) {
     EXPECT_GT(macd->GetUpperBound().value(), 0);
 }
 
+TEST_F(RenderTest, AllRecordsFittedIntoThePane) {
+    AddMa();
+    KLinePage page(1000, 400, {{"KLINE", 0}, {"MA", 0, true}}, 4);
+    page.SetBars(GoldBars(3000, 11));
+    page.SetZoomLevel(1);
+    page.SetZoomLevel(0);
+    MemoryCanvas canvas(1000, 400);
+    page.Draw(canvas.dc());
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("kline_fit_all.png")));
+    EXPECT_EQ(page.Pane(0)->GetVisibleCount(), 3000);
+    EXPECT_EQ(page.Pane(0)->GetFirstVisible(), 0);
+    // Bars from the left edge to the right one.
+    const ui::Rect plot = page.Pane(0)->Scale()->GetScaleRect();
+    const ui::COLORREF bg = GetPublicData()->GetColor(kColorBackground);
+    auto columnHasBar = [&](int x) {
+        for (int y = plot.top + 1; y < plot.bottom - 1; ++y)
+            if (canvas.dc()->GetPixel(x, y) != bg) return true;
+        return false;
+    };
+    EXPECT_TRUE(columnHasBar(plot.left + 3));
+    EXPECT_TRUE(columnHasBar(plot.right - 3));
+}
+
 }  // namespace
 }  // namespace figures_test
