@@ -42,6 +42,16 @@ void BM_KLine100kBarsAllShown(benchmark::State& state) {
 }
 BENCHMARK(BM_KLine100kBarsAllShown)->Unit(benchmark::kMillisecond);
 
+void BM_KLine100kBarsPriceOnly(benchmark::State& state) {
+    PaintPage(state, 100000, 0, {{"KLINE", 0}});
+}
+BENCHMARK(BM_KLine100kBarsPriceOnly)->Unit(benchmark::kMillisecond);
+
+void BM_KLine100kBarsVolumeOnly(benchmark::State& state) {
+    PaintPage(state, 100000, 0, {{"VOL", 0}});
+}
+BENCHMARK(BM_KLine100kBarsVolumeOnly)->Unit(benchmark::kMillisecond);
+
 void BM_KLine100kBarsLast200(benchmark::State& state) {
     // 200 records in 1870 pixels: about 9 pixels a bar (level 9).
     PaintPage(state, 100000, 9, {{"KLINE", 800}, {"MA", 0, true}, {"VOL", 0}});

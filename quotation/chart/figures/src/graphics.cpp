@@ -400,8 +400,15 @@ int CGraphics::ValueToOffset(double v) const {
 
 ui::Point CGraphics::ValueToPoint(double x, double y) {
     ui::Point p;
-    p.x = xPerPixel_ != 0 ? Trunc((x - x0_) / xPerPixel_) + plotLeft_ : 0;
-    p.y = yPerPixel_ != 0 ? Trunc(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
+    // The figures' ranges are their plots' pixels: one value a pixel needs no division.
+    if (xPerPixel_ == 1.0)
+        p.x = Trunc(x - x0_) + plotLeft_;
+    else
+        p.x = xPerPixel_ != 0 ? Trunc((x - x0_) / xPerPixel_) + plotLeft_ : 0;
+    if (yPerPixel_ == 1.0)
+        p.y = Trunc(plotBottom_ - (y - y0_));
+    else
+        p.y = yPerPixel_ != 0 ? Trunc(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
     if (p.y <= plotTop_) p.y = plotTop_ + 1;
     if (p.y >= plotBottom_) p.y = plotBottom_ - 1;
     lastPoint_ = p;
@@ -415,10 +422,7 @@ const HighLowMark* CGraphics::GetHighLowMark(int which) const {
     return which == 0 ? price->GetHighMark() : price->GetLowMark();
 }
 
-int CGraphics::IsUpBar(int index) const {
-    auto* pane = dynamic_cast<CDrawTechKLine*>(owner_);
-    return pane && pane->IsRisingBar(index) ? 1 : 0;
-}
+int CGraphics::IsUpBar(int index) const { return owner_ && owner_->IsRisingRecord(index) ? 1 : 0; }
 
 // ---- primitives ----
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "chart/draw_helpers.h"
 #include "chart/public_data.h"
@@ -19,6 +20,95 @@ int Trunc(double v) {
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(v);
 }
+
+// The one-pixel sticks of a pixel column, drawn once the column is complete: from the last one
+// back, each draws only the pixels that no later stick covers, so a column of many records is
+// painted pixel by pixel once and looks as if every stick had been drawn in order. The sticks
+// of one column all reach the zero row, so what they cover is one run of rows.
+class StickColumn {
+  public:
+    explicit StickColumn(ui::DC* dc) : dc_(dc) {}
+    ~StickColumn() { Flush(); }
+    // Rows top..bottom inclusive at x.
+    void Add(int x, int top, int bottom, ui::HPEN pen) {
+        if (x != x_) Flush();
+        x_ = x;
+        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
+    }
+    void Flush() {
+        int coveredTop = 0, coveredBottom = -1;
+        ui::HPEN selected = 0;
+        auto draw = [&](int a, int b, ui::HPEN pen) {
+            if (pen != selected) {
+                dc_->SelectObject(pen);
+                selected = pen;
+            }
+            dc_->MoveTo(x_, a);
+            dc_->LineTo(x_, b + 1);
+        };
+        for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
+            if (coveredBottom < coveredTop) {
+                draw(it->top, it->bottom, it->pen);
+                coveredTop = it->top;
+                coveredBottom = it->bottom;
+                continue;
+            }
+            if (it->top < coveredTop) draw(it->top, std::min(it->bottom, coveredTop - 1), it->pen);
+            if (it->bottom > coveredBottom) draw(std::max(it->top, coveredBottom + 1), it->bottom, it->pen);
+            coveredTop = std::min(coveredTop, it->top);
+            coveredBottom = std::max(coveredBottom, it->bottom);
+        }
+        sticks_.clear();
+    }
+
+  private:
+    struct Stick {
+        int top, bottom;
+        ui::HPEN pen;
+    };
+    ui::DC* dc_;
+    int x_ = std::numeric_limits<int>::min();
+    std::vector<Stick> sticks_;
+};
+
+// The segments of a line: the vertical ones that follow each other on one pixel column (many
+// records to a column) are drawn as one run from its top to its bottom row.
+class LineRun {
+  public:
+    explicit LineRun(ui::DC* dc) : dc_(dc) {}
+    ~LineRun() { Flush(); }
+    void Segment(ui::Point a, ui::Point b) {
+        if (a.x == b.x && open_ && a == last_ && a.x == x_) {
+            top_ = std::min(top_, b.y);
+            bottom_ = std::max(bottom_, b.y);
+            last_ = b;
+            return;
+        }
+        Flush();
+        if (a.x != b.x) {
+            dc_->MoveTo(a);
+            dc_->LineTo(b);
+        }
+        x_ = b.x;
+        top_ = std::min(a.x == b.x ? a.y : b.y, b.y);
+        bottom_ = std::max(a.x == b.x ? a.y : b.y, b.y);
+        last_ = b;
+        open_ = true;
+    }
+    void Flush() {
+        if (open_ && bottom_ > top_) {
+            dc_->MoveTo(x_, top_);
+            dc_->LineTo(x_, bottom_);
+        }
+        open_ = false;
+    }
+
+  private:
+    ui::DC* dc_;
+    bool open_ = false;
+    int x_ = 0, top_ = 0, bottom_ = 0;
+    ui::Point last_;
+};
 
 }  // namespace
 
@@ -282,6 +372,8 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool polylineStarted = false;
     ui::Rect lastRect(-1, -1, -1, -1);
     const int end = std::min(first + count, line.count);
+    StickColumn sticks(dc_);
+    LineRun run(dc_);
     for (int i = first; i < end; ++i) {
         const int slot = i - first;
         if (slot >= n) break;
@@ -358,13 +450,28 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 rising = value >= 0;
             else
                 rising = value >= 0 || IsUpBar(i) != 0;
-            dc_->SelectObject(rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle());
+            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
+            if (!(flags & kLineColumnsByMove)) {
+                // A stick from the value row to the zero row (the zero row itself left out).
+                if (at.y < zero.y)
+                    sticks.Add(at.x, at.y, zero.y - 1, pen);
+                else if (at.y > zero.y)
+                    sticks.Add(at.x, zero.y + 1, at.y, pen);
+                continue;
+            }
+            const ui::Point a = ValueToPointF(float(rect.left), float(rect.top));
+            const ui::Point b = ValueToPointF(float(rect.right), float(rect.bottom - 1));
+            ui::Rect r(a.x, a.y, b.x, b.y);
+            r.NormalizeRect();
+            if (r.Width() == 0 && r.Height() > 1) {
+                // A column without width is its outline's one line of rows.
+                sticks.Add(r.left, r.top, r.bottom, pen);
+                continue;
+            }
+            sticks.Flush();
+            dc_->SelectObject(pen);
             dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
-            if (flags & kLineColumnsByMove) {
-                const ui::Point a = ValueToPointF(float(rect.left), float(rect.top));
-                const ui::Point b = ValueToPointF(float(rect.right), float(rect.bottom - 1));
-                ui::Rect r(a.x, a.y, b.x, b.y);
-                r.NormalizeRect();
+            {
                 if (r.Height() <= 1) {
                     dc_->MoveTo(r.left, at.y - 1);
                     dc_->LineTo(r.right, at.y - 1);
@@ -373,9 +480,6 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 } else {
                     dc_->Rectangle(r);
                 }
-            } else {
-                dc_->MoveTo(at.x, at.y);
-                dc_->LineTo(zero.x, zero.y);
             }
         } else if (flags & kLine3DColumns) {
             ui::Rect r(at.x - half, std::min(at.y, zero.y), at.x - half + body, std::max(at.y, zero.y));
@@ -416,8 +520,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                     dc_->MoveTo(from.x, from.y - 1);
                     dc_->LineTo(at.x, at.y - 1);
                 } else {
-                    dc_->MoveTo(from);
-                    dc_->LineTo(at);
+                    run.Segment(from, at);
                 }
             }
             prevRow = row;

@@ -168,7 +168,7 @@ void CDrawTechKLine::DrawBodyLines(ui::DC* dc, const CLineProperty& line, const 
     if (!scale) return;
     scale->BeginDraw(dc);
     scale->DrawFormulaLine(line.style, GetBarSlots(), visibleCount_, line, first, count,
-                           std::max(1, int(bodyWidth_)), colour, ItemOf(41), ItemOf(42),
+                           std::max(0, int(bodyWidth_)), colour, ItemOf(41), ItemOf(42),
                            ItemOf(43), ItemOf(44), lineNumber, 0);
     scale->EndDraw();
 }

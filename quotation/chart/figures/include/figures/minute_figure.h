@@ -93,6 +93,8 @@ class CQXMinuteFigure : public CQXDrawObj, public DrawLineFigure {
     virtual int PosToIndex(const BarSlot* slots, float width, const int* x) const;
     virtual int CountRecordsBetween(uint32_t, uint32_t) const { return 0; }
     virtual CTechAnalysisObj* GetAnalysisObj() const { return nullptr; }
+    // Whether the record closed up (figures over day records).
+    virtual bool IsRisingRecord(int) const { return false; }
 
     // ---- overrides ----
     bool IsKindOfSelf() const override { return IsKindOf(CQXMinuteFigure::StaticClass()); }

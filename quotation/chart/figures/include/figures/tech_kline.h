@@ -54,6 +54,7 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     int SetFreeScale(FormulaValueCell low, FormulaValueCell high,
                      const uint8_t* command = nullptr) override;
     CTechAnalysisObj* GetAnalysisObj() const override { return analysis_.get(); }
+    bool IsRisingRecord(int index) const override { return IsRisingBar(index); }
     int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
     std::string GetDrawFileName(std::string_view code) const override;
 
