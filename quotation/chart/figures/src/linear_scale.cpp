@@ -251,18 +251,68 @@ void CQXLinear::DrawValueLine(uint32_t flags, const BarSlot* slots, const int32_
         if (!AllIntsValid(values[i])) continue;
         const int y = Trunc((values[i] - min) * plotHeight_ / (max - min));
         if (i >= 1 && values[i - 1] != kNoValueInt) {
+            // The line starts again after a gap and at its first segment.
             if (prev < 0) {
                 prev = Trunc((values[i - 1] - min) * plotHeight_ / (max - min));
                 MoveToValue(slots[i - 1].x - float(plotLeft_), float(prev));
             }
             LineToValue(slots[i].x - float(plotLeft_), float(y));
             any = true;
+            prev = y;
+        } else {
+            prev = -1;
+        }
+        lastY = y;
+    }
+    if ((flags & kLineExtendRight) && any) LineToValue(float(plotWidth_), float(lastY));
+    if (legend_ && legendCount > 0 && !legend.empty()) DrawLegend(item.colour, legendIndex, legend);
+}
+
+void CQXLinear::DrawPriceLine(uint32_t flags, const BarSlot* slots, const int32_t* entries,
+                              int count, double max, double min, const ColorProperty& item,
+                              int selected, int legendCount, std::string_view legend) {
+    if (!dc_ || !slots || !entries || count < 1) return;
+    ui::Pen pen = ItemPen(item);
+    ScopedSelect select(dc_, pen.GetSafeHandle());
+    auto price = [&](int i) { return entries[size_t(i) * 3]; };
+    auto offset = [&](int i) {
+        return Trunc(double(uint32_t(price(i) - int32_t(min))) * plotHeight_ / (max - min));
+    };
+    int prev = -1, lastY = 0, lastX = 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (price(i) == kNoValueInt) {
+            prev = -1;
+            continue;
+        }
+        if (max == min) break;
+        if (!AllIntsValid(price(i))) continue;
+        const int y = offset(i);
+        if (!(i >= 1 && price(i - 1) != kNoValueInt)) {
+            prev = -1;
+            lastY = y;
+            continue;
+        }
+        {
+            if (prev < 0) {
+                prev = offset(i - 1);
+                MoveToValue(slots[i - 1].x - float(plotLeft_), float(prev));
+            }
+            LineToValue(slots[i].x - float(plotLeft_), float(y));
+            any = true;
+            if (entries[size_t(i - 1) * 3 + 1] & 1)
+                DrawMarkAt(slots[i].x - float(plotLeft_), float(plotHeight_), kMarkIcon, 10);
+            if (selected) {
+                const ui::Point at = dc_->GetCurrentPosition();
+                DrawSelectionMark(Trunc(slots[i].x - float(plotLeft_)), y, &lastX, plotWidth_ / 10);
+                dc_->MoveTo(at);
+            }
         }
         prev = y;
         lastY = y;
     }
     if ((flags & kLineExtendRight) && any) LineToValue(float(plotWidth_), float(lastY));
-    if (legend_ && legendCount > 0 && !legend.empty()) DrawLegend(item.colour, legendIndex, legend);
+    if (legend_ && legendCount > 0 && !legend.empty()) DrawLegend(item.colour, selected, legend);
 }
 
 void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots, int n,

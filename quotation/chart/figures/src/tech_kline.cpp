@@ -367,8 +367,9 @@ void CDrawTechKLine::HandScaleState(int innerWidth, int innerHeight) {
         CPublicData* data = GetPublicData();
         scale->SetColourItem(CGraphics::kVGrid, data->GetColorItem(88));
         scale->SetColourItem(CGraphics::kHGrid, data->GetColorItem(87));
-    } else if (Region()) {
-        scale->SetXRange(-1, -1, -1, firstVisible_, Region()->GetMinutesPerDivision(), -1, -1);
+    } else {
+        scale->SetXRange(-1, -1, -1, firstVisible_, Region() ? Region()->GetMinutesPerDivision() : 30,
+                         -1, -1);
     }
 }
 

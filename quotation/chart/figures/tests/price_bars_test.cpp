@@ -130,5 +130,19 @@ TEST_F(PriceBarsTest, IconsNeedTheIconListAndAPlaceInThePlot) {
         EXPECT_EQ(scale_.DrawDrawingCommand(white, {100, 100}, {100, 100}, 0, &command, 1, 4, 100), -3);
 }
 
+TEST_F(PriceBarsTest, ValueLineBreaksAtMissingValues) {
+    std::vector<BarSlot> slots;
+    for (int i = 0; i < 5; ++i) slots.push_back(BarSlot{float(30 + 40 * i), i});
+    const int32_t values[] = {5, 6, kNoValueInt, 7, 8};
+    const ColorProperty white{1, kWhite, 0, 1, "w"};
+    scale_.DrawValueLine(0, slots.data(), values, 5, 10, 0, white);
+    // Segments 5-6 (x 30..70) and 7-8 (x 150..190); nothing across the gap or elsewhere.
+    EXPECT_GT(canvas_.Count(ui::Rect(30, 10, 70, 210), kWhite), 0);
+    EXPECT_GT(canvas_.Count(ui::Rect(150, 10, 190, 210), kWhite), 0);
+    EXPECT_EQ(canvas_.Count(ui::Rect(72, 10, 148, 210), kWhite), 0);
+    EXPECT_EQ(canvas_.Count(ui::Rect(192, 10, 220, 220), kWhite), 0);
+    EXPECT_EQ(canvas_.Count(ui::Rect(0, 0, 28, 220), kWhite), 0);
+}
+
 }  // namespace
 }  // namespace figures_test

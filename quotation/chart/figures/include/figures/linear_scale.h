@@ -110,6 +110,10 @@ class CQXLinear : public CGraphics, public FigureScale {
     void DrawValueLine(uint32_t flags, const BarSlot* slots, const int32_t* values, int count,
                        double max, double min, const ColorProperty& item, int legendIndex = 0,
                        int legendCount = 0, std::string_view legend = {});
+    // A line through the prices of 12-byte minute entries; a selected line shows marks.
+    void DrawPriceLine(uint32_t flags, const BarSlot* slots, const int32_t* entries, int count,
+                       double max, double min, const ColorProperty& item, int selected,
+                       int legendCount = 0, std::string_view legend = {});
     // The day records of a K-line pane as bars of the chart kind.
     void DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots, int n,
                      const StockDay* records, int first, int count, int body,
