@@ -126,8 +126,9 @@ TEST_F(PriceBarsTest, IconsNeedTheIconListAndAPlaceInThePlot) {
     command.kind = 1;
     const ColorProperty white{1, kWhite, 0, 1, "w"};
     EXPECT_EQ(scale_.DrawDrawingCommand(white, {100, 100}, {100, 100}, 0, &command, 0, 4, 100), -1);
-    if (!GetPublicData()->imageList)
+    if (!GetPublicData()->imageList) {
         EXPECT_EQ(scale_.DrawDrawingCommand(white, {100, 100}, {100, 100}, 0, &command, 1, 4, 100), -3);
+    }
 }
 
 TEST_F(PriceBarsTest, ValueLineBreaksAtMissingValues) {

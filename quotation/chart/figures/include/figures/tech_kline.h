@@ -29,6 +29,65 @@ inline constexpr uint64_t kOptionAxisRight = 0x100000;
 
 float GetKLineZoomWidth(int level, bool wide);
 
+// Command codes a region and its panes exchange by address.
+enum PaneCode : uint8_t {
+    kCodeLinePicked = 0,
+    kCodeAllowSelection = 1,
+    kCodeRightConsumed = 2,
+    kCodeAxisOrTitle = 14,
+    kCodeExtraRect = 15,
+    kCodeRightSelection = 16,
+    kCodeStripDrag = 17,
+    kCodeStripZoom = 18,
+    kCodeCornerIcon = 19,
+};
+
+// Context menus of a pane.
+inline constexpr int kMenuSelection = 26005;
+inline constexpr int kMenuIndicator = 26006;
+inline constexpr int kMenuPriceChart = 26009;
+inline constexpr int kMenuValueAxis = 26010;
+inline constexpr int kMenuDrawing = 26015;
+inline constexpr int kMenuOverlayInstrument = 26080;
+inline constexpr unsigned kCommandZoomIn = 28714;
+
+// The statistics of a run of records (the caller sets the dates; -1 and -1 for the selection).
+struct RangeStatistics {
+    int32_t startDate = -1;
+    int32_t endDate = -1;
+    int32_t spare[2] = {};
+    CodeInfo code;
+    int32_t count = 0;
+    int32_t open = 0;
+    int64_t startTime = 0;
+    int32_t highest = 0;
+    int64_t highestTime = 0;
+    int32_t lowest = 0;
+    int64_t lowestTime = 0;
+    int32_t close = 0;
+    int64_t endTime = 0;
+    int32_t previousClose = 0;
+    double amount = kEmptyMaxDouble;
+    double volume = kEmptyMaxDouble;
+    double closeSum = kEmptyMaxDouble;
+    double circulatingShares = 0;
+};
+
+// The texts of the data tip for a record.
+struct PointInfoText {
+    std::string title;
+    std::string body;
+    std::string date;
+};
+
+// Packed replay times: minute periods (1 to 5) as (year - 1990) x 10^8 + mmddhhmm, days and
+// longer (6 to 9) as yyyymmdd, in 64-bit arithmetic.
+struct ReplayDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+int64_t PackReplayTime(int periodKind, const ReplayDateTime& t);
+ReplayDateTime UnpackReplayTime(int periodKind, int64_t packed);
+
 class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     BASE_RUNTIME_CLASS(CDrawTechKLine, CQXMinuteFigure, 1)
 
@@ -109,6 +168,22 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     int FindDateIndex(uint32_t date, int* nearest) const;
     bool IsRisingBar(int index) const { return holder_ && holder_->IsRisingBar(index); }
 
+    // ---- mouse, commands, statistics, tips and replay ----
+    int OnPaneLButtonDown(int hitType, int x, int y, uint8_t* code);
+    int OnPaneRButtonDown(int hitType, int x, int y, CQXView* view, uint8_t* code);
+    int OnPaneRButtonUp(int hitType, int x, int y, CQXView* view, uint8_t* code);
+    int HandleAreaClick(int hitType, int x, int y, uint8_t* code);
+    int OnCommand(unsigned command, void* argument) override;
+    int DragScroll(int mode, int x1, int y1, int x2, int y2, const uint8_t* command) override;
+    int CountRecordsBetween(uint32_t from, uint32_t to) const override;
+    int GetRangeStatistics(RangeStatistics* record) const;
+    int GetPointInfo(PointInfoText* tip, int index, ui::Point point);
+    void StartReplay() override;
+    void StopReplay() override;
+    void StepReplay(int delta) override;
+    bool GetReplayTime(int index, uint32_t* packed) const override;
+    int GetReplayFirst() const { return firstIndex_; }
+
     // ---- drawing services for the indicator objects ----
     void DrawBars(ui::DC* dc, int chartKind, uint32_t style);
     void DrawBodyLines(ui::DC* dc, const CLineProperty& line, const ColorProperty& colour,
@@ -143,4 +218,6 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     std::string paramName_;
     KLineDataHolder* holder_ = nullptr;
     uint8_t frozen_ = 0;
+    float replayWidth_ = 0;
+    bool areaClicked_ = false;
 };
