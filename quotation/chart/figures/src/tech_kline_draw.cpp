@@ -8,6 +8,7 @@
 #include "chart/chart_view.h"
 #include "chart/draw_helpers.h"
 #include "chart/public_data.h"
+#include "figures/cost_distribution.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
 
@@ -28,6 +29,7 @@ void CDrawTechKLine::Draw(ui::DC* dc, const ui::Rect& clip) {
         if (Region() && Region()->GetPeriodKind() == kPeriodDay) {
             scale->BeginDraw(dc);
             DrawCornerIcons(dc, clip);
+            scale->DrawCostDistribution(GetCostDistributionResult(), GetMoveCostColors(), rect_);
             scale->EndDraw();
             return;
         }

@@ -21,6 +21,9 @@ class CDragObjManager;
 class CLineProperty;
 class CTechAnalysisObj;
 struct FormulaCellBuffer;
+struct KLineDataHolder;
+struct CostDistributionResult;
+struct MoveCostColorSet;
 
 // No-value markers of integer records and value cells.
 inline constexpr int32_t kNoValueInt = 2147483647;
@@ -330,6 +333,12 @@ class CGraphics {
     // the caller draws cell by cell.
     int DrawPaneCommand(const ColorProperty& item, const struct BarSlot* slots,
                         const FormulaValueCell* values, int count, const CLineProperty* line);
+
+    // ---- moving cost distribution (cost_distribution.cpp) ----
+    // The distribution of day `day` of the holder's records over this scale's plot rows.
+    int CalcCostDistribution(const KLineDataHolder* holder, CostDistributionResult* result, int day);
+    int DrawCostDistribution(const CostDistributionResult& result, const MoveCostColorSet& colours,
+                             const ui::Rect& textRect);
 
   protected:
     // The value axis labels' unit divisor for this pass (1 when none); shown by the unit label.
