@@ -814,3 +814,18 @@ int CDrawTechKLine::OnMouseMove(unsigned, int x, int y, CQXView*) {
     GetTitleRect(&r);
     return r.PtInRect(ui::Point(x, y)) ? 1 : 0;
 }
+
+void CDrawTechKLine::SetCursorIndex(int index, CQXView* view, ui::DC* dc) {
+    cursor_ = index;
+    if (index >= 0 && index < firstVisible_)
+        SetFirstVisible(view, index);
+    else if (index >= 0 && index >= GetVisibleEnd() && visibleCount_ > 0)
+        SetFirstVisible(view, index - visibleCount_ + 1);
+    if (rect_.Width() > 0 && dc) DrawTitleLine(dc, 0);
+    if (analysis_ && records_ && dataCount_ > 0) {
+        // Outputs in screen coordinates follow the cursor; the others are left as they are.
+        int status = 1;
+        analysis_->Compute(records_, 0, dataCount_, &status);
+        if (status == -1 && view) view->InvalidateObject(this);
+    }
+}
