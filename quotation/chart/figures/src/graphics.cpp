@@ -393,7 +393,15 @@ int CGraphics::ValueToOffset(double v) const {
         if (bottom_ == kNoValueDouble) return Trunc(lg(v) * h + 0.5);
         return Trunc((lg(v) - lg(bottom_)) * h + 0.5);
     }
-    if (r != 0) return Trunc((v - bottom_) * h / r);
+    if (r != 0) {
+        // Pixels per value, kept while the plot height and the range stay the same.
+        if (h != factorHeight_ || r != factorRange_) {
+            factorHeight_ = h;
+            factorRange_ = r;
+            factor_ = h / r;
+        }
+        return Trunc((v - bottom_) * factor_);
+    }
     if (bottom_ == kNoValueDouble) return Trunc(h * v + 0.5);
     return Trunc((v - bottom_) * h + 0.5);
 }

@@ -21,10 +21,10 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
-// The one-pixel sticks of a pixel column, drawn once the column is complete: from the last one
-// back, each draws only the pixels that no later stick covers, so a column of many records is
-// painted pixel by pixel once and looks as if every stick had been drawn in order. The sticks
-// of one column all reach the zero row, so what they cover is one run of rows.
+// The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
+// once the column is complete: from the last one back, each draws only the rows that no later
+// run covers, so a column of many records is painted pixel by pixel once and looks exactly as
+// if every run had been drawn in order.
 class StickColumn {
   public:
     explicit StickColumn(ui::DC* dc) : dc_(dc) {}
@@ -36,27 +36,20 @@ class StickColumn {
         sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
     }
     void Flush() {
-        int coveredTop = 0, coveredBottom = -1;
+        covered_.clear();
         ui::HPEN selected = 0;
-        auto draw = [&](int a, int b, ui::HPEN pen) {
-            if (pen != selected) {
-                dc_->SelectObject(pen);
-                selected = pen;
-            }
-            dc_->MoveTo(x_, a);
-            dc_->LineTo(x_, b + 1);
-        };
         for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
-            if (coveredBottom < coveredTop) {
-                draw(it->top, it->bottom, it->pen);
-                coveredTop = it->top;
-                coveredBottom = it->bottom;
-                continue;
+            // The parts of [top, bottom] outside every covered run, top down.
+            int from = it->top;
+            for (const Run& c : covered_) {
+                if (c.bottom < from) continue;
+                if (c.top > it->bottom) break;
+                if (c.top > from) Draw(from, c.top - 1, it->pen, &selected);
+                from = std::max(from, c.bottom + 1);
+                if (from > it->bottom) break;
             }
-            if (it->top < coveredTop) draw(it->top, std::min(it->bottom, coveredTop - 1), it->pen);
-            if (it->bottom > coveredBottom) draw(std::max(it->top, coveredBottom + 1), it->bottom, it->pen);
-            coveredTop = std::min(coveredTop, it->top);
-            coveredBottom = std::max(coveredBottom, it->bottom);
+            if (from <= it->bottom) Draw(from, it->bottom, it->pen, &selected);
+            Cover(it->top, it->bottom);
         }
         sticks_.clear();
     }
@@ -66,9 +59,34 @@ class StickColumn {
         int top, bottom;
         ui::HPEN pen;
     };
+    struct Run {
+        int top, bottom;
+    };
+    void Draw(int a, int b, ui::HPEN pen, ui::HPEN* selected) {
+        if (pen != *selected) {
+            dc_->SelectObject(pen);
+            *selected = pen;
+        }
+        dc_->MoveTo(x_, a);
+        dc_->LineTo(x_, b + 1);
+    }
+    // Adds [top, bottom] to the sorted, disjoint covered runs.
+    void Cover(int top, int bottom) {
+        auto it = covered_.begin();
+        while (it != covered_.end() && it->bottom < top - 1) ++it;
+        auto last = it;
+        while (last != covered_.end() && last->top <= bottom + 1) {
+            top = std::min(top, last->top);
+            bottom = std::max(bottom, last->bottom);
+            ++last;
+        }
+        it = covered_.erase(it, last);
+        covered_.insert(it, Run{top, bottom});
+    }
     ui::DC* dc_;
     int x_ = std::numeric_limits<int>::min();
     std::vector<Stick> sticks_;
+    std::vector<Run> covered_;
 };
 
 // The segments of a line: the vertical ones that follow each other on one pixel column (many
@@ -339,6 +357,17 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     state.chartKind = chartKind;
     for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
 
+    // Candles and bars narrower than a pixel, without other indicators that colour or mark
+    // them, are painted column by column.
+    bool signals = false;
+    if (group && group->MemberIds().size() >= 2)
+        for (size_t m = 0; m < group->MemberIds().size(); ++m)
+            if (auto* f = dynamic_cast<CQXMinuteFigure*>(group->GetMemberAt(int(m))))
+                if (CTechAnalysisObj* o = f->GetAnalysisObj())
+                    signals |= o->GetFormulaType() != 0 && !(o->GetFormulaType() & kFormulaTypeTech);
+    const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
+                             (chartKind == kChartCandle || chartKind == kChartAmerican);
+    StickColumn column(dc_);
     int lastX = 0;
     ui::Rect lastBody(-1, -1, -1, -1);
     int lastHigh = -1, lastLow = -1, lastClose = -1;
@@ -365,6 +394,12 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         lastLow = lowPoint.y;
         lastClose = closeRow;
 
+        if (thinColumns) {
+            // A bar narrower than a pixel is its high-low run in its own pen.
+            const ui::HPEN pen = IsUpBar(r) ? upPen.GetSafeHandle() : downPen.GetSafeHandle();
+            column.Add(highPoint.x, std::min(highPoint.y, bodyRect.top), std::max(lowPoint.y, bodyRect.bottom),
+                       pen);
+        } else {
         BarDrawArgs args;
         args.state = &state;
         args.record = &rec;
@@ -391,6 +426,7 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         args.upBrush = upBrush.GetSafeHandle();
         args.downBrush = downBrush.GetSafeHandle();
         DrawBarByKind(args);
+        }
         if (highMark && highMark->index == r && !highDrawn) {
             DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
             highDrawn = true;
@@ -417,6 +453,8 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     const int zeroRow = ValueToOffset(0);
     int prevRow = -1;
     bool havePrev = false;
+    ui::Point prevPoint;
+    bool prevPointValid = false;
     float prevX = 0;
     int lastX = 0;
     bool polylineStarted = false;
@@ -442,6 +480,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         rect.bottom += 1;
         if (rect == lastRect) {
             prevRow = row;
+            prevPointValid = false;
             prevX = x;
             havePrev = true;
             continue;
@@ -477,6 +516,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                     q = p;
                     p = havePrev && i >= 1 ? ValueToPointF(prevX, float(prevRow)) : q;
                     prevRow = row;
+            prevPointValid = false;
                     prevX = x;
                     havePrev = true;
                     break;
@@ -491,7 +531,10 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         }
 
         const ui::Point at = ValueToPointF(x, float(row));
-        const ui::Point zero = ValueToPointF(x, float(zeroRow));
+        // The zero row's point only where a column or stick needs it.
+        ui::Point zero;
+        if (flags & (kLineColumnsBySign | kLineColumnsByMove | kLine3DColumns | 8 | 1))
+            zero = ValueToPointF(x, float(zeroRow));
         if (columns) {
             bool rising;
             if ((flags & kLineColumnsByMove) && !(flags & kLineColumnsBySign))
@@ -550,6 +593,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 dc_->LineTo(at);
             }
             prevRow = row;
+            prevPointValid = false;
             prevX = x;
             havePrev = true;
         } else if (flags & 1) {
@@ -557,7 +601,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             dc_->LineTo(zero.x, zero.y);
         } else {
             if (havePrev && i >= 1) {
-                const ui::Point from = ValueToPointF(prevX, float(prevRow));
+                const ui::Point from = prevPointValid ? prevPoint : ValueToPointF(prevX, float(prevRow));
                 if (flags & 0x10) {
                     DrawMarker(from.x, from.y, kMarkPlus, 4, {});
                 } else if (flags & 0x20) {
@@ -574,6 +618,8 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 }
             }
             prevRow = row;
+            prevPoint = at;
+            prevPointValid = true;
             prevX = x;
             havePrev = true;
         }

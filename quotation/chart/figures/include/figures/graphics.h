@@ -379,6 +379,7 @@ class CGraphics {
     int plotLeft_ = 0, plotRight_ = 0, plotTop_ = 0, plotBottom_ = 0;
     int plotWidth_ = 0, plotHeight_ = 0;
     int xMinorTicks_ = 50, yMinorTicks_ = 50;
+    mutable double factor_ = 0, factorHeight_ = 0, factorRange_ = 0;
     int xDivisions_ = 10, yDivisions_ = 10;
     uint8_t labelGaps_[4] = {3, 3, 3, 4};
     int xTicksPerDivision_ = 5, yTicksPerDivision_ = 5;
