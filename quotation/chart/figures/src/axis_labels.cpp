@@ -179,7 +179,10 @@ void CGraphics::DrawCornerText(std::string_view text, int horizontalAnchor) {
     const int h = textH_, v = textV_;
     SetTextAnchors(horizontalAnchor, 4);
     const int x = horizontalAnchor == 2 ? plotRight_ - 8 : plotLeft_ + 8;
+    // In the axis texts' colour, as the labels beside it.
+    const ui::COLORREF old = dc_->SetTextColor(GetTextColorItem().colour);
     DrawTextAt(x, margins_.bottom / 2 + plotBottom_ + 1, 0, text, 0);
+    dc_->SetTextColor(old);
     SetTextAnchors(h, v);
 }
 

@@ -575,6 +575,7 @@ void CGraphics::DrawTextAt(int x, int y, int /*angle*/, std::string_view text, u
 void CGraphics::DrawAxisCaption(std::string_view text, bool atBottom) {
     if (!dc_ || yDivisions_ == 0) return;
     ScopedSelect font(dc_, GetFontByKind(5));
+    const ui::COLORREF oldColour = dc_->SetTextColor(GetTextColorItem().colour);
     ui::Rect r(plotLeft_ - margins_.left + 8, 0, plotLeft_ - 4, 0);
     if (atBottom) {
         r.top = plotBottom_ - plotHeight_ / yDivisions_;
@@ -585,6 +586,7 @@ void CGraphics::DrawAxisCaption(std::string_view text, bool atBottom) {
         r.bottom = plotTop_ + plotHeight_ / yDivisions_;
         dc_->DrawText(text, &r, ui::DT_WORDBREAK);
     }
+    dc_->SetTextColor(oldColour);
 }
 
 int CGraphics::CalcFontHeight(int kind) {
