@@ -258,6 +258,73 @@ int CDrawTStockTrend::AccessScaleState(int write, void* record) {
     return 1;
 }
 
+// ---- overlays ----
+
+namespace {
+int16_t g_selectedOverlay = -1;
+}
+
+CDrawTStockTrendAdd::CDrawTStockTrendAdd(const ui::Rect& rect, const ui::Rect& margins,
+                                         uint32_t regionStyle)
+    : CDrawTStockTrend(rect, margins, regionStyle) {}
+
+void CDrawTStockTrendAdd::SetOverlayData(std::vector<MinuteEntry> entries, std::vector<int32_t> averages,
+                                         int reference, int high, int low) {
+    ownEntries_ = std::move(entries);
+    ownAverages_ = std::move(averages);
+    const int32_t* series[] = {ownEntries_.empty() ? nullptr : &ownEntries_[0].price,
+                               ownAverages_.empty() ? nullptr : ownAverages_.data()};
+    UpdateData(IntradaySeriesBlock{int32_t(ownEntries_.size()), 0, reference, high, low, 2, series}, nullptr,
+               GetOwnView());
+}
+
+void CDrawTStockTrendAdd::FreeDataBuffers() {
+    ownEntries_.clear();
+    ownAverages_.clear();
+    UpdateData(IntradaySeriesBlock{}, nullptr, nullptr);
+}
+
+void CDrawTStockTrendAdd::SetSelectedIndex(int16_t index) { g_selectedOverlay = index; }
+int16_t CDrawTStockTrendAdd::GetSelectedIndex() { return g_selectedOverlay; }
+bool CDrawTStockTrendAdd::IsSelected() const { return int16_t(index_) == g_selectedOverlay; }
+
+int CDrawTStockTrendAdd::HitTestLegend(uint32_t packed, int x, int y) {
+    const ui::Rect title = Scale()->GetTitleRect();
+    const int left = int16_t(packed & 0xFFFF), width = int16_t(packed >> 16);
+    const ui::Rect label(left, title.top, left + width, title.top + 20);
+    if (!label.PtInRect(ui::Point(x, y))) return 0;
+    SetSelectedIndex(int16_t(index_));
+    if (CQXView* view = GetOwnView()) view->InvalidateObject(this);
+    return 1;
+}
+
+void CDrawTStockTrendAdd::Draw(ui::DC* dc, const ui::Rect&) {
+    CQXLinear* scale = Scale();
+    if (!dc || !scale || divisionCount_ < 1 || dataCount_ < 1 || (TestStyle(0x4000) && TestStyle(0x800000)))
+        return;
+    const int first = std::max(0, GetFirstVisible());
+    const int n = std::min({dataCount_ - first, visibleCount_, GetPointCount() - first});
+    // The overlay's step: its own, the shared percent, or the main figure's in price mode.
+    double e = valueStep_;
+    if (intraday_ && intraday_->GetSharedScaleMode() && intraday_->GetSharedScaleValue()) {
+        const uint8_t mode = *intraday_->GetSharedScaleMode();
+        const double v = *intraday_->GetSharedScaleValue();
+        if ((mode == 1 || mode == 2) && divisionCount_ >= 2)
+            e = GetReference() * v / (divisionCount_ / 2);
+        else if (mode == 0 && (intraday_->GetRegionStyle() & 0x200000))
+            e = v;
+    }
+    const double top = std::trunc(GetReference() + (divisionCount_ / 2) * e + 0.5);
+    const double bottom = std::trunc(GetReference() - (divisionCount_ / 2) * e + 0.5);
+    scale->BeginDraw(dc);
+    scale->SetValueRange(bottom, top, e, GetReference(), priceUnit_, decimals_, -1);
+    if (n > 0 && !ownEntries_.empty() && top > bottom)
+        scale->DrawPriceLine(0, GetBarSlots(), &ownEntries_[size_t(first)].price, n, top, bottom,
+                             colourItem_ ? *colourItem_ : ColorProperty{39, 0x00FFFF, 0, 1, ""},
+                             IsSelected() ? 1 : 0);
+    scale->EndDraw();
+}
+
 // ---- the volume ----
 
 CDrawTVolume::CDrawTVolume() : CDrawTVolume(ui::Rect(), ui::Rect(), 0) {}

@@ -141,6 +141,40 @@ TEST_F(IntradayFiguresTest, EmptyAndFlatDays) {
     EXPECT_EQ(trend.GetReference(), day.entries[0].price);
 }
 
+TEST_F(IntradayFiguresTest, OverlayOnTheTrendsAxis) {
+    instrument_.codeInfo = CodeInfo(0x4000, "AU9999");
+    CDrawTStockTrend trend(ui::Rect(), ui::Rect(), kRegionStyle);
+    trend.SetIntradayRegion(&region_);
+    trend.SetCaption("AU9999 AG9999 叠加");
+    Prepare(&trend, ui::Rect(0, 0, 800, 330));
+    const GoldDay day(200);
+    const int32_t* series[] = {&day.entries[0].price, day.averages.data()};
+    region_.mode = 1;  // shared percent coordinates
+    trend.UpdateData(IntradaySeriesBlock{200, 0, day.reference, day.high, day.low, 2, series},
+                     &region_.shared, &view_);
+    CDrawTStockTrendAdd overlay(ui::Rect(), ui::Rect(), kRegionStyle);
+    overlay.SetIntradayRegion(&region_);
+    Prepare(&overlay, ui::Rect(0, 0, 800, 330));
+    const GoldDay other(200, 21);
+    std::vector<MinuteEntry> entries = other.entries;
+    for (MinuteEntry& e : entries) e.price = e.price + 3000;  // another instrument, another level
+    const ColorProperty colour{39, 0x00FFFF, 0, 1, "叠加"};
+    overlay.SetColourItem(&colour);
+    overlay.SetOverlayData(entries, {}, other.reference + 3000, other.high + 3000, other.low + 3000);
+    EXPECT_EQ(overlay.OnLButtonDown(0, 100, 100, &view_), 0);
+    overlay.SetOverlayIndex(1);
+    EXPECT_EQ(overlay.HitTestLegend(uint32_t(60) | (uint32_t(80) << 16), 70, trend.Scale()->GetTitleRect().top + 5), 1);
+    EXPECT_TRUE(overlay.IsSelected());
+    MemoryCanvas canvas(800, 330);
+    trend.Draw(canvas.dc(), ui::Rect());
+    overlay.Draw(canvas.dc(), ui::Rect());
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("intraday_overlay.png")));
+    EXPECT_GT(canvas.Count(trend.Scale()->GetScaleRect(), 0x00FFFF), 100);
+    overlay.FreeDataBuffers();
+    EXPECT_EQ(overlay.GetPointCount(), 0);
+    CDrawTStockTrendAdd::SetSelectedIndex(-1);
+}
+
 TEST_F(IntradayFiguresTest, SharedScaleModes) {
     double value = 0.03;
     uint8_t mode = 1;

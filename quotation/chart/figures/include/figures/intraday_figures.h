@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "figures/tech_kline.h"
 
@@ -68,7 +69,7 @@ class CDrawTStockTrend : public CDrawTechKLine {
     // The price range drawn: reference plus and minus half the divisions' steps.
     void GetDrawRange(double* bottom, double* top) const;
 
-  private:
+  protected:
     // Tick of the instrument's price: its unit over ten to its decimals.
     int PriceTick() const;
     double DrawingStep() const;
@@ -84,6 +85,36 @@ class CDrawTStockTrend : public CDrawTechKLine {
     int dayHigh_ = 0;
     int dayLow_ = 0;
     IntradayRegionServices* intraday_ = nullptr;
+};
+
+// One overlaid instrument's price line on the main trend's value axis. It owns its minute
+// data, which the region fills.
+class CDrawTStockTrendAdd : public CDrawTStockTrend {
+    BASE_RUNTIME_CLASS_ABSTRACT(CDrawTStockTrendAdd, CDrawTStockTrend)
+
+  public:
+    CDrawTStockTrendAdd(const ui::Rect& rect, const ui::Rect& margins, uint32_t regionStyle);
+
+    int OnLButtonDown(unsigned, int, int, CQXView*) override { return 0; }  // overlays take no clicks
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
+
+    // The overlay's own minute entries and averages; its reference and day extremes.
+    void SetOverlayData(std::vector<MinuteEntry> entries, std::vector<int32_t> averages, int reference,
+                        int high, int low);
+    void FreeDataBuffers();
+    void SetColourItem(const ColorProperty* item) { colourItem_ = item; }
+    void SetOverlayIndex(int index) { index_ = index; }
+    bool IsSelected() const;
+    static void SetSelectedIndex(int16_t index);
+    static int16_t GetSelectedIndex();
+    // The legend label at the packed position (x low, width high) selects this overlay.
+    int HitTestLegend(uint32_t packed, int x, int y);
+
+  private:
+    std::vector<MinuteEntry> ownEntries_;
+    std::vector<int32_t> ownAverages_;
+    const ColorProperty* colourItem_ = nullptr;
+    int index_ = 0;
 };
 
 class CDrawTVolume : public CDrawTechKLine {
