@@ -171,10 +171,36 @@ class CQXMinuteFigure : public CQXDrawObj, public DrawLineFigure {
     ZoomRequestBlock& GetZoomBlock() { return zoom_; }
     const ui::Rect& PlotRect() const { return plot_; }
 
+    // ---- the rubber-band area selection, driven by the view's mouse messages ----
+    // mode 1 left drag, 2 right drag, 0 a drawing tool's selection; the code is the caller's
+    // request code (17 and 18 the drags along the strip below the plot). 1 when it began.
+    int BeginSelection(int mode, int x, int y, const uint8_t* code);
+    // A move with the buttons held (MK_LBUTTON, MK_RBUTTON); outlines are XOR drawings on dc.
+    void SelectionMouseMove(int x, int y, unsigned buttons, ui::DC* dc);
+    // A left press during a right drag switches to pan mode (and ends the selection).
+    void SelectionLeftPress(ui::DC* dc);
+    // Release, Escape (escape) or lost capture; 4 when the gesture was handled, else 0.
+    int EndSelection(ui::DC* dc, bool escape);
+    bool IsSelecting() const { return selection_.active; }
+
     // The last slot position PosToIndex found (process-wide, read right after the call).
     static int LastSlotPosition();
 
   protected:
+    struct Selection {
+        bool active = false;
+        int mode = 0;
+        bool hasCode = false;
+        uint8_t code = 0;
+        int x0 = 0, y0 = 0, x = 0, y = 0, dx = 0, dy = 0;
+        int state = 0;
+        ui::Rect last;
+        bool outlined = false;
+    };
+    void XorOutline(ui::DC* dc, const ui::Rect& r);
+    bool InPanMode() const;
+    Selection selection_;
+
     // The plot rectangle of a figure rectangle, less the margins, with the negative-edge rule.
     void SetPlotFromRect(const ui::Rect& rect);
 
