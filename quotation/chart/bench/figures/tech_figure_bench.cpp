@@ -58,6 +58,25 @@ void BM_KLine100kBarsLast200(benchmark::State& state) {
 }
 BENCHMARK(BM_KLine100kBarsLast200)->Unit(benchmark::kMillisecond);
 
+// The panes' part of a cross-hair move: 1,000 cursor positions, each redrawing the title lines
+// with the values of the record under the cursor.
+void BM_CursorAcross1000Positions(benchmark::State& state) {
+    Prepare();
+    KLinePage page(1920, 1080, {{"KLINE", 640}, {"MA", 0, true}, {"VOL", 220}, {"MACD", 0}}, 2);
+    page.SetBars(GoldBars(2000));
+    MemoryCanvas canvas(1920, 1080);
+    page.Draw(canvas.dc());
+    const int first = page.Pane(0)->GetFirstVisible();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            for (int p = 0; p < 4; ++p)
+                page.Pane(size_t(p))->SetCursorIndex(first + i % page.Pane(0)->GetVisibleCount(), nullptr,
+                                                     canvas.dc());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_CursorAcross1000Positions)->Unit(benchmark::kMillisecond);
+
 // The work of a new record: the indicators of every pane computed over all bars.
 void BM_ComputeThreeIndicators2000Bars(benchmark::State& state) {
     Prepare();
