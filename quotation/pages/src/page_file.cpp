@@ -168,17 +168,31 @@ std::unique_ptr<PageNode> ReadPageStream(base::Archive& ar, uint16_t version,
     return ReadNode(ar, version, options, 0);
 }
 
-std::string EncodePageFile(const PageNode& page) {
+void WritePlacement(base::Archive& ar, const PagePlacement& p) {
+    ar << p.length << p.flags << p.showCommand << p.minX << p.minY << p.maxX << p.maxY << p.left
+       << p.top << p.right << p.bottom;
+}
+
+void ReadPlacement(base::Archive& ar, PagePlacement* out) {
+    PagePlacement p;
+    ar >> p.length >> p.flags >> p.showCommand >> p.minX >> p.minY >> p.maxX >> p.maxY >> p.left >>
+        p.top >> p.right >> p.bottom;
+    // A placement of another size is nobody's: the page opens where the frame puts it.
+    if (out && p.length == PagePlacement::kLength) *out = p;
+}
+
+std::string EncodePageFile(const PageNode& page, const PagePlacement& placement) {
     std::string out;
     base::Archive ar(&out);
     ar << kDocumentViews << kPageFileVersion;
     WritePageStream(ar, page, kPageFileVersion);
+    WritePlacement(ar, placement);
     ar.Close();
     return out;
 }
 
 std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileOptions& options,
-                                         std::string* error) {
+                                         std::string* error, PagePlacement* placement) {
     auto fail = [&](const char* why) -> std::unique_ptr<PageNode> {
         if (error) *error = why;
         return nullptr;
@@ -191,6 +205,8 @@ std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileO
         ar >> views >> version;
         if (views != kDocumentViews) return fail("页面文件与页面不符");
         std::unique_ptr<PageNode> page = ReadPageStream(ar, version, options);
+        if (ar.BytesLeft() != 0) ReadPlacement(ar, placement);
+        if (ar.BytesLeft() != 0) return fail("页面文件已损坏");
         return page;
     } catch (const base::ArchiveException&) {
         return fail("页面文件已损坏");
@@ -199,9 +215,10 @@ std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileO
     }
 }
 
-bool SavePageFile(const std::string& path, const PageNode& page, std::string* error) {
+bool SavePageFile(const std::string& path, const PageNode& page, std::string* error,
+                  const PagePlacement& placement) {
     base::FileError err;
-    if (!base::AtomicReplaceFile(path, EncodePageFile(page), &err)) {
+    if (!base::AtomicReplaceFile(path, EncodePageFile(page, placement), &err)) {
         if (error) *error = err.Describe();
         return false;
     }
@@ -209,7 +226,7 @@ bool SavePageFile(const std::string& path, const PageNode& page, std::string* er
 }
 
 std::unique_ptr<PageNode> LoadPageFile(const std::string& path, const PageFileOptions& options,
-                                       std::string* error) {
+                                       std::string* error, PagePlacement* placement) {
     base::FileStatus status;
     base::FileError err;
     if (!base::File::GetStatus(path, &status, &err)) {
@@ -225,5 +242,5 @@ std::unique_ptr<PageNode> LoadPageFile(const std::string& path, const PageFileOp
         if (error) *error = err.Describe();
         return nullptr;
     }
-    return DecodePageFile(bytes, options, error);
+    return DecodePageFile(bytes, options, error, placement);
 }

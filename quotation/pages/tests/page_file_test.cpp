@@ -81,12 +81,13 @@ TEST(PageFile, UnsplitTablePageHasTheStoredLayout) {
     const std::string bytes = EncodePageFile(*page);
     // header 1, 2; view type; split kind; block: 4 + 4 + 2 + code "" + 32 + 24; class name;
     // region flag 0; unit id; unit number.
-    ASSERT_EQ(bytes.size(), 4u + 4 + 4 + (10 + 1 + 32 + 24) + (1 + 11) + 1 + 4 + 2);
+    ASSERT_EQ(bytes.size(), 4u + 4 + 4 + (10 + 1 + 32 + 24) + (1 + 11) + 1 + 4 + 2 + 44);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x02\x00", 4));
     EXPECT_EQ(uint8_t(bytes[12 + 8]), 0x00);  // market word low byte
     EXPECT_EQ(uint8_t(bytes[12 + 9]), 0x51);
     EXPECT_EQ(bytes.substr(12 + 67, 12), std::string("\x0B") + "CViewReport");
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\xFF\xFF", 2));
+    EXPECT_EQ(bytes.substr(bytes.size() - 46, 2), std::string("\xFF\xFF", 2));
+    EXPECT_EQ(bytes.substr(bytes.size() - 44, 4), std::string("\x2C\0\0\0", 4));
 
     std::string error;
     TestRegionFactory regions;
@@ -96,6 +97,25 @@ TEST(PageFile, UnsplitTablePageHasTheStoredLayout) {
     EXPECT_EQ(back->source.code.marketType, 0x5100);
     page->source.code.marketType = 0x5100;
     ExpectSameTree(*page, *back);
+}
+
+TEST(PageFile, TheFrameRecordEndsTheFile) {
+    PagePlacement placement;
+    placement.showCommand = 3;
+    placement.left = 10, placement.top = 20, placement.right = 810, placement.bottom = 620;
+    const std::string bytes = EncodePageFile(*TableLeaf(), placement);
+    PagePlacement back;
+    ASSERT_TRUE(DecodePageFile(bytes, {}, nullptr, &back));
+    EXPECT_EQ(back.showCommand, 3u);
+    EXPECT_EQ(back.right, 810);
+    // Without the record the page still opens, with its placement untouched; with a part of
+    // one or bytes behind it the file is damaged.
+    PagePlacement none;
+    none.left = 77;
+    ASSERT_TRUE(DecodePageFile(bytes.substr(0, bytes.size() - 44), {}, nullptr, &none));
+    EXPECT_EQ(none.left, 77);
+    EXPECT_FALSE(DecodePageFile(bytes.substr(0, bytes.size() - 4), {}, nullptr, &none));
+    EXPECT_FALSE(DecodePageFile(bytes + "x", {}, nullptr, &none));
 }
 
 TEST(PageFile, NestedSplitsComeBackIdentical) {
@@ -181,7 +201,7 @@ TEST(PageFile, DamagedFilesAreRefusedWithAReason) {
     } cases[] = {
         {"empty", std::string(), &regions},
         {"two views", std::string("\x02\x00\x02\x00", 4) + good.substr(4), &regions},
-        {"truncated", good.substr(0, good.size() - 3), &regions},
+        {"truncated", good.substr(0, good.size() - 47), &regions},
         {"nesting", deep, &regions},
         {"split kind", badSplit, &regions},
         {"absurd text length", hugeText, &regions},

@@ -80,14 +80,27 @@ std::unique_ptr<PageNode> ReadPageStream(base::Archive& ar, uint16_t version,
 void WriteSourceRecord(base::Archive& ar, const StockSourceItem& source, uint16_t version);
 StockSourceItem ReadSourceRecord(base::Archive& ar, uint16_t version);
 
-// The whole file: header (view count 1, version 2) and the page's stream.
-std::string EncodePageFile(const PageNode& page);
-// Null with *error set when the bytes are no page file of one view or are damaged.
+// The page frame's window placement that ends the file: eleven words in the order of the
+// window layer's placement record.
+struct PagePlacement {
+    static constexpr uint32_t kLength = 44;
+    uint32_t length = kLength;
+    uint32_t flags = 0;
+    uint32_t showCommand = 1;
+    int32_t minX = -1, minY = -1, maxX = -1, maxY = -1;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The whole file: header (view count 1, version 2), the page's stream and the frame record.
+std::string EncodePageFile(const PageNode& page, const PagePlacement& placement = PagePlacement());
+// Null with *error set when the bytes are no page file of one view or are damaged. A file that
+// ends after the page's stream has no placement (*placement stays as it was).
 std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileOptions& options,
-                                         std::string* error);
+                                         std::string* error, PagePlacement* placement = nullptr);
 
 // Writes under a temporary name and renames, so the old page survives a failed write.
-bool SavePageFile(const std::string& path, const PageNode& page, std::string* error);
+bool SavePageFile(const std::string& path, const PageNode& page, std::string* error,
+                  const PagePlacement& placement = PagePlacement());
 // Reads and decodes; the file is left as it is whatever it holds.
 std::unique_ptr<PageNode> LoadPageFile(const std::string& path, const PageFileOptions& options,
-                                       std::string* error);
+                                       std::string* error, PagePlacement* placement = nullptr);
