@@ -108,6 +108,7 @@ class PagesTest : public ::testing::Test {
         native_ = pattern;
         base::SetProgramFolder(native_);
         base::SetRegistryStorePath(native_ + "/registry.dat");
+        base::MakePath(base::ProgramFolder() + "Setting\\");
         profile_ = base::MakeIniProfile(base::ProgramFolder() + "Setting\\pages.ini");
         SetApplicationProfile(profile_.get());
         BuildColumnDictionary();
