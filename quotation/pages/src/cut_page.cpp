@@ -13,7 +13,6 @@ using ui::RGB;
 // An empty cell: the chart background with a faint frame, so that the user sees where it is.
 constexpr ui::COLORREF kEmptyCellColour = RGB(0, 0, 0);
 constexpr ui::COLORREF kEmptyCellFrame = RGB(64, 64, 64);
-constexpr float kDefaultSplitRatio = 0.5f;
 
 int Rows(SplitKind kind) { return kind == SplitKind::kRows ? 2 : 1; }
 int Columns(SplitKind kind) { return kind == SplitKind::kColumns ? 2 : 1; }
@@ -83,8 +82,9 @@ std::unique_ptr<CViewCutPage> CViewCutPage::MakePane(int row, int col) {
 
 bool CViewCutPage::SplitPage(SplitKind kind) {
     if (splitter_ || !IsEmptyLeaf() || kind == SplitKind::kNone || !m_hWnd) return false;
-    auto splitter = std::make_unique<ui::SplitterWnd>();
+    auto splitter = std::make_unique<CQXSplitterWnd>();
     if (!splitter->CreateStatic(this, Rows(kind), Columns(kind))) return false;
+    splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
     split_ = kind;
     splitter_ = std::move(splitter);
     first_ = MakePane(0, 0);
@@ -160,6 +160,7 @@ void CViewCutPage::SetPaneSizes(int first, int second) {
         splitter_->SetColumnInfo(1, second, 0);
         splitter_->SetRowInfo(0, client.Height(), 0);
     }
+    splitter_->KeepSizesOnNextLayout();
     if (splitter_->m_hWnd) splitter_->RecalcLayout();
 }
 
@@ -212,7 +213,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
             splitter_->GetColumnInfo(index, cur, min);
         return PackPaneSize(std::max(cur, 0), min);
     };
-    g.ratio = kDefaultSplitRatio;
+    g.ratio = splitter_->GetPaneRatio();
     g.firstSize = along(0);
     g.secondSize = along(1);
     if (rows)
@@ -267,6 +268,8 @@ void CViewCutPage::BuildFrom(PageNode& node) {
         splitter_->SetColumnInfo(1, second, PaneSizeMinimum(g.secondSize));
         splitter_->SetRowInfo(0, PaneSizeCurrent(g.crossSize), PaneSizeMinimum(g.crossSize));
     }
+    splitter_->SetPaneRatio(g.ratio);
+    splitter_->KeepSizesOnNextLayout();
     splitter_->RecalcLayout();
     if (node.first) first_->BuildFrom(*node.first);
     if (node.second) second_->BuildFrom(*node.second);

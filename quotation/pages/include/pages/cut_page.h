@@ -11,7 +11,7 @@
 
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
-#include "ui/splitter.h"
+#include "pages/page_splitter.h"
 #include "ui/window.h"
 
 class CViewCutPage;
@@ -71,7 +71,7 @@ class CViewCutPage : public ui::Window {
     bool MaximizePane(CViewCutPage* pane, bool flag);
     CViewCutPage* GetFirstPane() const { return first_.get(); }
     CViewCutPage* GetSecondPane() const { return second_.get(); }
-    ui::SplitterWnd* GetSplitter() const { return splitter_.get(); }
+    CQXSplitterWnd* GetSplitter() const { return splitter_.get(); }
     // The split page whose pane this page is, or null for the top page.
     CViewCutPage* GetParentPage() const { return parentPage_; }
     // The pane sizes of a split page: first and second pane along the cut.
@@ -112,7 +112,7 @@ class CViewCutPage : public ui::Window {
     int32_t analysisUnit_ = kNoAnalysisUnit;
     uint16_t unitNumber_ = kNoUnitNumber;
     SplitKind split_ = SplitKind::kNone;
-    std::unique_ptr<ui::SplitterWnd> splitter_;
+    std::unique_ptr<CQXSplitterWnd> splitter_;
     std::unique_ptr<CViewCutPage> first_, second_;
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
