@@ -19,17 +19,7 @@ using frametest::PageFrameWindow;
 
 namespace {
 
-CommNotifyData Received(const std::vector<uint8_t>& bytes, int32_t status = kProgressComplete) {
-    CommNotifyData record;
-    record.size = 36;
-    record.session = 0x5EED;  // no keeper holds it: the local store's records look so
-    record.kind = kNotifyReceived;
-    record.status = status;
-    record.total = uint32_t(bytes.size());
-    record.done = record.total;
-    record.data = bytes.data();
-    return record;
-}
+using frametest::Received;
 
 TEST(PageFrame, CollectsTheRequestsOfEveryViewOfItsPage) {
     CQXChildFrame frame;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "shell/formula_binding.h"
+
 namespace shell {
 
 namespace {
@@ -12,6 +14,13 @@ std::unique_ptr<ShellParts>& Parts() {
     return *parts;
 }
 }  // namespace
+
+void ShellParts::CreateFormulaBinding() { CreateApiCompile(); }
+
+void ShellParts::CloseFormulaLibrary() {
+    if (CApiCompile* binding = GetApiCompile(); binding && binding->IsBound())
+        binding->TavCloseCompile(0);
+}
 
 void ShellParts::EndProcess(int exitCode) {
     std::fflush(nullptr);

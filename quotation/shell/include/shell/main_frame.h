@@ -2,13 +2,17 @@
 // the docking bar of the trading window, and the messages other modules and programs send it.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/ui/xp_button.h"
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/window.h"
 #include "shell/page_tab_bar.h"
+#include "shell/toolbar_ex.h"
 
 namespace shell {
 
@@ -37,6 +41,9 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::HWND m_hTradeWnd = 0;
     ui::DockingBar& TradeDockBar() { return m_tradeDock; }
     CQXStatusWnd* StatusWindow() { return m_status.get(); }
+    CToolBarEx& MainToolBar() { return m_toolBar; }
+    // The XP-look menu buttons by their command id (null for another id).
+    CButtonXP* XpButton(ui::UINT command) const;
 
     // Starts the trading client docked when no trading window is known and it is not running.
     bool LaunchTradeClient();
@@ -59,6 +66,8 @@ class CMainFrame : public ui::MDIFrameWnd {
   protected:
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnTradeClientCommand();
+    void OnCommunicationLogin();
+    ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
 
   private:
     void DockTradeWindow(ui::HWND window);
@@ -67,6 +76,8 @@ class CMainFrame : public ui::MDIFrameWnd {
 
     std::unique_ptr<CQXStatusWnd> m_status;
     CPageTabBar m_pageTabs;
+    CToolBarEx m_toolBar;
+    std::map<ui::UINT, std::unique_ptr<CButtonXP>> m_xpButtons;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
 };

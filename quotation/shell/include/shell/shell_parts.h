@@ -22,7 +22,8 @@ class ShellParts {
     virtual void StartUpdateCheck() {}
     // An update found by the check holds the trading client back.
     virtual bool IsUpdatePending() { return false; }
-    virtual void CreateFormulaBinding() {}
+    // The formula library's binding object (the library loads later).
+    virtual void CreateFormulaBinding();
     // The page templates, made and bound to their page ids.
     virtual void RegisterPageTemplates(ui::WinApp& /*app*/) {}
     // File New of the start: the last pages again, else the first page.
@@ -37,7 +38,7 @@ class ShellParts {
     virtual void SavePages() {}
     virtual void StopWorkers() {}
     virtual void CloseLocalStore() {}
-    virtual void CloseFormulaLibrary() {}
+    virtual void CloseFormulaLibrary();
     virtual void ReleaseCalcContext() {}
     // Ends the process without running static destructors (the program's default).
     virtual void EndProcess(int exitCode);
