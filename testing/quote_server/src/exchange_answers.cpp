@@ -268,6 +268,10 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
                 }
             }
             return;
+        case kTypeIndexPush:
+            if (subscription) subscription->indexBar = true;
+            a = IndexPush(second);
+            break;
         default:
             if (type >= kTypeIndexFirst && type <= kTypeIndexLast) {
                 a = IndexTrend(p, length, second);
@@ -554,14 +558,15 @@ Bytes ExchangeAnswers::IndexTrend(const uint8_t* p, size_t length, int second) c
 
 Bytes ExchangeAnswers::History(const uint8_t* p, size_t length, int second) const {
     if (length < 40) return {};
-    const int multiplier = Get<uint16_t>(p, 20);
+    // Base bars whatever the multiplier: the login answer does not offer period bars, so the
+    // client joins them itself (and asks for count x multiplier base bars).
     const size_t skip = Get<uint16_t>(p, 22);
     const size_t count = Get<uint16_t>(p, 28);
     const uint16_t kind = Get<uint16_t>(p, 30);
     const SimInstrument* s = InstrumentAt(p, length, 32);
     if (!s) s = model_.Find(p + 8);  // the code of the head
     if (!s || count == 0) return {};
-    std::vector<SimBar> bars = model_.Bars(*s, kind, multiplier, second);
+    std::vector<SimBar> bars = model_.Bars(*s, kind, second);
     if (skip >= bars.size()) return {};
     bars.resize(bars.size() - skip);
     if (bars.size() > count) bars.erase(bars.begin(), bars.end() - static_cast<ptrdiff_t>(count));
@@ -581,8 +586,31 @@ Bytes ExchangeAnswers::History(const uint8_t* p, size_t length, int second) cons
     return a;
 }
 
+Bytes ExchangeAnswers::IndexPush(int second) const {
+    Bytes a(84, 0);
+    Put<uint16_t>(&a, 0, kTypeIndexPush);
+    Put<int16_t>(&a, 16, 2);
+    size_t at = 20;
+    for (const SimInstrument& s : model_.instruments()) {
+        if (s.layout != RecordLayout::kIndex || at >= a.size()) continue;
+        const SimQuote q = model_.QuoteAt(s, second);
+        uint8_t code[8];
+        PutCode(code, s.market, s.code);
+        std::memcpy(a.data() + at, code, 8);
+        Put<int32_t>(&a, at + 8, q.last);
+        Put<uint32_t>(&a, at + 12, q.volume);
+        Put<float>(&a, at + 16, q.amount / 100.0f);
+        Put<int16_t>(&a, at + 20, q.rising);
+        Put<int16_t>(&a, at + 22, q.falling);
+        at += 32;
+    }
+    return a;
+}
+
 std::vector<Bytes> ExchangeAnswers::Pushes(const Subscription& subscription, int second) const {
-    if (subscription.instruments.empty()) return {};
+    std::vector<Bytes> out;
+    if (subscription.indexBar) out.push_back(IndexPush(second));
+    if (subscription.instruments.empty()) return out;
     Bytes common(kHeadSize, 0);
     Put<uint16_t>(&common, 0, kTypeCommonPush);
     Put<int16_t>(&common, 16, static_cast<int16_t>(subscription.instruments.size()));
@@ -600,7 +628,7 @@ std::vector<Bytes> ExchangeAnswers::Pushes(const Subscription& subscription, int
         AppendTick(&ticks, all.back());
         ++tickCount;
     }
-    std::vector<Bytes> out{std::move(common)};
+    out.push_back(std::move(common));
     if (tickCount > 0) {
         Put<int16_t>(&ticks, 16, tickCount);
         out.push_back(std::move(ticks));

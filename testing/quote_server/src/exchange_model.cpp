@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <limits>
 
 namespace quote_server {
 
@@ -153,9 +152,35 @@ std::vector<CoreMarket> CoreMarkets() {
     };
 }
 
-// Generated forward contracts beyond the core list go into this sub-type of the gold exchange.
-constexpr uint16_t kForwardMarket = 0x6103;
+// Generated forward contracts beyond the core list fill these sub-types one after the other, each
+// with at most 9,000 (a bourse's trend file holds 10,000 instruments).
+struct ForwardSeries {
+    uint16_t bourse;
+    CoreSubType type;
+    const char* codeFormat;
+    const char* nameFormat;
+    double price;
+};
 constexpr int kMaxForwards = 9000;
+std::vector<ForwardSeries> ForwardSerieses() {
+    return {
+        {0x6100,
+         {0x6103, "远期合约", 100, 2, RecordLayout::kFutures, kGoldSessions, {}},
+         "AF%04d",
+         "黄金远期%04d",
+         560.0},
+        {0x4200,
+         {0x4202, "远期期货", 100, 2, RecordLayout::kFutures, {}, {}},
+         "FF%04d",
+         "金属远期%04d",
+         7250.0},
+        {0x5200,
+         {0x5202, "国际远期", 100, 2, RecordLayout::kFutures, {{0, 1440}}, {}},
+         "XF%04d",
+         "国际远期%04d",
+         2350.0},
+    };
+}
 
 }  // namespace
 
@@ -208,8 +233,13 @@ void ExchangeModel::BuildInstruments() {
     for (const CoreMarket& m : core) {
         for (const CoreSubType& t : m.types) coreCount += t.instruments.size();
     }
-    const int forwards = std::clamp(options_.instruments - static_cast<int>(coreCount), 0,
-                                    kMaxForwards);
+    int extra = std::max(0, options_.instruments - static_cast<int>(coreCount));
+    const std::vector<ForwardSeries> serieses = ForwardSerieses();
+    std::map<uint16_t, int> forwards;  // by sub-type
+    for (const ForwardSeries& f : serieses) {
+        forwards[f.type.market] = std::min(extra, kMaxForwards);
+        extra -= forwards[f.type.market];
+    }
     const uint64_t seed = options_.seed;
     for (const CoreMarket& cm : core) {
         InitMarket market;
@@ -218,10 +248,8 @@ void ExchangeModel::BuildInstruments() {
         market.date = options_.date;
         market.crc = static_cast<uint32_t>(Hash(seed, cm.market));
         std::vector<CoreSubType> types = cm.types;
-        if (cm.market == 0x6100 && forwards > 0) {
-            CoreSubType forward{kForwardMarket, "远期合约", 100, 2, RecordLayout::kFutures,
-                                kGoldSessions, {}};
-            types.push_back(forward);
+        for (const ForwardSeries& f : serieses) {
+            if (f.bourse == cm.market && forwards[f.type.market] > 0) types.push_back(f.type);
         }
         for (const CoreSubType& ct : types) {
             InitSubType type;
@@ -236,14 +264,15 @@ void ExchangeModel::BuildInstruments() {
                 codes.push_back(ci.code);
                 names.push_back(ci.name);
             }
-            if (ct.market == kForwardMarket) {
-                for (int i = 1; i <= forwards; ++i) {
-                    char code[8], name[24];
-                    std::snprintf(code, sizeof code, "AF%04d", i);
-                    std::snprintf(name, sizeof name, "黄金远期%04d", i);
+            for (const ForwardSeries& f : serieses) {
+                if (f.type.market != ct.market) continue;
+                for (int i = 1; i <= forwards[ct.market]; ++i) {
+                    char code[16], name[32];
+                    std::snprintf(code, sizeof code, f.codeFormat, i);
+                    std::snprintf(name, sizeof name, f.nameFormat, i);
                     codes.push_back(code);
                     names.push_back(name);
-                    list.push_back({nullptr, nullptr, 560.0 + (i % 50) * 0.5, 1, 500});
+                    list.push_back({nullptr, nullptr, f.price * (1 + (i % 50) * 0.001), 1, 500});
                 }
             }
             for (size_t i = 0; i < list.size(); ++i) {
@@ -375,18 +404,21 @@ const std::vector<int32_t>& ExchangeModel::Closes(const SimInstrument& instrumen
     return closes_[index] = std::move(closes);
 }
 
-int32_t ExchangeModel::DayOpen(const SimInstrument& instrument, int32_t date) const {
+double ExchangeModel::DayStart(const SimInstrument& instrument, int32_t date) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const int slots = SlotCount(instrument);
     const DayMoves m = MovesOf(options_.seed, instrument, date, slots);
-    if (date == options_.date) {
-        return std::max(1, static_cast<int32_t>(std::lround(instrument.prevClose + m.gap)));
-    }
+    if (date == options_.date) return instrument.prevClose + m.gap;
     const std::vector<int32_t>& closes = Closes(instrument);
     auto it = std::lower_bound(historyDates_.begin(), historyDates_.end(), date);
     if (it == historyDates_.end() || *it != date) return 0;
-    const int32_t close = closes[static_cast<size_t>(it - historyDates_.begin())];
-    return std::max(1, static_cast<int32_t>(std::lround(close - m.sum)));
+    // The day's walk ends at its close.
+    return closes[static_cast<size_t>(it - historyDates_.begin())] - m.sum;
+}
+
+int32_t ExchangeModel::DayOpen(const SimInstrument& instrument, int32_t date) const {
+    const double start = DayStart(instrument, date);
+    return start == 0 ? 0 : std::max(1, static_cast<int32_t>(std::lround(start)));
 }
 
 int32_t ExchangeModel::PreviousClose(const SimInstrument& instrument, int32_t date) const {
@@ -404,7 +436,7 @@ std::vector<SimMinute> ExchangeModel::MakeDay(const SimInstrument& s, int32_t da
     const DayMoves m = MovesOf(options_.seed, s, date, slots);
     const double unit = std::max<int16_t>(1, SubTypeOf(s).priceUnit);
     std::vector<SimMinute> day(static_cast<size_t>(slots));
-    double price = open;
+    double price = DayStart(s, date);
     int32_t previous = open;
     uint32_t cumulative = 0;
     double amount = 0;
@@ -506,7 +538,7 @@ SimQuote ExchangeModel::QuoteAt(const SimInstrument& s, int secondOfDay) const {
             q.askVolumes[k] = 1 + static_cast<uint32_t>(s.avgVolume / 400.0 * Uniform(Hash(h, k, 2)));
         }
     } else {
-        q.listed = static_cast<int16_t>(markets_[0].types.empty() ? 0 : instruments_.size() - 1);
+        q.listed = static_cast<int16_t>(Select(0x6100).size());  // the gold exchange's
         q.rising = static_cast<int16_t>(q.listed * (0.3 + 0.4 * Uniform(h)));
         q.falling = static_cast<int16_t>(q.listed - q.rising);
     }
@@ -557,36 +589,11 @@ SimBar BarOf(const std::vector<SimMinute>& minutes, size_t from, size_t to, int3
     return b;
 }
 
-// Joins runs of bars; `group` gives the run a bar belongs to.
-template <typename Group>
-std::vector<SimBar> Join(const std::vector<SimBar>& bars, Group group) {
-    std::vector<SimBar> out;
-    int64_t current = std::numeric_limits<int64_t>::min();
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const SimBar& b = bars[i];
-        const int64_t g = group(i, b);
-        if (out.empty() || g != current) {
-            out.push_back(b);
-            current = g;
-            continue;
-        }
-        SimBar& o = out.back();
-        o.date = b.date;
-        o.high = std::max(o.high, b.high);
-        o.low = std::min(o.low, b.low);
-        o.close = b.close;
-        o.volume += b.volume;
-        o.amount = SafeInt(static_cast<double>(o.amount) + b.amount);
-    }
-    return out;
-}
-
 }  // namespace
 
-std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, int multiplier,
+std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind,
                                         int secondOfDay) const {
     std::vector<SimBar> bars;
-    multiplier = std::max(1, multiplier);
     if (kind == 0x0010) {
         for (int32_t date : historyDates_) {
             const std::vector<SimMinute> day = Day(s, date);
@@ -597,22 +604,7 @@ std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, i
             bars.push_back(BarOf(today, 0, today.size(), DayOpen(s, options_.date),
                                  static_cast<uint32_t>(options_.date)));
         }
-        if (multiplier == 1) return bars;
-        return Join(bars, [&](size_t i, const SimBar& b) -> int64_t {
-            const int32_t d = static_cast<int32_t>(b.date);
-            switch (multiplier) {
-                case 7:
-                    return (DaysOf(d) + 3) / 7;  // weeks from Monday
-                case 30:
-                    return d / 100;
-                case 90:
-                    return d / 10000 * 4 + (d / 100 % 100 - 1) / 3;
-                case 360:
-                    return d / 10000;
-                default:
-                    return static_cast<int64_t>(i) / multiplier;
-            }
-        });
+        return bars;
     }
     if (kind != 0x0030 && kind != 0x00C0) return bars;
     const int span = kind == 0x0030 ? 5 : 1;
@@ -631,22 +623,7 @@ std::vector<SimBar> ExchangeModel::Bars(const SimInstrument& s, uint16_t kind, i
             open = day[to - 1].price;
         }
     }
-    if (multiplier == 1) return bars;
-    // Runs of `multiplier` bars, never across a day.
-    std::vector<int64_t> runs(bars.size());
-    uint32_t lastDay = 0;
-    int64_t run = -1, inRun = 0;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const uint32_t day = bars[i].date / 10000;
-        if (day != lastDay || inRun == multiplier) {
-            ++run;
-            inRun = 0;
-            lastDay = day;
-        }
-        ++inRun;
-        runs[i] = run;
-    }
-    return Join(bars, [&](size_t i, const SimBar&) { return runs[i]; });
+    return bars;
 }
 
 }  // namespace quote_server

@@ -100,7 +100,7 @@ bool ParseSimulatorArguments(const std::vector<std::string>& args, SimulatorSett
             if (!number(0, INT64_MAX)) return false;
             s->market.seed = static_cast<uint64_t>(n);
         } else if (arg == "--instruments") {
-            if (!number(0, 100000)) return false;
+            if (!number(0, 27020)) return false;
             s->market.instruments = static_cast<int>(n);
         } else if (arg == "--push-ms") {
             if (!number(50, 3600000)) return false;

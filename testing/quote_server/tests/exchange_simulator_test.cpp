@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -391,7 +393,8 @@ TEST_F(ExchangeSimulatorTest, TicksAndPastDaysComeAsTheirLayoutsSay) {
     EXPECT_EQ(At<int16_t>(trendDay, 188), 270);
     ASSERT_EQ(trendDay.size(), 192 + 20u * 270);
     const int32_t close = At<int32_t>(trendDay, 192 + 20 * 269);
-    EXPECT_NEAR(close, simulator_->model().Find(reinterpret_cast<const uint8_t*>(&kAu9999))->prevClose, 2);
+    // The previous trading day closes at the previous close of the code tables.
+    EXPECT_EQ(close, simulator_->model().Find(reinterpret_cast<const uint8_t*>(&kAu9999))->prevClose);
 
     // The index's trend with its rising and falling counts.
     const Bytes index = client_.Ask(Request(0x0702, kIndex, {kIndex}), 0x0702);
@@ -409,10 +412,9 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
     } cases[] = {
         {0x0010, 1, 1000, 61},  // 60 history days and today
         {0x0010, 1, 20, 20},    // the most recent only
-        {0x0010, 7, 1000, 0},   // weeks: checked below
+        {0x0010, 7, 35, 35},    // weeks: base bars, the client joins them
         {0x0030, 1, 2000, 10 * 54 + 19},  // today's last bar still open
         {0x00C0, 1, 2000, 2 * 270 + 91},
-        {0x0030, 3, 2000, 10 * 18 + 7},
     };
     for (const Case& c : cases) {
         Bytes body(24, 0);
@@ -423,8 +425,7 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
         const Bytes a = client_.Ask(Request(0x0402, kAu9999, {}, body, 3), 0x0402);
         const uint32_t n = At<uint32_t>(a, 16);
         ASSERT_EQ(a.size(), 20 + 32u * n);
-        if (c.expected) EXPECT_EQ(n, c.expected) << c.kind << " x" << c.multiplier;
-        else EXPECT_TRUE(n >= 12 && n <= 14) << n;
+        EXPECT_EQ(n, c.expected) << c.kind << " x" << c.multiplier;
         uint32_t previous = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const size_t r = 20 + 32 * i;
@@ -441,6 +442,17 @@ TEST_F(ExchangeSimulatorTest, HistoryBarsOfEveryPeriodKind) {
             EXPECT_EQ(At<uint32_t>(a, 20 + 32 * (n - 1)), static_cast<uint32_t>(kDate));
         }
     }
+    // Bars the client holds already are skipped at the recent end.
+    Bytes body(24, 0);
+    Set<uint16_t>(&body, 0, 1);
+    Set<uint16_t>(&body, 2, 1);
+    Set<uint16_t>(&body, 8, 5);
+    Set<uint16_t>(&body, 10, 0x0010);
+    Set<CodeInfo>(&body, 12, kAu9999);
+    const Bytes older = client_.Ask(Request(0x0402, kAu9999, {}, body, 3), 0x0402);
+    ASSERT_EQ(At<uint32_t>(older, 16), 5u);
+    EXPECT_EQ(At<uint32_t>(older, 20 + 32 * 4),
+              static_cast<uint32_t>(quote_server::ExchangeModel::PreviousTradingDay(kDate)));
 }
 
 TEST_F(ExchangeSimulatorTest, BatchesAreAnsweredPartByPartAndPushesFollowTheSubscription) {
@@ -464,11 +476,26 @@ TEST_F(ExchangeSimulatorTest, BatchesAreAnsweredPartByPartAndPushesFollowTheSubs
     EXPECT_EQ(At<int16_t>(*ticks, 16), 2);
     EXPECT_EQ(ticks->size(), 20 + 2 * (8 + 4 + 24u));
 
-    // A subscription without codes ends the pushes.
+    // The index push of the status bar: answered at once and then pushed as well.
+    const Bytes index = client_.Ask(Request(0x0A02, CodeInfo(), {kIndex}), 0x0A02);
+    ASSERT_EQ(index.size(), 84u);
+    EXPECT_EQ(At<int16_t>(index, 16), 2);
+    EXPECT_EQ(At<CodeInfo>(index, 20), kIndex);
+    EXPECT_GT(At<int32_t>(index, 28), 0);
+    EXPECT_TRUE(client_.Await(0x0A02, 3000));
+
+    // A subscription without codes ends the pushes of instruments; the index push goes on.
     client_.Send(Request(0x0A01, CodeInfo(), {}));
-    for (std::optional<Bytes> p; (p = client_.Next(600));) {
-    }
-    EXPECT_FALSE(client_.Next(600));
+    auto typesWithin = [&](int ms) {
+        std::set<uint16_t> types;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::optional<Bytes> p = client_.Next(100)) types.insert(At<uint16_t>(*p, 0));
+        }
+        return types;
+    };
+    typesWithin(400);  // what was on its way
+    EXPECT_EQ(typesWithin(800), std::set<uint16_t>{0x0A02});
 }
 
 TEST(ExchangeSimulatorDataTest, TheSameSeedGivesTheSameAnswersAndAnotherSeedOthers) {
@@ -499,8 +526,63 @@ TEST(ExchangeSimulatorDataTest, TheInstrumentCountGrowsByForwardContracts) {
     quote_server::ExchangeModel model(options);
     EXPECT_EQ(model.instruments().size(), 500u);
     EXPECT_EQ(model.Select(0x6103).size(), 500u - 20u);
+    EXPECT_EQ(model.markets().size(), 4u);
+    // Beyond 9,000 the next bourses take the rest.
+    options.instruments = 20000;
+    quote_server::ExchangeModel large(options);
+    EXPECT_EQ(large.instruments().size(), 20000u);
+    EXPECT_EQ(large.Select(0x6103).size(), 9000u);
+    EXPECT_EQ(large.Select(0x4202).size(), 9000u);
+    EXPECT_EQ(large.Select(0x5202).size(), 20000u - 18020u);
+    uint8_t code[8];
+    quote_server::PutCode(code, 0x5202, "XF1980");
+    ASSERT_NE(large.Find(code), nullptr);
+    EXPECT_EQ(large.Find(code)->name, "国际远期1980");
     options.instruments = 0;
     EXPECT_EQ(quote_server::ExchangeModel(options).instruments().size(), 20u);
+}
+
+// The program as scripts/run.sh starts it: it prints its port, serves a client and ends when its
+// input closes.
+TEST(ExchangeSimulatorProgramTest, PrintsItsPortServesAndEndsWithItsInput) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {QUOTE_SERVER_PROGRAM, "--seed", "3", "--frozen-clock", "--start", "10:00",
+                          nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, QUOTE_SERVER_PROGRAM, &actions, nullptr,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string line;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1)
+        line += c;
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "port %u", &port), 1) << line;
+    {
+        Client client;
+        ASSERT_TRUE(client.Connect(static_cast<uint16_t>(port)));
+        ASSERT_TRUE(client.LogIn());
+        const Bytes init = client.Ask(Request(0x0101, CodeInfo(), {}), 0x0101);
+        EXPECT_EQ(At<uint16_t>(init, 16), 4);  // markets
+    }
+    ::close(in[1]);
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(out[0]);
 }
 
 TEST(ExchangeSimulatorDataTest, CommandLine) {

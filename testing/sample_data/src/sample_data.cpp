@@ -49,7 +49,7 @@ bool Store(CQXDisk& disk, const quote_server::ExchangeAnswers& answers, const By
 bool SaveBars(const quote_server::ExchangeModel& model, const SimInstrument& s, uint16_t kind,
               int second) {
     std::vector<StoredStockDay> records;
-    for (const quote_server::SimBar& b : model.Bars(s, kind, 1, second)) {
+    for (const quote_server::SimBar& b : model.Bars(s, kind, second)) {
         StoredStockDay d{};
         d.date = b.date;
         d.open = b.open;

@@ -112,7 +112,7 @@ TEST_F(SampleDataTest, TheBuiltSetReadsBackAsTheSimulatorsMarket) {
         char request[28] = {};
         std::memcpy(request + 20, &code, 8);
         const std::vector<StoredStockDay> bars = disk.ReadDayBars(request, sizeof request);
-        const std::vector<quote_server::SimBar> expected = model.Bars(s, kKindDayBars, 1, end);
+        const std::vector<quote_server::SimBar> expected = model.Bars(s, kKindDayBars, end);
         ASSERT_EQ(bars.size(), expected.size());
         ASSERT_EQ(bars.size(), static_cast<size_t>(options.historyDays) + 1);
         for (size_t i = 0; i < bars.size(); ++i) {
@@ -132,7 +132,7 @@ TEST_F(SampleDataTest, TheBuiltSetReadsBackAsTheSimulatorsMarket) {
         std::memcpy(minutes + 32, &code, 8);
         const std::vector<StoredStockDay> five =
             disk.ReadBarFile(minutes, sizeof minutes, minutes + 20, 24, 1, 0);
-        EXPECT_EQ(five.size(), model.Bars(s, kKindFiveMinuteBars, 1, end).size());
+        EXPECT_EQ(five.size(), model.Bars(s, kKindFiveMinuteBars, end).size());
     }
 }
 

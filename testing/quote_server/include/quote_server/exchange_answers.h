@@ -30,6 +30,7 @@ inline constexpr uint16_t kTypeOpenInterest = 0x060B;
 inline constexpr uint16_t kTypeIndexFirst = 0x0702;
 inline constexpr uint16_t kTypeIndexLast = 0x0706;
 inline constexpr uint16_t kTypeCommonPush = 0x0A01;
+inline constexpr uint16_t kTypeIndexPush = 0x0A02;
 inline constexpr uint16_t kTypeTickPush = 0x0A06;
 inline constexpr uint16_t kTypeDeferredPush = 0x0A0A;
 inline constexpr uint16_t kTypeBatch = 0x8FFE;
@@ -41,6 +42,7 @@ inline constexpr size_t kTickSize = 24;
 // The instruments whose pushes a connection asked for.
 struct Subscription {
     std::vector<const SimInstrument*> instruments;
+    bool indexBar = false;  // the index push 0x0A02 of the status bar
 };
 
 // The length of an instrument's real-time record: 80 index, 112 stock layout, 164 futures.
@@ -59,7 +61,7 @@ class ExchangeAnswers {
     // codes they end) go into `subscription`.
     std::vector<Bytes> Answer(const Bytes& request, int second, Subscription* subscription) const;
     // The pushes of a subscription: one 0x0A01 with a record per instrument and one 0x0A06 with
-    // each instrument's latest tick. None for an empty subscription.
+    // each instrument's latest tick, and the index push when it was asked for.
     std::vector<Bytes> Pushes(const Subscription& subscription, int second) const;
 
   private:
@@ -76,6 +78,9 @@ class ExchangeAnswers {
     Bytes Ticks(const uint8_t* request, size_t length, int second) const;
     Bytes IndexTrend(const uint8_t* request, size_t length, int second) const;
     Bytes History(const uint8_t* request, size_t length, int second) const;
+    // 84 bytes: count 2, then two 32-byte index records (code, last, volume, amount, rising and
+    // falling counts); a slot without an index stays zero.
+    Bytes IndexPush(int second) const;
     // The items of the quote answers and the common push: code, extra record, real-time record.
     void AppendItem(Bytes* out, const SimInstrument& instrument, int second) const;
     // The instrument a request is about: the code at 20, else the code of the head.

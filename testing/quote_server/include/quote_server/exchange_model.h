@@ -147,11 +147,9 @@ class ExchangeModel {
     // The ticks of a day: one per traded minute; on the trading date up to the second.
     std::vector<SimTick> TicksOf(const SimInstrument& instrument, int32_t date,
                                  int secondOfDay) const;
-    // Bars oldest first, the trading date's (partial) bar last: kind 0x0010 day bars, 0x0030
-    // five-minute bars, 0x00C0 one-minute bars; `multiplier` joins that many base bars (day bars:
-    // 7 week, 30 month, 90 season, 360 year).
-    std::vector<SimBar> Bars(const SimInstrument& instrument, uint16_t kind, int multiplier,
-                             int secondOfDay) const;
+    // Bars oldest first, the trading date's (partial) bar last: kind 0x0010 day bars (the history
+    // days), 0x0030 five-minute bars (the last 10 days), 0x00C0 one-minute bars (the last 2).
+    std::vector<SimBar> Bars(const SimInstrument& instrument, uint16_t kind, int secondOfDay) const;
 
     // The open of a day (the trading date or a history day); 0 for another date.
     int32_t DayOpen(const SimInstrument& instrument, int32_t date) const;
@@ -165,6 +163,8 @@ class ExchangeModel {
 
   private:
     void BuildInstruments();
+    // The walk's starting price of a day, before rounding; 0 for another date.
+    double DayStart(const SimInstrument& instrument, int32_t date) const;
     const std::vector<int32_t>& Closes(const SimInstrument& instrument) const;
     std::vector<SimMinute> MakeDay(const SimInstrument& instrument, int32_t date) const;
 
