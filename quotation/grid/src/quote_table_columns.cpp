@@ -21,11 +21,12 @@ bool IsFixedColumnId(int id) {
 }
 
 // The columns of a table without a named set: what users of a precious-metals terminal expect
-// first, the spot and deferred contracts' prices, volumes and the futures' holding.
+// first, prices and volumes that the spot (stock layout) and the deferred and forward (futures
+// layout) contracts both fill, and the holding of the latter.
 const std::vector<int>& DefaultColumnIds() {
     static const std::vector<int> ids = {10073, 10058, 10047, 10049, 10050, 10057, 10055,
-                                         10056, 10051, 10052, 10048, 10053, 10054, 10059,
-                                         10070, 10067, 10172};
+                                         10056, 10171, 10175, 10048, 10053, 10054, 10059,
+                                         10070, 10172};
     return ids;
 }
 

@@ -264,7 +264,7 @@ TEST_F(QuoteTableTest, AnswerFillsEveryShownRowAndSkipsItemsOfRowsNotShown) {
     Deliver(t, answer);
     EXPECT_EQ(Cell(t, 3, 10049), "+40102.00");
     EXPECT_EQ(Cell(t, 3, 10050), "+100.00");
-    EXPECT_EQ(Cell(t, 3, 10051), "+1500");  // quantities are signed against 0
+    EXPECT_EQ(Cell(t, 3, 10171), "+1500");  // quantities are signed against 0
     EXPECT_EQ(Cell(t, 5, 10049), "-39950.00");  // after the item that has no row
     EXPECT_EQ(Cell(t, 5, 10050), "-54.00");
     EXPECT_EQ(Cell(t, 5, 10070), "-0.10");  // amplitude in the colour of the day's fall
@@ -301,9 +301,9 @@ TEST_F(QuoteTableTest, APushThatChangesFiveCellsRepaintsThoseCellsAndTheirRowsFi
         cell.CreateRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1);
         expected.CombineRgn(ui::HRGN(expected.GetSafeHandle()), ui::HRGN(cell.GetSafeHandle()), ui::RGN_OR);
     };
-    const int volume = t->FindColumnIndex(10051);
+    const int volume = t->FindColumnIndex(10171);
     for (int i : changed) {
-        EXPECT_EQ(Cell(t, i + 1, 10051), "+160");
+        EXPECT_EQ(Cell(t, i + 1, 10171), "+160");
         add(i + 1, volume);
         for (int c = 0; c < t->GetFixedColumnCount(); ++c) add(i + 1, c);
     }
