@@ -63,6 +63,15 @@ bool StartsWithMarker(const std::string& t) {
 
 int TextWidth(ui::DC* dc, const std::string& text) { return dc->GetTextExtent(text).cx; }
 
+// The black frame of a framed cell.
+void FrameCell(ui::DC* dc, const ui::Rect& rc) {
+    ui::HGDIOBJ oldPen = dc->SelectStockObject(ui::BLACK_PEN);
+    ui::HGDIOBJ oldBrush = dc->SelectStockObject(ui::NULL_BRUSH);
+    dc->Rectangle(rc.left, rc.top, rc.right + 1, rc.bottom + 1);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
 }  // namespace
 
 bool CQXGridCtrl::IsMarkerCell(ui::DC*, int row, int, const ui::Rect&, const GridItem& item,
@@ -277,11 +286,7 @@ int CQXGridCtrl::DrawCellContent(ui::DC* dc, int row, int col, ui::Rect rc, bool
         dc->FillSolidRect(Apply(rc, kFills[kind][kCellErase]), Colour(kColorBackground));
     }
     if ((item.state & GVIS_FRAMED) && !printing) {
-        ui::HGDIOBJ oldPen = dc->SelectStockObject(ui::BLACK_PEN);
-        ui::HGDIOBJ oldBrush = dc->SelectStockObject(ui::NULL_BRUSH);
-        dc->Rectangle(rc.left, rc.top, rc.right + 1, rc.bottom + 1);
-        dc->SelectObject(oldPen);
-        dc->SelectObject(oldBrush);
+        FrameCell(dc, rc);
     }
     ui::HFONT cellFont = font ? font : GetItemFont(row, col);
     if (flashing && flash->font)
@@ -384,11 +389,7 @@ int CQXGridCtrl::DrawBarCell(ui::DC* dc, int row, int col, ui::Rect rc, bool era
     if (!filled && erase) dc->FillSolidRect(Apply(rc, kBarFills[kind][2]), Colour(kColorBackground));
     dc->SetTextColor(text);
     if ((item.state & GVIS_FRAMED) && !printing) {
-        ui::HGDIOBJ oldPen = dc->SelectStockObject(ui::BLACK_PEN);
-        ui::HGDIOBJ oldBrush = dc->SelectStockObject(ui::NULL_BRUSH);
-        dc->Rectangle(rc.left, rc.top, rc.right + 1, rc.bottom + 1);
-        dc->SelectObject(oldPen);
-        dc->SelectObject(oldBrush);
+        FrameCell(dc, rc);
     }
     int32_t* defFlags = GetColumnFlagsPtr(column->id);
     const int32_t barFlags = defFlags ? *defFlags : flags;

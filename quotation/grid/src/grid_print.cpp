@@ -291,21 +291,20 @@ std::string CQXGridCtrl::BuildCsvText() {
     return text;
 }
 
-int CQXGridCtrl::SaveAsText(const std::string& path, int kind) {
-    if (kind == 2) {
-        if (SaveAsBitmap(path)) return 1;
-        ui::MessageBox(m_hWnd, "保存失败", "", ui::MB_OK);
-        return -1;
-    }
+int CQXGridCtrl::WriteExport(const std::string& path, const std::string& text, bool textMode) {
     base::File file;
     base::FileError error;
-    if (!file.Open(path, base::File::modeCreate | base::File::modeWrite | base::File::typeBinary,
-                   &error)) {
+    const unsigned mode = base::File::modeCreate | base::File::modeWrite |
+                          (textMode ? base::File::typeText : base::File::typeBinary);
+    if (!file.Open(path, mode, &error)) {
         ui::FileErrorBox(m_hWnd, path, error.Describe());
         return 0;
     }
     try {
-        file.Write(BuildTabText());
+        if (textMode)
+            file.WriteString(text);  // line ends as CR LF
+        else
+            file.Write(text);
         file.Close();
     } catch (const base::FileException&) {
         file.Abort();
@@ -315,6 +314,15 @@ int CQXGridCtrl::SaveAsText(const std::string& path, int kind) {
     return 1;
 }
 
+int CQXGridCtrl::SaveAsText(const std::string& path, int kind) {
+    if (kind == 2) {
+        if (SaveAsBitmap(path)) return 1;
+        ui::MessageBox(m_hWnd, "保存失败", "", ui::MB_OK);
+        return -1;
+    }
+    return WriteExport(path, BuildTabText(), false);
+}
+
 int CQXGridCtrl::SaveAsCsv(const std::string& path) {
     if (base::File::Exists(path)) {
         char question[600];
@@ -322,22 +330,7 @@ int CQXGridCtrl::SaveAsCsv(const std::string& path) {
         if (ui::MessageBox(m_hWnd, question, "提示：", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return 0;
     }
-    base::File file;
-    base::FileError error;
-    if (!file.Open(path, base::File::modeCreate | base::File::modeWrite | base::File::typeText,
-                   &error)) {
-        ui::FileErrorBox(m_hWnd, path, error.Describe());
-        return 0;
-    }
-    try {
-        file.WriteString(BuildCsvText());
-        file.Close();
-    } catch (const base::FileException&) {
-        file.Abort();
-        ui::MessageBox(m_hWnd, "Unable to save grid list", "", ui::MB_OK);
-        return 0;
-    }
-    return 1;
+    return WriteExport(path, BuildCsvText(), true);
 }
 
 int CQXGridCtrl::SaveAsBitmap(const std::string& path) {

@@ -183,36 +183,10 @@ void CQXGridCtrl::OnLButtonDown(ui::UINT flags, ui::Point pt) {
     SetCapture();
     if (m_mouseMode == 8) {
         m_mouseMode = 9;
-        ui::Point origin;
-        int col = cell.col;
-        GetCellOrigin(0, col, &origin);
-        if (pt.x - origin.x <= m_resizeCaptureRange && col > 0) {
-            col -= 1;
-            GetCellOrigin(0, col, &origin);
-            m_leftClickDownCell.col = col;
-        }
-        InvertTrackingLine(true, pt.x);
-        ui::Rect clip;
-        GetClientRect(&clip);
-        clip.left = origin.x;
-        ClientToScreen(&clip);
-        ui::ClipCursor(&clip);
+        BeginSizing(true, cell, pt);
     } else if (m_mouseMode == 6) {
         m_mouseMode = 7;
-        ui::Point origin;
-        int row = cell.row;
-        GetCellOrigin(row, 0, &origin);
-        if (pt.y - origin.y <= m_resizeCaptureRange && row > 0) {
-            row -= 1;
-            GetCellOrigin(row, 0, &origin);
-            m_leftClickDownCell.row = row;
-        }
-        InvertTrackingLine(false, pt.y);
-        ui::Rect clip;
-        GetClientRect(&clip);
-        clip.top = origin.y;
-        ClientToScreen(&clip);
-        ui::ClipCursor(&clip);
+        BeginSizing(false, cell, pt);
     } else {
         m_prevSelected.clear();
         if (flags & ui::MK_CONTROL)
@@ -246,6 +220,24 @@ void CQXGridCtrl::OnLButtonDown(ui::UINT flags, ui::Point pt) {
     }
     m_lastMousePoint = pt;
     OnMarkerClick(flags, pt);
+}
+
+void CQXGridCtrl::BeginSizing(bool column, const GridCellId& cell, ui::Point pt) {
+    int index = column ? cell.col : cell.row;
+    ui::Point origin;
+    auto originOf = [&](int i) { return column ? GetCellOrigin(0, i, &origin) : GetCellOrigin(i, 0, &origin); };
+    originOf(index);
+    const int offset = column ? pt.x - origin.x : pt.y - origin.y;
+    if (offset <= m_resizeCaptureRange && index > 0) {
+        originOf(--index);
+        (column ? m_leftClickDownCell.col : m_leftClickDownCell.row) = index;
+    }
+    InvertTrackingLine(column, column ? pt.x : pt.y);
+    ui::Rect clip;
+    GetClientRect(&clip);
+    (column ? clip.left : clip.top) = column ? origin.x : origin.y;
+    ClientToScreen(&clip);
+    ui::ClipCursor(&clip);
 }
 
 void CQXGridCtrl::InvertTrackingLine(bool vertical, int at) {

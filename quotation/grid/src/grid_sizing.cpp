@@ -122,6 +122,14 @@ int CQXGridCtrl::CalcHeaderRowHeight(int row, int, ui::DC* dc) {
     return tallest ? tallest + 4 : 0;
 }
 
+void CQXGridCtrl::EndSizingNotice() {
+    m_mouseMode = 0;
+    ui::SetCursor(ui::LoadCursor(nullptr, ui::IDC_ARROW));
+    ui::Window* owner = GetOwner();
+    if (owner && owner->IsWindow())
+        owner->PostMessage(ui::WM_COMMAND, ui::WPARAM(GetDlgCtrlID()), ui::LPARAM(m_hWnd));
+}
+
 void CQXGridCtrl::EndColumnSizing(ui::Point pt) {
     ui::Rect area;
     GetGridArea(&area);
@@ -135,11 +143,7 @@ void CQXGridCtrl::EndColumnSizing(ui::Point pt) {
         ResetScrollBars();
         InvalidateGrid();
     }
-    m_mouseMode = 0;
-    ui::SetCursor(ui::LoadCursor(nullptr, ui::IDC_ARROW));
-    ui::Window* owner = GetOwner();
-    if (owner && owner->IsWindow())
-        owner->PostMessage(ui::WM_COMMAND, ui::WPARAM(GetDlgCtrlID()), ui::LPARAM(m_hWnd));
+    EndSizingNotice();
 }
 
 void CQXGridCtrl::EndRowSizing(ui::Point pt) {
@@ -162,11 +166,7 @@ void CQXGridCtrl::EndRowSizing(ui::Point pt) {
         ResetScrollBars();
         InvalidateGrid();
     }
-    m_mouseMode = 0;
-    ui::SetCursor(ui::LoadCursor(nullptr, ui::IDC_ARROW));
-    ui::Window* owner = GetOwner();
-    if (owner && owner->IsWindow())
-        owner->PostMessage(ui::WM_COMMAND, ui::WPARAM(GetDlgCtrlID()), ui::LPARAM(m_hWnd));
+    EndSizingNotice();
 }
 
 int CQXGridCtrl::MoveColumn(int from, int to) {

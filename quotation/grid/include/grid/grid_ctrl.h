@@ -473,6 +473,13 @@ class CQXGridCtrl : public ui::Window, public CQXHelpID {
     };
     PrintMetrics m_print;
     int PageOfRowsEnd(int firstRow) const;
+    // Writes an export in one go; the file errors are reported to the user. 1 or 0.
+    int WriteExport(const std::string& path, const std::string& text, bool textMode);
+    // Starts sizing the column (vertical) or row at the press point: the border within the
+    // capture range of a cell's left or top edge belongs to the cell before it.
+    void BeginSizing(bool column, const GridCellId& cell, ui::Point pt);
+    // The end of sizing: arrow cursor, idle mouse, the owner told.
+    void EndSizingNotice();
 
     uint32_t m_style = kGridDefaultStyle;
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
