@@ -83,7 +83,7 @@ inline quote_server::Bytes GeneratedInitAnswer(int total) {
                                         uint32_t(0x1000 + m), {}};
         for (int t = 0; t < 4; ++t) {
             quote_server::InitSubType type{std::string(markets[m].name) + char('A' + t),
-                                           uint16_t(markets[m].bourse + 1 + t), 100, 2, {}};
+                                           uint16_t(markets[m].bourse + 1 + t), 100, 2, {}, {}};
             const int count = total / 16 + (m * 4 + t < total % 16 ? 1 : 0);
             for (int i = 0; i < count; ++i, ++made) {
                 char code[8];

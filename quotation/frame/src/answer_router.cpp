@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
+#include "common/run_log.h"
 #include "frame/answer_check.h"
 #include "frame/answer_expand.h"
 #include "frame/child_frame.h"
 #include "frame/connection_events.h"
 #include "frame/quote_sender.h"
-#include "common/run_log.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/types.h"

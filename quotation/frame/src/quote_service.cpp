@@ -93,8 +93,10 @@ void OpenLocalStore(CQXChildFrame* frame) {
     if (!disk) return;
     if (!g_localHandleKey) g_localHandleKey = base::RegisterLiveObject(&g_localHandle, kHandleSlotKind);
     tagConnectParam param{};
-    // The local connection's answers go to the page frame (the keepers' to the main frame).
-    param.notifyWindow = uint32_t(frame->GetSafeHwnd());
+    // The local connection's answers take the keepers' road: the main frame hands them to the
+    // active page frame, so that they still arrive once the first page is closed.
+    shell::CMainFrame* main = shell::GetMainFrame();
+    param.notifyWindow = uint32_t(main && main->GetSafeHwnd() ? main->GetSafeHwnd() : frame->GetSafeHwnd());
     param.handleSlot = g_localHandleKey;
     if (!disk->Init(&param) || g_localHandle == 0) {
         AppendRunLogLine("本地数据连接无法建立");

@@ -117,6 +117,20 @@ TEST_F(QuoteService, OffLineThePageIsAnsweredByTheLocalStore) {
     std::memcpy(request.data() + 20, "\x01\x61" "AU9999", 8);
     EXPECT_GT(page_->SendQuotePacket(request.data(), int(request.size()), 0, 0), 0);
     EXPECT_TRUE(Wait([&] { return Count(0x0201) == 1; })) << "no local answer";
+
+    // The first page closed, a later page is answered all the same.
+    CQXChildFrame later;
+    later.m_bDeleteOnDestroy = false;
+    ASSERT_TRUE(later.CreateChild("页面", ui::kFrameDefaultStyle, nullptr, main_));
+    FakeView laterView(2);
+    later.AddPageView(&laterView);
+    page_->RemovePageView(&view_);
+    page_->DestroyWindow();
+    main_->MDIActivate(&later);
+    Pump();
+    EXPECT_GT(later.SendQuotePacket(request.data(), int(request.size()), 0, 0), 0);
+    EXPECT_TRUE(Wait([&] { return laterView.answers.size() == 1; })) << "no local answer later";
+    later.DestroyWindow();
 }
 
 TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {

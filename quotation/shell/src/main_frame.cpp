@@ -32,12 +32,15 @@ bool IsLive(const ui::Window* w) { return w && w->GetSafeHwnd() && ui::IsWindow(
 
 constexpr int kTradeDockHeight = 260;
 constexpr int kXpButtonWidth = 64;
+constexpr std::uintptr_t kTradeStartTimer = 0x7EAD;
+constexpr unsigned kTradeStartPollMs = 200;
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, ui::MDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
 ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
 ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
@@ -257,6 +260,25 @@ bool CMainFrame::LaunchTradeClient() {
 }
 
 void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
+
+void CMainFrame::LaunchTradeClientAfterUpdateCheck() {
+    ShellParts& parts = GetShellParts();
+    if (parts.IsUpdateCheckDone() || m_updateWaited >= kUpdateWaitMs) {
+        KillTimer(kTradeStartTimer);
+        if (!parts.IsUpdatePending()) LaunchTradeClient();
+        return;
+    }
+    if (m_updateWaited == 0) SetTimer(kTradeStartTimer, kTradeStartPollMs);
+}
+
+void CMainFrame::OnTimer(std::uintptr_t id) {
+    if (id != kTradeStartTimer) {
+        ui::MDIFrameWnd::OnTimer(id);
+        return;
+    }
+    m_updateWaited += kTradeStartPollMs;
+    LaunchTradeClientAfterUpdateCheck();
+}
 
 void CMainFrame::OnCommunicationLogin() {
     // The communication library's login page on the quote keeper's parameters.

@@ -122,7 +122,9 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
     std::optional<quote_server::Message> quotes;
     EXPECT_TRUE(WaitFor([&] { return (quotes = FindRequest(server, 0x0201)).has_value(); }, 10000))
         << "the first page asked for nothing";
-    if (quotes) EXPECT_TRUE(PayloadHas(*quotes, "AU9999"));
+    if (quotes) {
+        EXPECT_TRUE(PayloadHas(*quotes, "AU9999"));
+    }
     // Its picture once on line.
     EXPECT_TRUE(WaitFor([&] { return base::PathExists(base::WinPath(picture + ".online.png")); },
                         10000));

@@ -47,6 +47,10 @@ class CMainFrame : public ui::MDIFrameWnd {
 
     // Starts the trading client docked when no trading window is known and it is not running.
     bool LaunchTradeClient();
+    // The same once the update check has answered, unless it found an update; a check that does
+    // not answer within kUpdateWaitMs counts as no update.
+    void LaunchTradeClientAfterUpdateCheck();
+    static constexpr unsigned kUpdateWaitMs = 20000;
 
     // The registry key of the tool-bar state.
     static const char* BarStateKey();
@@ -65,6 +69,7 @@ class CMainFrame : public ui::MDIFrameWnd {
 
   protected:
     int OnCreate(ui::CREATESTRUCT* cs);
+    void OnTimer(std::uintptr_t id);
     void OnTradeClientCommand();
     void OnCommunicationLogin();
     ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
@@ -75,6 +80,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::LRESULT ForwardToActivePage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
 
     std::unique_ptr<CQXStatusWnd> m_status;
+    unsigned m_updateWaited = 0;
     CPageTabBar m_pageTabs;
     CToolBarEx m_toolBar;
     std::map<ui::UINT, std::unique_ptr<CButtonXP>> m_xpButtons;
