@@ -45,6 +45,17 @@ ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
         case ui::WM_TIMER:
             OnTableTimer(std::uintptr_t(wParam));
             return 0;
+        case ui::WM_COMMAND: {
+            const ui::UINT id = ui::LOWORD(wParam);
+            if (id >= kCmdTableFirst && id <= kCmdTableLast) {
+                OnGridCommand(id);
+                return 0;
+            }
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
+        }
+        case ui::WM_SYSCHAR:
+            OnSysChar(ui::UINT(wParam));
+            return 0;
         case kMsgTableRefresh:
             if (wParam == 1)
                 OnLayoutChanged();
@@ -160,6 +171,8 @@ int CQXGridTable::MoveRowRecord(int from, int to) {
     StockUserInfo* moved = rowStocks_[size_t(from)];
     rowStocks_.erase(rowStocks_.begin() + from);
     rowStocks_.insert(rowStocks_.begin() + (from < to ? to - 1 : to), moved);
+    const std::string block = SourceBlockName();
+    if (!block.empty()) ReplaceBlockMembers(block);
     BuildPages(m_pagedRowTotal, GetFocusOffsetInPage(), 0);
     OnLayoutChanged();
     return 1;

@@ -12,6 +12,7 @@
 #include "common/stock_user_info.h"
 #include "grid/quote_table.h"
 #include "grid_fixture.h"
+#include "chart/block_files.h"
 #include "ui/keys.h"
 
 namespace {
@@ -365,6 +366,72 @@ TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
     t->ShowWindow(ui::SW_HIDE);
     t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
     EXPECT_EQ(t->GetCycleMode(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, ExportsWriteTheTableAndItsInstrumentsMovedRowsRewriteTheBlock) {
+    CQXGridTable* t = Table(4);
+    ASSERT_EQ(t->ExportToText(), 1);
+    const std::string csv = ReadFile(t->GetExportFolder() + t->GetTitle() + ".TXT");
+    EXPECT_NE(csv.find("合约0"), std::string::npos);
+    EXPECT_NE(csv.find("现价"), std::string::npos);
+
+    const std::string path = win_ + "rows.txt";
+    EXPECT_EQ(t->ExportRowsToBlockText(path), 4);
+    EXPECT_EQ(ReadFile(path).rfind("24832 AU5000 合约0\r\n24832 AU5001 合约1\r\n", 0), 0u);
+
+    // A table over a block: moving a row writes the members in the new order, whole.
+    StockSourceItem block;
+    block.kind = StockSourceItem::kKindBlockByName;
+    std::memcpy(block.name, "我的板块", std::strlen("我的板块"));
+    t->SetCurrentSource(block);
+    base::MakePath(GetBlockFolder());
+    ASSERT_EQ(t->MoveRowRecord(3, 1), 1);
+    const std::string members = ReadFile(GetBlockFolder() + "我的板块.blk");
+    ASSERT_EQ(members.size(), 4 + 4 * 8u);
+    EXPECT_EQ(Get<int32_t>(reinterpret_cast<const uint8_t*>(members.data()), 0), 888);
+    EXPECT_EQ(std::memcmp(members.data() + 4, &records_[2].codeInfo, 8), 0);
+    EXPECT_EQ(std::memcmp(members.data() + 12, &records_[0].codeInfo, 8), 0);
+}
+
+TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
+    CQXGridTable* t = Table(2);
+    std::string title;
+    EXPECT_EQ(t->LoadTabTitle(&title), 0);  // no tab key
+    t->SetTabKey("报价1");
+    struct Case {
+        uint16_t market;
+        const char* name;
+    } cases[] = {{0x6100, "黄金"}, {0x4100, "期货"}, {0x5100, "股票"}, {0x8100, "外汇"}, {0x2100, "港股"}};
+    for (const Case& c : cases) {
+        StockSourceItem source;
+        source.kind = StockSourceItem::kKindMarket;
+        source.markets[0] = c.market;
+        t->SetCurrentSource(source);
+        EXPECT_EQ(t->LoadTabTitle(&title), 0);
+        EXPECT_EQ(title, c.name);
+    }
+    t->SaveTabTitle("我的列");
+    EXPECT_EQ(profile_->GetProfileString("报表TAB对应的抬头", "报价1"), "我的列");
+    EXPECT_EQ(profile_->GetProfileString("2000-报表标签设置", "报价1"), "我的列");
+    EXPECT_EQ(t->LoadTabTitle(&title), 1);
+    EXPECT_EQ(title, "我的列");
+    t->SaveTabTitle("缺省");
+    EXPECT_EQ(t->LoadTabTitle(&title), 0);
+    EXPECT_EQ(title, "港股");
+}
+
+TEST_F(QuoteTableTest, GridLineCommandsSetTheStyle) {
+    CQXGridTable* t = Table(2);
+    t->SendMessage(ui::WM_COMMAND, kCmdVertLines, 0);
+    EXPECT_TRUE(t->HasStyle(GRIDSTYLE_VERTLINES));
+    EXPECT_FALSE(t->HasStyle(GRIDSTYLE_HORZLINES));
+    t->SendMessage(ui::WM_COMMAND, kCmdNoLines, 0);
+    EXPECT_TRUE(t->HasStyle(GRIDSTYLE_NOLINES));
+    EXPECT_FALSE(t->HasStyle(GRIDSTYLE_VERTLINES));
 }
 
 }  // namespace

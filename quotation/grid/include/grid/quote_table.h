@@ -38,6 +38,20 @@ inline constexpr ui::UINT kPushRedrawMs = 2000;
 inline constexpr ui::UINT kMsgTableRefresh = 0x0400 + 100;
 inline constexpr int kFirstFillRows = 30;
 
+// Commands of the table (WM_COMMAND 27432 to 27474).
+inline constexpr ui::UINT kCmdTableFirst = 27432;
+inline constexpr ui::UINT kCmdTableLast = 27474;
+inline constexpr ui::UINT kCmdSortAscending = 27433;
+inline constexpr ui::UINT kCmdSortDescending = 27434;
+inline constexpr ui::UINT kCmdHorzLines = 27435;
+inline constexpr ui::UINT kCmdVertLines = 27436;
+inline constexpr ui::UINT kCmdBothLines = 27437;
+inline constexpr ui::UINT kCmdNoLines = 27438;
+inline constexpr ui::UINT kCmdLeftAlign = 27439;
+inline constexpr ui::UINT kCmdRightAlign = 27440;
+inline constexpr ui::UINT kCmdCentre = 27441;
+inline constexpr ui::UINT kCmdPrintTable = 27470;
+
 // Set-up flags of InitTable.
 inline constexpr uint32_t kInitColumns = 0x10000;
 inline constexpr uint32_t kInitFirstPage = 0x20000;
@@ -188,12 +202,42 @@ class CQXGridTable : public CQXGridCtrl {
     void OnFixedRowClick(const GridCellId& cell, int ascending) override;
     void OnDestroy() override;
 
+    // ---- commands and exports
+    virtual void OnGridCommand(ui::UINT id);
+    void SetMenuColumn(int col) { menuColumn_ = col; }
+    virtual std::string GetExportFolder();
+    // The table as comma-separated text in the export folder, named after its title.
+    virtual int ExportToText();
+    // "market code name" lines of the row list's instruments.
+    std::string BuildBlockText() const;
+    // The lines written to `path`; -1 (with a message) when the file cannot be written.
+    int ExportRowsToBlockText(const std::string& path);
+    // Rewrites the block's member file from the row list in one replacement.
+    bool ReplaceBlockMembers(const std::string& name);
+    int RemoveRowStock(bool save, StockUserInfo* record);
+    virtual void OnSysChar(ui::UINT ch);
+
+    // ---- report tabs and modes
+    void SetTabKey(const std::string& key) { tabKey_ = key; }
+    const std::string& GetTabKey() const { return tabKey_; }
+    std::string GetTabSection() const;
+    void SaveTabTitle(const std::string& title);
+    int LoadTabTitle(std::string* out) const;
+    std::string DefaultColumnSetName() const;
+    std::string GetTabTitle() override;
+    int GetTableMode() const { return tableMode_; }
+    virtual int SetTableMode(int id);
+    void InitTableMode(int id, bool ascending);
+    int ClearSort() override;
+
     // Ids sorted by the table itself rather than ranked by the server.
     static bool IsLocalSortColumn(int id);
 
   protected:
     void OnTableTimer(std::uintptr_t id);
     const uint8_t* NextItem(const uint8_t* item, const uint8_t* end) const;
+    std::string SourceBlockName() const;
+    int menuColumn_ = -1;
 
     int requestedCount_ = 0;
     std::vector<StockUserInfo*> rowStocks_;
