@@ -435,3 +435,64 @@ TEST_F(QuoteTableTest, GridLineCommandsSetTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of price offers: its own columns.
+class OfferTable : public CQXGridTable {
+  public:
+    void InitColumns(const std::string&) override {
+        for (int id : {10047, 10076, 10049, 10171, 10172, 10160, 10182, 10191, 10059}) AddColumn(id);
+        RebuildColumnMap();
+    }
+};
+
+TEST_F(QuoteTableTest, OfferRowsShowMarksTimesAndTheNamesOfTheCodeFile) {
+    base::MakePath(win_ + "Setting");
+    ASSERT_TRUE(base::AtomicReplaceFile(win_ + "Setting\\PriceOffer_Code.ini",
+                                        "[CODE]\r\n1=黄金报价\r\n[PLACE]\r\n-12=上海\r\n"
+                                        "[COMMERCE]\r\n7=现货\r\n"));
+    OfferTable t;
+    t.m_bAutoDelete = false;
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_NE(t.Create(rect, Host(), 0), 0);
+    GridInitData init;
+    init.rowCount = 3;
+    t.InitTable(&init);
+    auto cell = [&](int row, int id) { return t.GetItemText(row, t.FindColumnIndex(id)); };
+
+    PriceOfferRecord offer;
+    offer.fields[3] = 400;    // 现价, equal to the reference
+    offer.fields[4] = -1;     // the volume is unsigned
+    offer.fields[5] = 5;      // holding / condition-2 number
+    offer.fields[7] = 7;      // bid volume / commerce number
+    offer.fields[19] = 3725;  // a time of day
+    offer.fields[20] = 1;     // code number
+    offer.fields[23] = 390;
+    EXPECT_EQ(t.FillPriceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(cell(1, 10076), " ");
+    EXPECT_EQ(cell(1, 10171), "+4294967295");
+    EXPECT_EQ(cell(1, 10172), "-5");  // numbers against the row's reference
+    EXPECT_EQ(cell(1, 10182), "黄金报价");
+    EXPECT_EQ(cell(1, 10191), "9:2:5");
+    EXPECT_EQ(cell(1, 10059), "-390");
+
+    offer.fields[3] = 401;
+    offer.fields[19] = 0;
+    offer.fields[20] = -12;
+    EXPECT_EQ(t.FillPlaceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(cell(1, 10076), "+");
+    EXPECT_EQ(cell(1, 10172), "-5");  // a place row leaves the holding alone
+    EXPECT_EQ(cell(1, 10160), "现货");
+    EXPECT_EQ(cell(1, 10182), "上海");
+    EXPECT_EQ(cell(1, 10191), "-");
+    offer.fields[20] = 99;  // no such place: an empty text, the rest still written
+    offer.fields[23] = 420;
+    t.FillPlaceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0);
+    EXPECT_EQ(cell(1, 10182), "");
+    EXPECT_EQ(cell(1, 10059), "+420");
+    t.DestroyWindow();
+}
+
+}  // namespace

@@ -72,6 +72,12 @@ struct ForexQuoteRecord {
 };
 static_assert(sizeof(ForexQuoteRecord) == 24);
 
+// A price offer: 24 signed fields (field 5, the volume, unsigned), in the row's units.
+struct PriceOfferRecord {
+    int32_t fields[24] = {};
+};
+static_assert(sizeof(PriceOfferRecord) == 96);
+
 // The set-up record of InitTable.
 struct GridInitData {
     uint32_t flags = kInitColumns;
@@ -188,6 +194,13 @@ class CQXGridTable : public CQXGridCtrl {
     virtual void FillForexRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
                                    int32_t reference, const uint8_t* data, const uint8_t* extra,
                                    const GridFlashRecord* redraw, uint32_t flags);
+    // Rows of price-offer tables; the last cell's result, -1 without a 昨收 column.
+    virtual int FillPriceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                    int32_t reference, const PriceOfferRecord* offer,
+                                    const void* second, const GridFlashRecord* data, uint32_t flags);
+    virtual int FillPlaceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                    int32_t reference, const PriceOfferRecord* offer,
+                                    const void* second, const GridFlashRecord* data, uint32_t flags);
     void FillCell(int row, int col, CGridCell* cell, StockUserInfo* record, int rowNumber,
                   bool redraw, ui::DC* dc) override;
     int RefreshRow(int row, void* record, uint32_t flags) override;
