@@ -69,6 +69,21 @@ TEST_F(GridModelTest, FixedCellsTakeTheColumnColourDataCellsTheDefault) {
     EXPECT_EQ(*grid->GetItemFormat(1, 1), 0x26);
 }
 
+TEST_F(GridModelTest, TheLargeFontSettingKeepsTheStyleWordOfTheGridThatToggledIt) {
+    auto* grid = MakeGrid(3, 3, 1, 1);
+    const int rowHeight = grid->GetRowHeight(2);
+    grid->ToggleBigFont();
+    ASSERT_TRUE(grid->HasStyle(GRIDSTYLE_BIGFONT));
+    EXPECT_EQ(uint32_t(profile_->GetProfileInt("报价表大字体", "报价表大字体", 0)), grid->GetGridStyle());
+    EXPECT_NE(grid->GetRowHeight(2), rowHeight);
+    CQXGridCtrl later;
+    EXPECT_TRUE(later.HasStyle(GRIDSTYLE_BIGFONT));
+    EXPECT_EQ(later.GetFontOfKind(0), GetPublicData()->GetFont(2024));
+    grid->ToggleBigFont();
+    CQXGridCtrl after;
+    EXPECT_FALSE(after.HasStyle(GRIDSTYLE_BIGFONT));
+}
+
 TEST_F(GridModelTest, TopRowAndLimitsFollowTheScrollPosition) {
     auto* grid = MakeGrid(40, 4, 1, 1, ui::Rect(0, 0, 300, 227));
     for (int c = 0; c < 4; ++c) grid->SetColumnWidth(c, 50);

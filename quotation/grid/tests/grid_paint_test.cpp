@@ -228,4 +228,40 @@ TEST_F(GridPaintTest, PictureOfAQuoteTableWithSelectionSortAndBands) {
     EXPECT_GT(CountPixels(image, ui::Rect(0, 262, 760, 460), GetPublicData()->GetColor(kColorRise)), 100);
 }
 
+TEST_F(GridPaintTest, FixedCellsColourOwnBlockCodesAndHideMarkedTexts) {
+    CPublicData* data = GetPublicData();
+    data->GetColorItem(125)->colour = 0x00C0FF;
+    data->GetColorItem(126)->colour = 0xFF00C0;
+    CQXGridCtrl::SetOwnBlockCodes({"AU9999"});
+    auto* grid = QuoteGrid(5);
+    grid->SetItemText(1, 0, "AU9999", 0x4);
+    grid->SetItemText(2, 0, "AG9999", 0x4);
+    grid->SetItemText(3, 0, "!隐藏", 0x4);
+    ui::test::PumpUntilIdle(1000);
+    const ui::test::Image image = ui::test::RenderWindow(grid->m_hWnd);
+    EXPECT_GT(CountPixels(image, CellArea(grid, 1, 0), 0x00C0FF), 0);
+    EXPECT_EQ(CountPixels(image, CellArea(grid, 1, 0), 0xFF00C0), 0);
+    EXPECT_GT(CountPixels(image, CellArea(grid, 2, 0), 0xFF00C0), 0);
+    const ui::Rect hidden = CellArea(grid, 3, 0);
+    EXPECT_EQ(CountPixels(image, hidden, 0xFF00C0) + CountPixels(image, hidden, 0x00C0FF), 0);
+    CQXGridCtrl::SetOwnBlockCodes({});
+}
+
+TEST_F(GridPaintTest, PictureOfGridLines) {
+    Host(760, 300);
+    auto* both = QuoteGrid(8, ui::Rect(0, 0, 760, 148));
+    both->RemoveStyle(kGridLineStyleMask);
+    both->AddStyle(GRIDSTYLE_BOTHLINES, true);
+    auto* horz = QuoteGrid(8, ui::Rect(0, 150, 760, 300));
+    horz->RemoveStyle(kGridLineStyleMask);
+    horz->AddStyle(GRIDSTYLE_HORZLINES, true);
+    horz->DrawRowRange(nullptr, 2, 2, true, 0);
+    ui::test::PumpUntilIdle(1000);
+    const ui::test::Image image = ui::test::RenderWindow(Host()->m_hWnd);
+    ASSERT_TRUE(ui::test::SavePng(image, gridtest::PicturePath("quote_grid_lines")));
+    const ui::COLORREF line = GetPublicData()->GetColor(78);
+    EXPECT_GT(CountPixels(image, ui::Rect(0, 0, 760, 148), line), 500);
+    EXPECT_GT(CountPixels(image, ui::Rect(0, 150, 760, 300), line), 500);
+}
+
 }  // namespace
