@@ -191,6 +191,21 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
     return list;
 }
 
+void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,
+                                   std::vector<int16_t>* lengths) {
+    if (region_) region_->AddRequests(kind, packets, lengths);
+    if (table_) table_->AddRequests(kind, packets, lengths);
+    if (first_) first_->CollectRequests(kind, packets, lengths);
+    if (second_) second_->CollectRequests(kind, packets, lengths);
+}
+
+void CViewCutPage::DistributeAnswer(const CommData& answer) {
+    if (region_) region_->OnAnswer(answer);
+    if (table_) table_->OnAnswer(answer);
+    if (first_) first_->DistributeAnswer(answer);
+    if (second_) second_->DistributeAnswer(answer);
+}
+
 std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     auto node = std::make_unique<PageNode>();
     node->viewType = viewType_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pages/cut_page_frame_view.h"
 #include "pages_fixture.h"
 
 namespace pagestest {
@@ -77,6 +78,25 @@ TEST_F(CutPageTest, PanesAreNumberedInPreOrderAfterEveryChange) {
     EXPECT_EQ(page->GetSplitKind(), SplitKind::kNone);
     EXPECT_EQ(static_cast<TestRegion*>(page->GetRegion())->label, "日K线 AU9999");
     EXPECT_EQ(page->RebuildPaneList(), std::vector<CViewCutPage*>{page});
+}
+
+TEST_F(CutPageTest, EveryCellGetsTheAnswersAndSendsWithThePage) {
+    CViewCutPage* page = BuildTableAndCharts(TopPage());
+    CutPageFrameView view(nullptr, page);
+    std::vector<RequestPacket> packets;
+    std::vector<int16_t> lengths;
+    int16_t length = -1;
+    EXPECT_EQ(view.MakeRequestPacket(nullptr, 0, &length, nullptr, &packets, &lengths), nullptr);
+    EXPECT_EQ(packets.size(), 2u);  // one of each chart
+    EXPECT_EQ(lengths.size(), 2u);
+    const uint8_t bytes[8] = {};
+    view.OnAnswer(CommData{bytes, 8});
+    auto* table = static_cast<TestTable*>(page->GetFirstPane()->GetTable());
+    EXPECT_EQ(table->answers, 1);
+    CViewCutPage* right = page->GetSecondPane();
+    EXPECT_EQ(static_cast<TestRegion*>(right->GetFirstPane()->GetRegion())->answers, 1);
+    EXPECT_EQ(static_cast<TestRegion*>(right->GetSecondPane()->GetRegion())->answers, 1);
+    EXPECT_TRUE(view.IsUsable());
 }
 
 TEST_F(CutPageTest, MaximizingAPaneGivesItTheWholeExtent) {

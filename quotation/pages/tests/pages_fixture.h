@@ -68,7 +68,9 @@ class TestTable : public PageTable {
         if (grid_.m_hWnd) grid_.DestroyWindow();
     }
     ui::Window* GetWindow() override { return &grid_; }
+    void OnAnswer(const CommData&) override { ++answers; }
     StockSourceItem source;
+    int answers = 0;
 
   private:
     CQXGridCtrl grid_;

@@ -26,9 +26,16 @@ class TestRegion : public PageRegion {
     std::unique_ptr<PageRegion> Clone() const override {
         return std::make_unique<TestRegion>(*this);
     }
+    void AddRequests(int, std::vector<RequestPacket>* packets,
+                     std::vector<int16_t>* lengths) override {
+        packets->push_back(RequestPacket(new uint8_t[4]()));
+        lengths->push_back(4);
+    }
+    void OnAnswer(const CommData&) override { ++answers; }
     std::string label;
     uint32_t period;
     StockSourceItem source;
+    int answers = 0;
 };
 
 // View types 3 (intraday), 4 and 5 (technical analysis) get a region; others none.

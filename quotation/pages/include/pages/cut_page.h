@@ -22,6 +22,9 @@ class PageTable {
   public:
     virtual ~PageTable() = default;
     virtual ui::Window* GetWindow() = 0;
+    virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
+                             std::vector<int16_t>* /*lengths*/) {}
+    virtual void OnAnswer(const CommData& /*answer*/) {}
 };
 
 // Makes what cells hold: their chart regions and their table windows.
@@ -83,6 +86,11 @@ class CViewCutPage : public ui::Window {
     std::vector<CViewCutPage*> RebuildPaneList();
     uint16_t GetUnitNumber() const { return unitNumber_; }
     void SetUnitNumber(uint16_t number) { unitNumber_ = number; }
+
+    // ---- data: every cell at every depth
+    void CollectRequests(int kind, std::vector<RequestPacket>* packets,
+                         std::vector<int16_t>* lengths);
+    void DistributeAnswer(const CommData& answer);
 
     // ---- the page file's tree
     std::unique_ptr<PageNode> ToNode() const;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "chart/chart_object.h"
 
 #include "formula/shared_records.h"
 #include "ui/types.h"
@@ -26,6 +29,11 @@ class PageRegion {
     virtual void SetSource(const StockSourceItem& source) = 0;
     // The same region with the same record: used when a cell is copied.
     virtual std::unique_ptr<PageRegion> Clone() const = 0;
+    // Data: the region's requests join the page's (sent together under one sequence), and
+    // every checked answer of the page reaches it.
+    virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
+                             std::vector<int16_t>* /*lengths*/) {}
+    virtual void OnAnswer(const CommData& /*answer*/) {}
 };
 
 // Makes the root region of a chart cell for its view type and page block; null when that view
