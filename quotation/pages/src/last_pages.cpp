@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kListFile = "LastPageSet.cfg";
+constexpr const char* kListFile = "lastDisplay.ini";
 constexpr const char* kListSection = "LastPages";
 constexpr const char* kRunLogModule = "Pellum";
 // More pages than a main frame ever holds: a damaged count reads no further.

@@ -1,5 +1,5 @@
 // The pages that were open when the program last ended, brought back at the next start. Each
-// page is kept as a page file "lastDisplay<n>.pgn" in the page folder; LastPageSet.cfg there
+// page is kept as a page file "lastDisplay<n>.pgn" in the page folder; lastDisplay.ini there
 // lists them in order with their names and which one was active.
 #pragma once
 
