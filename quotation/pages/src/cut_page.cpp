@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/dc.h"
+#include "ui/keys.h"
 #include "ui/message_map.h"
 
 namespace {
@@ -23,6 +24,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, ui::Window)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {}
@@ -189,6 +191,66 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
     if (!splitter_) list.push_back(this);
     CollectPanes(&list, &counter);
     return list;
+}
+
+void CViewCutPage::ApplyPageParam(const StockSourceItem& source) {
+    source_ = source;
+    if (region_) region_->SetSource(source_);
+    if (m_hWnd) Invalidate(false);
+}
+
+int CViewCutPage::HandleKeyDown(ui::UINT vk) {
+    StockSourceItem own = source_;
+    int result = kQuickNotConsumed;
+    switch (vk) {
+        case ui::VK_PRIOR:
+        case ui::VK_NEXT:
+            result = StepIndexPage(source_, &own, vk == ui::UINT(ui::VK_NEXT),
+                                   keys_.indexInstrument);
+            break;
+        case ui::VK_END:
+        case ui::VK_HOME:
+            result = IsRankingParam(source_);
+            break;
+        case ui::VK_DELETE:
+        case ui::VK_MULTIPLY:
+        case ui::VK_OEM_PERIOD:
+            result = StepMarketIndexPage(source_, &own, false);
+            break;
+        case ui::VK_DIVIDE:
+        case ui::VK_OEM_2:
+            result = StepMarketIndexPage(source_, &own, true);
+            break;
+        case ui::VK_F5: {
+            TrendToggleContext c;
+            c.current = source_.code;
+            c.combined = keys_.combined;
+            c.indexKindOf = keys_.indexKindOf;
+            result = ToggleTrendKLine(&own, c);
+            break;
+        }
+        case ui::VK_F6:
+            if (keys_.showInReport) keys_.showInReport(OwnBlockParam(source_, keys_.ownBlockName));
+            return kQuickDone;
+        case ui::VK_F7:
+        case ui::VK_F8: {
+            const bool forward = vk == ui::UINT(ui::VK_F8);
+            if (forward && source_.word == kKindTrend) return HandleKeyDown(ui::VK_F5);
+            const int32_t period = keys_.period ? keys_.period(forward) : 0;
+            const CodeInfo current = source_.code;
+            result = StepPeriod(&own, period, forward, keys_.combined,
+                                current.IsEmpty() ? nullptr : &current);
+            break;
+        }
+        default:
+            return kQuickNotConsumed;
+    }
+    if (result == kQuickApply) ApplyPageParam(own);
+    return result;
+}
+
+void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    if (HandleKeyDown(vk) == kQuickNotConsumed) ui::Window::OnKeyDown(vk, repeat, flags);
 }
 
 void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,

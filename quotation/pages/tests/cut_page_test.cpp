@@ -4,6 +4,7 @@
 
 #include "pages/cut_page_frame_view.h"
 #include "pages_fixture.h"
+#include "ui/keys.h"
 
 namespace pagestest {
 namespace {
@@ -97,6 +98,35 @@ TEST_F(CutPageTest, EveryCellGetsTheAnswersAndSendsWithThePage) {
     EXPECT_EQ(static_cast<TestRegion*>(right->GetFirstPane()->GetRegion())->answers, 1);
     EXPECT_EQ(static_cast<TestRegion*>(right->GetSecondPane()->GetRegion())->answers, 1);
     EXPECT_TRUE(view.IsUsable());
+}
+
+TEST_F(CutPageTest, FunctionKeysChangeWhatTheCellShows) {
+    CViewCutPage* page = TopPage();
+    StockSourceItem trend = ChartSource();
+    trend.word = kKindTrend;
+    trend.kind = 0x30;
+    ASSERT_TRUE(page->ShowChart(3, trend, std::make_unique<TestRegion>("分时走势", 0)));
+    StockSourceItem ownBlock;
+    CViewCutPage::KeyContext keys;
+    keys.period = [](bool forward) { return forward ? 6 : 5; };
+    keys.showInReport = [&](const StockSourceItem& s) { ownBlock = s; };
+    page->SetKeyContext(keys);
+
+    // F5 through the keyboard, as the user presses it on the focused page.
+    page->SetFocus();
+    ui::test::KeyPress(ui::VK_F5);
+    ui::test::PumpUntilIdle(300);
+    auto* region = static_cast<TestRegion*>(page->GetRegion());
+    EXPECT_EQ(page->GetPageParam().word, kKindTechnical);
+    EXPECT_EQ(region->source.word, kKindTechnical);
+    EXPECT_EQ(region->source.code.GetCode(), "AU9999");
+
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F7), kQuickApply);
+    EXPECT_EQ(page->GetPageParam().kind & 0xFFFF, 5);
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F6), kQuickDone);
+    EXPECT_EQ(ownBlock.word, kKindOwnBlockList);
+    EXPECT_STREQ(ownBlock.name, "自选板块");
+    EXPECT_EQ(page->HandleKeyDown('Q'), kQuickNotConsumed);
 }
 
 TEST_F(CutPageTest, MaximizingAPaneGivesItTheWholeExtent) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
 #include "pages/page_splitter.h"
+#include "pages/quick_actions.h"
 #include "ui/window.h"
 
 class CViewCutPage;
@@ -87,6 +89,21 @@ class CViewCutPage : public ui::Window {
     uint16_t GetUnitNumber() const { return unitNumber_; }
     void SetUnitNumber(uint16_t number) { unitNumber_ = number; }
 
+    // ---- keys: the quick actions of the function and navigation keys on this page's
+    // parameter. Answers 0 when the key is not the page's.
+    int HandleKeyDown(ui::UINT vk);
+    // Shows a parameter in the page: the cell's region follows it.
+    void ApplyPageParam(const StockSourceItem& source);
+    struct KeyContext {
+        bool combined = false;
+        std::function<int32_t(bool forward)> period;              // F7 / F8: the next period
+        std::function<void(const StockSourceItem&)> showInReport;  // F6: the own block's list
+        IndexInstrumentLookup indexInstrument = DefaultIndexInstrumentLookup();
+        std::function<int32_t(const CodeInfo&)> indexKindOf;
+        std::string ownBlockName;
+    };
+    void SetKeyContext(KeyContext context) { keys_ = std::move(context); }
+
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
                          std::vector<int16_t>* lengths);
@@ -103,6 +120,7 @@ class CViewCutPage : public ui::Window {
     void OnPaint();
     bool OnEraseBkgnd(ui::DC* dc);
     void OnSize(ui::UINT type, int cx, int cy);
+    void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
 
   private:
     void DestroyPanes();
@@ -122,6 +140,7 @@ class CViewCutPage : public ui::Window {
     SplitKind split_ = SplitKind::kNone;
     std::unique_ptr<CQXSplitterWnd> splitter_;
     std::unique_ptr<CViewCutPage> first_, second_;
+    KeyContext keys_;
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };
