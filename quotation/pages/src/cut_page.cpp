@@ -176,6 +176,33 @@ bool CViewCutPage::MaximizePane(CViewCutPage* pane, bool flag) {
     return true;
 }
 
+void CViewCutPage::MaximizePaneUpwards() {
+    std::vector<std::pair<CViewCutPage*, CViewCutPage*>> chain;  // (split page, its pane)
+    for (CViewCutPage* page = this; page->parentPage_; page = page->parentPage_)
+        chain.emplace_back(page->parentPage_, page);
+    // Outermost first: an inner split resized afterwards would scale its new sizes away.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->MaximizePane(it->second, true);
+}
+
+bool CViewCutPage::OnSplitCommand(ui::UINT id) {
+    switch (id) {
+        case kSplitColumnsCommand:
+            SplitPage(SplitKind::kColumns);
+            return true;
+        case kSplitRowsCommand:
+            SplitPage(SplitKind::kRows);
+            return true;
+        case kRemoveCutCommand:
+            RemovePane();  // this page may be gone now
+            return true;
+        case kMaximizeUpwardsCommand:
+            MaximizePaneUpwards();
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CViewCutPage::CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* counter) {
     for (CViewCutPage* pane : {first_.get(), second_.get()}) {
         if (!pane) continue;

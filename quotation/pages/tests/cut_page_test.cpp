@@ -141,6 +141,24 @@ TEST_F(CutPageTest, MaximizingAPaneGivesItTheWholeExtent) {
     page->GetPaneSizes(&first, &second);
     EXPECT_GE(first, 380);
     EXPECT_FALSE(page->MaximizePane(page, true));
+
+    // From a pane two levels down, every enclosing split gives its branch the whole extent.
+    ASSERT_TRUE(page->OnSplitCommand(kSplitColumnsCommand));  // taken, nothing to cut
+    EXPECT_EQ(page->GetSplitKind(), SplitKind::kRows);
+    CViewCutPage* lower = page->GetSecondPane();
+    ASSERT_TRUE(lower->OnSplitCommand(kSplitColumnsCommand));
+    CViewCutPage* right = lower->GetSecondPane();
+    ASSERT_NE(right, nullptr);
+    page->MaximizePane(page->GetSecondPane(), false);  // the upper row large first
+    right->OnSplitCommand(kMaximizeUpwardsCommand);
+    page->GetPaneSizes(&first, &second);
+    EXPECT_EQ(first, 0);
+    lower->GetPaneSizes(&first, &second);
+    EXPECT_EQ(first, 0);
+    EXPECT_GE(second, 630);
+    EXPECT_FALSE(right->OnSplitCommand(12345));
+    ASSERT_TRUE(right->OnSplitCommand(kRemoveCutCommand));
+    EXPECT_EQ(lower->GetSplitKind(), SplitKind::kNone);
 }
 
 TEST_F(CutPageTest, WhatTheUserBuiltComesBackIdenticalFromItsFile) {

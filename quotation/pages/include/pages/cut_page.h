@@ -18,6 +18,11 @@
 
 class CViewCutPage;
 
+inline constexpr ui::UINT kSplitColumnsCommand = 30013;
+inline constexpr ui::UINT kSplitRowsCommand = 30014;
+inline constexpr ui::UINT kRemoveCutCommand = 29997;
+inline constexpr ui::UINT kMaximizeUpwardsCommand = 30012;
+
 // A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
 // block; the table family plugs in here.
 class PageTable {
@@ -74,6 +79,12 @@ class CViewCutPage : public ui::Window {
     bool RemovePane();
     // flag true: the pane gets the whole extent and its sibling none; false: the other way.
     bool MaximizePane(CViewCutPage* pane, bool flag);
+    // From this page outwards: every enclosing split page gives the branch holding it the
+    // whole extent.
+    void MaximizePaneUpwards();
+    // The page frame's split commands for its active cut page: 30013 columns, 30014 rows,
+    // 29997 remove the cut, 30012 maximise upwards. True when the command was the page's.
+    bool OnSplitCommand(ui::UINT id);
     CViewCutPage* GetFirstPane() const { return first_.get(); }
     CViewCutPage* GetSecondPane() const { return second_.get(); }
     CQXSplitterWnd* GetSplitter() const { return splitter_.get(); }
