@@ -84,6 +84,10 @@ std::unique_ptr<CViewCutPage> CViewCutPage::MakePane(int row, int col) {
 
 bool CViewCutPage::SplitPage(SplitKind kind) {
     if (splitter_ || !IsEmptyLeaf() || kind == SplitKind::kNone || !m_hWnd) return false;
+    // The page file reads panes that deep and no deeper: a page is never cut beyond it.
+    int depth = 0;
+    for (const CViewCutPage* p = parentPage_; p; p = p->parentPage_) ++depth;
+    if (depth >= kMaxPaneDepth) return false;
     auto splitter = std::make_unique<CQXSplitterWnd>();
     if (!splitter->CreateStatic(this, Rows(kind), Columns(kind))) return false;
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);

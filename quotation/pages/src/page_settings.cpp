@@ -5,6 +5,7 @@
 #include "base/file.h"
 #include "base/profile.h"
 #include "base/text.h"
+#include "chart/block_files.h"
 #include "common/app_directory.h"
 #include "common/code_info.h"
 #include "common/gdi_helpers.h"
@@ -49,6 +50,8 @@ bool Matches(int32_t value, uint16_t market, uint16_t mask) {
 }  // namespace
 
 std::string PageInfoItem::GetFilePath(const std::string& extension) const {
+    // A name from a hand-edited store never reaches outside the page folder.
+    if (!IsSafeBlockName(name)) return std::string();
     if (IsSmallScreen()) {
         const std::string small = PageFolder() + kSmallScreenFolder + name + extension;
         if (base::File::Exists(small)) return small;
@@ -100,7 +103,10 @@ void CQXPageInfoSetting::ReadKeys(const std::string& section, PageInfoItem* e) c
 
 bool CQXPageInfoSetting::IsUsable(const PageInfoItem& entry) const {
     if (entry.pageId == 0) return false;
-    if (entry.pageId == kSplitViewPageId && !base::File::Exists(entry.GetFilePath())) return false;
+    if (entry.pageId == kSplitViewPageId) {
+        const std::string path = entry.GetFilePath();
+        if (path.empty() || !base::File::Exists(path)) return false;
+    }
     return true;
 }
 
@@ -159,7 +165,8 @@ bool CQXPageInfoSetting::SaveEntryAs(const PageInfoItem& e, const std::string& s
 int CQXPageInfoSetting::DeleteUserPage(const PageInfoItem& entry) {
     if (entry.group >= kFirstProtectedGroup && entry.group <= kLastProtectedGroup) return 0;
     // A page without a file of its own is normal: the section goes all the same.
-    base::File::Remove(entry.GetFilePath());
+    const std::string path = entry.GetFilePath();
+    if (!path.empty()) base::File::Remove(path);
     return base::ProfileFile(path_).DeleteSection(entry.name) ? 1 : 0;
 }
 

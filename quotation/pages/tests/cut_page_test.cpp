@@ -53,6 +53,15 @@ TEST_F(CutPageTest, SplittingGivesEqualPanesAndOnlyEmptyLeavesSplit) {
     EXPECT_FALSE(left->SplitPage(SplitKind::kRows));  // shows a table
     EXPECT_FALSE(left->ShowChart(4, ChartSource(), std::make_unique<TestRegion>()));
     EXPECT_FALSE(page->GetSecondPane()->SplitPage(SplitKind::kNone));
+    // Cuts stop at the depth a page file can hold.
+    CViewCutPage* deep = page->GetSecondPane();
+    int depth = 1;
+    while (deep->SplitPage(depth % 2 ? SplitKind::kRows : SplitKind::kColumns)) {
+        deep = deep->GetSecondPane();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxPaneDepth);
+    EXPECT_TRUE(DecodePageFile(EncodePageFile(*page->ToNode()), {&content_}, nullptr));
     // A class a page may not host makes no table.
     EXPECT_FALSE(page->GetSecondPane()->ShowTable(1, ReportSource(), "..\\x"));
 }

@@ -77,6 +77,16 @@ TEST_F(PageSettingsTest, SaveProtectionDeleteAndLastPages) {
     EXPECT_EQ(store_->FindEntry(entry), 0);
     EXPECT_FALSE(base::File::Exists(entry.GetFilePath()));
 
+    // A hand-edited section whose name would leave the page folder deletes no file there.
+    const std::string outside = GetAppSubDirectory(kSubDirSelfDir) + "..\\victim.qte";
+    ASSERT_TRUE(base::AtomicReplaceFile(outside, "keep"));
+    PageInfoItem evil;
+    evil.name = "..\\victim";
+    EXPECT_EQ(evil.GetFilePath(), "");
+    Write(evil.name, "页面ID", "26201");
+    store_->DeleteUserPage(evil);
+    EXPECT_TRUE(base::File::Exists(outside));
+
     CQXPageInfoSetting last(GetAppSubDirectory(kSubDirSelfDir) + "LastPageSet.cfg");
     entry.noOverwrite = 0;
     entry.description = "New";

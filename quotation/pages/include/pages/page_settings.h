@@ -34,7 +34,7 @@ struct PageInfoItem {
     std::string quoteCategoryName;  // not stored
 
     // The page file: the "800_600" copy on a small screen when there is one, else the page
-    // folder's.
+    // folder's; "" for a name that could leave the folder (separators, "..", ":").
     std::string GetFilePath(const std::string& extension = ".qte") const;
     PageFileTarget GetFileTarget() const { return {GetFilePath(), noOverwrite != 0}; }
     // "," separated market words; empty pieces are skipped. Answers the count.
