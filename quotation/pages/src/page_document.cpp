@@ -117,6 +117,14 @@ bool CQXDoc::SaveToPageFile(const PageFileTarget* target, PageSaveMode mode) {
 }
 
 void CQXDoc::OnCloseDocument() {
+    if (canClose_ && !canClose_()) return;
+    if (entryTarget_ && page_) {
+        const PageFileTarget target = entryTarget_();
+        if (!target.path.empty() && !target.noOverwrite) {
+            if (saveEntry_) saveEntry_();
+            SaveToPageFile(&target, PageSaveMode::kOnClose);
+        }
+    }
     if (closeHandler_) {
         std::function<void()> handler = std::move(closeHandler_);
         handler();

@@ -141,6 +141,23 @@ TEST_F(PageDocumentTest, SaveModesFollowTheEntryAndAFailedSaveKeepsThePageOpen) 
     EXPECT_EQ(doc_->GetPage(), nullptr);
 }
 
+TEST_F(PageDocumentTest, ClosingWritesTheEntryBackUnlessItIsTheLastPage) {
+    BuildPage();
+    const std::string path = PagePath("关闭.qte");
+    bool mayClose = false;
+    int entrySaved = 0;
+    doc_->SetCanClose([&] { return mayClose; });
+    doc_->SetPageEntry([&] { return PageFileTarget{path, false}; }, [&] { ++entrySaved; });
+    doc_->OnCloseDocument();  // the last page stays
+    EXPECT_EQ(closed_, 0);
+    EXPECT_FALSE(base::File::Exists(path));
+    mayClose = true;
+    doc_->OnCloseDocument();
+    EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(entrySaved, 1);
+    EXPECT_TRUE(base::File::Exists(path));
+}
+
 TEST_F(PageDocumentTest, SaveRemembersTheLastPageFile) {
     BuildPage();
     const std::string path = PagePath("最后.qte");

@@ -66,6 +66,17 @@ class CQXDoc : public ui::Document {
     // The path of the page file last opened or saved ("System"/"LastOpenDoc").
     static void RememberLastOpenDoc(const std::string& path);
 
+    // The page entry the page was opened from: on close it is written back and the page saved
+    // into its file (mode 1) unless the entry is protected.
+    void SetPageEntry(std::function<PageFileTarget()> target,
+                      std::function<void()> saveEntry) {
+        entryTarget_ = std::move(target);
+        saveEntry_ = std::move(saveEntry);
+    }
+    // Whether the page may close (the last open page may not while the program runs); unset:
+    // it may.
+    void SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
+
     // Run when the document closes, before its contents go: the page frame takes its page
     // window down here.
     void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
@@ -80,6 +91,9 @@ class CQXDoc : public ui::Document {
     bool SaveTo(const std::string& path);
 
     std::function<void()> closeHandler_;
+    std::function<PageFileTarget()> entryTarget_;
+    std::function<void()> saveEntry_;
+    std::function<bool()> canClose_;
     CViewCutPage* page_ = nullptr;
     PageRegionFactory* regions_ = nullptr;
     PagePlacement placement_;
