@@ -198,6 +198,26 @@ TEST_F(CutPageTest, WhatTheUserBuiltComesBackIdenticalFromItsFile) {
     EXPECT_EQ(EncodePageFile(*again->ToNode()), saved);
 }
 
+TEST_F(CutPageTest, ARestoredPageLooksTheSameAsTheOneSaved) {
+    CViewCutPage* page = BuildTableAndCharts(TopPage());
+    page->SetPaneSizes(230, 406);
+    page->GetSecondPane()->SetPaneSizes(260, 136);
+    ui::test::PumpUntilIdle(1000);
+    const ui::test::Image before = ui::test::RenderWindow(Host()->m_hWnd);
+    const std::string path = base::ProgramFolderNative() + "/restore.qte";
+    ASSERT_TRUE(SavePageFile(path, *page->ToNode(), nullptr));
+    pages_.clear();
+    CViewCutPage* again = TopPage();
+    std::unique_ptr<PageNode> node = LoadPageFile(path, {&content_}, nullptr);
+    ASSERT_TRUE(node);
+    again->BuildFrom(*node);
+    ui::test::PumpUntilIdle(1000);
+    const ui::test::Image after = ui::test::RenderWindow(Host()->m_hWnd);
+    ASSERT_TRUE(ui::test::SavePng(after, PicturePath("cut_page_restored")));
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    EXPECT_TRUE(before.pixels == after.pixels);
+}
+
 TEST_F(CutPageTest, PictureOfAPageCutIntoATableAndCharts) {
     CViewCutPage* page = BuildTableAndCharts(TopPage());
     page->SetPaneSizes(300, 336);
