@@ -78,7 +78,9 @@ bool FitsLayout(uint16_t type, const uint8_t* data, size_t length) {
 
 std::mutex gLock;
 std::vector<RequesterLookup> gLookups{
-    [](uint32_t key) { return base::LookupLive<CQXBase>(key) != nullptr; }};
+    [](uint32_t key) { return base::LookupLive<CQXBase>(key) != nullptr; },
+    // Quote tables register their keys under their class name (the grid module's own kind).
+    [](uint32_t key) { return base::LookupLiveObject(key, "CQXGridTable") != nullptr; }};
 std::set<std::pair<AnswerFault, uint16_t>> gLogged;
 
 }  // namespace

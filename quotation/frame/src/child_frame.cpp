@@ -1,6 +1,7 @@
 #include "frame/child_frame.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/archive.h"
 #include "common/comm_manager.h"
@@ -15,8 +16,26 @@
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/message_map.h"
+#include "ui/message_queue.h"
 
 namespace {
+
+bool IsQuoteTableWindow(ui::HWND hwnd) {
+    ui::Window* window = ui::Window::FromHandlePermanent(hwnd);
+    if (!window) return false;
+    for (const base::RuntimeClass* cls = window->GetRuntimeClass(); cls; cls = cls->baseClass)
+        if (std::string_view(cls->className) == "CQXGridTable") return true;
+    return false;
+}
+
+// Every quote table among the descendants of a window, in window order.
+void CollectQuoteTables(ui::HWND parent, std::vector<ui::HWND>* tables) {
+    for (ui::HWND child = ui::GetWindow(parent, ui::GW_CHILD); child;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        if (IsQuoteTableWindow(child)) tables->push_back(child);
+        CollectQuoteTables(child, tables);
+    }
+}
 
 std::vector<CQXChildFrame*>& FrameList() {
     static std::vector<CQXChildFrame*> frames;
@@ -221,6 +240,20 @@ void CQXChildFrame::DistributeAnswer(const CommData& answer) {
         if (std::find(views_.begin(), views_.end(), view) == views_.end()) continue;
         view->OnAnswer(answer);
     }
+    // The quote tables of the page take it as "TAV Comm Data", the record their own road reads.
+    if (!m_hWnd || !answer.data || answer.length <= 0) return;
+    std::vector<ui::HWND> tables;
+    CollectQuoteTables(m_hWnd, &tables);
+    if (tables.empty()) return;
+    CommNotifyData record;
+    record.kind = 32;
+    record.status = 4;
+    record.total = uint32_t(answer.length);
+    record.length = uint32_t(answer.length);
+    record.data = answer.data;
+    const ui::UINT message = shell::SuiteMessageId(shell::SuiteMessage::kCommData);
+    for (ui::HWND table : tables)
+        if (ui::IsWindow(table)) ui::SendMessage(table, message, 0, ui::PackPtr(&record));
 }
 
 int CQXChildFrame::OnCommEvent(uintptr_t, intptr_t data) {

@@ -1,0 +1,271 @@
+// The quote-table engine: a grid whose rows are instruments and whose columns come from the
+// column dictionary. It keeps the row list, the column objects and the source it shows, asks the
+// quote servers for the visible rows (0x0201) or for a ranking (0x0203) through the page frame,
+// fills the rows from the answers and pushes through setters that touch only changed cells, and
+// opens the chart page of an instrument on Enter or a double click.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/code_info.h"
+#include "formula/shared_records.h"
+#include "grid/grid_ctrl.h"
+
+struct CommNotifyData;
+
+// Wire constants of the tables' requests and answers.
+inline constexpr uint16_t kQuoteRequestType = 0x0201;
+inline constexpr uint16_t kRankingRequestType = 0x0203;
+inline constexpr uint16_t kBigOrderAnswerType = 0x0901;
+inline constexpr uint16_t kTablePushType = 0x0A01;
+inline constexpr uint16_t kTableCustomPushType = 0x0AAA;
+inline constexpr uint16_t kUsdRmbMarket = 0x8100;
+inline constexpr const char* kUsdRmbCode = "USDRMB";
+inline constexpr uint16_t kRangeBlock = 0x800;
+inline constexpr uint16_t kRangeNamedBlock = 0x400;
+inline constexpr size_t kQuoteItemHead = 32;  // code and the extra block
+
+// Timers and messages of the table.
+inline constexpr std::uintptr_t kCycleTimer = 30041;
+inline constexpr std::uintptr_t kFillTimer = 4096;
+inline constexpr ui::UINT kFillDelayMs = 1000;
+inline constexpr ui::UINT kPushRedrawMs = 2000;
+inline constexpr ui::UINT kMsgTableRefresh = 0x0400 + 100;
+inline constexpr int kFirstFillRows = 30;
+
+// Commands of the table (WM_COMMAND 27432 to 27474).
+inline constexpr ui::UINT kCmdTableFirst = 27432;
+inline constexpr ui::UINT kCmdTableLast = 27474;
+inline constexpr ui::UINT kCmdSortAscending = 27433;
+inline constexpr ui::UINT kCmdSortDescending = 27434;
+inline constexpr ui::UINT kCmdHorzLines = 27435;
+inline constexpr ui::UINT kCmdVertLines = 27436;
+inline constexpr ui::UINT kCmdBothLines = 27437;
+inline constexpr ui::UINT kCmdNoLines = 27438;
+inline constexpr ui::UINT kCmdLeftAlign = 27439;
+inline constexpr ui::UINT kCmdRightAlign = 27440;
+inline constexpr ui::UINT kCmdCentre = 27441;
+inline constexpr ui::UINT kCmdPrintTable = 27470;
+
+// Set-up flags of InitTable.
+inline constexpr uint32_t kInitColumns = 0x10000;
+inline constexpr uint32_t kInitFirstPage = 0x20000;
+inline constexpr uint32_t kInitAppend = 0x40000;
+inline constexpr uint32_t kInitEmptyRows = 0x80000 | 0x100000 | 0x200000 | 0x400000;
+
+// Setter flags.
+inline constexpr uint32_t kSetById = 0x1;
+inline constexpr uint32_t kSetRedraw = 0x4;
+inline constexpr uint32_t kSetByIndex = 0x8;
+inline constexpr uint32_t kSetGrowWidth = 0x10;
+inline constexpr uint32_t kAnswerSetFlags = 0x18;
+inline constexpr uint32_t kPushSetFlags = 0x3C;
+
+// The 24-byte forex record (open, high, low, last, bid, ask).
+struct ForexQuoteRecord {
+    int32_t open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
+};
+static_assert(sizeof(ForexQuoteRecord) == 24);
+
+// A price offer: 24 signed fields (field 5, the volume, unsigned), in the row's units.
+struct PriceOfferRecord {
+    int32_t fields[24] = {};
+};
+static_assert(sizeof(PriceOfferRecord) == 96);
+
+// The set-up record of InitTable.
+struct GridInitData {
+    uint32_t flags = kInitColumns;
+    int32_t rowCount = 1;
+    int32_t columnCount = 1;
+    int32_t fixedRowCount = 1;
+    int32_t fourthCount = 3;
+    void* columns = nullptr;
+    std::string columnSetName;
+};
+
+// The size of a market's real-time record in a quote item: 112 stocks and spot metals, 80
+// indexes, 108 Hong Kong, 164 other forward and futures contracts, 24 forex; 0 unknown.
+int QuoteRecordSize(const CodeInfo& code);
+// Whether the instrument is filled as a stock row although its market is a futures class (the
+// spot metal contracts and the sub-markets 0x6300 and 0x5100).
+bool IsSpotMetalRow(const CodeInfo& code);
+
+// Opens the chart page of an instrument chosen in a table (the page frame installs the opener;
+// key 13 for Enter and F5, 0 for a double click). Answers the frame opened, or null.
+using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class CQXGridTable* table,
+                                                  ui::UINT key)>;
+void SetStockPageOpener(StockPageOpener opener);
+ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* table, ui::UINT key);
+
+class CQXGridTable : public CQXGridCtrl {
+    BASE_RUNTIME_CLASS(CQXGridTable, CQXGridCtrl, 0)
+    CQXGridTable();
+    ~CQXGridTable() override;
+
+    // The requester key that the table's requests carry (a live-object key of kind
+    // "CQXGridTable").
+    uint32_t RequesterKey() const { return key_; }
+    // The registered message "TAV Comm Data".
+    static ui::UINT CommDataMessage();
+
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+    // ---- source, modes, cycle
+    void SetCurrentSource(const StockSourceItem& source) { currentSource_ = source; }
+    const StockSourceItem& GetCurrentSource() const { return currentSource_; }
+    void StartCycle(int mode);
+    int GetCycleMode() const { return cycleMode_; }
+    const ForexQuoteRecord& UsdRmbQuote() const { return usdRmbQuote_; }
+
+    // ---- row list
+    void AddStockRecords(StockUserInfo* records, int count);
+    void AddStocks(const std::vector<StockUserInfo*>& array, int count);
+    void AddStock(StockUserInfo* record) { rowStocks_.push_back(record); }
+    void RemoveAllStocks() { rowStocks_.clear(); }
+    void ResetRowList();
+    const std::vector<StockUserInfo*>& RowStocks() const { return rowStocks_; }
+    int MoveRowRecord(int from, int to) override;
+    StockUserInfo* GetFocusRecord() override;
+    StockUserInfo* GetRowRecord(int position) override;
+    virtual StockUserInfo* GetRowStock(int row);
+    int GetRowStocks(std::vector<StockUserInfo*>* array);
+    int CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind);
+    bool GetRequestRange(StockSourceItem* source, int columnId, int* count, int* kind);
+
+    // ---- columns and set-up
+    virtual void InitColumns(const std::string& name);
+    void DeleteColumns(int first, int end);
+    void AddColumn(int id);
+    int InitTable(GridInitData* data);
+    void RebuildColumnMap();
+    int FindColumnIndex(int id) override;
+    int GetColumnIndex(int id) override;
+    GridColumn* GetColumnObject(int col) override;
+    GridColumn* GetColumnObjectById(int id) override;
+    int FindColumnByObject(const GridColumn* column) const;
+    int OnColumnDeleted(int index) override;
+    const std::vector<std::unique_ptr<GridColumn>>& Columns() const { return columns_; }
+    void ClearNonFixedContents() override;
+
+    // ---- cell setters
+    virtual int SetCellDouble(int row, int column, double value, int32_t reference, int32_t divisor,
+                              int decimals, uint32_t flags, const GridFlashRecord* redraw);
+    virtual int SetCellText(int row, int column, const std::string& text, uint32_t flags,
+                            const GridFlashRecord* redraw);
+    virtual int SetCellFloat(int row, int column, const float* value, int32_t reference,
+                             int32_t divisor, int decimals, uint32_t flags,
+                             const GridFlashRecord* redraw);
+    void NoteTextWidth(int column, int length);
+    void ApplyPendingWidths();
+
+    // ---- requests, answers, pushes
+    // The table's packet: a 0x0201 for the visible rows, or a 0x0203 when a column that the
+    // server ranks is sorted; null with *length 0 when there is none.
+    virtual RequestPacket BuildRequest(int* result, int sequence, int* length, int flag,
+                                       std::vector<StockUserInfo*>* collect);
+    void RequestRowData(int, int, bool) override;
+    ui::LRESULT OnCommData(ui::WPARAM wParam, ui::LPARAM lParam);
+    virtual void HandleCommData(const CommNotifyData* record);
+    virtual void UpdateFromAnswer(const uint8_t* packet, const uint8_t* items, int count, int length);
+    virtual void UpdateFromRankingAnswer(const uint8_t* packet, int length);
+    virtual void UpdateFromPush(const uint8_t* packet, const uint8_t* items, int count, int length);
+    bool IsOwnPacket(const uint8_t* packet) const;
+    int FindStockInPacket(const uint8_t* packet, int length, StockUserInfo* record);
+
+    // ---- cell filling
+    virtual void FillRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                              int32_t reference, const uint8_t* data, const uint8_t* extra,
+                              const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillStockRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                   int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                   const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillIndexRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                   int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                   const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillFuturesRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                     int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                     const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillForexRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                   int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                   const GridFlashRecord* redraw, uint32_t flags);
+    // Rows of price-offer tables; the last cell's result, -1 without a 昨收 column.
+    virtual int FillPriceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                    int32_t reference, const PriceOfferRecord* offer,
+                                    const void* second, const GridFlashRecord* data, uint32_t flags);
+    virtual int FillPlaceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                    int32_t reference, const PriceOfferRecord* offer,
+                                    const void* second, const GridFlashRecord* data, uint32_t flags);
+    void FillCell(int row, int col, CGridCell* cell, StockUserInfo* record, int rowNumber,
+                  bool redraw, ui::DC* dc) override;
+    int RefreshRow(int row, void* record, uint32_t flags) override;
+    int FindVisibleRowOfCode(const void* code, int* row) override;
+    void ShowRowRange(GridPage* range) override;
+    void SetDataRowCount(int count, bool reset) override;
+    void OnRowsSorted() override;
+
+    // ---- keyboard, mouse, sorting
+    void OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) override;
+    void OnLButtonDblClk(ui::UINT flags, ui::Point pt) override;
+    void OnFixedRowClick(const GridCellId& cell, int ascending) override;
+    void OnDestroy() override;
+
+    // ---- commands and exports
+    virtual void OnGridCommand(ui::UINT id);
+    void SetMenuColumn(int col) { menuColumn_ = col; }
+    virtual std::string GetExportFolder();
+    // The table as comma-separated text in the export folder, named after its title.
+    virtual int ExportToText();
+    // "market code name" lines of the row list's instruments.
+    std::string BuildBlockText() const;
+    // The lines written to `path`; -1 (with a message) when the file cannot be written.
+    int ExportRowsToBlockText(const std::string& path);
+    // Rewrites the block's member file from the row list in one replacement.
+    bool ReplaceBlockMembers(const std::string& name);
+    int RemoveRowStock(bool save, StockUserInfo* record);
+    virtual void OnSysChar(ui::UINT ch);
+
+    // ---- report tabs and modes
+    void SetTabKey(const std::string& key) { tabKey_ = key; }
+    const std::string& GetTabKey() const { return tabKey_; }
+    std::string GetTabSection() const;
+    void SaveTabTitle(const std::string& title);
+    int LoadTabTitle(std::string* out) const;
+    std::string DefaultColumnSetName() const;
+    std::string GetTabTitle() override;
+    int GetTableMode() const { return tableMode_; }
+    virtual int SetTableMode(int id);
+    void InitTableMode(int id, bool ascending);
+    int ClearSort() override;
+
+    // Ids sorted by the table itself rather than ranked by the server.
+    static bool IsLocalSortColumn(int id);
+
+  protected:
+    void OnTableTimer(std::uintptr_t id);
+    const uint8_t* NextItem(const uint8_t* item, const uint8_t* end) const;
+    std::string SourceBlockName() const;
+    int menuColumn_ = -1;
+
+    int requestedCount_ = 0;
+    std::vector<StockUserInfo*> rowStocks_;
+    int requestFirstRow_ = 0;
+    int requestEndRow_ = 0;
+    std::vector<std::unique_ptr<GridColumn>> columns_;
+    std::unordered_map<int, int> columnIndexById_;
+    std::uintptr_t redrawTimer_ = 0;
+    std::uintptr_t fillTimer_ = 0;
+    int pendingFillRows_ = 0;
+    StockSourceItem currentSource_{};
+    int cycleMode_ = -1;
+    std::string tabKey_;
+    std::string columnSetName_;
+    int tableMode_ = -1;
+    ForexQuoteRecord usdRmbQuote_;
+    uint32_t key_ = 0;
+};

@@ -1,0 +1,336 @@
+// The quote table as an object: its state, the row list, the timers (cyclic page turning,
+// deferred filling of long lists, the redraw after pushes), the column-width fitting and the
+// request ranges of its sources.
+#include "grid/quote_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/live_objects.h"
+#include "chart/data_requests.h"
+#include "chart/frame_host.h"
+#include "chart/public_data.h"
+#include "ui/dc.h"
+#include "ui/message_queue.h"
+
+namespace {
+
+constexpr const char* kTableKind = "CQXGridTable";
+constexpr int kCycleSetting = 26165;
+
+// The process-wide counter passed as the position of the cyclic scroll.
+int& CycleCounter() {
+    static int counter = 0;
+    return counter;
+}
+
+}  // namespace
+
+CQXGridTable::CQXGridTable() : key_(base::RegisterLiveObject(this, kTableKind)) {}
+
+CQXGridTable::~CQXGridTable() {
+    base::RevokeLiveObject(key_);
+    RemoveAllStocks();
+    DeleteColumns(-1, -1);
+}
+
+ui::UINT CQXGridTable::CommDataMessage() {
+    static const ui::UINT id = ui::RegisterWindowMessage("TAV Comm Data");
+    return id;
+}
+
+ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (message == CommDataMessage()) return OnCommData(wParam, lParam);
+    switch (message) {
+        case ui::WM_TIMER:
+            OnTableTimer(std::uintptr_t(wParam));
+            return 0;
+        case ui::WM_COMMAND: {
+            const ui::UINT id = ui::LOWORD(wParam);
+            if (id >= kCmdTableFirst && id <= kCmdTableLast) {
+                OnGridCommand(id);
+                return 0;
+            }
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
+        }
+        case ui::WM_SYSCHAR:
+            OnSysChar(ui::UINT(wParam));
+            return 0;
+        case kMsgTableRefresh:
+            if (wParam == 1)
+                OnLayoutChanged();
+            else
+                RequestRowData(0, kFirstFillRows, false);
+            return 0;
+        default:
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CQXGridTable::OnTableTimer(std::uintptr_t id) {
+    if (redrawTimer_ && id == redrawTimer_) {
+        // Only the page on show repaints; a hidden page's timer fires again.
+        CQXBaseMainFrame* active = GetBaseMainFrame(nullptr);
+        ui::Window* frame = GetPageFrame();
+        if (frame && active && active->GetFrameHwnd() != frame->m_hWnd) return;
+        KillTimer(redrawTimer_);
+        redrawTimer_ = 0;
+        InvalidateGrid();
+        return;
+    }
+    if (fillTimer_ && id == fillTimer_) {
+        KillTimer(fillTimer_);
+        fillTimer_ = 0;
+        SetDataRowCount(pendingFillRows_, false);
+        pendingFillRows_ = 0;
+        return;
+    }
+    if (id == kCycleTimer) {
+        if (!IsWindowVisible()) {
+            StartCycle(-1);
+            return;
+        }
+        if (IsPaged()) {
+            if ((cycleMode_ == 0 || cycleMode_ == 2) && m_currentPage <= 0)
+                m_currentPage = m_pageCount;
+            else if ((cycleMode_ == 1 || cycleMode_ == 3) && m_currentPage >= m_pageCount - 1)
+                m_currentPage = -1;
+        }
+        const int previous = CycleCounter()++;
+        OnVScroll(ui::UINT(cycleMode_), ui::UINT(previous), nullptr);
+        return;
+    }
+    OnTimer(id);
+}
+
+void CQXGridTable::StartCycle(int mode) {
+    cycleMode_ = mode;
+    if (!IsWindow()) return;
+    KillTimer(kCycleTimer);
+    if (mode == -1) return;
+    ui::UINT ms = 1000;
+    if (mode != 0 && mode != 1) {
+        if (TavSettingProperty* setting = GetPublicData()->GetSetting(kCycleSetting)) {
+            const int seconds = std::atoi(setting->value.c_str());
+            if (seconds <= 0)
+                setting->value = "1";
+            else
+                ms = ui::UINT(seconds) * 1000;
+        }
+    }
+    SetTimer(kCycleTimer, ms);
+}
+
+void CQXGridTable::OnDestroy() {
+    CQXGridCtrl::OnDestroy();
+    if (redrawTimer_) KillTimer(redrawTimer_);
+    if (fillTimer_) KillTimer(fillTimer_);
+    redrawTimer_ = fillTimer_ = 0;
+    StartCycle(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row list
+
+void CQXGridTable::ResetRowList() {
+    RemoveAllStocks();
+    rowStocks_.assign(size_t(std::max(0, GetFixedRowCount())), nullptr);
+    SetPendingRow(-1);
+}
+
+void CQXGridTable::AddStockRecords(StockUserInfo* records, int count) {
+    if (!records || count <= 0) return;
+    ResetRowList();
+    bool focused = false;
+    for (int i = 0; i < count; ++i) {
+        if (!focused && IsSameCode(&records[i].codeInfo, &currentSource_.code)) {
+            SetPendingRow(int(rowStocks_.size()) - GetFixedRowCount() + 1);
+            focused = true;
+        }
+        rowStocks_.push_back(&records[i]);
+    }
+}
+
+void CQXGridTable::AddStocks(const std::vector<StockUserInfo*>& array, int count) {
+    if (count < 1) return;
+    ResetRowList();
+    bool focused = false;
+    for (StockUserInfo* s : array) {
+        if (!focused && s && IsSameCode(&s->codeInfo, &currentSource_.code)) {
+            SetPendingRow(int(rowStocks_.size()) - GetFixedRowCount() + 1);
+            focused = true;
+        }
+        rowStocks_.push_back(s);
+    }
+}
+
+int CQXGridTable::MoveRowRecord(int from, int to) {
+    const int n = int(rowStocks_.size());
+    if (from < 0 || to < 0 || from >= n || to >= n || from == to || !rowStocks_[size_t(from)])
+        return 0;
+    StockUserInfo* moved = rowStocks_[size_t(from)];
+    rowStocks_.erase(rowStocks_.begin() + from);
+    rowStocks_.insert(rowStocks_.begin() + (from < to ? to - 1 : to), moved);
+    const std::string block = SourceBlockName();
+    if (!block.empty()) ReplaceBlockMembers(block);
+    BuildPages(m_pagedRowTotal, GetFocusOffsetInPage(), 0);
+    OnLayoutChanged();
+    return 1;
+}
+
+StockUserInfo* CQXGridTable::GetFocusRecord() {
+    if (!IsValidCellId(m_selectionStartCell) && !IsValidCellId(m_focus)) return nullptr;
+    if (StockUserInfo* s = GetRowStock(m_focus.row)) return s;
+    return GetRowStock(m_selectionStartCell.row);
+}
+
+StockUserInfo* CQXGridTable::GetRowRecord(int position) {
+    if (position < 0 || position >= int(rowStocks_.size())) return nullptr;
+    return rowStocks_[size_t(position)];
+}
+
+StockUserInfo* CQXGridTable::GetRowStock(int row) {
+    if (row < 1 || row >= GetRowCount()) return nullptr;
+    for (int id : {10047, 10058}) {
+        const int col = FindColumnIndex(id);
+        if (col < 0) continue;
+        if (void* data = GetItemData(row, col)) return static_cast<StockUserInfo*>(data);
+    }
+    return nullptr;
+}
+
+int CQXGridTable::GetRowStocks(std::vector<StockUserInfo*>* array) {
+    if (!array) return 0;
+    if (IsSortStale()) {
+        for (int r = GetFixedRowCount(); r < GetRowCount(); ++r)
+            if (StockUserInfo* s = GetRowStock(r)) array->push_back(s);
+    } else {
+        for (StockUserInfo* s : rowStocks_)
+            if (s) array->push_back(s);
+    }
+    return int(array->size());
+}
+
+int CQXGridTable::CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind) {
+    if (!array) return 0;
+    if (kind == 1) return GetRowStocks(array);
+    if (kind != 2) return 0;
+    const int f = GetTopRowIndex();
+    int c = GetVisibleRowCount();
+    const int listed = int(rowStocks_.size()) - GetFixedRowCount();
+    if (f == 0 && c <= 3) c = std::min(listed, kFirstFillRows);
+    if (GetRowCount() < f + c && int(rowStocks_.size()) < f + c) c = int(rowStocks_.size()) - f;
+    requestFirstRow_ = f;
+    requestEndRow_ = f + std::max(0, c);
+    if (c <= 0) return 0;
+    requestedCount_ = c + 1;
+    for (int r = f; r <= f + c; ++r)
+        if (StockUserInfo* s = GetRowStock(r)) array->push_back(s);
+    return int(array->size());
+}
+
+bool CQXGridTable::GetRequestRange(StockSourceItem* source, int columnId, int* count, int* kind) {
+    if (count) *count = 0;
+    if (kind) *kind = -1;
+    if (!source) return false;
+    const int listed = std::max(0, int(rowStocks_.size()) - GetFixedRowCount());
+    switch (source->kind & 0xF00) {
+        case 0x100:
+        case 0x400: {
+            const uint16_t market = source->markets[0] ? source->markets[0] : source->code.marketType;
+            if (count) *count = (columnId == 10122 || columnId == 10124) ? listed : 0;
+            if (kind) *kind = (market & 0x40) ? ((market & 0xF) | 0x1300) : market;
+            return true;
+        }
+        case 0x200:
+            source->kind |= 0x300;
+            [[fallthrough]];
+        case 0x300:
+            if (count) *count = listed;
+            if (kind) *kind = kRangeBlock;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column widths
+
+void CQXGridTable::NoteTextWidth(int column, int length) {
+    if (column < 0 || column >= int(columns_.size()) || !columns_[size_t(column)]) return;
+    GridColumn* c = columns_[size_t(column)].get();
+    const int title = int(GetItemText(0, column).size());
+    if (c->pendingChars == 0) c->pendingChars = title + 1;
+    c->pendingChars = std::max(c->pendingChars, length + 1);
+    if (column == GetSortColumn() && c->pendingChars < title + 2) c->pendingChars += 2;
+}
+
+void CQXGridTable::ApplyPendingWidths() {
+    const int count = int(columns_.size());
+    if (count == 0 || !IsWindow()) return;
+    int wanted = 0;
+    bool any = false;
+    for (auto& c : columns_) {
+        wanted += c->pendingChars ? c->pendingChars : c->GetWidthChars();
+        any = any || c->pendingChars != 0;
+    }
+    if (!any) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    int w = 1;
+    if (ui::DC* dc = GetGridDC()) {
+        ui::HGDIOBJ old = dc->SelectObject(GetFontOfKind(1));
+        w = std::max(1, dc->GetTextExtent("0").cx);
+        dc->SelectObject(old);
+        ReleaseGridDC(dc);
+    }
+    int extra = (client.right - (w + w / 2) - client.left) / w - wanted;
+    const bool oneByOne = extra > 0 && extra < count;
+    const int per = oneByOne ? 0 : std::max(0, extra / count);
+    const int rest = oneByOne ? 0 : std::max(0, extra % count);
+    for (int i = 0; i < count; ++i) {
+        GridColumn* c = columns_[size_t(i)].get();
+        if (!c->pendingChars) continue;
+        int chars;
+        if (c->id == 10075 || c->id == 10076)
+            chars = 1;
+        else if (c->id == 10058)
+            chars = 9;
+        else if (oneByOne && extra > 0) {
+            chars = c->pendingChars + 1;
+            --extra;
+        } else if (i == count - 1 && rest > 0)
+            chars = c->pendingChars + per + rest;
+        else
+            chars = c->pendingChars + per;
+        c->SetWidthChars(chars);
+        c->pendingChars = 0;
+        ResetColumnWidth(i);
+    }
+    UpdateHorzScrollBar();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening a chart page
+
+namespace {
+StockPageOpener& Opener() {
+    static StockPageOpener opener;
+    return opener;
+}
+}  // namespace
+
+void SetStockPageOpener(StockPageOpener opener) { Opener() = std::move(opener); }
+
+ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::UINT key) {
+    if (!record) return nullptr;
+    // Block records open their block through the keyboard wizard's road, not a chart.
+    if (GetMarketBourse(record->codeInfo.marketType) == kBourseBlock) return nullptr;
+    return Opener() ? Opener()(record, table, key) : nullptr;
+}
+
+bool CQXGridTable::IsLocalSortColumn(int id) {
+    return (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199) || id == 10047 ||
+           id == 10058;
+}

@@ -1,0 +1,498 @@
+// The quote table: fixed-column placement and the id map, setters that leave unchanged cells
+// alone, the 0x0201 request of the rows on show (scrolled too) and the 0x0203 of a ranked
+// column, answers and pushes filling rows (a push repaints just the changed cells), ratios of
+// large volumes, and Enter or a double click asking to open the chart page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "chart/data_requests.h"
+#include "chart/frame_host.h"
+#include "common/comm_binding.h"
+#include "common/stock_user_info.h"
+#include "grid/quote_table.h"
+#include "grid_fixture.h"
+#include "chart/block_files.h"
+#include "ui/keys.h"
+
+namespace {
+
+using gridtest::GridTest;
+
+template <typename T>
+void Put(std::vector<uint8_t>* b, size_t at, T v) {
+    std::memcpy(b->data() + at, &v, sizeof v);
+}
+template <typename T>
+T Get(const uint8_t* p, size_t at) {
+    T v;
+    std::memcpy(&v, p + at, sizeof v);
+    return v;
+}
+
+// A frame host that keeps the packets its sender is given, unpacked from their batch.
+class CapturingHost : public CQXBaseMainFrame {
+  public:
+    int SendQuotePacket(const uint8_t* data, int length, uint32_t, int) override {
+        if (length >= 18 && Get<uint16_t>(data, 0) == 0x8FFE) {
+            const int n = Get<uint16_t>(data, 16);
+            size_t at = 18 + 2 * size_t(n);
+            for (int i = 0; i < n; ++i) {
+                const int len = Get<uint16_t>(data, 18 + 2 * size_t(i));
+                if (at + size_t(len) > size_t(length)) break;
+                packets.emplace_back(data + at, data + at + len);
+                at += size_t(len);
+            }
+        } else {
+            packets.emplace_back(data, data + length);
+        }
+        return length;
+    }
+    int CollectViewRequests(std::vector<StockUserInfo*>*, int, std::vector<RequestPacket>*,
+                            std::vector<int16_t>*) override {
+        return 0;
+    }
+    const std::vector<uint8_t>* Find(uint16_t type) const {
+        for (const auto& p : packets)
+            if (p.size() >= 2 && Get<uint16_t>(p.data(), 0) == type) return &p;
+        return nullptr;
+    }
+    std::vector<std::vector<uint8_t>> packets;
+};
+
+class QuoteTableTest : public GridTest {
+  protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        host_ = std::make_unique<CapturingHost>();
+        records_.resize(40);
+        for (size_t i = 0; i < records_.size(); ++i) {
+            StockUserInfo& s = records_[i];
+            s.codeInfo.marketType = 0x6100;
+            // Spot contracts: the 112-byte stock layout.
+            const std::string code = "AU50" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+            std::memcpy(s.codeInfo.code, code.data(), std::min<size_t>(6, code.size()));
+            const std::string name = "合约" + std::to_string(i);
+            std::memcpy(s.name, name.data(), std::min(sizeof s.name, name.size()));
+            s.prevClose = 40000 + int32_t(i);
+        }
+    }
+    void TearDown() override {
+        CancelPendingBatches();
+        SetStockPageOpener(nullptr);
+        host_.reset();
+        GridTest::TearDown();
+    }
+
+    // A table over the host window with the default columns and the first `rows` records.
+    CQXGridTable* Table(int rows, ui::Rect rect = ui::Rect()) {
+        auto table = std::make_unique<CQXGridTable>();
+        table->m_bAutoDelete = false;
+        ui::Window* host = Host();
+        if (rect.IsRectEmpty()) host->GetClientRect(&rect);
+        EXPECT_NE(table->Create(rect, host, 0), 0);
+        table->AddStyle(GRIDSTYLE_LISTMODE | GRIDSTYLE_SORTONCLICK, false);
+        GridInitData init;
+        table->InitTable(&init);
+        std::vector<StockUserInfo*> list;
+        for (int i = 0; i < rows; ++i) list.push_back(&records_[size_t(i)]);
+        table->AddStocks(list, int(list.size()));
+        init.flags = kInitFirstPage;
+        table->InitTable(&init);
+        table->ResetScrollBars();
+        ui::test::PumpUntilIdle(500);
+        CQXGridTable* raw = table.get();
+        tables_.push_back(std::move(table));
+        return raw;
+    }
+
+    // A quote item of the stock layout: code, extra block (current, outer, inner volume) and the
+    // 112-byte record.
+    static void AppendItem(std::vector<uint8_t>* b, const StockUserInfo& s, int32_t last,
+                           uint32_t volume, uint32_t bidVolume = 0, uint32_t askVolume = 0) {
+        const size_t at = b->size();
+        b->resize(at + kQuoteItemHead + 112, 0);
+        std::memcpy(b->data() + at, &s.codeInfo, 8);
+        Put<uint32_t>(b, at + 8 + 4, 3);
+        const size_t r = at + kQuoteItemHead;
+        Put<int32_t>(b, r + 0, s.prevClose - 5);
+        Put<int32_t>(b, r + 4, last + 20);
+        Put<int32_t>(b, r + 8, last - 20);
+        Put<int32_t>(b, r + 12, last);
+        Put<uint32_t>(b, r + 16, volume);
+        Put<float>(b, r + 20, 1.5e6f);
+        Put<int32_t>(b, r + 24, last - 1);
+        Put<uint32_t>(b, r + 28, bidVolume);
+        Put<int32_t>(b, r + 64, last + 1);
+        Put<uint32_t>(b, r + 68, askVolume);
+        Put<int32_t>(b, r + 104, 1);
+    }
+    static std::vector<uint8_t> Head(uint16_t type, uint32_t key, uint16_t count) {
+        std::vector<uint8_t> b(20, 0);
+        Put<uint16_t>(&b, 0, type);
+        b[2] = uint8_t(NextRequestSequence(0));
+        Put<uint32_t>(&b, 4, key);
+        Put<uint16_t>(&b, 16, count);
+        return b;
+    }
+    static void Deliver(CQXGridTable* table, const std::vector<uint8_t>& packet) {
+        CommNotifyData record;
+        record.kind = 32;
+        record.status = 4;
+        record.total = uint32_t(packet.size());
+        record.data = packet.data();
+        table->SendMessage(CQXGridTable::CommDataMessage(), 0, ui::PackPtr(&record));
+    }
+    static std::string Cell(CQXGridTable* t, int row, int id) {
+        return t->GetItemText(row, t->FindColumnIndex(id));
+    }
+
+    std::unique_ptr<CapturingHost> host_;
+    std::vector<StockUserInfo> records_;
+    std::vector<std::unique_ptr<CQXGridTable>> tables_;
+};
+
+TEST_F(QuoteTableTest, FixedColumnsTakeTheirPlacesAndTheMapKnowsThemOnlyAfterARebuild) {
+    struct Case {
+        std::vector<int> added;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{10047, 10058, 10073, 10075, 10076}, {10073, 10075, 10058, 10047, 10076}},
+        {{10076, 10047, 10058, 10075}, {10058, 10075, 10047, 10076}},
+        {{10049, 10047, 10047, 10058}, {10058, 10047, 10049}},
+    };
+    for (const Case& c : cases) {
+        CQXGridTable table;
+        for (int id : c.added) table.AddColumn(id);
+        std::vector<int> ids;
+        for (const auto& column : table.Columns()) ids.push_back(column->id);
+        EXPECT_EQ(ids, c.expected);
+        EXPECT_EQ(table.GetColumnIndex(c.expected.back()), int(c.expected.size()) - 1);
+        EXPECT_EQ(table.FindColumnIndex(c.expected.back()), -1);
+        table.RebuildColumnMap();
+        EXPECT_EQ(table.FindColumnIndex(c.expected.back()), int(c.expected.size()) - 1);
+    }
+    EXPECT_TRUE(*GetColumnFlagsPtr(10049) & kColFlagAbsolute);
+}
+
+TEST_F(QuoteTableTest, SettersLeaveAnUnchangedCellAloneAndSkipColumnsNotShown) {
+    CQXGridTable* t = Table(5);
+    const int col = t->FindColumnIndex(10049);
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(t->SetCellDouble(1, 10049, 40012, 40000, 1, 2, kSetById, nullptr), 1);
+    EXPECT_EQ(t->GetItemText(1, col), "+40012.00");
+    ui::test::PumpUntilIdle(500);
+    EXPECT_EQ(t->SetCellDouble(1, 10049, 40012, 40000, 1, 2, kSetById | kSetRedraw, nullptr), 1);
+    ui::Region update;
+    update.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(ui::GetUpdateRgn(t->m_hWnd, ui::HRGN(update.GetSafeHandle()), false), ui::NULLREGION);
+    EXPECT_EQ(t->SetCellDouble(1, 10190, 5, 0, 1, 0, kSetById, nullptr), 0);
+    EXPECT_EQ(t->SetCellText(1, 10190, "x", kSetById, nullptr), -1);
+    // Row 0 renames the column.
+    EXPECT_EQ(t->SetCellText(0, col, "最新", kSetByIndex, nullptr), 0);
+    EXPECT_EQ(t->GetColumnObject(col)->name, "最新");
+}
+
+TEST_F(QuoteTableTest, QuoteRequestCoversTheRowsOnShowAndOneBelowScrolledOrNot) {
+    CQXGridTable* t = Table(40, ui::Rect(0, 0, 600, 300));
+    const int visible = t->GetVisibleRowCount();
+    ASSERT_GT(visible, 3);
+    int length = 0;
+    RequestPacket p = t->BuildRequest(nullptr, 7, &length, 0, nullptr);
+    ASSERT_TRUE(p);
+    const int codes = visible + 1;  // rows 1 .. visible + 1
+    EXPECT_EQ(Get<uint16_t>(p.get(), 0), kQuoteRequestType);
+    EXPECT_EQ(p[2], 7);
+    EXPECT_EQ(Get<uint32_t>(p.get(), 4), t->RequesterKey());
+    EXPECT_EQ(Get<uint16_t>(p.get(), 16), codes + 1);
+    EXPECT_EQ(length, 20 + 8 * (codes + 4));
+    EXPECT_EQ(std::memcmp(p.get() + 20, &records_[0].codeInfo, 8), 0);
+    EXPECT_EQ(std::memcmp(p.get() + 20 + 8 * size_t(codes) + 2, "USDRMB", 6), 0);
+
+    // Scrolled down by ten rows: from the row above the top one to the one below the last.
+    t->SetScrollPos32(ui::SB_VERT, 10 * t->GetRowHeight(1));
+    const int top = t->GetTopLeftNonFixedCell().row;
+    ASSERT_GT(top, 5);
+    p = t->BuildRequest(nullptr, 8, &length, 0, nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(std::memcmp(p.get() + 20, &records_[size_t(top - 2)].codeInfo, 8), 0);
+    EXPECT_GE(Get<uint16_t>(p.get(), 16), t->GetVisibleRowCount() + 1);
+}
+
+TEST_F(QuoteTableTest, HeaderClickOnARankedColumnSendsARankingRequestOnANameColumnSortsHere) {
+    CQXGridTable* t = Table(12);
+    StockSourceItem source;
+    source.kind = StockSourceItem::kKindMarket;
+    source.markets[0] = 0x6100;
+    t->SetCurrentSource(source);
+    t->OnFixedRowClick(GridCellId(0, t->FindColumnIndex(10057)), -1);
+    ui::test::PumpUntil([&] { return host_->Find(kRankingRequestType) != nullptr; }, 1000);
+    const std::vector<uint8_t>* ranking = host_->Find(kRankingRequestType);
+    ASSERT_NE(ranking, nullptr);
+    const uint8_t* body = ranking->data() + 20;
+    EXPECT_EQ(Get<uint16_t>(body, 0), 0x6100);   // the market the server ranks
+    EXPECT_EQ(Get<uint16_t>(body, 2), 0);        // from the first row
+    EXPECT_EQ(body[6], 1);                       // a new column ranks descending
+    EXPECT_EQ(Get<int32_t>(body, 8), 10057);
+    EXPECT_EQ(Get<uint32_t>(ranking->data(), 4), t->RequesterKey());
+
+    // The answer puts the ranked instruments into the rows in its order.
+    auto answer = Head(kRankingRequestType, t->RequesterKey(), 3);
+    Put<uint16_t>(&answer, 18, 12);
+    for (int i : {7, 2, 9}) AppendItem(&answer, records_[size_t(i)], records_[size_t(i)].prevClose + 100 - i, 10);
+    Deliver(t, answer);
+    EXPECT_EQ(Cell(t, 1, 10047), "合约7");
+    EXPECT_EQ(Cell(t, 2, 10047), "合约2");
+    EXPECT_EQ(Cell(t, 3, 10047), "合约9");
+    EXPECT_EQ(Cell(t, 1, 10073), "1");
+
+    host_->packets.clear();
+    t->OnFixedRowClick(GridCellId(0, t->FindColumnIndex(10047)), 0);
+    ui::test::PumpUntil([&] { return host_->Find(kQuoteRequestType) != nullptr; }, 1000);
+    EXPECT_EQ(host_->Find(kRankingRequestType), nullptr);
+    ASSERT_NE(host_->Find(kQuoteRequestType), nullptr);
+    // Descending by name: "合约9" before "合约8".
+    EXPECT_EQ(Cell(t, 1, 10047), "合约9");
+}
+
+TEST_F(QuoteTableTest, AnswerFillsEveryShownRowAndSkipsItemsOfRowsNotShown) {
+    CQXGridTable* t = Table(10);
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 3);
+    AppendItem(&answer, records_[2], 40102, 1500);
+    AppendItem(&answer, records_[30], 40000, 10);  // not a row of this table
+    AppendItem(&answer, records_[4], 39950, 800);
+    Deliver(t, answer);
+    EXPECT_EQ(Cell(t, 3, 10049), "+40102.00");
+    EXPECT_EQ(Cell(t, 3, 10050), "+100.00");
+    EXPECT_EQ(Cell(t, 3, 10171), "+1500");  // quantities are signed against 0
+    EXPECT_EQ(Cell(t, 5, 10049), "-39950.00");  // after the item that has no row
+    EXPECT_EQ(Cell(t, 5, 10050), "-54.00");
+    EXPECT_EQ(Cell(t, 5, 10070), "-0.10");  // amplitude in the colour of the day's fall
+    // Another requester's answer and a stale sequence change nothing.
+    auto other = Head(kQuoteRequestType, t->RequesterKey() + 1, 1);
+    AppendItem(&other, records_[1], 40500, 1);
+    Deliver(t, other);
+    EXPECT_EQ(Cell(t, 2, 10049), "");
+}
+
+TEST_F(QuoteTableTest, APushThatChangesFiveCellsRepaintsThoseCellsAndTheirRowsFixedCells) {
+    CQXGridTable* t = Table(12);
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 8);
+    for (int i = 0; i < 8; ++i) AppendItem(&answer, records_[size_t(i)], 40010 + i, 100);
+    Deliver(t, answer);
+    ui::test::PumpUntilIdle(1000);
+    ui::Region update;
+    update.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(ui::GetUpdateRgn(t->m_hWnd, ui::HRGN(update.GetSafeHandle()), false), ui::NULLREGION);
+
+    // Five instruments traded: only their total volume changes.
+    auto push = Head(kTablePushType, 0, 0);
+    Put<int32_t>(&push, 16, 5);
+    const int changed[] = {0, 2, 3, 5, 7};
+    for (int i : changed) AppendItem(&push, records_[size_t(i)], 40010 + i, 160);
+    Deliver(t, push);
+
+    ui::Region expected;
+    expected.CreateRectRgn(0, 0, 0, 0);
+    auto add = [&](int row, int col) {
+        ui::Rect rc;
+        ASSERT_TRUE(t->GetCellRect(row, col, &rc));
+        ui::Region cell;
+        cell.CreateRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1);
+        expected.CombineRgn(ui::HRGN(expected.GetSafeHandle()), ui::HRGN(cell.GetSafeHandle()), ui::RGN_OR);
+    };
+    const int volume = t->FindColumnIndex(10171);
+    for (int i : changed) {
+        EXPECT_EQ(Cell(t, i + 1, 10171), "+160");
+        add(i + 1, volume);
+        for (int c = 0; c < t->GetFixedColumnCount(); ++c) add(i + 1, c);
+    }
+    ASSERT_EQ(ui::GetUpdateRgn(t->m_hWnd, ui::HRGN(update.GetSafeHandle()), false), ui::COMPLEXREGION);
+    EXPECT_TRUE(ui::EqualRgn(ui::HRGN(update.GetSafeHandle()), ui::HRGN(expected.GetSafeHandle())));
+}
+
+TEST_F(QuoteTableTest, OrderRatioOfLargeVolumesDoesNotWrap) {
+    CQXGridTable* t = Table(3);
+    t->AddColumn(10071);
+    t->AddColumn(10072);
+    t->RebuildColumnMap();
+    t->SetColumnCount(int(t->Columns().size()));
+    for (int j = 0; j < t->GetColumnCount(); ++j) t->GetCell(0, j)->itemData = t->GetColumnObject(j);
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 1);
+    AppendItem(&answer, records_[0], 40010, 100, 2000000000u, 1000000000u);
+    Deliver(t, answer);
+    // (B - A) x 10000 / (B + A) = 3333.33, shown in hundredths.
+    EXPECT_EQ(Cell(t, 1, 10071), "+33.33");
+    EXPECT_EQ(Cell(t, 1, 10072), "+1000000000");
+}
+
+TEST_F(QuoteTableTest, EnterAndADoubleClickAskToOpenTheRowsChartPageTheHeaderDoesNot) {
+    CQXGridTable* t = Table(8);
+    std::vector<std::pair<StockUserInfo*, ui::UINT>> opened;
+    SetStockPageOpener([&](StockUserInfo* s, CQXGridTable* table, ui::UINT key) -> ui::Window* {
+        EXPECT_EQ(table, t);
+        opened.emplace_back(s, key);
+        return nullptr;
+    });
+    t->SetFocusCell(3, 2);
+    t->SendMessage(ui::WM_KEYDOWN, ui::VK_RETURN, 0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, &records_[2]);
+    EXPECT_EQ(opened[0].second, 13u);
+
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(5, 2, &rc));
+    ui::test::Click(t->m_hWnd, rc.CenterPoint());
+    ui::test::DoubleClick(t->m_hWnd, rc.CenterPoint());
+    ui::test::PumpUntilIdle(500);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].first, &records_[4]);
+    EXPECT_EQ(opened[1].second, 0u);
+
+    ASSERT_TRUE(t->GetCellRect(0, 2, &rc));
+    ui::test::DoubleClick(t->m_hWnd, rc.CenterPoint());
+    ui::test::PumpUntilIdle(500);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
+    CQXGridTable* t = Table(8);
+    t->SendMessage(ui::WM_KEYDOWN, 109, 0);
+    EXPECT_EQ(t->GetCycleMode(), 3);
+    t->SendMessage(ui::WM_KEYDOWN, 109, 0);
+    EXPECT_EQ(t->GetCycleMode(), -1);
+    t->StartCycle(1);
+    t->ShowWindow(ui::SW_HIDE);
+    t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
+    EXPECT_EQ(t->GetCycleMode(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, ExportsWriteTheTableAndItsInstrumentsMovedRowsRewriteTheBlock) {
+    CQXGridTable* t = Table(4);
+    ASSERT_EQ(t->ExportToText(), 1);
+    const std::string csv = ReadFile(t->GetExportFolder() + t->GetTitle() + ".TXT");
+    EXPECT_NE(csv.find("合约0"), std::string::npos);
+    EXPECT_NE(csv.find("现价"), std::string::npos);
+
+    const std::string path = win_ + "rows.txt";
+    EXPECT_EQ(t->ExportRowsToBlockText(path), 4);
+    EXPECT_EQ(ReadFile(path).rfind("24832 AU5000 合约0\r\n24832 AU5001 合约1\r\n", 0), 0u);
+
+    // A table over a block: moving a row writes the members in the new order, whole.
+    StockSourceItem block;
+    block.kind = StockSourceItem::kKindBlockByName;
+    std::memcpy(block.name, "我的板块", std::strlen("我的板块"));
+    t->SetCurrentSource(block);
+    base::MakePath(GetBlockFolder());
+    ASSERT_EQ(t->MoveRowRecord(3, 1), 1);
+    const std::string members = ReadFile(GetBlockFolder() + "我的板块.blk");
+    ASSERT_EQ(members.size(), 4 + 4 * 8u);
+    EXPECT_EQ(Get<int32_t>(reinterpret_cast<const uint8_t*>(members.data()), 0), 888);
+    EXPECT_EQ(std::memcmp(members.data() + 4, &records_[2].codeInfo, 8), 0);
+    EXPECT_EQ(std::memcmp(members.data() + 12, &records_[0].codeInfo, 8), 0);
+}
+
+TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
+    CQXGridTable* t = Table(2);
+    std::string title;
+    EXPECT_EQ(t->LoadTabTitle(&title), 0);  // no tab key
+    t->SetTabKey("报价1");
+    struct Case {
+        uint16_t market;
+        const char* name;
+    } cases[] = {{0x6100, "黄金"}, {0x4100, "期货"}, {0x5100, "股票"}, {0x8100, "外汇"}, {0x2100, "港股"}};
+    for (const Case& c : cases) {
+        StockSourceItem source;
+        source.kind = StockSourceItem::kKindMarket;
+        source.markets[0] = c.market;
+        t->SetCurrentSource(source);
+        EXPECT_EQ(t->LoadTabTitle(&title), 0);
+        EXPECT_EQ(title, c.name);
+    }
+    t->SaveTabTitle("我的列");
+    EXPECT_EQ(profile_->GetProfileString("报表TAB对应的抬头", "报价1"), "我的列");
+    EXPECT_EQ(profile_->GetProfileString("2000-报表标签设置", "报价1"), "我的列");
+    EXPECT_EQ(t->LoadTabTitle(&title), 1);
+    EXPECT_EQ(title, "我的列");
+    t->SaveTabTitle("缺省");
+    EXPECT_EQ(t->LoadTabTitle(&title), 0);
+    EXPECT_EQ(title, "港股");
+}
+
+TEST_F(QuoteTableTest, GridLineCommandsSetTheStyle) {
+    CQXGridTable* t = Table(2);
+    t->SendMessage(ui::WM_COMMAND, kCmdVertLines, 0);
+    EXPECT_TRUE(t->HasStyle(GRIDSTYLE_VERTLINES));
+    EXPECT_FALSE(t->HasStyle(GRIDSTYLE_HORZLINES));
+    t->SendMessage(ui::WM_COMMAND, kCmdNoLines, 0);
+    EXPECT_TRUE(t->HasStyle(GRIDSTYLE_NOLINES));
+    EXPECT_FALSE(t->HasStyle(GRIDSTYLE_VERTLINES));
+}
+
+}  // namespace
+
+namespace {
+
+// A table of price offers: its own columns.
+class OfferTable : public CQXGridTable {
+  public:
+    void InitColumns(const std::string&) override {
+        for (int id : {10047, 10076, 10049, 10171, 10172, 10160, 10182, 10191, 10059}) AddColumn(id);
+        RebuildColumnMap();
+    }
+};
+
+TEST_F(QuoteTableTest, OfferRowsShowMarksTimesAndTheNamesOfTheCodeFile) {
+    base::MakePath(win_ + "Setting");
+    ASSERT_TRUE(base::AtomicReplaceFile(win_ + "Setting\\PriceOffer_Code.ini",
+                                        "[CODE]\r\n1=黄金报价\r\n[PLACE]\r\n-12=上海\r\n"
+                                        "[COMMERCE]\r\n7=现货\r\n"));
+    OfferTable t;
+    t.m_bAutoDelete = false;
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_NE(t.Create(rect, Host(), 0), 0);
+    GridInitData init;
+    init.rowCount = 3;
+    t.InitTable(&init);
+    auto cell = [&](int row, int id) { return t.GetItemText(row, t.FindColumnIndex(id)); };
+
+    PriceOfferRecord offer;
+    offer.fields[3] = 400;    // 现价, equal to the reference
+    offer.fields[4] = -1;     // the volume is unsigned
+    offer.fields[5] = 5;      // holding / condition-2 number
+    offer.fields[7] = 7;      // bid volume / commerce number
+    offer.fields[19] = 3725;  // a time of day
+    offer.fields[20] = 1;     // code number
+    offer.fields[23] = 390;
+    EXPECT_EQ(t.FillPriceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(cell(1, 10076), " ");
+    EXPECT_EQ(cell(1, 10171), "+4294967295");
+    EXPECT_EQ(cell(1, 10172), "-5");  // numbers against the row's reference
+    EXPECT_EQ(cell(1, 10182), "黄金报价");
+    EXPECT_EQ(cell(1, 10191), "9:2:5");
+    EXPECT_EQ(cell(1, 10059), "-390");
+
+    offer.fields[3] = 401;
+    offer.fields[19] = 0;
+    offer.fields[20] = -12;
+    EXPECT_EQ(t.FillPlaceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(cell(1, 10076), "+");
+    EXPECT_EQ(cell(1, 10172), "-5");  // a place row leaves the holding alone
+    EXPECT_EQ(cell(1, 10160), "现货");
+    EXPECT_EQ(cell(1, 10182), "上海");
+    EXPECT_EQ(cell(1, 10191), "-");
+    offer.fields[20] = 99;  // no such place: an empty text, the rest still written
+    offer.fields[23] = 420;
+    t.FillPlaceOfferCells(1, nullptr, 1, 0, 400, &offer, nullptr, nullptr, 0);
+    EXPECT_EQ(cell(1, 10182), "");
+    EXPECT_EQ(cell(1, 10059), "+420");
+    t.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The cut page: a page view that is a leaf cell (a chart region or a hosted table window) or is
+// cut into two panes, side by side or one above the other, each again a cut page. What a user
+// builds converts to and from the page file's tree (ToNode, BuildFrom), so a page comes back
+// identical after a restart.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/page_cells.h"
+#include "pages/page_file.h"
+#include "pages/page_splitter.h"
+#include "pages/quick_actions.h"
+#include "ui/window.h"
+
+class CViewCutPage;
+
+inline constexpr ui::UINT kSplitColumnsCommand = 30013;
+inline constexpr ui::UINT kSplitRowsCommand = 30014;
+inline constexpr ui::UINT kRemoveCutCommand = 29997;
+inline constexpr ui::UINT kMaximizeUpwardsCommand = 30012;
+
+// A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
+// block; the table family plugs in here.
+class PageTable {
+  public:
+    virtual ~PageTable() = default;
+    virtual ui::Window* GetWindow() = 0;
+    virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
+                             std::vector<int16_t>* /*lengths*/) {}
+    virtual void OnAnswer(const CommData& /*answer*/) {}
+};
+
+// Makes what cells hold: their chart regions and their table windows.
+class PageContentFactory : public PageRegionFactory {
+  public:
+    // A table window of the class as a child of parent (its size follows the cell); null when
+    // the class has none.
+    virtual std::unique_ptr<PageTable> MakeTable(const std::string& viewClass,
+                                                 const StockSourceItem& source,
+                                                 ui::Window* parent) = 0;
+};
+
+class CViewCutPage : public ui::Window {
+  public:
+    explicit CViewCutPage(PageContentFactory* content);
+    ~CViewCutPage() override;
+    CViewCutPage(const CViewCutPage&) = delete;
+    CViewCutPage& operator=(const CViewCutPage&) = delete;
+
+    bool CreatePage(ui::Window* parent, const ui::Rect& rect, ui::UINT id);
+
+    // ---- what a leaf shows
+    bool IsEmptyLeaf() const { return !splitter_ && !region_ && !table_; }
+    // Puts a chart region or a table window into an empty leaf; false when the page is split
+    // or already shows something (clear it first).
+    bool ShowChart(uint32_t viewType, const StockSourceItem& source,
+                   std::unique_ptr<PageRegion> region);
+    bool ShowTable(uint32_t viewType, const StockSourceItem& source, const std::string& viewClass);
+    // Empties a leaf.
+    void ClearPage();
+    PageRegion* GetRegion() const { return region_.get(); }
+    PageTable* GetTable() const { return table_.get(); }
+    const std::string& GetHostedClass() const { return hostedClass_; }
+    const StockSourceItem& GetPageParam() const { return source_; }
+    uint32_t GetViewType() const { return viewType_; }
+
+    // ---- splitting
+    SplitKind GetSplitKind() const { return split_; }
+    // Cuts an empty leaf into two empty panes of equal size; false when the page already has a
+    // splitter, shows something, or the kind is kNone.
+    bool SplitPage(SplitKind kind);
+    // Replaces this split page by one of its panes (0 first, 1 second) with all it holds.
+    bool UnsplitPage(int keep);
+    // Removes the cut that holds this pane; its sibling takes the parent's place.
+    bool RemovePane();
+    // flag true: the pane gets the whole extent and its sibling none; false: the other way.
+    bool MaximizePane(CViewCutPage* pane, bool flag);
+    // From this page outwards: every enclosing split page gives the branch holding it the
+    // whole extent.
+    void MaximizePaneUpwards();
+    // The page frame's split commands for its active cut page: 30013 columns, 30014 rows,
+    // 29997 remove the cut, 30012 maximise upwards. True when the command was the page's.
+    bool OnSplitCommand(ui::UINT id);
+    CViewCutPage* GetFirstPane() const { return first_.get(); }
+    CViewCutPage* GetSecondPane() const { return second_.get(); }
+    CQXSplitterWnd* GetSplitter() const { return splitter_.get(); }
+    // The split page whose pane this page is, or null for the top page.
+    CViewCutPage* GetParentPage() const { return parentPage_; }
+    // The pane sizes of a split page: first and second pane along the cut.
+    void GetPaneSizes(int* first, int* second) const;
+    void SetPaneSizes(int first, int second);
+
+    // Every pane at every depth in pre-order, numbered 2, 3, 4 ... (the top page keeps its own
+    // number). Run after every change of the tree.
+    std::vector<CViewCutPage*> RebuildPaneList();
+    uint16_t GetUnitNumber() const { return unitNumber_; }
+    void SetUnitNumber(uint16_t number) { unitNumber_ = number; }
+
+    // ---- keys: the quick actions of the function and navigation keys on this page's
+    // parameter. Answers 0 when the key is not the page's.
+    int HandleKeyDown(ui::UINT vk);
+    // Shows a parameter in the page: the cell's region follows it.
+    void ApplyPageParam(const StockSourceItem& source);
+    struct KeyContext {
+        bool combined = false;
+        std::function<int32_t(bool forward)> period;              // F7 / F8: the next period
+        std::function<void(const StockSourceItem&)> showInReport;  // F6: the own block's list
+        IndexInstrumentLookup indexInstrument = DefaultIndexInstrumentLookup();
+        std::function<int32_t(const CodeInfo&)> indexKindOf;
+        std::string ownBlockName;
+    };
+    void SetKeyContext(KeyContext context) { keys_ = std::move(context); }
+
+    // ---- data: every cell at every depth
+    void CollectRequests(int kind, std::vector<RequestPacket>* packets,
+                         std::vector<int16_t>* lengths);
+    void DistributeAnswer(const CommData& answer);
+
+    // ---- the page file's tree
+    std::unique_ptr<PageNode> ToNode() const;
+    // Replaces everything the page shows by the tree (whose regions move into the page).
+    void BuildFrom(PageNode& node);
+
+    DECLARE_MESSAGE_MAP()
+
+  protected:
+    void OnPaint();
+    bool OnEraseBkgnd(ui::DC* dc);
+    void OnSize(ui::UINT type, int cx, int cy);
+    void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+
+  private:
+    void DestroyPanes();
+    void LayoutContent();
+    std::unique_ptr<CViewCutPage> MakePane(int row, int col);
+    void CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* counter);
+
+    PageContentFactory* content_;
+    CViewCutPage* parentPage_ = nullptr;
+    uint32_t viewType_ = 0;
+    StockSourceItem source_;
+    std::unique_ptr<PageRegion> region_;
+    std::unique_ptr<PageTable> table_;
+    std::string hostedClass_;
+    int32_t analysisUnit_ = kNoAnalysisUnit;
+    uint16_t unitNumber_ = kNoUnitNumber;
+    SplitKind split_ = SplitKind::kNone;
+    std::unique_ptr<CQXSplitterWnd> splitter_;
+    std::unique_ptr<CViewCutPage> first_, second_;
+    KeyContext keys_;
+    // Sizes a loaded page asked for, given to the splitter at its first layout.
+    uint32_t geometry_[4] = {};
+};

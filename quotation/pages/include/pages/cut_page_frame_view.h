@@ -1,0 +1,25 @@
+// A cut page as the page frame sees it: the frame gathers the requests of all its cells into
+// one send and hands every checked answer to each cell.
+#pragma once
+
+#include "frame/page_view.h"
+
+class CQXChildFrame;
+class CViewCutPage;
+
+class CutPageFrameView : public PageView {
+  public:
+    CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page);
+
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
+                                    std::vector<StockUserInfo*>* list,
+                                    std::vector<RequestPacket>* packets,
+                                    std::vector<int16_t>* lengths) override;
+    void RequestPageData() override;
+    void OnAnswer(const CommData& answer) override;
+    bool IsUsable() const override;
+
+  private:
+    CQXChildFrame* frame_;
+    CViewCutPage* page_;
+};

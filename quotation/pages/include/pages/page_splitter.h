@@ -1,0 +1,77 @@
+// The splitter of the pages: one-pixel bars in the display settings' colours, a kind that picks
+// colours and behaviour, proportional re-layout of cut pages that scale with their frame, keys
+// typed on a bar passed to the active page, and the walk from pane to pane for Tab and arrows.
+#pragma once
+
+#include <functional>
+
+#include "ui/splitter.h"
+
+enum class SplitterKind : int {
+    kDefault = 2,
+    kHistory = 3,      // history window and multi-pane pages without the background look
+    kMultiPane = 4,    // multi-pane pages drawn in the background colour
+    kCutPage = 5,      // the splitters of cut pages
+};
+
+// Colour ids of the display settings the splitter uses.
+inline constexpr int kSplitterBarColourId = 135;  // 拆分边框色
+inline constexpr int kChartFrameColourId = 21;    // 图形边框线
+inline constexpr int kBackgroundColourId = 4;     // 背景
+
+class CQXSplitterWnd : public ui::SplitterWnd {
+    DECLARE_MESSAGE_MAP()
+
+  public:
+    CQXSplitterWnd();
+
+    // Stores the kind; a colour id replaces the colour source (-1 keeps it). The cut-page kind
+    // also makes bars and gaps as wide as the bar colour's pen (at least 1).
+    void SetSplitterKind(SplitterKind kind, int colourId = -1);
+    SplitterKind GetSplitterKind() const { return kind_; }
+    // Sizes set by the program (a split, a loaded page) are laid out as they are; scaling
+    // starts from the layout after.
+    void KeepSizesOnNextLayout() { lastClient_.SetRectEmpty(); }
+    void SetPaneRatio(float ratio) { ratio_ = ratio; }
+    float GetPaneRatio() const { return ratio_; }
+    void EnableDragging(bool on) { dragging_ = on; }
+    bool IsDraggingEnabled() const { return dragging_; }
+    // Whether a cut page's panes follow its size in proportion; asked at every layout (unset:
+    // they do).
+    void SetAutoScaleQuery(std::function<bool()> query) { autoScale_ = std::move(query); }
+
+    ui::Window* GetPaneWindow(int row, int col) const { return GetPane(row, col); }
+    // Makes newWnd the pane of the cell that oldWnd is; false when no cell holds oldWnd.
+    bool ReplacePane(ui::Window* oldWnd, ui::Window* newWnd);
+    // The pane after `pane` in a walk: 'R' rows top down, columns left to right; 'B' columns
+    // left to right, rows top down; 'L' and 'T' the same walks backwards. Wraps around.
+    ui::Window* FindNeighbourPane(ui::Window* pane, char direction) const;
+
+    // Keys typed while a bar has the focus and the active page frame's page gets them.
+    static bool IsForwardedKey(ui::UINT vk);
+    // Where keys of kinds 3 to 5 go (the active page); unset: the parent window.
+    void SetKeyTarget(std::function<ui::Window*()> target) { keyTarget_ = std::move(target); }
+
+    void RecalcLayout() override;
+    void OnDrawSplitter(ui::DC* dc, ESplitType type, const ui::Rect& rect) override;
+
+  protected:
+    void OnMouseMove(ui::UINT flags, ui::Point pt);
+    void OnLButtonDown(ui::UINT flags, ui::Point pt);
+    void OnLButtonUp(ui::UINT flags, ui::Point pt);
+    void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+    void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+    void OnContextMenu(ui::Window* wnd, ui::Point pt);
+
+  private:
+    bool PassesKeysToPage() const;
+    void ScaleToClient(const ui::Rect& client);
+
+    SplitterKind kind_ = SplitterKind::kDefault;
+    int colourId_ = kSplitterBarColourId;
+    ui::Rect lastClient_;
+    float ratio_ = 0.5f;
+    bool dragging_ = true;
+    std::function<bool()> autoScale_;
+    std::function<ui::Window*()> keyTarget_;
+};

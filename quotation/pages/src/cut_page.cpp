@@ -1,0 +1,416 @@
+#include "pages/cut_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/dc.h"
+#include "ui/keys.h"
+#include "ui/message_map.h"
+
+namespace {
+
+using ui::RGB;
+
+// An empty cell: the chart background with a faint frame, so that the user sees where it is.
+constexpr ui::COLORREF kEmptyCellColour = RGB(0, 0, 0);
+constexpr ui::COLORREF kEmptyCellFrame = RGB(64, 64, 64);
+
+int Rows(SplitKind kind) { return kind == SplitKind::kRows ? 2 : 1; }
+int Columns(SplitKind kind) { return kind == SplitKind::kColumns ? 2 : 1; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CViewCutPage, ui::Window)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {}
+
+CViewCutPage::~CViewCutPage() {
+    DestroyPanes();
+    table_.reset();
+    if (m_hWnd) DestroyWindow();
+}
+
+bool CViewCutPage::CreatePage(ui::Window* parent, const ui::Rect& rect, ui::UINT id) {
+    return Create(nullptr, "CutPage", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, rect,
+                  parent, id);
+}
+
+bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
+                             std::unique_ptr<PageRegion> region) {
+    if (!IsEmptyLeaf() || !region) return false;
+    viewType_ = viewType;
+    source_ = source;
+    region_ = std::move(region);
+    region_->SetSource(source_);
+    if (m_hWnd) Invalidate(false);
+    return true;
+}
+
+bool CViewCutPage::ShowTable(uint32_t viewType, const StockSourceItem& source,
+                             const std::string& viewClass) {
+    if (!IsEmptyLeaf() || !IsAcceptedViewClass(viewClass) || !content_) return false;
+    std::unique_ptr<PageTable> table = content_->MakeTable(viewClass, source, this);
+    if (!table) return false;
+    viewType_ = viewType;
+    source_ = source;
+    hostedClass_ = viewClass;
+    table_ = std::move(table);
+    LayoutContent();
+    return true;
+}
+
+void CViewCutPage::ClearPage() {
+    if (splitter_) return;
+    region_.reset();
+    table_.reset();
+    hostedClass_.clear();
+    viewType_ = 0;
+    analysisUnit_ = kNoAnalysisUnit;
+    if (m_hWnd) Invalidate(false);
+}
+
+std::unique_ptr<CViewCutPage> CViewCutPage::MakePane(int row, int col) {
+    auto pane = std::make_unique<CViewCutPage>(content_);
+    pane->parentPage_ = this;
+    if (!pane->CreatePage(splitter_.get(), ui::Rect(0, 0, 0, 0), splitter_->IdFromRowCol(row, col)))
+        return nullptr;
+    return pane;
+}
+
+bool CViewCutPage::SplitPage(SplitKind kind) {
+    if (splitter_ || !IsEmptyLeaf() || kind == SplitKind::kNone || !m_hWnd) return false;
+    // The page file reads panes that deep and no deeper: a page is never cut beyond it.
+    int depth = 0;
+    for (const CViewCutPage* p = parentPage_; p; p = p->parentPage_) ++depth;
+    if (depth >= kMaxPaneDepth) return false;
+    auto splitter = std::make_unique<CQXSplitterWnd>();
+    if (!splitter->CreateStatic(this, Rows(kind), Columns(kind))) return false;
+    splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
+    split_ = kind;
+    splitter_ = std::move(splitter);
+    first_ = MakePane(0, 0);
+    second_ = kind == SplitKind::kRows ? MakePane(1, 0) : MakePane(0, 1);
+    if (!first_ || !second_) {
+        DestroyPanes();
+        return false;
+    }
+    ui::Rect client;
+    GetClientRect(&client);
+    const int along = kind == SplitKind::kRows ? client.Height() : client.Width();
+    SetPaneSizes(along / 2, along / 2);
+    geometry_[0] = geometry_[1] = geometry_[2] = geometry_[3] = 0;
+    LayoutContent();
+    return true;
+}
+
+void CViewCutPage::DestroyPanes() {
+    first_.reset();
+    second_.reset();
+    if (splitter_ && splitter_->m_hWnd) splitter_->DestroyWindow();
+    splitter_.reset();
+    split_ = SplitKind::kNone;
+}
+
+bool CViewCutPage::UnsplitPage(int keep) {
+    if (!splitter_) return false;
+    CViewCutPage* kept = keep ? second_.get() : first_.get();
+    if (!kept) return false;
+    std::unique_ptr<PageNode> node = kept->ToNode();
+    DestroyPanes();
+    const uint16_t number = unitNumber_;
+    BuildFrom(*node);
+    unitNumber_ = number;
+    return true;
+}
+
+bool CViewCutPage::RemovePane() {
+    CViewCutPage* parent = parentPage_;
+    if (!parent) return false;
+    const int keep = parent->first_.get() == this ? 1 : 0;
+    // This pane goes with the cut: nothing of it is touched afterwards.
+    return parent->UnsplitPage(keep);
+}
+
+void CViewCutPage::GetPaneSizes(int* first, int* second) const {
+    *first = *second = 0;
+    if (!splitter_) return;
+    int cur = 0, min = 0;
+    if (split_ == SplitKind::kRows) {
+        splitter_->GetRowInfo(0, cur, min);
+        *first = cur;
+        splitter_->GetRowInfo(1, cur, min);
+        *second = cur;
+    } else {
+        splitter_->GetColumnInfo(0, cur, min);
+        *first = cur;
+        splitter_->GetColumnInfo(1, cur, min);
+        *second = cur;
+    }
+}
+
+void CViewCutPage::SetPaneSizes(int first, int second) {
+    if (!splitter_) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    if (split_ == SplitKind::kRows) {
+        splitter_->SetRowInfo(0, first, 0);
+        splitter_->SetRowInfo(1, second, 0);
+        splitter_->SetColumnInfo(0, client.Width(), 0);
+    } else {
+        splitter_->SetColumnInfo(0, first, 0);
+        splitter_->SetColumnInfo(1, second, 0);
+        splitter_->SetRowInfo(0, client.Height(), 0);
+    }
+    splitter_->KeepSizesOnNextLayout();
+    if (splitter_->m_hWnd) splitter_->RecalcLayout();
+}
+
+bool CViewCutPage::MaximizePane(CViewCutPage* pane, bool flag) {
+    if (!splitter_ || (pane != first_.get() && pane != second_.get())) return false;
+    ui::Rect client;
+    GetClientRect(&client);
+    const int along = split_ == SplitKind::kRows ? client.Height() : client.Width();
+    const bool firstLarge = (pane == first_.get()) == flag;
+    SetPaneSizes(firstLarge ? along : 0, firstLarge ? 0 : along);
+    return true;
+}
+
+void CViewCutPage::MaximizePaneUpwards() {
+    std::vector<std::pair<CViewCutPage*, CViewCutPage*>> chain;  // (split page, its pane)
+    for (CViewCutPage* page = this; page->parentPage_; page = page->parentPage_)
+        chain.emplace_back(page->parentPage_, page);
+    // Outermost first: an inner split resized afterwards would scale its new sizes away.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->MaximizePane(it->second, true);
+}
+
+bool CViewCutPage::OnSplitCommand(ui::UINT id) {
+    switch (id) {
+        case kSplitColumnsCommand:
+            SplitPage(SplitKind::kColumns);
+            return true;
+        case kSplitRowsCommand:
+            SplitPage(SplitKind::kRows);
+            return true;
+        case kRemoveCutCommand:
+            RemovePane();  // this page may be gone now
+            return true;
+        case kMaximizeUpwardsCommand:
+            MaximizePaneUpwards();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CViewCutPage::CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* counter) {
+    for (CViewCutPage* pane : {first_.get(), second_.get()}) {
+        if (!pane) continue;
+        pane->unitNumber_ = ++*counter;
+        list->push_back(pane);
+        pane->CollectPanes(list, counter);
+    }
+}
+
+std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
+    std::vector<CViewCutPage*> list;
+    uint16_t counter = 1;
+    if (!splitter_) list.push_back(this);
+    CollectPanes(&list, &counter);
+    return list;
+}
+
+void CViewCutPage::ApplyPageParam(const StockSourceItem& source) {
+    source_ = source;
+    if (region_) region_->SetSource(source_);
+    if (m_hWnd) Invalidate(false);
+}
+
+int CViewCutPage::HandleKeyDown(ui::UINT vk) {
+    StockSourceItem own = source_;
+    int result = kQuickNotConsumed;
+    switch (vk) {
+        case ui::VK_PRIOR:
+        case ui::VK_NEXT:
+            result = StepIndexPage(source_, &own, vk == ui::UINT(ui::VK_NEXT),
+                                   keys_.indexInstrument);
+            break;
+        case ui::VK_END:
+        case ui::VK_HOME:
+            result = IsRankingParam(source_);
+            break;
+        case ui::VK_DELETE:
+        case ui::VK_MULTIPLY:
+        case ui::VK_OEM_PERIOD:
+            result = StepMarketIndexPage(source_, &own, false);
+            break;
+        case ui::VK_DIVIDE:
+        case ui::VK_OEM_2:
+            result = StepMarketIndexPage(source_, &own, true);
+            break;
+        case ui::VK_F5: {
+            TrendToggleContext c;
+            c.current = source_.code;
+            c.combined = keys_.combined;
+            c.indexKindOf = keys_.indexKindOf;
+            result = ToggleTrendKLine(&own, c);
+            break;
+        }
+        case ui::VK_F6:
+            if (keys_.showInReport) keys_.showInReport(OwnBlockParam(source_, keys_.ownBlockName));
+            return kQuickDone;
+        case ui::VK_F7:
+        case ui::VK_F8: {
+            const bool forward = vk == ui::UINT(ui::VK_F8);
+            if (forward && source_.word == kKindTrend) return HandleKeyDown(ui::VK_F5);
+            const int32_t period = keys_.period ? keys_.period(forward) : 0;
+            const CodeInfo current = source_.code;
+            result = StepPeriod(&own, period, forward, keys_.combined,
+                                current.IsEmpty() ? nullptr : &current);
+            break;
+        }
+        default:
+            return kQuickNotConsumed;
+    }
+    if (result == kQuickApply) ApplyPageParam(own);
+    return result;
+}
+
+void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    if (HandleKeyDown(vk) == kQuickNotConsumed) ui::Window::OnKeyDown(vk, repeat, flags);
+}
+
+void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,
+                                   std::vector<int16_t>* lengths) {
+    if (region_) region_->AddRequests(kind, packets, lengths);
+    if (table_) table_->AddRequests(kind, packets, lengths);
+    if (first_) first_->CollectRequests(kind, packets, lengths);
+    if (second_) second_->CollectRequests(kind, packets, lengths);
+}
+
+void CViewCutPage::DistributeAnswer(const CommData& answer) {
+    if (region_) region_->OnAnswer(answer);
+    if (table_) table_->OnAnswer(answer);
+    if (first_) first_->DistributeAnswer(answer);
+    if (second_) second_->DistributeAnswer(answer);
+}
+
+std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
+    auto node = std::make_unique<PageNode>();
+    node->viewType = viewType_;
+    node->split = split_;
+    node->source = source_;
+    node->unitNumber = unitNumber_;
+    if (!splitter_) {
+        node->hostedClass = hostedClass_;
+        if (region_) node->region = region_->Clone();
+        node->analysisUnit = analysisUnit_;
+        return node;
+    }
+    PaneGeometry g = GetPaneGeometry(*node);
+    int cur = 0, min = 0;
+    const bool rows = split_ == SplitKind::kRows;
+    auto along = [&](int index) {
+        if (rows)
+            splitter_->GetRowInfo(index, cur, min);
+        else
+            splitter_->GetColumnInfo(index, cur, min);
+        return PackPaneSize(std::max(cur, 0), min);
+    };
+    g.ratio = splitter_->GetPaneRatio();
+    g.firstSize = along(0);
+    g.secondSize = along(1);
+    if (rows)
+        splitter_->GetColumnInfo(0, cur, min);
+    else
+        splitter_->GetRowInfo(0, cur, min);
+    g.crossSize = PackPaneSize(std::max(cur, 0), min);
+    SetPaneGeometry(*node, g);
+    if (first_) node->first = first_->ToNode();
+    if (second_) node->second = second_->ToNode();
+    return node;
+}
+
+void CViewCutPage::BuildFrom(PageNode& node) {
+    DestroyPanes();
+    region_.reset();
+    table_.reset();
+    hostedClass_.clear();
+    viewType_ = node.viewType;
+    source_ = node.source;
+    unitNumber_ = node.unitNumber;
+    analysisUnit_ = node.analysisUnit;
+    if (node.IsLeaf()) {
+        if (node.region) {
+            region_ = std::move(node.region);
+            region_->SetSource(source_);
+        } else if (!node.hostedClass.empty() && content_ && m_hWnd) {
+            table_ = content_->MakeTable(node.hostedClass, source_, this);
+            if (table_) hostedClass_ = node.hostedClass;
+        }
+        LayoutContent();
+        if (m_hWnd) Invalidate(false);
+        return;
+    }
+    const SplitKind kind = node.split;
+    const uint32_t viewType = viewType_;
+    const StockSourceItem source = source_;
+    viewType_ = 0;
+    if (!SplitPage(kind)) return;
+    viewType_ = viewType;
+    source_ = source;
+    std::memcpy(geometry_, node.geometry, sizeof geometry_);
+    const PaneGeometry g = GetPaneGeometry(node);
+    const int first = PaneSizeCurrent(g.firstSize), second = PaneSizeCurrent(g.secondSize);
+    const bool rows = kind == SplitKind::kRows;
+    if (rows) {
+        splitter_->SetRowInfo(0, first, PaneSizeMinimum(g.firstSize));
+        splitter_->SetRowInfo(1, second, PaneSizeMinimum(g.secondSize));
+        splitter_->SetColumnInfo(0, PaneSizeCurrent(g.crossSize), PaneSizeMinimum(g.crossSize));
+    } else {
+        splitter_->SetColumnInfo(0, first, PaneSizeMinimum(g.firstSize));
+        splitter_->SetColumnInfo(1, second, PaneSizeMinimum(g.secondSize));
+        splitter_->SetRowInfo(0, PaneSizeCurrent(g.crossSize), PaneSizeMinimum(g.crossSize));
+    }
+    splitter_->SetPaneRatio(g.ratio);
+    splitter_->KeepSizesOnNextLayout();
+    splitter_->RecalcLayout();
+    if (node.first) first_->BuildFrom(*node.first);
+    if (node.second) second_->BuildFrom(*node.second);
+}
+
+void CViewCutPage::LayoutContent() {
+    if (!m_hWnd) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    if (splitter_ && splitter_->m_hWnd) {
+        splitter_->MoveWindow(client);
+        splitter_->RecalcLayout();
+    } else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd) {
+        table_->GetWindow()->MoveWindow(client);
+    }
+}
+
+void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
+    ui::Window::OnSize(type, cx, cy);
+    LayoutContent();
+}
+
+bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
+
+void CViewCutPage::OnPaint() {
+    ui::PaintDC dc(m_hWnd);
+    if (splitter_ || table_) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    if (region_) {
+        region_->Draw(dc, client);
+        return;
+    }
+    dc.FillSolidRect(client, kEmptyCellColour);
+    dc.Draw3dRect(client, kEmptyCellFrame, kEmptyCellFrame);
+}

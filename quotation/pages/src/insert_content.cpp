@@ -1,0 +1,141 @@
+#include "pages/insert_content.h"
+
+#include <cstring>
+#include <map>
+
+#include "common/code_info.h"
+#include "ui/menu.h"
+
+namespace {
+
+constexpr int kItemsPerColumn = 15;
+
+std::map<int, TavSplitModule>& Items() {
+    static std::map<int, TavSplitModule> items;
+    return items;
+}
+
+StockSourceItem Block(int32_t kind, int32_t param, uint16_t market, const char* code) {
+    StockSourceItem s;
+    s.word = kind;
+    s.kind = param;
+    s.code = CodeInfo(market, code);
+    return s;
+}
+
+void Register(int id, const std::string& text, const StockSourceItem& s, const char* viewClass) {
+    Items()[id] = TavSplitModule{id, text, s, viewClass};
+}
+
+// A new column once the menu holds a positive multiple of 15 items.
+void Place(ui::Menu* menu, int id, const std::string& text, ui::Menu* sub = nullptr) {
+    const int count = menu->GetMenuItemCount();
+    ui::UINT flags = count > 0 && count % kItemsPerColumn == 0 ? ui::MF_MENUBREAK : 0;
+    if (sub)
+        menu->AppendMenu(flags | ui::MF_POPUP, std::uintptr_t(sub->Detach()), text);
+    else
+        menu->AppendMenu(flags | ui::MF_STRING, std::uintptr_t(id), text);
+}
+
+struct Panel {
+    int id;
+    int kind;
+    const char* caption;
+};
+
+void InfoMenu(ui::Menu* popup, const char* title, std::initializer_list<Panel> panels,
+              int popupId, const char* code) {
+    ui::Menu sub;
+    sub.CreatePopupMenu();
+    for (const Panel& p : panels) {
+        const StockSourceItem s = Block(0, p.kind, 0, "000001");
+        sub.AppendMenu(ui::MF_STRING, std::uintptr_t(p.id), p.caption);
+        Register(p.id, p.caption, s, "CViewRight");
+    }
+    Register(popupId, title, Block(0, 0, 0, code), "CViewRight");
+    Place(popup, popupId, title, &sub);
+}
+
+// Trade detail and price table of a market: the index forms for index markets.
+int32_t DetailKind(int key, uint16_t market) {
+    const bool index = IsIndexMarket(market);
+    return key == 112 ? (index ? 102 : 97) : (index ? 103 : 98);
+}
+
+}  // namespace
+
+void BuildInsertContentMenu(ui::Menu* popup) {
+    if (!popup) return;
+    // Quote tables of the markets, under one pop-up.
+    ui::Menu quotes;
+    quotes.CreatePopupMenu();
+    const StockSourceItem quickCode1 = Block(130, 0x8100, 0x1101, "000001");
+    int next = 40591;
+    for (auto [text, market] : {std::pair<const char*, uint16_t>{"期货报价", 0x4201},
+                                {"外盘报价", 0x5100},
+                                {"外汇报价", 0x8100},
+                                {"黄金报价", 0x6100}}) {
+        StockSourceItem s = quickCode1;
+        s.code.marketType = market;
+        quotes.AppendMenu(ui::MF_STRING, std::uintptr_t(next), text);
+        Register(next++, text, s, "CViewReport");
+    }
+    Register(kInsertQuoteTableId, "行情报价表", quickCode1, "CViewReport");
+    Place(popup, kInsertQuoteTableId, "行情报价表", &quotes);
+    Register(40531, "行情报价表", quickCode1, "CViewReport");
+    Register(40532, "排名报价表", Block(272, 320, 0x1101, "000001"), "CViewReport");
+
+    const struct {
+        int id;
+        const char* text;
+        int32_t kind, param;
+        const char* code;
+    } charts[] = {{40533, "走势图", 96, 48, "000001"},
+                  {40534, "多日分时图", 115, 48, "000001"},
+                  {40536, "日线图", 105, 6, "000001"},
+                  {40537, "大盘分析", 17, 0, "1A0001"}};
+    for (const auto& c : charts) {
+        Register(c.id, c.text, Block(c.kind, c.param, 0x1101, c.code), "CViewQuote");
+        Place(popup, c.id, c.text);
+    }
+
+    Register(kInsertTradeDetailId, "成交明细表",
+             Block(DetailKind(112, 0x1101), 96, 0x1101, "000001"), "CViewDetail");
+    Place(popup, kInsertTradeDetailId, "成交明细表");
+    Register(kInsertPriceTableId, "分价表", Block(DetailKind(113, 0x1101), 96, 0x1101, "000001"),
+             "CViewDetail");
+
+    InfoMenu(popup, "股票信息",
+             {{40541, 40000, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
+              {40544, 40003, "走势"}, {40545, 40004, "指数"}, {40546, 40030, "财务指标"},
+              {40547, 40031, "买卖盘"}, {40548, 40032, "配股"}, {40549, 40008, "成本分布"},
+              {40550, 40034, "值"}, {40551, 40039, "ETF"}, {40552, 40040, "标题"}},
+             40553, "000001");
+    InfoMenu(popup, "港股信息",
+             {{40554, 40012, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
+              {40544, 40003, "走势"}, {40555, 40013, "买卖盘"}, {40556, 40014, "买-号"},
+              {40557, 40015, "卖-号"}, {40558, 40016, "买-名"}, {40559, 40017, "卖-名"},
+              {40560, 40018, "相关证券"}, {40561, 40019, "静态数据"}, {40562, 40020, "值"}},
+             40563, "0001");
+    InfoMenu(popup, "股证信息",
+             {{40566, 40021, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
+              {40544, 40003, "走势"}, {40567, 40022, "静态数据"}, {40568, 40023, "值"}},
+             40569, "9001");
+    InfoMenu(popup, "期货信息",
+             {{40572, 40026, "报价"}, {40573, 40025, "分笔明细"}, {40543, 40002, "分价表"},
+              {40544, 40003, "走势"}, {40574, 40024, "值"}, {40575, 40028, "多空统计表"}},
+             40576, "9001");
+    InfoMenu(popup, "外汇信息",
+             {{40578, 40027, "报价"}, {40542, 40010, "分笔明细"}, {40544, 40003, "走势"}},
+             40579, "9001");
+    InfoMenu(popup, "黄金信息",
+             {{40581, 40026, "报价"}, {40582, 40025, "分笔明细"}, {40543, 40002, "分价表"},
+              {40544, 40003, "走势"}, {40583, 40024, "值"},
+              {kInsertGoldLongShortId, 40028, "多空统计表"}},
+             kInsertGoldPopupId, "9001");
+}
+
+const TavSplitModule* FindInsertContentItem(int commandId) {
+    auto it = Items().find(commandId);
+    return it == Items().end() ? nullptr : &it->second;
+}

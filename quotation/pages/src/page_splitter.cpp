@@ -1,0 +1,174 @@
+#include "pages/page_splitter.h"
+
+#include "chart/public_data.h"
+#include "ui/dc.h"
+#include "ui/keys.h"
+#include "ui/message_map.h"
+
+namespace {
+
+// A key passed to a page arrives as the page's own key-down with this lParam.
+constexpr ui::LPARAM kForwardedKeyFlags = ui::LPARAM(int32_t(0xFFFF0000));
+
+ui::COLORREF SettingColour(int id) { return GetPublicData()->GetColor(int16_t(id)); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQXSplitterWnd, ui::SplitterWnd)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+CQXSplitterWnd::CQXSplitterWnd() {
+    m_cxSplitter = m_cySplitter = 1;
+    m_cxBorderShare = m_cyBorderShare = 0;
+    m_cxSplitterGap = m_cySplitterGap = 1;
+    m_cxBorder = m_cyBorder = 0;
+}
+
+void CQXSplitterWnd::SetSplitterKind(SplitterKind kind, int colourId) {
+    kind_ = kind;
+    if (colourId >= 0) colourId_ = colourId;
+    if (kind == SplitterKind::kCutPage) {
+        int width = 1;
+        if (ColorProperty* bar = GetPublicData()->GetColorItem(kSplitterBarColourId)) {
+            if (bar->penWidth < 1) bar->penWidth = 1;
+            width = bar->penWidth;
+        }
+        m_cxSplitter = m_cySplitter = m_cxSplitterGap = m_cySplitterGap = width;
+    }
+    if (m_hWnd) Invalidate(true);
+}
+
+bool CQXSplitterWnd::ReplacePane(ui::Window* oldWnd, ui::Window* newWnd) {
+    if (!oldWnd || !newWnd) return false;
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColumnCount(); ++c)
+            if (GetPane(r, c) == oldWnd) return AttachPane(r, c, newWnd);
+    return false;
+}
+
+ui::Window* CQXSplitterWnd::FindNeighbourPane(ui::Window* pane, char direction) const {
+    const int rows = GetRowCount(), cols = GetColumnCount();
+    if (!pane || rows == 0 || cols == 0) return nullptr;
+    const int n = rows * cols;
+    auto cellAt = [&](int i) -> ui::Window* {
+        switch (direction) {
+            case 'R': return GetPane(i / cols, i % cols);
+            case 'B': return GetPane(i % rows, i / rows);
+            case 'L': return GetPane(rows - 1 - i / cols, cols - 1 - i % cols);
+            case 'T': return GetPane(rows - 1 - i % rows, cols - 1 - i / rows);
+            default: return nullptr;
+        }
+    };
+    if (direction != 'R' && direction != 'B' && direction != 'L' && direction != 'T')
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        if (cellAt(i) == pane) return i + 1 < n ? cellAt(i + 1) : cellAt(0);
+    return cellAt(0);
+}
+
+bool CQXSplitterWnd::IsForwardedKey(ui::UINT vk) {
+    return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+           (vk >= ui::UINT(ui::VK_NUMPAD0) && vk <= ui::UINT(ui::VK_NUMPAD0 + 9));
+}
+
+void CQXSplitterWnd::ScaleToClient(const ui::Rect& client) {
+    const int w0 = lastClient_.Width(), h0 = lastClient_.Height();
+    const int w = client.Width(), h = client.Height();
+    if (lastClient_.IsRectEmpty() || w0 <= 0 || h0 <= 0 || w <= 0 || h <= 0) return;
+    auto scale = [](std::vector<RowColInfo>& infos, int count, int size, int size0) {
+        if (count < 1) return;
+        const int s0 = infos[0].nCurSize == -1 ? infos[0].nIdealSize : infos[0].nCurSize;
+        float s = float(s0) / float(size0) * float(size);
+        if (s <= 0 || (s >= float(size) && count > 1)) s = float(size / 2);
+        infos[0].nIdealSize = int(s + 0.5f);
+        infos[0].nMinSize = 0;
+        for (int i = 1; i < count; ++i) {
+            infos[i].nIdealSize = int(float(size) - s);
+            infos[i].nMinSize = 0;
+        }
+    };
+    scale(m_colInfo, m_nCols, w, w0);
+    scale(m_rowInfo, m_nRows, h, h0);
+}
+
+void CQXSplitterWnd::RecalcLayout() {
+    ui::Rect client;
+    GetClientRect(&client);
+    const bool cutPage = kind_ == SplitterKind::kCutPage;
+    if (cutPage && (!autoScale_ || autoScale_())) ScaleToClient(client);
+    ui::SplitterWnd::RecalcLayout();
+    if (cutPage) lastClient_ = client;
+}
+
+void CQXSplitterWnd::OnDrawSplitter(ui::DC* dc, ESplitType type, const ui::Rect& rect) {
+    if (!dc) {
+        ui::SplitterWnd::OnDrawSplitter(dc, type, rect);
+        return;
+    }
+    if (type == splitBorder) {
+        const ui::COLORREF back = SettingColour(kBackgroundColourId);
+        dc->Draw3dRect(rect, back, back);
+        ui::Rect inner = rect;
+        inner.DeflateRect(1, 1);
+        dc->Draw3dRect(inner, back, back);
+        return;
+    }
+    ui::COLORREF colour = SettingColour(kSplitterBarColourId);
+    if (kind_ == SplitterKind::kMultiPane)
+        colour = SettingColour(m_cxSplitterGap == 3 ? kBackgroundColourId : colourId_);
+    dc->FillSolidRect(rect, colour);
+}
+
+void CQXSplitterWnd::OnMouseMove(ui::UINT flags, ui::Point pt) {
+    if (dragging_) ui::SplitterWnd::OnMouseMove(flags, pt);
+}
+
+void CQXSplitterWnd::OnLButtonDown(ui::UINT flags, ui::Point pt) {
+    if (dragging_) ui::SplitterWnd::OnLButtonDown(flags, pt);
+}
+
+void CQXSplitterWnd::OnLButtonUp(ui::UINT flags, ui::Point pt) {
+    // The first layout after a drag keeps the dragged sizes.
+    lastClient_.SetRectEmpty();
+    ui::SplitterWnd::OnLButtonUp(flags, pt);
+}
+
+bool CQXSplitterWnd::PassesKeysToPage() const {
+    return kind_ == SplitterKind::kHistory || kind_ == SplitterKind::kMultiPane ||
+           kind_ == SplitterKind::kCutPage;
+}
+
+void CQXSplitterWnd::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    ui::Window* target = keyTarget_ ? keyTarget_() : GetParent();
+    if (PassesKeysToPage()) {
+        if (target) target->SendMessage(ui::WM_KEYDOWN, vk, kForwardedKeyFlags);
+        return;
+    }
+    if (vk == ui::UINT(ui::VK_ESCAPE)) {
+        if (target) target->SendMessage(ui::WM_KEYDOWN, vk, kForwardedKeyFlags);
+        return;
+    }
+    if (IsForwardedKey(vk)) {
+        if (target) target->SendMessage(ui::WM_KEYDOWN, vk, 0);
+        return;
+    }
+    ui::SplitterWnd::OnKeyDown(vk, repeat, flags);
+}
+
+void CQXSplitterWnd::OnChar(ui::UINT ch, ui::UINT, ui::UINT) {
+    ui::Window* target = keyTarget_ ? keyTarget_() : nullptr;
+    if (PassesKeysToPage() && target) {
+        target->SendMessage(ui::WM_CHAR, ch, kForwardedKeyFlags);
+        return;
+    }
+    Default();
+}
+
+// The splitter shows no menu of its own.
+void CQXSplitterWnd::OnContextMenu(ui::Window*, ui::Point) {}

@@ -1,0 +1,178 @@
+#include "pages/quick_actions.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "common/market_rules.h"
+#include "common/stock_user_info.h"
+
+namespace {
+
+constexpr char kOwnBlockDefault[] = "自选板块";
+constexpr uint16_t kExchangeShanghai = 0x1100;
+constexpr uint16_t kExchangeShenzhen = 0x1200;
+constexpr std::array<int32_t, 5> kShanghaiCycle = {17, 18, 21, 22, 23};
+constexpr std::array<int32_t, 5> kShenzhenCycle = {26, 27, 30, 31, 32};
+
+bool IsIndexKind(int32_t k) { return k >= kKindIndexFirst && k <= kKindIndexLast; }
+
+// Each 16-bit half keeps its family (high byte); `low` becomes the low half's sub-kind and the
+// high half's sub-kind is cleared.
+int32_t WithLowSubKind(int32_t flags, int lowSubKind) {
+    return int32_t((uint32_t(flags) & 0xFF00FF00u) | uint32_t(lowSubKind & 0xFF));
+}
+int32_t WithHighSubKind(int32_t flags, int highSubKind) {
+    return int32_t((uint32_t(flags) & 0xFF00FFFFu) | (uint32_t(highSubKind & 0xFF) << 16));
+}
+
+}  // namespace
+
+int32_t NextIndexKind(int32_t k) {
+    ++k;
+    if (k == 18) return 19;
+    if (k == 27) return 28;
+    if (k >= 21 && k <= 23) return 24;
+    if (k >= 30 && k <= 32) return 33;
+    if (k > kKindIndexLast) return kKindIndexFirst;
+    return k;
+}
+
+int32_t PrevIndexKind(int32_t k) {
+    --k;
+    if (k == 18) return 17;
+    if (k == 27) return 26;
+    if (k >= 21 && k <= 23) return 20;
+    if (k >= 30 && k <= 32) return 29;
+    if (k < kKindIndexFirst) return kKindIndexLast;
+    return k;
+}
+
+IndexInstrumentLookup DefaultIndexInstrumentLookup() {
+    return [](int32_t kind) -> std::optional<CodeInfo> {
+        StockUserInfo* stock = FindIndexStock(kind);
+        if (!stock) return std::nullopt;
+        CodeInfo code;
+        CopyStockCode(&code, stock);
+        return code;
+    };
+}
+
+int StepIndexPage(const StockSourceItem& given, StockSourceItem* own, bool forward,
+                  const IndexInstrumentLookup& lookup) {
+    const int32_t k = given.word;
+    if (IsIndexKind(k)) {
+        own->word = forward ? NextIndexKind(k) : PrevIndexKind(k);
+        std::optional<CodeInfo> index = lookup ? lookup(own->word) : std::nullopt;
+        if (!index) return kQuickNotConsumed;
+        own->code = *index;
+        return kQuickApply;
+    }
+    if (k >= 130 && k <= 153) return kQuickNotConsumed;
+    return k == kKindRanking ? kQuickApply : kQuickNotConsumed;
+}
+
+int StepMarketIndexPage(const StockSourceItem& given, StockSourceItem* own, bool forward) {
+    if (!IsIndexKind(given.word)) return kQuickNotConsumed;
+    const uint16_t exchange = given.code.marketType & 0xFF00;
+    const std::array<int32_t, 5>* cycle = exchange == kExchangeShanghai   ? &kShanghaiCycle
+                                          : exchange == kExchangeShenzhen ? &kShenzhenCycle
+                                                                          : nullptr;
+    if (!cycle) return kQuickNotConsumed;
+    const int n = int(cycle->size());
+    for (int i = 0; i < n; ++i) {
+        if ((*cycle)[size_t(i)] != own->word) continue;
+        own->word = (*cycle)[size_t(forward ? (i + 1) % n : (i + n - 1) % n)];
+        return kQuickApply;
+    }
+    return kQuickNotConsumed;
+}
+
+int IsRankingParam(const StockSourceItem& given) {
+    return given.word == kKindRanking ? kQuickApply : kQuickNotConsumed;
+}
+
+int ToggleTrendKLine(StockSourceItem* own, const TrendToggleContext& c) {
+    const int32_t k = own->word;
+    if ((k >= 16 && k <= 23) || (k >= 25 && k <= 32) || k == kKindIndexOther) {
+        own->word = kKindIndexKLine;
+        own->kind = WithLowSubKind(own->kind, 6);
+        own->code = c.current;
+        return kQuickApply;
+    }
+    if (k == 24 || (k >= 33 && k <= 35)) return kQuickNotConsumed;
+    if (k == kKindIndexKLine) {
+        own->code = c.current;
+        own->word = c.indexKindOf ? c.indexKindOf(c.current) : k;
+        own->kind = WithLowSubKind(own->kind, 0);
+        return kQuickApply;
+    }
+    if (k == kKindInformation || k == kKindTechnical || k == kKindStarChart || k == kKindGann) {
+        own->word = kKindTrend;
+        own->kind = WithLowSubKind(own->kind, 0x30);
+        own->code = c.current;
+        return kQuickApply;
+    }
+    if (k == kKindTrend) {
+        own->word = kKindTechnical;
+        own->kind = WithLowSubKind(own->kind, 6);
+        if (c.combined) own->kind = WithHighSubKind(own->kind, 2);
+        own->code = c.current;
+        return kQuickApply;
+    }
+    if (k == kKindRanking) return c.comprehensiveRanking ? kQuickHandledElsewhere : kQuickApply;
+    return kQuickNotConsumed;
+}
+
+StockSourceItem OwnBlockParam(const StockSourceItem& own, const std::string& ownBlockName) {
+    StockSourceItem p = own;
+    const std::string name = ownBlockName.empty() ? kOwnBlockDefault : ownBlockName;
+    std::memset(p.name, 0, sizeof p.name);
+    std::memcpy(p.name, name.data(), std::min(name.size(), sizeof p.name));
+    p.word = kKindOwnBlockList;
+    p.kind = kOwnBlockFlags;
+    p.code.marketType = uint16_t(p.code.marketType + 1);
+    return p;
+}
+
+int StepPeriod(StockSourceItem* own, int32_t period, bool forward, bool combined,
+               const CodeInfo* current) {
+    const uint32_t high = (uint32_t(own->kind) >> 16) & 0xFFFF;
+    const uint32_t newHigh = combined ? 1 : ((high & 0xFF00) | 3);
+    own->word = kKindTechnical;
+    own->kind = int32_t((newHigh << 16) | (uint32_t(period) & 0xFFFF));
+    if (current) own->code = *current;
+    if (forward && !current) return kQuickNotConsumed;
+    return kQuickApply;
+}
+
+WizardEntry ReadWizardEntry(const std::string& text) {
+    WizardEntry entry;
+    size_t i = 0;
+    while (i < text.size() && i < 9 && std::isdigit(static_cast<unsigned char>(text[i])))
+        entry.number = entry.number * 10 + (text[i++] - '0');
+    const int n = entry.number;
+    if (text.size() == 1) {
+        entry.kind = (n >= 1 && n <= 9) ? WizardEntryKind::kQuickCode : WizardEntryKind::kMainMenu;
+        return entry;
+    }
+    if (text.size() != 2 && text.size() != 4) {
+        entry.kind = WizardEntryKind::kInstrument;
+        return entry;
+    }
+    if (n >= 51 && n <= 58) {
+        entry.kind = WizardEntryKind::kSystemBlock;
+        entry.number = n - 51;
+    } else if ((n >= 1 && n <= 8) || n == 10) {
+        entry.kind = WizardEntryKind::kFunctionKey;
+    } else if (n == 31 || (n >= 60 && n <= 69)) {
+        entry.kind = WizardEntryKind::kQuickReport;
+    } else if (n >= 71 && n <= 76) {
+        entry.kind = WizardEntryKind::kMultiPage;
+    } else if ((n >= 80 && n <= 89) || (n / 100 >= 80 && n / 100 <= 89)) {
+        entry.kind = WizardEntryKind::kRankingGrid;
+    } else {
+        entry.kind = WizardEntryKind::kNothing;
+    }
+    return entry;
+}

@@ -1,0 +1,50 @@
+// A stand-in for the chart modules' root regions: it stores a label and a period, draws a framed
+// chart area with its label, and is made for the chart view types only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/archive.h"
+#include "pages/page_cells.h"
+#include "ui/dc.h"
+
+namespace pagestest {
+
+class TestRegion : public PageRegion {
+  public:
+    explicit TestRegion(std::string label = "日K线", uint32_t period = 5)
+        : label(std::move(label)), period(period) {}
+    void Serialize(base::Archive& ar) override {
+        if (ar.IsStoring())
+            ar << period << label;
+        else
+            ar >> period >> label;
+    }
+    void Draw(ui::DC& dc, const ui::Rect& rect) override;
+    void SetSource(const StockSourceItem& s) override { source = s; }
+    std::unique_ptr<PageRegion> Clone() const override {
+        return std::make_unique<TestRegion>(*this);
+    }
+    void AddRequests(int, std::vector<RequestPacket>* packets,
+                     std::vector<int16_t>* lengths) override {
+        packets->push_back(RequestPacket(new uint8_t[4]()));
+        lengths->push_back(4);
+    }
+    void OnAnswer(const CommData&) override { ++answers; }
+    std::string label;
+    uint32_t period;
+    StockSourceItem source;
+    int answers = 0;
+};
+
+// View types 3 (intraday), 4 and 5 (technical analysis) get a region; others none.
+class TestRegionFactory : public PageRegionFactory {
+  public:
+    std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem&) override {
+        if (viewType < 3 || viewType > 5) return nullptr;
+        return std::make_unique<TestRegion>(std::string(), 0);
+    }
+};
+
+}  // namespace pagestest
