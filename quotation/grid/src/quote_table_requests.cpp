@@ -166,7 +166,10 @@ RequestPacket CQXGridTable::BuildRequest(int* result, int sequence, int* length,
     codes.push_back(UsdRmbCode());
     if (collect) collect->push_back(lastRecord);
     const bool namedBlock = (currentSource_.kind & 0xF00) == 0x300;
-    const size_t size = namedBlock ? 28 + 8 * codes.size() : 20 + 8 * (codes.size() + 3);
+    // The normal form keeps room for four codes beyond the rows counted (the row above, the row
+    // below, "USDRMB" and a spare), zero-filled.
+    const size_t size = namedBlock ? 28 + 8 * codes.size()
+                                   : 20 + 8 * std::max(codes.size(), size_t(count) + 4);
     RequestPacket packet(new uint8_t[size]());
     WriteHead(packet.get(), kQuoteRequestType, sequence, key_, uint16_t(codes.size()));
     if (!namedBlock) std::memcpy(packet.get() + 8, &codes.front(), sizeof(CodeInfo));

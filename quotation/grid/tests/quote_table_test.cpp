@@ -206,7 +206,7 @@ TEST_F(QuoteTableTest, QuoteRequestCoversTheRowsOnShowAndOneBelowScrolledOrNot) 
     EXPECT_EQ(p[2], 7);
     EXPECT_EQ(Get<uint32_t>(p.get(), 4), t->RequesterKey());
     EXPECT_EQ(Get<uint16_t>(p.get(), 16), codes + 1);
-    EXPECT_EQ(length, 20 + 8 * (codes + 4));
+    EXPECT_EQ(length, 20 + 8 * (visible + 4));
     EXPECT_EQ(std::memcmp(p.get() + 20, &records_[0].codeInfo, 8), 0);
     EXPECT_EQ(std::memcmp(p.get() + 20 + 8 * size_t(codes) + 2, "USDRMB", 6), 0);
 
