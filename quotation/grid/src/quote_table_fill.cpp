@@ -11,6 +11,7 @@
 #include "chart/display_names.h"
 #include "chart/text_format.h"
 #include "common/market_rules.h"
+#include "common/market_vocabulary.h"
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 
@@ -97,6 +98,8 @@ void CQXGridTable::FillRowCells(int row, StockUserInfo* record, int unit, int16_
         FillIndexRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     } else if (category == 0x8000) {
         FillForexRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
+    } else if (category == 0x2000) {
+        FillHKRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     } else {
         FillStockRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     }
@@ -325,6 +328,77 @@ void CQXGridTable::FillForexRowCells(int row, StockUserInfo* record, int unit, i
         w.Value(10070, (double(q.high) - q.low) * 100.0, 0, reference, 2);
     else
         w.Zero(10070, 2);
+}
+
+void CQXGridTable::FillHKRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                  int32_t reference, const uint8_t* d, const uint8_t* x,
+                                  const GridFlashRecord* redraw, uint32_t flags) {
+    const RowWriter w(this, row, unit, decimals, reference, redraw, flags);
+    const uint16_t market = record->codeInfo.marketType;
+    const int32_t open = Field<int32_t>(d, 0), high = Field<int32_t>(d, 4), low = Field<int32_t>(d, 8),
+                  last = Field<int32_t>(d, 12);
+    const uint32_t volume = Field<uint32_t>(d, 16);
+    const int32_t amount = Field<int32_t>(d, 20), bid = Field<int32_t>(d, 24), ask = Field<int32_t>(d, 28);
+    auto bidVol = [&](int k) { return Field<uint32_t>(d, 36 + 4 * size_t(k)); };
+    auto askVol = [&](int k) { return Field<uint32_t>(d, 56 + 4 * size_t(k)); };
+    const uint32_t current = Field<uint32_t>(x, 4), outer = Field<uint32_t>(x, 8),
+                   inner = Field<uint32_t>(x, 12);
+    const double u = unit ? unit : 1;
+    const int32_t tickB = int32_t(GetPriceTick(float(bid / u), market) * u);
+    const int32_t tickA = int32_t(GetPriceTick(float(ask / u), market) * u);
+    w.Sign(last);
+    w.Value(10077, last ? double(int64_t(unit) * unit / last) : 0, reference, unit, decimals);
+    w.Price(10048, open);
+    w.Price(10049, last);
+    w.Change(10050, last);
+    w.Volume(10051, volume, 1);
+    w.Volume(10052, current, 1);
+    w.Volume(10103, bidVol(0), 1);
+    w.Volume(10113, askVol(0), 1);
+    w.Price(10053, high);
+    w.Price(10054, low);
+    w.Price(10055, bid);
+    w.Price(10056, ask);
+    w.ChangePercent(10057, last, 2);
+    w.Price(10059, reference);
+    if (record->avgVolume > 0 && w.Has(10060)) {
+        const int minute = Field<uint16_t>(x, 0);
+        const double ratio = double(volume) * GetTrendPointCount(market) /
+                             (double(record->avgVolume) * (minute + 1)) * 100.0;
+        w.Value(10060, double(Nearest(ratio)), 0, 100, 2);
+    }
+    w.Price(10061, bid);
+    w.Volume(10062, bidVol(0), 1);
+    w.Price(10063, ask);
+    w.Volume(10064, askVol(0), 1);
+    w.Volume(10065, inner, 1);
+    w.Volume(10066, outer, 1);
+    w.Value(10067, amount, 0, 10000, 2);
+    w.Price(10069, volume ? int32_t(double(amount) * unit / volume) : 0);
+    if (reference > 0)
+        w.Value(10070, (double(high) - low) * 100.0, 0, reference, 2);
+    else
+        w.Zero(10070, 2);
+    int64_t b = 0, a = 0;
+    for (int k = 0; k < 5; ++k) {
+        b += bidVol(k);
+        a += askVol(k);
+    }
+    w.Value(10071, (b + a) && (b - a) ? double(Nearest(double(b - a) * 10000.0 / double(b + a))) : 0,
+            0, 100, 2);
+    w.Value(10072, double(b - a), 0, 1, 0);
+    w.Price(10102, bid);
+    w.Price(10112, ask);
+    for (int k = 1; k < 5; ++k) {
+        w.Price(10104 + 2 * (k - 1), bid ? bid - k * tickB : 0);
+        w.Volume(10105 + 2 * (k - 1), bidVol(k), 1);
+        w.Price(10114 + 2 * (k - 1), ask ? ask + k * tickA : 0);
+        w.Volume(10115 + 2 * (k - 1), askVol(k), 1);
+    }
+    w.Value(10122, Field<int32_t>(d, 32), 0, unit, decimals);
+    w.Volume(10123, record->avgVolume, 1);
+    w.Value(10124, Field<int32_t>(x, 20), 0, 100, 2);
+    for (int id : {10126, 10127}) w.Zero(id);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -496,3 +496,75 @@ TEST_F(QuoteTableTest, OfferRowsShowMarksTimesAndTheNamesOfTheCodeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which filler a row went to.
+class DispatchTable : public CQXGridTable {
+  public:
+    std::string last;
+#define RECORD_FILLER(Name)                                                                     \
+    void Name(int, StockUserInfo*, int, int16_t, int32_t, const uint8_t*, const uint8_t*,       \
+              const GridFlashRecord*, uint32_t) override {                                      \
+        last = #Name;                                                                           \
+    }
+    RECORD_FILLER(FillStockRowCells)
+    RECORD_FILLER(FillIndexRowCells)
+    RECORD_FILLER(FillFuturesRowCells)
+    RECORD_FILLER(FillForexRowCells)
+    RECORD_FILLER(FillHKRowCells)
+#undef RECORD_FILLER
+};
+
+TEST_F(QuoteTableTest, RowsGoToTheFillerOfTheirMarketAndFuturesCompareWithTheirReference) {
+    struct Case {
+        uint16_t market;
+        const char* code;
+        const char* filler;
+    } cases[] = {
+        {0x6100, "AG999", "FillStockRowCells"},   {0x6100, "AU9999", "FillStockRowCells"},
+        {0x4100, "AU100G", "FillStockRowCells"},  {0x6100, "AG9990", "FillFuturesRowCells"},
+        {0x6300, "AG9990", "FillStockRowCells"},  {0x5100, "CU0001", "FillStockRowCells"},
+        {0x1100, "000001", "FillIndexRowCells"},  {0x8100, "USDJPY", "FillForexRowCells"},
+        {0x2100, "00005", "FillHKRowCells"},      {0x1101, "600000", "FillStockRowCells"},
+    };
+    DispatchTable t;
+    const uint8_t bytes[200] = {};
+    for (const Case& c : cases) {
+        StockUserInfo s;
+        s.codeInfo.marketType = c.market;
+        std::memcpy(s.codeInfo.code, c.code, std::strlen(c.code));
+        t.last.clear();
+        t.FillRowCells(1, &s, 1, 2, 0, bytes, bytes, nullptr, 0);
+        EXPECT_EQ(t.last, c.filler) << c.code << " " << std::hex << c.market;
+    }
+
+    // The futures' reference: previous settlement, or the previous close where the class says so.
+    CQXGridTable* table = Table(3);
+    struct Reference {
+        uint16_t market;
+        int32_t prevClose, prevSettlement;
+        const char* sign;
+    } refs[] = {
+        {0x4100, 500, 0, "-"},    // class 0x4000 without a settlement: the close (500 > 450)
+        {0x4100, 500, 400, "+"},  // with one: the settlement
+        {0x6100, 500, 0, "-"},    // 0x6000 with a close and no settlement: the close
+        {0x6100, 500, 400, "+"},
+    };
+    for (const Reference& r : refs) {
+        StockUserInfo s;
+        s.codeInfo.marketType = r.market;
+        std::memcpy(s.codeInfo.code, "XX0001", 6);
+        std::vector<uint8_t> record(164, 0);
+        Put<int32_t>(&record, 12, 450);
+        Put<int32_t>(&record, 24, r.prevSettlement);
+        table->AddColumn(10076);
+        table->RebuildColumnMap();
+        table->FillFuturesRowCells(1, &s, 1, 0, r.prevClose, record.data(), record.data(), nullptr, 0);
+        const int col = table->FindColumnIndex(10076);
+        if (col >= 0) EXPECT_EQ(table->GetItemText(1, col), r.sign);
+        EXPECT_EQ(Cell(table, 1, 10057), r.prevSettlement ? "+12.50" : "-10.00");
+    }
+}
+
+}  // namespace

@@ -194,6 +194,9 @@ class CQXGridTable : public CQXGridCtrl {
     virtual void FillForexRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
                                    int32_t reference, const uint8_t* data, const uint8_t* extra,
                                    const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillHKRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                const GridFlashRecord* redraw, uint32_t flags);
     // Rows of price-offer tables; the last cell's result, -1 without a 昨收 column.
     virtual int FillPriceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
                                     int32_t reference, const PriceOfferRecord* offer,
