@@ -9,6 +9,7 @@
 #include "base/live_objects.h"
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
+#include "chart/display_names.h"
 #include "chart/public_data.h"
 #include "ui/dc.h"
 #include "ui/message_queue.h"
@@ -53,6 +54,14 @@ ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
             }
             return CQXGridCtrl::WindowProc(message, wParam, lParam);
         }
+        case ui::WM_KEYUP: {
+            const ui::LRESULT r = CQXGridCtrl::WindowProc(message, wParam, lParam);
+            SendCodeToTradingWindow();
+            return r;
+        }
+        case ui::WM_SYSKEYDOWN:
+            OnSysKeyDown(ui::UINT(wParam));
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
         case ui::WM_SYSCHAR:
             OnSysChar(ui::UINT(wParam));
             return 0;
@@ -322,6 +331,20 @@ StockPageOpener& Opener() {
 }  // namespace
 
 void SetStockPageOpener(StockPageOpener opener) { Opener() = std::move(opener); }
+
+namespace {
+TradingCodeSink& CodeSink() {
+    static TradingCodeSink sink;
+    return sink;
+}
+}  // namespace
+
+void SetTradingCodeSink(TradingCodeSink sink) { CodeSink() = std::move(sink); }
+
+void CQXGridTable::SendCodeToTradingWindow() {
+    StockUserInfo* record = GetFocusRecord();
+    if (record && CodeSink()) CodeSink()(GetStockDisplayCode(record));
+}
 
 ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::UINT key) {
     if (!record) return nullptr;

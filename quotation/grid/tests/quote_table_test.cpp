@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chart/data_requests.h"
+#include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/stock_user_info.h"
@@ -565,6 +566,59 @@ TEST_F(QuoteTableTest, RowsGoToTheFillerOfTheirMarketAndFuturesCompareWithTheirR
         if (col >= 0) EXPECT_EQ(table->GetItemText(1, col), r.sign);
         EXPECT_EQ(Cell(table, 1, 10057), r.prevSettlement ? "+12.50" : "-10.00");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, LookupsOfAnswersAndThePlainQuoteRequest) {
+    CQXGridTable* t = Table(5);
+    int length = -1;
+    EXPECT_EQ(BuildQuoteRequest({}, 1, &length, 9, nullptr), nullptr);
+    EXPECT_EQ(length, 0);
+    std::vector<StockUserInfo*> collected;
+    RequestPacket one = BuildQuoteRequest({&records_[3]}, 5, &length, 9, &collected);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(length, 28);
+    EXPECT_EQ(std::memcmp(one.get() + 8, &records_[3].codeInfo, 8), 0);  // one: also in the head
+    RequestPacket two = BuildQuoteRequest({&records_[1], nullptr}, 5, &length, 9, &collected);
+    EXPECT_EQ(length, 36);
+    EXPECT_EQ(collected.size(), 2u);
+    const uint8_t zero[8] = {};
+    EXPECT_EQ(std::memcmp(two.get() + 28, zero, 8), 0);
+
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 3);
+    AppendItem(&answer, records_[1], 40100, 1);
+    AppendItem(&answer, records_[2], 40100, 1);
+    AppendItem(&answer, records_[1], 40200, 1);
+    const uint8_t* item = nullptr;
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[2], nullptr), 1);
+    EXPECT_EQ(item, answer.data() + 20 + 144);
+    std::vector<const uint8_t*> all;
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[1], &all), 2);
+    // A count beyond the packet stops at its end.
+    Put<uint16_t>(&answer, 16, 60000);
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[4], nullptr), -1);
+
+    EXPECT_TRUE(t->AcceptsPacket(int16_t(NextRequestSequence(0) + 1), kQuoteRequestType));
+    EXPECT_FALSE(t->AcceptsPacket(int16_t(NextRequestSequence(0) + 1), kTablePushType));
+    EXPECT_TRUE(t->AcceptsPacket(NextRequestSequence(0), kTablePushType));
+    EXPECT_TRUE(t->IsRequestId(-1));
+    EXPECT_FALSE(t->IsRequestId(3));
+}
+
+TEST_F(QuoteTableTest, AClickOnARowHandsItsCodeToTheTradingWindow) {
+    CQXGridTable* t = Table(5);
+    std::vector<std::string> codes;
+    SetTradingCodeSink([&](const std::string& code) { codes.push_back(code); });
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(2, 3, &rc));
+    ui::test::Click(t->m_hWnd, rc.CenterPoint());
+    ui::test::PumpUntilIdle(300);
+    SetTradingCodeSink(nullptr);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), GetStockDisplayCode(&records_[1]));
 }
 
 }  // namespace

@@ -78,6 +78,17 @@ struct PriceOfferRecord {
 };
 static_assert(sizeof(PriceOfferRecord) == 96);
 
+// The price information of a cell.
+struct CellPriceInfo {
+    int32_t zero = 0;
+    CodeInfo code;
+    char name[16] = {};
+    char text2[16] = {};
+    int32_t prevClose = 0;
+    int32_t avgVolume = 0;
+    double price = 0;
+};
+
 // The set-up record of InitTable.
 struct GridInitData {
     uint32_t flags = kInitColumns;
@@ -102,6 +113,19 @@ using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class C
                                                   ui::UINT key)>;
 void SetStockPageOpener(StockPageOpener opener);
 ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* table, ui::UINT key);
+// Hands the display code of the table's current instrument to the docked trading window (the
+// shell installs it; unset, nothing is sent).
+using TradingCodeSink = std::function<void(const std::string& displayCode)>;
+void SetTradingCodeSink(TradingCodeSink sink);
+
+// A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
+// is appended to `collect` when given. Null with *length 0 for no instruments.
+RequestPacket BuildQuoteRequest(const std::vector<StockUserInfo*>& instruments, int sequence,
+                                int* length, uint32_t key, std::vector<StockUserInfo*>* collect);
+
+// Commands the table sends to the active page frame.
+inline constexpr ui::UINT kCmdStockInformation = 30025;  // F10
+inline constexpr ui::UINT kCmdFrameF12 = 28912;
 
 class CQXGridTable : public CQXGridCtrl {
     BASE_RUNTIME_CLASS(CQXGridTable, CQXGridCtrl, 0)
@@ -176,6 +200,22 @@ class CQXGridTable : public CQXGridCtrl {
     virtual void UpdateFromRankingAnswer(const uint8_t* packet, int length);
     virtual void UpdateFromPush(const uint8_t* packet, const uint8_t* items, int count, int length);
     bool IsOwnPacket(const uint8_t* packet) const;
+    // The answer item of the record (null: the focus record), or with `collect` every one.
+    int FindAnswerItem(const uint8_t* packet, int length, const uint8_t** item,
+                       StockUserInfo* record, std::vector<const uint8_t*>* collect);
+    bool IsAnswerForStock(const uint8_t* item, StockUserInfo* record);
+    // False only for a 0x0A01 whose sequence is not the current one.
+    bool AcceptsPacket(int16_t sequence, uint16_t type) const;
+    bool IsRequestId(int16_t id) const { return id == -1; }
+    // Builds the request without the ticker and hands it to the page frame; without a packet
+    // and with fallBack, RequestRowData.
+    int SendRequest(bool fallBack);
+    void SetCurrentStock(const StockSourceItem& source) { currentSource_ = source; }
+    bool IsCurrentStock(const StockSourceItem& source) const;
+    bool CanHideColumn(int row, int col) override;
+    // The cell's price and its row's instrument (a column that is no price column reads 现价).
+    int GetCellInfoAt(ui::Point pt, struct CellPriceInfo* info);
+    void SendCodeToTradingWindow();
     int FindStockInPacket(const uint8_t* packet, int length, StockUserInfo* record);
 
     // ---- cell filling
@@ -215,6 +255,8 @@ class CQXGridTable : public CQXGridCtrl {
     // ---- keyboard, mouse, sorting
     void OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) override;
     void OnLButtonDblClk(ui::UINT flags, ui::Point pt) override;
+    void OnLButtonDown(ui::UINT flags, ui::Point pt) override;
+    virtual void OnSysKeyDown(ui::UINT key);
     void OnFixedRowClick(const GridCellId& cell, int ascending) override;
     void OnDestroy() override;
 
