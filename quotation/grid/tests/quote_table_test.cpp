@@ -622,3 +622,37 @@ TEST_F(QuoteTableTest, AClickOnARowHandsItsCodeToTheTradingWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, ColumnsInsertedReplacedAndSetsAppliedByName) {
+    CQXGridTable* t = Table(4);
+    const int count = t->GetColumnCount();
+    const int at = t->InsertColumnById(10060, 4, false);
+    ASSERT_EQ(at, 4);
+    EXPECT_EQ(t->GetColumnCount(), count + 1);
+    EXPECT_EQ(t->FindColumnIndex(10060), 4);
+    EXPECT_EQ(t->GetColumnObject(4)->id, 10060);
+    EXPECT_EQ(t->GetItemText(0, 4), GetColumnName(10060));
+    ASSERT_EQ(t->ReplaceColumn(10071, 4), 4);
+    EXPECT_EQ(t->GetColumnCount(), count + 1);
+    EXPECT_EQ(t->FindColumnIndex(10060), -1);
+    EXPECT_EQ(t->FindColumnIndex(10071), 4);
+    EXPECT_EQ(int(t->Columns().size()), t->GetColumnCount());
+    EXPECT_EQ(t->SetColumnWidthById(10190, 5, 0, false), -2);
+    EXPECT_EQ(t->SetColumnWidthById(10071, 5, 3, false), 1);
+
+    // An unknown set keeps the columns; "缺省" needs no template and brings the defaults back.
+    EXPECT_EQ(t->SetTabTitle("没有的列"), 0);
+    EXPECT_EQ(t->FindColumnIndex(10071), 4);
+    bool asked = false;
+    SetColumnSetLookup([&](const std::string&) { return asked = true; });
+    EXPECT_EQ(t->SetTabTitle("缺省"), 1);
+    EXPECT_FALSE(asked);
+    SetColumnSetLookup(nullptr);
+    EXPECT_EQ(t->FindColumnIndex(10071), -1);
+    EXPECT_EQ(t->GetColumnCount(), count);
+    EXPECT_EQ(Cell(t, 2, 10047), "合约1");
+}
+
+}  // namespace

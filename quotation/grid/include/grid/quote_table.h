@@ -117,6 +117,9 @@ ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* ta
 // shell installs it; unset, nothing is sent).
 using TradingCodeSink = std::function<void(const std::string& displayCode)>;
 void SetTradingCodeSink(TradingCodeSink sink);
+// Whether the column-set templates hold a set of the name (the settings dialogs install it).
+using ColumnSetLookup = std::function<bool(const std::string& name)>;
+void SetColumnSetLookup(ColumnSetLookup lookup);
 
 // A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
 // is appended to `collect` when given. Null with *length 0 for no instruments.
@@ -174,6 +177,20 @@ class CQXGridTable : public CQXGridCtrl {
     GridColumn* GetColumnObjectById(int id) override;
     int FindColumnByObject(const GridColumn* column) const;
     int OnColumnDeleted(int index) override;
+    int OnColumnInserted(int id, int position) override;
+    int OnColumnCopied(int source, int position) override;
+    // A column of the id at the position (-1: the end); with replace it takes the place of the
+    // column there. The position, or -1.
+    int InsertColumnById(int id, int position, bool replace);
+    int ReplaceColumn(int id, int position) { return InsertColumnById(id, position, true); }
+    int GetColumnIndices(int id, std::vector<int>* indices);
+    // Pixel widths of `chars` characters plus `extraPixels`, for the columns of the id (or the
+    // index when byIndex): 1, 0 without columns, -2 when no column has the id.
+    int SetColumnWidthById(int idOrIndex, int chars, int extraPixels, bool byIndex);
+    // Applies the named column set ("缺省" or one the column-set templates know): 1, or 0 when
+    // the set is unknown and the columns stay.
+    int SetTabTitle(const std::string& name) override;
+    virtual void OnColumnSetChosen(const std::string&) {}
     const std::vector<std::unique_ptr<GridColumn>>& Columns() const { return columns_; }
     void ClearNonFixedContents() override;
 
