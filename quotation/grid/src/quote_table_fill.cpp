@@ -10,6 +10,7 @@
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/text_format.h"
+#include "common/finance_data.h"
 #include "common/market_rules.h"
 #include "common/market_vocabulary.h"
 #include "common/stock_manager.h"
@@ -25,6 +26,20 @@ T Field(const uint8_t* p, size_t offset) {
 }
 
 int64_t Nearest(double x) { return int64_t(x > 0 ? x + 0.5 : x - 0.5); }
+
+}  // namespace
+
+// A finance figure of the instrument, 0 when it is missing or invalid.
+double FinanceFigure(const CodeInfo& code, int column) {
+    const HisFinanceData* record = FindFinanceData(&code);
+    if (!record) return 0;
+    const double v = column == kShareBaseFigure ? GetShareBase(record, &code).value()
+                                                : GetFinanceValue(record, column).value();
+    if (v == FormulaValueCell::kNoValue || v == -2147483648.0) return 0;
+    return v;
+}
+
+namespace {
 
 // The writes of one row: every column the table shows gets its text through the setters, by
 // index from the id map; a column the table does not show is skipped.
@@ -182,6 +197,18 @@ void CQXGridTable::FillStockRowCells(int row, StockUserInfo* record, int unit, i
         w.Volume(10105 + 2 * (k - 1), bidVol(k), lq);
         w.Price(10114 + 2 * (k - 1), ask(k));
         w.Volume(10115 + 2 * (k - 1), askVol(k), lq);
+    }
+    if (w.Has(10122)) {
+        const double shares = FinanceFigure(record->codeInfo, kShareBaseFigure);
+        const double turnover = shares > 10000 ? volume / (shares / 10000) : shares > 0 ? volume / shares : 0;
+        w.Value(10122, turnover, 0, 10000, 2);
+    }
+    if (w.Has(10124)) {
+        const double earnings = unit * FinanceFigure(record->codeInfo, 11195);
+        if (earnings > 0 && last)
+            w.Value(10124, last / earnings * unit, 0, unit, 2);
+        else
+            w.Value(10124, 0, 0, 1, 2);
     }
     w.Volume(10123, record->avgVolume, 1);
     const int32_t more = Field<int32_t>(d, 108);
@@ -412,8 +439,19 @@ void CQXGridTable::FillCell(int row, int col, CGridCell* cell, StockUserInfo* re
     bool filled = true;
     const int id = column->id;
     if ((id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199)) {
-        // Finance figures come from the data store's records, which this table does not hold.
-        filled = true;
+        const SortKeyCache& cache = GetSortKeyCache();
+        double value;
+        if (cache.columnId == id && cache.entryCount > 0)
+            value = cache.GetKey(rowNumber - GetFixedRowCount(), record);
+        else
+            value = FinanceFigure(record->codeInfo, id);
+        if (value != 0) {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, "%.3f", value);
+            text = buffer;
+            // A negative figure is no fall: a blank keeps the painter from the fall colour.
+            if (text[0] == '-') text.insert(0, " ");
+        }
     } else {
         switch (id) {
             case 10047:
@@ -554,4 +592,33 @@ void CQXGridTable::OnRowsSorted() {
     }
     if (GridColumn* column = GetColumnObject(col)) column->SetWidthChars(int(longest) + 1);
     ResetColumnWidth(col);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trading time of the detail grids' time column
+
+int CQXGridTable::GetTradeTimeBounds(StockUserInfo* record, int* firstLength, int* firstStart,
+                                     int* secondStart, int64_t* dayStart, int64_t* secondTime) {
+    if (!record) return 0;
+    const uint16_t market = record->codeInfo.marketType;
+    CQXBourseInfo* bourse = GetMarketBourseInfo(market);
+    if (!bourse || bourse->image.tradeDate <= 0) return 0;
+    const TradingSession* sessions = GetTradingSessions(market);
+    if (!sessions || sessions[0].open < 0 || sessions[0].close < 0 || sessions[1].open < 0) return 0;
+    const int open1 = sessions[0].open, close1 = sessions[0].close, open2 = sessions[1].open;
+    const int date = bourse->image.tradeDate;
+    const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    if (firstLength) *firstLength = close1 - open1 + 1;
+    if (dayStart) *dayStart = MakeSafeTime(year, month, day, open1 / 60, open1 % 60, 0, -1);
+    if (secondTime) *secondTime = MakeSafeTime(year, month, day, (open2 + 1) / 60, (open2 + 1) % 60, 0, -1);
+    if (firstStart) *firstStart = open1;
+    if (secondStart) *secondStart = open2 + 1;
+    return 1;
+}
+
+std::string CQXGridTable::FormatTradeMinute(int minute, int firstLength, int secondStart, int firstStart) {
+    const int t = minute <= firstLength ? minute + firstStart : minute - firstLength + secondStart;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", t / 60 % 100, t % 60);
+    return text;
 }

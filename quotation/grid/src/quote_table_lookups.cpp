@@ -99,9 +99,10 @@ bool CQXGridTable::CanHideColumn(int row, int col) {
         StockSourceItem source = currentSource_;
         int count = 0, kind = -1;
         if (GetRequestRange(&source, column->id, &count, &kind) && kind != kRangeBlock) {
+            // The markets the quote servers rank, the gold exchange's among them.
             const int category = kind & 0xF000;
             if (category != 0x1000 && category != 0x2000 && category != 0x4000 &&
-                category != 0x5000 && category != 0x8000)
+                category != 0x5000 && category != 0x6000 && category != 0x8000)
                 return false;
         }
     }

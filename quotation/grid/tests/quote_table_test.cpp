@@ -656,3 +656,15 @@ TEST_F(QuoteTableTest, ColumnsInsertedReplacedAndSetsAppliedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, TradeMinutesReadAsTimesOfBothSessions) {
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(30, 120, 781, 540), "09:30");
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(120, 120, 781, 540), "11:00");
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(125, 120, 781, 540), "13:06");
+    int length = 0;
+    EXPECT_EQ(CQXGridTable::GetTradeTimeBounds(&records_[0], &length, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace

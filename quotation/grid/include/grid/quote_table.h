@@ -72,6 +72,10 @@ struct ForexQuoteRecord {
 };
 static_assert(sizeof(ForexQuoteRecord) == 24);
 
+// A finance figure of an instrument (a finance column id, or the share base), 0 when missing.
+inline constexpr int kShareBaseFigure = -1;
+double FinanceFigure(const CodeInfo& code, int column);
+
 // A price offer: 24 signed fields (field 5, the volume, unsigned), in the row's units.
 struct PriceOfferRecord {
     int32_t fields[24] = {};
@@ -268,6 +272,11 @@ class CQXGridTable : public CQXGridCtrl {
     void ShowRowRange(GridPage* range) override;
     void SetDataRowCount(int count, bool reset) override;
     void OnRowsSorted() override;
+    // The trading-time facts of the record's market for a time column: 1, or 0 without them.
+    static int GetTradeTimeBounds(StockUserInfo* record, int* firstLength, int* firstStart,
+                                  int* secondStart, int64_t* dayStart, int64_t* secondTime);
+    // "hh:mm" of a minute index of the trading day.
+    static std::string FormatTradeMinute(int minute, int firstLength, int secondStart, int firstStart);
 
     // ---- keyboard, mouse, sorting
     void OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) override;
