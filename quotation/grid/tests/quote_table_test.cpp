@@ -668,3 +668,44 @@ TEST_F(QuoteTableTest, TradeMinutesReadAsTimesOfBothSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlainTable : public CQXGridTable {
+  public:
+    void InitColumns(const std::string&) override {
+        for (int id : {10049, 10050, 10057, 10055, 10056}) AddColumn(id);
+        RebuildColumnMap();
+    }
+};
+
+TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
+    PlainTable t;
+    t.m_bAutoDelete = false;
+    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), Host(), 0), 0);
+    GridInitData init;
+    t.InitTable(&init);
+    int w = 1;
+    if (ui::DC* dc = t.GetGridDC()) {
+        ui::HGDIOBJ old = dc->SelectObject(t.GetFontOfKind(1));
+        w = dc->GetTextExtent("0").cx;
+        dc->SelectObject(old);
+        t.ReleaseGridDC(dc);
+    }
+    // Room for 43 characters; the columns ask for 40.
+    t.MoveWindow(0, 0, 43 * w + w + w / 2 + 2, 200, true);
+    ui::Rect client;
+    t.GetClientRect(&client);
+    ASSERT_EQ((client.right - (w + w / 2) - client.left) / w, 43);
+    for (const auto& c : t.Columns()) c->pendingChars = 8;
+    t.ApplyPendingWidths();
+    std::vector<int> widths;
+    for (const auto& c : t.Columns()) {
+        widths.push_back(c->GetWidthChars());
+        EXPECT_EQ(c->pendingChars, 0);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{9, 9, 9, 8, 8}));
+    t.DestroyWindow();
+}
+
+}  // namespace
