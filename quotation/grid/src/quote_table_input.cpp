@@ -96,6 +96,17 @@ void CQXGridTable::OnLButtonDown(ui::UINT flags, ui::Point pt) {
     SendCodeToTradingWindow();
 }
 
+void CQXGridTable::OnRButtonUp(ui::UINT, ui::Point pt) {
+    ActivateView(GetOwnerView());
+    const GridCellId cell = GetCellFromPt(pt);
+    if (IsValidCellId(cell) && cell.row < GetFixedRowCount()) {
+        menuColumn_ = cell.col;
+        ShowCellMenu(pt, GetItemText(cell.row, cell.col));
+        return;
+    }
+    ShowHeaderMenu(pt, cell);
+}
+
 void CQXGridTable::OnSysKeyDown(ui::UINT key) {
     if (key == kKeyF10) CommandToActiveFrame(kCmdStockInformation);
 }

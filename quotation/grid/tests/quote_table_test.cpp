@@ -425,8 +425,16 @@ TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
     EXPECT_EQ(title, "港股");
 }
 
-TEST_F(QuoteTableTest, GridLineCommandsSetTheStyle) {
-    CQXGridTable* t = Table(2);
+TEST_F(QuoteTableTest, GridLineCommandsSetTheStyleMenuSortsTheColumnRightClicked) {
+    CQXGridTable* t = Table(4);
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(0, t->FindColumnIndex(10047), &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    EXPECT_EQ(t->GetMenuColumn(), t->FindColumnIndex(10047));
+    t->SendMessage(ui::WM_COMMAND, kCmdSortDescending, 0);
+    EXPECT_EQ(t->GetSortColumn(), t->FindColumnIndex(10047));
+    EXPECT_EQ(Cell(t, 1, 10047), "合约3");
     t->SendMessage(ui::WM_COMMAND, kCmdVertLines, 0);
     EXPECT_TRUE(t->HasStyle(GRIDSTYLE_VERTLINES));
     EXPECT_FALSE(t->HasStyle(GRIDSTYLE_HORZLINES));
@@ -563,7 +571,9 @@ TEST_F(QuoteTableTest, RowsGoToTheFillerOfTheirMarketAndFuturesCompareWithTheirR
         table->RebuildColumnMap();
         table->FillFuturesRowCells(1, &s, 1, 0, r.prevClose, record.data(), record.data(), nullptr, 0);
         const int col = table->FindColumnIndex(10076);
-        if (col >= 0) EXPECT_EQ(table->GetItemText(1, col), r.sign);
+        if (col >= 0) {
+            EXPECT_EQ(table->GetItemText(1, col), r.sign);
+        }
         EXPECT_EQ(Cell(table, 1, 10057), r.prevSettlement ? "+12.50" : "-10.00");
     }
 }

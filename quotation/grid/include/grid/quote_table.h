@@ -283,6 +283,12 @@ class CQXGridTable : public CQXGridCtrl {
     void OnLButtonDblClk(ui::UINT flags, ui::Point pt) override;
     void OnLButtonDown(ui::UINT flags, ui::Point pt) override;
     virtual void OnSysKeyDown(ui::UINT key);
+    // A right click on a header cell makes its column the menu column and opens the cell menu;
+    // elsewhere the header menu. The plain table has neither (report and detail grids do).
+    void OnRButtonUp(ui::UINT flags, ui::Point pt) override;
+    virtual void ShowCellMenu(ui::Point, const std::string&) {}
+    virtual void ShowHeaderMenu(ui::Point, const GridCellId&) {}
+    int GetMenuColumn() const { return menuColumn_; }
     void OnFixedRowClick(const GridCellId& cell, int ascending) override;
     void OnDestroy() override;
 
