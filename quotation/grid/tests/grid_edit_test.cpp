@@ -6,9 +6,11 @@
 
 #include "base/file.h"
 #include "common/stock_user_info.h"
+#include "common/ui/in_place_edit.h"
 #include "grid/grid_line_setting.h"
 #include "grid_fixture.h"
 #include "ui/clipboard.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/print_dc.h"
 
@@ -68,6 +70,38 @@ TEST_F(GridEditTest, TheFocusRowKeepsItsCellAcrossASort) {
     EXPECT_EQ(grid->GetCell(3, 1), focused);
 }
 
+TEST_F(GridEditTest, TheRecordSortOrdersByNameOrFinanceValueBehindTheFixedRows) {
+    auto* grid = MakeGrid(4, 2, 1, 1);
+    StockUserInfo a, b, c;
+    std::strcpy(a.name, "白银");
+    std::strcpy(b.name, "黄金");
+    std::strcpy(c.name, "铂金");
+    a.codeInfo = CodeInfo(0x5100, "AG");
+    b.codeInfo = CodeInfo(0x5100, "AU");
+    c.codeInfo = CodeInfo(0x5100, "PT");
+    std::vector<StockUserInfo*> records = {nullptr, &b, &c, &a};
+    SortKeyCache& cache = grid->GetSortKeyCache();
+    cache.SortItems(&records, 10058, 1);
+    EXPECT_EQ(records, (std::vector<StockUserInfo*>{nullptr, &a, &b, &c}));
+    cache.SortItems(&records, 10058, 0);
+    EXPECT_EQ(records, (std::vector<StockUserInfo*>{nullptr, &c, &b, &a}));
+
+    int asked = 0;
+    cache.financeValue = [&](const StockUserInfo* r, int, double* v) {
+        ++asked;
+        if (r == &c) return false;  // no finance data: counts as 0
+        *v = r == &a ? 5.0 : -2.0;
+        return true;
+    };
+    cache.SortItems(&records, 11195, 1);
+    EXPECT_EQ(records, (std::vector<StockUserInfo*>{nullptr, &b, &c, &a}));
+    EXPECT_EQ(asked, 3);
+    cache.SortItems(&records, 11195, 1);  // same column, rows and direction: nothing again
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(records, (std::vector<StockUserInfo*>{nullptr, &b, &c, &a}));
+    EXPECT_DOUBLE_EQ(cache.GetKey(2, &a), 5.0);
+}
+
 TEST_F(GridEditTest, PasteFillsCellsFromTabAndCommaSeparatedLines) {
     auto* grid = MakeGrid(10, 6, 1, 1);
     grid->AddStyle(GRIDSTYLE_EDITABLE, false);
@@ -102,6 +136,38 @@ TEST_F(GridEditTest, CopyPutsTheFocusInstrumentsKeyBesideItsCode) {
     EXPECT_EQ(ui::GetClipboardData(CQXGridCtrl::GridClipboardFormat()).value_or(""), bytes);
     EXPECT_EQ(ui::GetClipboardText().value_or(""), "AU9999");
     ui::CloseClipboard();
+}
+
+class EditingGrid : public CQXGridCtrl {
+  public:
+    std::vector<GridCellId> edits;
+    void OnEditCell(int row, int col, ui::UINT) override { edits.emplace_back(row, col); }
+};
+
+TEST_F(GridEditTest, AnEditEndedWithTheDownKeyGoesOnInTheRowBelow) {
+    auto* grid = MakeGrid<EditingGrid>(6, 3, 1, 1);
+    grid->RemoveStyle(GRIDSTYLE_MODIFIED);
+    grid->SetFocusCell(2, 1);
+    InPlaceEditResult result;
+    result.hdr.hwndFrom = 0;
+    result.hdr.idFrom = kInPlaceEditId;
+    result.hdr.code = ui::UINT(kNotifyEndEdit);
+    result.row = 2;
+    result.column = 1;
+    result.text = "新值";
+    result.lParam = ui::VK_DOWN;
+    grid->SendMessage(ui::WM_NOTIFY, kInPlaceEditId, ui::PackPtr(&result));
+    EXPECT_EQ(grid->GetItemText(2, 1), "新值");
+    EXPECT_TRUE(grid->HasStyle(GRIDSTYLE_MODIFIED));
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    ASSERT_EQ(grid->edits.size(), 1u);
+    EXPECT_EQ(grid->edits[0], GridCellId(3, 1));
+    // Escape keeps the grid unmodified.
+    grid->RemoveStyle(GRIDSTYLE_MODIFIED);
+    result.lParam = ui::VK_ESCAPE;
+    result.text = "别的";
+    grid->SendMessage(ui::WM_NOTIFY, kInPlaceEditId, ui::PackPtr(&result));
+    EXPECT_FALSE(grid->HasStyle(GRIDSTYLE_MODIFIED));
 }
 
 TEST_F(GridEditTest, TextExportsWriteTheColumnsAsTheFormatsSay) {

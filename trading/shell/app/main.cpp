@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/process.h"
+#include "trading/reports/report_windows.h"
 #include "trading/shell/trade_app.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         if (argc >= 5) pictures = argv[4];
         args.erase(args.begin() + 1, args.begin() + std::min(argc, 5));
     }
+    // The query, statement, transfer and notice windows of the menu.
+    trading::reports::RegisterReportWindows();
     trading::shell::CZQTradeFormApp app;
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
     if (script) {

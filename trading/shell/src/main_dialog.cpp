@@ -17,6 +17,7 @@
 #include "trading/shell/shell_session.h"
 #include "trading/shell/trading_utilities.h"
 #include "trading/shell/wind_vane.h"
+#include "trading/shell/window_hooks.h"
 #include "ui/dc.h"
 #include "ui/embedding.h"
 #include "ui/gdi.h"
@@ -108,10 +109,11 @@ ON_MESSAGE(kMsgSound, OnSound)
 ON_MESSAGE(kMsgTradeTip, OnTradeTip)
 ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
-ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
-ON_MESSAGE(kMsgMemberBulletin, OnNoticeIgnored)
-ON_MESSAGE(kMsgRiskNotice, OnNoticeIgnored)
-ON_MESSAGE(kMsgUnreadBulletins, OnNoticeIgnored)
+UI_WM(kMsgBourseBulletin, c.result = ShowNoticeWindow(kMsgBourseBulletin, self, c.wParam, c.lParam))
+UI_WM(kMsgMemberBulletin, c.result = ShowNoticeWindow(kMsgMemberBulletin, self, c.wParam, c.lParam))
+UI_WM(kMsgRiskNotice, c.result = ShowNoticeWindow(kMsgRiskNotice, self, c.wParam, c.lParam))
+UI_WM(kMsgUnreadBulletins, c.result = ShowNoticeWindow(kMsgUnreadBulletins, self, c.wParam, c.lParam))
+UI_WM(kMsgViewStatement, c.result = ShowNoticeWindow(kMsgViewStatement, self, c.wParam, c.lParam))
 ON_MESSAGE(kMsgReloadWindVanes, OnReloadWindVanes)
 END_MESSAGE_MAP()
 
@@ -396,6 +398,7 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         }
         default:
             // The query, transfer and order windows open from their own modules.
+            OpenCommandWindow(id, this);
             break;
     }
 }
@@ -495,14 +498,20 @@ ui::LRESULT CMainDlg::OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
     return 1;
 }
 
-ui::LRESULT CMainDlg::OnNewTradingDay(ui::WPARAM wParam, ui::LPARAM) {
-    if (wParam == 0 && !IsLocked()) g_lastReminder = "您上个交易日日结单未确认！";
+ui::LRESULT CMainDlg::OnNewTradingDay(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (wParam == 0 && !IsLocked()) {
+        g_lastReminder = "您上个交易日日结单未确认！";
+        ShowNoticeWindow(kMsgNewTradingDay, this, wParam, lParam);
+    }
     return 1;
 }
 
-ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM, ui::LPARAM) {
+ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM wParam, ui::LPARAM lParam) {
     const int days = AppSettings().Session().unconfirmedStatements;
-    if (days != 0) g_lastReminder = "您有" + std::to_string(days) + "天的日结单未确认！";
+    if (days != 0) {
+        g_lastReminder = "您有" + std::to_string(days) + "天的日结单未确认！";
+        ShowNoticeWindow(kMsgUnconfirmedStatements, this, wParam, lParam);
+    }
     return 0;
 }
 

@@ -39,10 +39,18 @@ ProcessResult RunKorvane(const std::string& arguments) {
     return result;
 }
 
-TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
+// The script's query and statement: the server's account data and the shipped column sets.
+void AnswerQueries(trade_server::TradeServer& server) {
+    server.AnswerReportTransactions();
+    shell_test::Run("mkdir -p '" + Folder().dir + "QueryConfig' && cp '" SUITE_DIST_DIR
+                    "'/QueryConfig/*.ini '" + Folder().dir + "QueryConfig/'");
+}
+
+TEST(KorvaneProcessTest, LogsInLocksUnlocksQueriesPrintsAndLeaves) {
     ASSERT_TRUE(Folder().ok);
     auto server = StartServer();
     ASSERT_TRUE(server);
+    AnswerQueries(*server);
     WriteConfig(LoginIp(*server));
     const std::string pictures = Folder().dir + "pictures";
     shell_test::Run("mkdir -p '" + pictures + "'");
@@ -63,6 +71,8 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
                             "[可用资金 0.00] [浮动盈亏 0.00] [动态权益 0.00] [静态权益 0.00]",
                             "locked ",
                             "unlocked ",
+                            "query-rows 10 pages 3",
+                            "statement-printed",
                             "box: \xC8\xB7\xC8\xCF\xCD\xCB\xB3\xF6\xBD\xBB\xD2\xD7\xA3\xBF\n"};
     size_t at = 0;
     for (const char* stage : stages) {
@@ -76,6 +86,12 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksAndLeaves) {
     EXPECT_EQ(server->RequestsOf("8002").size(), 1u);
     EXPECT_FALSE(ReadFile(pictures + "/login_dialog.png").empty());
     EXPECT_FALSE(ReadFile(pictures + "/main_window.png").empty());
+    EXPECT_FALSE(ReadFile(pictures + "/query_today.png").empty());
+    EXPECT_FALSE(ReadFile(pictures + "/statement.png").empty());
+    // The statement's printout: a PDF of its pages.
+    EXPECT_EQ(ReadFile(pictures + "/statement.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(server->RequestsOf("6002").size(), 1u);
+    EXPECT_EQ(server->RequestsOf("6007").size(), 1u);
 }
 
 }  // namespace
@@ -108,6 +124,7 @@ TEST(KorvaneProcessTest, DockedTellsTheHostItsStates) {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
     auto server = StartServer();
     ASSERT_TRUE(server);
+    AnswerQueries(*server);
     WriteConfig(LoginIp(*server));
 
     ProcessResult run;

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "chart/frame_host.h"
+#include "common/comm_binding.h"
 #include "common/comm_data_notify.h"
 #include "frame/page_view.h"
 #include "ui/frame.h"
+
+namespace base {
+class Archive;
+}
 
 // The page kind of a split page, whose units all refresh together.
 inline constexpr int kSplitPageKind = 26043;
@@ -42,6 +47,22 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
 
     // The instrument of the active page view, or null.
     StockUserInfo* GetCurrentStock() const;
+    // The view becomes the active one (only a view of this page), and the main frame's tab of
+    // the page shows its instrument's code, else the page's title.
+    void SetActiveViewEx(PageView* view, bool fromList);
+    // Focus to the frame.
+    void FocusFrame();
+    // The window that takes the commands of the page's regions (29886, 30020).
+    ui::Window* GetCommandWindow() { return this; }
+
+    // Whether an answer record came from the local store or from a server's session.
+    static bool IsLocalStoreAnswer(const CommNotifyData& record);
+    static bool IsServerSession(const CommNotifyData& record) { return !IsLocalStoreAnswer(record); }
+
+    // The frame's window placement at the end of a page file: eleven u32 words (length, flags,
+    // show command, minimised x y, maximised x y, normal left top right bottom). A stored
+    // placement whose length word is not 44 is read over and not applied.
+    void SerializePlacement(base::Archive& ar);
 
     // True while closing or while other page frames remain.
     bool CanClosePage() const;
