@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/live_objects.h"
 #include "chart/data_requests.h"
@@ -30,6 +31,7 @@ int& CycleCounter() {
 CQXGridTable::CQXGridTable() : key_(base::RegisterLiveObject(this, kTableKind)) {}
 
 CQXGridTable::~CQXGridTable() {
+    CancelCalculation();
     base::RevokeLiveObject(key_);
     RemoveAllStocks();
     DeleteColumns(-1, -1);
@@ -356,4 +358,11 @@ ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, u
 bool CQXGridTable::IsLocalSortColumn(int id) {
     return (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199) || id == 10047 ||
            id == 10058;
+}
+
+ui::Window* CQXGridTable::FindMainFrameAncestor(ui::Window* window) {
+    for (; window; window = window->GetParent())
+        for (const base::RuntimeClass* cls = window->GetRuntimeClass(); cls; cls = cls->baseClass)
+            if (std::string_view(cls->className) == "CMainFrame") return window;
+    return nullptr;
 }

@@ -719,3 +719,44 @@ TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, LongListsShowThirtyRowsFirstAndTheCurrentInstrumentIsFocused) {
+    auto table = std::make_unique<CQXGridTable>();
+    table->m_bAutoDelete = false;
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_NE(table->Create(rect, Host(), 0), 0);
+    GridInitData init;
+    table->InitTable(&init);
+    StockSourceItem source;
+    source.code = records_[1].codeInfo;
+    table->SetCurrentSource(source);
+    table->AddStockRecords(records_.data(), 3);
+    ASSERT_EQ(table->RowStocks().size(), 4u);
+    EXPECT_EQ(table->RowStocks()[0], nullptr);
+    EXPECT_EQ(table->RowStocks()[2], &records_[1]);
+    EXPECT_EQ(table->FocusRowAfterLoading(), 2);
+
+    std::vector<StockUserInfo*> list;
+    for (int i = 0; i < 39; ++i) list.push_back(&records_[size_t(i)]);
+    table->AddStocks(list, 39);
+    init.flags = kInitFirstPage;
+    table->InitTable(&init);
+    EXPECT_EQ(table->GetRowCount(), 30);
+    EXPECT_TRUE(table->FillTimerArmed());
+    table->SendMessage(ui::WM_TIMER, kFillTimer, 0);
+    EXPECT_FALSE(table->FillTimerArmed());
+    EXPECT_EQ(table->GetRowCount(), 40);
+    EXPECT_EQ(table->GetItemText(39, table->FindColumnIndex(10047)), "合约38");
+
+    list.resize(12);
+    table->AddStocks(list, 12);
+    table->InitTable(&init);
+    EXPECT_EQ(table->GetRowCount(), 13);
+    EXPECT_FALSE(table->FillTimerArmed());
+    table->DestroyWindow();
+}
+
+}  // namespace

@@ -154,6 +154,21 @@ class CQXGridTable : public CQXGridCtrl {
     int GetCycleMode() const { return cycleMode_; }
     const ForexQuoteRecord& UsdRmbQuote() const { return usdRmbQuote_; }
 
+    // ---- loading (no worker thread: Reload loads at once)
+    virtual int StartLoadThread() { return 0; }
+    virtual int CancelCalculation() { return 1; }
+    virtual int LoadData() { return 0; }
+    int Reload() { return StartLoadThread() ? 1 : LoadData(); }
+    virtual int LoadTabItem() {
+        ReloadGridLineSetting(false);
+        return 1;
+    }
+    // The nearest window from `window` up whose class is the main frame's, or null.
+    static ui::Window* FindMainFrameAncestor(ui::Window* window);
+    int PendingFillRows() const { return pendingFillRows_; }
+    bool FillTimerArmed() const { return fillTimer_ != 0; }
+    int FocusRowAfterLoading() const { return m_pendingRow; }
+
     // ---- row list
     void AddStockRecords(StockUserInfo* records, int count);
     void AddStocks(const std::vector<StockUserInfo*>& array, int count);
