@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/process.h"
+#include "trading/orders/order_entry.h"
 #include "trading/shell/trade_app.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         if (argc >= 5) pictures = argv[4];
         args.erase(args.begin() + 1, args.begin() + std::min(argc, 5));
     }
+    // The order entry lends its windows and its trigger list before the session is made.
+    trading::orders::InstallOrderEntry();
     trading::shell::CZQTradeFormApp app;
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
     if (script) {

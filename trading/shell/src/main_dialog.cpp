@@ -459,7 +459,9 @@ void CMainDlg::ConfirmQuit(bool relogin) {
         Quit(relogin);
         return;
     }
-    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), false);
+    const OrderEntryHooks& entry = OrderEntry();
+    const bool unsent = entry.hasUnsentPreOrders && entry.hasUnsentPreOrders();
+    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), unsent);
     if (ui::MessageBox(m_hWnd, question, kQuitTitle,
                        ui::MB_YESNO | ui::MB_ICONINFORMATION | ui::MB_TOPMOST) == ui::IDYES)
         Quit(relogin);

@@ -4,6 +4,7 @@
 // trade lists and hands them to the tab areas by the names of the user's settings file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ inline constexpr int kFormSystemButton = 1200;
 // The names of the trade lists, as the tab-area settings name them.
 inline constexpr const char* kTradeListNames[] = {"报单流水", "预埋单", "服务器预埋单", "资金",
                                                   "持仓",     "库存",   "成交流水"};
+
+// Makers of the windows the order entry owns: the order panel and the trade lists by name, each
+// created as a hidden child of the given parent. Unset, or a null result: an empty page.
+struct TradeWindowMakers {
+    std::function<std::unique_ptr<ui::Window>(ui::Window* parent)> orderPanel;
+    std::function<std::unique_ptr<ui::Window>(const std::string& name, ui::Window* parent)>
+        listPage;
+};
+void SetTradeWindowMakers(TradeWindowMakers makers);
 
 // The order panel's width: wider when the five best prices always show.
 int OrderPanelWidth(bool alwaysShowFiveLevels);
@@ -104,6 +114,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     const std::string& SelectedInstrument() const { return instrument_; }
     // The trade list of a tab name, or null (unknown name, or a list this session has not).
     ui::Window* FindTabWindow(const std::string& name) const;
+    ui::Window* OrderPanelWindow() const { return orderPanel_.get(); }
     CMainPanel& MainPanel() { return mainPanel_; }
     ui::Button& SystemButton() { return systemButton_; }
     // The docked form's "系统" menu: the main window's commands.

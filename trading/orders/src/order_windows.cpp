@@ -1,0 +1,46 @@
+#include "trading/orders/order_windows.h"
+
+#include "trading/orders/account_panels.h"
+#include "trading/orders/match_flow_page.h"
+#include "trading/orders/order_flow_page.h"
+#include "trading/orders/order_panel.h"
+#include "trading/orders/pre_order_list.h"
+#include "trading/shell/trade_form.h"
+
+namespace trading::orders {
+
+namespace {
+
+template <class Page>
+std::unique_ptr<ui::Window> Make(ui::Window* parent) {
+    auto page = std::make_unique<Page>();
+    if (!page->CreateList(parent)) return nullptr;
+    return page;
+}
+
+}  // namespace
+
+std::unique_ptr<ui::Window> MakeTradeListPage(const std::string& name, ui::Window* parent) {
+    if (name == "报单流水") return Make<CTradeForm_R0_Tab0Dlg>(parent);
+    if (name == "成交流水") return Make<CTradeForm_R0_Tab4Dlg>(parent);
+    if (name == "资金") return Make<CFundDlg>(parent);
+    if (name == "库存") return Make<CStoreDlg>(parent);
+    if (name == "持仓") return Make<CDeferPosiDlg>(parent);
+    if (name == "预埋单") return Make<CPreOrderDlg>(parent);
+    return nullptr;
+}
+
+std::unique_ptr<ui::Window> MakeOrderPanel(ui::Window* parent) {
+    auto panel = std::make_unique<CTradeDlg>();
+    if (!panel->CreatePanel(parent)) return nullptr;
+    return panel;
+}
+
+void InstallOrderWindowMakers() {
+    shell::TradeWindowMakers makers;
+    makers.orderPanel = MakeOrderPanel;
+    makers.listPage = MakeTradeListPage;
+    shell::SetTradeWindowMakers(std::move(makers));
+}
+
+}  // namespace trading::orders
