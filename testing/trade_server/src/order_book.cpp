@@ -231,11 +231,30 @@ void TradeServer::KeepDemoAccount(DemoAccount account, int matchLots) {
             for (Row& row : b.preOrders)
                 if (row["serial_no"] == request.Param("serial_no")) row["trigger_status"] = "2";
         } else {
+            // The server's row layout: thirty columns, the unused ones empty.
+            const std::string status = request.Param("trigger_status");
             std::vector<std::vector<std::string>> rows;
-            for (Row& row : b.preOrders)
-                rows.push_back({row["serial_no"], row["delegate_type"], row["prod_code"],
-                                row["exch_type"], row["entr_amount"], row["trigger_condition"],
-                                row["trigger_value"], row["trigger_status"]});
+            for (Row& row : b.preOrders) {
+                if (!status.empty() && row["trigger_status"] != status) continue;
+                std::vector<std::string> r(30);
+                r[0] = row["serial_no"];
+                r[1] = row["acct_no"];
+                r[3] = row["delegate_type"];
+                r[4] = row["src_match_no"];
+                r[5] = row["exch_type"];
+                r[6] = row["prod_code"];
+                r[7] = row["entr_price"];
+                r[8] = row["entr_amount"];
+                r[9] = row["entr_price_type"];
+                r[10] = row["trigger_condition"];
+                r[11] = row["trigger_value_type"];
+                r[12] = row["trigger_value"];
+                r[13] = row["base_adjust_step"];
+                r[14] = row["entr_adjust_step"];
+                r[15] = row["trigger_status"];
+                r[26] = "0";
+                rows.push_back(r);
+            }
             reply.Add("alm_result", ListText(rows));
         }
         return reply;

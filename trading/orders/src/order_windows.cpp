@@ -5,6 +5,7 @@
 #include "trading/orders/order_flow_page.h"
 #include "trading/orders/order_panel.h"
 #include "trading/orders/pre_order_list.h"
+#include "trading/orders/server_pre_order_list.h"
 #include "trading/shell/trade_form.h"
 
 namespace trading::orders {
@@ -27,6 +28,7 @@ std::unique_ptr<ui::Window> MakeTradeListPage(const std::string& name, ui::Windo
     if (name == "库存") return Make<CStoreDlg>(parent);
     if (name == "持仓") return Make<CDeferPosiDlg>(parent);
     if (name == "预埋单") return Make<CPreOrderDlg>(parent);
+    if (name == "服务器预埋单") return Make<CServerPreOrderDlg>(parent);
     return nullptr;
 }
 

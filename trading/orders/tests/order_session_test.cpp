@@ -15,6 +15,9 @@
 #include "trading/orders/order_flow_page.h"
 #include "trading/orders/order_panel.h"
 #include "trading/orders/pre_order_list.h"
+#include "trading/orders/server_pre_order_list.h"
+#include "trading/push_dispatch.h"
+#include "trading/trade_messages.h"
 #include "trading/orders/stop_pl_manager.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/main_dialog.h"
@@ -122,6 +125,7 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
     CFundDlg* funds = nullptr;
     CStoreDlg* storage = nullptr;
     CPreOrderDlg* preOrders = nullptr;
+    std::unique_ptr<CServerPreOrderDlg> serverPage;
     auto wait = [](int ms) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         return [until] { return std::chrono::steady_clock::now() >= until; };
@@ -287,6 +291,37 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             ui::test::SavePng(ui::test::RenderWindow(funds->m_hWnd), Pictures() + "funds.png");
             ui::test::SavePng(ui::test::RenderWindow(storage->m_hWnd), Pictures() + "storage.png");
             AppSettings().SaveSwitch(shell::SavedSwitch::ConfirmOrder, true);
+            // A server-side conditional order made elsewhere reaches the server page.
+            serverPage = std::make_unique<CServerPreOrderDlg>();
+            ASSERT_TRUE(serverPage->CreateList(&dlg));
+            serverPage->MoveWindow(0, 0, 700, 200);
+            Req4074ServerPreOrder add;
+            add.oper_flag = 2;
+            add.delegate_type = "0";
+            add.exch_type = "4042";
+            add.prod_code = "Au(T+D)";
+            add.entr_price = 302.0;
+            add.entr_amount = 1;
+            add.entr_price_type = "9";
+            add.trigger_condition = "0";
+            add.trigger_value_type = "2";
+            add.trigger_value = "302.00";
+            RspAlmResult response;
+            ASSERT_TRUE(SessionManager().Calls().SendServerPreOrder(response, add));
+            SessionManager().Windows().PostToWndList(wndkind::kServerPreOrder, kMsgStopPLChanged,
+                                                     0, 0, true);
+        })
+        .WaitFor([&] { return serverPage->RowCount() == 1; })
+        .Then([&] {
+            EXPECT_EQ(serverPage->Cell(0, "State"), "未触发");
+            EXPECT_EQ(serverPage->Cell(0, "TriCondition"), "当最新价大于或等于302.00时发出");
+            EXPECT_EQ(serverPage->Cell(0, "ExchType"), "延期开空");
+            ui::test::SavePng(ui::test::RenderWindow(serverPage->m_hWnd), Pictures() + "server_orders.png");
+            serverPage->Grid().SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+            serverPage->SendMessage(ui::WM_COMMAND, kServerCancel, 0);
+            EXPECT_EQ(boxes_.back(), "撤销成功");
+            EXPECT_EQ(serverPage->Cell(0, "State"), "已撤销");
+            serverPage->DestroyWindow();
             dlg.PostMessage(ui::WM_CLOSE, 0, 0);
         });
     script.Start();

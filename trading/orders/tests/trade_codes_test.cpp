@@ -137,3 +137,46 @@ TEST(ConfirmText, CancelsFirstAndApplicationsWithoutPrice) {
 
 }  // namespace
 }  // namespace trading::orders
+
+#include "trading/orders/server_pre_order_list.h"
+
+namespace trading::orders {
+namespace {
+
+TEST(ServerOrderRow, CellsFromTheServersColumns) {
+    std::vector<std::string> row(28);
+    row[0] = "P7";
+    row[3] = "1";
+    row[4] = "M9";
+    row[6] = "Au(T+D)";
+    row[8] = "2";
+    row[9] = "2";
+    row[10] = "1";
+    row[11] = "2";
+    row[12] = "300.00";
+    row[13] = "-30";
+    row[14] = "-3";
+    row[15] = "0";
+    row[26] = "2";
+    ServerOrderCells c = ServerOrderRow(row, 0.01, "延期平多");
+    EXPECT_EQ(c.type, "止损单(服务器)");
+    EXPECT_EQ(c.state, "未触发");
+    EXPECT_EQ(c.condition, "当最新价小于或等于299.70时发出");
+    EXPECT_EQ(c.price, "最新价-3T");
+    EXPECT_EQ(c.sendStatus, "已发送");
+    EXPECT_EQ(c.seqNo, "");  // a row of 28 columns has none
+    row[9] = "9";
+    row[7] = "301.5";
+    row.resize(30);
+    row[28] = "S1";
+    row[29] = "E1";
+    row[15] = "7";
+    c = ServerOrderRow(row, 0.0, "");
+    EXPECT_EQ(c.price, "301.5");
+    EXPECT_EQ(c.condition, "当最新价小于或等于300.00时发出");  // no product: no ticks
+    EXPECT_EQ(c.state, "");
+    EXPECT_EQ(c.orderNo, "E1");
+}
+
+}  // namespace
+}  // namespace trading::orders
