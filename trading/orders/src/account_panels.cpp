@@ -6,6 +6,7 @@
 #include "trading/common_helpers.h"
 #include "trading/cust_data_store.h"
 #include "trading/orders/trade_codes.h"
+#include "trading/orders/order_windows.h"
 #include "trading/orders/trial_close_dialog.h"
 #include "trading/push_dispatch.h"
 #include "trading/session_data.h"
@@ -406,6 +407,11 @@ void CDeferPosiDlg::TrialClose() {
     }
     TrialClosePreset preset{grid.GetItemTextById(row, "prod_code"), RowIsLong(row) ? "s" : "b",
                             grid.GetItemTextById(row, "useful_posi")};
+    // Sent, so the preset outlives the main window's modal trial close.
+    if (const ui::HWND main = SessionManager().Windows().MainWnd()) {
+        ui::SendMessage(main, kMsgTrialCloseRequest, ui::PackPtr<ui::WPARAM>(&preset), 0);
+        return;
+    }
     CTradeForm_R3Dlg dlg(&preset);
     dlg.SetPopup(true);
     dlg.DoModal();

@@ -5,6 +5,9 @@
 #include "trading/orders/order_flow_page.h"
 #include "trading/orders/order_panel.h"
 #include "trading/orders/pre_order_list.h"
+#include "trading/orders/quotation_list.h"
+#include "trading/orders/server_account_pages.h"
+#include "trading/orders/trial_close_dialog.h"
 #include "trading/orders/server_pre_order_list.h"
 #include "trading/shell/trade_form.h"
 
@@ -38,10 +41,41 @@ std::unique_ptr<ui::Window> MakeOrderPanel(ui::Window* parent) {
     return panel;
 }
 
+std::unique_ptr<ui::Window> MakeQuotationList(ui::Window* parent) {
+    auto list = std::make_unique<CQuotationDlg>();
+    if (!list->CreateList(parent)) return nullptr;
+    return list;
+}
+
+bool HandleMainMessage(ui::Window* main, ui::UINT message, ui::WPARAM wParam, ui::LPARAM) {
+    if (message == kMsgTrialCloseRequest) {
+        // The request is the sender's and outlives this synchronous handling.
+        CTradeForm_R3Dlg dlg(ui::UnpackPtr<TrialClosePreset>(wParam));
+        dlg.SetPopup(true);
+        dlg.DoModal();
+        return true;
+    }
+    if (message != ui::WM_COMMAND) return false;
+    if (wParam == kCmdOpenTrialClose) {
+        CTradeForm_R3Dlg dlg;
+        dlg.SetPopup(true);
+        dlg.DoModal();
+        return true;
+    }
+    if (wParam == kCmdOpenAccountTabs) {
+        CCustCurrDataDlg dlg(main);
+        dlg.DoModal();
+        return true;
+    }
+    return false;
+}
+
 void InstallOrderWindowMakers() {
     shell::TradeWindowMakers makers;
     makers.orderPanel = MakeOrderPanel;
     makers.listPage = MakeTradeListPage;
+    makers.quotationList = MakeQuotationList;
+    makers.mainMessage = HandleMainMessage;
     shell::SetTradeWindowMakers(std::move(makers));
 }
 

@@ -14,7 +14,10 @@
 #include "trading/orders/order_entry.h"
 #include "trading/orders/order_flow_page.h"
 #include "trading/orders/order_panel.h"
+#include "trading/orders/order_windows.h"
 #include "trading/orders/pre_order_list.h"
+#include "trading/orders/quotation_list.h"
+#include "trading/orders/server_account_pages.h"
 #include "trading/orders/server_pre_order_list.h"
 #include "trading/push_dispatch.h"
 #include "trading/trade_messages.h"
@@ -109,6 +112,13 @@ class OrderSessionTest : public ::testing::Test {
     std::unique_ptr<trade_server::TradeServer> server_;
     std::vector<std::string> boxes_;
 };
+
+template <class T>
+T* ChildOf(ui::Window& w) {
+    for (ui::HWND h : ui::GetChildWindows(w.m_hWnd, true))
+        if (T* found = dynamic_cast<T*>(ui::Window::FromHandlePermanent(h))) return found;
+    return nullptr;
+}
 
 template <class T>
 T* PageOf(DirectLoginMain& dlg, const char* name) {
@@ -322,8 +332,32 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             EXPECT_EQ(boxes_.back(), "撤销成功");
             EXPECT_EQ(serverPage->Cell(0, "State"), "已撤销");
             serverPage->DestroyWindow();
-            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
-        });
+            // The quote board above the form shows the pushed figures, the last rise in red.
+            CQuotationDlg* quotes = ChildOf<CQuotationDlg>(dlg);
+            ASSERT_TRUE(quotes);
+            const int row = quotes->RowCount() > 1 && quotes->Cell(1, "instID") == "Au(T+D)" ? 1 : 0;
+            EXPECT_EQ(quotes->Cell(row, "instID"), "Au(T+D)");
+            EXPECT_EQ(quotes->Cell(row, "last"), "298.90");
+            EXPECT_EQ(quotes->Cell(row, "highLimit"), "400.00");
+            ui::test::SavePng(ui::test::RenderWindow(quotes->m_hWnd), Pictures() + "quotation_list.png");
+            // The account window of the main menu.
+            dlg.PostMessage(ui::WM_COMMAND, kCmdOpenAccountTabs, 0);
+        })
+        .WaitFor([&] { return FindTopWindow("客户资金库存及持仓信息") != 0; })
+        .Then([&] {
+            const ui::HWND tabs = FindTopWindow("客户资金库存及持仓信息");
+            auto* window = dynamic_cast<CCustCurrDataDlg*>(ui::Window::FromHandle(tabs));
+            ASSERT_TRUE(window);
+            // The server's figures as the fund page shows them.
+            EXPECT_EQ(window->Page(ServerPart::kFunds).Cell(0, "f_curr_bal"),
+                      funds->Cell(0, "f_curr_bal"));
+            EXPECT_NE(funds->Cell(0, "f_curr_bal"), "1,000,000.00");
+            EXPECT_EQ(window->Page(ServerPart::kPositions).RowCount(), 1);
+            ui::test::SavePng(ui::test::RenderWindow(tabs), Pictures() + "account_window.png");
+            ui::PostMessage(tabs, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        })
+        .WaitFor([&] { return FindTopWindow("客户资金库存及持仓信息") == 0; })
+        .Then([&] { dlg.PostMessage(ui::WM_CLOSE, 0, 0); });
     script.Start();
     dlg.DoModal();
     EXPECT_TRUE(script.Done());

@@ -108,6 +108,7 @@ ON_MESSAGE(kMsgSound, OnSound)
 ON_MESSAGE(kMsgTradeTip, OnTradeTip)
 ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
+ON_MESSAGE(kMsgDeferCloseEstimate, OnDeferCloseEstimate)
 ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
 ON_MESSAGE(kMsgMemberBulletin, OnNoticeIgnored)
 ON_MESSAGE(kMsgRiskNotice, OnNoticeIgnored)
@@ -233,12 +234,17 @@ void CMainDlg::CreatePanels() {
     ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
     ui::Rect client;
     GetClientRect(&client);
-    quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
+    ui::Window* quotes = &quotes_;
+    if (const auto& make = GetTradeWindowMakers().quotationList) quoteList_ = make(this);
+    if (quoteList_)
+        quotes = quoteList_.get();
+    else
+        quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
     form_.CreateIn(this);
     form_.ShowWindow(ui::SW_SHOW);
     // Without a stored position the quotation list gets its 280 pixels.
     splitter_.SetDefaultPos(0, kQuotationListHeight);
-    splitter_.Create(kSplitHorizontal, this, &quotes_, &form_, kSplitterId, client, 100, 110);
+    splitter_.Create(kSplitHorizontal, this, quotes, &form_, kSplitterId, client, 100, 110);
     if (!AppSettings().IsStandAlone()) splitter_.ShowBottomOnly();
     LayoutPanels(client.Width(), client.Height());
 }
@@ -349,6 +355,12 @@ void CMainDlg::BuildMenu() {
     ui::SetMenu(m_hWnd, bar);
 }
 
+ui::LRESULT CMainDlg::OnDeferCloseEstimate(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (const auto& handle = GetTradeWindowMakers().mainMessage)
+        handle(this, kMsgDeferCloseEstimate, wParam, lParam);
+    return 0;
+}
+
 void CMainDlg::OnCommandId(ui::UINT id) {
     switch (id) {
         case kCmdLockScreen:
@@ -396,6 +408,8 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         }
         default:
             // The query, transfer and order windows open from their own modules.
+            if (const auto& handle = GetTradeWindowMakers().mainMessage)
+                handle(this, ui::WM_COMMAND, id, 0);
             break;
     }
 }

@@ -57,6 +57,7 @@ TradeWindowMakers& Makers() {
 }  // namespace
 
 void SetTradeWindowMakers(TradeWindowMakers makers) { Makers() = std::move(makers); }
+const TradeWindowMakers& GetTradeWindowMakers() { return Makers(); }
 
 int OrderPanelWidth(bool alwaysShowFiveLevels) {
     return alwaysShowFiveLevels ? kWideOrderPanelWidth : kOrderPanelWidth;

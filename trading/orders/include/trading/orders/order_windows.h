@@ -5,9 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "ui/types.h"
 #include "ui/window.h"
 
 namespace trading::orders {
+
+// The main window's messages of the order entry.
+inline constexpr ui::UINT kMsgTrialCloseRequest = 1149;  // wParam: TrialClosePreset*, sent
+inline constexpr ui::UINT kCmdOpenTrialClose = 1089;
+inline constexpr ui::UINT kCmdOpenAccountTabs = 1121;
 
 // The list page of a tab name, created as a hidden child of `parent`; null for an unknown name.
 std::unique_ptr<ui::Window> MakeTradeListPage(const std::string& name, ui::Window* parent);

@@ -140,6 +140,8 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
+    // The trial close of a position page's row (the order entry opens it).
+    ui::LRESULT OnDeferCloseEstimate(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnReloadWindVanes(ui::WPARAM, ui::LPARAM);
 
     void CreatePanels();
@@ -161,6 +163,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
 
     ui::HWND host_ = 0;
     QuotationArea quotes_;
+    std::unique_ptr<ui::Window> quoteList_;  // the order entry's, when it gives one
     CZQTradeForm2Dlg form_;
     CSSplitter splitter_;
     // The framework owns both windows (made from their registered classes).
