@@ -5,6 +5,8 @@
 #include "trading/orders/order_flow_page.h"
 #include "trading/orders/order_panel.h"
 #include "trading/orders/pre_order_list.h"
+#include "trading/orders/stop_pl_settings.h"
+#include "trading/shell/options_dialog.h"
 #include "trading/orders/quotation_list.h"
 #include "trading/orders/server_account_pages.h"
 #include "trading/orders/trial_close_dialog.h"
@@ -76,6 +78,12 @@ void InstallOrderWindowMakers() {
     makers.listPage = MakeTradeListPage;
     makers.quotationList = MakeQuotationList;
     makers.mainMessage = HandleMainMessage;
+    // The options window's stop-order page; the column-set page stays whoever's it is.
+    shell::OptionPageMakers pages = shell::GetOptionPageMakers();
+    pages.stopPLPage = [](ui::Window* parent) -> shell::CModelessBaseDlg* {
+        return new CStopPLSettingDlg(parent);
+    };
+    shell::SetOptionPageMakers(std::move(pages));
     shell::SetTradeWindowMakers(std::move(makers));
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/profile.h"
 #include "trading/common_helpers.h"
-#include "trading/packet.h"
 
 namespace trading::orders {
 
@@ -40,25 +39,64 @@ int GetEffectiveStopTicks(int stopLoss, int trailing) {
     return 0;
 }
 
+// The stored table: a header of column names each ended by "｜", then "∧", then each row's
+// values each ended by "ˇ" with the row ended by "｜", then a closing "∧".
+namespace {
+constexpr std::string_view kColumnEnd = "｜";
+constexpr std::string_view kValueEnd = "ˇ";
+constexpr std::string_view kTableEnd = "∧";
+constexpr const char* kInstColumns[] = {"InsID", "StopLossAjust", "StopProfitAjust", "DysAjust"};
+
+std::vector<std::string> SplitEnded(std::string_view text, std::string_view end) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t at = text.find(end, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            break;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + end.size();
+    }
+    return parts;
+}
+}  // namespace
+
 std::string FormatInstSettings(const std::map<std::string, InstStopPL>& settings) {
-    HashtableMsg table;
-    for (const auto& [code, s] : settings)
-        table.InsertMap({{"InsID", code},
-                         {"StopLossAjust", std::to_string(s.stopLoss)},
-                         {"StopProfitAjust", std::to_string(s.stopProfit)},
-                         {"DysAjust", std::to_string(s.trailing)}});
-    return table.ToString();
+    std::string out;
+    for (const char* column : kInstColumns) out += std::string(column) + std::string(kColumnEnd);
+    out += kTableEnd;
+    if (settings.empty()) return out;
+    for (const auto& [code, s] : settings) {
+        for (const std::string& v : {code, std::to_string(s.stopLoss), std::to_string(s.stopProfit),
+                                     std::to_string(s.trailing)})
+            out += v + std::string(kValueEnd);
+        out += kColumnEnd;
+    }
+    return out + std::string(kTableEnd);
 }
 
 std::map<std::string, InstStopPL> ParseInstSettings(const std::string& text) {
     std::map<std::string, InstStopPL> out;
-    HashtableMsg table(text);
-    for (size_t i = 0; i < table.size(); ++i) {
+    const size_t headerEnd = text.find(kTableEnd);
+    if (headerEnd == std::string::npos) return out;
+    const std::vector<std::string> header =
+        SplitEnded(std::string_view(text).substr(0, headerEnd), kColumnEnd);
+    std::string_view body = std::string_view(text).substr(headerEnd + kTableEnd.size());
+    if (const size_t end = body.find(kTableEnd); end != std::string_view::npos)
+        body = body.substr(0, end);
+    for (const std::string& row : SplitEnded(body, kColumnEnd)) {
+        const std::vector<std::string> values = SplitEnded(row, kValueEnd);
+        std::map<std::string, std::string> cells;
+        for (size_t i = 0; i < header.size() && i < values.size(); ++i) cells[header[i]] = values[i];
+        const std::string code = cells["InsID"];
+        if (code.empty()) continue;
         InstStopPL s;
-        s.stopProfit = int16_t(table.GetInt(i, "StopProfitAjust"));
-        s.stopLoss = int16_t(table.GetInt(i, "StopLossAjust"));
-        s.trailing = int16_t(table.GetInt(i, "DysAjust"));
-        out[table.GetString(i, "InsID")] = s;  // a later row wins
+        s.stopLoss = int16_t(std::atoi(cells["StopLossAjust"].c_str()));
+        s.stopProfit = int16_t(std::atoi(cells["StopProfitAjust"].c_str()));
+        s.trailing = int16_t(std::atoi(cells["DysAjust"].c_str()));
+        out[code] = s;  // a later row wins
     }
     return out;
 }

@@ -208,3 +208,26 @@ TEST_F(StopPLTest, ServerModeSendsThePairAndReportsFailuresLater) {
 
 }  // namespace
 }  // namespace trading::orders
+
+namespace trading::orders {
+namespace {
+
+TEST(InstSettingsText, TheStoredFormReadsBack) {
+    EXPECT_EQ(FormatInstSettings({}), "InsID｜StopLossAjust｜StopProfitAjust｜DysAjust｜∧");
+    EXPECT_TRUE(ParseInstSettings(FormatInstSettings({})).empty());
+    const std::string one = FormatInstSettings({{"Au(T+D)", InstStopPL{50, 30, 0}}});
+    EXPECT_EQ(one, "InsID｜StopLossAjust｜StopProfitAjust｜DysAjust｜∧Au(T+D)ˇ30ˇ50ˇ0ˇ｜∧");
+    const auto back = ParseInstSettings(
+        "InsID｜StopLossAjust｜StopProfitAjust｜DysAjust｜∧Au(T+D)ˇ30ˇ50ˇ0ˇ｜Ag(T+D)ˇ1ˇ2ˇ3ˇ｜∧");
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back.at("Au(T+D)").stopLoss, 30);
+    EXPECT_EQ(back.at("Au(T+D)").stopProfit, 50);
+    EXPECT_EQ(back.at("Ag(T+D)").trailing, 3);
+    // Columns are found by the header's names; broken texts give what they hold.
+    EXPECT_EQ(ParseInstSettings("DysAjust｜InsID｜∧7ˇAu(T+D)ˇ｜∧").at("Au(T+D)").trailing, 7);
+    EXPECT_TRUE(ParseInstSettings("garbage").empty());
+    EXPECT_TRUE(ParseInstSettings("InsID｜∧ˇ｜∧").empty());
+}
+
+}  // namespace
+}  // namespace trading::orders
