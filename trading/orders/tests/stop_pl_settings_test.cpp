@@ -22,6 +22,9 @@ class StopPLSettingsTest : public ::testing::Test {
         shell::AppSettings().SetUserIni(kUser);
         user_ = shell::AppSettings().GetUserIniPath();
         base::ProfileFile(user_).DeleteSection("PreOrder");
+        base::ProfileFile(user_).WriteString("PreOrder", "StopPLSetting", "0^0^0^0^");
+        TheOrderEntry().StopPL().LoadSettings();
+        base::ProfileFile(user_).DeleteSection("PreOrder");
         ASSERT_TRUE(host_.CreateEx(0, nullptr, "host", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 640, 420, 0, 0));
     }
     void TearDown() override { host_.DestroyWindow(); }
