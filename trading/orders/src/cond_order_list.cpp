@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 
 namespace trading::orders {
 
@@ -148,38 +149,62 @@ bool CondOrderList::HasUnsent() const {
     return false;
 }
 
-bool CondOrderList::Fires(const CondOrder& r) {
-    if (r.kind == kCondAuto) return AutoOrderFires(r.exchCode, env_.TradeState(r.instrument));
-    const QuotationInfo q = env_.Quotation(r.instrument).value_or(QuotationInfo{});
-    const int32_t price = QuotePriceOfKind(q, r.triggerPriceKind);
-    if (q.lowLimit <= 0 || price < q.lowLimit || price > q.highLimit) return false;
-    const double quote = price / kPriceUnit;
-    const int relation = CompareCondPrice(r.triggerPrice, quote);
-    const bool fires =
-        (relation == kCmpLess && (r.compare == kCmpLess || r.compare == kCmpLessEqual)) ||
-        (relation == kCmpEqual && (r.compare == kCmpGreaterEqual ||
-                                   r.compare == kCmpLessEqual || r.compare == kCmpEqual)) ||
-        (relation == kCmpGreater && (r.compare == kCmpGreater || r.compare == kCmpGreaterEqual));
-    if (fires) {
-        char line[160];
-        std::snprintf(line, sizeof line, "条件单%d满足条件，行情价格：%.2f 比较价格：%.2f", r.id,
-                      quote, r.triggerPrice);
-        env_.Log(line);
-    }
-    return fires;
-}
+namespace {
+// What a pass needs of a record: copied under the lock without its texts' owner objects.
+struct Candidate {
+    int32_t id;
+    int32_t kind;
+    const std::string* instrument;  // into the pass's own copies below
+    std::string exchCode;
+    int32_t compare;
+    int32_t triggerPriceKind;
+    double triggerPrice;
+};
+}  // namespace
 
 std::vector<int32_t> CondOrderList::CheckTriggers() {
-    // The quotations are read without the list's lock: copy the candidates first.
-    std::vector<CondOrder> candidates;
+    // The quotations are read without the list's lock: the candidates are copied first, and
+    // each instrument's quotation is read once per pass.
+    std::vector<Candidate> candidates;
+    std::map<std::string, std::optional<QuotationInfo>> quotes;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (const CondOrder& r : records_)
-            if (r.kind != kCondManual && r.state == kNotSent) candidates.push_back(r);
+        candidates.reserve(records_.size());
+        for (const CondOrder& r : records_) {
+            if (r.kind == kCondManual || r.state != kNotSent) continue;
+            auto it = quotes.try_emplace(r.instrument).first;
+            candidates.push_back({r.id, r.kind, &it->first, r.exchCode, r.compare,
+                                  r.triggerPriceKind, r.triggerPrice});
+        }
     }
+    for (auto& [instrument, quote] : quotes) quote = env_.Quotation(instrument);
     std::vector<int32_t> ids;
-    for (const CondOrder& r : candidates)
-        if (Fires(r)) ids.push_back(r.id);
+    for (const Candidate& r : candidates) {
+        bool fires = false;
+        if (r.kind == kCondAuto) {
+            fires = AutoOrderFires(r.exchCode, env_.TradeState(*r.instrument));
+        } else {
+            static const QuotationInfo kEmpty{};
+            const std::optional<QuotationInfo>& found = quotes[*r.instrument];
+            const QuotationInfo& q = found ? *found : kEmpty;
+            const int32_t price = QuotePriceOfKind(q, r.triggerPriceKind);
+            if (q.lowLimit <= 0 || price < q.lowLimit || price > q.highLimit) continue;
+            const double quote = price / kPriceUnit;
+            const int relation = CompareCondPrice(r.triggerPrice, quote);
+            fires = (relation == kCmpLess && (r.compare == kCmpLess || r.compare == kCmpLessEqual)) ||
+                    (relation == kCmpEqual && (r.compare == kCmpGreaterEqual ||
+                                               r.compare == kCmpLessEqual || r.compare == kCmpEqual)) ||
+                    (relation == kCmpGreater &&
+                     (r.compare == kCmpGreater || r.compare == kCmpGreaterEqual));
+            if (fires) {
+                char line[160];
+                std::snprintf(line, sizeof line, "条件单%d满足条件，行情价格：%.2f 比较价格：%.2f",
+                              r.id, quote, r.triggerPrice);
+                env_.Log(line);
+            }
+        }
+        if (fires) ids.push_back(r.id);
+    }
     return ids;
 }
 

@@ -153,7 +153,6 @@ class CondOrderList : public CondOrderTriggers {
     std::string DescribeOneLine(const CondOrder& record);
 
   private:
-    bool Fires(const CondOrder& record);
     std::string PriceText(const CondOrder& record) const;
     std::string Describe(const CondOrder& record, const char* format);
 
