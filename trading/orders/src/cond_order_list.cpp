@@ -66,9 +66,93 @@ bool AutoOrderFires(const std::string& code, const std::string& state) {
     return false;
 }
 
+// ---- kept records -----------------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kFieldEnd = "ˇ";
+constexpr std::string_view kRecordEnd = "｜";
+constexpr size_t kCondFields = 18;
+
+std::vector<std::string> SplitEnded(std::string_view text, std::string_view end) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t at = text.find(end, start);
+        if (at == std::string_view::npos) break;  // an unended rest is dropped
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + end.size();
+    }
+    return parts;
+}
+
+bool Clean(const std::string& text) {
+    return text.find(kFieldEnd) == std::string::npos && text.find(kRecordEnd) == std::string::npos &&
+           text.find_first_of("\r\n") == std::string::npos;
+}
+}  // namespace
+
+std::string FormatCondOrders(const std::vector<CondOrder>& records) {
+    std::string out;
+    for (const CondOrder& r : records) {
+        if (r.state != kNotSent && r.state != kSending) continue;
+        const PLParam* p = r.params.get();
+        const LossParam* l = r.Loss();
+        char numbers[256];
+        std::snprintf(numbers, sizeof numbers, "%d|%d|%.6f|%d|%d|%.6f|%d", r.kind, r.lots, r.price,
+                      r.compare, r.triggerPriceKind, r.triggerPrice, r.orderPriceKind);
+        const std::vector<std::string> fields = {
+            numbers, r.instrument, r.exchCode, r.time,
+            p ? "1" : "0", p ? std::to_string(p->priceSource) : "", p ? std::to_string(p->adjustTicks) : "",
+            p && p->isLong ? "1" : "0", p ? p->matchNo : "", p ? p->name : "",
+            l ? std::to_string(l->referencePrice) : "", l ? std::to_string(l->fixedStopPrice) : "",
+            l ? std::to_string(l->trailingStopPrice) : "", "", "", "", "", ""};
+        bool ok = true;
+        for (const std::string& f : fields) ok = ok && Clean(f);
+        if (!ok) continue;
+        for (const std::string& f : fields) out += f + std::string(kFieldEnd);
+        out += kRecordEnd;
+    }
+    return out;
+}
+
+std::vector<CondOrder> ParseCondOrders(const std::string& text) {
+    std::vector<CondOrder> out;
+    for (const std::string& record : SplitEnded(text, kRecordEnd)) {
+        const std::vector<std::string> f = SplitEnded(record, kFieldEnd);
+        if (f.size() != kCondFields) continue;
+        CondOrder r;
+        if (std::sscanf(f[0].c_str(), "%d|%d|%lf|%d|%d|%lf|%d", &r.kind, &r.lots, &r.price,
+                        &r.compare, &r.triggerPriceKind, &r.triggerPrice, &r.orderPriceKind) != 7)
+            continue;
+        if (r.kind < kCondPrice || r.kind > kCondAuto || r.lots <= 0 || f[1].empty() ||
+            f[2].size() != 4)
+            continue;
+        r.instrument = f[1];
+        r.exchCode = f[2];
+        r.time = f[3];
+        if (f[4] == "1") {
+            std::unique_ptr<PLParam> p =
+                r.kind == kCondStopLoss ? std::make_unique<LossParam>() : std::make_unique<PLParam>();
+            p->priceSource = std::atoi(f[5].c_str());
+            p->adjustTicks = std::atoi(f[6].c_str());
+            p->isLong = f[7] == "1";
+            p->matchNo = f[8];
+            p->name = f[9];
+            if (auto* l = dynamic_cast<LossParam*>(p.get())) {
+                l->referencePrice = uint32_t(std::strtoul(f[10].c_str(), nullptr, 10));
+                l->fixedStopPrice = uint32_t(std::strtoul(f[11].c_str(), nullptr, 10));
+                l->trailingStopPrice = uint32_t(std::strtoul(f[12].c_str(), nullptr, 10));
+            }
+            r.params = std::move(p);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 // ---- the list ---------------------------------------------------------------------------------
 
-int32_t CondOrderList::Add(CondOrder& record) {
+int32_t CondOrderList::Add(CondOrder& record, bool tip) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         record.id = nextId_++;
@@ -83,7 +167,7 @@ int32_t CondOrderList::Add(CondOrder& record) {
         records_.push_back(record);
     }
     // The notice is made outside the lock: the description asks the session for a name.
-    if (env_.PreOrderTipOn()) env_.AddTradeTip("预埋单提醒", DescribeMultiLine(record));
+    if (tip && env_.PreOrderTipOn()) env_.AddTradeTip("预埋单提醒", DescribeMultiLine(record));
     return record.id;
 }
 

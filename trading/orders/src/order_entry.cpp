@@ -1,5 +1,6 @@
 #include "trading/orders/order_entry.h"
 
+#include "base/profile.h"
 #include "trading/code_lookup.h"
 #include "trading/log_writer.h"
 #include "trading/orders/order_windows.h"
@@ -76,6 +77,7 @@ int SessionCondOrderEnv::SendOrder(const std::string& instrument, const std::str
 void SessionCondOrderEnv::NotifyListWindows(int32_t id, int event) {
     SessionManager().Windows().PostToWndList(wndkind::kCondOrderList, kMsgCondOrderList,
                                              ui::WPARAM(id), ui::LPARAM(event), true);
+    if (onChange) onChange();
 }
 
 bool SessionCondOrderEnv::PreOrderTipOn() { return AppSettings().Options().CreatePreOrderTip; }
@@ -134,7 +136,37 @@ void SessionStopPLEnv::Log(const std::string& line) { TransactionLog().Write(lin
 
 // ---- the order entry --------------------------------------------------------------------------
 
-OrderEntry::OrderEntry() : list_(condEnv_), stopPL_(stopEnv_, list_) { autoSend_.SetList(&list_); }
+OrderEntry::OrderEntry() : list_(condEnv_), stopPL_(stopEnv_, list_) {
+    autoSend_.SetList(&list_);
+    condEnv_.onChange = [this] { SavePending(); };
+}
+
+namespace {
+constexpr const char* kPendingSection = "PreOrderList";
+}
+
+void OrderEntry::SavePending() {
+    const std::string path = AppSettings().GetUserDataIni();
+    if (path.empty() || !SessionManager().IsLoggedIn()) return;
+    base::ProfileFile file(path);
+    file.WriteString(kPendingSection, "Date", AppSettings().Session().exchDate);
+    file.WriteString(kPendingSection, "Records", FormatCondOrders(list_.Snapshot()));
+}
+
+void OrderEntry::RestorePending() {
+    const std::string path = AppSettings().GetUserDataIni();
+    if (path.empty()) return;
+    base::ProfileFile file(path);
+    if (file.GetString(kPendingSection, "Date") != AppSettings().Session().exchDate) {
+        file.DeleteSection(kPendingSection);  // another trading day: its orders are void
+        return;
+    }
+    for (CondOrder& r : ParseCondOrders(file.GetString(kPendingSection, "Records"))) {
+        r.state = kNotSent;
+        const int32_t id = list_.Add(r, false);
+        list_.NotifyListWindows(id, kEventAdded);
+    }
+}
 
 OrderEntry::~OrderEntry() { autoSend_.Stop(); }
 
@@ -155,7 +187,11 @@ void InstallOrderEntry() {
     hooks.triggers = &entry.List();
     hooks.stopPL = &entry.StopPL();
     hooks.startAutoSend = [&entry] { entry.StartAutoSend(); };
-    hooks.reloadStopPL = [&entry] { entry.StopPL().LoadAll(); };
+    hooks.reloadStopPL = [&entry] {
+        entry.StopPL().LoadAll();
+        if (entry.List().GetCount() == 0) entry.RestorePending();
+    };
+    hooks.savePreOrders = [&entry] { entry.SavePending(); };
     hooks.hasUnsentPreOrders = [&entry] { return entry.List().HasUnsent(); };
     shell::SetOrderEntryHooks(std::move(hooks));
     InstallOrderWindowMakers();

@@ -254,3 +254,49 @@ TEST(CondOrderList, TrailingStopsFollowFavourableMovesOnly) {
 
 }  // namespace
 }  // namespace trading::orders
+
+namespace trading::orders {
+namespace {
+
+TEST(KeptCondOrders, UnsentRecordsReadBackWithTheirParameters) {
+    CondOrder price = PriceOrder(kCmpLessEqual, 299.5, kPriceBid1);
+    price.time = "10:11:12";
+    CondOrder loss;
+    loss.kind = kCondStopLoss;
+    loss.instrument = "Ag(T+D)";
+    loss.exchCode = "4044";
+    loss.lots = 3;
+    loss.triggerPrice = 5000;
+    auto lp = std::make_unique<LossParam>();
+    lp->priceSource = kPriceAsk1;
+    lp->adjustTicks = 2;
+    lp->matchNo = "M77";
+    lp->referencePrice = 500000;
+    lp->trailingStopPrice = 510000;
+    loss.params = std::move(lp);
+    CondOrder sent = PriceOrder(kCmpGreater, 1);
+    sent.state = kSent;
+    CondOrder broken = PriceOrder(kCmpGreater, 1);
+    broken.instrument = "A｜B";  // would break the text: not kept
+    const std::string text = FormatCondOrders({price, loss, sent, broken});
+    const std::vector<CondOrder> back = ParseCondOrders(text);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].instrument, "Au(T+D)");
+    EXPECT_EQ(back[0].compare, kCmpLessEqual);
+    EXPECT_EQ(back[0].triggerPriceKind, kPriceBid1);
+    EXPECT_DOUBLE_EQ(back[0].triggerPrice, 299.5);
+    EXPECT_DOUBLE_EQ(back[0].price, 300.5);
+    EXPECT_EQ(back[0].time, "10:11:12");
+    EXPECT_EQ(back[0].params, nullptr);
+    ASSERT_NE(back[1].Loss(), nullptr);
+    EXPECT_EQ(back[1].Loss()->matchNo, "M77");
+    EXPECT_EQ(back[1].Loss()->trailingStopPrice, 510000u);
+    EXPECT_EQ(back[1].Loss()->adjustTicks, 2);
+    EXPECT_EQ(back[1].lots, 3);
+    // Malformed texts give what they hold whole.
+    EXPECT_TRUE(ParseCondOrders("nonsenseˇ｜").empty());
+    EXPECT_EQ(ParseCondOrders(text + "1|2ˇ").size(), 2u);
+}
+
+}  // namespace
+}  // namespace trading::orders

@@ -361,6 +361,19 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
     script.Start();
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
+    // Leaving kept the pair not yet sent for the day; a new start brings it back.
+    const std::string kept = base::ProfileFile(AppSettings().GetUserDataIni())
+                                 .GetString("PreOrderList", "Records");
+    EXPECT_EQ(ParseCondOrders(kept).size(), 2u);
+    TheOrderEntry().List().Clear();
+    TheOrderEntry().RestorePending();
+    const std::vector<CondOrder> back = TheOrderEntry().List().Snapshot();
+    ASSERT_EQ(back.size(), 2u);
+    for (const CondOrder& r : back) {
+        EXPECT_EQ(r.state, kNotSent);
+        EXPECT_TRUE(r.kind == kCondStopLoss || r.kind == kCondTakeProfit);
+    }
+    TheOrderEntry().List().Clear();
 }
 
 }  // namespace

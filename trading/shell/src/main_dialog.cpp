@@ -483,6 +483,8 @@ void CMainDlg::ConfirmQuit(bool relogin) {
 
 void CMainDlg::Quit(bool relogin) {
     CTraderCpMgr& mgr = SessionManager();
+    // The local conditional orders not yet sent are kept for the next login of the day.
+    if (const auto& save = OrderEntry().savePreOrders) save();
     mgr.Logout();
     NotifyHost(HostCode::kExiting);
     mgr.BeginShutdown();

@@ -92,6 +92,10 @@ void CopyCondOrder(CondOrder& dst, const CondOrder& src);
 std::string GetCondOrderParamName(const CondOrder& record);
 // "手动", "自动" or the trigger condition.
 std::string GetCondOrderDesc(const CondOrder& record);
+// The text form in which records not yet sent are kept across a restart, and back. Records of
+// other states are not written; a malformed record is skipped.
+std::string FormatCondOrders(const std::vector<CondOrder>& records);
+std::vector<CondOrder> ParseCondOrders(const std::string& text);
 // The number of records (0 for none).
 inline int CountCondOrders(const std::vector<CondOrder>& records) { return int(records.size()); }
 // The quotation price of a price kind, in hundredths: kPriceLast last, kPriceBid1 bid 1, any
@@ -130,7 +134,8 @@ class CondOrderList : public CondOrderTriggers {
   public:
     explicit CondOrderList(CondOrderEnv& env) : env_(env) {}
 
-    int32_t Add(CondOrder& record);
+    // `tip`: a new record is shown as a trade notice when the customer wants one.
+    int32_t Add(CondOrder& record, bool tip = true);
     int GetCount() const;
     bool GetAt(int index, CondOrder& out) const;
     bool GetById(int32_t id, CondOrder& out) const;

@@ -3,6 +3,7 @@
 // the session and the shell and gives the trading form its order windows.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "trading/orders/cond_order_list.h"
@@ -23,6 +24,7 @@ class SessionCondOrderEnv : public CondOrderEnv {
     bool PreOrderTipOn() override;
     void AddTradeTip(const std::string& title, const std::string& text) override;
     void Log(const std::string& line) override;
+    std::function<void()> onChange;  // after every notice of the list
 };
 
 class SessionStopPLEnv : public StopPLEnv {
@@ -49,6 +51,10 @@ class OrderEntry {
     // Starts the auto-send thread (once); Stop waits for it.
     void StartAutoSend();
     void StopAutoSend() { autoSend_.Stop(); }
+    // The records not yet sent are kept in the customer's data file for the trading day, so
+    // that leaving the program loses none; a login of the same day brings them back.
+    void SavePending();
+    void RestorePending();
 
   private:
     SessionCondOrderEnv condEnv_;
