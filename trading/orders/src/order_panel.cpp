@@ -18,6 +18,7 @@
 #include "trading/shell/main_dialog.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
+#include "trading/shell/trade_form.h"
 #include "trading/shell/trading_utilities.h"
 #include "trading/trade_messages.h"
 #include "base/profile.h"
@@ -826,6 +827,9 @@ ui::LRESULT CTradeDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARA
             return 1;
         case kMsgColumnsOfPanel:
             FillInstruments();
+            return 0;
+        case shell::kMsgOrderPanelInstrument:
+            SelectInstrument(*ui::UnpackPtr<std::string>(wParam));
             return 0;
         case kMsgFloatPanel:
             if (wParam && !floating_) FloatPanel();

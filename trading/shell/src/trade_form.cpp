@@ -228,7 +228,15 @@ ui::Window* CZQTradeForm2Dlg::CreateOrderPanel(ui::Window* parent) {
     return orderPanel_.get();
 }
 
-void CZQTradeForm2Dlg::SelectInstrument(const std::string& code) { instrument_ = code; }
+void CZQTradeForm2Dlg::SelectInstrument(const std::string& code) {
+    instrument_ = code;
+    if (orderPanel_ && orderPanel_->m_hWnd)
+        orderPanel_->SendMessage(kMsgOrderPanelInstrument, ui::PackPtr<ui::WPARAM>(&code), 0);
+}
+
+void CZQTradeForm2Dlg::FloatOrderPanel() {
+    if (orderPanel_ && orderPanel_->m_hWnd) orderPanel_->SendMessage(kMsgOrderPanelFloat, 1, 0);
+}
 
 void CZQTradeForm2Dlg::OnCancel() {
     if (const ui::HWND main = ui::GetMainWindow()) ui::PostMessage(main, ui::WM_CLOSE, 0, 0);

@@ -27,6 +27,11 @@ inline constexpr int kFormSystemButton = 1200;
 inline constexpr const char* kTradeListNames[] = {"报单流水", "预埋单", "服务器预埋单", "资金",
                                                   "持仓",     "库存",   "成交流水"};
 
+// Sent to the order panel: take the instrument of the host (wParam: the code, a std::string).
+inline constexpr ui::UINT kMsgOrderPanelInstrument = 0x8000 + 0x71;
+// Sent to the order panel: float (wParam non-zero) or dock it.
+inline constexpr ui::UINT kMsgOrderPanelFloat = 1140;
+
 // Makers of the windows the order entry owns: the order panel and the trade lists by name, each
 // created as a hidden child of the given parent. Unset, or a null result: an empty page.
 struct TradeWindowMakers {
@@ -130,7 +135,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     // The pages of a tab set: the lists its settings name, in their order.
     std::vector<TabPage> PagesFor(const std::string& tabSet) override;
     ui::Window* CreateOrderPanel(ui::Window* parent) override;
-    void FloatOrderPanel() override {}
+    void FloatOrderPanel() override;
 
   protected:
     DECLARE_MESSAGE_MAP()
