@@ -184,6 +184,17 @@ int RecordOrder(const std::string& i, const std::string& p, const std::string& l
 }
 
 TEST_F(OrderPagesTest, ModifyCancelsFirstAndApplicationsKeepTheirPrice) {
+    // The session's senders come back after the test.
+    struct Restore {
+        decltype(CModifyOrderDlg::sendOrder) order = CModifyOrderDlg::sendOrder;
+        decltype(CModifyOrderDlg::sendCancel) cancel = CModifyOrderDlg::sendCancel;
+        int wait = CModifyOrderDlg::waitMs;
+        ~Restore() {
+            CModifyOrderDlg::sendOrder = order;
+            CModifyOrderDlg::sendCancel = cancel;
+            CModifyOrderDlg::waitMs = wait;
+        }
+    } restore;
     CModifyOrderDlg::sendOrder = RecordOrder;
     CModifyOrderDlg::waitMs = 0;
     auto run = [&](const std::string& code, const std::string& instr, int (*cancel)(const std::string&),

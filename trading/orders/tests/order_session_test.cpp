@@ -73,13 +73,19 @@ std::string Pictures() {
     return dir;
 }
 
+// The order entry lends its hooks before any test makes the session manager, as Korvane does
+// before it starts.
+class OrderEntryEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { InstallOrderEntry(); }
+};
+::testing::Environment* const kOrderEntryEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OrderEntryEnvironment);
+
 class OrderSessionTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        // Before the session manager is first made.
-        InstallOrderEntry();
-    }
     void SetUp() override {
+        ASSERT_TRUE(kOrderEntryEnvironment);
         ASSERT_TRUE(Folder().ok);
         ui::test::InitHeadless();
         server_ = StartServer();
