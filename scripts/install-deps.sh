@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libssl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk libc-bin xdg-utils
-          dante-server microsocks tinyproxy python3-numpy poppler-utils xvfb)
+          dante-server microsocks tinyproxy python3-numpy poppler-utils xvfb
+          libxlsxwriter-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

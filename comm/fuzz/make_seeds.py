@@ -67,3 +67,35 @@ write("comm_login_answer", "refused_code", refused_code)
 write("comm_login_answer", "login_record", frame(login_record))
 write("comm_login_answer", "tunnel", b"GET /pobrk.dll?00000000ABCD HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNz\r\n\r\n")
 write("comm_login_answer", "socks5_auth", b"\x01\x04user\x04pass")
+
+
+def realtime_record(market, code, size):
+    r = bytearray(size)
+    for off in range(12, size - 3, 4):
+        struct.pack_into("<i", r, off, off)
+    struct.pack_into("<H", r, 0, market)
+    r[2:2 + len(code)] = code
+    return bytes(r)
+
+
+def realtime_answer(kind, count, records):
+    return struct.pack("<H", kind) + bytes(14) + struct.pack("<hH", count, 0) + b"".join(records)
+
+
+def info_answer(path, data, length=None):
+    a = bytearray(420)
+    struct.pack_into("<H", a, 0, 0x0503)
+    a[224:224 + len(path)] = path
+    struct.pack_into("<i", a, 416, len(data) if length is None else length)
+    return bytes(a) + data
+
+
+relay = realtime_answer(0x0201, 3, [realtime_record(0x4101, b"CU0603", 196),
+                                    realtime_record(0x8000, b"USDJPY", 56),
+                                    realtime_record(0x1101, b"600000", 144)])
+write("comm_data_interface_answer", "realtime", relay)
+write("comm_data_interface_answer", "realtime_cut", relay[:150])
+write("comm_data_interface_answer", "push_envelope", envelope(realtime_answer(0x0A01, 2, [realtime_record(0x8000, b"EURUSD", 56)] * 2)))
+write("comm_data_interface_answer", "info_file", info_answer(b"lme\\gold.txt", "黄金".encode("gb18030")))
+write("comm_data_interface_answer", "info_climbing", info_answer(b"..\\..\\Setting\\x.ini", b"[x]"))
+write("comm_data_interface_answer", "info_long", info_answer(b"a.txt", b"abc", 9999))

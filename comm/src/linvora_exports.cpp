@@ -6,7 +6,9 @@
 #include "comm/communication.h"
 #include "comm/session.h"
 #include "comm/ui/comm_settings.h"
+#include "comm/ui/data_interface_window.h"
 #include "comm/ui/server_test_window.h"
+#include "comm/ui/vav_express_check.h"
 #include "common/export_guard.h"
 
 #define LINVORA_EXPORT extern "C" __attribute__((visibility("default")))
@@ -114,8 +116,16 @@ LINVORA_EXPORT int ZIVReadRecvData(TavHandle handle, void* buffer, int size) {
     return GuardExport([&] { return Comm().ReadRecvData(handle, buffer, size); }, 0);
 }
 
-// The data-interface window comes with the library's windows; until then no call reaches one.
-LINVORA_EXPORT int ZIVInterFace(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+// The values are pointer-sized: the first is the address of the request's data for three codes.
+LINVORA_EXPORT int ZIVInterFace(uint32_t code, uintptr_t value1, uintptr_t value2,
+                                uintptr_t value3) {
+    return GuardExport(
+        [&] {
+            Comm();
+            return DataInterfaceCall(code, value1, value2, value3);
+        },
+        0);
+}
 
 LINVORA_EXPORT int TavDelphiConnect(const TavDelphiRequest* request) {
     return GuardExport(
@@ -145,11 +155,14 @@ LINVORA_EXPORT int TavSrvTest(const char* file, int flags, void* resultBox) {
         0);
 }
 
-// The verification dialog never changes its result or output: both stay 0.
-LINVORA_EXPORT int CheckVavExpress(const char* text, const char* caption, int, int* output) {
-    if (text == nullptr || caption == nullptr) return 0;
-    if (output != nullptr) *output = 0;
-    return 0;
+LINVORA_EXPORT int CheckVavExpress(const char* text, const char* caption, int value, int* output) {
+    return GuardExport(
+        [&] {
+            if (text == nullptr || caption == nullptr) return 0;
+            Comm();
+            return RunVavExpressCheck(text, caption, value, output);
+        },
+        0);
 }
 
 LINVORA_EXPORT int Tav_ZIV(int, int, int) { return 0; }

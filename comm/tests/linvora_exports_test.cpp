@@ -24,6 +24,8 @@ using TavDelphiConnectFn = int (*)(const TavDelphiRequest*);
 using CheckVavExpressFn = int (*)(const char*, const char*, int, int*);
 using ZIVReadRecvDataFn = int (*)(TavHandle, void*, int);
 using TavSrvTestFn = int (*)(const char*, int, void*);
+using ZIVInterFaceFn = int (*)(uint32_t, uintptr_t, uintptr_t, uintptr_t);
+using TavZivFn = int (*)(int, int, int);
 
 class LinvoraExports : public ::testing::Test {
   protected:
@@ -114,7 +116,8 @@ void CancelLibraryWindows(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
         ui::Window* w = ui::Window::FromHandle(h);
         if (!w || !ui::IsWindowVisible(h)) continue;
         const std::string caption = w->GetWindowText();
-        if (caption.rfind("通讯设置", 0) == 0 || caption == "用户登录" || caption == "优选服务器") {
+        if (caption.rfind("通讯设置", 0) == 0 || caption == "用户登录" || caption == "优选服务器" ||
+            caption == "公式验证") {
             CancelledWindows().push_back(caption);
             ui::PostMessage(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
         }
@@ -137,16 +140,37 @@ TEST_F(LinvoraExports, WindowEntriesOpenTheirWindows) {
     EXPECT_EQ(options(0, "t", 0, 0x01, &param), 1);    // not shown at all
     EXPECT_EQ(options(0, nullptr, 0, 2, nullptr), 0);  // log mode for no session
     EXPECT_EQ(Entry<TavSrvTestFn>("TavSrvTest")("x.ini", 0, nullptr), 1);
-    ui::KillTimer(0, timer);
-    EXPECT_EQ(CancelledWindows(), (std::vector<std::string>{"通讯设置", "通讯设置 [高级设置]",
-                                                            "优选服务器", "用户登录",
-                                                            "优选服务器"}));
     auto check = Entry<CheckVavExpressFn>("CheckVavExpress");
     int output = 9;
     EXPECT_EQ(check("formula", nullptr, 0, &output), 0);
     EXPECT_EQ(output, 9);  // not run without a caption
-    EXPECT_EQ(check("formula", "公式验证", 0, &output), 0);
-    EXPECT_EQ(output, 0);
+    EXPECT_EQ(check("formula", "验证", 7, &output), 0);
+    EXPECT_EQ(output, 0);  // the dialog never sets its output
+    ui::KillTimer(0, timer);
+    EXPECT_EQ(CancelledWindows(), (std::vector<std::string>{"通讯设置", "通讯设置 [高级设置]",
+                                                            "优选服务器", "用户登录",
+                                                            "优选服务器", "公式验证"}));
+    EXPECT_EQ(Entry<TavZivFn>("Tav_ZIV")(1, 2, 3), 0);
+}
+
+// The data interface window through its entry: made on first use, answering the requests it
+// knows, gone after the close code.
+TEST_F(LinvoraExports, ZivInterFaceMakesAndClosesTheDataInterfaceWindow) {
+    auto call = Entry<ZIVInterFaceFn>("ZIVInterFace");
+    EXPECT_EQ(call(0x100005, 0, 0, 0), 0);  // nothing to close
+    EXPECT_EQ(call(0x100003, 0, 0, window_.m_hWnd), 1);
+    ui::HWND found = 0;
+    for (ui::HWND h : ui::GetTopLevelWindows()) {
+        ui::Window* w = ui::Window::FromHandle(h);
+        if (w && w->GetWindowText() == "数据处理中心") found = h;
+    }
+    ASSERT_NE(found, 0u);
+    EXPECT_TRUE(ui::IsIconic(found));
+    EXPECT_EQ(call(0x100004, 0, 0, window_.m_hWnd), 1);
+    EXPECT_EQ(call(0x1000FF, 0, 0, 0), 0);  // unknown code
+    EXPECT_EQ(call(0x100005, 0, 0, 0), 0);
+    ui::test::PumpUntilIdle(100);
+    EXPECT_FALSE(ui::IsWindow(found));
 }
 
 TEST_F(LinvoraExports, ZivConnectWithoutAProxyPortGoesDirect) {

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 // Leaks inside system libraries that our code cannot free (font configuration caches).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -15,11 +19,20 @@ int main(int argc, char** argv) {
     // Dates and trading days in the tests are Shanghai local time.
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
-    // The registry store and password keys of the tests stay inside the build tree.
-    setenv("XDG_CONFIG_HOME", SUITE_TEST_CONFIG_HOME, 1);
+    // The registry store and password keys of the tests stay inside the build tree, one folder
+    // per test process: ctest runs tests side by side, and tests that write the same key of one
+    // shared store would see each other's values. Programs a test starts inherit the folder.
+    const std::filesystem::path config_home =
+        std::filesystem::path(SUITE_TEST_CONFIG_HOME) / ("run-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(config_home, ec);  // left by an earlier process of this id
+    std::filesystem::create_directories(config_home, ec);
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
     setenv("SUITE_BIN_DIR", SUITE_BIN_DIR, 0);
     // Sounds stay silent.
     setenv("PMSUITE_SILENT", "1", 0);
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove_all(config_home, ec);
+    return result;
 }

@@ -85,7 +85,9 @@ std::string RealtimeHandoverText(const uint8_t* data, size_t length, int count, 
         const int16_t category = GetMarketCategory(market);
         auto fields = [&](const size_t* begin, const size_t* end) {
             for (const size_t* f = begin; f != end; ++f) {
-                text += std::to_string(ReadI32(record + *f));
+                // The short futures block ends before the last fields: they are 0, never the
+                // next record's bytes.
+                text += std::to_string(*f + 4 <= size ? ReadI32(record + *f) : 0);
                 text += f + 1 == end ? ";" : ",";
             }
         };

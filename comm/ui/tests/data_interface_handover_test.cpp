@@ -60,6 +60,11 @@ TEST(DataInterfaceHandover, RelayTextStopsAtTheFirstRecordItCannotTake) {
     // A record cut short by the answer's end is not read past it.
     EXPECT_EQ(RealtimeHandoverText(data.data(), 150, 5, &relayed), "");
     EXPECT_EQ(relayed, 0);
+    // A futures record with the short block has no values at 156 and 160: they are 0, not the
+    // bytes behind the record.
+    const std::vector<uint8_t> bullion = Record(0x4101, "AU9999", 144);
+    EXPECT_EQ(RealtimeHandoverText(bullion.data(), bullion.size(), 1, &relayed),
+              "16641,AU9999,32,36,40,44,48,52,116,120,0,0,56,60,12,24,28,20,16;");
     // The count bounds the records taken.
     RealtimeHandoverText(data.data(), data.size(), 1, &relayed);
     EXPECT_EQ(relayed, 1);

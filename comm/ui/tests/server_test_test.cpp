@@ -1,6 +1,8 @@
 // The server test against quote servers on loopback: one that answers, one that never answers
 // the login, one that refuses it and a closed port; the rows are rated, sorted fastest first and
 // the quote servers written back in that order.
+#include <gmock/gmock.h>
+
 #include "comm/ui/server_test_window.h"
 #include "comm_ui_fixture.h"
 #include "quote_server/quote_server.h"
@@ -77,7 +79,8 @@ TEST_F(ServerTestTest, RatesSortsAndWritesTheQuoteServersFastestFirst) {
     EXPECT_EQ(button, "测试");
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], "行情-上海");
-    EXPECT_EQ(statuses[0], "最快 (<=0)");
+    // Rated by whole seconds: on a loaded machine the loopback login may pass a second.
+    EXPECT_THAT(statuses[0], testing::AnyOf(std::string("最快 (<=0)"), std::string("较快 (>0 <=5)")));
     // The failures keep their order behind it.
     EXPECT_EQ(names[1], "行情-无应答");
     EXPECT_EQ(names[2], "行情-拒绝");

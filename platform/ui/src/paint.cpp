@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core.h"
+#include "gdi_internal.h"
 #include "ui/dc.h"
 #include "ui/system.h"
 
@@ -136,6 +137,16 @@ bool GetUpdateRect(HWND hwnd, Rect* rect, bool /*erase*/) {
     if (d->update.isEmpty()) r = Rect();
     if (rect) *rect = r;
     return !d->update.isEmpty();
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN rgn, bool /*erase*/) {
+    auto d = Find(hwnd);
+    auto region = detail::LookupRegion(rgn);
+    if (!d || !region) return RGN_ERROR;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    region->rgn = d->update;
+    if (d->update.isEmpty()) return NULLREGION;
+    return d->update.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
 }
 
 bool UpdateWindow(HWND hwnd) {

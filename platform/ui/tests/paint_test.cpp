@@ -64,6 +64,14 @@ TEST_F(PaintTest, OnePaintForTheInvalidAreaOnlyWhenShown) {
     EXPECT_TRUE(w.GetUpdateRect(&upd));
     EXPECT_EQ(upd, b);
     w.InvalidateRect(&a, false);
+    // The region itself, not only its box: the two rectangles and nothing between them.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(w.m_hWnd, region, false), COMPLEXREGION);
+    EXPECT_TRUE(RectInRegion(region, a));
+    EXPECT_TRUE(RectInRegion(region, b));
+    EXPECT_FALSE(PtInRegion(region, 30, 25));
+    EXPECT_EQ(GetUpdateRgn(w.m_hWnd, 0, false), RGN_ERROR);
+    DeleteObject(region);
     w.UpdateWindow();  // at once, without a loop
     ASSERT_EQ(w.paints.size(), 2u);
     EXPECT_EQ(w.paints[1], Rect(10, 10, 60, 40));  // the bounding box of the update region

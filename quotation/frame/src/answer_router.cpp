@@ -1,11 +1,16 @@
 #include "frame/answer_router.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "common/run_log.h"
 #include "frame/answer_check.h"
+#include "frame/answer_expand.h"
 #include "frame/child_frame.h"
-#include "frame/login_answer.h"
+#include "frame/connection_events.h"
 #include "frame/quote_sender.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
@@ -21,6 +26,12 @@ InitAnswerHandler& InitHandler() {
     return handler;
 }
 
+void LogBrokenEnvelopeOnce(uint32_t length) {
+    static std::atomic<bool> logged{false};
+    if (logged.exchange(true)) return;
+    AppendRunLogLine("packed answer of " + std::to_string(length) + " bytes dropped: it does not expand");
+}
+
 }  // namespace
 
 void SetInitAnswerHandler(InitAnswerHandler handler) { InitHandler() = std::move(handler); }
@@ -30,9 +41,33 @@ int RouteReceivedRecord(const CommNotifyData* record) {
         OnLoginAnswer(*record);
         return 0;
     }
+    if (record && record->kind == kNotifyError) {
+        OnConnectionError(*record);
+        return 0;
+    }
+    if (record && record->kind == kNotifyDisconnected) {
+        RefreshConnectionStatus();
+        return 0;
+    }
     if (!record || record->size < kRecordWithData || record->kind != kNotifyReceived ||
         record->status != kProgressComplete)
         return 0;
+    // A packed answer is read only in its expanded form, which lives until the routing ends.
+    std::vector<uint8_t> expanded;
+    CommNotifyData unpacked = *record;
+    switch (UncompressAnswer(record->data, record->total, &expanded)) {
+        case ExpandResult::kPlain:
+            break;
+        case ExpandResult::kExpanded:
+            unpacked.data = expanded.data();
+            unpacked.total = uint32_t(expanded.size());
+            unpacked.done = unpacked.total;
+            record = &unpacked;
+            break;
+        case ExpandResult::kBroken:
+            LogBrokenEnvelopeOnce(record->total);
+            return 0;
+    }
     if (!AcceptAnswer(record->data, record->total)) return 0;
     const CommData answer{record->data, int32_t(record->total)};
     // A server's answer is kept by the local store; the store's own answers are not.

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "base/archive.h"
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
+#include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
+#include "frame/keyboard_wizard.h"
+#include "shell/command_ids.h"
+#include "shell/formula_binding.h"
 #include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
@@ -23,8 +28,15 @@ std::vector<CQXChildFrame*>& FrameList() {
 BEGIN_MESSAGE_MAP(CQXChildFrame, ui::MDIChildWnd)
 ON_WM_TIMER()
 ON_WM_DESTROY()
+ON_WM_CHAR()
+ON_MESSAGE(shell::kMsgInitTablesBuilt, OnInitTablesBuiltMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileData), OnCompileDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileDragData),
+                      OnCompileDragDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileUpdateData),
+                      OnCompileUpdateDataMessage)
 END_MESSAGE_MAP()
 
 CQXChildFrame::CQXChildFrame() {
@@ -33,6 +45,7 @@ CQXChildFrame::CQXChildFrame() {
 }
 
 CQXChildFrame::~CQXChildFrame() {
+    views_.clear();
     ForgetRefreshFrame(this);
     shell::ForgetConstructedPageFrame(this);
     auto& frames = FrameList();
@@ -53,6 +66,12 @@ void CQXChildFrame::RemovePageView(PageView* view) {
     if (activeView_ == view) activeView_ = nullptr;
     if (focusView_ == view) focusView_ = nullptr;
     if (recordedView_ == view) recordedView_ = nullptr;
+}
+
+void CQXChildFrame::AdoptPageView(std::unique_ptr<PageView> view) {
+    if (!view) return;
+    AddPageView(view.get());
+    ownedViews_.push_back(std::move(view));
 }
 
 void CQXChildFrame::RecordPageView(PageView* view, bool dropPrevious) {
@@ -78,6 +97,55 @@ PageView* CQXChildFrame::GetFocusView() const { return focusView_; }
 void CQXChildFrame::SetFocusView(PageView* view) {
     if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
     focusView_ = view;
+}
+
+StockUserInfo* CQXChildFrame::GetCurrentStock() const {
+    PageView* view = GetActivePageView();
+    if (!view) return nullptr;
+    StockUserInfo* instrument = nullptr;
+    int16_t length = 0;
+    view->MakeRequestPacket(&instrument, -1, &length, nullptr, nullptr, nullptr);
+    return instrument;
+}
+
+void CQXChildFrame::SetActiveViewEx(PageView* view, bool) {
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
+    activeView_ = view;
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main || !GetSafeHwnd()) return;
+    const StockUserInfo* instrument = GetCurrentStock();
+    main->UpdatePageTab(this, instrument ? instrument->GetCode() : std::string(), GetTitle());
+}
+
+void CQXChildFrame::FocusFrame() {
+    if (GetSafeHwnd()) SetFocus();
+}
+
+bool CQXChildFrame::IsLocalStoreAnswer(const CommNotifyData& record) {
+    return record.session != 0 && record.session == LocalStoreHandle();
+}
+
+void CQXChildFrame::SerializePlacement(base::Archive& ar) {
+    ui::WINDOWPLACEMENT wp;
+    if (ar.IsStoring()) {
+        if (!GetSafeHwnd() || !GetWindowPlacement(&wp)) wp = ui::WINDOWPLACEMENT();
+        wp.length = sizeof wp;
+        ar << wp.length << wp.flags << wp.showCmd << int32_t(wp.ptMinPosition.x)
+           << int32_t(wp.ptMinPosition.y) << int32_t(wp.ptMaxPosition.x)
+           << int32_t(wp.ptMaxPosition.y) << int32_t(wp.rcNormalPosition.left)
+           << int32_t(wp.rcNormalPosition.top) << int32_t(wp.rcNormalPosition.right)
+           << int32_t(wp.rcNormalPosition.bottom);
+        return;
+    }
+    int32_t v[8];
+    ar >> wp.length >> wp.flags >> wp.showCmd;
+    for (int32_t& value : v) ar >> value;
+    wp.ptMinPosition = ui::Point(v[0], v[1]);
+    wp.ptMaxPosition = ui::Point(v[2], v[3]);
+    wp.rcNormalPosition = ui::Rect(v[4], v[5], v[6], v[7]);
+    // A damaged or foreign record leaves the window where it is.
+    if (wp.length != sizeof wp || !GetSafeHwnd()) return;
+    SetWindowPlacement(&wp);
 }
 
 bool CQXChildFrame::CanClosePage() const { return closing_ || FrameList().size() > 1; }
@@ -165,8 +233,44 @@ ui::LRESULT CQXChildFrame::OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lPara
 
 ui::LRESULT CQXChildFrame::OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM) {
     // wParam 0 asks for the host of the active page.
-    if (wParam != 0) return 0;
-    return ui::PackPtr(static_cast<CQXBaseMainFrame*>(this));
+    if (wParam == 0) return ui::PackPtr(static_cast<CQXBaseMainFrame*>(this));
+    // Its own id: the quote service's start step that starts the formula library hidden, with
+    // the main frame as its host.
+    if (wParam == shell::SuiteMessageId(shell::SuiteMessage::kGetTavMain)) {
+        shell::CApiCompile* binding = shell::GetApiCompile();
+        shell::CMainFrame* main = shell::GetMainFrame();
+        if (!binding || !main || !binding->Bind()) return 0;
+        binding->TavOpenCompile(main->GetSafeHwnd(), nullptr, shell::kCompileStartupMode);
+        return 1;
+    }
+    return 0;
+}
+
+ui::LRESULT CQXChildFrame::OnCompileDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return OnCompileData(wParam, lParam);
+}
+
+ui::LRESULT CQXChildFrame::OnCompileDragDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return OnCompileDragData(wParam, lParam);
+}
+
+ui::LRESULT CQXChildFrame::OnCompileUpdateDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return OnCompileUpdateData(wParam, lParam);
+}
+
+ui::LRESULT CQXChildFrame::OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM) {
+    OnInitTablesBuilt(int(wParam));
+    return 0;
+}
+
+void CQXChildFrame::OnChar(ui::UINT character, ui::UINT, ui::UINT) {
+    // A chart that used the key already says so.
+    int& consumed = shell::ChartKeyConsumedFlag();
+    if (consumed) {
+        consumed = 0;
+        return;
+    }
+    OnFrameChar(ui::WM_CHAR, character);
 }
 
 void CQXChildFrame::OnClose() {

@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "base/archive.h"
 #include "chart/chart_object.h"
 #include "frame/answer_check.h"
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
+#include "qdata/qx_disk_comm.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
 #include "shell/messages.h"
@@ -19,17 +21,7 @@ using frametest::PageFrameWindow;
 
 namespace {
 
-CommNotifyData Received(const std::vector<uint8_t>& bytes, int32_t status = kProgressComplete) {
-    CommNotifyData record;
-    record.size = 36;
-    record.session = 0x5EED;  // no keeper holds it: the local store's records look so
-    record.kind = kNotifyReceived;
-    record.status = status;
-    record.total = uint32_t(bytes.size());
-    record.done = record.total;
-    record.data = bytes.data();
-    return record;
-}
+using frametest::Received;
 
 TEST(PageFrame, CollectsTheRequestsOfEveryViewOfItsPage) {
     CQXChildFrame frame;
@@ -187,6 +179,88 @@ TEST_F(PageFrameWindow, CommDataRecordsReachThePageViews) {
         Send(shell::SuiteMessage::kCommData, 0, ui::PackPtr(&record));
     }
     EXPECT_EQ(view.answers, (std::vector<uint16_t>{0x0A01}));
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose instrument is a real record, for the page's tab.
+class InstrumentView : public FakeView {
+  public:
+    InstrumentView() : FakeView(9) { record.codeInfo = CodeInfo(0x6101, "AU9999"); }
+    StockUserInfo record;
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int, int16_t* length,
+                                    std::vector<StockUserInfo*>*, std::vector<RequestPacket>*,
+                                    std::vector<int16_t>*) override {
+        *instrument = &record;
+        *length = 0;
+        return nullptr;
+    }
+};
+
+TEST_F(PageFrameWindow, TheActiveViewNamesThePagesTabAndThePlacementGoesIntoThePageFile) {
+    main_->AddPage(page_.get());
+    FakeView plain(1);
+    InstrumentView gold;
+    page_->AddPageView(&plain);
+    page_->AddPageView(&gold);
+    page_->SetActiveViewEx(&plain, false);
+    EXPECT_EQ(main_->PageTabBar().PageText(0), "页面");
+    page_->SetActiveViewEx(&gold, true);
+    EXPECT_EQ(page_->GetActivePageView(), &gold);
+    EXPECT_EQ(main_->PageTabBar().PageText(0), "AU9999");
+    FakeView stranger(2);
+    page_->SetActiveViewEx(&stranger, false);  // not of this page: nothing changes
+    EXPECT_EQ(page_->GetActivePageView(), &gold);
+    EXPECT_EQ(page_->GetCommandWindow(), page_.get());
+
+    // The placement: eleven words written, read back onto another frame.
+    page_->ShowWindow(ui::SW_SHOWNORMAL);
+    page_->MoveWindow(ui::Rect(10, 20, 310, 220));
+    std::string bytes;
+    {
+        base::Archive out(&bytes);
+        page_->SerializePlacement(out);
+        out.Flush();
+    }
+    ASSERT_EQ(bytes.size(), 44u);
+    CQXChildFrame other;
+    other.m_bDeleteOnDestroy = false;
+    ASSERT_TRUE(other.CreateChild("页面", ui::kFrameDefaultStyle, nullptr, main_));
+    {
+        base::Archive in{std::string_view(bytes)};
+        other.SerializePlacement(in);
+    }
+    ui::WINDOWPLACEMENT wp;
+    ASSERT_TRUE(other.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.rcNormalPosition, ui::Rect(10, 20, 310, 220));
+    // A record of another length is read over.
+    std::string foreign = bytes;
+    foreign[0] = 40;
+    other.MoveWindow(ui::Rect(0, 0, 100, 100));
+    {
+        base::Archive in{std::string_view(foreign)};
+        other.SerializePlacement(in);
+    }
+    ASSERT_TRUE(other.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.rcNormalPosition, ui::Rect(0, 0, 100, 100));
+    other.DestroyWindow();
+    page_->RemovePageView(&plain);
+    page_->RemovePageView(&gold);
+}
+
+TEST(PageFrame, AnswersOfTheLocalStoreAreToldFromServerAnswers) {
+    CommNotifyData record;
+    record.session = 0x5EED;
+    EXPECT_FALSE(CQXChildFrame::IsLocalStoreAnswer(record));  // no local store
+    EXPECT_TRUE(CQXChildFrame::IsServerSession(record));
+    SetLocalStoreLink(GetDiskCommunication(), 0x5EED);
+    EXPECT_TRUE(CQXChildFrame::IsLocalStoreAnswer(record));
+    EXPECT_FALSE(CQXChildFrame::IsServerSession(record));
+    record.session = 0x5EEE;
+    EXPECT_FALSE(CQXChildFrame::IsLocalStoreAnswer(record));
+    SetLocalStoreLink(nullptr, 0);
 }
 
 }  // namespace

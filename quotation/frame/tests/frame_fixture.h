@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/comm_binding.h"
 #include "frame/page_view.h"
 
 namespace frametest {
@@ -25,6 +26,20 @@ inline std::vector<uint8_t> Packet(uint16_t type, size_t length, uint32_t key = 
     if (length >= 8) Put32(b, 4, key);
     if (length >= 18) Put16(b, 16, count);
     return b;
+}
+
+// A complete packet as the communication library announces it.
+inline CommNotifyData Received(const std::vector<uint8_t>& bytes,
+                               int32_t status = kProgressComplete) {
+    CommNotifyData record;
+    record.size = 36;
+    record.session = 0x5EED;  // no keeper holds it: the local store's records look so
+    record.kind = kNotifyReceived;
+    record.status = status;
+    record.total = uint32_t(bytes.size());
+    record.done = record.total;
+    record.data = bytes.data();
+    return record;
 }
 
 class FakeView : public PageView {
@@ -51,6 +66,8 @@ class FakeView : public PageView {
         answers.push_back(uint16_t(answer.data[0] | (answer.data[1] << 8)));
     }
     bool IsUsable() const override { return usable; }
+    std::vector<void*> formulasChosen;
+    void OnFormulaChosen(uintptr_t, void* formula) override { formulasChosen.push_back(formula); }
 
   private:
     int tag_;

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "common/comm_manager.h"
+#include "frame/answer_check.h"
+#include "frame/first_page_view.h"
 #include "frame/quote_sender.h"
+#include "qdata/qx_disk.h"
+#include "quote_server/quote_server.h"
+#include "frame/quote_service.h"
 #include "page_frame_fixture.h"
 
 namespace {
@@ -10,7 +18,8 @@ namespace {
 class FirstPages : public shelltest::ShellTest {
   protected:
     void TearDown() override {
-        SetQuoteServiceReady(false);
+        GetCommDataManager().CloseAllConnections();
+        StopQuoteService();
         ShellTest::TearDown();
         app_.reset();
     }
@@ -30,6 +39,7 @@ TEST_F(FirstPages, StartOpensAPageFrameInTheMainFrame) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(main->m_pageList.front(), page);
     EXPECT_TRUE(IsQuoteServiceReady());
+    ASSERT_EQ(page->PageViews().size(), 1u);  // the first page's view
     EXPECT_EQ(main->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kGetTavMain), 0, 0),
               ui::PackPtr(static_cast<CQXBaseMainFrame*>(page)));
 
@@ -38,6 +48,36 @@ TEST_F(FirstPages, StartOpensAPageFrameInTheMainFrame) {
     Pump();
     EXPECT_TRUE(main->m_pageList.empty());
     EXPECT_TRUE(CQXChildFrame::AllPageFrames().empty());
+}
+
+TEST(FirstPage, AsksForTheQuotesOfTheGoldExchangeFirst) {
+    FreeAllBourses();
+    FirstPageView view(nullptr);
+    StockUserInfo* first = nullptr;
+    int16_t length = 0;
+    EXPECT_EQ(view.MakeRequestPacket(&first, 0, &length, nullptr, nullptr, nullptr), nullptr);
+
+    const auto answer = quote_server::InitAnswer(quote_server::SampleMarkets());
+    ASSERT_GT(ProcessCodeTablePacket(reinterpret_cast<const char*>(answer.data()), answer.size(),
+                                     nullptr),
+              0);
+    std::vector<StockUserInfo*> list;
+    RequestPacket packet = view.MakeRequestPacket(&first, 0, &length, &list, nullptr, nullptr);
+    ASSERT_NE(packet, nullptr);
+    ASSERT_EQ(length, 20 + 2 * 8);
+    QuoteAnswerHead head;
+    std::memcpy(&head, packet.get(), sizeof head);
+    EXPECT_EQ(head.type, 0x0201);
+    EXPECT_EQ(head.key, view.RequesterKey());
+    EXPECT_EQ(head.count, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCode(), "AU9999");
+    EXPECT_EQ(list.size(), 1u);
+    // Its answers are its own: the requester is alive for the gate of the answers.
+    EXPECT_EQ(CheckAnswer(packet.get(), size_t(length)), AnswerFault::kNone);
+    view.OnAnswer(CommData{packet.get(), length});
+    EXPECT_EQ(view.AnswersReceived(), 1);
+    FreeAllBourses();
 }
 
 }  // namespace

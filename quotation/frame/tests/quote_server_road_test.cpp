@@ -19,6 +19,7 @@
 #include "frame/refresh_chain.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
+#include "server_settings_fixture.h"
 #include "quote_server/quote_server.h"
 
 using frametest::FakeView;
@@ -26,21 +27,11 @@ using frametest::Packet;
 
 namespace {
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
 class QuoteServerRoad : public frametest::PageFrameWindow {
   protected:
     void SetUp() override {
         PageFrameWindow::SetUp();
-        const char* bin = std::getenv("SUITE_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        const std::string library = std::string(bin) + "/libLinvora.so";
-        ASSERT_EQ(::access(library.c_str(), R_OK), 0) << library;
-        ASSERT_EQ(::symlink(library.c_str(), (native_ + "/libLinvora.so").c_str()), 0);
+        ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Linvora"));
 
         quote_server::Scenario scenario;
         scenario.check.user = "user";
@@ -58,24 +49,7 @@ class QuoteServerRoad : public frametest::PageFrameWindow {
 
         page_->AddPageView(&view_);
 
-        base::MakeFolder(dir_ + "Setting");
-        CommIniPath() = dir_ + "Setting\\Communication.ini";
-        ZephyStarIniPath() = dir_ + "Setting\\ZephyStar.ini";
-        CQXConfigBase config(CommIniPath());
-        tagConnectParam server{};
-        Put(server.serverName, "行情-T");
-        Put(server.address, "127.0.0.1");
-        server.port = server_.port();
-        config.WriteServerParam("行情-T", server);
-        SitePublicInfo site{};
-        Put(site.currentServer[0], "行情-T");
-        Put(site.commonUser, "user");
-        Put(site.commonPassword, "abc123");
-        site.commonLogin = 1;
-        site.proxyMigrated = 1;
-        site.autoLogin = 1;
-        config.WriteSiteInfo(site);
-        ASSERT_TRUE(ReloadProcessSiteInfo());
+        shelltest::WriteQuoteServerSettings(dir_, server_.port());
         GetCommDataManager().CreateServerConnections(
             main_->m_hWnd, shell::SuiteMessageId(shell::SuiteMessage::kCommData), true, false,
             false, false, false, false, false, true, nullptr);

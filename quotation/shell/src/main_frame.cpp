@@ -10,6 +10,7 @@
 #include "common/run_log.h"
 #include "common/ui/shared_resources.h"
 #include "shell/command_ids.h"
+#include "shell/formula_binding.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "shell/shell_parts.h"
@@ -30,13 +31,19 @@ CMainFrame* g_mainFrame = nullptr;
 bool IsLive(const ui::Window* w) { return w && w->GetSafeHwnd() && ui::IsWindow(w->GetSafeHwnd()); }
 
 constexpr int kTradeDockHeight = 260;
+constexpr int kXpButtonWidth = 64;
+constexpr std::uintptr_t kTradeStartTimer = 0x7EAD;
+constexpr unsigned kTradeStartPollMs = 200;
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, ui::MDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
+ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
+ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(ui::WM_CODE_MESSAGE, OnInstrumentCode)
 ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kUserPlus6), OnInstrumentCode)
@@ -59,6 +66,11 @@ CMainFrame::~CMainFrame() {
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
 
+CButtonXP* CMainFrame::XpButton(ui::UINT command) const {
+    auto it = m_xpButtons.find(command);
+    return it == m_xpButtons.end() ? nullptr : it->second.get();
+}
+
 const char* CMainFrame::BarStateKey() {
     return "Software\\quimbersolt Corp\\Client Software\\mrv股票分析软件\\";
 }
@@ -70,6 +82,19 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     if (!m_status->Create(this)) return -1;
     if (!m_pageTabs.Create(this, kPageTabBarId)) return -1;
     EnableDocking(ui::CBRS_ALIGN_ANY);
+    if (!m_toolBar.Create(this, ui::kToolBarId, "常用工具") || !m_toolBar.LoadToolBar(kFrameResourceId))
+        return -1;
+    // The indicator menus of the page, as buttons at the end of the bar.
+    for (const auto& [command, caption] : {std::pair<ui::UINT, const char*>{kXpTrendIndicators, "趋势指标"},
+                                          {kXpOscillatorIndicators, "摆动指标"},
+                                          {kXpVolumeIndicators, "量能指标"}}) {
+        auto button = std::make_unique<CButtonXP>(command);
+        if (!button->Create(caption, ui::Rect(0, 0, kXpButtonWidth, 20), &m_toolBar, command)) return -1;
+        m_toolBar.AddControlSlot(button.get(), kXpButtonWidth);
+        m_xpButtons[command] = std::move(button);
+    }
+    m_toolBar.EnableDocking(ui::CBRS_ALIGN_ANY);
+    DockControlBar(&m_toolBar);
     if (!m_tradeDock.Create(this, "交易委托", kTradeDockBarId, ui::WS_CHILD | ui::CBRS_BOTTOM,
                             ui::Size(600, kTradeDockHeight)))
         return -1;
@@ -80,6 +105,7 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     m_tradeDock.SetChild(&m_tradeSite);
     ShowControlBar(&m_tradeDock, false);
     LoadBarState(BarStateKey());
+    m_toolBar.LoadOptions(BarStateKey());
     return 0;
 }
 
@@ -121,8 +147,7 @@ ui::LRESULT CMainFrame::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
 ui::LRESULT CMainFrame::OnCompileData(ui::WPARAM wParam, ui::LPARAM lParam) {
     if (wParam == 0) {
         // The formula library's start: the shared objects of the display settings.
-        auto& context = ::GetPublicData()->sharedContext;
-        return context.empty() ? 0 : ui::PackPtr<ui::LRESULT>(context.data());
+        return AnswerSharedContext();
     }
     return ForwardToActivePage(SuiteMessageId(SuiteMessage::kCompileData), wParam, lParam);
 }
@@ -236,11 +261,42 @@ bool CMainFrame::LaunchTradeClient() {
 
 void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
 
+void CMainFrame::LaunchTradeClientAfterUpdateCheck() {
+    ShellParts& parts = GetShellParts();
+    if (parts.IsUpdateCheckDone() || m_updateWaited >= kUpdateWaitMs) {
+        KillTimer(kTradeStartTimer);
+        if (!parts.IsUpdatePending()) LaunchTradeClient();
+        return;
+    }
+    if (m_updateWaited == 0) SetTimer(kTradeStartTimer, kTradeStartPollMs);
+}
+
+void CMainFrame::OnTimer(std::uintptr_t id) {
+    if (id != kTradeStartTimer) {
+        ui::MDIFrameWnd::OnTimer(id);
+        return;
+    }
+    m_updateWaited += kTradeStartPollMs;
+    LaunchTradeClientAfterUpdateCheck();
+}
+
+void CMainFrame::OnCommunicationLogin() {
+    // The communication library's login page on the quote keeper's parameters.
+    constexpr int kLoginPage = 0x01;
+    if (CommConnection* quote = GetCommDataManager().GetConnection(kServerQuote))
+        quote->ShowOptions(kLoginPage);
+}
+
+ui::LRESULT CMainFrame::OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam) {
+    return ForwardToActivePage(kMsgInitTablesBuilt, wParam, lParam);
+}
+
 void CMainFrame::OnClose() {
     m_bClosing = 1;
     ShellParts& parts = GetShellParts();
     parts.SavePages();
     SaveBarState(BarStateKey());
+    m_toolBar.SaveOptions(BarStateKey());
     parts.StopWorkers();
     GetCommDataManager().CloseAllConnections();
     parts.CloseLocalStore();
@@ -251,12 +307,51 @@ void CMainFrame::OnClose() {
     parts.EndProcess(0);
 }
 
+namespace {
+
+// The frame tool bar's pictures, one 16 x 15 cell per button on the mask colour.
+ui::PixelImage FrameToolBarStrip(int buttons) {
+    constexpr int kCell = 16, kHeight = 15;
+    constexpr uint32_t kMask = 0xFFC0C0C0u, kInk = 0xFF1F3F7Fu, kGold = 0xFFD4A017u,
+                       kPaper = 0xFFFFFFFFu;
+    ui::PixelImage image{kCell * buttons, kHeight, std::vector<uint32_t>(size_t(kCell * buttons * kHeight), kMask), {}};
+    auto put = [&](int cell, int x, int y, uint32_t c) {
+        if (x >= 0 && x < kCell && y >= 0 && y < kHeight) image.pixels[size_t(y * image.width + cell * kCell + x)] = c;
+    };
+    auto box = [&](int cell, int l, int t, int r, int b) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                put(cell, x, y, (y == t || y == b || x == l || x == r) ? kInk : kPaper);
+    };
+    // The trading client: a gold coin.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kCell; ++x) {
+            const int dx = x - 7, dy = y - 7, d = dx * dx + dy * dy;
+            if (d <= 36) put(0, x, y, d >= 25 ? kInk : kGold);
+        }
+    // Cascade: two windows overlapping; tile: two side by side.
+    box(1, 1, 1, 10, 9);
+    box(1, 5, 5, 14, 13);
+    box(2, 1, 2, 7, 12);
+    box(2, 8, 2, 14, 12);
+    return image;
+}
+
+}  // namespace
+
 void RegisterFrameResources() {
     // The program's own module is the first one made, so it is the current one.
     ui::HINSTANCE module = ui::GetResourceModule("Quotation");
     RegisterCommonUiResources(module);
     RegisterChartPictures(module);
     module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
+    module->AddStrings({{kCmdTradeClient, "启动交易委托程序\n交易委托"},
+                        {ui::ID_WINDOW_CASCADE, "层叠排列页面\n层叠"},
+                        {ui::ID_WINDOW_TILE_HORZ, "平铺排列页面\n平铺"}});
+    const std::vector<ui::UINT> buttons{kCmdTradeClient, 0, ui::ID_WINDOW_CASCADE,
+                                        ui::ID_WINDOW_TILE_HORZ};
+    module->AddBitmap(kFrameResourceId, FrameToolBarStrip(3));
+    module->AddTemplate<ui::ToolBarResource>(kFrameResourceId, ui::ToolBarResource{16, 15, buttons});
     using ui::MenuItem;
     using ui::MenuSeparator;
     using ui::Popup;

@@ -129,10 +129,10 @@ bool CPellumApp::InitInstance() {
     WriteWindowRecord();
     // 18. The tip of the day.
     parts.ShowTipOfTheDay(m_lpCmdLine);
-    // 19. The trading client at once when the user asked for it.
+    // 19. The trading client at once when the user asked for it, once the update check has
+    // answered (a pending update holds it back).
+    if (GetProfileString("TRADE", "立即启动", "") == "1") m_mainFrame->LaunchTradeClientAfterUpdateCheck();
     m_bUpdatePending = parts.IsUpdatePending();
-    if (GetProfileString("TRADE", "立即启动", "") == "1" && !m_bUpdatePending)
-        m_mainFrame->LaunchTradeClient();
     return true;
 }
 

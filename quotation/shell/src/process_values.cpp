@@ -66,9 +66,11 @@ void RemoveOpenDialog(ui::Window* dialog) {
 }
 
 void BroadcastToOpenDialogs(UINT message, WPARAM wParam, LPARAM lParam) {
-    // A dialog may remove itself (or another) while it is told: walk a copy, skip the gone.
+    // The newest dialog first. A dialog may remove itself (or another) while it is told: walk
+    // a copy, skip the gone.
     const auto snapshot = V().openDialogs;
-    for (ui::Window* dialog : snapshot) {
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        ui::Window* dialog = *it;
         const auto& live = V().openDialogs;
         if (std::find(live.begin(), live.end(), dialog) == live.end()) continue;
         if (dialog->GetSafeHwnd() && ui::IsWindow(dialog->GetSafeHwnd()))

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "shell/formula_binding.h"
+#include "shell/update_check.h"
+
 namespace shell {
 
 namespace {
@@ -12,6 +15,25 @@ std::unique_ptr<ShellParts>& Parts() {
     return *parts;
 }
 }  // namespace
+
+ShellParts::ShellParts() = default;
+ShellParts::~ShellParts() = default;
+
+void ShellParts::StartUpdateCheck() {
+    if (!m_updateCheck) m_updateCheck = std::make_unique<UpdateCheck>();
+    m_updateCheck->Start();
+}
+
+bool ShellParts::IsUpdatePending() { return m_updateCheck && m_updateCheck->IsPending(); }
+
+bool ShellParts::IsUpdateCheckDone() { return !m_updateCheck || m_updateCheck->IsDone(); }
+
+void ShellParts::CreateFormulaBinding() { CreateApiCompile(); }
+
+void ShellParts::CloseFormulaLibrary() {
+    if (CApiCompile* binding = GetApiCompile(); binding && binding->IsBound())
+        binding->TavCloseCompile(0);
+}
 
 void ShellParts::EndProcess(int exitCode) {
     std::fflush(nullptr);

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/registry.h"
 #include "chart/chart_pictures.h"
 #include "chart/public_data.h"
 #include "common/ui/dialog_pictures.h"
+#include "formula_manager/host_channel.h"
 #include "shell/messages.h"
 #include "shell/pellum_app.h"
 #include "shell/process_values.h"
@@ -120,7 +122,11 @@ TEST_F(MainFrameTest, CompileDataZeroAnswersTheSharedObjectsOfTheDisplaySettings
     EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), 0);
     int a = 0, b = 0;
     context = {&a, &b};
-    EXPECT_EQ(Send(SuiteMessage::kCompileData, 0), ui::PackPtr<ui::LRESULT>(context.data()));
+    // The library reads a record of the array and its length, never the bare array.
+    const auto* record = ui::UnpackPtr<const FormulaSharedContext>(Send(SuiteMessage::kCompileData, 0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->slots, context.data());
+    EXPECT_EQ(record->count, 2);
     context = saved;
 }
 
@@ -256,6 +262,57 @@ TEST_F(MainFrameTest, EveryPageHasATabNamedByItsInstrumentOrTitleAndATabActivate
     frame->RemovePage(first);
     EXPECT_EQ(tabs.PageCount(), 1);
     EXPECT_EQ(tabs.PageText(0), "AU9999");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheToolBarNamesItsButtonsAndKeepsItsTextOptionAcrossRuns) {
+    shell::CToolBarEx& bar = frame->MainToolBar();
+    // Three buttons and a separator, then the three indicator-menu buttons on their slots.
+    ASSERT_EQ(bar.ButtonInfo().size(), 7u);
+    for (ui::UINT command : {kXpTrendIndicators, kXpOscillatorIndicators, kXpVolumeIndicators}) {
+        CButtonXP* button = frame->XpButton(command);
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(button->GetParent(), &bar);
+    }
+    EXPECT_EQ(frame->XpButton(1), nullptr);
+    EXPECT_EQ(bar.ButtonInfo()[0].name, "交易委托");
+    EXPECT_EQ(bar.ButtonInfo()[1].command, 0u);  // separator
+    EXPECT_EQ(bar.GetTextLabelMode(), shell::TextLabelMode::kNone);
+    EXPECT_EQ(bar.GetButtonText(0), "");
+
+    bar.SetTextLabelMode(shell::TextLabelMode::kSelectiveRight, true);
+    EXPECT_EQ(bar.GetButtonText(0), "交易委托");
+    EXPECT_EQ(bar.GetButtonText(2), "层叠");
+    bar.SetIconSizeMode(shell::IconSizeMode::kLarge, true);
+    EXPECT_EQ(bar.GetBitmapSize().cx, 32);
+    bar.SetIconSizeMode(shell::IconSizeMode::kSmall, true);
+    Pump();
+    // The menu buttons moved with the wider buttons and stay clear of them.
+    ui::Rect last, slot;
+    bar.GetItemRect(3, &last);
+    frame->XpButton(kXpTrendIndicators)->GetWindowRect(&slot);
+    bar.ScreenToClient(&slot);
+    EXPECT_GE(slot.left, last.right);
+    ui::test::SavePng(ui::test::RenderWindow(frame->GetSafeHwnd()),
+                      shelltest::PicturePath("main_frame_toolbar"));
+
+    // Closing saves it; the next run's bar has it again. A damaged value keeps the default.
+    frame->SendMessage(ui::WM_CLOSE, 0, 0);
+    shell::CToolBarEx again;
+    ASSERT_TRUE(again.Create(frame, ui::kToolBarId + 7, "常用工具"));
+    again.LoadOptions(shell::CMainFrame::BarStateKey());
+    EXPECT_EQ(again.GetTextLabelMode(), shell::TextLabelMode::kSelectiveRight);
+    base::RegistryKey(base::RegistryRoot::kCurrentUser, shell::CMainFrame::BarStateKey())
+        .SetDword("常用工具 文字", 9);
+    again.SetTextLabelMode(shell::TextLabelMode::kNone, false);
+    again.LoadOptions(shell::CMainFrame::BarStateKey());
+    EXPECT_EQ(again.GetTextLabelMode(), shell::TextLabelMode::kNone);
+    again.ResetOptions();
+    EXPECT_EQ(again.GetIconSizeMode(), shell::IconSizeMode::kSmall);
+    again.DestroyWindow();
 }
 
 }  // namespace

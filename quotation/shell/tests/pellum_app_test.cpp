@@ -103,6 +103,23 @@ TEST_F(PellumAppTest, StartsTheTradingClientDockedWhenTheProfileAsksAndNoUpdateW
     }
 }
 
+TEST_F(PellumAppTest, TheTradingClientWaitsForTheUpdateCheckToAnswer) {
+    WriteFile("Setting\\ZephyStar.ini", "[TRADE]\r\n立即启动=1\r\n");
+    WriteFile("iconfig.ini", "[ICONFIG]\r\nORDER=FakeTrade.sh\r\n");
+    WriteTradeStandIn(this, dir_);
+    parts->checkDone = false;
+    auto app = std::make_unique<shell::CPellumApp>();
+    ASSERT_TRUE(app->InitInstance());
+    ui::test::PumpUntilIdle(500);
+    EXPECT_FALSE(base::PathExists(dir_ + "trade_args.txt"));
+    // The check answers: no update, the client starts.
+    parts->checkDone = true;
+    std::string args;
+    EXPECT_TRUE(ui::test::PumpUntil(
+        [&] { return base::ReadWholeFile(dir_ + "trade_args.txt", &args) && !args.empty(); }, 5000));
+    app->MainFrame()->DestroyWindow();
+}
+
 TEST_F(PellumAppTest, ClosingSavesAndReleasesInOrderThenEndsTheProcess) {
     shell::CPellumApp app;
     ASSERT_TRUE(app.InitInstance());

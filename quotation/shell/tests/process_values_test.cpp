@@ -54,6 +54,8 @@ TEST(ProcessValues, AnOlderFrameEndingKeepsTheLaterFramesRecord) {
 
 constexpr ui::UINT kNotice = ui::WM_USER + 77;
 
+std::vector<const ui::Window*> g_toldOrder;
+
 class Listener : public ui::Window {
   public:
     int told = 0;
@@ -61,6 +63,7 @@ class Listener : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == kNotice) {
             ++told;
+            g_toldOrder.push_back(this);
             if (removeSelf) shell::RemoveOpenDialog(this);
             return 0;
         }
@@ -68,7 +71,7 @@ class Listener : public ui::Window {
     }
 };
 
-TEST(ProcessValues, OpenDialogsAreToldInOrderSkippingTheGoneAndTheRemoved) {
+TEST(ProcessValues, OpenDialogsAreToldLastFirstSkippingTheGoneAndTheRemoved) {
     ui::test::InitHeadless();
     Listener a, b, c, gone;
     for (Listener* l : {&a, &b, &c, &gone})
@@ -82,6 +85,7 @@ TEST(ProcessValues, OpenDialogsAreToldInOrderSkippingTheGoneAndTheRemoved) {
     a.removeSelf = true;  // drops both of its entries while it is told the first time
 
     shell::BroadcastToOpenDialogs(kNotice, 1, 2);
+    EXPECT_EQ(g_toldOrder, (std::vector<const ui::Window*>{&c, &b, &a}));
     EXPECT_EQ(a.told, 1);
     EXPECT_EQ(b.told, 1);
     EXPECT_EQ(gone.told, 0);

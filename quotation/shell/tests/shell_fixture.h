@@ -35,6 +35,8 @@ class RecordingParts : public shell::ShellParts {
     }
     void StartUpdateCheck() override { Note("update-check"); }
     bool IsUpdatePending() override { return updatePending; }
+    bool checkDone = true;
+    bool IsUpdateCheckDone() override { return checkDone; }
     void CreateFormulaBinding() override { Note("formula-binding"); }
     void RegisterPageTemplates(ui::WinApp&) override { Note("templates"); }
     void OpenFirstPages(ui::WinApp&) override { Note("first-pages"); }

@@ -105,6 +105,8 @@ void Append32(Bytes* out, uint32_t v) {
 
 }  // namespace
 
+std::vector<InitSession> DefaultSessions() { return {{570, 690}, {780, 900}}; }
+
 Bytes InitAnswer(const std::vector<InitMarket>& markets) {
     Bytes a(20, 0);
     Put16(a.data(), kInitRequestType);
@@ -123,14 +125,16 @@ Bytes InitAnswer(const std::vector<InitMarket>& markets) {
             Append16(&a, static_cast<uint32_t>(t.instruments.size()));
             Append16(&a, static_cast<uint32_t>(first));
             Append16(&a, static_cast<uint32_t>(t.priceUnit));
-            Append16(&a, 240);  // trading minutes of the day
-            Append16(&a, 0);    // elapsed
-            const int16_t sessions[11][2] = {{570, 690}, {780, 900}, {-1, -1}, {-1, -1},
-                                             {-1, -1},   {-1, -1},   {-1, -1}, {-1, -1},
-                                             {-1, -1},   {-1, -1},   {-1, -1}};
-            for (const auto& s : sessions) {
-                Append16(&a, static_cast<uint16_t>(s[0]));
-                Append16(&a, static_cast<uint16_t>(s[1]));
+            const std::vector<InitSession> sessions =
+                t.sessions.empty() ? DefaultSessions() : t.sessions;
+            int minutes = 0;
+            for (const InitSession& s : sessions) minutes += s.close - s.open;
+            Append16(&a, static_cast<uint32_t>(minutes));  // trading minutes of the day
+            Append16(&a, 0);                                // elapsed
+            for (size_t i = 0; i < 11; ++i) {
+                const InitSession s = i < sessions.size() ? sessions[i] : InitSession{-1, -1};
+                Append16(&a, static_cast<uint16_t>(s.open));
+                Append16(&a, static_cast<uint16_t>(s.close));
             }
             Append16(&a, 0);
             Append16(&a, static_cast<uint32_t>(t.decimals));
@@ -154,20 +158,22 @@ Bytes InitAnswer(const std::vector<InitMarket>& markets) {
 
 std::vector<InitMarket> SampleMarkets(int32_t date) {
     InitMarket shanghai{"上海", 0x1100, date, 0x5348, {}};
-    shanghai.types.push_back({"上证指数", 0x1100, 1000, 0, {{"上证指数", "1A0001", 3000000, 0}}});
+    shanghai.types.push_back({"上证指数", 0x1100, 1000, 0, {{"上证指数", "1A0001", 3000000, 0}}, {}});
     shanghai.types.push_back(
         {"上证A股",
          0x1101,
          1000,
          0,
-         {{"浦发银行", "600000", 10500, 500000}, {"白云机场", "600004", 12000, 600000}}});
+         {{"浦发银行", "600000", 10500, 500000}, {"白云机场", "600004", 12000, 600000}},
+         {}});
     InitMarket gold{"黄金", 0x6100, date, 0x4744, {}};
     gold.types.push_back(
         {"黄金现货",
          0x6101,
          100,
          2,
-         {{"黄金9999", "AU9999", 45000, 1200}, {"白银T+D", "AGTD", 550000, 9000}}});
+         {{"黄金9999", "AU9999", 45000, 1200}, {"白银T+D", "AGTD", 550000, 9000}},
+         {}});
     return {shanghai, gold};
 }
 
@@ -222,6 +228,8 @@ Connection::Connection(QuoteServer* server, int fd, size_t index)
     : server_(server), fd_(fd), index_(index) {}
 
 Connection::~Connection() = default;
+
+bool Connection::stopping() const { return server_->stopping(); }
 
 bool Connection::Fill(size_t needed, int timeoutMs) {
     int64_t deadline = NowMs() + timeoutMs;

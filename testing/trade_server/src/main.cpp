@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     trade_server::TradeServer server(keys);
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
     if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
-    if (demo) server.AnswerDemoTransactions();
+    if (demo) {
+        server.AnswerDemoTransactions();
+        server.AnswerReportTransactions();
+    }
     server.SetReplyForm(trade_server::Port::kTrans, form);
     server.SetReplyForm(trade_server::Port::kRisk, form);
     std::string error;

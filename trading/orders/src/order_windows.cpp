@@ -7,6 +7,7 @@
 #include "trading/orders/pre_order_list.h"
 #include "trading/orders/stop_pl_settings.h"
 #include "trading/shell/options_dialog.h"
+#include "trading/shell/window_hooks.h"
 #include "trading/orders/quotation_list.h"
 #include "trading/orders/server_account_pages.h"
 #include "trading/orders/trial_close_dialog.h"
@@ -49,41 +50,34 @@ std::unique_ptr<ui::Window> MakeQuotationList(ui::Window* parent) {
     return list;
 }
 
-bool HandleMainMessage(ui::Window* main, ui::UINT message, ui::WPARAM wParam, ui::LPARAM) {
-    if (message == kMsgTrialCloseRequest) {
-        // The request is the sender's and outlives this synchronous handling.
-        CTradeForm_R3Dlg dlg(ui::UnpackPtr<TrialClosePreset>(wParam));
-        dlg.SetPopup(true);
-        dlg.DoModal();
-        return true;
-    }
-    if (message != ui::WM_COMMAND) return false;
-    if (wParam == kCmdOpenTrialClose) {
-        CTradeForm_R3Dlg dlg;
-        dlg.SetPopup(true);
-        dlg.DoModal();
-        return true;
-    }
-    if (wParam == kCmdOpenAccountTabs) {
-        CCustCurrDataDlg dlg(main);
-        dlg.DoModal();
-        return true;
-    }
-    return false;
-}
-
 void InstallOrderWindowMakers() {
     shell::TradeWindowMakers makers;
     makers.orderPanel = MakeOrderPanel;
     makers.listPage = MakeTradeListPage;
     makers.quotationList = MakeQuotationList;
-    makers.mainMessage = HandleMainMessage;
     // The options window's stop-order page; the column-set page stays whoever's it is.
-    shell::OptionPageMakers pages = shell::GetOptionPageMakers();
+    shell::OptionPageMakers pages = shell::CurrentOptionPageMakers();
     pages.stopPLPage = [](ui::Window* parent) -> shell::CModelessBaseDlg* {
         return new CStopPLSettingDlg(parent);
     };
     shell::SetOptionPageMakers(std::move(pages));
+    // The main window's trial close (menu and position page) and account window.
+    shell::SetCommandWindow(kCmdOpenTrialClose, [](ui::Window*) {
+        CTradeForm_R3Dlg dlg;
+        dlg.SetPopup(true);
+        dlg.DoModal();
+    });
+    shell::SetNoticeWindow(kMsgTrialCloseRequest, [](ui::Window*, ui::WPARAM wParam, ui::LPARAM) {
+        // The request is the sender's and outlives this synchronous handling.
+        CTradeForm_R3Dlg dlg(ui::UnpackPtr<TrialClosePreset>(wParam));
+        dlg.SetPopup(true);
+        dlg.DoModal();
+        return ui::LRESULT(1);
+    });
+    shell::SetCommandWindow(kCmdOpenAccountTabs, [](ui::Window* main) {
+        CCustCurrDataDlg dlg(main);
+        dlg.DoModal();
+    });
     shell::SetTradeWindowMakers(std::move(makers));
 }
 

@@ -24,6 +24,8 @@ const TranCodeEntry kTranCodeTable[kTranCodeCount] = {
     {"5101", 1, 0}, {"5103", 1, 0}, {"6001", 2, 0}, {"6002", 2, 0}, {"6005", 1, 0}, {"6007", 1, 0},
     {"8001", 1, 0}, {"8006", 0, 0}, {"8007", 1, 0}, {"8031", 1, 0}, {"9010", 1, 0}, {"9030", 1, 0},
     {"4074", 1, 0}, {"3201", 1, 0}, {"8002", 1, 0}, {"9096", 1, 0},
+    // The exchange bulletin is answered where the member bulletins are.
+    {"8030", 1, 0},
 };
 
 std::string RandomHexText(int digits) {
@@ -224,7 +226,8 @@ std::shared_ptr<CConnectPointSync> CTraderCpMgr::GetTranPoint(const std::string&
     return comm_->GetPoint(slot);
 }
 
-void CTraderCpMgr::WriteHeadFields(const std::string& code, CTradePacket& packet) {
+void CTraderCpMgr::WriteHeadFields(const std::string& code, CTradePacket& packet,
+                                   const std::string& kind27) {
     CVornGuard guard(headLock_);
     // An empty code keeps the previous request's code in the header.
     if (!code.empty()) WriteHeadField(head_.tran_code, std::string_view(code).substr(0, 4));
@@ -232,13 +235,26 @@ void CTraderCpMgr::WriteHeadFields(const std::string& code, CTradePacket& packet
     char text[24];
     std::snprintf(text, sizeof text, "%08llx", static_cast<unsigned long long>(serial_));
     WriteHeadField(head_.serial_no, std::string_view(text).substr(0, 8));
-    packet.SetHeader(head_);
+    if (kind27.empty()) {
+        packet.SetHeader(head_);
+        return;
+    }
+    // Only this request's copy carries the other kind; the shared header keeps its own.
+    tagReqHead copy = head_;
+    WriteHeadField(copy.kind27, std::string_view(kind27).substr(0, 2));
+    packet.SetHeader(copy);
 }
 
 int CTraderCpMgr::SendPacket(CTradePacket& request, CTradePacket& response, const std::string& code,
                              int timeout, bool useDefaultPoint) {
+    return SendPacketOfKind(request, response, code, timeout, useDefaultPoint, std::string());
+}
+
+int CTraderCpMgr::SendPacketOfKind(CTradePacket& request, CTradePacket& response,
+                                   const std::string& code, int timeout, bool useDefaultPoint,
+                                   const std::string& kind27) {
     if (timeout == 0) timeout = defaultTimeout_;
-    WriteHeadFields(code, request);
+    WriteHeadFields(code, request, kind27);
     std::shared_ptr<CConnectPointSync> point =
         useDefaultPoint ? comm_->GetTransPoint() : GetTranPoint(code);
     if (!point) return -2;

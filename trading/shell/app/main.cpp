@@ -12,6 +12,7 @@
 #include "base/process.h"
 #include "trading/orders/end_to_end_steps.h"
 #include "trading/orders/order_entry.h"
+#include "trading/reports/report_windows.h"
 #include "trading/shell/trade_app.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     }
     // The order entry lends its windows and its trigger list before the session is made.
     trading::orders::InstallOrderEntry();
+    // The query, statement, transfer and notice windows of the menu.
+    trading::reports::RegisterReportWindows();
     trading::shell::CZQTradeFormApp app;
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
     if (script) {

@@ -17,6 +17,7 @@
 #include "trading/shell/shell_session.h"
 #include "trading/shell/trading_utilities.h"
 #include "trading/shell/wind_vane.h"
+#include "trading/shell/window_hooks.h"
 #include "ui/dc.h"
 #include "ui/embedding.h"
 #include "ui/gdi.h"
@@ -108,11 +109,13 @@ ON_MESSAGE(kMsgSound, OnSound)
 ON_MESSAGE(kMsgTradeTip, OnTradeTip)
 ON_MESSAGE(kMsgMoreLogin, OnMoreLogin)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
-ON_MESSAGE(kMsgDeferCloseEstimate, OnDeferCloseEstimate)
-ON_MESSAGE(kMsgBourseBulletin, OnNoticeIgnored)
-ON_MESSAGE(kMsgMemberBulletin, OnNoticeIgnored)
-ON_MESSAGE(kMsgRiskNotice, OnNoticeIgnored)
-ON_MESSAGE(kMsgUnreadBulletins, OnNoticeIgnored)
+UI_WM(kMsgBourseBulletin, c.result = ShowNoticeWindow(kMsgBourseBulletin, self, c.wParam, c.lParam))
+UI_WM(kMsgMemberBulletin, c.result = ShowNoticeWindow(kMsgMemberBulletin, self, c.wParam, c.lParam))
+UI_WM(kMsgRiskNotice, c.result = ShowNoticeWindow(kMsgRiskNotice, self, c.wParam, c.lParam))
+UI_WM(kMsgUnreadBulletins, c.result = ShowNoticeWindow(kMsgUnreadBulletins, self, c.wParam, c.lParam))
+UI_WM(kMsgViewStatement, c.result = ShowNoticeWindow(kMsgViewStatement, self, c.wParam, c.lParam))
+UI_WM(kMsgDeferCloseEstimate,
+      c.result = ShowNoticeWindow(kMsgDeferCloseEstimate, self, c.wParam, c.lParam))
 ON_MESSAGE(kMsgReloadWindVanes, OnReloadWindVanes)
 END_MESSAGE_MAP()
 
@@ -355,12 +358,6 @@ void CMainDlg::BuildMenu() {
     ui::SetMenu(m_hWnd, bar);
 }
 
-ui::LRESULT CMainDlg::OnDeferCloseEstimate(ui::WPARAM wParam, ui::LPARAM lParam) {
-    if (const auto& handle = GetTradeWindowMakers().mainMessage)
-        handle(this, kMsgDeferCloseEstimate, wParam, lParam);
-    return 0;
-}
-
 void CMainDlg::OnCommandId(ui::UINT id) {
     switch (id) {
         case kCmdLockScreen:
@@ -408,8 +405,7 @@ void CMainDlg::OnCommandId(ui::UINT id) {
         }
         default:
             // The query, transfer and order windows open from their own modules.
-            if (const auto& handle = GetTradeWindowMakers().mainMessage)
-                handle(this, ui::WM_COMMAND, id, 0);
+            OpenCommandWindow(id, this);
             break;
     }
 }
@@ -513,14 +509,20 @@ ui::LRESULT CMainDlg::OnCopyDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
     return 1;
 }
 
-ui::LRESULT CMainDlg::OnNewTradingDay(ui::WPARAM wParam, ui::LPARAM) {
-    if (wParam == 0 && !IsLocked()) g_lastReminder = "您上个交易日日结单未确认！";
+ui::LRESULT CMainDlg::OnNewTradingDay(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (wParam == 0 && !IsLocked()) {
+        g_lastReminder = "您上个交易日日结单未确认！";
+        ShowNoticeWindow(kMsgNewTradingDay, this, wParam, lParam);
+    }
     return 1;
 }
 
-ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM, ui::LPARAM) {
+ui::LRESULT CMainDlg::OnUnconfirmed(ui::WPARAM wParam, ui::LPARAM lParam) {
     const int days = AppSettings().Session().unconfirmedStatements;
-    if (days != 0) g_lastReminder = "您有" + std::to_string(days) + "天的日结单未确认！";
+    if (days != 0) {
+        g_lastReminder = "您有" + std::to_string(days) + "天的日结单未确认！";
+        ShowNoticeWindow(kMsgUnconfirmedStatements, this, wParam, lParam);
+    }
     return 0;
 }
 

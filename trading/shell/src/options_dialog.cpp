@@ -89,7 +89,7 @@ const std::vector<ColumnPageKey>& ColumnPageKeys() {
 }
 
 void SetOptionPageMakers(OptionPageMakers makers) { g_makers = std::move(makers); }
-const OptionPageMakers& GetOptionPageMakers() { return g_makers; }
+const OptionPageMakers& CurrentOptionPageMakers() { return g_makers; }
 
 COption::COption(const std::string& start, ui::Window* parent) : startPage(start) {
     m_pParentWnd = parent;

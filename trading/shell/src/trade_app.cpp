@@ -10,7 +10,11 @@
 #include "trading/shell/input_script.h"
 #include "trading/shell/login_dialog.h"
 #include "trading/shell/main_dialog.h"
+#include "ui/common_dialogs.h"
 #include "ui/copydata.h"
+#include "ui/ctl_listview.h"
+#include "ui/print_dc.h"
+#include "ui/print_preview.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -58,6 +62,30 @@ bool CZQTradeFormApp::InitInstance() {
     m_pMainWnd = nullptr;
     return false;
 }
+
+namespace {
+
+// The shown top-level window of this process with the caption, or 0.
+ui::HWND ShownWindowTitled(const std::string& caption) {
+    for (ui::HWND h : ui::GetTopLevelWindows())
+        if (ui::IsWindowVisible(h) && ui::GetWindowText(h) == caption) return h;
+    return 0;
+}
+
+// The same with a control of that id (windows that share a caption).
+ui::HWND ShownWindowWith(const std::string& caption, int control) {
+    for (ui::HWND h : ui::GetTopLevelWindows())
+        if (ui::IsWindowVisible(h) && ui::GetWindowText(h) == caption && ui::GetDlgItem(h, control))
+            return h;
+    return 0;
+}
+
+int GridRows(ui::HWND dialog) {
+    const ui::HWND grid = dialog ? ui::GetDlgItem(dialog, 1045) : 0;
+    return grid ? int(ui::SendMessage(grid, ui::LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+}  // namespace
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
                          const std::string& pictureDir) {
@@ -138,8 +166,53 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
         .WaitFor([] { return CMainDlg::Active()->LockWindow() == nullptr; })
         .Then([say] {
             say("unlocked");
-            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdQuit, 0);
-        });
+            // Today's orders from the query menu.
+            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, 1095, 0);
+        })
+        .WaitFor([] { return ShownWindowTitled("当日委托/申报查询") != 0; })
+        .Then([] { ui::PostMessage(ShownWindowTitled("当日委托/申报查询"), ui::WM_COMMAND, 1089, 0); })
+        .WaitFor([] { return GridRows(ShownWindowTitled("当日委托/申报查询")) > 0; })
+        .Then([picture] {
+            const ui::HWND form = ShownWindowTitled("当日委托/申报查询");
+            const ui::HWND pages = ui::GetDlgItem(form, 1141);
+            std::printf("query-rows %d pages %d\n", GridRows(form),
+                        int(ui::SendMessage(pages, ui::CB_GETCOUNT, 0, 0)));
+            std::fflush(stdout);
+            picture(form, "query_today");
+            ui::PostMessage(form, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        })
+        .WaitFor([] { return ShownWindowTitled("当日委托/申报查询") == 0; })
+        .Then([pictureDir] {
+            // The daily statement, printed from its preview into a PDF file.
+            ui::PageSetup setup = ui::GetPageSetup();
+            setup.outputFile =
+                (pictureDir.empty() ? base::ProgramFolderNative() : pictureDir) + "/statement.pdf";
+            ui::SetPageSetup(setup);
+            ui::test::SetCommonDialogHook([](ui::test::CommonDialogCall&) { return true; });
+            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, 1106, 0);
+        })
+        .WaitFor([] { return ShownWindowWith("日结单查询", 1049) != 0; })
+        .Then([] { ui::PostMessage(ShownWindowWith("日结单查询", 1049), ui::WM_COMMAND, 1089, 0); })
+        .WaitFor([] { return ShownWindowWith("日结单查询", 1039) != 0; })
+        .Then([picture] {
+            const ui::HWND statement = ShownWindowWith("日结单查询", 1039);
+            picture(statement, "statement");
+            ui::PostMessage(statement, ui::WM_COMMAND, 1000, 0);
+        })
+        .WaitFor([] { return ShownWindowTitled("打印预览") != 0; })
+        .Then([picture] {
+            const ui::HWND frame = ShownWindowTitled("打印预览");
+            picture(frame, "statement_preview");
+            ui::SendMessage(frame, ui::WM_COMMAND, ui::AFX_ID_PREVIEW_PRINT, 0);
+            std::printf("statement-printed\n");
+            std::fflush(stdout);
+            ui::PostMessage(frame, ui::WM_COMMAND, ui::AFX_ID_PREVIEW_CLOSE, 0);
+        })
+        .WaitFor([] { return ShownWindowTitled("打印预览") == 0 && CMainDlg::Active()->IsWindowVisible(); })
+        // Closing the statement closes its query dialog too.
+        .Then([] { ui::PostMessage(ShownWindowWith("日结单查询", 1039), ui::WM_COMMAND, ui::IDCANCEL, 0); })
+        .WaitFor([] { return ShownWindowTitled("日结单查询") == 0; })
+        .Then([] { CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdQuit, 0); });
     script->Start();
 }
 

@@ -40,10 +40,18 @@ ProcessResult RunKorvane(const std::string& arguments) {
     return result;
 }
 
-TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksAndLeaves) {
+// The script's query and statement: the server's account data and the shipped column sets.
+void AnswerQueries(trade_server::TradeServer& server) {
+    server.AnswerReportTransactions();
+    shell_test::Run("mkdir -p '" + Folder().dir + "QueryConfig' && cp '" SUITE_DIST_DIR
+                    "'/QueryConfig/*.ini '" + Folder().dir + "QueryConfig/'");
+}
+
+TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksQueriesPrintsAndLeaves) {
     ASSERT_TRUE(Folder().ok);
     auto server = StartServer();
     ASSERT_TRUE(server);
+    AnswerQueries(*server);
     // An exchange that deals the order and keeps the account; its quotation runs meanwhile.
     trade_server::DemoAccount account;
     account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
@@ -84,6 +92,8 @@ TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksAndLeaves) {
                             "position Au(T+D) 多 1",
                             "locked ",
                             "unlocked ",
+                            "query-rows 10 pages 3",
+                            "statement-printed",
                             "box: \xC8\xB7\xC8\xCF\xCD\xCB\xB3\xF6\xBD\xBB\xD2\xD7\xA3\xBF\n"};
     size_t at = 0;
     for (const char* stage : stages) {
@@ -99,6 +109,12 @@ TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksAndLeaves) {
     EXPECT_FALSE(ReadFile(pictures + "/main_window.png").empty());
     EXPECT_FALSE(ReadFile(pictures + "/order_confirmation.png").empty());
     EXPECT_EQ(server->RequestsOf("4041").size(), 1u);
+    EXPECT_FALSE(ReadFile(pictures + "/query_today.png").empty());
+    EXPECT_FALSE(ReadFile(pictures + "/statement.png").empty());
+    // The statement's printout: a PDF of its pages.
+    EXPECT_EQ(ReadFile(pictures + "/statement.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(server->RequestsOf("6002").size(), 1u);
+    EXPECT_EQ(server->RequestsOf("6007").size(), 1u);
 }
 
 }  // namespace
@@ -131,6 +147,7 @@ TEST(KorvaneProcessTest, DockedTellsTheHostItsStates) {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
     auto server = StartServer();
     ASSERT_TRUE(server);
+    AnswerQueries(*server);
     WriteConfig(LoginIp(*server));
 
     ProcessResult run;

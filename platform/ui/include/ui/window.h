@@ -16,6 +16,7 @@
 
 #include "base/runtime_class.h"
 #include "ui/commctrl.h"
+#include "ui/gdi.h"
 #include "ui/message_map.h"
 #include "ui/messages.h"
 #include "ui/styles.h"
@@ -439,6 +440,9 @@ bool ValidateRect(HWND hwnd, const Rect* rect);
 bool UpdateWindow(HWND hwnd);
 bool RedrawWindow(HWND hwnd, const Rect* rect, UINT flags);
 bool GetUpdateRect(HWND hwnd, Rect* rect, bool erase);
+// Copies the update region into rgn (client coordinates); NULLREGION, SIMPLEREGION,
+// COMPLEXREGION, or RGN_ERROR for a dead window or a handle that is no region.
+int GetUpdateRgn(HWND hwnd, HRGN rgn, bool erase);
 bool ScrollWindowEx(HWND hwnd, int dx, int dy, const Rect* scrollRect, const Rect* clipRect,
                     Rect* updateRect, UINT flags);
 

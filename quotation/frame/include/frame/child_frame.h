@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chart/frame_host.h"
+#include "common/comm_binding.h"
 #include "common/comm_data_notify.h"
 #include "frame/page_view.h"
 #include "ui/frame.h"
+
+namespace base {
+class Archive;
+}
 
 // The page kind of a split page, whose units all refresh together.
 inline constexpr int kSplitPageKind = 26043;
@@ -26,6 +32,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // ---- the views of the page
     void AddPageView(PageView* view);
     void RemovePageView(PageView* view);
+    // A view the frame owns (and deletes with itself).
+    void AdoptPageView(std::unique_ptr<PageView> view);
     // Registers the page view; with dropPrevious the view recorded before is taken off.
     void RecordPageView(PageView* view, bool dropPrevious);
     const std::vector<PageView*>& PageViews() const { return views_; }
@@ -36,6 +44,25 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void SetFocusView(PageView* view);
     void SetPageKind(int kind) { pageKind_ = kind; }
     int GetPageKind() const { return pageKind_; }
+
+    // The instrument of the active page view, or null.
+    StockUserInfo* GetCurrentStock() const;
+    // The view becomes the active one (only a view of this page), and the main frame's tab of
+    // the page shows its instrument's code, else the page's title.
+    void SetActiveViewEx(PageView* view, bool fromList);
+    // Focus to the frame.
+    void FocusFrame();
+    // The window that takes the commands of the page's regions (29886, 30020).
+    ui::Window* GetCommandWindow() { return this; }
+
+    // Whether an answer record came from the local store or from a server's session.
+    static bool IsLocalStoreAnswer(const CommNotifyData& record);
+    static bool IsServerSession(const CommNotifyData& record) { return !IsLocalStoreAnswer(record); }
+
+    // The frame's window placement at the end of a page file: eleven u32 words (length, flags,
+    // show command, minimised x y, maximised x y, normal left top right bottom). A stored
+    // placement whose length word is not 44 is read over and not applied.
+    void SerializePlacement(base::Archive& ar);
 
     // True while closing or while other page frames remain.
     bool CanClosePage() const;
@@ -60,6 +87,20 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // Market-data notifications of the keepers and of the local store.
     int OnCommEvent(uintptr_t code, intptr_t data) override;
 
+    // ---- the host's messages
+    // "Compile Data" of the formula library, the engine and the jobs (frame_compile_data.cpp).
+    ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
+    // "Compile Drag Data": the keyboard wizard's choice and the library's results.
+    ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
+    // "Compile Update Data": to the views of the page.
+    ui::LRESULT OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam);
+    // Opens the keyboard wizard over the page for a typed character.
+    ui::HWND OnFrameChar(ui::UINT message, ui::WPARAM key);
+
+    // The windows that registered for the block statistics (code 22) and alarm hits (code 28).
+    ui::HWND BlockStatisticsWindow() const { return blockStatsWindow_; }
+    ui::HWND AlarmHitWindow() const { return alarmHitWindow_; }
+
     // Every page frame alive, in the order they were made.
     static const std::vector<CQXChildFrame*>& AllPageFrames();
 
@@ -71,12 +112,20 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void OnDestroy();
     ui::LRESULT OnCommDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnGetTavMainMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileDragDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnCompileUpdateDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
 
   private:
     std::vector<PageView*> views_;
+    std::vector<std::unique_ptr<PageView>> ownedViews_;
     PageView* activeView_ = nullptr;
     PageView* focusView_ = nullptr;
     PageView* recordedView_ = nullptr;
     int pageKind_ = kNoPageKind;
     bool closing_ = false;
+    ui::HWND blockStatsWindow_ = 0;
+    ui::HWND alarmHitWindow_ = 0;
 };

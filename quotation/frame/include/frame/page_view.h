@@ -11,6 +11,7 @@
 
 class CQXView;
 class StockUserInfo;
+struct WizardResultData;
 
 class PageView {
   public:
@@ -29,4 +30,12 @@ class PageView {
     // False while the view cannot take the focus or show anything (being built or torn down).
     virtual bool IsUsable() const { return true; }
     virtual CQXView* GetChartView() { return nullptr; }
+    // The keyboard wizard's choice (an instrument, a command, a block) for this view: true when
+    // the view took it.
+    virtual bool OnWizardResult(const WizardResultData& /*result*/) { return false; }
+    // An indicator or formula the library or a menu chose for the page ("Compile Drag Data" kind
+    // 0x1002-0x1004, the formula entry).
+    virtual void OnFormulaChosen(uintptr_t /*kind*/, void* /*formula*/) {}
+    // "Compile Update Data" of the formula library (a formula changed).
+    virtual void OnFormulaUpdate(ui::WPARAM /*wParam*/, ui::LPARAM /*lParam*/) {}
 };

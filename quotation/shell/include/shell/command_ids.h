@@ -13,6 +13,10 @@ inline constexpr UINT kFrameResourceId = 129;
 inline constexpr UINT kCmdTradeClient = 28912;          // "交易委托"
 inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication settings' login page
 
+// Posted to the main frame by the initialisation workers once they rebuilt instrument tables
+// (wParam the number of bourses rebuilt); the main frame passes it on to the active page frame.
+inline constexpr UINT kMsgInitTablesBuilt = 0x0400 + 0x1901;
+
 // Bars of the main frame.
 inline constexpr UINT kTradeDockBarId = 0xE880;
 inline constexpr UINT kPageTabBarId = 0xE881;

@@ -2,13 +2,17 @@
 // the docking bar of the trading window, and the messages other modules and programs send it.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/ui/xp_button.h"
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/window.h"
 #include "shell/page_tab_bar.h"
+#include "shell/toolbar_ex.h"
 
 namespace shell {
 
@@ -37,9 +41,16 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::HWND m_hTradeWnd = 0;
     ui::DockingBar& TradeDockBar() { return m_tradeDock; }
     CQXStatusWnd* StatusWindow() { return m_status.get(); }
+    CToolBarEx& MainToolBar() { return m_toolBar; }
+    // The XP-look menu buttons by their command id (null for another id).
+    CButtonXP* XpButton(ui::UINT command) const;
 
     // Starts the trading client docked when no trading window is known and it is not running.
     bool LaunchTradeClient();
+    // The same once the update check has answered, unless it found an update; a check that does
+    // not answer within kUpdateWaitMs counts as no update.
+    void LaunchTradeClientAfterUpdateCheck();
+    static constexpr unsigned kUpdateWaitMs = 20000;
 
     // The registry key of the tool-bar state.
     static const char* BarStateKey();
@@ -58,7 +69,10 @@ class CMainFrame : public ui::MDIFrameWnd {
 
   protected:
     int OnCreate(ui::CREATESTRUCT* cs);
+    void OnTimer(std::uintptr_t id);
     void OnTradeClientCommand();
+    void OnCommunicationLogin();
+    ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
 
   private:
     void DockTradeWindow(ui::HWND window);
@@ -66,7 +80,10 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::LRESULT ForwardToActivePage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
 
     std::unique_ptr<CQXStatusWnd> m_status;
+    unsigned m_updateWaited = 0;
     CPageTabBar m_pageTabs;
+    CToolBarEx m_toolBar;
+    std::map<ui::UINT, std::unique_ptr<CButtonXP>> m_xpButtons;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
 };

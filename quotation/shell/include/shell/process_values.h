@@ -56,7 +56,7 @@ int& DownloadRunningFlag();
 // a duplicate (a dialog added twice is told twice); removing drops every entry of the dialog.
 void AddOpenDialog(ui::Window* dialog);
 void RemoveOpenDialog(ui::Window* dialog);
-// Sends the message to every listed dialog whose window still lives, in list order.
+// Sends the message to every listed dialog whose window still lives, the last added first.
 void BroadcastToOpenDialogs(UINT message, WPARAM wParam, LPARAM lParam);
 std::vector<ui::Window*> OpenDialogs();
 

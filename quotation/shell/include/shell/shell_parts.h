@@ -14,15 +14,22 @@ class WinApp;
 
 namespace shell {
 
+class UpdateCheck;
+
 class ShellParts {
   public:
-    virtual ~ShellParts() = default;
+    ShellParts();
+    virtual ~ShellParts();
 
     // ---- start-up, in InitInstance's order
-    virtual void StartUpdateCheck() {}
+    // The update check on its thread (update_check.h).
+    virtual void StartUpdateCheck();
     // An update found by the check holds the trading client back.
-    virtual bool IsUpdatePending() { return false; }
-    virtual void CreateFormulaBinding() {}
+    virtual bool IsUpdatePending();
+    // False while the check still waits for the update server.
+    virtual bool IsUpdateCheckDone();
+    // The formula library's binding object (the library loads later).
+    virtual void CreateFormulaBinding();
     // The page templates, made and bound to their page ids.
     virtual void RegisterPageTemplates(ui::WinApp& /*app*/) {}
     // File New of the start: the last pages again, else the first page.
@@ -37,10 +44,13 @@ class ShellParts {
     virtual void SavePages() {}
     virtual void StopWorkers() {}
     virtual void CloseLocalStore() {}
-    virtual void CloseFormulaLibrary() {}
+    virtual void CloseFormulaLibrary();
     virtual void ReleaseCalcContext() {}
     // Ends the process without running static destructors (the program's default).
     virtual void EndProcess(int exitCode);
+
+  private:
+    std::unique_ptr<UpdateCheck> m_updateCheck;
 };
 
 ShellParts& GetShellParts();

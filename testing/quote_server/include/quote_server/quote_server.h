@@ -79,12 +79,19 @@ struct InitInstrument {
     int32_t prevClose = 0;
     int32_t avgVolume = 0;
 };
+// One trading session in minutes since midnight.
+struct InitSession {
+    int16_t open = 0;
+    int16_t close = 0;
+};
 struct InitSubType {
     std::string name;
     uint16_t market = 0;  // bourse plus sub-type
     int16_t priceUnit = 1000;
     int16_t decimals = 0;
     std::vector<InitInstrument> instruments;
+    // At most 10; empty: 9:30-11:30 and 13:00-15:00.
+    std::vector<InitSession> sessions;
 };
 struct InitMarket {
     std::string name;
@@ -99,6 +106,8 @@ inline constexpr uint16_t kInitRequestType = 0x0101;
 // market (name, bourse, type count, date, check value, 80-byte sub-type records with the trading
 // sessions 9:30-11:30 and 13:00-15:00, the instrument count and 32-byte instrument records).
 Bytes InitAnswer(const std::vector<InitMarket>& markets);
+// 9:30-11:30 and 13:00-15:00.
+std::vector<InitSession> DefaultSessions();
 // A small list: Shanghai (indices and A shares) and the gold exchange.
 std::vector<InitMarket> SampleMarkets(int32_t date = 20240305);
 
@@ -167,6 +176,10 @@ class Connection {
 
     bool tunnel() const { return tunnel_; }
     size_t index() const { return index_; }
+    // The client closed the connection.
+    bool closed() const { return closed_; }
+    // The server is stopping.
+    bool stopping() const;
 
   private:
     bool Fill(size_t needed, int timeoutMs);

@@ -191,6 +191,10 @@ class TradeServer {
     // The transactions of a login and of the account dialogs answered with success and no data;
     // the whole-account query (1020) names the demonstration customer.
     void AnswerDemoTransactions();
+    // The queries, statements, bulletins, transfers and take-delivery transactions answered from
+    // generated account data (report_answers.cpp): every paged query holds `queryRows` rows, the
+    // monthly statement `monthTrades` trades.
+    void AnswerReportTransactions(int queryRows = 23, int monthTrades = 100);
 
     // The push name and parameters that each push above needs.
     using PushList = std::vector<std::pair<std::string, Params>>;

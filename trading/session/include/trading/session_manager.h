@@ -47,7 +47,7 @@ struct TranCodeEntry {
     int32_t kind;
     int32_t reserved;
 };
-inline constexpr int kTranCodeCount = 52;
+inline constexpr int kTranCodeCount = 53;
 extern const TranCodeEntry kTranCodeTable[kTranCodeCount];
 
 // The session values the authentication and the login store in the program's settings.
@@ -149,6 +149,9 @@ class CTraderCpMgr : public CPacketReceiver, public CTranSender, public SystemPa
     std::shared_ptr<CConnectPointSync> GetTranPoint(const std::string& code) const;
     int SendPacket(CTradePacket& request, CTradePacket& response, const std::string& code,
                    int timeout, bool useDefaultPoint) override;
+    // As SendPacket, the request's copy of the header carrying `kind27` at offset 27.
+    int SendPacketOfKind(CTradePacket& request, CTradePacket& response, const std::string& code,
+                         int timeout, bool useDefaultPoint, const std::string& kind27);
     std::string HeaderBranchId() const override;
     std::string HeaderUserId() const override;
     // The paged query (6002) with extra text parameters; 0, -2 without a point, else the error.
@@ -218,7 +221,8 @@ class CTraderCpMgr : public CPacketReceiver, public CTranSender, public SystemPa
 
   private:
     void Log(const std::string& title, const std::string& text);
-    void WriteHeadFields(const std::string& code, CTradePacket& packet);
+    void WriteHeadFields(const std::string& code, CTradePacket& packet,
+                         const std::string& kind27 = std::string());
     bool PrintSwitch() const;
     std::string ProxyResolve(const std::string& host) const;
     void WriteAuthHeader(const std::string& userId);

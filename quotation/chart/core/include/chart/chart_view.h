@@ -209,6 +209,7 @@ class CQXView : public CKeyManager {
     void SetPageObject(CQXBase* object) { pageObject_ = object; }
     void FreePageStockList();
     uint32_t GetDrawToolMode() const { return drawTool_ >> 16; }
+    uint32_t GetDrawToolWord() const { return drawTool_; }
     void SetDrawToolWord(uint32_t word) { drawTool_ = word; }
     int GetPageStockIndex() const { return pageStockIndex_; }
     CreatedInfoArray& CreatedObjects() { return created_; }

@@ -139,9 +139,6 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
     ui::LRESULT OnTradeTip(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnMoreLogin(ui::WPARAM, ui::LPARAM);
     ui::LRESULT OnForcedLogout(ui::WPARAM, ui::LPARAM);
-    ui::LRESULT OnNoticeIgnored(ui::WPARAM, ui::LPARAM) { return 0; }
-    // The trial close of a position page's row (the order entry opens it).
-    ui::LRESULT OnDeferCloseEstimate(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnReloadWindVanes(ui::WPARAM, ui::LPARAM);
 
     void CreatePanels();

@@ -35,7 +35,7 @@ struct OptionPageMakers {
     std::function<CModelessBaseDlg*(ui::Window* parent)> stopPLPage;
 };
 void SetOptionPageMakers(OptionPageMakers makers);
-const OptionPageMakers& GetOptionPageMakers();
+const OptionPageMakers& CurrentOptionPageMakers();
 
 class COption : public ui::Dialog {
   public:

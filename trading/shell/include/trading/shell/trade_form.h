@@ -40,10 +40,6 @@ struct TradeWindowMakers {
         listPage;
     // The quotation list above the trading form, a visible child of the main window.
     std::function<std::unique_ptr<ui::Window>(ui::Window* parent)> quotationList;
-    // A main-window command or message of the order entry (the trial close, the account
-    // window); true when handled.
-    std::function<bool(ui::Window* main, ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam)>
-        mainMessage;
 };
 void SetTradeWindowMakers(TradeWindowMakers makers);
 const TradeWindowMakers& GetTradeWindowMakers();

@@ -1,0 +1,695 @@
+// The linear scale's conversions and its series loops: sticks, value lines, day bars and
+// indicator output lines, with their hit tests.
+#include "figures/linear_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "chart/draw_helpers.h"
+#include "chart/public_data.h"
+#include "figures/analysis_object.h"
+#include "figures/minute_figure.h"
+
+namespace {
+
+int Trunc(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+// The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
+// once the column is complete: from the last one back, each draws only the rows that no later
+// run covers, so a column of many records is painted pixel by pixel once and looks exactly as
+// if every run had been drawn in order.
+class StickColumn {
+  public:
+    explicit StickColumn(ui::DC* dc) : dc_(dc) {}
+    ~StickColumn() { Flush(); }
+    // Rows top..bottom inclusive at x.
+    void Add(int x, int top, int bottom, ui::HPEN pen) {
+        if (x != x_) Flush();
+        x_ = x;
+        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
+    }
+    void Flush() {
+        covered_.clear();
+        ui::HPEN selected = 0;
+        for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
+            // The parts of [top, bottom] outside every covered run, top down.
+            int from = it->top;
+            for (const Run& c : covered_) {
+                if (c.bottom < from) continue;
+                if (c.top > it->bottom) break;
+                if (c.top > from) Draw(from, c.top - 1, it->pen, &selected);
+                from = std::max(from, c.bottom + 1);
+                if (from > it->bottom) break;
+            }
+            if (from <= it->bottom) Draw(from, it->bottom, it->pen, &selected);
+            Cover(it->top, it->bottom);
+        }
+        sticks_.clear();
+    }
+
+  private:
+    struct Stick {
+        int top, bottom;
+        ui::HPEN pen;
+    };
+    struct Run {
+        int top, bottom;
+    };
+    void Draw(int a, int b, ui::HPEN pen, ui::HPEN* selected) {
+        if (pen != *selected) {
+            dc_->SelectObject(pen);
+            *selected = pen;
+        }
+        dc_->MoveTo(x_, a);
+        dc_->LineTo(x_, b + 1);
+    }
+    // Adds [top, bottom] to the sorted, disjoint covered runs.
+    void Cover(int top, int bottom) {
+        auto it = covered_.begin();
+        while (it != covered_.end() && it->bottom < top - 1) ++it;
+        auto last = it;
+        while (last != covered_.end() && last->top <= bottom + 1) {
+            top = std::min(top, last->top);
+            bottom = std::max(bottom, last->bottom);
+            ++last;
+        }
+        it = covered_.erase(it, last);
+        covered_.insert(it, Run{top, bottom});
+    }
+    ui::DC* dc_;
+    int x_ = std::numeric_limits<int>::min();
+    std::vector<Stick> sticks_;
+    std::vector<Run> covered_;
+};
+
+// The segments of a line: the vertical ones that follow each other on one pixel column (many
+// records to a column) are drawn as one run from its top to its bottom row.
+class LineRun {
+  public:
+    explicit LineRun(ui::DC* dc) : dc_(dc) {}
+    ~LineRun() { Flush(); }
+    void Segment(ui::Point a, ui::Point b) {
+        if (a.x == b.x && open_ && a == last_ && a.x == x_) {
+            top_ = std::min(top_, b.y);
+            bottom_ = std::max(bottom_, b.y);
+            last_ = b;
+            return;
+        }
+        Flush();
+        if (a.x != b.x) {
+            dc_->MoveTo(a);
+            dc_->LineTo(b);
+        }
+        x_ = b.x;
+        top_ = std::min(a.x == b.x ? a.y : b.y, b.y);
+        bottom_ = std::max(a.x == b.x ? a.y : b.y, b.y);
+        last_ = b;
+        open_ = true;
+    }
+    void Flush() {
+        if (open_ && bottom_ > top_) {
+            dc_->MoveTo(x_, top_);
+            dc_->LineTo(x_, bottom_);
+        }
+        open_ = false;
+    }
+
+  private:
+    ui::DC* dc_;
+    bool open_ = false;
+    int x_ = 0, top_ = 0, bottom_ = 0;
+    ui::Point last_;
+};
+
+}  // namespace
+
+bool CQXLinear::SetRange(double x0, double y0, double x1, double y1) {
+    x0_ = x0;
+    y0_ = y0;
+    x1_ = x1;
+    y1_ = y1;
+    xPerPixel_ = plotWidth_ != 0 ? (x1_ - x0_) / plotWidth_ : 0;
+    yPerPixel_ = plotHeight_ != 0 ? (y1_ - y0_) / plotHeight_ : 0;
+    return true;
+}
+
+ui::Point CQXLinear::ValueToPointF(float x, float y) { return ValueToPoint(x, y); }
+
+void CQXLinear::PointToValueF(ui::Point p, float* x, float* y) const {
+    if (x) *x = float((p.x - plotLeft_) * xPerPixel_ + x0_);
+    if (y) *y = float((plotBottom_ - p.y) * yPerPixel_ + y0_);
+}
+
+int CQXLinear::HitTest(uint32_t flags, ui::Point point, ui::Rect rect, int index) {
+    auto convert = [&](int* cx, int* cy) {
+        const ui::Point p = ValueToPointF(float(*cx), float(*cy));
+        if (*cx != -1) *cx = p.x;
+        if (*cy != -1) *cy = p.y;
+    };
+    convert(&rect.left, &rect.top);
+    convert(&rect.right, &rect.bottom);
+    return CGraphics::HitTest(flags, point, rect, index);
+}
+
+void CQXLinear::MoveToValue(float x, float y) {
+    if (dc_) dc_->MoveTo(ValueToPointF(x, y));
+}
+
+void CQXLinear::LineToValue(float x, float y) {
+    if (dc_) dc_->LineTo(ValueToPointF(x, y));
+}
+
+void CQXLinear::DrawMarkAt(float x, float y, int shape, int size) {
+    const ui::Point p = ValueToPointF(x, y);
+    DrawMarker(p.x, p.y, shape, size, {});
+}
+
+void CQXLinear::DrawCrossMark(ui::Point p, int h) {
+    if (!dc_) return;
+    dc_->MoveTo(p.x - h, p.y - h);
+    dc_->LineTo(p.x + h, p.y + h);
+    dc_->MoveTo(p.x + h, p.y - h);
+    dc_->LineTo(p.x - h, p.y + h);
+}
+
+void CQXLinear::Draw3DBar(const ui::Rect& rect, const ColorProperty& item) {
+    if (dc_) Draw3DColumn(dc_, rect, 1, 0.5f, item.colour);
+}
+
+int CQXLinear::DrawSelectionMark(int x, int y, int* lastX, int gap) {
+    if (x - *lastX <= gap) return 0;
+    DrawMarkAt(float(x), float(y), kMarkInvert, 6);
+    *lastX = x;
+    return 1;
+}
+
+int CQXLinear::CompareBars(const StockDay* previous, const StockDay& current) {
+    int64_t a = previous ? previous->close : 0;
+    if (a == 0) a = current.close;
+    const int64_t b = current.close;
+    if (b == 0 || b == a) return 0;
+    return (b - a) * 100 > 3 ? 1 : -1;
+}
+
+void CQXLinear::DrawVolumeSticks(uint32_t /*flags*/, const BarSlot* slots,
+                                 const int32_t* minuteEntries, const int32_t* values, int count,
+                                 double max, double min, const ColorProperty& up,
+                                 const ColorProperty& down) {
+    if (!dc_ || !slots || !values || max <= min || count < 1) return;
+    ui::Pen upPen = ItemPen(up), downPen = ItemPen(down);
+    ui::HGDIOBJ old = dc_->SelectObject(upPen.GetSafeHandle());
+    bool upSelected = true;
+    for (int i = 0; i < count; ++i) {
+        if (!AllFloatsValid(slots[i].x)) continue;
+        if (minuteEntries && i >= 1) {
+            const bool falling = uint32_t(minuteEntries[i * 3]) < uint32_t(minuteEntries[(i - 1) * 3]);
+            if (falling == upSelected) {
+                dc_->SelectObject(falling ? downPen.GetSafeHandle() : upPen.GetSafeHandle());
+                upSelected = !falling;
+            }
+        }
+        if (values[i] == min) continue;
+        const float x = slots[i].x - float(plotLeft_);
+        MoveToValue(x, 1);
+        LineToValue(x, float(Trunc((values[i] - min) * plotHeight_ / (max - min) + 0.5) - 1));
+    }
+    dc_->SelectObject(old);
+}
+
+void CQXLinear::DrawDiffSticks(uint32_t /*flags*/, const BarSlot* slots, const int32_t* values,
+                               int count, double span, const ColorProperty& up,
+                               const ColorProperty& down) {
+    if (!dc_ || !slots || !values || count < 0) return;
+    const int middle =
+        yDivisions_ ? plotTop_ - Trunc(plotHeight_ * (yDivisions_ * -0.5) / yDivisions_) : plotTop_;
+    ui::Pen upPen = ItemPen(up), downPen = ItemPen(down);
+    ui::HGDIOBJ old = dc_->SelectObject(upPen.GetSafeHandle());
+    for (int i = 0; i < count; ++i) {
+        if (values[i] == kNoValueInt) continue;
+        if (span == 0) break;
+        if (!AllFloatsValid(slots[i].x) || values[i] == 0) continue;
+        const int h = Trunc(plotHeight_ * values[i] / span + 0.5);
+        int y = middle - h;
+        if (values[i] > 0) {
+            dc_->SelectObject(upPen.GetSafeHandle());
+            y -= 1;
+        } else {
+            dc_->SelectObject(downPen.GetSafeHandle());
+            y += 1;
+        }
+        const int x = Trunc(slots[i].x);
+        dc_->MoveTo(x, middle);
+        dc_->LineTo(x, y);
+    }
+    dc_->SelectObject(old);
+}
+
+void CQXLinear::DrawValueLine(uint32_t flags, const BarSlot* slots, const int32_t* values,
+                              int count, double max, double min, const ColorProperty& item,
+                              int legendIndex, int legendCount, std::string_view legend) {
+    if (!dc_ || !slots || !values || count < 1) return;
+    ui::Pen pen = ItemPen(item);
+    ScopedSelect select(dc_, pen.GetSafeHandle());
+    int prev = -1;
+    int lastY = 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (values[i] == kNoValueInt) {
+            prev = -1;
+            continue;
+        }
+        if (max == min) break;
+        if (!AllIntsValid(values[i])) continue;
+        const int y = Trunc((values[i] - min) * plotHeight_ / (max - min));
+        if (i >= 1 && values[i - 1] != kNoValueInt) {
+            // The line starts again after a gap and at its first segment.
+            if (prev < 0) {
+                prev = Trunc((values[i - 1] - min) * plotHeight_ / (max - min));
+                MoveToValue(slots[i - 1].x - float(plotLeft_), float(prev));
+            }
+            LineToValue(slots[i].x - float(plotLeft_), float(y));
+            any = true;
+            prev = y;
+        } else {
+            prev = -1;
+        }
+        lastY = y;
+    }
+    if ((flags & kLineExtendRight) && any) LineToValue(float(plotWidth_), float(lastY));
+    if (legend_ && legendCount > 0 && !legend.empty()) DrawLegend(item.colour, legendIndex, legend);
+}
+
+void CQXLinear::DrawPriceLine(uint32_t flags, const BarSlot* slots, const int32_t* entries,
+                              int count, double max, double min, const ColorProperty& item,
+                              int selected, int legendCount, std::string_view legend) {
+    if (!dc_ || !slots || !entries || count < 1) return;
+    ui::Pen pen = ItemPen(item);
+    ScopedSelect select(dc_, pen.GetSafeHandle());
+    auto price = [&](int i) { return entries[size_t(i) * 3]; };
+    auto offset = [&](int i) {
+        return Trunc(double(uint32_t(price(i) - int32_t(min))) * plotHeight_ / (max - min));
+    };
+    int prev = -1, lastY = 0, lastX = 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (price(i) == kNoValueInt) {
+            prev = -1;
+            continue;
+        }
+        if (max == min) break;
+        if (!AllIntsValid(price(i))) continue;
+        const int y = offset(i);
+        if (!(i >= 1 && price(i - 1) != kNoValueInt)) {
+            prev = -1;
+            lastY = y;
+            continue;
+        }
+        {
+            if (prev < 0) {
+                prev = offset(i - 1);
+                MoveToValue(slots[i - 1].x - float(plotLeft_), float(prev));
+            }
+            LineToValue(slots[i].x - float(plotLeft_), float(y));
+            any = true;
+            if (entries[size_t(i - 1) * 3 + 1] & 1)
+                DrawMarkAt(slots[i].x - float(plotLeft_), float(plotHeight_), kMarkIcon, 10);
+            if (selected) {
+                const ui::Point at = dc_->GetCurrentPosition();
+                DrawSelectionMark(Trunc(slots[i].x - float(plotLeft_)), y, &lastX, plotWidth_ / 10);
+                dc_->MoveTo(at);
+            }
+        }
+        prev = y;
+        lastY = y;
+    }
+    if ((flags & kLineExtendRight) && any) LineToValue(float(plotWidth_), float(lastY));
+    if (legend_ && legendCount > 0 && !legend.empty()) DrawLegend(item.colour, selected, legend);
+}
+
+void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots, int n,
+                            const StockDay* records, int first, int count, int body,
+                            const DayBarColours& colours) {
+    if (!dc_ || !slots || !records || count < 1 || n < 1 || first < 0 ||
+        first > std::numeric_limits<int>::max() - count)
+        return;
+    auto colourOf = [](const ColorProperty* item) { return item ? *item : ColorProperty(); };
+    ui::Pen upPen = ItemPen(colourOf(colours.upPen)), downPen = ItemPen(colourOf(colours.downPen));
+    ui::Brush upBrush(colourOf(colours.upBrush).colour), downBrush(colourOf(colours.downBrush).colour);
+    ScopedSelect pen(dc_, upPen.GetSafeHandle());
+    ScopedSelect brush(dc_, upBrush.GetSafeHandle());
+
+    CDragObjManager* group = nullptr;
+    const HighLowMark* highMark = nullptr;
+    const HighLowMark* lowMark = nullptr;
+    if (!(flags & 0x2000)) {
+        group = FindListObjectOf(nullptr);
+        highMark = GetHighLowMark(0);
+        lowMark = GetHighLowMark(1);
+    }
+    BarKindState state;
+    state.chartKind = chartKind;
+    for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
+
+    // Candles and bars narrower than a pixel, without other indicators that colour or mark
+    // them, are painted column by column.
+    bool signals = false;
+    if (group && group->MemberIds().size() >= 2)
+        for (size_t m = 0; m < group->MemberIds().size(); ++m)
+            if (auto* f = dynamic_cast<CQXMinuteFigure*>(group->GetMemberAt(int(m))))
+                if (CTechAnalysisObj* o = f->GetAnalysisObj())
+                    signals |= o->GetFormulaType() != 0 && !(o->GetFormulaType() & kFormulaTypeTech);
+    const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
+                             (chartKind == kChartCandle || chartKind == kChartAmerican);
+    StickColumn column(dc_);
+    int lastX = 0;
+    ui::Rect lastBody(-1, -1, -1, -1);
+    int lastHigh = -1, lastLow = -1, lastClose = -1;
+    bool highDrawn = false, lowDrawn = false;
+    const int half = body / 2;
+    for (int r = first; r < first + count && r - first < n; ++r) {
+        const StockDay& rec = records[r];
+        if (!AllIntsValid(int64_t(rec.date), rec.close)) continue;
+        int highRow = ValueToOffset(rec.high), lowRow = ValueToOffset(rec.low);
+        const int openRow = ValueToOffset(rec.open), closeRow = ValueToOffset(rec.close);
+        const float x = slots[r - first].x - float(plotLeft_);
+        if (selectedLine_ == 241) DrawSelectionMark(Trunc(x), highRow, &lastX, plotWidth_ / 10);
+        const ui::Point highPoint = ValueToPointF(x, float(highRow));
+        const ui::Point lowPoint = ValueToPointF(x, float(lowRow));
+        const ui::Point a = ValueToPointF(x - float(half), float(openRow));
+        const ui::Point b = ValueToPointF(x + float(half), float(closeRow));
+        ui::Rect bodyRect(a.x, a.y, b.x, b.y);
+        bodyRect.NormalizeRect();
+        if (bodyRect == lastBody && highPoint.y == lastHigh && lowPoint.y == lastLow &&
+            closeRow == lastClose)
+            continue;
+        lastBody = bodyRect;
+        lastHigh = highPoint.y;
+        lastLow = lowPoint.y;
+        lastClose = closeRow;
+
+        if (thinColumns) {
+            // A bar narrower than a pixel is its high-low run in its own pen.
+            const ui::HPEN pen = IsUpBar(r) ? upPen.GetSafeHandle() : downPen.GetSafeHandle();
+            column.Add(highPoint.x, std::min(highPoint.y, bodyRect.top), std::max(lowPoint.y, bodyRect.bottom),
+                       pen);
+        } else {
+        BarDrawArgs args;
+        args.state = &state;
+        args.record = &rec;
+        args.group = group;
+        args.highMark = highMark;
+        args.lowMark = lowMark;
+        args.up = IsUpBar(r);
+        args.index = r;
+        args.x = highPoint.x;
+        args.highY = highPoint.y;
+        args.lowY = lowPoint.y;
+        args.body = bodyRect;
+        if (chartKind == kChartPointFigure) {
+            const int box = std::max(1, bodyRect.Height());
+            int columnTop = ValueToPoint(0, ValueToOffset(top_)).y;
+            while (columnTop + box <= highPoint.y) columnTop += box;
+            const int boxes = (lowPoint.y - columnTop) / box;
+            args.up = CompareBars(r > first ? &records[r - 1] : nullptr, rec) > 0;
+            args.highY = columnTop - box / 2;
+            args.lowY = (boxes + 1) * box + args.highY;
+        }
+        args.upPen = upPen.GetSafeHandle();
+        args.downPen = downPen.GetSafeHandle();
+        args.upBrush = upBrush.GetSafeHandle();
+        args.downBrush = downBrush.GetSafeHandle();
+        DrawBarByKind(args);
+        }
+        if (highMark && highMark->index == r && !highDrawn) {
+            DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
+            highDrawn = true;
+        }
+        if (lowMark && lowMark->index == r && !lowDrawn) {
+            DrawHighLowMarks(lowPoint.x, lowPoint.y, highPoint.y, nullptr, lowMark);
+            lowDrawn = true;
+        }
+    }
+}
+
+void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
+                                const CLineProperty& line, int first, int count, int body,
+                                const ColorProperty& main, const ColorProperty& second,
+                                const ColorProperty& third, const ColorProperty& upBrushItem,
+                                const ColorProperty& downBrushItem, int lineIndex, int sideStep) {
+    if (!dc_ || !slots || !line.cells || (flags & kLineNotDrawn) || count < 1 || n < 1) return;
+    ui::Pen mainPen = ItemPen(main), secondPen = ItemPen(second), thirdPen = ItemPen(third);
+    ui::Brush upBrush(upBrushItem.colour), downBrush(downBrushItem.colour);
+    const bool columns = flags & (kLineColumnsBySign | kLineColumnsByMove);
+    ScopedSelect pen(dc_, columns ? secondPen.GetSafeHandle() : mainPen.GetSafeHandle());
+    ScopedSelect brush(dc_, columns ? upBrush.GetSafeHandle() : 0);
+    const int half = body / 2;
+    const int zeroRow = ValueToOffset(0);
+    int prevRow = -1;
+    bool havePrev = false;
+    ui::Point prevPoint;
+    bool prevPointValid = false;
+    float prevX = 0;
+    int lastX = 0;
+    bool polylineStarted = false;
+    ui::Rect lastRect(-1, -1, -1, -1);
+    const int end = std::min(first + count, line.count);
+    StickColumn sticks(dc_);
+    LineRun run(dc_);
+    for (int i = first; i < end; ++i) {
+        const int slot = i - first;
+        if (slot >= n) break;
+        const TavDrawData& cell = line.cells[i];
+        const double value = cell.value();
+        if (value == kNoValueDouble) {
+            havePrev = false;
+            continue;
+        }
+        if (!AllFloatsValid(slots[slot].x)) continue;
+        const float x = slots[slot].x - float(plotLeft_);
+        const int row = ValueToOffset(value);
+        ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
+        if (sideStep && lineIndex) rect.OffsetRect(lineIndex * sideStep, 0);
+        rect.NormalizeRect();
+        rect.bottom += 1;
+        if (rect == lastRect) {
+            prevRow = row;
+            prevPointValid = false;
+            prevX = x;
+            havePrev = true;
+            continue;
+        }
+        lastRect = rect;
+
+        if (flags & kLineCommands) {
+            FormulaCellBuffer* command = cell.buffer();
+            ui::Point p = ValueToPointF(x, float(row)), q = p;
+            bool skip = false, paneCommand = false;
+            const int step = command ? int(uint16_t(command->a | (command->b << 8))) : 0;
+            const int kind = command ? command->kind : 0;
+            auto xOf = [&](int k) { return slots[k - first].x - float(plotLeft_); };
+            switch (kind) {
+                case 2: case 8:
+                    if (i + step >= end || i + step - first >= n) {
+                        skip = true;
+                        break;
+                    }
+                    q = ValueToPointF(xOf(i + step), float(kind == 2 ? ValueToOffset(command->number)
+                                                                      : row));
+                    break;
+                case 4:
+                    if (!polylineStarted) {
+                        command->a = 1;
+                        polylineStarted = true;
+                    }
+                    break;
+                case 5: q = ValueToPointF(x, float(ValueToOffset(command->number))); break;
+                case 0: case 9: case 10: paneCommand = true; break;
+                case 11: break;
+                default:
+                    q = p;
+                    p = havePrev && i >= 1 ? ValueToPointF(prevX, float(prevRow)) : q;
+                    prevRow = row;
+            prevPointValid = false;
+                    prevX = x;
+                    havePrev = true;
+                    break;
+            }
+            if (skip) continue;
+            if (paneCommand) {
+                if (DrawPaneCommand(main, slots, line.cells + first, end - first, &line)) break;
+                continue;
+            }
+            DrawDrawingCommand(main, p, q, value, command, i, body, slots[slot].x);
+            continue;
+        }
+
+        const ui::Point at = ValueToPointF(x, float(row));
+        // The zero row's point only where a column or stick needs it.
+        ui::Point zero;
+        if (flags & (kLineColumnsBySign | kLineColumnsByMove | kLine3DColumns | 8 | 1))
+            zero = ValueToPointF(x, float(zeroRow));
+        if (columns) {
+            bool rising;
+            if ((flags & kLineColumnsByMove) && !(flags & kLineColumnsBySign))
+                rising = IsUpBar(i) != 0;
+            else if (!(flags & kLineColumnsByMove))
+                rising = value >= 0;
+            else
+                rising = value >= 0 || IsUpBar(i) != 0;
+            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
+            if (!(flags & kLineColumnsByMove)) {
+                // A stick from the value row to the zero row (the zero row itself left out).
+                if (at.y < zero.y)
+                    sticks.Add(at.x, at.y, zero.y - 1, pen);
+                else if (at.y > zero.y)
+                    sticks.Add(at.x, zero.y + 1, at.y, pen);
+                continue;
+            }
+            const ui::Point a = ValueToPointF(float(rect.left), float(rect.top));
+            const ui::Point b = ValueToPointF(float(rect.right), float(rect.bottom - 1));
+            ui::Rect r(a.x, a.y, b.x, b.y);
+            r.NormalizeRect();
+            if (r.Width() == 0 && r.Height() > 1) {
+                // A column without width is its outline's one line of rows.
+                sticks.Add(r.left, r.top, r.bottom, pen);
+                continue;
+            }
+            sticks.Flush();
+            dc_->SelectObject(pen);
+            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
+            {
+                if (r.Height() <= 1) {
+                    dc_->MoveTo(r.left, at.y - 1);
+                    dc_->LineTo(r.right, at.y - 1);
+                } else if (r.Width() <= 1) {
+                    DrawFrameRect(r.left, r.top, r.right, r.bottom);
+                } else {
+                    dc_->Rectangle(r);
+                }
+            }
+        } else if (flags & kLine3DColumns) {
+            ui::Rect r(at.x - half, std::min(at.y, zero.y), at.x - half + body, std::max(at.y, zero.y));
+            if (r.Height() > 0 && r.Width() > 0) {
+                Draw3DBar(r, main);
+            } else if (r.Width() > 0) {
+                dc_->MoveTo(r.left, r.top);
+                dc_->LineTo(r.right, r.top);
+            } else {
+                DrawFrameRect(r.left, r.top, r.right, r.bottom);
+                DrawFrameRect(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
+            }
+        } else if (flags & 8) {
+            dc_->MoveTo(at.x, at.y);
+            dc_->LineTo(zero.x, zero.y);
+            if (havePrev && i >= 1) {
+                dc_->MoveTo(ValueToPointF(prevX, float(prevRow)));
+                dc_->LineTo(at);
+            }
+            prevRow = row;
+            prevPointValid = false;
+            prevX = x;
+            havePrev = true;
+        } else if (flags & 1) {
+            dc_->MoveTo(at.x, at.y);
+            dc_->LineTo(zero.x, zero.y);
+        } else {
+            if (havePrev && i >= 1) {
+                const ui::Point from = prevPointValid ? prevPoint : ValueToPointF(prevX, float(prevRow));
+                if (flags & 0x10) {
+                    DrawMarker(from.x, from.y, kMarkPlus, 4, {});
+                } else if (flags & 0x20) {
+                    DrawMarker(from.x, from.y, kMarkCircle, 3, {});
+                } else if (flags & 0x40) {
+                    DrawMarker(from.x, from.y, kMarkFilledCircle, 1, {});
+                } else if ((flags & 0x8000) && from.y != at.y) {
+                    dc_->MoveTo(from);
+                    dc_->LineTo(at);
+                    dc_->MoveTo(from.x, from.y - 1);
+                    dc_->LineTo(at.x, at.y - 1);
+                } else {
+                    run.Segment(from, at);
+                }
+            }
+            prevRow = row;
+            prevPoint = at;
+            prevPointValid = true;
+            prevX = x;
+            havePrev = true;
+        }
+        if (selectedLine_ == lineIndex) DrawSelectionMark(rect.left, row, &lastX, plotWidth_ / 10);
+    }
+    if (flags & 0x1000) {
+        ui::Pen zeroPen = ItemPen(main);
+        ScopedSelect select(dc_, zeroPen.GetSafeHandle());
+        const int y = ValueToPointF(0, float(zeroRow)).y;
+        dc_->MoveTo(plotLeft_, y);
+        dc_->LineTo(plotRight_, y);
+    }
+}
+
+int CQXLinear::HitTestDayBars(uint32_t flags, const BarSlot* slots, int n,
+                              const StockDay* records, int body, int x, int y) {
+    if (!slots || !records || n <= 0) return -1;
+    const int half = body / 2;
+    for (int r = 0; r < n; ++r) {
+        const StockDay& rec = records[r];
+        if (!AllIntsValid(int64_t(rec.date), rec.open, rec.close)) continue;
+        const float sx = slots[r].x - float(plotLeft_);
+        ui::Rect rect(Trunc(sx) - half, ValueToOffset(rec.open), Trunc(sx) - half + body,
+                      ValueToOffset(rec.close));
+        const int answer = HitTest(flags | 0x80, ui::Point(x, y), rect, 0);
+        if (answer == 2) return -1;
+        if (answer == 1) {
+            if (!(flags & 0x4000)) selectedLine_ = 241;
+            return r;
+        }
+    }
+    return -1;
+}
+
+int CQXLinear::HitTestFormulaLine(uint32_t flags, const BarSlot* slots, int n,
+                                  const CLineProperty& line, int first, int count, int body,
+                                  int x, int y) {
+    if (!slots || !line.cells || (flags & kLineNotDrawn) || count <= 0 || first < 0) return -1;
+    const int half = body / 2;
+    const int zeroRow = ValueToOffset(0);
+    const int end = std::min(first + count, line.count);
+    int prevRow = -1;
+    float prevX = 0;
+    for (int i = first; i < end && i - first < n; ++i) {
+        const double value = line.cells[i].value();
+        if (value == kNoValueDouble) {
+            prevRow = -1;
+            continue;
+        }
+        const float sx = slots[i - first].x - float(plotLeft_);
+        const int row = ValueToOffset(value);
+        ui::Rect element;
+        uint32_t testFlags = flags;
+        if (flags & (kLineColumnsByMove | kLine3DColumns)) {
+            element = ui::Rect(Trunc(sx) - half, row, Trunc(sx) - half + body, std::max(0, zeroRow));
+            testFlags |= 0x4;
+        } else if (flags & (kLineColumnsBySign | 1 | 8)) {
+            element = ui::Rect(Trunc(sx), row, Trunc(sx), zeroRow);
+        } else if (prevRow >= 0) {
+            element = ui::Rect(Trunc(prevX), prevRow, Trunc(sx), row);
+        } else {
+            prevRow = row;
+            prevX = sx;
+            continue;
+        }
+        const int answer = HitTest(testFlags, ui::Point(x, y), element, 0);
+        if (answer == 2) return -1;
+        if (answer == 1) return i;
+        prevRow = row;
+        prevX = sx;
+    }
+    return -1;
+}

@@ -1,0 +1,135 @@
+// What a user does with a technical pane: menus of clicks, scrolling drags, range statistics,
+// the data tip and the bar-by-bar replay.
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "figures/tech_kline.h"
+#include "figures_test_env.h"
+#include "kline_page.h"
+
+namespace figures_test {
+namespace {
+
+// A view that records the menus the panes ask for.
+class MenuView : public TestView {
+  public:
+    int NotifyFromFigure(int, int, int, CQXBase*, int menu) override {
+        menus.push_back(menu);
+        return 1;
+    }
+    std::vector<int> menus;
+};
+
+class TechKLineMouseTest : public FiguresTest {};
+
+TEST_F(TechKLineMouseTest, ClicksOnTheAxisAndTheBody) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    page.SetBars(GoldBars(120));
+    CDrawTechKLine* pane = page.Pane(0);
+    MenuView view;
+    pane->SetView(&view);
+    const ui::Rect axis = pane->Scale()->GetSideRect(
+        (GetPublicData()->chartOptions & kOptionAxisRight) ? kScaleRightMargin : kScaleLeftMargin);
+    ASSERT_FALSE(axis.IsRectEmpty());
+    uint8_t code = kCodeAllowSelection;
+    EXPECT_EQ(pane->HandleAreaClick(2, axis.left + 5, axis.top + 50, &code), 1);
+    EXPECT_EQ(code, kCodeAxisOrTitle);
+    EXPECT_EQ(view.menus, std::vector<int>{kMenuValueAxis});
+    // A right click in the body of the price chart brings its menu on release.
+    const ui::Rect plot = pane->Scale()->GetScaleRect();
+    code = 0xFF;
+    EXPECT_EQ(pane->OnPaneRButtonDown(1, plot.left + 40, plot.top + 60, &view, &code), 0);
+    EXPECT_EQ(pane->OnPaneRButtonUp(1, plot.left + 40, plot.top + 60, &view, &code), 1);
+    EXPECT_EQ(view.menus.back(), kMenuPriceChart);
+    pane->SetView(&page.View());
+}
+
+TEST_F(TechKLineMouseTest, DraggingScrollsEveryPane) {
+    AddMacd();
+    GetPublicData()->chartOptions &= ~kOptionZoomFromRight;
+    KLinePage page(652, 400, {{"KLINE", 250}, {"MACD", 0}}, 6);
+    page.SetBars(GoldBars(300));
+    CDrawTechKLine* pane = page.Pane(0);
+    const int first = pane->GetFirstVisible();
+    const BarSlot* s = pane->GetBarSlots();
+    // Dragging 10 bars to the right shows 10 earlier records.
+    EXPECT_EQ(pane->DragScroll(1, int(s[30].x), 100, int(s[40].x), 100, nullptr), 1);
+    EXPECT_EQ(pane->GetFirstVisible(), first - 10);
+    EXPECT_EQ(page.Pane(1)->GetFirstVisible(), first - 10);
+    // A drag that stays on its slot moves nothing.
+    EXPECT_EQ(pane->DragScroll(1, int(s[30].x), 100, int(s[30].x), 100, nullptr), 0);
+}
+
+TEST_F(TechKLineMouseTest, StatisticsOfASelection) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    const std::vector<StockDay> bars = GoldBars(100);
+    page.SetBars(bars);
+    CDrawTechKLine* pane = page.Pane(0);
+    // A selection of 10 records ending at record 89 (the block keeps the last index - 2).
+    pane->GetZoomBlock().first = 10;
+    pane->GetZoomBlock().second = 87;
+    RangeStatistics r;
+    ASSERT_EQ(pane->GetRangeStatistics(&r), 1);
+    EXPECT_EQ(r.count, 10);
+    EXPECT_EQ(r.open, bars[79].open);
+    EXPECT_EQ(r.close, bars[88].close);
+    int highest = 0;
+    double volume = 0;
+    for (int i = 79; i <= 88; ++i) {
+        highest = std::max(highest, bars[size_t(i)].high);
+        volume += bars[size_t(i)].volume;
+    }
+    EXPECT_EQ(r.highest, highest);
+    EXPECT_EQ(r.volume, volume);
+    EXPECT_EQ(r.previousClose, bars[78].close);
+    // By dates; an end before the start gives nothing.
+    RangeStatistics byDate;
+    byDate.startDate = int32_t(bars[10].date);
+    byDate.endDate = int32_t(bars[19].date);
+    ASSERT_EQ(pane->GetRangeStatistics(&byDate), 1);
+    EXPECT_EQ(byDate.count, 10);
+    std::swap(byDate.startDate, byDate.endDate);
+    EXPECT_EQ(pane->GetRangeStatistics(&byDate), 0);
+    EXPECT_EQ(pane->CountRecordsBetween(bars[5].date, bars[14].date), 10);
+}
+
+TEST_F(TechKLineMouseTest, DataTipOfAPriceRecord) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    const std::vector<StockDay> bars = GoldBars(50);
+    page.SetBars(bars);
+    PointInfoText tip;
+    ASSERT_EQ(page.Pane(0)->GetPointInfo(&tip, 20, ui::Point(100, 100)), 1);
+    EXPECT_EQ(tip.title, "AU9999");  // the price chart carries the instrument's name
+    EXPECT_NE(tip.body.find(base::Format("日   期:  %08i", int(bars[20].date))), std::string::npos);
+    EXPECT_NE(tip.body.find(base::Format("收   盘: %-10.2lf", bars[20].close / 1000.0)), std::string::npos);
+    EXPECT_NE(tip.body.find("涨跌幅: "), std::string::npos);
+    EXPECT_NE(tip.body.substr(tip.body.size() - 2), "\r\n");
+    EXPECT_EQ(page.Pane(0)->GetPointInfo(&tip, 50, ui::Point(100, 100)), 0);
+}
+
+TEST_F(TechKLineMouseTest, ReplayStaysInsideItsRun) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    page.SetBars(GoldBars(200));
+    CDrawTechKLine* pane = page.Pane(0);
+    pane->StartReplay();
+    EXPECT_TRUE(pane->IsReplaying());
+    EXPECT_EQ(pane->GetReplayPos(), 0);
+    pane->StepReplay(-3);
+    EXPECT_EQ(pane->GetReplayPos(), 0);
+    pane->StepReplay(100000);
+    EXPECT_EQ(pane->GetReplayPos(), pane->GetReplayEnd());
+    uint32_t packed = 0;
+    ASSERT_TRUE(pane->GetReplayTime(0, &packed));
+    EXPECT_EQ(packed, 20240102u);
+    pane->StopReplay();
+    EXPECT_FALSE(pane->IsReplaying());
+    const ReplayDateTime t{2026, 12, 27, 14, 59};
+    EXPECT_EQ(PackReplayTime(1, t), 3612271459LL);
+    const ReplayDateTime back = UnpackReplayTime(1, PackReplayTime(1, t));
+    EXPECT_EQ(back.year, 2026);
+    EXPECT_EQ(back.minute, 59);
+    EXPECT_EQ(PackReplayTime(6, t), 20261227);
+}
+
+}  // namespace
+}  // namespace figures_test

@@ -1,0 +1,157 @@
+// The page frame's answers to "Compile Data" and "Compile Drag Data": what the formula library,
+// the engine and the jobs ask of the client's instrument tables and pages.
+#include "common/market_rules.h"
+#include "common/stock_manager.h"
+#include "chart/frame_host.h"
+#include "formula/shared_records.h"
+#include "frame/child_frame.h"
+#include "frame/keyboard_wizard.h"
+#include "qdata/init_packet_worker.h"
+#include "shell/formula_binding.h"
+#include "shell/messages.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
+
+namespace {
+
+// Request codes the frame answers.
+enum CompileDataCode : ui::WPARAM {
+    kCodeSharedContext = 0,
+    kCodeInstrument = 19,
+    kCodeNothing20 = 20,
+    kCodeRegisterBlockStatistics = 22,
+    kCodeOpenWizard = 23,
+    kCodeRegisterAlarmHits = 28,
+    kCodePageInstruments = 32,
+    kCodeNothing38 = 38,
+    kCodeMarketPriceUnit = 68,
+    kCodeCurrentInstrument = 71,
+    kCodeInstrumentByText = 0x10001,
+    kCodePriceUnit = 0x10002,
+    kCodeDecimals = 0x10003,
+    kCodeFindOrCurrent = 0x10008,
+};
+
+// Kinds of "Compile Drag Data".
+enum DragKind : ui::WPARAM {
+    kDragWizardChoice = 0x1000,
+    kDragIndicatorChosen = 0x1002,
+    kDragFormulaFirst = 0x1003,
+    kDragFormulaSecond = 0x1004,
+    kDragBlockChoice = 0x1005,
+    kDragText = 0x1006,
+};
+
+// The instrument answered for an unknown key: the client's default record, owned here.
+StockUserInfo* DefaultInstrument() {
+    static StockUserInfo record = [] {
+        StockUserInfo r;
+        r.codeInfo = CodeInfo(0x1101, "000001");
+        return r;
+    }();
+    return &record;
+}
+
+// The instrument of a key while the workers may be rebuilding the tables.
+StockUserInfo* LockedFindStock(const CodeInfo* key) {
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    return FindStock(key, false);
+}
+
+}  // namespace
+
+ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
+    switch (code) {
+        case kCodeSharedContext:
+            return shell::AnswerSharedContext();
+        case kCodeInstrument: {
+            const auto* key = ui::UnpackPtr<const CodeInfo>(lParam);
+            StockUserInfo* found = key ? LockedFindStock(key) : nullptr;
+            return ui::PackPtr(found ? found : DefaultInstrument());
+        }
+        case kCodeRegisterBlockStatistics:
+            blockStatsWindow_ = ui::HWND(lParam);
+            return 0;
+        case kCodeOpenWizard: {
+            const auto* request = ui::UnpackPtr<const WizardKeyRequest>(lParam);
+            if (!request || !request->message) return 0;
+            ui::Window* over = request->window ? request->window : this;
+            return ui::LRESULT(
+                OpenKeyboardWizard(over, request->message->message, request->message->wParam));
+        }
+        case kCodeRegisterAlarmHits:
+            alarmHitWindow_ = ui::HWND(lParam);
+            return 0;
+        case kCodePageInstruments: {
+            std::vector<StockUserInfo*> instruments;
+            CollectViewRequests(&instruments, -1, nullptr, nullptr);
+            if (instruments.empty()) return 0;
+            if (lParam != -1 && lParam != 0 && ui::IsWindow(ui::HWND(lParam)))
+                ui::SendMessage(ui::HWND(lParam), shell::SuiteMessageId(shell::SuiteMessage::kCompileData),
+                                0, ui::PackPtr(&instruments));
+            return ui::LRESULT(instruments.size());
+        }
+        case kCodeMarketPriceUnit: {
+            CodeInfo key;
+            key.marketType = uint16_t(lParam);
+            const int unit = GetStockPriceUnit(&key);
+            return unit < 1 ? 1 : unit;
+        }
+        case kCodeCurrentInstrument:
+            return ui::PackPtr(GetCurrentStock());
+        case kCodeInstrumentByText: {
+            const char* text = ui::UnpackPtr<const char>(lParam);
+            if (!text) return 0;
+            std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+            return ui::PackPtr(FindStockByCode(text, 0, kFindByCode, false));
+        }
+        case kCodePriceUnit: {
+            const auto* key = ui::UnpackPtr<const CodeInfo>(lParam);
+            return key ? GetStockPriceUnit(key) : 0;
+        }
+        case kCodeDecimals: {
+            const auto* key = ui::UnpackPtr<const CodeInfo>(lParam);
+            return key ? ui::LRESULT(uint16_t(GetStockDecimals(key))) : 0;
+        }
+        case kCodeFindOrCurrent: {
+            const auto* key = ui::UnpackPtr<const CodeInfo>(lParam);
+            if (!key) return 0;
+            std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+            return ui::PackPtr(FindStockOrCurrent(key, 0));
+        }
+        default:
+            // Codes whose dialogs, jobs or windows this build has not: nothing done.
+            return 0;
+    }
+}
+
+ui::LRESULT CQXChildFrame::OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam) {
+    PageView* view = GetActivePageView();
+    switch (kind) {
+        case kDragWizardChoice:
+        case kDragBlockChoice:
+        case kDragText: {
+            const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
+            if (result && view) view->OnWizardResult(*result);
+            return 0;
+        }
+        case kDragIndicatorChosen:
+        case kDragFormulaFirst:
+        case kDragFormulaSecond:
+            if (lParam && view) view->OnFormulaChosen(kind, ui::UnpackPtr<void>(lParam));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+ui::LRESULT CQXChildFrame::OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam) {
+    const std::vector<PageView*> views = views_;
+    for (PageView* v : views) v->OnFormulaUpdate(wParam, lParam);
+    return 0;
+}
+
+ui::HWND CQXChildFrame::OnFrameChar(ui::UINT message, ui::WPARAM key) {
+    return OpenKeyboardWizard(this, message, key);
+}
