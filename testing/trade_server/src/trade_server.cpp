@@ -629,6 +629,7 @@ void TradeServer::AcceptOrder(const Request& request, Reply* reply, PushList* pu
         if (std::string(m.match) == "onRecvRtnDeferMatch") p.emplace_back("offsetFlag", o.offset);
         pushes->emplace_back(m.match, p);
         o.remain -= lots;
+        BookDeal(o, lots);
         report(o.remain == 0 ? "c" : "p");
     }
     booked_.push_back(o);

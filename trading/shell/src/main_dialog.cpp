@@ -114,6 +114,8 @@ UI_WM(kMsgMemberBulletin, c.result = ShowNoticeWindow(kMsgMemberBulletin, self, 
 UI_WM(kMsgRiskNotice, c.result = ShowNoticeWindow(kMsgRiskNotice, self, c.wParam, c.lParam))
 UI_WM(kMsgUnreadBulletins, c.result = ShowNoticeWindow(kMsgUnreadBulletins, self, c.wParam, c.lParam))
 UI_WM(kMsgViewStatement, c.result = ShowNoticeWindow(kMsgViewStatement, self, c.wParam, c.lParam))
+UI_WM(kMsgDeferCloseEstimate,
+      c.result = ShowNoticeWindow(kMsgDeferCloseEstimate, self, c.wParam, c.lParam))
 ON_MESSAGE(kMsgReloadWindVanes, OnReloadWindVanes)
 END_MESSAGE_MAP()
 
@@ -235,12 +237,17 @@ void CMainDlg::CreatePanels() {
     ShowWindow(AppSettings().IsStandAlone() ? ui::SW_SHOWMAXIMIZED : ui::SW_SHOW);
     ui::Rect client;
     GetClientRect(&client);
-    quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
+    ui::Window* quotes = &quotes_;
+    if (const auto& make = GetTradeWindowMakers().quotationList) quoteList_ = make(this);
+    if (quoteList_)
+        quotes = quoteList_.get();
+    else
+        quotes_.Create(nullptr, "", ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), this, 177);
     form_.CreateIn(this);
     form_.ShowWindow(ui::SW_SHOW);
     // Without a stored position the quotation list gets its 280 pixels.
     splitter_.SetDefaultPos(0, kQuotationListHeight);
-    splitter_.Create(kSplitHorizontal, this, &quotes_, &form_, kSplitterId, client, 100, 110);
+    splitter_.Create(kSplitHorizontal, this, quotes, &form_, kSplitterId, client, 100, 110);
     if (!AppSettings().IsStandAlone()) splitter_.ShowBottomOnly();
     LayoutPanels(client.Width(), client.Height());
 }
@@ -462,7 +469,9 @@ void CMainDlg::ConfirmQuit(bool relogin) {
         Quit(relogin);
         return;
     }
-    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), false);
+    const OrderEntryHooks& entry = OrderEntry();
+    const bool unsent = entry.hasUnsentPreOrders && entry.hasUnsentPreOrders();
+    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), unsent);
     if (ui::MessageBox(m_hWnd, question, kQuitTitle,
                        ui::MB_YESNO | ui::MB_ICONINFORMATION | ui::MB_TOPMOST) == ui::IDYES)
         Quit(relogin);
@@ -470,6 +479,8 @@ void CMainDlg::ConfirmQuit(bool relogin) {
 
 void CMainDlg::Quit(bool relogin) {
     CTraderCpMgr& mgr = SessionManager();
+    // The local conditional orders not yet sent are kept for the next login of the day.
+    if (const auto& save = OrderEntry().savePreOrders) save();
     mgr.Logout();
     NotifyHost(HostCode::kExiting);
     mgr.BeginShutdown();

@@ -14,10 +14,19 @@ namespace {
 
 ui::HWND g_mainWindow = 0;
 
+OrderEntryHooks& Hooks() {
+    static OrderEntryHooks hooks;
+    return hooks;
+}
+
 class ShellHooks : public LoginHooks {
   public:
-    void ReloadStopPL() override {}
-    void StartAutoSend() override {}
+    void ReloadStopPL() override {
+        if (Hooks().reloadStopPL) Hooks().reloadStopPL();
+    }
+    void StartAutoSend() override {
+        if (Hooks().startAutoSend) Hooks().startAutoSend();
+    }
     ui::HWND MainWindow() override { return g_mainWindow; }
     bool StartProgram(const std::string& path, const std::string& parameters) override {
         return base::StartProgram("\"" + path + "\" " + parameters, true) > 0;
@@ -37,6 +46,9 @@ bool ShellPrompts::AskYesNo(const std::string& text, const std::string& title) {
 
 void SetShellMainWindow(ui::HWND hwnd) { g_mainWindow = hwnd; }
 
+void SetOrderEntryHooks(OrderEntryHooks hooks) { Hooks() = std::move(hooks); }
+const OrderEntryHooks& OrderEntry() { return Hooks(); }
+
 CTraderCpMgr& SessionManager() {
     static ShellPrompts prompts;
     static ShellHooks hooks;
@@ -47,6 +59,8 @@ CTraderCpMgr& SessionManager() {
         services.prompts = &prompts;
         services.hooks = &hooks;
         services.vanes = &ShellWindVaneWindows();
+        services.triggers = Hooks().triggers;
+        services.stopPL = Hooks().stopPL;
         // Lives to the end of the process: the push threads may still call it while it ends.
         return new CTraderCpMgr(services);
     }();

@@ -24,6 +24,7 @@ namespace trading::shell {
 namespace {
 
 std::function<void()> g_startHook;
+EndToEndSteps g_orderSteps;
 
 bool AskGoOnWithoutRights() {
     return ui::MessageBox(
@@ -34,6 +35,7 @@ bool AskGoOnWithoutRights() {
 }  // namespace
 
 void SetStartHook(std::function<void()> hook) { g_startHook = std::move(hook); }
+void SetEndToEndOrderSteps(EndToEndSteps steps) { g_orderSteps = std::move(steps); }
 
 bool CZQTradeFormApp::LoadSettings() {
     CAppSettings& settings = AppSettings();
@@ -144,8 +146,16 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
                     strip += " [" + cell.title + " " + cell.value + "]";
             std::printf("%s\n%s\n", status.c_str(), strip.c_str());
             std::fflush(stdout);
-            CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0);
-        })
+        });
+    if (g_orderSteps)
+        g_orderSteps(
+            *script,
+            [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            picture);
+    script->Then([] { CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0); })
         .WaitFor([] { return CMainDlg::Active()->LockWindow() != nullptr; })
         .Then([say, password] {
             say("locked");

@@ -49,7 +49,15 @@ BEGIN_MESSAGE_MAP(EmptyPage, ui::Window)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+TradeWindowMakers& Makers() {
+    static TradeWindowMakers makers;
+    return makers;
+}
+
 }  // namespace
+
+void SetTradeWindowMakers(TradeWindowMakers makers) { Makers() = std::move(makers); }
+const TradeWindowMakers& GetTradeWindowMakers() { return Makers(); }
 
 int OrderPanelWidth(bool alwaysShowFiveLevels) {
     return alwaysShowFiveLevels ? kWideOrderPanelWidth : kOrderPanelWidth;
@@ -57,7 +65,7 @@ int OrderPanelWidth(bool alwaysShowFiveLevels) {
 
 struct CZQTradeForm2Dlg::TradeList {
     std::string name;
-    EmptyPage page;
+    std::unique_ptr<ui::Window> page;
 };
 
 // ---- panels ---------------------------------------------------------------------------------
@@ -179,7 +187,12 @@ bool CZQTradeForm2Dlg::OnInitDialog() {
         auto list = std::make_unique<TradeList>();
         list->name = n;
         // Hidden children of the form until a tab area takes them over.
-        list->page.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), this, 0);
+        if (Makers().listPage) list->page = Makers().listPage(n, this);
+        if (!list->page) {
+            auto page = std::make_unique<EmptyPage>();
+            page->Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), this, 0);
+            list->page = std::move(page);
+        }
         lists_.push_back(std::move(list));
     }
     mainPanel_.CreateIn(this);
@@ -189,7 +202,7 @@ bool CZQTradeForm2Dlg::OnInitDialog() {
 
 ui::Window* CZQTradeForm2Dlg::FindTabWindow(const std::string& name) const {
     for (const auto& list : lists_)
-        if (list->name == name) return &list->page;
+        if (list->name == name) return list->page.get();
     return nullptr;
 }
 
@@ -202,6 +215,12 @@ std::vector<TabPage> CZQTradeForm2Dlg::PagesFor(const std::string& tabSet) {
 }
 
 ui::Window* CZQTradeForm2Dlg::CreateOrderPanel(ui::Window* parent) {
+    if (Makers().orderPanel) {
+        if (auto made = Makers().orderPanel(parent)) {
+            orderPanel_ = std::move(made);
+            return orderPanel_.get();
+        }
+    }
     auto panel = std::make_unique<EmptyPage>();
     if (!panel->Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), parent, 0))
         return nullptr;
@@ -209,7 +228,15 @@ ui::Window* CZQTradeForm2Dlg::CreateOrderPanel(ui::Window* parent) {
     return orderPanel_.get();
 }
 
-void CZQTradeForm2Dlg::SelectInstrument(const std::string& code) { instrument_ = code; }
+void CZQTradeForm2Dlg::SelectInstrument(const std::string& code) {
+    instrument_ = code;
+    if (orderPanel_ && orderPanel_->m_hWnd)
+        orderPanel_->SendMessage(kMsgOrderPanelInstrument, ui::PackPtr<ui::WPARAM>(&code), 0);
+}
+
+void CZQTradeForm2Dlg::FloatOrderPanel() {
+    if (orderPanel_ && orderPanel_->m_hWnd) orderPanel_->SendMessage(kMsgOrderPanelFloat, 1, 0);
+}
 
 void CZQTradeForm2Dlg::OnCancel() {
     if (const ui::HWND main = ui::GetMainWindow()) ui::PostMessage(main, ui::WM_CLOSE, 0, 0);

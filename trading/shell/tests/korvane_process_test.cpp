@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -46,17 +47,32 @@ void AnswerQueries(trade_server::TradeServer& server) {
                     "'/QueryConfig/*.ini '" + Folder().dir + "QueryConfig/'");
 }
 
-TEST(KorvaneProcessTest, LogsInLocksUnlocksQueriesPrintsAndLeaves) {
+TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksQueriesPrintsAndLeaves) {
     ASSERT_TRUE(Folder().ok);
     auto server = StartServer();
     ASSERT_TRUE(server);
     AnswerQueries(*server);
+    // An exchange that deals the order and keeps the account; its quotation runs meanwhile.
+    trade_server::DemoAccount account;
+    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
+    server->KeepDemoAccount(account, 1);
     WriteConfig(LoginIp(*server));
     const std::string pictures = Folder().dir + "pictures";
     shell_test::Run("mkdir -p '" + pictures + "'");
+    std::atomic<bool> running{true};
+    std::thread quotes([&] {
+        while (running) {
+            server->PushQuotation("onRecvDeferQuotation", "Au(T+D)",
+                                  {{5, 300000}, {8, 299900}, {9, 5000}, {18, 300000}, {19, 7000},
+                                   {30, 400000}, {31, 200000}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
 
     const ProcessResult run =
         RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures + "'");
+    running = false;
+    quotes.join();
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     // The stages in order with what the main window shows after the login (the trading date of
@@ -68,7 +84,12 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksQueriesPrintsAndLeaves) {
                             "[所属代理机构：",
                             "[服务器：",
                             "strip: [用户姓名 测试客户]",
-                            "[可用资金 0.00] [浮动盈亏 0.00] [动态权益 0.00] [静态权益 0.00]",
+                            "[可用资金 1,000,000.00]",
+                            // One order through the panel, its confirmation, deal and position.
+                            "order-panel Au(T+D) 4041 300.00 1",
+                            "confirm 延期开多 下单: Au(T+D) 延期开多 1手 价格: 300.00",
+                            "deal Au(T+D) 延期开多 300.00 1",
+                            "position Au(T+D) 多 1",
                             "locked ",
                             "unlocked ",
                             "query-rows 10 pages 3",
@@ -86,6 +107,8 @@ TEST(KorvaneProcessTest, LogsInLocksUnlocksQueriesPrintsAndLeaves) {
     EXPECT_EQ(server->RequestsOf("8002").size(), 1u);
     EXPECT_FALSE(ReadFile(pictures + "/login_dialog.png").empty());
     EXPECT_FALSE(ReadFile(pictures + "/main_window.png").empty());
+    EXPECT_FALSE(ReadFile(pictures + "/order_confirmation.png").empty());
+    EXPECT_EQ(server->RequestsOf("4041").size(), 1u);
     EXPECT_FALSE(ReadFile(pictures + "/query_today.png").empty());
     EXPECT_FALSE(ReadFile(pictures + "/statement.png").empty());
     // The statement's printout: a PDF of its pages.

@@ -104,6 +104,23 @@ struct PushMessage {
     std::string Param(const std::string& key) const;
 };
 
+// One instrument of the demonstration exchange (order_book.cpp).
+struct DemoInstrument {
+    std::string code;
+    std::string name;
+    std::string marketId;  // "00" spot, "01" forward, "02" deferred
+    std::string varietyId;
+    double tick = 0.01;
+    double measureUnit = 1000;
+};
+// The account the demonstration exchange keeps: its opening balance, the margin rate of a
+// deferred position and the instruments it lists.
+struct DemoAccount {
+    double balance = 1000000.0;
+    double marginRate = 0.1;
+    std::vector<DemoInstrument> instruments;
+};
+
 // Texts of the client's list and table forms and its body form.
 std::string TableText(const std::vector<Row>& rows);
 std::string ListText(const std::vector<std::vector<std::string>>& rows);
@@ -164,6 +181,13 @@ class TradeServer {
     void SendConnectTest();
     void DropPushConnections();
     void SetOrderPushes(OrderPushes pushes);
+    // An exchange that keeps the account (order_book.cpp): the instruments and code names of the
+    // reference transactions, the funds, storage and positions of 1020 following every deal, and
+    // the server-side conditional orders of 4074 (add, query, cancel). Turns the order pushes on
+    // with `matchLots` per deal.
+    void KeepDemoAccount(DemoAccount account, int matchLots);
+    // The server-side conditional orders kept (the fields of their 4074 requests).
+    std::vector<Row> ServerPreOrders() const;
     // The transactions of a login and of the account dialogs answered with success and no data;
     // the whole-account query (1020) names the demonstration customer.
     void AnswerDemoTransactions();
@@ -222,6 +246,10 @@ class TradeServer {
         int amount = 0;
         int remain = 0;
     };
+    // With mutex_ held: the deal moves the kept account (order_book.cpp).
+    struct AccountBook;
+    void BookDeal(const BookedOrder& order, int lots);
+    std::shared_ptr<AccountBook> book_;
     OrderPushes orderPushes_;
     std::vector<BookedOrder> booked_;
     unsigned orderSerial_ = 0;

@@ -160,6 +160,7 @@ class CMainDlg : public ui::Dialog, public CUnlockListener, public OptionEffects
 
     ui::HWND host_ = 0;
     QuotationArea quotes_;
+    std::unique_ptr<ui::Window> quoteList_;  // the order entry's, when it gives one
     CZQTradeForm2Dlg form_;
     CSSplitter splitter_;
     // The framework owns both windows (made from their registered classes).

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/types.h"
 #include "ui/win_app.h"
 
 namespace trading::shell {
@@ -30,5 +31,13 @@ void SetStartHook(std::function<void()> hook);
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
                          const std::string& pictureDir);
+
+class InputScript;
+// Test only: steps of the order entry that the end-to-end script runs after the main window
+// showed the account (an order through the panel); `say` prints a stage, `picture` saves one.
+using EndToEndSteps = std::function<void(InputScript& script,
+                                         std::function<void(const std::string&)> say,
+                                         std::function<void(ui::HWND, const char*)> picture)>;
+void SetEndToEndOrderSteps(EndToEndSteps steps);
 
 }  // namespace trading::shell

@@ -4,6 +4,7 @@
 // trade lists and hands them to the tab areas by the names of the user's settings file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,23 @@ inline constexpr int kFormSystemButton = 1200;
 // The names of the trade lists, as the tab-area settings name them.
 inline constexpr const char* kTradeListNames[] = {"报单流水", "预埋单", "服务器预埋单", "资金",
                                                   "持仓",     "库存",   "成交流水"};
+
+// Sent to the order panel: take the instrument of the host (wParam: the code, a std::string).
+inline constexpr ui::UINT kMsgOrderPanelInstrument = 0x8000 + 0x71;
+// Sent to the order panel: float (wParam non-zero) or dock it.
+inline constexpr ui::UINT kMsgOrderPanelFloat = 1140;
+
+// Makers of the windows the order entry owns: the order panel and the trade lists by name, each
+// created as a hidden child of the given parent. Unset, or a null result: an empty page.
+struct TradeWindowMakers {
+    std::function<std::unique_ptr<ui::Window>(ui::Window* parent)> orderPanel;
+    std::function<std::unique_ptr<ui::Window>(const std::string& name, ui::Window* parent)>
+        listPage;
+    // The quotation list above the trading form, a visible child of the main window.
+    std::function<std::unique_ptr<ui::Window>(ui::Window* parent)> quotationList;
+};
+void SetTradeWindowMakers(TradeWindowMakers makers);
+const TradeWindowMakers& GetTradeWindowMakers();
 
 // The order panel's width: wider when the five best prices always show.
 int OrderPanelWidth(bool alwaysShowFiveLevels);
@@ -104,6 +122,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     const std::string& SelectedInstrument() const { return instrument_; }
     // The trade list of a tab name, or null (unknown name, or a list this session has not).
     ui::Window* FindTabWindow(const std::string& name) const;
+    ui::Window* OrderPanelWindow() const { return orderPanel_.get(); }
     CMainPanel& MainPanel() { return mainPanel_; }
     ui::Button& SystemButton() { return systemButton_; }
     // The docked form's "系统" menu: the main window's commands.
@@ -112,7 +131,7 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     // The pages of a tab set: the lists its settings name, in their order.
     std::vector<TabPage> PagesFor(const std::string& tabSet) override;
     ui::Window* CreateOrderPanel(ui::Window* parent) override;
-    void FloatOrderPanel() override {}
+    void FloatOrderPanel() override;
 
   protected:
     DECLARE_MESSAGE_MAP()
