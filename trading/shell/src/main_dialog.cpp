@@ -67,8 +67,9 @@ const std::string& LastReminderText() { return g_lastReminder; }
 
 std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder) {
     if (locked) return {};
+    // Unsent local pre-orders are kept for the trading day, so the question says so.
     if (preOrder && unsentPreOrder)
-        return "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出";
+        return "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出";
     return "确认退出交易？";
 }
 

@@ -53,7 +53,7 @@ TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
     EXPECT_EQ(QuitQuestion(true, true, true), "");
     EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
     EXPECT_EQ(QuitQuestion(false, true, true),
-              "当前存在未发送的本地预埋单，关闭交易端后将被清除，确认退出");
+              "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出");
 }
 
 TEST(ServerNoticeTest, ADownloadThatFailsShowsNothingAndLeavesTipsIniAlone) {
