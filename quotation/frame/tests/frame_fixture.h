@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/comm_binding.h"
+#include "common/stock_user_info.h"
 #include "frame/page_view.h"
 
 namespace frametest {
@@ -50,7 +51,8 @@ class FakeView : public PageView {
     bool usable = true;
     int kindAsked = 0;
 
-    StockUserInfo* Instrument() { return reinterpret_cast<StockUserInfo*>(&tag_); }
+    // An instrument record of this view's own, told apart by its address.
+    StockUserInfo* Instrument() { return &instrument_; }
     RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
                                     std::vector<StockUserInfo*>*, std::vector<RequestPacket>*,
                                     std::vector<int16_t>*) override {
@@ -71,6 +73,7 @@ class FakeView : public PageView {
 
   private:
     int tag_;
+    StockUserInfo instrument_{};
 };
 
 }  // namespace frametest

@@ -232,7 +232,7 @@ TEST_F(ExchangeSimulatorTest, InitialisationAnswerBuildsTheCodeTablesOfEveryMark
     EXPECT_EQ(spot->sessions[2].open, -1);
     EXPECT_EQ(GetMarketTypeInfo(0x5201)->totalMinutes, 1440);
     ASSERT_NE(GetBourseInfo(0x6100), nullptr);
-    EXPECT_EQ(GetBourseInfo(0x6100)->image.tradeDate, kDate);
+    EXPECT_EQ(int32_t{GetBourseInfo(0x6100)->image.tradeDate}, kDate);
 }
 
 TEST_F(ExchangeSimulatorTest, QuoteAnswersFitTheRecordSizesOfTheirMarketsAndAreStored) {

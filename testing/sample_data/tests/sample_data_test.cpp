@@ -83,7 +83,7 @@ TEST_F(SampleDataTest, TheBuiltSetReadsBackAsTheSimulatorsMarket) {
         EXPECT_EQ(record->prevClose, s.prevClose);
         const uint16_t bourse = s.market & 0xFF00;
         ASSERT_NE(GetBourseInfo(bourse), nullptr);
-        EXPECT_EQ(GetBourseInfo(bourse)->image.tradeDate, options.date);
+        EXPECT_EQ(int32_t{GetBourseInfo(bourse)->image.tradeDate}, options.date);
 
         // The position: the closing quote.
         int32_t other[6];
