@@ -86,7 +86,17 @@ void DrawRun(DcState& s, int rx, int ry, int offX, int offY, std::string_view te
     p->setPen(QColor::fromRgb(s.DevColor(s.textColor)));
     if (esc == 0) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->drawText(QPoint(rx - offX, ry - offY + ascent), ToQString(text));
+        const QPoint origin(rx - offX, ry - offY + ascent);
+        // Shaped once and drawn from the glyph cache, on raster images with their plain
+        // mapping; monochrome bitmaps draw without antialiasing, through drawText.
+        const bool mono = s.bitmap && s.bitmap->mono;
+        if (s.target && !mono && p->transform().type() == QTransform::TxNone) {
+            if (auto shaped = f->Shape(text)) {
+                for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(origin, run);
+                return;
+            }
+        }
+        p->drawText(origin, ToQString(text));
         return;
     }
     p->save();
