@@ -274,7 +274,13 @@ QRect DcState::RectD(int l, int t, int r, int b) const {
 
 const RealFont* DcState::Font() {
     if (!font) return nullptr;
-    return &font->Realize(FontScale());
+    const int scale = FontScale();
+    if (font != realOf || scale != realScale) {
+        real = &font->Realize(scale);  // realisations live as long as their font
+        realOf = font;
+        realScale = scale;
+    }
+    return real;
 }
 
 std::uint32_t DcState::DevColor(COLORREF c) const {

@@ -1,6 +1,5 @@
 // Fonts: the logical-font record, face substitution and the metrics derived for a device.
 #include <QFontDatabase>
-#include <QTextLayout>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -103,16 +102,26 @@ bool PlainLeftToRight(const QString& text) {
 }
 
 std::shared_ptr<const ShapedText> ShapeLine(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
+    auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    layout->setTextOption(option);
+    const bool decorated = font.underline() || font.strikeOut() || font.overline();
+    layout->setCacheEnabled(decorated);  // keeps the shaped glyphs for drawing
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    layout->endLayout();
     if (!line.isValid()) return nullptr;
     auto out = std::make_shared<ShapedText>();
     const qreal baseline = line.y() + line.ascent();
+    if (decorated) {
+        // Glyph runs draw decorations over the glyphs only; the layout draws them as drawText.
+        for (const QGlyphRun& run : line.glyphRuns())
+            if (run.isRightToLeft()) return nullptr;
+        out->ascent = baseline;
+        out->layout = std::move(layout);
+        return out;
+    }
     for (QGlyphRun run : line.glyphRuns()) {
         if (run.isRightToLeft()) return nullptr;
         QList<QPointF> positions = run.positions();
@@ -124,6 +133,14 @@ std::shared_ptr<const ShapedText> ShapeLine(const QString& text, const QFont& fo
 }
 
 }  // namespace
+
+void ShapedText::Draw(QPainter* p, QPoint baselineStart) const {
+    if (layout) {
+        layout->draw(p, QPointF(baselineStart.x(), baselineStart.y() - ascent));
+        return;
+    }
+    for (const QGlyphRun& run : runs) p->drawGlyphRun(baselineStart, run);
+}
 
 std::shared_ptr<const ShapedText> RealFont::Shape(std::string_view gbk) const {
     if (!shapeable || gbk.empty() || gbk.size() > 256) return nullptr;
@@ -203,7 +220,7 @@ const RealFont& FontObj::Realize(int scale1000) {
     rf.aveCharWidth = rf.fm->horizontalAdvance(QLatin1Char('x'));
     rf.underlinePos = std::max(1, rf.fm->underlinePos());
     // Larger fonts are drawn as outlines, where glyph runs and drawText take different paths.
-    rf.shapeable = !f.underline() && !f.strikeOut() && !f.overline() && f.pixelSize() <= 48;
+    rf.shapeable = f.pixelSize() <= 48;
     return rf;
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QString>
+#include <QTextLayout>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -106,6 +107,11 @@ class TextCache {
 // same prices and names at every repaint, and shaping is most of the cost of a call.
 struct ShapedText {
     QList<QGlyphRun> runs;  // glyph positions relative to the start of the baseline
+    // Underlined or struck-out fonts: the laid-out line, drawn with its decorations as drawText
+    // draws them (per item, over the items' advances), its baseline `ascent` below its top.
+    std::unique_ptr<QTextLayout> layout;
+    qreal ascent = 0;
+    void Draw(QPainter* p, QPoint baselineStart) const;
 };
 
 // A font realised for one device scale: the Qt font and the GDI metrics derived from it.
@@ -129,8 +135,8 @@ struct RealFont {
     int CharWidth(unsigned gbkCode, const QString& text) const;
     // Width of a GBK text, cached: the same labels are measured at every redraw.
     int TextWidth(std::string_view gbk) const;
-    // Glyph runs give the same pixels as drawText only for plain glyphs the raster engine
-    // draws from its glyph cache: no underline or strike-out, no outline-sized font.
+    // Shaped text gives the same pixels as drawText only for glyphs the raster engine draws
+    // from its glyph cache, not for outline-sized fonts.
     bool shapeable = false;
     mutable TextCache<std::shared_ptr<const ShapedText>> shaped;
     // The glyphs of a GBK text, or null where it must be drawn through the painter (controls,
@@ -328,6 +334,11 @@ struct DcState : DcAttrs {
 
     // ---- objects ----
     const RealFont* Font();
+    // The realisation Font() found last and what it was found for: each text call asks several
+    // times.
+    std::shared_ptr<FontObj> realOf;
+    int realScale = 0;
+    const RealFont* real = nullptr;
     QBrush MakeBrush(const BrushObj& b) const;
     bool BrushIsNull(const BrushObj* b) const { return !b || b->style == BS_NULL; }
 

@@ -22,6 +22,7 @@ struct FontCase {
     bool italic;
     bool underline;
     const char* face;
+    bool strikeOut = false;
 };
 
 const FontCase kFonts[] = {
@@ -32,6 +33,8 @@ const FontCase kFonts[] = {
     {"mono", -12, FW_NORMAL, 0, false, false, "Courier New"},
     {"cell height", 16, FW_NORMAL, 0, false, false, "DejaVu Sans"},
     {"underlined", -12, FW_NORMAL, 0, false, true, "宋体"},
+    {"underlined bold", -14, FW_BOLD, 0, false, true, "宋体"},
+    {"struck out", -12, FW_NORMAL, 0, false, false, "宋体", true},
     {"large", -60, FW_NORMAL, 0, false, false, "宋体"},
 };
 
@@ -62,6 +65,7 @@ TEST(DcTextGlyphs, ShapedTextDrawsThePixelsOfDrawText) {
         lf.lfWeight = fc.weight;
         lf.lfItalic = fc.italic;
         lf.lfUnderline = fc.underline;
+        lf.lfStrikeOut = fc.strikeOut;
         SetFaceName(&lf, fc.face);
         Font font;
         font.CreateFontIndirect(lf);
@@ -86,9 +90,9 @@ TEST(DcTextGlyphs, ShapedTextDrawsThePixelsOfDrawText) {
                 EXPECT_TRUE(drawn == want) << fc.name << " / " << text << " / pass " << pass;
             }
         }
-        // Plain fonts take the shaped path for plain texts; tabs and decorated or large fonts
-        // keep drawText.
-        const bool plainFont = !fc.underline && std::abs(fc.height) <= 48;
+        // Fonts drawn from the glyph cache take the shaped path for plain texts; tabs and
+        // outline-sized fonts keep drawText.
+        const bool plainFont = std::abs(fc.height) <= 48;
         EXPECT_EQ(rf.Shape("+1234.56") != nullptr, plainFont) << fc.name;
         EXPECT_EQ(rf.Shape("tab\there"), nullptr) << fc.name;
     }
