@@ -164,9 +164,17 @@ void DcState::ReleaseImage() {
 }
 
 void DcState::UpdateClip() {
-    eff = QRegion(Bounds());
-    if (hasMeta) eff &= meta;
-    if (hasClip) eff &= clip;
+    if ((!hasMeta || meta.rectCount() <= 1) && (!hasClip || clip.rectCount() <= 1)) {
+        // Rectangles only (a cell's text box, a paint's update rectangle): no region algebra.
+        QRect r = Bounds();
+        if (hasMeta) r &= meta.boundingRect();
+        if (hasClip) r &= clip.boundingRect();
+        eff = QRegion(r);
+    } else {
+        eff = QRegion(Bounds());
+        if (hasMeta) eff &= meta;
+        if (hasClip) eff &= clip;
+    }
     effBox = eff.boundingRect();
     effIsRect = eff.rectCount() <= 1;
     painterDirty = true;
@@ -203,7 +211,7 @@ QPainter* DcState::Painter() {
         target->bits = image->constBits();
     }
     if (target->owner != this || painterDirty) {
-        if (eff == QRegion(image->rect()))
+        if (effIsRect && effBox == image->rect())
             p.setClipping(false);
         else
             p.setClipRegion(eff);
@@ -274,7 +282,13 @@ QRect DcState::RectD(int l, int t, int r, int b) const {
 
 const RealFont* DcState::Font() {
     if (!font) return nullptr;
-    return &font->Realize(FontScale());
+    const int scale = FontScale();
+    if (font != realOf || scale != realScale) {
+        real = &font->Realize(scale);  // realisations live as long as their font
+        realOf = font;
+        realScale = scale;
+    }
+    return real;
 }
 
 std::uint32_t DcState::DevColor(COLORREF c) const {

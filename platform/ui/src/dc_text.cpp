@@ -2,6 +2,7 @@
 // formats, extents and metrics. Layout runs on GBK bytes (so a double-byte character is never
 // split); Qt only measures and draws the pieces.
 #include <cstring>
+#include <optional>
 
 #include "base/text.h"
 #include "gdi_internal.h"
@@ -86,7 +87,17 @@ void DrawRun(DcState& s, int rx, int ry, int offX, int offY, std::string_view te
     p->setPen(QColor::fromRgb(s.DevColor(s.textColor)));
     if (esc == 0) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->drawText(QPoint(rx - offX, ry - offY + ascent), ToQString(text));
+        const QPoint origin(rx - offX, ry - offY + ascent);
+        // Shaped once and drawn from the glyph cache, on raster images with their plain
+        // mapping; monochrome bitmaps draw without antialiasing, through drawText.
+        const bool mono = s.bitmap && s.bitmap->mono;
+        if (s.target && !mono && p->transform().type() == QTransform::TxNone) {
+            if (auto shaped = f->Shape(text)) {
+                shaped->Draw(p, origin);
+                return;
+            }
+        }
+        p->drawText(origin, ToQString(text));
         return;
     }
     p->save();
@@ -407,6 +418,64 @@ class Layout {
     int tabWidth_;
 };
 
+// Splits a text into the lines DrawText draws: paragraphs, prefixes, word breaks, ellipsis.
+void LayOut(std::string_view text, UINT format, bool single, int boxWidth, const Layout& layout,
+            std::vector<Line>* out) {
+    std::vector<Line>& lines = *out;
+    // paragraphs
+    std::vector<std::string> paras;
+    if (single) {
+        std::string t;
+        for (char c : text)
+            if (c != '\r' && c != '\n') t += c;
+        paras.push_back(std::move(t));
+    } else {
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size();) {
+            if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+                paras.emplace_back(text.substr(start, i - start));
+                if (i == text.size()) break;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                start = ++i;
+                continue;
+            }
+            i += base::CharLength(text, i);
+        }
+    }
+
+    for (const std::string& para : paras) {
+        int underline = -1;
+        std::string plain = (format & DT_NOPREFIX) ? para : StripPrefix(para, &underline);
+        std::vector<std::string> pieces;
+        if ((format & DT_WORDBREAK) && !single && !(format & DT_CALCRECT && boxWidth <= 0))
+            layout.Break(plain, &pieces);
+        else
+            pieces.push_back(plain);
+        size_t offset = 0;
+        for (std::string& piece : pieces) {
+            Line l;
+            size_t at = plain.find(piece, offset);
+            if (at == std::string::npos) at = offset;
+            if (underline >= int(at) && underline < int(at + piece.size()))
+                l.underline = underline - int(at);
+            offset = at + piece.size();
+            l.text = std::move(piece);
+            l.width = layout.Width(l.text);
+            if (format & DT_END_ELLIPSIS) layout.Ellipsis(&l);
+            lines.push_back(std::move(l));
+        }
+    }
+    if (text.empty()) lines.clear();
+}
+
+// A single line without line breaks, prefixes to strip, tabs to expand or ellipsis.
+bool PlainSingleLine(std::string_view text, UINT format) {
+    if (!(format & DT_SINGLELINE) || (format & DT_END_ELLIPSIS)) return false;
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (!(format & DT_NOPREFIX) && text.find('&') != std::string_view::npos) return false;
+    return !(format & DT_EXPANDTABS) || text.find('\t') == std::string_view::npos;
+}
+
 }  // namespace
 
 int DC::DrawText(const char* text, int count, Rect* rect, UINT format) {
@@ -429,51 +498,13 @@ int DC::DrawText(std::string_view text, Rect* rect, UINT format) {
     bool single = (format & DT_SINGLELINE) != 0;
     Layout layout(s, format, box.width());
 
-    // paragraphs
-    std::vector<std::string> paras;
-    if (single) {
-        std::string t;
-        for (char c : text)
-            if (c != '\r' && c != '\n') t += c;
-        paras.push_back(std::move(t));
-    } else {
-        size_t start = 0;
-        for (size_t i = 0; i <= text.size();) {
-            if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-                paras.emplace_back(text.substr(start, i - start));
-                if (i == text.size()) break;
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                start = ++i;
-                continue;
-            }
-            i += base::CharLength(text, i);
-        }
-    }
-
     std::vector<Line> lines;
-    for (const std::string& para : paras) {
-        int underline = -1;
-        std::string plain = (format & DT_NOPREFIX) ? para : StripPrefix(para, &underline);
-        std::vector<std::string> pieces;
-        if ((format & DT_WORDBREAK) && !single && !(format & DT_CALCRECT && box.width() <= 0))
-            layout.Break(plain, &pieces);
-        else
-            pieces.push_back(plain);
-        size_t offset = 0;
-        for (std::string& piece : pieces) {
-            Line l;
-            size_t at = plain.find(piece, offset);
-            if (at == std::string::npos) at = offset;
-            if (underline >= int(at) && underline < int(at + piece.size()))
-                l.underline = underline - int(at);
-            offset = at + piece.size();
-            l.text = std::move(piece);
-            l.width = layout.Width(l.text);
-            if (format & DT_END_ELLIPSIS) layout.Ellipsis(&l);
-            lines.push_back(std::move(l));
-        }
+    if (PlainSingleLine(text, format)) {
+        // One line as given: nothing to split, strip or expand.
+        if (!text.empty()) lines.push_back(Line{std::string(text), -1, MeasureDevice(s, text)});
+    } else {
+        LayOut(text, format, single, box.width(), layout, &lines);
     }
-    if (text.empty()) lines.clear();
 
     int total = int(lines.size()) * lineHeight;
     int maxWidth = 0;
@@ -492,8 +523,8 @@ int DC::DrawText(std::string_view text, Rect* rect, UINT format) {
     else if (single && (format & DT_BOTTOM))
         top = box.top() + box.height() - lineHeight;
 
-    std::unique_ptr<ClipScope> clip;
-    if (!(format & DT_NOCLIP) && s.CanDraw()) clip = std::make_unique<ClipScope>(s, box);
+    std::optional<ClipScope> clip;
+    if (!(format & DT_NOCLIP) && s.CanDraw()) clip.emplace(s, box);
     bool opaque = s.bkMode == OPAQUE;
     int y = top;
     for (const Line& l : lines) {

@@ -71,17 +71,91 @@ int RealFont::CharWidth(unsigned code, const QString& text) const {
 int RealFont::TextWidth(std::string_view gbk) const {
     if (!fm) return int(gbk.size()) * aveCharWidth;
     if (gbk.size() > 256) return fm->horizontalAdvance(ToQString(gbk));
-    std::string key(gbk);
     {
         std::lock_guard<std::mutex> lock(widthsMutex);
-        auto it = textWidths.find(key);
-        if (it != textWidths.end()) return it->second;
+        if (auto w = textWidths.Find(gbk)) return *w;
     }
     int w = fm->horizontalAdvance(ToQString(gbk));
     std::lock_guard<std::mutex> lock(widthsMutex);
-    if (textWidths.size() >= 2048) textWidths.clear();
-    textWidths.emplace(std::move(key), w);
+    textWidths.Put(gbk, w);
     return w;
+}
+
+namespace {
+
+// Characters whose drawing the painter's own text path treats apart: bidirectional text and
+// its controls, separators, the string terminator horizontalAdvance stops at, soft hyphens and
+// surrogates. Texts with them keep that path.
+bool PlainLeftToRight(const QString& text) {
+    for (QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD) return false;
+        if (c >= 0x0590 && c < 0x0900) return false;  // Hebrew, Arabic, Syriac, Thaana, NKo
+        if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+            (c >= 0x2060 && c <= 0x206F))
+            return false;
+        if (c >= 0xD800 && c < 0xE000) return false;
+        if ((c >= 0xFB1D && c < 0xFE00) || (c >= 0xFE70 && c < 0xFF00) || c == 0xFEFF)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const ShapedText> ShapeLine(const QString& text, const QFont& font) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    const bool decorated = font.underline() || font.strikeOut() || font.overline();
+    layout->setCacheEnabled(decorated);  // keeps the shaped glyphs for drawing
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    layout->endLayout();
+    if (!line.isValid()) return nullptr;
+    auto out = std::make_shared<ShapedText>();
+    const qreal baseline = line.y() + line.ascent();
+    if (decorated) {
+        // Glyph runs draw decorations over the glyphs only; the layout draws them as drawText.
+        for (const QGlyphRun& run : line.glyphRuns())
+            if (run.isRightToLeft()) return nullptr;
+        out->ascent = baseline;
+        out->layout = std::move(layout);
+        return out;
+    }
+    for (QGlyphRun run : line.glyphRuns()) {
+        if (run.isRightToLeft()) return nullptr;
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p.ry() -= baseline;
+        run.setPositions(positions);
+        out->runs.push_back(std::move(run));
+    }
+    return out;
+}
+
+}  // namespace
+
+void ShapedText::Draw(QPainter* p, QPoint baselineStart) const {
+    if (layout) {
+        layout->draw(p, QPointF(baselineStart.x(), baselineStart.y() - ascent));
+        return;
+    }
+    for (const QGlyphRun& run : runs) p->drawGlyphRun(baselineStart, run);
+}
+
+std::shared_ptr<const ShapedText> RealFont::Shape(std::string_view gbk) const {
+    if (!shapeable || gbk.empty() || gbk.size() > 256) return nullptr;
+    for (unsigned char c : gbk)
+        if (c < 0x20 || c == 0x7F) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(widthsMutex);
+        if (auto hit = shaped.Find(gbk)) return *hit;
+    }
+    QString text = ToQString(gbk);
+    std::shared_ptr<const ShapedText> out =
+        PlainLeftToRight(text) ? ShapeLine(text, font) : nullptr;
+    std::lock_guard<std::mutex> lock(widthsMutex);
+    shaped.Put(gbk, out);
+    return out;
 }
 
 const RealFont& FontObj::Realize(int scale1000) {
@@ -145,6 +219,8 @@ const RealFont& FontObj::Realize(int scale1000) {
     rf.height = rf.ascent + rf.descent;
     rf.aveCharWidth = rf.fm->horizontalAdvance(QLatin1Char('x'));
     rf.underlinePos = std::max(1, rf.fm->underlinePos());
+    // Larger fonts are drawn as outlines, where glyph runs and drawText take different paths.
+    rf.shapeable = f.pixelSize() <= 48;
     return rf;
 }
 

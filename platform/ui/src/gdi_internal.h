@@ -5,15 +5,18 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QString>
+#include <QTextLayout>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +72,48 @@ struct BrushObj : GdiObj {
     HBITMAP patternHandle = 0;  // for read-back
 };
 
+// What a font derived from GBK texts, by text: the newest entries and the generation before
+// them, so that a full cache forgets the texts not drawn lately rather than everything.
+template <class V>
+class TextCache {
+  public:
+    std::optional<V> Find(std::string_view key) {
+        if (auto it = young_.find(key); it != young_.end()) return it->second;
+        auto it = old_.find(key);
+        if (it == old_.end()) return std::nullopt;
+        V value = it->second;
+        Put(key, value);
+        return value;
+    }
+    void Put(std::string_view key, V value) {
+        if (young_.size() >= kGeneration) {
+            old_ = std::move(young_);
+            young_.clear();
+        }
+        young_.insert_or_assign(std::string(key), std::move(value));
+    }
+
+  private:
+    static constexpr size_t kGeneration = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    Map young_, old_;
+};
+
+// A text shaped once for a font, as the painter would shape it for drawText: tables draw the
+// same prices and names at every repaint, and shaping is most of the cost of a call.
+struct ShapedText {
+    QList<QGlyphRun> runs;  // glyph positions relative to the start of the baseline
+    // Underlined or struck-out fonts: the laid-out line, drawn with its decorations as drawText
+    // draws them (per item, over the items' advances), its baseline `ascent` below its top.
+    std::unique_ptr<QTextLayout> layout;
+    qreal ascent = 0;
+    void Draw(QPainter* p, QPoint baselineStart) const;
+};
+
 // A font realised for one device scale: the Qt font and the GDI metrics derived from it.
 struct RealFont {
     RealFont();
@@ -86,10 +131,17 @@ struct RealFont {
     // Advances of single characters (GBK code -> px), for line breaking.
     mutable std::mutex widthsMutex;
     mutable std::map<unsigned, int> charWidths;
-    mutable std::unordered_map<std::string, int> textWidths;
+    mutable TextCache<int> textWidths;
     int CharWidth(unsigned gbkCode, const QString& text) const;
     // Width of a GBK text, cached: the same labels are measured at every redraw.
     int TextWidth(std::string_view gbk) const;
+    // Shaped text gives the same pixels as drawText only for glyphs the raster engine draws
+    // from its glyph cache, not for outline-sized fonts.
+    bool shapeable = false;
+    mutable TextCache<std::shared_ptr<const ShapedText>> shaped;
+    // The glyphs of a GBK text, or null where it must be drawn through the painter (controls,
+    // right-to-left or surrogate characters, long texts, fonts that are not shapeable).
+    std::shared_ptr<const ShapedText> Shape(std::string_view gbk) const;
 };
 
 struct FontObj : GdiObj {
@@ -282,6 +334,11 @@ struct DcState : DcAttrs {
 
     // ---- objects ----
     const RealFont* Font();
+    // The realisation Font() found last and what it was found for: each text call asks several
+    // times.
+    std::shared_ptr<FontObj> realOf;
+    int realScale = 0;
+    const RealFont* real = nullptr;
     QBrush MakeBrush(const BrushObj& b) const;
     bool BrushIsNull(const BrushObj* b) const { return !b || b->style == BS_NULL; }
 
