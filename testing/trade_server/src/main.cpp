@@ -2,8 +2,9 @@
 // standard input closes, and prints its ports.
 //   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
 //                [--reply plain|gzip|keya|keyb] [--account USER PASSWORD_MD5] [--demo]
-// --demo answers the transactions of a login and of the account dialogs with success and no
-// data, so that a client can be run against it by hand.
+// --demo answers the transactions of a login, of the account dialogs, of the queries and
+// reports, and keeps a demonstration account that deals its orders, so that a client can be run
+// against it by hand.
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
     if (demo) {
         server.AnswerDemoTransactions();
         server.AnswerReportTransactions();
+        // The account book of the demonstration exchange: every accepted order deals one lot at
+        // a time, and funds, storage and positions follow the deals.
+        trade_server::DemoAccount account;
+        account.instruments = {{"Au99.99", "黄金99.99", "00", "AU9999", 0.01, 1000},
+                               {"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000},
+                               {"Ag(T+D)", "白银延期", "02", "AG", 1, 1}};
+        server.KeepDemoAccount(account, 1);
     }
     server.SetReplyForm(trade_server::Port::kTrans, form);
     server.SetReplyForm(trade_server::Port::kRisk, form);
