@@ -6,6 +6,9 @@
 
 #include "common/calendar.h"
 #include "common/market_vocabulary.h"
+#include "common/stock_manager.h"
+#include "qdata/local_files.h"
+#include "qdata/period_extract.h"
 
 namespace {
 
@@ -117,6 +120,41 @@ std::string GetPeriodName(int period) {
     return name;
 }
 
+std::optional<PeriodEntry> LookupPeriod(int period) {
+    int multiplier = 1;
+    unsigned short kind = 0;
+    int userKind = 0;
+    if (!GetPeriodTypeInfo(period, &multiplier, &kind, nullptr, &userKind)) return std::nullopt;
+    PeriodEntry e;
+    e.multiplier = int16_t(multiplier);
+    e.baseKind = kind;
+    e.multiKind = period == kPeriodMulti ? userKind : 0;
+    return e;
+}
+
+std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,
+                                     const HistoryRequestBody& body) {
+    if (body.multiplier <= 1 || base.empty()) return base;
+    std::vector<StoredStockDay> stored(base.size());
+    for (size_t i = 0; i < base.size(); ++i) {
+        const StockDay& b = base[i];
+        stored[i] = StoredStockDay{b.date,   b.open,   b.high,    b.low, b.close,
+                                   b.amount, b.volume, b.price28, b.flags, 0};
+    }
+    // The request body as the period extraction reads it.
+    char request[20] = {};
+    std::memcpy(request, &body.multiplier, 2);
+    std::memcpy(request + 10, &body.baseKind, 2);
+    std::memcpy(request + 12, &body.code, sizeof(CodeInfo));
+    const std::vector<StoredStockDay> joined =
+        ExtractPeriodBars(stored.data(), int(stored.size()), request, sizeof request,
+                          GetServerOptionWord(), GetMarketTypeInfo(body.code.marketType));
+    std::vector<StockDay> out;
+    out.reserve(joined.size());
+    for (const StoredStockDay& s : joined) out.push_back(ToStockDay(s));
+    return out;
+}
+
 bool IsMinutePeriod(int period) { return period >= kPeriod1Min && period <= kPeriod60Min; }
 
 int16_t HistoryRequestCount(int bars, int multiplier) {
@@ -159,16 +197,16 @@ std::vector<uint8_t> BuildHistoryPacket(const HistoryRequestBody& body, uint8_t 
 }
 
 std::optional<HistoryAnswer> DecodeHistoryAnswer(const uint8_t* data, size_t length) {
-    if (!data || length < kAnswerHeadSize) return std::nullopt;
+    if (!data || length < kHistoryHeadSize) return std::nullopt;
     HistoryAnswer a;
     a.type = Load<uint16_t>(data);
     if (a.type != kHistoryAnswerType && a.type != kHistoryRequestType &&
         a.type != kHistoryTotalAnswerType)
         return std::nullopt;
     std::memcpy(&a.code, data + 8, sizeof(CodeInfo));
-    size_t first = kAnswerHeadSize;
+    size_t first = kHistoryHeadSize;
     if (a.type == kHistoryTotalAnswerType) {
-        if (length < kAnswerHeadSize + 4) return std::nullopt;
+        if (length < kHistoryHeadSize + 4) return std::nullopt;
         a.total = Load<int32_t>(data + 20);
         first += 4;
     }

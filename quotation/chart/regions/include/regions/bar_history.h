@@ -20,7 +20,7 @@ inline constexpr uint16_t kHistoryTotalAnswerType = 0x0409;
 inline constexpr uint16_t kReconnectAnswerType = 0x0206;
 inline constexpr uint16_t kReceivedCountAnswerType = 0x020C;
 inline constexpr size_t kHistoryRequestSize = 44;
-inline constexpr size_t kAnswerHeadSize = 20;
+inline constexpr size_t kHistoryHeadSize = 20;
 inline constexpr size_t kWireBarSize = 32;
 // A bar that came from the local store.
 inline constexpr uint16_t kBarFromLocalStore = 0x800;
@@ -40,6 +40,15 @@ int FindBarByDate(const std::vector<StockDay>& bars, uint32_t date);
 // Seconds between two bar dates (day dates at midnight), as a distance.
 int64_t BarDateDistance(uint32_t a, uint32_t b);
 
+// ---- the history request ----
+struct HistoryRequestBody {
+    int16_t multiplier = 0;
+    int16_t held = 0;       // bars the local store already has; the server skips them
+    int32_t received = 0;   // bars received so far; -1 after a reconnection
+    int16_t count = 0;      // bars asked for
+    uint16_t baseKind = 0;
+    CodeInfo code;
+};
 // ---- periods ----
 enum BarPeriod : int {
     kPeriod1Min = 1,
@@ -56,17 +65,20 @@ enum BarPeriod : int {
 // The label of a period as the region shows it ("日线" for an unknown id); the table of
 // periods with their base bars and multipliers is GetPeriodTypeInfo.
 std::string GetPeriodName(int period);
+// The base bars and multiplier of a period id 1..10 (the multi-period from the settings); none
+// for another id.
+struct PeriodEntry {
+    int16_t multiplier = 1;
+    uint16_t baseKind = 0;
+    int multiKind = 0;  // multi-period: 0 days, 1 minutes, 2 seconds
+};
+std::optional<PeriodEntry> LookupPeriod(int period);
+// Bars of the request's period joined from base bars (oldest first); a copy when the period
+// needs no joining or the server already serves it.
+std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,
+                                     const HistoryRequestBody& body);
 bool IsMinutePeriod(int period);  // 1..5 (the 180-minute bars merge as day bars)
 
-// ---- the history request ----
-struct HistoryRequestBody {
-    int16_t multiplier = 0;
-    int16_t held = 0;       // bars the local store already has; the server skips them
-    int32_t received = 0;   // bars received so far; -1 after a reconnection
-    int16_t count = 0;      // bars asked for
-    uint16_t baseKind = 0;
-    CodeInfo code;
-};
 // The count a primary request asks for: fewer than 30 bars ask for 80, times the multiplier,
 // and at most 32000 (the field is 16 bits).
 int16_t HistoryRequestCount(int bars, int multiplier);
