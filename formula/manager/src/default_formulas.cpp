@@ -237,7 +237,14 @@ FormulaSet BuildSet(const char* treeName, uint8_t kind, const Formula (&formulas
         formula->SetDescription(f.description);
         formula->SetSource(f.source);
         formula->SetNotes(f.notes);
-        formula->SetFlags(flags);
+        // Moving averages, bands and the stop-and-reverse line are drawn over the price chart;
+        // the other indicators get a chart of their own.
+        int32_t place = 0;
+        if (kind == kFormulaTech) {
+            const std::string name = f.name;
+            place = (name == "MA" || name == "EMA" || name == "BOLL" || name == "SAR") ? 0x8 : 0x10;
+        }
+        formula->SetFlags(flags | place);
         for (const Param& p : f.params) {
             auto* value = new CNumericValue();
             value->SetValue(p.value);

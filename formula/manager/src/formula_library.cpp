@@ -12,7 +12,17 @@
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
+#include "formula_manager/formula_browser.h"
+#include "formula_manager/formula_edit_dialog.h"
+#include "formula_manager/formula_manager_dialog.h"
+#include "formula_manager/formula_search.h"
+#include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/manager_ids.h"
+#include "formula_manager/notes_window.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 
 namespace {
@@ -48,10 +58,26 @@ CCompExport::~CCompExport() {
     SetApplicationProfile(nullptr);
     // Unloading the library ends a manager the host did not close, unless the library runs
     // its own process.
-    if (mode_ != static_cast<int>(CompileOpenMode::kOwnProcess))
+    if (mode_ != static_cast<int>(CompileOpenMode::kOwnProcess)) {
+        dialog_.reset();
         manager_.reset();
-    else
+    } else {
+        (void)dialog_.release();
         (void)manager_.release();
+    }
+}
+
+CDlgFormulaMan* CCompExport::EnsureDialog() {
+    if (dialog_) return dialog_.get();
+    FormulaManager* data = EnsureManager();
+    auto dialog = std::make_unique<CDlgFormulaMan>(data);
+    ui::HWND host = GetHostWindow();
+    ui::Window* parent = host != 0 && ui::IsWindow(host) ? ui::Window::FromHandle(host) : nullptr;
+    if (!dialog->CreateHidden(parent, mode_ == static_cast<int>(CompileOpenMode::kStartup)))
+        return nullptr;
+    dialog_ = std::move(dialog);
+    SetFormulaManDialog(dialog_.get());
+    return dialog_.get();
 }
 
 FormulaManager* CCompExport::EnsureManager() {
@@ -59,47 +85,119 @@ FormulaManager* CCompExport::EnsureManager() {
     return manager_.get();
 }
 
-intptr_t CCompExport::OpenCompile(ui::HWND host, int** /*showFlag*/, int mode) {
+intptr_t CCompExport::OpenCompile(ui::HWND host, int** showFlag, int mode) {
     mode_ = mode;
     if (!manager_ && host != 0) SetHostWindow(host);
-    FormulaManager* manager = EnsureManager();
+    const bool existed = dialog_ != nullptr;
+    CDlgFormulaMan* dialog = EnsureDialog();
     if (mode_ == static_cast<int>(CompileOpenMode::kStartup)) mode_ = 0;
-    // The manager has no window in this build: mode 1 hands out the object, the other modes
-    // the window handle, which does not exist.
-    return mode_ != 0 ? reinterpret_cast<intptr_t>(manager) : 0;
+    if (dialog == nullptr) return 0;
+    if (existed || (showFlag != nullptr && *showFlag != nullptr && **showFlag != 0))
+        dialog->ShowDialog(ui::SW_SHOWNORMAL);
+    return mode_ != 0 ? reinterpret_cast<intptr_t>(dialog) : intptr_t(dialog->GetSafeHwnd());
 }
 
 int CCompExport::CloseCompile() {
     if (!manager_) return 0;
-    manager_->trees().SaveAll();
+    if (dialog_) {
+        dialog_->LeaveModalLoop(0);
+        dialog_->SaveAllTrees();
+        SetFormulaManDialog(nullptr);
+        dialog_.reset();
+    } else {
+        manager_->trees().SaveAll();
+    }
     manager_.reset();
+    FreeRetiredFormulaValues();
     DisconnectHost();
     return 0;
 }
 
-intptr_t CCompExport::OpenExpress(int /*show*/, OpenExpressParam* param) {
-    if (param == nullptr || EnsureManager() == nullptr) return 0;
+intptr_t CCompExport::OpenExpress(int show, OpenExpressParam* param) {
+    if (param == nullptr) return 0;
+    CDlgFormulaMan* dialog = EnsureDialog();
+    if (dialog == nullptr) return 0;
+    auto* formula = static_cast<CExpression*>(param->object);
     switch (param->kind & kOpenGroupMask) {
-        case kOpenEditFormula:   // the formula edit dialog
-        case kOpenUsageNotes:    // the usage-notes window
-        case kOpenParamWindow:   // the parameter window
-        case kOpenTreeInWindow:  // a formula tree window inside the host's window
-        case kOpenWizardLists:   // the keyboard wizard's lists
-        case kOpenShowWizard:    // the keyboard wizard window
-        case kOpenNewFormula:    // the edit dialog for a new formula
+        case kOpenEditFormula:
+            dialog->SendMessage(kMsgTreeSelection, kOpenFormulaFromTree, ui::PackPtr(formula));
             return 0;
+        case kOpenUsageNotes:
+            if (formula == nullptr) return 0;
+            if (CDlgNotesAndEidolon* notes = dialog->GetNotesWindow())
+                notes->ShowNotes(formula, formula->GetName(), formula->GetNotes());
+            return 1;
+        case kOpenParamWindow:
+            if (formula == nullptr) return 0;
+            if (CDlgNotesAndEidolon* params = dialog->GetParamWindow()) params->ShowParams(formula);
+            return 1;
+        case kOpenTreeInWindow: {
+            auto* window = static_cast<ui::Window*>(param->object);
+            CTreeCtrlFormula* tree = dialog->CreateTreeInWindow(window, param->kind, param->first);
+            return reinterpret_cast<intptr_t>(tree);
+        }
+        case kOpenWizardLists:
+            if (CWndKeyboard* wizard = dialog->GetKeyboardWizard(true))
+                wizard->list().UpdateFromHost(show, param);
+            return 0;
+        case kOpenShowWizard:
+            return ShowWizard(show, param);
+        case kOpenNewFormula: {
+            CDlgFormulaEdit* editor = dialog->OpenNewFormula(kFormulaTech, 12);
+            return reinterpret_cast<intptr_t>(editor);
+        }
         default:
             break;
     }
     if (param->kind == kOpenSaveAll) {
-        manager_->trees().SaveAll();
+        dialog->SaveAllTrees();
         return 0;
     }
     if (param->kind == kOpenNothing) return 0;
     return OpenRequestDialog(*param);
 }
 
-intptr_t CCompExport::OpenRequestDialog(const OpenExpressParam& param) {
+intptr_t CCompExport::ShowWizard(int show, OpenExpressParam* param) {
+    CWndKeyboard* wizard = dialog_ ? dialog_->GetKeyboardWizard(false) : nullptr;
+    if (wizard == nullptr) return 0;
+    // The placement record: a rectangle, the window results go to, and the anchor word.
+    struct Placement {
+        ui::Rect rect;
+        ui::HWND target;
+        uint16_t anchor;
+    };
+    const auto* placement = static_cast<const Placement*>(param->object);
+    const auto* text = static_cast<const std::string*>(param->data);
+    const unsigned char first = text != nullptr && !text->empty() ? (*text)[0] : 0;
+    if (placement != nullptr && placement->target != 0) SetWizardResultWindow(placement->target);
+    if (show == ui::SW_SHOW && !wizard->IsWindowVisible() && first < 128) {
+        wizard->edit().SetWindowText("");
+        wizard->edit().SetFocus();
+    }
+    if (text != nullptr) {
+        wizard->SendMessage(kMsgWizardKey, ui::WPARAM(int8_t(first)),
+                            ui::PackPtr(static_cast<ui::Window*>(&wizard->list())));
+    }
+    if (placement != nullptr) wizard->Place(placement->rect, placement->anchor);
+    wizard->ShowWizard(show);
+    return intptr_t(wizard->GetSafeHwnd());
+}
+
+intptr_t CCompExport::OpenRequestDialog(OpenExpressParam& param) {
+    const uint32_t group = param.kind & kOpenGroupMask;
+    if (group == kOpenBrowser || group == kOpenBrowserResult) {
+        CDlgFormulaBrowser browser(dialog_.get(), &param);
+        if (param.second != 0) browser.SetResultWindow(ui::HWND(param.second));
+        ui::ResourceScope resources(LibraryResources());
+        browser.DoModal();
+        return 0;
+    }
+    if ((param.kind & kOpenGroupMask) == kOpenFormulaFind) {
+        ui::HWND host = GetHostWindow();
+        OpenFormulaFind(host != 0 && ui::IsWindow(host) ? ui::Window::FromHandle(host) : nullptr,
+                        0xFFFF);
+        return 0;
+    }
     // The browser, selection, statistics, linkage, search and alarm windows are not part of
     // this build; each request answers null as for a window that could not be made.
     if ((param.kind & kOpenGroupMask) == 0 &&
@@ -140,11 +238,34 @@ int CCompExport::OnMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lPara
     const HostMessages& messages = GetHostMessages();
     if (message == messages.compileDragData) {
         auto* formula = ui::UnpackPtr<CExpression>(lParam);
+        if (wParam == kDragRefreshMark && dialog_ && dialog_->GetSafeHwnd() != 0) {
+            dialog_->SendMessage(message, wParam, lParam);
+            return 0;
+        }
         if (wParam == 0 || wParam == kDragRefreshMark || formula == nullptr) return 0;
         return ReplaceFormulaSource(formula, *ui::UnpackPtr<const std::string>(wParam));
     }
-    // Key messages for the manager's windows and the rest go to the manager window, which does
-    // not exist in this build.
+    if (message == messages.windowDataExchange) {
+        // A key for whichever window had the focus while the manager is hidden: the manager
+        // takes the focus, and the key goes to that window.
+        auto* record = ui::UnpackPtr<int32_t>(lParam);
+        const ui::HWND focus = ui::GetFocus();
+        if (record == nullptr || !dialog_ || dialog_->GetSafeHwnd() == 0 ||
+            dialog_->IsWindowVisible() || focus == 0) {
+            return 0;
+        }
+        if (!ui::IsChild(dialog_->GetSafeHwnd(), focus)) dialog_->SetFocus();
+        record[0] = int32_t(focus);
+        ui::SendMessage(focus, ui::UINT(record[1]), ui::WPARAM(record[2]), ui::LPARAM(record[3]));
+        return 1;
+    }
+    if (dialog_ && dialog_->GetSafeHwnd() != 0) {
+        if (message == messages.compileDragData && wParam == kDragRefreshMark) {
+            dialog_->SendMessage(message, wParam, lParam);
+            return 0;
+        }
+        dialog_->SendMessage(message, wParam, lParam);
+    }
     return 0;
 }
 
@@ -165,9 +286,14 @@ CExpression* CCompExport::FindExpression(const std::string* name) {
 }
 
 CExpression* CCompExport::ShowExpression(const std::string* name) {
-    // Selecting the formula in the manager's tree needs the manager window; the formula is
-    // found all the same.
-    return FindExpression(name);
+    CExpression* formula = FindExpression(name);
+    if (formula != nullptr && dialog_) {
+        if (CTreeCtrlFormula* tree = dialog_->FindTreeByKind(formula->GetKind() & 0xF)) {
+            tree->FindFormulaItem(formula, true);
+            dialog_->ShowTree(tree, true);
+        }
+    }
+    return formula;
 }
 
 void CCompExport::SetControlColor(int which, const void* colours) {

@@ -50,6 +50,19 @@ FormulaTreeNode RootNode(std::string_view name) {
 
 }  // namespace
 
+namespace {
+std::vector<std::unique_ptr<CValue>>& Retired() {
+    static std::vector<std::unique_ptr<CValue>> retired;
+    return retired;
+}
+}  // namespace
+
+void RetireFormulaValue(CValue* value) {
+    if (value != nullptr) Retired().emplace_back(value);
+}
+
+void FreeRetiredFormulaValues() { Retired().clear(); }
+
 CExpValue* HeldFormulaValue(CValue* entry) {
     return entry != nullptr && entry->GetExpression() != nullptr ? static_cast<CExpValue*>(entry)
                                                                  : nullptr;

@@ -81,6 +81,12 @@ ui::LRESULT SendHostRequest(ui::WPARAM code, ui::LPARAM lParam) {
     return ui::SendMessage(host, GetHostMessages().compileData, code, lParam);
 }
 
+ui::LRESULT SendHostMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    const ui::HWND host = State().host;
+    if (message == 0 || host == 0 || !ui::IsWindow(host)) return 0;
+    return ui::SendMessage(host, message, wParam, lParam);
+}
+
 const HostConnection& ConnectHost(ui::HWND host) {
     ChannelState& s = State();
     if (host != 0) s.host = host;
@@ -99,6 +105,9 @@ const HostConnection& ConnectHost(ui::HWND host) {
         s.connection.functions =
             static_cast<CMapVariabile*>(slot[FormulaSharedContext::kFunctions]);
         s.notify = reinterpret_cast<FormulaNotifyProc>(slot[FormulaSharedContext::kNotify]);
+        s.connection.images = static_cast<ui::ImageList*>(slot[FormulaSharedContext::kImageList]);
+        s.connection.columns =
+            static_cast<const ColumnDictionary*>(slot[FormulaSharedContext::kColumnDictionary]);
         SetHostObjects(static_cast<CQXDataSource*>(slot[FormulaSharedContext::kDataSource]),
                        slot[FormulaSharedContext::kColourList]);
         auto alloc = reinterpret_cast<FormulaAllocProc>(slot[FormulaSharedContext::kAllocProc]);

@@ -98,7 +98,15 @@ int TestHost::RecordNotice(CValue* value, int, void*, int operation) {
     return 1;
 }
 
+std::vector<TestHost::Message> TestHost::Of(ui::UINT message) const {
+    std::vector<Message> out;
+    for (const Message& m : messages)
+        if (m.message == message) out.push_back(m);
+    return out;
+}
+
 ui::LRESULT TestHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+    if (m >= 0xC000 && m != compileData) messages.push_back({m, w, l});
     if (m != compileData) return ui::Window::WindowProc(m, w, l);
     requests.push_back(w);
     if (w == kRequestHandshake) {
@@ -111,6 +119,7 @@ ui::LRESULT TestHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
         return ui::PackPtr(&context_);
     }
     if (w == kRequestPageInstruments) return pageInstruments;
+    if (w == kRequestInstrument) return instrument;
     return 0;
 }
 

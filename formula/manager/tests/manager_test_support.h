@@ -50,8 +50,17 @@ class TestHost : public ui::Window {
     CMapVariabile formulas, variables, functions;
     int slotCount = FormulaSharedContext::kSlotCount;
     ui::LRESULT pageInstruments = 0;  // the answer to request 32
+    ui::LRESULT instrument = 0;       // the answer to request 19
     std::vector<ui::WPARAM> requests;
     std::vector<std::pair<CValue*, int>> notices;  // (object, operation)
+    // Other registered messages of the library it got: (message, wParam, lParam).
+    struct Message {
+        ui::UINT message;
+        ui::WPARAM wParam;
+        ui::LPARAM lParam;
+    };
+    std::vector<Message> messages;
+    std::vector<Message> Of(ui::UINT message) const;
 
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,8 @@
 #include "formula_manager/host_channel.h"
 #include "manager_test_support.h"
 #include "ui/message_box.h"
+#include "ui/commctrl.h"
+#include "ui/dialog.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
@@ -34,6 +37,37 @@ using TavCloseCompileFn = int (*)(int);
 using TavOpenExpressFn = intptr_t (*)(int, OpenExpressParam*);
 using TavOnMessageFn = int (*)(ui::UINT, ui::WPARAM, ui::LPARAM);
 using FindExpressionFn = CExpression* (*)(const std::string*);
+
+// Cancels the modal dialog with this title from a timer, inside the loop that runs it.
+void CancelModalDialogSoon(const std::string& title) {
+    static std::string wanted;
+    wanted = title;
+    ui::SetTimer(0, 0, 50, [](ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
+        for (ui::HWND h : ui::GetTopLevelWindows()) {
+            if (ui::IsWindowVisible(h) && ui::GetWindowText(h) == wanted) {
+                ui::KillTimer(0, id);
+                ui::PostMessage(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
+                return;
+            }
+        }
+    });
+}
+
+// The first window below `parent` (depth first) with this control id.
+ui::HWND FindDescendant(ui::HWND parent, int id) {
+    for (ui::HWND child = ui::GetWindow(parent, ui::GW_CHILD); child != 0;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        if (ui::GetDlgCtrlID(child) == id) return child;
+        if (ui::HWND found = FindDescendant(child, id)) return found;
+    }
+    return 0;
+}
+
+ui::HWND FindTopLevel(const std::string& title) {
+    for (ui::HWND h : ui::GetTopLevelWindows())
+        if (ui::GetWindowText(h) == title) return h;
+    return 0;
+}
 
 class ZelcorHost : public ::testing::Test {
   protected:
@@ -93,8 +127,11 @@ TEST_F(ZelcorHost, OnlyTheSevenEntriesAreExported) {
 }
 
 TEST_F(ZelcorHost, HandshakeBindsTheHostTablesAndLoadsTheShippedFormulas) {
-    // The manager has no window yet: the start-up call answers no window handle.
-    EXPECT_EQ(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    // The start-up call makes the hidden manager window and answers its handle.
+    const intptr_t window = Open(static_cast<int>(CompileOpenMode::kStartup));
+    EXPECT_NE(window, 0);
+    EXPECT_TRUE(ui::IsWindow(ui::HWND(window)));
+    EXPECT_FALSE(ui::IsWindowVisible(ui::HWND(window)));
     ASSERT_EQ(host_.requests.size(), 1u);
     EXPECT_EQ(host_.requests[0], kRequestHandshake);
     CValue* value = nullptr;
@@ -163,7 +200,7 @@ TEST_F(ZelcorHost, ShortHandshakeReplyLeavesTheLibraryUnbound) {
     }
 }
 
-TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
+TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     EXPECT_EQ(Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_SHOW, nullptr), 0);
     // Before TavOpenCompile the manager is made without a host: the library's own tables.
     EXPECT_EQ(Express(kOpenNothing), 0);
@@ -173,11 +210,36 @@ TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
 
     Open(static_cast<int>(CompileOpenMode::kStartup));
     CExpression* formula = Find("MA");
-    for (const uint32_t kind :
-         {0x100u, 0x1100u, 0x200u, 0x300u, 0x400u, 0x500u, 0x600u, 0x700u, 0x800u, 0x900u, 0x950u,
-          0xA00u, 0xB00u, 0xC00u, 0xD00u, 0xE00u, 0xF00u, 0x910u}) {
+    // Windows of this build: the notes and parameter windows answer 1, the wizard its window,
+    // a new formula the edit dialog; the others answer as for a window that does not exist.
+    EXPECT_EQ(Express(0x200u, formula), 1);
+    EXPECT_EQ(Express(0x300u, formula), 1);
+    EXPECT_EQ(Express(0x200u, nullptr), 0);
+    EXPECT_EQ(Express(0x500u, nullptr), 0);
+    OpenExpressParam show(0x600);
+    const intptr_t wizard = Entry<TavOpenExpressFn>("TavOpenExpress")(ui::SW_HIDE, &show);
+    EXPECT_NE(wizard, 0);
+    EXPECT_TRUE(ui::IsWindow(ui::HWND(wizard)));
+    EXPECT_NE(Express(0xF00u), 0);
+    // A formula tree inside a host window: the technical indicators, refilled after changes.
+    ui::Window page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, "page", ui::WS_POPUP, 0, 0, 200, 300, 0, 0));
+    const intptr_t tree = Express(0x401u, &page);
+    ASSERT_NE(tree, 0);
+    EXPECT_NE(ui::GetWindow(page.GetSafeHwnd(), ui::GW_CHILD), 0u);
+    page.DestroyWindow();
+    for (const uint32_t kind : {0x100u, 0x1100u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u,
+                                0xD00u, 0xE00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }
+    // The browser runs modally inside the call; cancelled, it answers 0 and the host hears of
+    // the cancel for the kinds that ask for it.
+    for (const uint32_t kind : {0x701u, 0x721u, 0x801u}) {
+        CancelModalDialogSoon("公式选择");
+        EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
+    }
+    EXPECT_NE(std::find(host_.requests.begin(), host_.requests.end(), ui::WPARAM(29881)),
+              host_.requests.end());
     // Adding to an alarm asks the host for its page's instruments; with none the user is told.
     std::vector<std::string> boxes;
     ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
@@ -190,6 +252,42 @@ TEST_F(ZelcorHost, OpenRequestsAnswerWithoutTheirWindows) {
     EXPECT_EQ(host_.requests.back(), kRequestPageInstruments);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "没有加入！");
+}
+
+TEST_F(ZelcorHost, ANewIndicatorIsWrittenFixedSavedAndFoundAfterARestart) {
+    ASSERT_NE(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    // The host asks for a new indicator: the edit dialog opens over the hidden manager.
+    ASSERT_NE(Express(0xF00u), 0);
+    const ui::HWND editor = FindTopLevel("技术指标-新建");
+    ASSERT_NE(editor, 0u);
+    ASSERT_TRUE(ui::IsWindowVisible(editor));
+    ui::SetDlgItemText(editor, 1074, "hosttrend");
+    const ui::HWND source = FindDescendant(editor, 1026);
+    ASSERT_NE(source, 0u);
+    // With an error the compile lists it at its place.
+    ui::SetWindowText(source, "MID:=MA(CLOSE,5);\r\nUP:MID*+;");
+    ui::SendMessage(editor, ui::WM_COMMAND, 1006, 0);
+    const ui::HWND errors = FindDescendant(editor, 1104);
+    ASSERT_NE(errors, 0u);
+    ASSERT_GE(ui::SendMessage(errors, ui::LVM_GETITEMCOUNT, 0, 0), 1);
+    CValue* value = nullptr;
+    EXPECT_FALSE(host_.formulas.LookupFormula("HOSTTREND", kFormulaTech, &value));
+    // Fixed and saved: the formula is in the host's table and in the tree's file.
+    ui::SetWindowText(source, "MID:=MA(CLOSE,5);\r\nUP:MID*1.02;");
+    ui::SendMessage(editor, ui::WM_COMMAND, 7056, 0);
+    EXPECT_FALSE(ui::IsWindowVisible(editor));
+    ASSERT_TRUE(host_.formulas.LookupFormula("HOSTTREND", kFormulaTech, &value));
+    FormulaSet set;
+    ASSERT_EQ(ReadFormulaFile(folder_.setting + kTechTreeName + ".exp", &set, false),
+              FormulaFileResult::kOk);
+    bool inFile = false;
+    for (const FormulaTreeNode& node : set.nodes) inFile |= node.text == "HOSTTREND";
+    EXPECT_TRUE(inFile);
+    // After a restart of the library the formula is loaded again.
+    Entry<TavCloseCompileFn>("TavCloseCompile")(0);
+    host_.formulas.FreeValues();
+    ASSERT_NE(Open(static_cast<int>(CompileOpenMode::kStartup)), 0);
+    EXPECT_NE(Find("HOSTTREND"), nullptr);
 }
 
 }  // namespace

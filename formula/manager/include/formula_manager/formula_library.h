@@ -1,9 +1,9 @@
 // The object behind the library's exports: the creation mode, the one formula manager (its data
 // side: the host handshake and the four formula trees in the shared formula table) and the
-// dispatch of the open requests by kind word. The manager's windows (the manager dialog, the
-// editors, the keyboard wizard, the selection, alarm and tester dialogs) are not part of this
-// build: a request for one of them answers what the request answers when its window does not
-// exist.
+// dispatch of the open requests by kind word to the manager window and its editors, notes
+// windows, search and keyboard wizard. The selection, alarm, statistics and tester windows are
+// not part of this build: a request for one of them answers what the request answers when its
+// window does not exist.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 namespace base {
 class AppProfile;
 }
+class CDlgFormulaMan;
 class CExpression;
 struct OpenExpressParam;
 
@@ -80,17 +81,21 @@ class CCompExport {
     void SetControlColor(int which, const void* colours);
 
     FormulaManager* manager() const { return manager_.get(); }
+    CDlgFormulaMan* dialog() const { return dialog_.get(); }
 
   private:
     // The library's application set-up: its profile file "Setting\Zelcor.INI".
     CCompExport();
     FormulaManager* EnsureManager();
-    intptr_t OpenRequestDialog(const OpenExpressParam& param);
+    CDlgFormulaMan* EnsureDialog();
+    intptr_t ShowWizard(int show, OpenExpressParam* param);
+    intptr_t OpenRequestDialog(OpenExpressParam& param);
     int ReplaceFormulaSource(CExpression* formula, const std::string& source);
 
     int mode_ = 0;
     std::unique_ptr<base::AppProfile> profile_;
     std::unique_ptr<FormulaManager> manager_;
+    std::unique_ptr<CDlgFormulaMan> dialog_;
 };
 
 // The colours of the library's windows as the host hands them over.

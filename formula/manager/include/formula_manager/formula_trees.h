@@ -82,3 +82,8 @@ CExpValue* HeldFormulaValue(CValue* entry);
 // not roots or groups are dropped. The number of formulas merged.
 int MergeFormulaSet(FormulaSet* set, CMapVariabile* table, FormulaTrees::Tree* tree,
                     const FormulaTrees::LoadedNotice& onCommonIndicator = {});
+
+// Keeps a formula value that left the formula table alive until the library closes: the host's
+// indicators may still point at its formula.
+void RetireFormulaValue(CValue* value);
+void FreeRetiredFormulaValues();

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "ui/types.h"
 
+namespace ui {
+class ImageList;
+}
 class CMapVariabile;
 class CExpValue;
 class CValue;
@@ -54,12 +59,18 @@ enum CompileDataRequest : ui::WPARAM {
     kRequestPageInstruments = 32,
 };
 
+// The host's column dictionary (slot 7): column groups by name ("股本数据", "财务数据",
+// "股票行情字段", "联动分析"), each from column identifier to column name.
+using ColumnDictionary = std::map<std::string, std::map<int32_t, std::string>>;
+
 // What the handshake made of the host's answer.
 struct HostConnection {
     CMapVariabile* formulas = nullptr;
     CMapVariabile* variables = nullptr;
     CMapVariabile* functions = nullptr;
     bool ownTables = false;  // no usable answer: the library's own empty tables
+    ui::ImageList* images = nullptr;           // the formula images (slot 6), or none
+    const ColumnDictionary* columns = nullptr;  // slot 7, or none
 };
 
 // The handshake, run once from the manager's first start: a non-zero `host` becomes the stored
@@ -77,6 +88,8 @@ ui::HWND GetHostWindow();
 void SetHostWindow(ui::HWND host);
 // SendMessage to the host window; 0 without a live host window.
 ui::LRESULT SendHostRequest(ui::WPARAM code, ui::LPARAM lParam);
+// Any message to the host window; 0 without a live host window or for message 0.
+ui::LRESULT SendHostMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
 
 // Tells the host that a common indicator was loaded into the formula table ('+'); 0 without a
 // callback.

@@ -26,7 +26,7 @@ class FuzzInput {
         static_assert(std::is_integral_v<T>);
         std::make_unsigned_t<T> raw{};
         const size_t n = std::min(sizeof raw, remaining());
-        memcpy(&raw, data_ + pos_, n);
+        if (n != 0) memcpy(&raw, data_ + pos_, n);  // an empty input may come as a null pointer
         pos_ += n;
         return static_cast<T>(raw);
     }
