@@ -166,11 +166,15 @@ TEST_F(TechRegionTest, PeriodChangeJoinsTheBaseBars) {
         ASSERT_FALSE(main->working.empty()) << c.period;
         // Joined bars keep every base bar's volume and their order.
         EXPECT_EQ(VolumeOf(main->working), VolumeOf(main->raw)) << c.period;
-        if (c.multiplier > 1) EXPECT_LT(main->working.size(), main->raw.size()) << c.period;
+        if (c.multiplier > 1) {
+            EXPECT_LT(main->working.size(), main->raw.size()) << c.period;
+        }
         for (size_t i = 1; i < main->working.size(); ++i)
             ASSERT_LT(main->working[i - 1].date, main->working[i].date) << c.period;
         EXPECT_EQ(region->FindFigure(kMainPaneId)->GetDataCount(), int(main->working.size()));
-        if (IsMinutePeriod(c.period)) EXPECT_TRUE(IsValidMinuteDate(main->working.back().date));
+        if (IsMinutePeriod(c.period)) {
+            EXPECT_TRUE(IsValidMinuteDate(main->working.back().date));
+        }
     }
     EXPECT_EQ(region->GetPeriodLabel(), "月线");
     // F8 without a period steps to the next one.
