@@ -334,7 +334,7 @@ std::string CCutRegion::FormatMinuteTime(int minuteIndex, MinuteTimeFormat forma
     const StockUserInfo* instrument = GetStock();
     if (minuteIndex < 0 || !instrument) return std::string();
     const uint16_t market = instrument->codeInfo.marketType;
-    if (!GetBourseInfo(market)) return std::string();
+    if (!GetMarketBourseInfo(market)) return std::string();
     int64_t moment = 0;
     if (!MinuteToTimeValue(&moment, market, minuteIndex, format == MinuteTimeFormat::ClockDayOffset))
         return std::string();
