@@ -9,6 +9,8 @@
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "figures/linear_scale.h"
+#include "ui/dc.h"
+#include "ui/gdi.h"
 #include "figures/tech_kline.h"
 #include "regions/splitters.h"
 
@@ -23,6 +25,13 @@ constexpr int kPushQuoteFields = 6;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
 constexpr int kNewPane = -1;
+// Colour items of the time axis and the period label.
+constexpr int16_t kColorHorizontalLine = 17;
+constexpr int16_t kColorVerticalLine = 18;
+constexpr int16_t kColorAxisTick = 22;
+constexpr int16_t kColorAxisText = 23;
+constexpr ui::COLORREF kPeriodLabelBack = ui::RGB(255, 255, 0);
+constexpr ui::COLORREF kPeriodLabelText = ui::RGB(30, 30, 30);
 // The title line of a pane above its values.
 constexpr int kPaneTitleHeight = 18;
 
@@ -413,6 +422,69 @@ void CCutTechAnalysis::OnZoomRequest(unsigned key, ZoomRequestBlock* block) {
     (void)key;
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+}
+
+// ---- drawing ----
+
+void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) { DrawTimeAxis(dc); }
+
+void CCutTechAnalysis::DrawTimeAxis(ui::DC* dc) {
+    CDrawTechKLine* main = FindFigure(kMainPaneId);
+    if (!dc || !main || !bottom_ || !bottom_->Scale()) return;
+    CPublicData* data = GetPublicData();
+    const ui::Rect plot = bottom_->Scale()->GetScaleRect();
+    ui::Rect strip = bottom_->GetRect();
+    strip.top = plot.bottom + 1;
+    if (strip.top >= strip.bottom) return;
+    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
+    const ui::HGDIOBJ oldFont = dc->SelectObject(data->GetFont(kFontFigureText));
+    const ui::COLORREF oldColour = dc->SetTextColor(data->GetColor(kColorAxisText));
+    ui::Pen tick(ui::PS_SOLID, 1, data->GetColor(kColorAxisTick));
+    const ui::HGDIOBJ oldPen = dc->SelectObject(tick.GetSafeHandle());
+
+    // Bars between two label candidates; a pane without bar width steps bar by bar.
+    const float barWidth = main->GetBarWidth();
+    const int step = barWidth > 0 ? std::max(1, int(dc->GetTextExtent("12345").cx / barWidth)) : 1;
+    int g = std::max(0, main->GetFirstVisible());
+    const int end = main->GetVisibleEnd();
+    bool drawn = false;
+    int previous = 0;
+    while (g < end) {
+        std::string label;
+        const int h = FindNextTimeMark(g, &label);
+        if (h < 0) break;
+        const int x = int(main->GetBarX(h));
+        if (x < 0) break;
+        const int w = dc->GetTextExtent(label).cx;
+        if (x + w >= plot.right) break;
+        if (!drawn || x - (previous + 2) >= w + 4) {
+            dc->MoveTo(x, strip.top);
+            dc->LineTo(x, strip.top + 5);
+            dc->TextOut(x + 2, strip.top, label);
+            previous = x + 2;
+            drawn = true;
+        }
+        g = h + step;
+    }
+    if (displayMode_ != 1) {
+        // The period label in a box at the end of the strip, over the value axis.
+        ui::Rect box = (bottom_->Scale()->GetStyle() & kScaleLeftLabels) && plot.left > strip.left
+                           ? ui::Rect(strip.left, strip.top, plot.left, strip.bottom)
+                           : ui::Rect(plot.right + 1, strip.top, strip.right - 1, strip.bottom);
+        if (box.right > box.left) {
+            dc->FillSolidRect(box, kPeriodLabelBack);
+            dc->SetTextColor(kPeriodLabelText);
+            dc->DrawText(periodName_, &box, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+            ui::Rect frame = box;
+            frame.bottom += 1;
+            dc->Draw3dRect(frame, data->GetColor(kColorHorizontalLine),
+                           data->GetColor(kColorVerticalLine));
+        }
+    }
+    dc->SelectObject(oldPen);
+    dc->SetTextColor(oldColour);
+    dc->SelectObject(oldFont);
+    dc->SetBkMode(oldMode);
 }
 
 // ---- requests ----

@@ -263,8 +263,8 @@ TEST_F(TechRegionTest, RenderKLineWithMovingAveragesVolumeAndMacd) {
     figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
     for (const auto& f : region->Figures())
         static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
-    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(),
-                                  OutPath("regions_kline.png")));
+    region->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("regions_kline.png")));
     // Something was drawn in every pane.
     const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
     for (int i = 0; i < region->GetPaneCount(); ++i) {

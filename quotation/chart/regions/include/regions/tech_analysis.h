@@ -102,6 +102,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
                            bool local);
     void HandDataToFigures(AnalisysObjData* record);
 
+    // The time axis along the bottom pane's strip and the period label at its end.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
+    void DrawTimeAxis(ui::DC* dc);
+
     int GetCursorIndex() const override { return cursor_; }
     CQXBase* GetTopFigure() const override;
     CQXBase* GetBottomFigure() const override;
