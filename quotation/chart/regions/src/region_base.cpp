@@ -57,6 +57,19 @@ CQXBase* CCutRegion::AddHelper(std::unique_ptr<CQXBase> helper) {
     return helpers_.back().get();
 }
 
+void CCutRegion::RemoveFiguresAndHelpers() {
+    auto owned = [this](CQXBase* c) {
+        for (auto& f : figures_) if (f.get() == c) return true;
+        for (auto& h : helpers_) if (h.get() == c) return true;
+        return false;
+    };
+    children_.erase(std::remove_if(children_.begin(), children_.end(), owned), children_.end());
+    zoomed_ = nullptr;
+    for (auto& figure : figures_) RemoveFromViewList(figure.get());
+    figures_.clear();
+    helpers_.clear();
+}
+
 void CCutRegion::RemoveFromViewList(CQXBase* object) {
     if (object && view_) view_->RemoveObject(object);
 }

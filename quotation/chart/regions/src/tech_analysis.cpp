@@ -8,7 +8,10 @@
 #include "chart/public_data.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "base/archive.h"
+#include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
+#include "formula/expression.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
@@ -34,6 +37,17 @@ constexpr ui::COLORREF kPeriodLabelBack = ui::RGB(255, 255, 0);
 constexpr ui::COLORREF kPeriodLabelText = ui::RGB(30, 30, 30);
 // The title line of a pane above its values.
 constexpr int kPaneTitleHeight = 18;
+
+std::string IndicatorName(const CDrawTechKLine* figure) {
+    const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+    if (!indicator) return std::string();
+    const CExpression* formula = indicator->GetFormulaEntry();
+    return formula ? formula->GetName() : indicator->GetCaption().name;
+}
+
+// The fewest bytes a stored pane and a stored figure take.
+constexpr size_t kStoredPaneBytes = 4;
+constexpr size_t kStoredFigureBytes = 4;
 
 uint16_t MarketClass(uint16_t market) { return market & 0xF000; }
 
@@ -164,8 +178,106 @@ void CCutTechAnalysis::BuildDefaultPanes(int paneCount) {
     bottom_ = last;
     // The moving averages are drawn over the main pane.
     if (displayMode_ != 1) CreateIndicatorFigure("MA", 0, 0);
+    AddSplitters();
+}
+
+void CCutTechAnalysis::AddSplitters() {
     for (size_t i = 1; i < panes_.size(); ++i)
         AddHelper(std::make_unique<CDrawYSplitter>(ui::Rect(), view_, this));
+}
+
+void CCutTechAnalysis::ClearPanes() {
+    RemoveFiguresAndHelpers();
+    panes_.clear();
+    groups_.clear();
+    siblings_.clear();
+    top_ = bottom_ = nullptr;
+    for (auto& r : instruments_) r->figure = nullptr;
+}
+
+void CCutTechAnalysis::Serialize(base::Archive& ar) {
+    CCutRegion::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << savedByte_ << int32_t(period_);
+        ar.WriteString(periodName_);
+        ar << int32_t(zoomLevel_) << int32_t(panes_.size());
+        for (const auto& pane : panes_) {
+            ar << int32_t(pane->MemberIds().size());
+            for (uint32_t id : pane->MemberIds()) {
+                const CDrawTechKLine* figure = FindFigure(id);
+                const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+                ar << int32_t(indicator ? 1 : 0);
+                if (!indicator) continue;
+                // Built-in charts such as the K-line have no formula entry: their name stands.
+                const CExpression* formula = indicator->GetFormulaEntry();
+                ar.WriteString(formula ? formula->GetName() : indicator->GetCaption().name);
+                ar << int32_t(formula ? formula->GetKind() : 1) << int32_t(id);
+            }
+        }
+        return;
+    }
+    int32_t period = 0, zoom = 0, paneCount = 0;
+    ar >> savedByte_ >> period;
+    periodName_ = ar.ReadString();
+    ar >> zoom >> paneCount;
+    period_ = period;
+    zoomLevel_ = zoom;
+    if (paneCount < 0) throw base::ArchiveException(base::kArchiveEndOfFile);
+    ar.CheckCount(uint64_t(paneCount), kStoredPaneBytes);
+    // The stored panes are read whole before the region changes.
+    struct Stored {
+        std::string name;
+        uint32_t id = 0;
+    };
+    std::vector<std::vector<Stored>> stored(static_cast<size_t>(paneCount));
+    for (auto& pane : stored) {
+        int32_t figures = 0;
+        ar >> figures;
+        if (figures < 0) throw base::ArchiveException(base::kArchiveEndOfFile);
+        ar.CheckCount(uint64_t(figures), kStoredFigureBytes);
+        for (int32_t j = 0; j < figures; ++j) {
+            int32_t present = 0;
+            ar >> present;
+            if (!present) continue;
+            Stored figure;
+            figure.name = ar.ReadString();
+            int32_t type = 0, id = 0;
+            ar >> type >> id;
+            figure.id = uint32_t(id);
+            pane.push_back(std::move(figure));
+        }
+    }
+    ClearPanes();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const int first = int(panes_.size());
+        for (size_t j = 0; j < stored[i].size(); ++j) {
+            const Stored& s = stored[i][j];
+            const bool fixed = s.id >= kFixedIdFirst && s.id <= kFixedIdLast;
+            CDrawTechKLine* figure =
+                CreateIndicatorFigure(s.name, fixed ? s.id : 0, j == 0 ? kNewPane : first);
+            if (figure->GetId() == kMainPaneId) {
+                top_ = figure;
+                if (current_) current_->figure = figure;
+            } else if (i + 1 == stored.size()) {
+                bottom_ = figure;
+                figure->AddStyle(kStyleSelected);
+            }
+        }
+    }
+    AddSplitters();
+    CDrawTechKLine* last = Figures().empty() ? nullptr
+                                             : dynamic_cast<CDrawTechKLine*>(Figures().back().get());
+    if (!top_) top_ = last;
+    if (!bottom_) bottom_ = last;
+    SetInteractMode(0);
+    if (view_) {
+        view_->RemoveAllObjects();
+        AttachView(view_, 1);
+    }
+    RecalcLayout(rect_, view_, 0);
+    const int level = zoomLevel_;
+    zoomLevel_ = level < 0 ? -1 : level;
+    ApplyZoomLevel(0, view_, true);
 }
 
 int CCutTechAnalysis::GetShowableBars() const {
@@ -320,7 +432,7 @@ void CCutTechAnalysis::GiveUnits() {
     for (const auto& f : Figures()) {
         auto* figure = dynamic_cast<CDrawTechKLine*>(f.get());
         if (!figure) continue;
-        if (figure->GetParamName() == "VOL")
+        if (IndicatorName(figure) == "VOL")
             figure->SetPriceFormat(volumeUnit_, 0, 0);
         else
             figure->SetPriceFormat(priceUnit_, decimals_, 0);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
+
+#include "base/archive.h"
+#include "figures/analysis_object.h"
+#include "formula/expression.h"
 
 #include "chart/frame_host.h"
 #include "figure_fixtures.h"
@@ -78,6 +83,65 @@ TEST_F(TechRegionTest, DefaultPanesByCountAndMarket) {
     CCutTechAnalysis region(page_, &view_, &gold, 3, 11, 0, 0);
     EXPECT_EQ(region.GetPeriodKind(), kPeriodDayBars);
     EXPECT_EQ(region.GetPeriodLabel(), "日线");
+    FreeAllBourses();
+}
+
+TEST_F(TechRegionTest, PageFileKeepsPeriodZoomAndPanesAndRejectsBadCounts) {
+    regions_test::AddTestMarket({"AU9999"});
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(regions_test::kTestMarket, "AU9999");
+    std::string bytes;
+    {
+        CCutTechAnalysis region(page_, &view_, &gold, 3, kPeriodWeek, 7, 0);
+        region.OnKeyDown(kKeyUp, 0, 0, &view_);
+        base::Archive ar(&bytes);
+        region.Serialize(ar);
+        ar.Close();
+    }
+    auto names = [](CCutTechAnalysis& r, int pane) {
+        std::vector<std::string> out;
+        for (uint32_t id : r.GetPane(pane)->MemberIds())
+            if (const CExpression* f = r.FindFigure(id)->GetAnalysisObj()->GetFormulaEntry())
+                out.push_back(f->GetName());
+            else
+                out.push_back(r.FindFigure(id)->GetAnalysisObj()->GetCaption().name);
+        return out;
+    };
+    CCutTechAnalysis loaded(page_, &view_, &gold, 1, kPeriodDayBars, 0, 0);
+    {
+        base::Archive ar{std::string_view(bytes)};
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(loaded.GetPeriodKind(), kPeriodWeek);
+    EXPECT_EQ(loaded.GetPeriodLabel(), "周线");
+    EXPECT_EQ(loaded.GetZoomLevel(), kZoomLevelFirst + 1);
+    ASSERT_EQ(loaded.GetPaneCount(), 3);
+    EXPECT_EQ(names(loaded, 0), (std::vector<std::string>{"KLINE", "MA"}));
+    EXPECT_EQ(names(loaded, 1), (std::vector<std::string>{"VOL"}));
+    EXPECT_EQ(names(loaded, 2), (std::vector<std::string>{"MACD"}));
+    EXPECT_EQ(loaded.GetTopFigure(), loaded.FindFigure(kMainPaneId));
+    EXPECT_EQ(loaded.Helpers().size(), 2u);
+    EXPECT_EQ(loaded.GetStock()->GetCode(), "AU9999");
+
+    // Counts beyond the bytes left fail the load and leave the panes as they were.
+    std::string base;
+    {
+        CCutRegion plain(page_, &view_);
+        plain.SetStock(&gold);
+        base::Archive ar(&base);
+        plain.Serialize(ar);
+        ar.Close();
+    }
+    // After the base part: saved byte, period, the label "周线" (4 bytes), zoom level.
+    const size_t countAt = base.size() + 1 + 4 + 1 + 4 + 4;
+    for (size_t at : {countAt, countAt + 4}) {
+        std::string bad = bytes;
+        const int32_t huge = 0x7FFFFFFF;
+        std::memcpy(&bad[at], &huge, 4);
+        base::Archive ar{std::string_view(bad)};
+        EXPECT_THROW(loaded.Serialize(ar), base::ArchiveException) << at;
+        EXPECT_EQ(loaded.GetPaneCount(), 3);
+    }
     FreeAllBourses();
 }
 

@@ -97,6 +97,8 @@ class CCutRegion : public CCutBase {
     // Takes the figure (or helper) into the region's array and its children list.
     CQXBase* AddFigure(std::unique_ptr<CQXBase> figure);
     CQXBase* AddHelper(std::unique_ptr<CQXBase> helper);
+    // Deletes every figure and helper object (out of the view, the children list and the arrays).
+    void RemoveFiguresAndHelpers();
     void CreateCursorTips(CQXView* view);
     void CreateTitleBox(int titleKind);
     // The title box of a kind with its rows built for the view; the regions that show one

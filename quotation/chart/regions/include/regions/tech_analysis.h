@@ -81,6 +81,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int FindNextTimeMark(int index, std::string* label) const override;
     void OnZoomRequest(unsigned key, ZoomRequestBlock* block) override;
 
+    // The page-file record: the period, its label, the zoom level and the indicators of every
+    // pane; counts and texts are bounded by the bytes left.
+    void Serialize(base::Archive& ar) override;
+
     // ---- region operations ----
     int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
     void SetPeriod(int period, const StockUserInfo* instrument, CQXView* view, int reload);
@@ -130,6 +134,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
                                           int joinPane);
     void BuildDefaultPanes(int paneCount);
+    // Drops every pane with its figures and splitters.
+    void ClearPanes();
+    // The splitters between the panes.
+    void AddSplitters();
     void GiveUnits();
     void SendRequests(bool onlyOwn, int sequence);
     void ClearRecords(bool all);
