@@ -1,4 +1,5 @@
 #include "regions/bar_history.h"
+#include "wire_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,9 @@
 
 namespace {
 
+using regions_wire::Load;
+using regions_wire::Store;
+
 constexpr uint32_t kMinuteYearUnit = 100000000u;
 constexpr int kMinuteYearBase = 1990;
 constexpr uint16_t kMarketClassForex = 0x8000;
@@ -19,17 +23,6 @@ constexpr uint16_t kMarketNoVolume = 0x6300;
 constexpr uint16_t kMarketNight = 0x6100;
 constexpr int16_t kMaxRequestCount = 32000;
 
-// The wire and the records are little-endian, as is every platform the suite runs on.
-template <typename T>
-T Load(const uint8_t* p) {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-template <typename T>
-void Store(uint8_t* p, T value) {
-    std::memcpy(p, &value, sizeof value);
-}
 
 bool IsDayForm(uint32_t date) { return date < kMinuteYearUnit; }
 

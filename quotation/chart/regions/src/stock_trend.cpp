@@ -1,4 +1,5 @@
 #include "regions/stock_trend.h"
+#include "wire_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,23 +13,19 @@
 
 namespace {
 
+using regions_wire::Load;
+using regions_wire::kPushEntryMinute;
+using regions_wire::kPushEntryQuote;
+
 constexpr char kHelpKey[] = "[分时走势]";
 constexpr uint32_t kTrendScaleStyle = kScaleLeftMargin | kScaleRightMargin | kScaleBottomMargin |
                                       kScaleTopMargin | kScaleLeftLabels | kScaleRightLabels |
                                       kScaleFrame;
 constexpr int kPaneTitleHeight = 18;
 constexpr int kSplitterHeight = 5;
-constexpr size_t kPushEntryExtra = 8;
-constexpr size_t kPushEntryQuote = 32;
 constexpr int kPushQuoteFields = 5;
 constexpr int kSendBatchFlags = 1;
 
-template <typename T>
-T Load(const uint8_t* p) {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
 
 void PrepareFigure(CDrawTechKLine* figure, CQXView* view) {
     figure->SetView(view);
@@ -284,7 +281,7 @@ void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
         if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
         int32_t quote[kPushQuoteFields];
         std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
-        ApplyPush(Load<uint16_t>(entry + kPushEntryExtra), quote);
+        ApplyPush(Load<uint16_t>(entry + kPushEntryMinute), quote);
         return;
     }
     if (type != kTrendRequestType || !IsMyAnswer(*data)) return;

@@ -1,4 +1,5 @@
 #include "regions/tech_analysis.h"
+#include "wire_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,11 +20,13 @@
 
 namespace {
 
+using regions_wire::Load;
+using regions_wire::kPushEntryMinute;
+using regions_wire::kPushEntryQuote;
+using regions_wire::kPushEntrySecond;
+
 constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
-// The request's extra part: the minute slot and second of a pushed quote, then its fields.
-constexpr size_t kPushEntryExtra = 8;
-constexpr size_t kPushEntryQuote = 32;
 constexpr int kPushQuoteFields = 6;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
@@ -62,12 +65,6 @@ int PeriodMinutes(int period) {
     }
 }
 
-template <typename T>
-T Load(const uint8_t* p) {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
 
 }  // namespace
 
@@ -695,7 +692,7 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
         if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
         int32_t quote[kPushQuoteFields];
         std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
-        ApplyQuote(quote, Load<uint16_t>(entry + kPushEntryExtra), entry[kPushEntryExtra + 2]);
+        ApplyQuote(quote, Load<uint16_t>(entry + kPushEntryMinute), entry[kPushEntrySecond]);
         if (localData_) RequestData();
         return;
     }
