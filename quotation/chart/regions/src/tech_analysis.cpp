@@ -14,6 +14,7 @@
 #include "figures/linear_scale.h"
 #include "formula/expression.h"
 #include "ui/dc.h"
+#include "ui/input.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
 #include "regions/splitters.h"
@@ -825,6 +826,65 @@ void CCutTechAnalysis::ApplyQuote(const int32_t* q, int minuteIndex, int seconds
 }
 
 // ---- keys ----
+
+void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
+    if (index == cursor_) {
+        if (y >= 0) crosshairY_ = y;
+        return;
+    }
+    if (index >= 0) SetInteractMode(1);
+    cursor_ = index;
+    if (y >= 0) crosshairY_ = y;
+    if (index < 0) return;
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
+            figure->SetCursorIndex(index, view ? view : view_, nullptr);
+}
+
+int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+    CDrawTechKLine* main = FindFigure(kMainPaneId);
+    if (!main || !current_) return 0;
+    const int count = int(current_->working.size());
+    const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
+    const bool shown = GetInteractMode() != 0 && cursor_ >= 0;
+    const int firstShown = main->GetFirstVisible();
+    int k = cursor_;
+    switch (key) {
+    case kKeyLeft:
+    case kKeyRight: {
+        const bool left = key == kKeyLeft;
+        if (!shown) {
+            // The cursor comes in at the edge it moves away from.
+            GetPublicData()->chartOptions |= kChartOptionCrosshair;
+            k = left ? main->GetVisibleEnd() : firstShown - 1;
+            cursor_ = -1;
+            SetInteractMode(1);
+        }
+        const int quarter = std::max(1, main->GetVisibleCount() / 4);
+        k += (left ? -1 : 1) * (ctrl ? quarter : 1);
+        if (k < 0) {
+            if (left && firstShown == 0 && shown) return 0;
+            k = 0;
+        }
+        if (k >= count) k = count - 1;
+        break;
+    }
+    case kKeyHome:
+        k = shown && !ctrl ? firstShown : 0;
+        break;
+    case kKeyEnd:
+        k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
+        break;
+    default:
+        return 0;
+    }
+    if (k >= 0 && k < count) MoveCursorTo(k, crosshairY_, view);
+    if (main->GetFirstVisible() != firstShown) {
+        invalid_ = rect_;
+        if (view_) view_->InvalidateObject(this);
+    }
+    return 1;
+}
 
 StockUserInfo* CCutTechAnalysis::NextInstrument(bool forward) {
     StockUserInfo* held = GetStock();

@@ -270,6 +270,40 @@ TEST_F(TechRegionTest, ZoomKeysStepTheLevelWithinItsRange) {
     EXPECT_GT(region->GetZoomLevel(), kZoomLevelFirst);
 }
 
+TEST_F(TechRegionTest, CursorKeysWalkTheBarsAndScrollThePanes) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    const int count = int(region->GetRecord(0)->working.size());
+    // Wider bars: fewer bars are visible than the answer held.
+    region->OnKeyDown(kKeyUp, 0, 0, &view_);
+    region->OnKeyDown(kKeyUp, 0, 0, &view_);
+    region->SetInteractMode(0);
+    // Left brings the cursor in on the last visible bar, then steps back bar by bar.
+    ASSERT_EQ(region->OnViewKeyDown(kKeyLeft, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetVisibleEnd() - 1);
+    region->OnViewKeyDown(kKeyLeft, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetVisibleEnd() - 2);
+    region->OnViewKeyDown(kKeyRight, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetVisibleEnd() - 1);
+    // Right walks on to the last bar, scrolling the panes, and stops there.
+    for (int i = 0; i < count + 5; ++i) region->OnViewKeyDown(kKeyRight, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), count - 1);
+    EXPECT_EQ(main->GetVisibleEnd(), count);
+    EXPECT_EQ(region->FindFigure(kVolumePaneId)->GetVisibleEnd(), count);
+    // Home goes to the first visible bar; one more Left scrolls back with the cursor.
+    region->OnViewKeyDown(kKeyHome, 0, 0, &view_);
+    const int first = main->GetFirstVisible();
+    EXPECT_EQ(region->GetCursorIndex(), first);
+    ASSERT_GT(first, 0);
+    region->OnViewKeyDown(kKeyLeft, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), first - 1);
+    EXPECT_EQ(main->GetFirstVisible(), first - 1);
+    region->OnViewKeyDown(kKeyEnd, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetVisibleEnd() - 1);
+    EXPECT_EQ(region->OnViewKeyDown('Q', 0, 0, &view_), 0);
+}
+
 TEST_F(TechRegionTest, PageDownOpensTheNextInstrumentOfTheMarket) {
     SimulatedExchange exchange;
     auto region = OpenRegion(exchange, "AU9999");

@@ -29,6 +29,12 @@ inline constexpr unsigned kKeyPageDown = 34;
 inline constexpr unsigned kKeyUp = 38;
 inline constexpr unsigned kKeyDown = 40;
 inline constexpr unsigned kKeyF8 = 119;
+inline constexpr unsigned kKeyEnd = 35;
+inline constexpr unsigned kKeyHome = 36;
+inline constexpr unsigned kKeyLeft = 37;
+inline constexpr unsigned kKeyRight = 39;
+// Chart option: the cross-hair is shown.
+inline constexpr uint64_t kChartOptionCrosshair = 0x200;
 
 // Zoom levels of the K-line panes.
 inline constexpr int kZoomLevelFirst = 7;
@@ -97,6 +103,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
+    // The cursor keys: Left and Right step the cursor bar (Ctrl: a quarter of the visible bars),
+    // Home and End go to the first and the last visible bar (Ctrl: of all bars).
+    int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
+    void MoveCursorTo(int index, int y, CQXView* view) override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
     // Updates the main instrument's last bar from a pushed quote (int32 fields: open, high, low,
     // last, cumulative volume, cumulative amount ...).
@@ -157,6 +167,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     HistoryRequestBody body_;
     uint8_t savedByte_ = 0;
     int32_t extraComputed_ = 0;
+    int32_t crosshairY_ = -1;
     int32_t localData_ = 0;
     uint32_t mainCommand_ = 28748;
     int64_t lastBarStart_ = 0;
