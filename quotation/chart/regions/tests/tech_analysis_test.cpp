@@ -145,6 +145,48 @@ TEST_F(TechRegionTest, PageFileKeepsPeriodZoomAndPanesAndRejectsBadCounts) {
     FreeAllBourses();
 }
 
+TEST_F(TechRegionTest, PushesFallIntoTheBarThatEndsAfterThem) {
+    regions_test::AddTestMarket({"AU9999"});  // opens at 09:30
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(regions_test::kTestMarket, "AU9999");
+    CCutTechAnalysis region(page_, &view_, &gold, 2, kPeriod5Min, 0, 0);
+    AnalisysObjData* main = region.GetRecord(0);
+    StockDay first;
+    first.date = PackMinuteDate(2026, 3, 16, 10, 5);
+    first.open = first.high = first.low = first.close = 5000;
+    first.volume = 10;
+    region.MergeReceivedBars(main, {first}, false);
+    ASSERT_EQ(main->raw.size(), 1u);
+    int32_t quote[6] = {5000, 5100, 4900, 5050, 1000, 0};
+    region.ApplyQuote(quote, 37, 0);  // the first push only notes the totals
+    ASSERT_EQ(main->raw.size(), 1u);
+    const struct {
+        int minuteIndex;  // minutes after 09:30
+        int last;
+        uint32_t volume;
+        size_t bars;
+        uint32_t date;
+    } pushes[] = {
+        {37, 5060, 1100, 2, PackMinuteDate(2026, 3, 16, 10, 10)},  // 10:07 opens the 10:10 bar
+        {40, 5070, 1050, 2, PackMinuteDate(2026, 3, 16, 10, 10)},  // 10:10 stays; volume went back
+        {41, 5080, 1200, 3, PackMinuteDate(2026, 3, 16, 10, 15)},  // 10:11 opens the 10:15 bar
+        {125, 5090, 1300, 4, PackMinuteDate(2026, 3, 16, 13, 5)},  // after the midday break
+    };
+    for (const auto& p : pushes) {
+        quote[3] = p.last;
+        quote[4] = int32_t(p.volume);
+        region.ApplyQuote(quote, p.minuteIndex, 0);
+        ASSERT_EQ(main->raw.size(), p.bars) << p.minuteIndex;
+        EXPECT_EQ(main->raw.back().date, p.date) << p.minuteIndex;
+        EXPECT_EQ(main->raw.back().close, p.last);
+    }
+    // The 10:10 bar: 100 from the first push, nothing from the one whose total went back.
+    EXPECT_EQ(main->raw[1].volume, 100u);
+    EXPECT_EQ(main->raw[1].high, 5070);
+    EXPECT_EQ(main->raw[2].volume, 100u);
+    FreeAllBourses();
+}
+
 TEST_F(TechRegionTest, PanesAndSplittersShareTheHeight) {
     regions_test::AddTestMarket({"AU9999"});
     StockUserInfo gold;
