@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chart/chart_view.h"
+#include "base/live_objects.h"
 #include "chart/data_requests.h"
 #include "common/stock_manager.h"
 #include "figures/intraday_figures.h"
@@ -61,7 +62,9 @@ CCutStockTrend::CCutStockTrend(const ui::Rect& rect, CQXView* view,
     if (instrument) ChangeStock(instrument);
 }
 
-CCutStockTrend::~CCutStockTrend() = default;
+CCutStockTrend::~CCutStockTrend() {
+    if (timerWindow_) ui::KillTimer(timerWindow_, GetRequesterKey());
+}
 
 int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepProportions) {
     if (CCutRegion::RecalcLayout(r, view, keepProportions)) return 1;
@@ -162,6 +165,45 @@ void CCutStockTrend::RequestData() {
     packets.insert(packets.begin(), std::move(own));
     lengths.insert(lengths.begin(), length);
     SendDataRequests(seq, packets, lengths, list, kSendBatchFlags);
+}
+
+int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+    constexpr unsigned kPageUp = 33, kPageDown = 34;
+    if (key != kPageUp && key != kPageDown) return 0;
+    StockUserInfo* held = GetStock();
+    if (!held) return 1;
+    CQXView* v = view ? view : view_;
+    StockUserInfo* next = nullptr;
+    if (v && v->GetPageStockList() && !v->GetPageStockList()->empty()) {
+        next = v->GetNextPageStock(held, key == kPageDown);
+    } else {
+        const std::string code = held->GetCode();
+        const uint16_t market = held->codeInfo.marketType;
+        next = key == kPageDown ? GetNextStock(code.c_str(), market, kFindByCode)
+                                : GetPrevStock(code.c_str(), market, kFindByCode);
+    }
+    if (!next) return 1;
+    const StockUserInfo copy = *next;
+    ChangeStock(&copy);
+    // Keys held down page quickly: only the instrument they rest on is asked for.
+    const ui::HWND window = v ? v->GetSafeHwnd() : 0;
+    if (!window) {
+        RequestData();
+        return 1;
+    }
+    if (timerWindow_) ui::KillTimer(timerWindow_, GetRequesterKey());
+    timerWindow_ = window;
+    ui::SetTimer(window, GetRequesterKey(), kTrendRefreshDelayMs, &OnRefreshTimer);
+    return 1;
+}
+
+void CCutStockTrend::OnRefreshTimer(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
+    ui::KillTimer(hwnd, id);
+    // The timer carries the region's live key: a region gone since is not found.
+    if (auto* region = dynamic_cast<CCutStockTrend*>(base::LookupLive<CQXBase>(uint32_t(id)))) {
+        region->timerWindow_ = 0;
+        region->RequestData();
+    }
 }
 
 int32_t CCutStockTrend::AverageNow() const {

@@ -78,6 +78,33 @@ TEST_F(TrendRegionTest, FillsFromTheTrendAnswerAndFollowsThePushes) {
     EXPECT_EQ(region->Volumes()[size_t(count)], 0);
 }
 
+TEST_F(TrendRegionTest, PageDownShowsTheNextInstrumentsTrend) {
+    ui::Window window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_POPUP, 0, 0, 900, 560, 0, 0));
+    SimulatedExchange exchange;
+    WindowView page(window.GetSafeHwnd());
+    exchange.page = &page;
+    auto region = std::make_unique<CCutStockTrend>(page_, &page,
+                                                   exchange.Instrument(kSpot, "AU9999"), 0);
+    const StockUserInfo* next = GetNextStock("AU9999", kSpot, kFindByCode);
+    ASSERT_NE(next, nullptr);
+    const int before = exchange.sent;
+    // Two quick presses: one request, for the instrument the keys rest on.
+    ASSERT_EQ(region->OnKeyDown(34, 0, 0, &page), 1);
+    ASSERT_EQ(region->OnKeyDown(33, 0, 0, &page), 1);
+    EXPECT_EQ(region->GetStock()->GetCode(), "AU9999");
+    EXPECT_EQ(region->GetPointCount(), 0);
+    ASSERT_EQ(region->OnKeyDown(34, 0, 0, &page), 1);
+    EXPECT_EQ(region->GetStock()->GetCode(), next->GetCode());
+    ASSERT_TRUE(exchange.WaitForRequests(before + 1));
+    exchange.DeliverAnswers(&page);
+    EXPECT_GT(region->GetPointCount(), 0);
+    EXPECT_EQ(region->GetReference(), next->prevClose);
+    EXPECT_EQ(region->OnKeyDown('A', 0, 0, &page), 0);
+    region.reset();
+    window.DestroyWindow();
+}
+
 TEST_F(TrendRegionTest, MalformedAnswersAndVolumesThatGoBack) {
     SimulatedExchange exchange;
     auto region = Open(exchange, "AU9999");

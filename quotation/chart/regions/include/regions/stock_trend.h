@@ -9,6 +9,7 @@
 
 #include "figures/intraday_figures.h"
 #include "regions/region_base.h"
+#include "ui/window.h"
 
 class CDrawTVolume;
 
@@ -20,6 +21,8 @@ inline constexpr size_t kTrendAnswerQuote = 44;
 inline constexpr size_t kTrendPointSize = 8;
 // Object ids of the splitters.
 inline constexpr uint32_t kTrendUpperSplitterId = 0x10000;
+// Paging through instruments asks for the trend once the keys have rested this long.
+inline constexpr unsigned kTrendRefreshDelayMs = 150;
 
 class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     BASE_RUNTIME_CLASS(CCutStockTrend, CCutRegion, 1)
@@ -43,6 +46,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // Page Up and Page Down: the previous or next instrument, asked for once the keys rest.
+    int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
+    // The refresh timer's end: the trend of the instrument reached.
+    static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
+                               std::uint32_t time);
     std::string GetTimeText(int index) const override {
         return FormatMinuteTime(index, MinuteTimeFormat::Clock);
     }
@@ -86,4 +94,5 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int32_t dayLow_ = 0;
     double sharedValue_ = 0;
     uint8_t sharedMode_ = 0;
+    ui::HWND timerWindow_ = 0;
 };
