@@ -103,7 +103,7 @@ void CCutStockTrend::ResetForStock() {
     const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType);
     dayPoints_ = type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 241;
     prevClose_ = instrument->prevClose;
-    if (GetBourseInfo(instrument->codeInfo.marketType)) {
+    if (GetMarketBourseInfo(instrument->codeInfo.marketType)) {
         capacity_ = -1;  // sized anew even for an equal count
         SetPointCount(type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 1);
     }

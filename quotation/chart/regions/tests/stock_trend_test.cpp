@@ -146,3 +146,31 @@ TEST_F(TrendRegionTest, RenderTheIntradayTrend) {
 }
 
 }  // namespace
+
+#include "regions/region_factory.h"
+#include "regions/tech_analysis.h"
+
+namespace {
+
+TEST_F(TrendRegionTest, PageViewsMakeTheRegionsThroughTheFactory) {
+    SimulatedExchange exchange;
+    InstallChartRegions();
+    StockUserInfo* gold = exchange.Instrument(kSpot, "AU9999");
+    view_.SetPageParam(StockSourceItem());
+    view_.ShowTrendPage(gold);
+    auto* trend = dynamic_cast<CCutStockTrend*>(view_.GetPageObject());
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(trend->GetStock()->GetCode(), "AU9999");
+    EXPECT_EQ(trend->GetCapacity(), trend->GetDayPoints());
+    view_.ShowTechAnalysisPage(gold, 0);
+    auto* tech = dynamic_cast<CCutTechAnalysis*>(view_.GetPageObject());
+    ASSERT_NE(tech, nullptr);
+    EXPECT_EQ(tech->GetPaneCount(), 3);
+    EXPECT_EQ(tech->GetPeriodKind(), kPeriodDayBars);
+    RegionRequest other;
+    other.kind = RegionKind::Gann;
+    EXPECT_EQ(ChartRegionFactory().CreateRegion(other), nullptr);
+    SetRegionFactory(nullptr);  // the view deletes the regions it made
+}
+
+}  // namespace
