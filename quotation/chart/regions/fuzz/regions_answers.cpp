@@ -3,6 +3,7 @@
 // bytes; the readers use only what they received.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "chart/data_requests.h"
@@ -26,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gold.prevClose = 45000;
     CCutStockTrend trend(ui::Rect(0, 0, 600, 400), nullptr, &gold, 0);
     trend.TakeTrendAnswer(answer.data(), answer.size());
+    // Pushes reach a trend that has points.
+    std::vector<uint8_t> day(kTrendAnswerPoints + 3 * kTrendPointSize, 0);
+    day[16] = 3;
+    for (size_t i = 0; i < 3; ++i) {
+        const int32_t point[2] = {45000 + int32_t(i), 100 * int32_t(i + 1)};
+        std::memcpy(day.data() + kTrendAnswerPoints + i * kTrendPointSize, point, sizeof point);
+    }
+    trend.TakeTrendAnswer(day.data(), day.size());
     if (answer.size() > 2) answer[2] = uint8_t(NextRequestSequence(0));
     const CommData comm{answer.empty() ? nullptr : answer.data(), int32_t(answer.size())};
     trend.OnCommData(&comm, nullptr);

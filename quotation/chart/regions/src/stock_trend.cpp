@@ -256,35 +256,39 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
     return true;
 }
 
+int32_t CCutStockTrend::TakeCumulative(uint32_t cumulative) {
+    // A cumulative volume that went back counts 0 and the total keeps the larger value.
+    const int32_t v = cumulative > totalVolume_ ? int32_t(cumulative - totalVolume_) : 0;
+    totalVolume_ = std::max(totalVolume_, double(cumulative));
+    return v;
+}
+
+void CCutStockTrend::FillGap(int index) {
+    while (count_ > 0 && count_ < index) {
+        points_[size_t(count_)] = points_[size_t(count_ - 1)];
+        volume_[size_t(count_)] = 0;
+        average_[size_t(count_)] = average_[size_t(count_ - 1)];
+        ++count_;
+    }
+}
+
 void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
     if (!q || count_ < 1 || minuteIndex < 0 || minuteIndex >= capacity_) return;
     const int c = count_;
     const int idx = minuteIndex;
     const int32_t last = q[3];
-    const uint32_t cumulative = uint32_t(q[4]);
-    // A cumulative volume that went back counts 0 and the total keeps the larger value.
-    auto takeVolume = [&]() {
-        const int32_t v = cumulative > totalVolume_ ? int32_t(cumulative - totalVolume_) : 0;
-        totalVolume_ = std::max(totalVolume_, double(cumulative));
-        return v;
-    };
     if (idx < c) {
         if (last > 0) {
             points_[size_t(idx)] = MinuteEntry{last, 0, 0};
-            const int32_t v = takeVolume();
+            const int32_t v = TakeCumulative(uint32_t(q[4]));
             totalAmount_ += double(last) * v;
             volume_[size_t(idx)] += v;
         }
     } else {
-        while (count_ < idx) {
-            points_[size_t(count_)] = points_[size_t(count_ - 1)];
-            volume_[size_t(count_)] = 0;
-            average_[size_t(count_)] = average_[size_t(count_ - 1)];
-            ++count_;
-        }
+        FillGap(idx);
         if (last > 0) {
             points_[size_t(idx)] = MinuteEntry{last, 0, 0};
-            const int32_t v = takeVolume();
+            const int32_t v = TakeCumulative(uint32_t(q[4]));
             totalAmount_ += double(last) * v;
             volume_[size_t(idx)] = v;
         } else {
@@ -298,6 +302,59 @@ void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
     if (q[2] > 0) dayLow_ = q[2];
     if (prevClose_ != 0) reference_ = prevClose_;
     HandSeriesToFigures(std::max(0, c - 1), dayHigh_, dayLow_);
+}
+
+void CCutStockTrend::ApplyTick(int m, int32_t price, uint32_t pushed) {
+    if (m < 0 || m >= capacity_ || !GetStock()) return;
+    const uint16_t marketClass = GetStock()->codeInfo.marketType & 0xF000;
+    const bool cumulative = marketClass == 0x5000 || marketClass == 0x6000;
+    auto minuteVolume = [&]() -> int32_t {
+        if (!cumulative) {
+            totalVolume_ += pushed;
+            return int32_t(pushed);
+        }
+        return pushed != 0 ? TakeCumulative(pushed) : 0;
+    };
+    const int c = count_;
+    // A tick of a minute already shown goes to the last point.
+    const int at = m < c ? c - 1 : m;
+    if (m >= c) FillGap(m);
+    if (price > 0) {
+        const int32_t v = minuteVolume();
+        points_[size_t(at)] = MinuteEntry{price, 0, 0};
+        totalAmount_ += double(price) * v;
+        volume_[size_t(at)] += v;
+    } else if (m >= c && at > 0) {
+        points_[size_t(at)] = points_[size_t(at - 1)];
+    }
+    if (totalVolume_ > 0)
+        average_[size_t(at)] = int32_t(totalAmount_ / totalVolume_ + 0.5);
+    else
+        average_[size_t(at)] = at > 0 && m < c ? average_[size_t(at - 1)] : prevClose_;
+    if (m >= c) ++count_;
+    if (prevClose_ != 0) reference_ = prevClose_;
+    HandSeriesToFigures(std::max(0, c - 1), dayHigh_, dayLow_);
+}
+
+void CCutStockTrend::TakeTickPush(const uint8_t* data, size_t length) {
+    constexpr size_t kBlockHead = 12;  // code and tick count
+    constexpr size_t kTickSize = 24;
+    if (!GetStock() || length < 20) return;
+    const int blocks = Load<int16_t>(data + 16);
+    size_t at = 20;
+    for (int i = 0; i < blocks && at + kBlockHead <= length; ++i) {
+        CodeInfo code;
+        std::memcpy(&code, data + at, sizeof code);
+        const int32_t ticks = Load<int32_t>(data + at + 8);
+        if (ticks < 0 || uint64_t(ticks) * kTickSize > length - at - kBlockHead) return;
+        if (code == GetStock()->codeInfo) {
+            if (ticks < 1) return;
+            const uint8_t* tick = data + at + kBlockHead;
+            ApplyTick(Load<int16_t>(tick), Load<int32_t>(tick + 4), Load<uint32_t>(tick + 8));
+            return;
+        }
+        at += kBlockHead + size_t(ticks) * kTickSize;
+    }
 }
 
 void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
@@ -316,6 +373,10 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
 void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
     if (!data || !data->data || data->length < 20 || !IsCurrentAnswer(data)) return;
     const uint16_t type = Load<uint16_t>(data->data);
+    if (type == kTickPushType) {
+        if (count_ > 0) TakeTickPush(data->data, size_t(data->length));
+        return;
+    }
     if (type == kPushRealTimeType) {
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;

@@ -70,6 +70,13 @@ TEST_F(TrendRegionTest, FillsFromTheTrendAnswerAndFollowsThePushes) {
         ASSERT_EQ(region->GetPointCount(), q.minuteIndex + 1) << step;
         EXPECT_EQ(region->Points()[size_t(q.minuteIndex)].price, q.last);
     }
+    // The tick push and the quote push of one moment count the minute's volume once.
+    const int second = exchange.second() + 60;
+    exchange.Push(second, region.get(), &view_);
+    EXPECT_EQ(exchange.pushes, 2);
+    uint64_t total = 0;
+    for (int i = 0; i < region->GetPointCount(); ++i) total += uint32_t(region->Volumes()[size_t(i)]);
+    EXPECT_EQ(total, exchange.Model().QuoteAt(s, second).volume);
     // A push two minutes on fills the gap with the price carried forward.
     const int count = region->GetPointCount();
     exchange.Push(exchange.second() + 180, region.get(), &view_);

@@ -62,6 +62,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // A pushed quote of the instrument at a minute index (int32 fields: open, high, low, last,
     // cumulative volume ...).
     void ApplyPush(int minuteIndex, const int32_t* quote);
+    // The first tick of the instrument's block in a tick push (0x0A06): its minute, price and
+    // volume (cumulative for the futures and gold classes, else the tick's own).
+    void ApplyTick(int minuteIndex, int32_t price, uint32_t volume);
 
     int GetPointCount() const { return count_; }
     int GetCapacity() const { return capacity_; }
@@ -75,6 +78,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
 
   private:
     void ResetForStock();
+    // Points up to (not with) the index copy the last one with no volume.
+    void FillGap(int index);
+    // The minute volume of a pushed total, which never goes back.
+    int32_t TakeCumulative(uint32_t cumulative);
+    void TakeTickPush(const uint8_t* data, size_t length);
     void HandSeriesToFigures(int firstNew, int high, int low);
     int32_t AverageNow() const;
 
