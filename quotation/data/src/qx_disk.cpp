@@ -50,6 +50,9 @@ int RealTimeRecordSize(const CodeInfo& code) {
 
 }  // namespace qx_disk_detail
 
+int CQXDisk::RealTimeRecordSize(const CodeInfo& code) { return qx_disk_detail::RealTimeRecordSize(code); }
+
+
 bool AnswerBuffer::Allocate(size_t size) {
     Free();
     if (size == 0) return false;

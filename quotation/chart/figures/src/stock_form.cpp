@@ -2,8 +2,12 @@
 #include "figures/stock_form.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/text.h"
+#include "chart/chart_view.h"
+#include "chart/data_requests.h"
+#include "figures/form_records.h"
 #include "chart/public_data.h"
 #include "chart/text_format.h"
 #include "common/market_rules.h"
@@ -137,9 +141,11 @@ void CDrawRStockForm::FillQuote(const FormQuote& q, const FormExtra& extra, ui::
         set(r++, VolumeText(double(extra.outerVolume) / hand));
     // The fund's accumulated net value beside its own label.
     if (k == 3) set(r++, FormatValueTextF(extra.accumulatedNav / 100.0, 0, 100, 2, 0));
-    set(r++, FormatValueText(int32_t((bids - asks) / unit), 0, 1, 0, 0));
-    for (int i = 0; i < 5; ++i) set(r++, Plain(base::Format("%lld", (long long)(q.asks[4 - i].volume / uint32_t(unit)))));
-    for (int i = 0; i < 5; ++i) set(r++, Plain(base::Format("%lld", (long long)(q.bids[i].volume / uint32_t(unit)))));
+    // Book volumes count in hands like the total: divided by the price unit they read 0 for
+    // every level of a gold book.
+    set(r++, FormatValueText(int32_t((bids - asks) / volumeHand), 0, 1, 0, 0));
+    for (int i = 0; i < 5; ++i) set(r++, Plain(base::Format("%u", q.asks[4 - i].volume / uint32_t(volumeHand))));
+    for (int i = 0; i < 5; ++i) set(r++, Plain(base::Format("%u", q.bids[i].volume / uint32_t(volumeHand))));
     int32_t average = q.volume ? g_pageAverage : 0;
     if (marketClass == 0x1000 && (code.marketType & 0x0F00) == 0x0300) average *= 10;
     set(r++, Price(average, close, unit, decimals));
@@ -163,4 +169,98 @@ void CDrawRStockForm::FillQuote(const FormQuote& q, const FormExtra& extra, ui::
         set(r++, VolumeText(double(extra.innerVolume) / hand));
         if (k == 3) set(r++, " ");
     }
+}
+
+namespace {
+
+int32_t g_lastHistoryClose = 0;
+
+constexpr uint16_t kQuoteAnswer = 0x0201;
+constexpr uint16_t kTrendAnswer = 0x0301;
+constexpr uint16_t kTickChartAnswer = 0x0305;
+constexpr uint16_t kTrendDayAnswer = 0x0304;
+constexpr uint16_t kTrendDayOtherAnswer = 0x0309;
+constexpr uint16_t kForeignMarket = 0x6300;
+
+template <typename T>
+T Read(const uint8_t* p, size_t offset) {
+    T v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+int32_t CDrawRStockForm::GetLastHistoryClose() { return g_lastHistoryClose; }
+
+void CDrawRStockForm::OnCommData(const CommData* answer, CQXView* view) {
+    const StockUserInfo* own = GetStock();
+    if (!answer || !answer->data || answer->length < int32_t(kRequestHeadSize) || !own ||
+        !IsCurrentAnswer(answer))
+        return;
+    const uint8_t* a = answer->data;
+    const size_t length = size_t(answer->length);
+    const bool historyDay = TestStyle(kTableHistoryDay);
+    const bool foreign = (own->codeInfo.marketType & 0xFF00) == kForeignMarket;
+    // The records at their offsets, each read only when the answer holds it whole.
+    auto fill = [&](size_t quoteAt, size_t extraAt, int32_t close, bool foreignForm) {
+        FormQuote quote;
+        FormExtra extra;
+        if (quoteAt > length || extraAt > length ||
+            !DecodeFormQuote(a + quoteAt, length - quoteAt, own->codeInfo, &quote) ||
+            !DecodeFormExtra(a + extraAt, length - extraAt, &extra))
+            return false;
+        if (foreignForm)
+            FillForeignQuote(quote, extra, nullptr, close);
+        else
+            FillQuote(quote, extra, nullptr, close);
+        return true;
+    };
+    auto invalidate = [&] {
+        invalid_ = rect_;
+        if (view) view->InvalidateObject(this);
+    };
+
+    if (IsPushAnswer(answer)) {
+        if (historyDay || Read<uint16_t>(a, 0) != kPushRealTimeType) return;
+        // Items are sized by their own codes: gold contracts of one market differ in length.
+        const int64_t found = FindFormItem(a, length, own->codeInfo);
+        if (found < 0) return;
+        const size_t at = size_t(found);
+        if (!fill(at + kFormItemHeadSize, at + kFormItemCodeSize, 0, foreign)) return;
+        if (IsVisible()) invalidate();
+        return;
+    }
+    if (!IsAnswerForStock(*answer, nullptr)) return;
+    bool filled = false;
+    switch (Read<uint16_t>(a, 0)) {
+        case kQuoteAnswer:
+            if (!historyDay && Read<int16_t>(a, 16) >= 1) filled = fill(52, 28, 0, foreign);
+            break;
+        case kTrendAnswer:
+            if (!historyDay) filled = fill(44, 20, 0, foreign);
+            break;
+        case kTickChartAnswer:
+            if (!historyDay) filled = fill(40, 16, 0, false);
+            break;
+        case kTrendDayAnswer:
+        case kTrendDayOtherAnswer: {
+            if (!historyDay || length < 190 || !ShowsTrendDay(Read<int32_t>(a, 16))) break;
+            FormQuote quote;
+            if (!DecodeFormQuote(a + 24, length - 24, own->codeInfo, &quote)) break;
+            const int32_t close = Read<int32_t>(a, 20);
+            g_lastHistoryClose = close;
+            FormExtra extra;
+            extra.lead = Read<int16_t>(a, 188);
+            if (foreign)
+                FillForeignQuote(quote, extra, nullptr, close);
+            else
+                FillQuote(quote, extra, nullptr, close);
+            filled = true;
+            break;
+        }
+        default:
+            break;
+    }
+    if (filled) invalidate();
 }

@@ -101,6 +101,9 @@ class CQXDisk : public qdata::CDataManagerBase {
     // Market class 0x1000/0x4000/0x5000/0x6000/0x8000 and six letters or digits (the last three
     // may be NUL).
     static bool IsValidCodeText(const CodeInfo& code);
+    // The length of the market's real-time record in quote answers and pushes (80 index, 112
+    // stock layout, 108 Hong Kong, 164 futures, 24 foreign exchange); 0 when it has none.
+    static int RealTimeRecordSize(const CodeInfo& code);
 
     // The index push (0x0A02) of the two market indices; `request` may be null.
     void AnswerInitRequest(const char* request, int length);

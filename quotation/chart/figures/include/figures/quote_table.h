@@ -97,6 +97,14 @@ struct TableLayout {
     CQXView* view = nullptr;
 };
 
+// The day the trend figure of a table's region shows; past-day answers of other days are not
+// the table's.
+class TrendDaySource {
+  public:
+    virtual ~TrendDaySource() = default;
+    virtual int32_t GetShownTrendDay() const = 0;
+};
+
 class CDrawRTable : public CQXDrawObj {
     BASE_RUNTIME_CLASS(CDrawRTable, CQXDrawObj, base::kNoSchema)
 
@@ -135,6 +143,9 @@ class CDrawRTable : public CQXDrawObj {
     void GrowRows(int n);
     void DrawFrame(ui::DC* dc, const ui::Rect& clip);
     void SetRowsInUse(int rows) { rowsInUse_ = rows; }
+    void SetTrendDaySource(const TrendDaySource* source) { trendDay_ = source; }
+    // True when no region tells the shown day or it is `day`.
+    bool ShowsTrendDay(int32_t day) const { return !trendDay_ || trendDay_->GetShownTrendDay() == day; }
 
     int GetColumns() const { return columns_; }
     int GetRowsPerPanel() const { return rowsPerPanel_; }
@@ -171,4 +182,5 @@ class CDrawRTable : public CQXDrawObj {
     const ui::COLORREF* vFrameColour_ = nullptr;
     std::vector<std::unique_ptr<StockUserInfo>> stocks_;
     int hoverCell_ = -1;
+    const TrendDaySource* trendDay_ = nullptr;
 };

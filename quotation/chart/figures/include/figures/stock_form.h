@@ -39,7 +39,13 @@ class CDrawRStockForm : public CDrawRTable {
     // Every value cell; previousClose <= 0 takes the instrument's previous close.
     virtual void FillQuote(const FormQuote& quote, const FormExtra& extra, ui::DC* dc,
                            int32_t previousClose);
+    // The foreign form of the side tables fills its own values; this form shows none for them.
+    virtual void FillForeignQuote(const FormQuote&, const FormExtra&, ui::DC*, int32_t) {}
+    // Quote answers (0x0201, 0x0301, 0x0305), past-day trends (0x0304, 0x0309) and pushes.
+    void OnCommData(const CommData* answer, CQXView* view) override;
     StockFormKind GetKind() const { return kind_; }
+    // The previous close of the last past-day trend a form was filled from.
+    static int32_t GetLastHistoryClose();
     // The row of a label in the layout, -1 when the form has none.
     int RowOf(std::string_view label) const;
     // The trend page's average price, which the form shows as "均价".

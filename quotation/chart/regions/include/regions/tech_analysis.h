@@ -1,0 +1,186 @@
+// The technical-analysis region: the K-line of one instrument in a column of stacked panes (the
+// main pane with its overlaid indicators, then one pane per further indicator) separated by
+// splitters. It asks the quote service for the instrument's history, merges the answers into the
+// raw bars, prepares the bars of its period, hands them to the formula data source and its
+// panes, and follows the live quote on the last bar.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "figures/region_services.h"
+#include "regions/bar_history.h"
+#include "regions/region_base.h"
+
+class CDrawTechKLine;
+class CDrawYSplitter;
+class CDragObjManager;
+class CQXMinuteFigure;
+
+// Fixed figure ids of the default layout.
+inline constexpr uint32_t kVolumePaneId = 0x20001;
+inline constexpr uint32_t kThirdPaneId = 0x20002;
+
+// Key codes of the region.
+inline constexpr unsigned kKeyPageUp = 33;
+inline constexpr unsigned kKeyPageDown = 34;
+inline constexpr unsigned kKeyUp = 38;
+inline constexpr unsigned kKeyDown = 40;
+inline constexpr unsigned kKeyF8 = 119;
+inline constexpr unsigned kKeyEnd = 35;
+inline constexpr unsigned kKeyHome = 36;
+inline constexpr unsigned kKeyLeft = 37;
+inline constexpr unsigned kKeyRight = 39;
+// Chart option: the cross-hair is shown.
+inline constexpr uint64_t kChartOptionCrosshair = 0x200;
+
+// Zoom levels of the K-line panes.
+inline constexpr int kZoomLevelFirst = 7;
+
+// Height of a splitter between panes.
+inline constexpr int kSplitterHeight = 5;
+
+// Market classes and markets whose bars the region treats apart.
+inline constexpr uint16_t kMarketClassFutures = 0x4000;
+inline constexpr uint16_t kMarketClassForeignExchange = 0x8000;
+
+// One instrument of the region: its raw bars (merged answers) and the working bars prepared
+// for the period and handed to the figures.
+struct AnalisysObjData {
+    int32_t valid = 1;
+    int32_t requestedOnce = 0;
+    uint16_t dataKey = 0;  // 0 for the main instrument
+    CodeInfo code;
+    uint32_t prevVolume = 0;  // cumulative volume of the last push
+    float prevAmount = 0;     // cumulative amount of the last push
+    CDrawTechKLine* figure = nullptr;
+    std::vector<StockDay> raw;
+    std::vector<StockDay> working;
+
+    void Clear() {
+        raw.clear();
+        working.clear();
+        prevVolume = 0;
+        prevAmount = 0;
+    }
+};
+
+class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
+    BASE_RUNTIME_CLASS(CCutTechAnalysis, CCutRegion, 1)
+
+  public:
+    CCutTechAnalysis();
+    // A new region: the default panes for the pane count (1 to 3; others give 3) and the period
+    // (1 to 9; others give the day period).
+    CCutTechAnalysis(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
+                     int paneCount, int period, uint8_t savedByte, uint8_t displayMode);
+    ~CCutTechAnalysis() override;
+
+    // ---- the state the panes read ----
+    int GetPeriodKind() const override { return period_; }
+    int GetDisplayMode() const override { return displayMode_; }
+    float GetBottomFillFactor() const override { return bottomFactor_; }
+    float GetTopFillFactor() const override { return topFactor_; }
+    CQXBase* GetMainPane() const override;
+    int FindNextTimeMark(int index, std::string* label) const override;
+    void OnZoomRequest(unsigned key, ZoomRequestBlock* block) override;
+
+    // The page-file record: the period, its label, the zoom level and the indicators of every
+    // pane; counts and texts are bounded by the bytes left.
+    void Serialize(base::Archive& ar) override;
+
+    // ---- region operations ----
+    int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
+    void SetPeriod(int period, const StockUserInfo* instrument, CQXView* view, int reload);
+    int ChangeStock(const StockUserInfo* instrument) override;
+    void ChangeTechPage(int period, StockUserInfo* instrument, CQXView* view, int) override;
+    void RequestData() override;
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
+                                    int flag, std::vector<StockUserInfo*>* list,
+                                    std::vector<RequestPacket>* packets,
+                                    std::vector<int16_t>* lengths) override;
+    void OnCommData(const CommData* data, CQXView* view) override;
+    int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
+    // The cursor keys: Left and Right step the cursor bar (Ctrl: a quarter of the visible bars),
+    // Home and End go to the first and the last visible bar (Ctrl: of all bars).
+    int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
+    void MoveCursorTo(int index, int y, CQXView* view) override;
+    int ApplyZoomLevel(int step, CQXView* view, bool force);
+    // Updates the main instrument's last bar from a pushed quote (int32 fields: open, high, low,
+    // last, cumulative volume, cumulative amount ...).
+    void ApplyQuote(const int32_t* quote, int minuteIndex, int seconds);
+    // Merges received bars into a record and hands the result to the figures.
+    void MergeReceivedBars(AnalisysObjData* record, const std::vector<StockDay>& bars,
+                           bool local);
+    void HandDataToFigures(AnalisysObjData* record);
+
+    // The time axis along the bottom pane's strip and the period label at its end.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
+    void DrawTimeAxis(ui::DC* dc);
+
+    int GetCursorIndex() const override { return cursor_; }
+    CQXBase* GetTopFigure() const override;
+    CQXBase* GetBottomFigure() const override;
+    bool HasOverlays() const override { return instruments_.size() > 1; }
+
+    // ---- what tests and the page read ----
+    int GetZoomLevel() const { return zoomLevel_; }
+    const std::string& GetPeriodLabel() const { return periodName_; }
+    int GetPaneCount() const { return int(panes_.size()); }
+    CDragObjManager* GetPane(int i) const;
+    AnalisysObjData* GetRecord(int i) const;
+    CDrawTechKLine* FindFigure(uint32_t id) const;
+    const HistoryRequestBody& GetRequestBody() const { return body_; }
+    bool IsRequestSent() const { return requestSent_ != 0; }
+    // The count of bars the main figure can show, as a first request asks for.
+    int GetShowableBars() const;
+
+  private:
+    void InitFields();
+    // A figure showing an indicator in a pane of its own, or (joinPane) drawn over the first
+    // figure of that pane.
+    CDrawTechKLine* CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
+                                          int joinPane);
+    void BuildDefaultPanes(int paneCount);
+    // Drops every pane with its figures and splitters.
+    void ClearPanes();
+    // The splitters between the panes.
+    void AddSplitters();
+    void GiveUnits();
+    void SendRequests(bool onlyOwn, int sequence);
+    void ClearRecords(bool all);
+    StockUserInfo* NextInstrument(bool forward);
+
+    int32_t period_ = kPeriodDayBars;
+    int32_t volumeUnit_ = 1;
+    int32_t priceUnit_ = 1000;
+    int16_t decimals_ = 2;
+    int32_t cursor_ = -1;
+    int32_t zoomLevel_ = -1;
+    std::string periodName_;
+    int32_t multiKind_ = 0;
+    int32_t requestSent_ = 0;
+    int32_t reloadAll_ = 0;
+    int32_t followEnd_ = 0;
+    HistoryRequestBody body_;
+    uint8_t savedByte_ = 0;
+    int32_t extraComputed_ = 0;
+    int32_t crosshairY_ = -1;
+    int32_t localData_ = 0;
+    uint32_t mainCommand_ = 28748;
+    int64_t lastBarStart_ = 0;
+    uint8_t displayMode_ = 0;
+    float bottomFactor_ = 1.0f;
+    float topFactor_ = 1.0f;
+    std::vector<std::unique_ptr<CDragObjManager>> panes_;
+    std::vector<std::unique_ptr<AnalisysObjData>> instruments_;
+    AnalisysObjData* current_ = nullptr;
+    CDrawTechKLine* top_ = nullptr;
+    CDrawTechKLine* bottom_ = nullptr;
+    KLineDataHolder holder_;
+    // The lists every pane's scale reads of its siblings and groups.
+    std::vector<CQXMinuteFigure*> siblings_;
+    std::vector<CDragObjManager*> groups_;
+};

@@ -1,0 +1,22 @@
+#include "regions/region_factory.h"
+
+#include "regions/stock_trend.h"
+#include "regions/tech_analysis.h"
+
+CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
+    switch (r.kind) {
+    case RegionKind::TechAnalysis:
+        // The page packs the pane count into the mode byte; the saved byte and the display
+        // mode of special pages are not passed yet.
+        return new CCutTechAnalysis(ui::Rect(), r.view, r.instrument, r.mode, r.period, 0, 0);
+    case RegionKind::Trend:
+        return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode));
+    default:
+        return nullptr;
+    }
+}
+
+void InstallChartRegions() {
+    static ChartRegionFactory factory;
+    SetRegionFactory(&factory);
+}
