@@ -222,6 +222,13 @@ TEST_F(QuoteTableRoad, ShowsTheSimulatorsQuotesTakesPushesRanksAndOpensACharts) 
             EXPECT_NE(last.find('.'), std::string::npos) << last;
         }
     }
+    // The market's trading times are known from the initialisation tables.
+    int firstLength = 0, firstStart = 0, secondStart = 0;
+    EXPECT_EQ(CQXGridTable::GetTradeTimeBounds(instruments_.front(), &firstLength, &firstStart,
+                                               &secondStart, nullptr, nullptr),
+              1);
+    EXPECT_GT(firstLength, 0);
+    EXPECT_GT(secondStart, firstStart);
     // The subscription of the rows' instruments brings pushes.
     ASSERT_TRUE(Drive([&] { return table_->pushes > 0; })) << "no push reached the table";
 

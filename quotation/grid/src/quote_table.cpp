@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/live_objects.h"
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
+#include "chart/display_names.h"
 #include "chart/public_data.h"
 #include "ui/dc.h"
 #include "ui/message_queue.h"
@@ -29,6 +31,7 @@ int& CycleCounter() {
 CQXGridTable::CQXGridTable() : key_(base::RegisterLiveObject(this, kTableKind)) {}
 
 CQXGridTable::~CQXGridTable() {
+    CancelCalculation();
     base::RevokeLiveObject(key_);
     RemoveAllStocks();
     DeleteColumns(-1, -1);
@@ -53,6 +56,14 @@ ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
             }
             return CQXGridCtrl::WindowProc(message, wParam, lParam);
         }
+        case ui::WM_KEYUP: {
+            const ui::LRESULT r = CQXGridCtrl::WindowProc(message, wParam, lParam);
+            SendCodeToTradingWindow();
+            return r;
+        }
+        case ui::WM_SYSKEYDOWN:
+            OnSysKeyDown(ui::UINT(wParam));
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
         case ui::WM_SYSCHAR:
             OnSysChar(ui::UINT(wParam));
             return 0;
@@ -323,6 +334,20 @@ StockPageOpener& Opener() {
 
 void SetStockPageOpener(StockPageOpener opener) { Opener() = std::move(opener); }
 
+namespace {
+TradingCodeSink& CodeSink() {
+    static TradingCodeSink sink;
+    return sink;
+}
+}  // namespace
+
+void SetTradingCodeSink(TradingCodeSink sink) { CodeSink() = std::move(sink); }
+
+void CQXGridTable::SendCodeToTradingWindow() {
+    StockUserInfo* record = GetFocusRecord();
+    if (record && CodeSink()) CodeSink()(GetStockDisplayCode(record));
+}
+
 ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::UINT key) {
     if (!record) return nullptr;
     // Block records open their block through the keyboard wizard's road, not a chart.
@@ -333,4 +358,11 @@ ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, u
 bool CQXGridTable::IsLocalSortColumn(int id) {
     return (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199) || id == 10047 ||
            id == 10058;
+}
+
+ui::Window* CQXGridTable::FindMainFrameAncestor(ui::Window* window) {
+    for (; window; window = window->GetParent())
+        for (const base::RuntimeClass* cls = window->GetRuntimeClass(); cls; cls = cls->baseClass)
+            if (std::string_view(cls->className) == "CMainFrame") return window;
+    return nullptr;
 }

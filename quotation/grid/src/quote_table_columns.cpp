@@ -244,3 +244,111 @@ int CQXGridTable::SetCellText(int row, int column, const std::string& text, uint
     NoteTextWidth(col, (flags & kSetGrowWidth) ? int(text.size()) : 0);
     return row;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Columns one at a time
+
+int CQXGridTable::OnColumnInserted(int id, int position) {
+    if (position < 0) return 1;
+    auto column = std::make_unique<GridColumn>(uint16_t(id));
+    column->row = 0;
+    column->col = position;
+    GridColumn* raw = column.get();
+    columns_.insert(columns_.begin() + std::min<int>(position, int(columns_.size())), std::move(column));
+    if (CGridCell* header = GetCell(0, position)) {
+        header->itemData = raw;
+        header->text = header->text2 = raw->name;
+    }
+    if (IsFixedColumnId(id) && position <= m_nFixedCols) ++m_nFixedCols;
+    RebuildColumnMap();
+    return position;
+}
+
+int CQXGridTable::OnColumnCopied(int source, int position) {
+    if (position < 0) return 1;
+    const int from = source >= position ? source + 1 : source;
+    GridColumn* original = GetColumnObject(from < int(columns_.size()) ? from : source);
+    if (!original) return 0;
+    auto column = std::make_unique<GridColumn>(original->id);
+    column->row = original->row;
+    column->col = position;
+    column->state = original->state;
+    GridColumn* raw = column.get();
+    columns_.insert(columns_.begin() + std::min<int>(position, int(columns_.size())), std::move(column));
+    if (CGridCell* header = GetCell(0, position)) header->itemData = raw;
+    RebuildColumnMap();
+    return position;
+}
+
+int CQXGridTable::InsertColumnById(int id, int position, bool replace) {
+    if (position >= GetColumnCount()) return -1;
+    const int at = CQXGridCtrl::InsertColumn(id, position, !replace);
+    if (at < 0) return -1;
+    SetItemText(0, at, GetColumnObject(at) ? GetColumnObject(at)->name.c_str() : "", kSetRedraw);
+    if (replace && at + 1 < GetColumnCount()) DeleteColumn(at + 1, true);
+    OnLayoutChanged();
+    return at;
+}
+
+int CQXGridTable::GetColumnIndices(int id, std::vector<int>* indices) {
+    if (!indices) return 0;
+    const int mapped = FindColumnIndex(id);
+    if (mapped >= 0) {
+        indices->push_back(mapped);
+    } else {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i]->id == id) indices->push_back(int(i));
+    }
+    return int(indices->size());
+}
+
+int CQXGridTable::SetColumnWidthById(int idOrIndex, int chars, int extraPixels, bool byIndex) {
+    if (GetColumnCount() < 1) return 0;
+    std::vector<int> targets;
+    if (byIndex) {
+        targets.push_back(idOrIndex < GetColumnCount() ? idOrIndex : 0);
+    } else if (GetColumnIndices(idOrIndex, &targets) == 0) {
+        return -2;
+    }
+    ui::DC* dc = GetGridDC();
+    const int width = GetCellTextExtent(0, 0, dc, chars).cx + extraPixels;
+    if (dc) ReleaseGridDC(dc);
+    for (int col : targets) SetColumnWidth(col, width);
+    return 1;
+}
+
+namespace {
+ColumnSetLookup& SetLookup() {
+    static ColumnSetLookup lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetColumnSetLookup(ColumnSetLookup lookup) { SetLookup() = std::move(lookup); }
+
+int CQXGridTable::SetTabTitle(const std::string& requested) {
+    std::string name = requested;
+    if (name.empty()) LoadTabTitle(&name);
+    if (name != "缺省" && !(SetLookup() && SetLookup()(name))) return 0;
+    OnColumnSetChosen(name);
+    SaveTabTitle(name);
+    DeleteColumns(-1, -1);
+    GridInitData init;
+    init.rowCount = std::max(1, GetRowCount());
+    init.fixedRowCount = std::max(1, GetFixedRowCount());
+    init.columnSetName = name;
+    InitTable(&init);
+    RebuildColumnMap();
+    RedrawFixedRows();
+    if (IsPaged()) ShowRowRange(GetCurrentPage());
+    else SetDataRowCount(int(rowStocks_.size()), false);
+    RequestRowData(-1, -1, true);
+    if (ui::DC* dc = GetGridDC()) {
+        ui::Rect client;
+        GetClientRect(&client);
+        const int height = CalcHeaderRowHeight(0, client.Width(), dc);
+        ReleaseGridDC(dc);
+        if (height > 0) SetRowHeight(0, height);
+    }
+    return 1;
+}

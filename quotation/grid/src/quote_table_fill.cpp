@@ -10,7 +10,9 @@
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/text_format.h"
+#include "common/finance_data.h"
 #include "common/market_rules.h"
+#include "common/market_vocabulary.h"
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 
@@ -24,6 +26,20 @@ T Field(const uint8_t* p, size_t offset) {
 }
 
 int64_t Nearest(double x) { return int64_t(x > 0 ? x + 0.5 : x - 0.5); }
+
+}  // namespace
+
+// A finance figure of the instrument, 0 when it is missing or invalid.
+double FinanceFigure(const CodeInfo& code, int column) {
+    const HisFinanceData* record = FindFinanceData(&code);
+    if (!record) return 0;
+    const double v = column == kShareBaseFigure ? GetShareBase(record, &code).value()
+                                                : GetFinanceValue(record, column).value();
+    if (v == FormulaValueCell::kNoValue || v == -2147483648.0) return 0;
+    return v;
+}
+
+namespace {
 
 // The writes of one row: every column the table shows gets its text through the setters, by
 // index from the id map; a column the table does not show is skipped.
@@ -97,6 +113,8 @@ void CQXGridTable::FillRowCells(int row, StockUserInfo* record, int unit, int16_
         FillIndexRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     } else if (category == 0x8000) {
         FillForexRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
+    } else if (category == 0x2000) {
+        FillHKRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     } else {
         FillStockRowCells(row, record, unit, decimals, reference, data, extra, redraw, flags);
     }
@@ -179,6 +197,18 @@ void CQXGridTable::FillStockRowCells(int row, StockUserInfo* record, int unit, i
         w.Volume(10105 + 2 * (k - 1), bidVol(k), lq);
         w.Price(10114 + 2 * (k - 1), ask(k));
         w.Volume(10115 + 2 * (k - 1), askVol(k), lq);
+    }
+    if (w.Has(10122)) {
+        const double shares = FinanceFigure(record->codeInfo, kShareBaseFigure);
+        const double turnover = shares > 10000 ? volume / (shares / 10000) : shares > 0 ? volume / shares : 0;
+        w.Value(10122, turnover, 0, 10000, 2);
+    }
+    if (w.Has(10124)) {
+        const double earnings = unit * FinanceFigure(record->codeInfo, 11195);
+        if (earnings > 0 && last)
+            w.Value(10124, last / earnings * unit, 0, unit, 2);
+        else
+            w.Value(10124, 0, 0, 1, 2);
     }
     w.Volume(10123, record->avgVolume, 1);
     const int32_t more = Field<int32_t>(d, 108);
@@ -327,6 +357,77 @@ void CQXGridTable::FillForexRowCells(int row, StockUserInfo* record, int unit, i
         w.Zero(10070, 2);
 }
 
+void CQXGridTable::FillHKRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                  int32_t reference, const uint8_t* d, const uint8_t* x,
+                                  const GridFlashRecord* redraw, uint32_t flags) {
+    const RowWriter w(this, row, unit, decimals, reference, redraw, flags);
+    const uint16_t market = record->codeInfo.marketType;
+    const int32_t open = Field<int32_t>(d, 0), high = Field<int32_t>(d, 4), low = Field<int32_t>(d, 8),
+                  last = Field<int32_t>(d, 12);
+    const uint32_t volume = Field<uint32_t>(d, 16);
+    const int32_t amount = Field<int32_t>(d, 20), bid = Field<int32_t>(d, 24), ask = Field<int32_t>(d, 28);
+    auto bidVol = [&](int k) { return Field<uint32_t>(d, 36 + 4 * size_t(k)); };
+    auto askVol = [&](int k) { return Field<uint32_t>(d, 56 + 4 * size_t(k)); };
+    const uint32_t current = Field<uint32_t>(x, 4), outer = Field<uint32_t>(x, 8),
+                   inner = Field<uint32_t>(x, 12);
+    const double u = unit ? unit : 1;
+    const int32_t tickB = int32_t(GetPriceTick(float(bid / u), market) * u);
+    const int32_t tickA = int32_t(GetPriceTick(float(ask / u), market) * u);
+    w.Sign(last);
+    w.Value(10077, last ? double(int64_t(unit) * unit / last) : 0, reference, unit, decimals);
+    w.Price(10048, open);
+    w.Price(10049, last);
+    w.Change(10050, last);
+    w.Volume(10051, volume, 1);
+    w.Volume(10052, current, 1);
+    w.Volume(10103, bidVol(0), 1);
+    w.Volume(10113, askVol(0), 1);
+    w.Price(10053, high);
+    w.Price(10054, low);
+    w.Price(10055, bid);
+    w.Price(10056, ask);
+    w.ChangePercent(10057, last, 2);
+    w.Price(10059, reference);
+    if (record->avgVolume > 0 && w.Has(10060)) {
+        const int minute = Field<uint16_t>(x, 0);
+        const double ratio = double(volume) * GetTrendPointCount(market) /
+                             (double(record->avgVolume) * (minute + 1)) * 100.0;
+        w.Value(10060, double(Nearest(ratio)), 0, 100, 2);
+    }
+    w.Price(10061, bid);
+    w.Volume(10062, bidVol(0), 1);
+    w.Price(10063, ask);
+    w.Volume(10064, askVol(0), 1);
+    w.Volume(10065, inner, 1);
+    w.Volume(10066, outer, 1);
+    w.Value(10067, amount, 0, 10000, 2);
+    w.Price(10069, volume ? int32_t(double(amount) * unit / volume) : 0);
+    if (reference > 0)
+        w.Value(10070, (double(high) - low) * 100.0, 0, reference, 2);
+    else
+        w.Zero(10070, 2);
+    int64_t b = 0, a = 0;
+    for (int k = 0; k < 5; ++k) {
+        b += bidVol(k);
+        a += askVol(k);
+    }
+    w.Value(10071, (b + a) && (b - a) ? double(Nearest(double(b - a) * 10000.0 / double(b + a))) : 0,
+            0, 100, 2);
+    w.Value(10072, double(b - a), 0, 1, 0);
+    w.Price(10102, bid);
+    w.Price(10112, ask);
+    for (int k = 1; k < 5; ++k) {
+        w.Price(10104 + 2 * (k - 1), bid ? bid - k * tickB : 0);
+        w.Volume(10105 + 2 * (k - 1), bidVol(k), 1);
+        w.Price(10114 + 2 * (k - 1), ask ? ask + k * tickA : 0);
+        w.Volume(10115 + 2 * (k - 1), askVol(k), 1);
+    }
+    w.Value(10122, Field<int32_t>(d, 32), 0, unit, decimals);
+    w.Volume(10123, record->avgVolume, 1);
+    w.Value(10124, Field<int32_t>(x, 20), 0, 100, 2);
+    for (int id : {10126, 10127}) w.Zero(id);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Columns that do not come from a quote, and the rows
 
@@ -338,8 +439,19 @@ void CQXGridTable::FillCell(int row, int col, CGridCell* cell, StockUserInfo* re
     bool filled = true;
     const int id = column->id;
     if ((id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199)) {
-        // Finance figures come from the data store's records, which this table does not hold.
-        filled = true;
+        const SortKeyCache& cache = GetSortKeyCache();
+        double value;
+        if (cache.columnId == id && cache.entryCount > 0)
+            value = cache.GetKey(rowNumber - GetFixedRowCount(), record);
+        else
+            value = FinanceFigure(record->codeInfo, id);
+        if (value != 0) {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, "%.3f", value);
+            text = buffer;
+            // A negative figure is no fall: a blank keeps the painter from the fall colour.
+            if (text[0] == '-') text.insert(0, " ");
+        }
     } else {
         switch (id) {
             case 10047:
@@ -480,4 +592,33 @@ void CQXGridTable::OnRowsSorted() {
     }
     if (GridColumn* column = GetColumnObject(col)) column->SetWidthChars(int(longest) + 1);
     ResetColumnWidth(col);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trading time of the detail grids' time column
+
+int CQXGridTable::GetTradeTimeBounds(StockUserInfo* record, int* firstLength, int* firstStart,
+                                     int* secondStart, int64_t* dayStart, int64_t* secondTime) {
+    if (!record) return 0;
+    const uint16_t market = record->codeInfo.marketType;
+    CQXBourseInfo* bourse = GetMarketBourseInfo(market);
+    if (!bourse || bourse->image.tradeDate <= 0) return 0;
+    const TradingSession* sessions = GetTradingSessions(market);
+    if (!sessions || sessions[0].open < 0 || sessions[0].close < 0 || sessions[1].open < 0) return 0;
+    const int open1 = sessions[0].open, close1 = sessions[0].close, open2 = sessions[1].open;
+    const int date = bourse->image.tradeDate;
+    const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    if (firstLength) *firstLength = close1 - open1 + 1;
+    if (dayStart) *dayStart = MakeSafeTime(year, month, day, open1 / 60, open1 % 60, 0, -1);
+    if (secondTime) *secondTime = MakeSafeTime(year, month, day, (open2 + 1) / 60, (open2 + 1) % 60, 0, -1);
+    if (firstStart) *firstStart = open1;
+    if (secondStart) *secondStart = open2 + 1;
+    return 1;
+}
+
+std::string CQXGridTable::FormatTradeMinute(int minute, int firstLength, int secondStart, int firstStart) {
+    const int t = minute <= firstLength ? minute + firstStart : minute - firstLength + secondStart;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", t / 60 % 100, t % 60);
+    return text;
 }

@@ -135,8 +135,18 @@ RequestPacket CQXGridTable::BuildRequest(int* result, int sequence, int* length,
         } else if (kind == kRangeNamedBlock) {
             std::memcpy(body + 20, currentSource_.name, sizeof currentSource_.name);
         }
-        // Values of the ratio columns the server cannot know stay 0 here: the finance data live
-        // in the data store, which fills them through its own columns.
+        // The ratios the server cannot know: one float per row from the finance records.
+        if (values) {
+            uint8_t* floats = body + 16 + 8 * size_t(kind == kRangeBlock ? n : 0);
+            for (int j = 0; j < n; ++j) {
+                const size_t pos = size_t(GetFixedRowCount() + j);
+                if (pos >= rowStocks_.size() || !rowStocks_[pos]) continue;
+                const CodeInfo& code = rowStocks_[pos]->codeInfo;
+                const double v = id == 10122 ? FinanceFigure(code, kShareBaseFigure)
+                                             : FinanceFigure(code, 11195) * 1000;
+                Write<float>(floats + 4 * size_t(j), float(v));
+            }
+        }
         if (collect) {
             for (int k = GetTopRowIndex(); k <= GetTopRowIndex() + GetVisibleRowCount(); ++k)
                 if (StockUserInfo* s = GetRowStock(k)) collect->push_back(s);
@@ -166,7 +176,10 @@ RequestPacket CQXGridTable::BuildRequest(int* result, int sequence, int* length,
     codes.push_back(UsdRmbCode());
     if (collect) collect->push_back(lastRecord);
     const bool namedBlock = (currentSource_.kind & 0xF00) == 0x300;
-    const size_t size = namedBlock ? 28 + 8 * codes.size() : 20 + 8 * (codes.size() + 3);
+    // The normal form keeps room for four codes beyond the rows counted (the row above, the row
+    // below, "USDRMB" and a spare), zero-filled.
+    const size_t size = namedBlock ? 28 + 8 * codes.size()
+                                   : 20 + 8 * std::max(codes.size(), size_t(count) + 4);
     RequestPacket packet(new uint8_t[size]());
     WriteHead(packet.get(), kQuoteRequestType, sequence, key_, uint16_t(codes.size()));
     if (!namedBlock) std::memcpy(packet.get() + 8, &codes.front(), sizeof(CodeInfo));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chart/data_requests.h"
+#include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/stock_user_info.h"
@@ -206,7 +207,7 @@ TEST_F(QuoteTableTest, QuoteRequestCoversTheRowsOnShowAndOneBelowScrolledOrNot) 
     EXPECT_EQ(p[2], 7);
     EXPECT_EQ(Get<uint32_t>(p.get(), 4), t->RequesterKey());
     EXPECT_EQ(Get<uint16_t>(p.get(), 16), codes + 1);
-    EXPECT_EQ(length, 20 + 8 * (codes + 4));
+    EXPECT_EQ(length, 20 + 8 * (visible + 4));
     EXPECT_EQ(std::memcmp(p.get() + 20, &records_[0].codeInfo, 8), 0);
     EXPECT_EQ(std::memcmp(p.get() + 20 + 8 * size_t(codes) + 2, "USDRMB", 6), 0);
 
@@ -424,8 +425,16 @@ TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
     EXPECT_EQ(title, "港股");
 }
 
-TEST_F(QuoteTableTest, GridLineCommandsSetTheStyle) {
-    CQXGridTable* t = Table(2);
+TEST_F(QuoteTableTest, GridLineCommandsSetTheStyleMenuSortsTheColumnRightClicked) {
+    CQXGridTable* t = Table(4);
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(0, t->FindColumnIndex(10047), &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    EXPECT_EQ(t->GetMenuColumn(), t->FindColumnIndex(10047));
+    t->SendMessage(ui::WM_COMMAND, kCmdSortDescending, 0);
+    EXPECT_EQ(t->GetSortColumn(), t->FindColumnIndex(10047));
+    EXPECT_EQ(Cell(t, 1, 10047), "合约3");
     t->SendMessage(ui::WM_COMMAND, kCmdVertLines, 0);
     EXPECT_TRUE(t->HasStyle(GRIDSTYLE_VERTLINES));
     EXPECT_FALSE(t->HasStyle(GRIDSTYLE_HORZLINES));
@@ -493,6 +502,261 @@ TEST_F(QuoteTableTest, OfferRowsShowMarksTimesAndTheNamesOfTheCodeFile) {
     EXPECT_EQ(cell(1, 10182), "");
     EXPECT_EQ(cell(1, 10059), "+420");
     t.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Which filler a row went to.
+class DispatchTable : public CQXGridTable {
+  public:
+    std::string last;
+#define RECORD_FILLER(Name)                                                                     \
+    void Name(int, StockUserInfo*, int, int16_t, int32_t, const uint8_t*, const uint8_t*,       \
+              const GridFlashRecord*, uint32_t) override {                                      \
+        last = #Name;                                                                           \
+    }
+    RECORD_FILLER(FillStockRowCells)
+    RECORD_FILLER(FillIndexRowCells)
+    RECORD_FILLER(FillFuturesRowCells)
+    RECORD_FILLER(FillForexRowCells)
+    RECORD_FILLER(FillHKRowCells)
+#undef RECORD_FILLER
+};
+
+TEST_F(QuoteTableTest, RowsGoToTheFillerOfTheirMarketAndFuturesCompareWithTheirReference) {
+    struct Case {
+        uint16_t market;
+        const char* code;
+        const char* filler;
+    } cases[] = {
+        {0x6100, "AG999", "FillStockRowCells"},   {0x6100, "AU9999", "FillStockRowCells"},
+        {0x4100, "AU100G", "FillStockRowCells"},  {0x6100, "AG9990", "FillFuturesRowCells"},
+        {0x6300, "AG9990", "FillStockRowCells"},  {0x5100, "CU0001", "FillStockRowCells"},
+        {0x1100, "000001", "FillIndexRowCells"},  {0x8100, "USDJPY", "FillForexRowCells"},
+        {0x2100, "00005", "FillHKRowCells"},      {0x1101, "600000", "FillStockRowCells"},
+    };
+    DispatchTable t;
+    const uint8_t bytes[200] = {};
+    for (const Case& c : cases) {
+        StockUserInfo s;
+        s.codeInfo.marketType = c.market;
+        std::memcpy(s.codeInfo.code, c.code, std::strlen(c.code));
+        t.last.clear();
+        t.FillRowCells(1, &s, 1, 2, 0, bytes, bytes, nullptr, 0);
+        EXPECT_EQ(t.last, c.filler) << c.code << " " << std::hex << c.market;
+    }
+
+    // The futures' reference: previous settlement, or the previous close where the class says so.
+    CQXGridTable* table = Table(3);
+    struct Reference {
+        uint16_t market;
+        int32_t prevClose, prevSettlement;
+        const char* sign;
+    } refs[] = {
+        {0x4100, 500, 0, "-"},    // class 0x4000 without a settlement: the close (500 > 450)
+        {0x4100, 500, 400, "+"},  // with one: the settlement
+        {0x6100, 500, 0, "-"},    // 0x6000 with a close and no settlement: the close
+        {0x6100, 500, 400, "+"},
+    };
+    for (const Reference& r : refs) {
+        StockUserInfo s;
+        s.codeInfo.marketType = r.market;
+        std::memcpy(s.codeInfo.code, "XX0001", 6);
+        std::vector<uint8_t> record(164, 0);
+        Put<int32_t>(&record, 12, 450);
+        Put<int32_t>(&record, 24, r.prevSettlement);
+        table->AddColumn(10076);
+        table->RebuildColumnMap();
+        table->FillFuturesRowCells(1, &s, 1, 0, r.prevClose, record.data(), record.data(), nullptr, 0);
+        const int col = table->FindColumnIndex(10076);
+        if (col >= 0) {
+            EXPECT_EQ(table->GetItemText(1, col), r.sign);
+        }
+        EXPECT_EQ(Cell(table, 1, 10057), r.prevSettlement ? "+12.50" : "-10.00");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, LookupsOfAnswersAndThePlainQuoteRequest) {
+    CQXGridTable* t = Table(5);
+    int length = -1;
+    EXPECT_EQ(BuildQuoteRequest({}, 1, &length, 9, nullptr), nullptr);
+    EXPECT_EQ(length, 0);
+    std::vector<StockUserInfo*> collected;
+    RequestPacket one = BuildQuoteRequest({&records_[3]}, 5, &length, 9, &collected);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(length, 28);
+    EXPECT_EQ(std::memcmp(one.get() + 8, &records_[3].codeInfo, 8), 0);  // one: also in the head
+    RequestPacket two = BuildQuoteRequest({&records_[1], nullptr}, 5, &length, 9, &collected);
+    EXPECT_EQ(length, 36);
+    EXPECT_EQ(collected.size(), 2u);
+    const uint8_t zero[8] = {};
+    EXPECT_EQ(std::memcmp(two.get() + 28, zero, 8), 0);
+
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 3);
+    AppendItem(&answer, records_[1], 40100, 1);
+    AppendItem(&answer, records_[2], 40100, 1);
+    AppendItem(&answer, records_[1], 40200, 1);
+    const uint8_t* item = nullptr;
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[2], nullptr), 1);
+    EXPECT_EQ(item, answer.data() + 20 + 144);
+    std::vector<const uint8_t*> all;
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[1], &all), 2);
+    // A count beyond the packet stops at its end.
+    Put<uint16_t>(&answer, 16, 60000);
+    EXPECT_EQ(t->FindAnswerItem(answer.data(), int(answer.size()), &item, &records_[4], nullptr), -1);
+
+    EXPECT_TRUE(t->AcceptsPacket(int16_t(NextRequestSequence(0) + 1), kQuoteRequestType));
+    EXPECT_FALSE(t->AcceptsPacket(int16_t(NextRequestSequence(0) + 1), kTablePushType));
+    EXPECT_TRUE(t->AcceptsPacket(NextRequestSequence(0), kTablePushType));
+    EXPECT_TRUE(t->IsRequestId(-1));
+    EXPECT_FALSE(t->IsRequestId(3));
+}
+
+TEST_F(QuoteTableTest, AClickOnARowHandsItsCodeToTheTradingWindow) {
+    CQXGridTable* t = Table(5);
+    std::vector<std::string> codes;
+    SetTradingCodeSink([&](const std::string& code) { codes.push_back(code); });
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(2, 3, &rc));
+    ui::test::Click(t->m_hWnd, rc.CenterPoint());
+    ui::test::PumpUntilIdle(300);
+    SetTradingCodeSink(nullptr);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), GetStockDisplayCode(&records_[1]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, ColumnsInsertedReplacedAndSetsAppliedByName) {
+    CQXGridTable* t = Table(4);
+    const int count = t->GetColumnCount();
+    const int at = t->InsertColumnById(10060, 4, false);
+    ASSERT_EQ(at, 4);
+    EXPECT_EQ(t->GetColumnCount(), count + 1);
+    EXPECT_EQ(t->FindColumnIndex(10060), 4);
+    EXPECT_EQ(t->GetColumnObject(4)->id, 10060);
+    EXPECT_EQ(t->GetItemText(0, 4), GetColumnName(10060));
+    ASSERT_EQ(t->ReplaceColumn(10071, 4), 4);
+    EXPECT_EQ(t->GetColumnCount(), count + 1);
+    EXPECT_EQ(t->FindColumnIndex(10060), -1);
+    EXPECT_EQ(t->FindColumnIndex(10071), 4);
+    EXPECT_EQ(int(t->Columns().size()), t->GetColumnCount());
+    EXPECT_EQ(t->SetColumnWidthById(10190, 5, 0, false), -2);
+    EXPECT_EQ(t->SetColumnWidthById(10071, 5, 3, false), 1);
+
+    // An unknown set keeps the columns; "缺省" needs no template and brings the defaults back.
+    EXPECT_EQ(t->SetTabTitle("没有的列"), 0);
+    EXPECT_EQ(t->FindColumnIndex(10071), 4);
+    bool asked = false;
+    SetColumnSetLookup([&](const std::string&) { return asked = true; });
+    EXPECT_EQ(t->SetTabTitle("缺省"), 1);
+    EXPECT_FALSE(asked);
+    SetColumnSetLookup(nullptr);
+    EXPECT_EQ(t->FindColumnIndex(10071), -1);
+    EXPECT_EQ(t->GetColumnCount(), count);
+    EXPECT_EQ(Cell(t, 2, 10047), "合约1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, TradeMinutesReadAsTimesOfBothSessions) {
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(30, 120, 781, 540), "09:30");
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(120, 120, 781, 540), "11:00");
+    EXPECT_EQ(CQXGridTable::FormatTradeMinute(125, 120, 781, 540), "13:06");
+    int length = 0;
+    EXPECT_EQ(CQXGridTable::GetTradeTimeBounds(&records_[0], &length, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PlainTable : public CQXGridTable {
+  public:
+    void InitColumns(const std::string&) override {
+        for (int id : {10049, 10050, 10057, 10055, 10056}) AddColumn(id);
+        RebuildColumnMap();
+    }
+};
+
+TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
+    PlainTable t;
+    t.m_bAutoDelete = false;
+    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), Host(), 0), 0);
+    GridInitData init;
+    t.InitTable(&init);
+    int w = 1;
+    if (ui::DC* dc = t.GetGridDC()) {
+        ui::HGDIOBJ old = dc->SelectObject(t.GetFontOfKind(1));
+        w = dc->GetTextExtent("0").cx;
+        dc->SelectObject(old);
+        t.ReleaseGridDC(dc);
+    }
+    // Room for 43 characters; the columns ask for 40.
+    t.MoveWindow(0, 0, 43 * w + w + w / 2 + 2, 200, true);
+    ui::Rect client;
+    t.GetClientRect(&client);
+    ASSERT_EQ((client.right - (w + w / 2) - client.left) / w, 43);
+    for (const auto& c : t.Columns()) c->pendingChars = 8;
+    t.ApplyPendingWidths();
+    std::vector<int> widths;
+    for (const auto& c : t.Columns()) {
+        widths.push_back(c->GetWidthChars());
+        EXPECT_EQ(c->pendingChars, 0);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{9, 9, 9, 8, 8}));
+    t.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuoteTableTest, LongListsShowThirtyRowsFirstAndTheCurrentInstrumentIsFocused) {
+    auto table = std::make_unique<CQXGridTable>();
+    table->m_bAutoDelete = false;
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_NE(table->Create(rect, Host(), 0), 0);
+    GridInitData init;
+    table->InitTable(&init);
+    StockSourceItem source;
+    source.code = records_[1].codeInfo;
+    table->SetCurrentSource(source);
+    table->AddStockRecords(records_.data(), 3);
+    ASSERT_EQ(table->RowStocks().size(), 4u);
+    EXPECT_EQ(table->RowStocks()[0], nullptr);
+    EXPECT_EQ(table->RowStocks()[2], &records_[1]);
+    EXPECT_EQ(table->FocusRowAfterLoading(), 2);
+
+    std::vector<StockUserInfo*> list;
+    for (int i = 0; i < 39; ++i) list.push_back(&records_[size_t(i)]);
+    table->AddStocks(list, 39);
+    init.flags = kInitFirstPage;
+    table->InitTable(&init);
+    EXPECT_EQ(table->GetRowCount(), 30);
+    EXPECT_TRUE(table->FillTimerArmed());
+    table->SendMessage(ui::WM_TIMER, kFillTimer, 0);
+    EXPECT_FALSE(table->FillTimerArmed());
+    EXPECT_EQ(table->GetRowCount(), 40);
+    EXPECT_EQ(table->GetItemText(39, table->FindColumnIndex(10047)), "合约38");
+
+    list.resize(12);
+    table->AddStocks(list, 12);
+    table->InitTable(&init);
+    EXPECT_EQ(table->GetRowCount(), 13);
+    EXPECT_FALSE(table->FillTimerArmed());
+    table->DestroyWindow();
 }
 
 }  // namespace

@@ -72,11 +72,26 @@ struct ForexQuoteRecord {
 };
 static_assert(sizeof(ForexQuoteRecord) == 24);
 
+// A finance figure of an instrument (a finance column id, or the share base), 0 when missing.
+inline constexpr int kShareBaseFigure = -1;
+double FinanceFigure(const CodeInfo& code, int column);
+
 // A price offer: 24 signed fields (field 5, the volume, unsigned), in the row's units.
 struct PriceOfferRecord {
     int32_t fields[24] = {};
 };
 static_assert(sizeof(PriceOfferRecord) == 96);
+
+// The price information of a cell.
+struct CellPriceInfo {
+    int32_t zero = 0;
+    CodeInfo code;
+    char name[16] = {};
+    char text2[16] = {};
+    int32_t prevClose = 0;
+    int32_t avgVolume = 0;
+    double price = 0;
+};
 
 // The set-up record of InitTable.
 struct GridInitData {
@@ -102,6 +117,22 @@ using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class C
                                                   ui::UINT key)>;
 void SetStockPageOpener(StockPageOpener opener);
 ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* table, ui::UINT key);
+// Hands the display code of the table's current instrument to the docked trading window (the
+// shell installs it; unset, nothing is sent).
+using TradingCodeSink = std::function<void(const std::string& displayCode)>;
+void SetTradingCodeSink(TradingCodeSink sink);
+// Whether the column-set templates hold a set of the name (the settings dialogs install it).
+using ColumnSetLookup = std::function<bool(const std::string& name)>;
+void SetColumnSetLookup(ColumnSetLookup lookup);
+
+// A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
+// is appended to `collect` when given. Null with *length 0 for no instruments.
+RequestPacket BuildQuoteRequest(const std::vector<StockUserInfo*>& instruments, int sequence,
+                                int* length, uint32_t key, std::vector<StockUserInfo*>* collect);
+
+// Commands the table sends to the active page frame.
+inline constexpr ui::UINT kCmdStockInformation = 30025;  // F10
+inline constexpr ui::UINT kCmdFrameF12 = 28912;
 
 class CQXGridTable : public CQXGridCtrl {
     BASE_RUNTIME_CLASS(CQXGridTable, CQXGridCtrl, 0)
@@ -122,6 +153,21 @@ class CQXGridTable : public CQXGridCtrl {
     void StartCycle(int mode);
     int GetCycleMode() const { return cycleMode_; }
     const ForexQuoteRecord& UsdRmbQuote() const { return usdRmbQuote_; }
+
+    // ---- loading (no worker thread: Reload loads at once)
+    virtual int StartLoadThread() { return 0; }
+    virtual int CancelCalculation() { return 1; }
+    virtual int LoadData() { return 0; }
+    int Reload() { return StartLoadThread() ? 1 : LoadData(); }
+    virtual int LoadTabItem() {
+        ReloadGridLineSetting(false);
+        return 1;
+    }
+    // The nearest window from `window` up whose class is the main frame's, or null.
+    static ui::Window* FindMainFrameAncestor(ui::Window* window);
+    int PendingFillRows() const { return pendingFillRows_; }
+    bool FillTimerArmed() const { return fillTimer_ != 0; }
+    int FocusRowAfterLoading() const { return m_pendingRow; }
 
     // ---- row list
     void AddStockRecords(StockUserInfo* records, int count);
@@ -150,6 +196,20 @@ class CQXGridTable : public CQXGridCtrl {
     GridColumn* GetColumnObjectById(int id) override;
     int FindColumnByObject(const GridColumn* column) const;
     int OnColumnDeleted(int index) override;
+    int OnColumnInserted(int id, int position) override;
+    int OnColumnCopied(int source, int position) override;
+    // A column of the id at the position (-1: the end); with replace it takes the place of the
+    // column there. The position, or -1.
+    int InsertColumnById(int id, int position, bool replace);
+    int ReplaceColumn(int id, int position) { return InsertColumnById(id, position, true); }
+    int GetColumnIndices(int id, std::vector<int>* indices);
+    // Pixel widths of `chars` characters plus `extraPixels`, for the columns of the id (or the
+    // index when byIndex): 1, 0 without columns, -2 when no column has the id.
+    int SetColumnWidthById(int idOrIndex, int chars, int extraPixels, bool byIndex);
+    // Applies the named column set ("缺省" or one the column-set templates know): 1, or 0 when
+    // the set is unknown and the columns stay.
+    int SetTabTitle(const std::string& name) override;
+    virtual void OnColumnSetChosen(const std::string&) {}
     const std::vector<std::unique_ptr<GridColumn>>& Columns() const { return columns_; }
     void ClearNonFixedContents() override;
 
@@ -176,6 +236,22 @@ class CQXGridTable : public CQXGridCtrl {
     virtual void UpdateFromRankingAnswer(const uint8_t* packet, int length);
     virtual void UpdateFromPush(const uint8_t* packet, const uint8_t* items, int count, int length);
     bool IsOwnPacket(const uint8_t* packet) const;
+    // The answer item of the record (null: the focus record), or with `collect` every one.
+    int FindAnswerItem(const uint8_t* packet, int length, const uint8_t** item,
+                       StockUserInfo* record, std::vector<const uint8_t*>* collect);
+    bool IsAnswerForStock(const uint8_t* item, StockUserInfo* record);
+    // False only for a 0x0A01 whose sequence is not the current one.
+    bool AcceptsPacket(int16_t sequence, uint16_t type) const;
+    bool IsRequestId(int16_t id) const { return id == -1; }
+    // Builds the request without the ticker and hands it to the page frame; without a packet
+    // and with fallBack, RequestRowData.
+    int SendRequest(bool fallBack);
+    void SetCurrentStock(const StockSourceItem& source) { currentSource_ = source; }
+    bool IsCurrentStock(const StockSourceItem& source) const;
+    bool CanHideColumn(int row, int col) override;
+    // The cell's price and its row's instrument (a column that is no price column reads 现价).
+    int GetCellInfoAt(ui::Point pt, struct CellPriceInfo* info);
+    void SendCodeToTradingWindow();
     int FindStockInPacket(const uint8_t* packet, int length, StockUserInfo* record);
 
     // ---- cell filling
@@ -194,6 +270,9 @@ class CQXGridTable : public CQXGridCtrl {
     virtual void FillForexRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
                                    int32_t reference, const uint8_t* data, const uint8_t* extra,
                                    const GridFlashRecord* redraw, uint32_t flags);
+    virtual void FillHKRowCells(int row, StockUserInfo* record, int unit, int16_t decimals,
+                                int32_t reference, const uint8_t* data, const uint8_t* extra,
+                                const GridFlashRecord* redraw, uint32_t flags);
     // Rows of price-offer tables; the last cell's result, -1 without a 昨收 column.
     virtual int FillPriceOfferCells(int row, StockUserInfo* record, int unit, int16_t decimals,
                                     int32_t reference, const PriceOfferRecord* offer,
@@ -208,10 +287,23 @@ class CQXGridTable : public CQXGridCtrl {
     void ShowRowRange(GridPage* range) override;
     void SetDataRowCount(int count, bool reset) override;
     void OnRowsSorted() override;
+    // The trading-time facts of the record's market for a time column: 1, or 0 without them.
+    static int GetTradeTimeBounds(StockUserInfo* record, int* firstLength, int* firstStart,
+                                  int* secondStart, int64_t* dayStart, int64_t* secondTime);
+    // "hh:mm" of a minute index of the trading day.
+    static std::string FormatTradeMinute(int minute, int firstLength, int secondStart, int firstStart);
 
     // ---- keyboard, mouse, sorting
     void OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) override;
     void OnLButtonDblClk(ui::UINT flags, ui::Point pt) override;
+    void OnLButtonDown(ui::UINT flags, ui::Point pt) override;
+    virtual void OnSysKeyDown(ui::UINT key);
+    // A right click on a header cell makes its column the menu column and opens the cell menu;
+    // elsewhere the header menu. The plain table has neither (report and detail grids do).
+    void OnRButtonUp(ui::UINT flags, ui::Point pt) override;
+    virtual void ShowCellMenu(ui::Point, const std::string&) {}
+    virtual void ShowHeaderMenu(ui::Point, const GridCellId&) {}
+    int GetMenuColumn() const { return menuColumn_; }
     void OnFixedRowClick(const GridCellId& cell, int ascending) override;
     void OnDestroy() override;
 
