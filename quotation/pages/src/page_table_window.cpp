@@ -34,7 +34,11 @@ PageQuoteTable::PageQuoteTable(const StockSourceItem& source, ui::Window* parent
     table_->m_bAutoDelete = false;
     ui::Rect rect;
     parent->GetClientRect(&rect);
-    if (!table_->Create(rect, parent, 0)) return;
+    // A table wider or longer than its cell scrolls.
+    if (!table_->Create(rect, parent, 0,
+                        ui::WS_CHILD | ui::WS_TABSTOP | ui::WS_VISIBLE | ui::WS_HSCROLL |
+                            ui::WS_VSCROLL))
+        return;
     table_->AddStyle(GRIDSTYLE_LISTMODE | GRIDSTYLE_SORTONCLICK, false);
     table_->SetCurrentSource(source_);
     GridInitData init;
