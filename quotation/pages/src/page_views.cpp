@@ -5,6 +5,7 @@
 #include "frame/child_frame.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
+#include "shell/main_frame.h"
 #include "ui/message_map.h"
 
 namespace {
@@ -32,7 +33,14 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
-    if (CQXDoc* doc = PageDocument()) doc->SetPage(page_.get(), &GetPageContent());
+    if (CQXDoc* doc = PageDocument()) {
+        doc->SetPage(page_.get(), &GetPageContent());
+        // The last page stays open while the program runs.
+        doc->SetCanClose([] {
+            shell::CMainFrame* main = shell::GetMainFrame();
+            return !main || main->m_bClosing || main->m_pageList.size() > 1;
+        });
+    }
     frame_ = dynamic_cast<CQXChildFrame*>(GetParentFrame());
     if (frame_) {
         frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get());

@@ -178,6 +178,26 @@ TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) 
     EXPECT_EQ(shell::GetActiveChildFrame(), Frame(1));
 }
 
+TEST_F(PagesStartTest, TheLastOpenPageDoesNotCloseWhileTheProgramRuns) {
+    Start();
+    CChildFrame* report = Frame(0);
+    ASSERT_NE(report, nullptr);
+    const ui::HWND reportWindow = report->m_hWnd;
+    report->SendMessage(ui::WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(ui::IsWindow(reportWindow));
+    EXPECT_EQ(main_->m_pageList.size(), 1u);
+    // With a second page either may close.
+    CChildFrame* other = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    const ui::HWND otherWindow = other->m_hWnd;
+    other->SendMessage(ui::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(ui::IsWindow(otherWindow));
+    ASSERT_EQ(main_->m_pageList.size(), 1u);
+    EXPECT_EQ(Frame(0), report);
+}
+
 TEST_F(PagesStartTest, APlacementRecordOfAnotherLengthOrWithoutARectangleIsNotApplied) {
     Start();
     CChildFrame* frame = Frame(0);
