@@ -144,29 +144,6 @@ bool CQXChildFrame::IsLocalStoreAnswer(const CommNotifyData& record) {
     return record.session != 0 && record.session == LocalStoreHandle();
 }
 
-void CQXChildFrame::SerializePlacement(base::Archive& ar) {
-    ui::WINDOWPLACEMENT wp;
-    if (ar.IsStoring()) {
-        if (!GetSafeHwnd() || !GetWindowPlacement(&wp)) wp = ui::WINDOWPLACEMENT();
-        wp.length = sizeof wp;
-        ar << wp.length << wp.flags << wp.showCmd << int32_t(wp.ptMinPosition.x)
-           << int32_t(wp.ptMinPosition.y) << int32_t(wp.ptMaxPosition.x)
-           << int32_t(wp.ptMaxPosition.y) << int32_t(wp.rcNormalPosition.left)
-           << int32_t(wp.rcNormalPosition.top) << int32_t(wp.rcNormalPosition.right)
-           << int32_t(wp.rcNormalPosition.bottom);
-        return;
-    }
-    int32_t v[8];
-    ar >> wp.length >> wp.flags >> wp.showCmd;
-    for (int32_t& value : v) ar >> value;
-    wp.ptMinPosition = ui::Point(v[0], v[1]);
-    wp.ptMaxPosition = ui::Point(v[2], v[3]);
-    wp.rcNormalPosition = ui::Rect(v[4], v[5], v[6], v[7]);
-    // A damaged or foreign record leaves the window where it is.
-    if (wp.length != sizeof wp || !GetSafeHwnd()) return;
-    SetWindowPlacement(&wp);
-}
-
 bool CQXChildFrame::CanClosePage() const { return closing_ || FrameList().size() > 1; }
 
 // ---- host bodies

@@ -199,9 +199,22 @@ class InstrumentView : public FakeView {
     }
 };
 
-TEST_F(PageFrameWindow, TheActiveViewNamesThePagesTabAndThePlacementGoesIntoThePageFile) {
+// A view that shows no instrument (the fake view's instrument is only a tag, not a record).
+class PlainView : public FakeView {
+  public:
+    PlainView() : FakeView(1) {}
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int, int16_t* length,
+                                    std::vector<StockUserInfo*>*, std::vector<RequestPacket>*,
+                                    std::vector<int16_t>*) override {
+        *instrument = nullptr;
+        *length = 0;
+        return nullptr;
+    }
+};
+
+TEST_F(PageFrameWindow, TheActiveViewNamesThePagesTab) {
     main_->AddPage(page_.get());
-    FakeView plain(1);
+    PlainView plain;
     InstrumentView gold;
     page_->AddPageView(&plain);
     page_->AddPageView(&gold);
@@ -215,37 +228,6 @@ TEST_F(PageFrameWindow, TheActiveViewNamesThePagesTabAndThePlacementGoesIntoTheP
     EXPECT_EQ(page_->GetActivePageView(), &gold);
     EXPECT_EQ(page_->GetCommandWindow(), page_.get());
 
-    // The placement: eleven words written, read back onto another frame.
-    page_->ShowWindow(ui::SW_SHOWNORMAL);
-    page_->MoveWindow(ui::Rect(10, 20, 310, 220));
-    std::string bytes;
-    {
-        base::Archive out(&bytes);
-        page_->SerializePlacement(out);
-        out.Flush();
-    }
-    ASSERT_EQ(bytes.size(), 44u);
-    CQXChildFrame other;
-    other.m_bDeleteOnDestroy = false;
-    ASSERT_TRUE(other.CreateChild("页面", ui::kFrameDefaultStyle, nullptr, main_));
-    {
-        base::Archive in{std::string_view(bytes)};
-        other.SerializePlacement(in);
-    }
-    ui::WINDOWPLACEMENT wp;
-    ASSERT_TRUE(other.GetWindowPlacement(&wp));
-    EXPECT_EQ(wp.rcNormalPosition, ui::Rect(10, 20, 310, 220));
-    // A record of another length is read over.
-    std::string foreign = bytes;
-    foreign[0] = 40;
-    other.MoveWindow(ui::Rect(0, 0, 100, 100));
-    {
-        base::Archive in{std::string_view(foreign)};
-        other.SerializePlacement(in);
-    }
-    ASSERT_TRUE(other.GetWindowPlacement(&wp));
-    EXPECT_EQ(wp.rcNormalPosition, ui::Rect(0, 0, 100, 100));
-    other.DestroyWindow();
     page_->RemovePageView(&plain);
     page_->RemovePageView(&gold);
 }

@@ -299,6 +299,19 @@ void CViewCutPage::DistributeAnswer(const CommData& answer) {
     if (second_) second_->DistributeAnswer(answer);
 }
 
+void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
+    if (!list) return;
+    if (table_) table_->AddInstruments(list);
+    if (first_) first_->CollectInstruments(list);
+    if (second_) second_->CollectInstruments(list);
+}
+
+void CViewCutPage::RequestData() {
+    if (table_) table_->RequestData();
+    if (first_) first_->RequestData();
+    if (second_) second_->RequestData();
+}
+
 std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     auto node = std::make_unique<PageNode>();
     node->viewType = viewType_;
@@ -365,8 +378,21 @@ void CViewCutPage::BuildFrom(PageNode& node) {
     source_ = source;
     std::memcpy(geometry_, node.geometry, sizeof geometry_);
     const PaneGeometry g = GetPaneGeometry(node);
-    const int first = PaneSizeCurrent(g.firstSize), second = PaneSizeCurrent(g.secondSize);
+    int first = PaneSizeCurrent(g.firstSize), second = PaneSizeCurrent(g.secondSize);
     const bool rows = kind == SplitKind::kRows;
+    // A page built while its window is not yet at its final size (the main frame is maximised
+    // after the last pages are opened) shares what it has in the file's proportion, so that
+    // growing to the final size gives the stored sizes back.
+    ui::Rect client;
+    GetClientRect(&client);
+    const int room = (rows ? client.Height() - splitter_->m_cySplitterGap
+                           : client.Width() - splitter_->m_cxSplitterGap);
+    if (first > 0 && second > 0 && room > 0 && first + second != room) {
+        const int64_t total = first + second;
+        const int scaled = int((2 * int64_t(first) * room + total) / (2 * total));
+        first = scaled;
+        second = room - scaled;
+    }
     if (rows) {
         splitter_->SetRowInfo(0, first, PaneSizeMinimum(g.firstSize));
         splitter_->SetRowInfo(1, second, PaneSizeMinimum(g.secondSize));

@@ -7,17 +7,19 @@ CutPageFrameView::CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page)
     : frame_(frame), page_(page) {}
 
 RequestPacket CutPageFrameView::MakeRequestPacket(StockUserInfo** instrument, int kind,
-                                                  int16_t* length, std::vector<StockUserInfo*>*,
+                                                  int16_t* length, std::vector<StockUserInfo*>* list,
                                                   std::vector<RequestPacket>* packets,
                                                   std::vector<int16_t>* lengths) {
     if (instrument) *instrument = nullptr;
     if (length) *length = 0;
+    if (page_) page_->CollectInstruments(list);
     if (kind != -1 && page_ && packets && lengths) page_->CollectRequests(kind, packets, lengths);
     return nullptr;
 }
 
 void CutPageFrameView::RequestPageData() {
-    if (frame_) frame_->RefreshPage();
+    // The frame's refresh comes here: the cells ask for themselves (never back to the frame).
+    if (page_) page_->RequestData();
 }
 
 void CutPageFrameView::OnAnswer(const CommData& answer) {

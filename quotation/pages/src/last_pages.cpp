@@ -49,12 +49,14 @@ bool SaveLastPages(const LastPages& last, std::string* error) {
             continue;
         }
         list->WriteProfileString(kListSection, Key("Name", written).c_str(), page.name.c_str());
+        list->WriteProfileInt(kListSection, Key("PageId", written), page.pageId);
         if (int(i) == last.active) active = written;
         ++written;
     }
     for (int i = written; i < std::min(before, kMaxLastPages); ++i) {
         base::File::Remove(folder + PageFileName(i));
         list->WriteProfileString(kListSection, Key("Name", i).c_str(), nullptr);
+        list->WriteProfileString(kListSection, Key("PageId", i).c_str(), nullptr);
     }
     list->WriteProfileInt(kListSection, "Count", written);
     list->WriteProfileInt(kListSection, "Active", active);
@@ -77,6 +79,7 @@ LastPages LoadLastPages(const PageFileOptions& options) {
             continue;
         }
         page.name = list->GetProfileString(kListSection, Key("Name", i));
+        page.pageId = list->GetProfileInt(kListSection, Key("PageId", i), page.pageId);
         if (i == active) last.active = int(last.pages.size());
         last.pages.push_back(std::move(page));
     }

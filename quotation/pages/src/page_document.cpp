@@ -116,6 +116,11 @@ bool CQXDoc::SaveToPageFile(const PageFileTarget* target, PageSaveMode mode) {
     return false;
 }
 
+bool CQXDoc::CanCloseFrame(ui::FrameWnd* frame) {
+    if (canClose_ && !canClose_()) return false;
+    return ui::Document::CanCloseFrame(frame);
+}
+
 void CQXDoc::OnCloseDocument() {
     if (canClose_ && !canClose_()) return;
     if (entryTarget_ && page_) {

@@ -17,7 +17,7 @@ std::unique_ptr<PageNode> Report(const char* cls) {
 TEST_F(LastPagesTest, TheOpenPagesComeBackInOrderWithTheActiveOne) {
     EXPECT_TRUE(LoadLastPages({&content_}).pages.empty());
     LastPages last;
-    last.pages.push_back({"报价", Report("CViewQuote"), {}});
+    last.pages.push_back({"报价", 26043, Report("CViewQuote"), {}});
     auto split = std::make_unique<PageNode>();
     split->split = SplitKind::kRows;
     split->first = Report("CViewReport");
@@ -26,8 +26,8 @@ TEST_F(LastPagesTest, TheOpenPagesComeBackInOrderWithTheActiveOne) {
     split->second->region = std::make_unique<TestRegion>("日K线", 6);
     PagePlacement placement;
     placement.right = 700;
-    last.pages.push_back({"我的分析", std::move(split), placement});
-    last.pages.push_back({"", Report("CViewDetail"), {}});
+    last.pages.push_back({"我的分析", 26201, std::move(split), placement});
+    last.pages.push_back({"", 26023, Report("CViewDetail"), {}});
     last.active = 1;
     std::string error;
     ASSERT_TRUE(SaveLastPages(last, &error)) << error;
@@ -38,6 +38,10 @@ TEST_F(LastPagesTest, TheOpenPagesComeBackInOrderWithTheActiveOne) {
     EXPECT_EQ(back.pages[0].name, "报价");
     EXPECT_EQ(back.pages[1].name, "我的分析");
     EXPECT_EQ(back.pages[1].placement.right, 700);
+    // Each comes back in the template it was open in.
+    EXPECT_EQ(back.pages[0].pageId, 26043);
+    EXPECT_EQ(back.pages[1].pageId, 26201);
+    EXPECT_EQ(back.pages[2].pageId, 26023);
     EXPECT_EQ(EncodePageFile(*back.pages[1].page, back.pages[1].placement),
               EncodePageFile(*last.pages[1].page, placement));
     EXPECT_EQ(back.pages[2].page->hostedClass, "CViewDetail");

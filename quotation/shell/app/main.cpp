@@ -2,12 +2,15 @@
 //   Quotation                         normal start
 //   Quotation --test-picture FILE     test only: writes a picture of the main frame once it is
 //                                     shown, and FILE.online.png once the quote server's login and
-//                                     instrument tables are in; goes on running
+//                                     instrument tables are in, and FILE.quotes.png with
+//                                     FILE.rows.txt (code, name and last price of the first
+//                                     page's rows) once its table shows prices; goes on running
 //   Quotation --test-quit-when-shown  test only: ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +18,10 @@
 #include "base/process.h"
 #include "common/comm_manager.h"
 #include "common/stock_manager.h"
-#include "frame/frame_parts.h"
+#include "grid/quote_table.h"
+#include "pages/cut_page.h"
+#include "pages/page_template.h"
+#include "pages/pages_parts.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell/shell_parts.h"
@@ -25,7 +31,41 @@
 namespace {
 
 constexpr std::uintptr_t kOnlinePictureTimer = 0x7E57;
+constexpr std::uintptr_t kQuotesPictureTimer = 0x7E58;
+constexpr int kLastPriceColumn = 10049;
 std::string g_onlinePicture;
+std::string g_quotesPicture;
+
+// The quote table of the active page when its first row shows a price, else null.
+CQXGridTable* PricedFirstPageTable() {
+    auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    CViewCutPage* page = frame ? frame->GetPagePane() : nullptr;
+    PageTable* cell = page ? page->GetTable() : nullptr;
+    auto* table = cell ? dynamic_cast<CQXGridTable*>(cell->GetWindow()) : nullptr;
+    if (!table || table->GetRowCount() < 2) return nullptr;
+    const int last = table->FindColumnIndex(kLastPriceColumn);
+    return last >= 0 && !table->GetItemText(1, last).empty() ? table : nullptr;
+}
+
+// Looks every 200 ms whether the first page's table shows prices, then writes its picture and
+// its rows.
+void TakeQuotesPicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
+    CQXGridTable* table = PricedFirstPageTable();
+    if (!table) return;
+    ui::KillTimer(hwnd, id);
+    ui::test::PumpUntilIdle(300);
+    std::ofstream rows(g_quotesPicture.substr(0, g_quotesPicture.size() - 4) + ".rows.txt");
+    const int name = table->FindColumnIndex(10047);
+    const int last = table->FindColumnIndex(kLastPriceColumn);
+    for (int r = 1; r < table->GetRowCount(); ++r) {
+        StockUserInfo* s = table->GetRowStock(r);
+        if (!s) break;
+        rows << s->codeInfo.GetCode() << '\t' << table->GetItemText(r, name) << '\t'
+             << table->GetItemText(r, last) << '\n';
+    }
+    rows.close();
+    ui::test::SavePng(ui::test::RenderWindow(hwnd), g_quotesPicture);
+}
 
 // Looks every 200 ms whether the quote connection is up and the tables have instruments.
 void TakeOnlinePicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
@@ -37,6 +77,7 @@ void TakeOnlinePicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t
     ui::KillTimer(hwnd, id);
     ui::test::PumpUntilIdle(300);
     ui::test::SavePng(ui::test::RenderWindow(hwnd), g_onlinePicture);
+    ui::SetTimer(hwnd, kQuotesPictureTimer, 200, &TakeQuotesPicture);
 }
 
 // The main frame's picture after the start-up, for the end-to-end test to look at.
@@ -50,6 +91,7 @@ class PictureApp : public shell::CPellumApp {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
             g_onlinePicture = picture + ".online.png";
+            g_quotesPicture = picture + ".quotes.png";
             ui::SetTimer(MainFrame()->GetSafeHwnd(), kOnlinePictureTimer, 200, &TakeOnlinePicture);
         }
         if (quitWhenShown && MainFrame()) {
@@ -74,6 +116,6 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1);
     }
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
-    shell::SetShellParts(std::make_unique<FrameShellParts>());
+    shell::SetShellParts(std::make_unique<PagesShellParts>());
     return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
 }

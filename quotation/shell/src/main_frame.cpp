@@ -120,6 +120,8 @@ void CMainFrame::RemovePage(ui::FrameWnd* page) {
     m_pageTabs.RemovePage(page);
 }
 
+bool CMainFrame::RestoreLastPages() { return GetShellParts().RestoreLastPages(); }
+
 void CMainFrame::UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
                                const std::string& title) {
     m_pageTabs.UpdatePage(page, instrumentCode, title);

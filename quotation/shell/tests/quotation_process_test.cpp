@@ -1,14 +1,17 @@
-// The built Quotation as a process against the test quote server: it starts in a fresh program
-// folder, shows its main frame (the test-only switch writes its picture), logs in, asks for the
-// instrument tables and builds them, opens its first page which asks for its data, and ends
-// cleanly on WM_CLOSE with its settings written. Everything is checked from outside: the
-// server's records and the program folder.
+// The built Quotation as a process against the exchange simulator: it starts in a fresh program
+// folder, shows its main frame (the test-only switch writes its pictures), logs in, asks for the
+// instrument tables and builds them, opens its first page, whose quote table shows the gold
+// exchange's instruments with the simulator's prices, and ends cleanly on WM_CLOSE with its
+// settings and its open pages written; started again it brings the same page back. Everything
+// is checked from outside: the server's records, the program folder and the test switch's files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <atomic>
 #include <optional>
 #include <functional>
@@ -43,13 +46,49 @@ uint16_t TypeOf(const quote_server::Message& m) {
     return m.payload.size() >= 2 ? uint16_t(m.payload[0] | (m.payload[1] << 8)) : 0;
 }
 
-// The first message of the type any connection received, or null.
+constexpr uint16_t kBatchType = 0x8FFE;
+
+// The first request of the type any connection received, also from inside a batch of requests
+// (head, part count at 16, the parts' lengths, then the parts), or null.
 std::optional<quote_server::Message> FindRequest(const quote_server::QuoteServer& server,
                                                  uint16_t type) {
     for (size_t i = 0; i < server.connectionCount(); ++i)
-        for (const auto& m : server.record(i).messages)
+        for (const auto& m : server.record(i).messages) {
             if (TypeOf(m) == type) return m;
+            const auto& b = m.payload;
+            if (TypeOf(m) != kBatchType || b.size() < 18) continue;
+            const size_t parts = b[16] | (b[17] << 8);
+            size_t at = 18 + 2 * parts;
+            for (size_t k = 0; k < parts && 19 + 2 * k < b.size(); ++k) {
+                const size_t len = b[18 + 2 * k] | (b[19 + 2 * k] << 8);
+                if (at + 2 <= b.size() && at + len <= b.size() && (b[at] | (b[at + 1] << 8)) == type) {
+                    quote_server::Message part = m;
+                    part.payload.assign(b.begin() + long(at), b.begin() + long(at + len));
+                    return part;
+                }
+                at += len;
+            }
+        }
     return std::nullopt;
+}
+
+// The rows the first page's table showed ("code\tname\tlast" lines of the test switch).
+std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::string text;
+    if (!base::ReadWholeFile(base::WinPath(path), &text)) return rows;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields;
+        size_t at = start;
+        for (size_t tab; (tab = text.find('\t', at)) < end; at = tab + 1) fields.push_back(text.substr(at, tab - at));
+        fields.push_back(text.substr(at, end - at));
+        rows.push_back(std::move(fields));
+        start = end + 1;
+    }
+    return rows;
 }
 
 bool PayloadHas(const quote_server::Message& m, const std::string& text) {
@@ -57,7 +96,7 @@ bool PayloadHas(const quote_server::Message& m, const std::string& text) {
            m.payload.end();
 }
 
-TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClose) {
+TEST(QuotationProcessTest, LogsInShowsTheQuoteTableRestoresItsPagesAndEndsOnClose) {
     ui::test::InitHeadless();
     ASSERT_TRUE(ui::StartCopyDataChannel());
     char pattern[] = "/tmp/quotation_e2e_XXXXXX";
@@ -69,6 +108,7 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
     quote_server::SimulatorSettings settings;
     settings.check.user = "user";
     settings.check.password = "abc123";
+    settings.pushIntervalMs = 300;
     quote_server::ExchangeSimulator simulator(settings);
     simulator.Install(server);
     ASSERT_TRUE(server.Start());
@@ -76,9 +116,6 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
         ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir, library));
     shelltest::WriteQuoteServerSettings(base::WinPath(dir + "/"), server.port());
     const std::string config = dir + "/config";
-    const std::string picture = std::string(SHELL_PICTURE_DIR) + "/quotation_main_frame.png";
-    base::File::Remove(base::WinPath(picture));
-    base::File::Remove(base::WinPath(picture + ".online.png"));
 
     // Its own registry store, read here through the same file.
     const std::string ownStore = base::RegistryStorePath();
@@ -95,61 +132,114 @@ TEST(QuotationProcessTest, LogsInBuildsItsTablesAsksForItsFirstPageAndEndsOnClos
                                      base::WinPath(config + "/preciousmetals-suite/password.key")));
     ASSERT_EQ(::chmod((config + "/preciousmetals-suite/password.key").c_str(), 0600), 0);
 
-    std::atomic<int> status{-1};
-    std::atomic<bool> ended{false};
-    std::thread runner([&] {
-        const std::string command = "SUITE_PROGRAM_FOLDER='" + dir + "' XDG_CONFIG_HOME='" + config +
-                                    "' timeout 60 '" + QUOTATION_PATH + "' --test-picture '" +
-                                    picture + "' >/dev/null 2>&1";
-        status = std::system(command.c_str());
-        ended = true;
-    });
+    // The gold exchange's instruments of the simulator, by code.
+    std::map<std::string, std::string> gold;
+    for (const auto& instrument : simulator.model().instruments())
+        if ((instrument.market & 0xFF00) == 0x6100) gold[instrument.code] = instrument.name;
+    ASSERT_FALSE(gold.empty());
 
-    ASSERT_TRUE(WaitFor([&] { return ended || base::PathExists(base::WinPath(picture)); },
-                                    30000));
-    ASSERT_FALSE(ended) << "ended before its main frame showed: " << status;
+    // One run of the program: shown, on line, its first page's table with prices, closed.
+    auto run = [&](const std::string& name, bool first) {
+        const std::string picture = std::string(SHELL_PICTURE_DIR) + "/" + name + ".png";
+        const std::string quotes = picture + ".quotes.png";
+        const std::string rowsFile = picture + ".quotes.rows.txt";
+        for (const std::string& f : {picture, picture + ".online.png", quotes, rowsFile})
+            base::File::Remove(base::WinPath(f));
+        const size_t connectionsBefore = server.connectionCount();
+        std::atomic<int> status{-1};
+        std::atomic<bool> ended{false};
+        std::thread runner([&] {
+            const std::string command = "SUITE_PROGRAM_FOLDER='" + dir + "' XDG_CONFIG_HOME='" +
+                                        config + "' timeout 60 '" + QUOTATION_PATH +
+                                        "' --test-picture '" + picture + "' >/dev/null 2>&1";
+            status = std::system(command.c_str());
+            ended = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return ended || base::PathExists(base::WinPath(picture)); }, 30000));
+        EXPECT_FALSE(ended) << "ended before its main frame showed: " << status;
 
-    // Logged in, asked for the instrument tables and built them into its initialisation files.
-    EXPECT_TRUE(WaitFor([&] { return FindRequest(server, 0x0101).has_value(); }, 15000))
-        << "no initialisation request";
-    ASSERT_GE(server.connectionCount(), 1u);
-    EXPECT_TRUE(server.record(0).login.ok) << server.record(0).login.failure;
-    EXPECT_TRUE(WaitFor([&] {
-        return base::PathExists(base::WinPath(dir + "/InitDat/24832.int")) &&
-               base::PathExists(base::WinPath(dir + "/InitDat/4352.int"));
-    }, 10000)) << "no instrument tables";
-    // The first page asked for the quotes of the gold exchange's instruments.
-    std::optional<quote_server::Message> quotes;
-    EXPECT_TRUE(WaitFor([&] { return (quotes = FindRequest(server, 0x0201)).has_value(); }, 10000))
-        << "the first page asked for nothing";
-    if (quotes) {
-        EXPECT_TRUE(PayloadHas(*quotes, "AU9999"));
-    }
-    // Its picture once on line.
-    EXPECT_TRUE(WaitFor([&] { return base::PathExists(base::WinPath(picture + ".online.png")); },
-                        10000));
-    base::SetRegistryStorePath(childStore);
-    std::optional<ui::SuiteWindowRecord> record;
-    EXPECT_TRUE(WaitFor([&] { return (record = ui::FindSuiteMainWindow()).has_value(); },
-                                    10000));
-    if (record) {
-        EXPECT_NE(record->name.find("Quotation"), std::string::npos) << record->name;
-        EXPECT_TRUE(ui::PostMessage(record->hwnd, ui::WM_CLOSE, 0, 0));
-    }
-    EXPECT_TRUE(WaitFor([&] { return ended.load(); }, 30000));
-    runner.join();
-    ASSERT_TRUE(WIFEXITED(status.load()));
-    EXPECT_EQ(WEXITSTATUS(status.load()), 0);
+        if (first) {
+            // Logged in, asked for the instrument tables and built them into its files.
+            EXPECT_TRUE(WaitFor([&] { return FindRequest(server, 0x0101).has_value(); }, 15000))
+                << "no initialisation request";
+            EXPECT_GE(server.connectionCount(), 1u);
+            if (server.connectionCount() >= 1) {
+                EXPECT_TRUE(server.record(0).login.ok) << server.record(0).login.failure;
+            }
+            EXPECT_TRUE(WaitFor([&] {
+                return base::PathExists(base::WinPath(dir + "/InitDat/24832.int")) &&
+                       base::PathExists(base::WinPath(dir + "/InitDat/4352.int"));
+            }, 10000)) << "no instrument tables";
+            // The first page's table asked for the quotes of the gold exchange's instruments.
+            std::optional<quote_server::Message> request;
+            EXPECT_TRUE(WaitFor([&] { return (request = FindRequest(server, 0x0201)).has_value(); },
+                                10000))
+                << "the first page asked for nothing";
+            if (request) {
+                EXPECT_TRUE(PayloadHas(*request, "AU9999"));
+            }
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return server.connectionCount() > connectionsBefore; }, 15000))
+                << "no connection after the restart";
+        }
+        // Its first page shows a quote table: the simulator's gold instruments with prices.
+        EXPECT_TRUE(WaitFor([&] { return base::PathExists(base::WinPath(quotes)); }, 20000))
+            << "the first page's table shows no prices";
+        const auto rows = ReadRows(rowsFile);
+        EXPECT_GE(rows.size(), 5u);
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 3u);
+            auto it = gold.find(row[0]);
+            ASSERT_NE(it, gold.end()) << "not an instrument of the gold exchange: " << row[0];
+            EXPECT_EQ(row[1], it->second);
+        }
+        if (!rows.empty()) {
+            EXPECT_NE(rows.front()[2].find('.'), std::string::npos) << rows.front()[2];
+        }
 
-    // Its settings: the tool-bar state in the store, the window record withdrawn, the profile
-    // and the lock in the program folder.
-    EXPECT_TRUE(base::RegistryKey(base::RegistryRoot::kCurrentUser, shell::CMainFrame::BarStateKey())
-                    .Exists());
-    EXPECT_FALSE(ui::FindSuiteMainWindow().has_value());
-    base::SetRegistryStorePath("");
+        base::SetRegistryStorePath(childStore);
+        std::optional<ui::SuiteWindowRecord> record;
+        EXPECT_TRUE(WaitFor([&] { return (record = ui::FindSuiteMainWindow()).has_value(); }, 10000));
+        if (record) {
+            EXPECT_NE(record->name.find("Quotation"), std::string::npos) << record->name;
+            EXPECT_TRUE(ui::PostMessage(record->hwnd, ui::WM_CLOSE, 0, 0));
+        }
+        EXPECT_TRUE(WaitFor([&] { return ended.load(); }, 30000));
+        runner.join();
+        EXPECT_TRUE(WIFEXITED(status.load()));
+        EXPECT_EQ(WEXITSTATUS(status.load()), 0);
+        // Its settings: the tool-bar state in the store, the window record withdrawn.
+        EXPECT_TRUE(base::RegistryKey(base::RegistryRoot::kCurrentUser,
+                                      shell::CMainFrame::BarStateKey())
+                        .Exists());
+        EXPECT_FALSE(ui::FindSuiteMainWindow().has_value());
+        base::SetRegistryStorePath("");
+    };
+
+    run("quotation_main_frame", true);
+    // The profile, the lock and the pages open at the end, in the program folder.
     EXPECT_TRUE(base::PathExists(base::WinPath(dir + "/Quotation.lock")));
     EXPECT_TRUE(base::IsFolder(base::WinPath(dir + "/Setting")));
     EXPECT_TRUE(base::PathExists(base::WinPath(dir + "/Setting/Communication.ini")));
+    const std::string lastList = dir + "/SelfDir/lastDisplay.ini";
+    std::string list;
+    ASSERT_TRUE(base::ReadWholeFile(base::WinPath(lastList), &list)) << "no last pages written";
+    EXPECT_NE(list.find("Count=1"), std::string::npos) << list;
+    EXPECT_NE(list.find("PageId0=26201"), std::string::npos) << list;
+    std::string firstPage;
+    ASSERT_TRUE(base::ReadWholeFile(base::WinPath(dir + "/SelfDir/lastDisplay0.pgn"), &firstPage));
+
+    // Started again, it brings back the report page it ended with (and only it).
+    run("quotation_restarted", false);
+    std::string again;
+    ASSERT_TRUE(base::ReadWholeFile(base::WinPath(lastList), &again));
+    EXPECT_NE(again.find("Count=1"), std::string::npos) << again;
+    EXPECT_NE(again.find("PageId0=26201"), std::string::npos) << again;
+    std::string secondPage;
+    ASSERT_TRUE(base::ReadWholeFile(base::WinPath(dir + "/SelfDir/lastDisplay0.pgn"), &secondPage));
+    // The same page (its layout and cell), whatever the window's placement says at its end.
+    ASSERT_GT(firstPage.size(), 44u);
+    EXPECT_EQ(secondPage.substr(0, secondPage.size() - 44), firstPage.substr(0, firstPage.size() - 44));
     server.Stop();
     base::DeleteTree(base::WinPath(dir));
 }

@@ -59,11 +59,6 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     static bool IsLocalStoreAnswer(const CommNotifyData& record);
     static bool IsServerSession(const CommNotifyData& record) { return !IsLocalStoreAnswer(record); }
 
-    // The frame's window placement at the end of a page file: eleven u32 words (length, flags,
-    // show command, minimised x y, maximised x y, normal left top right bottom). A stored
-    // placement whose length word is not 44 is read over and not applied.
-    void SerializePlacement(base::Archive& ar);
-
     // True while closing or while other page frames remain.
     bool CanClosePage() const;
 

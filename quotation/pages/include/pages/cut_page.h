@@ -32,6 +32,10 @@ class PageTable {
     virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
                              std::vector<int16_t>* /*lengths*/) {}
     virtual void OnAnswer(const CommData& /*answer*/) {}
+    // The instruments the table shows now: the page's pushes must cover them.
+    virtual void AddInstruments(std::vector<StockUserInfo*>* /*list*/) {}
+    // Asks for the table's data again (after the instrument tables were built, or a refresh).
+    virtual void RequestData() {}
 };
 
 // Makes what cells hold: their chart regions and their table windows.
@@ -119,6 +123,8 @@ class CViewCutPage : public ui::Window {
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
                          std::vector<int16_t>* lengths);
     void DistributeAnswer(const CommData& answer);
+    void CollectInstruments(std::vector<StockUserInfo*>* list);
+    void RequestData();
 
     // ---- the page file's tree
     std::unique_ptr<PageNode> ToNode() const;

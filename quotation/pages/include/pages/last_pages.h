@@ -11,6 +11,7 @@
 
 struct LastPage {
     std::string name;  // the page entry's name ("" for an untitled page)
+    int pageId = 26043;  // the template the page opens in (the split page's when unknown)
     std::unique_ptr<PageNode> page;
     PagePlacement placement;
 };

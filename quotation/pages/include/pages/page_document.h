@@ -76,6 +76,8 @@ class CQXDoc : public ui::Document {
     // Whether the page may close (the last open page may not while the program runs); unset:
     // it may.
     void SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
+    // A frame of a page that may not close stays (the framework destroys it otherwise).
+    bool CanCloseFrame(ui::FrameWnd* frame) override;
 
     // Run when the document closes, before its contents go: the page frame takes its page
     // window down here.

@@ -36,6 +36,8 @@ class CMainFrame : public ui::MDIFrameWnd {
     void UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
                        const std::string& title);
     CPageTabBar& PageTabBar() { return m_pageTabs; }
+    // Opens the pages that were open when the program last ended; false when there were none.
+    bool RestoreLastPages();
 
     // The trading window while the trading client is logged in; 0 otherwise.
     ui::HWND m_hTradeWnd = 0;

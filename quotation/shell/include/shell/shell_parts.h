@@ -34,6 +34,8 @@ class ShellParts {
     virtual void RegisterPageTemplates(ui::WinApp& /*app*/) {}
     // File New of the start: the last pages again, else the first page.
     virtual void OpenFirstPages(ui::WinApp& /*app*/) {}
+    // The pages that were open when the program last ended; false when there were none.
+    virtual bool RestoreLastPages() { return false; }
     virtual void ShowTipOfTheDay(std::string_view /*commandLine*/) {}
 
     // ---- main frame

@@ -1,0 +1,69 @@
+// The page views of the templates: each holds its page's top cut page over its client area,
+// gives it to the page document (which reads and writes it) and to the page frame (which
+// gathers its requests and hands it the answers). A new page of a kind shows what that kind
+// starts with: the report page the gold exchange's quote table; the other kinds start empty
+// until their contents come.
+#pragma once
+
+#include <memory>
+
+#include "pages/cut_page.h"
+#include "pages/cut_page_frame_view.h"
+#include "ui/doc_view.h"
+
+class CQXDoc;
+
+class CQXBaseView : public ui::View {
+    BASE_RUNTIME_CLASS_ABSTRACT(CQXBaseView, ui::View)
+    CQXBaseView();
+    ~CQXBaseView() override;
+
+    CViewCutPage* GetCutPage() const { return page_.get(); }
+    // The page id of the view's kind (the template's binding).
+    virtual int PageId() const = 0;
+    void OnInitialUpdate() override;
+    void OnDraw(ui::DC*) override {}
+
+    DECLARE_MESSAGE_MAP()
+
+  protected:
+    // What a new, empty page of the kind shows.
+    virtual void ShowNewPage(CViewCutPage&) {}
+    int OnCreate(ui::CREATESTRUCT* cs);
+    void OnSize(ui::UINT type, int cx, int cy);
+    void OnDestroy();
+    bool OnEraseBkgnd(ui::DC*) { return true; }
+
+  private:
+    CQXDoc* PageDocument() const;
+    std::unique_ptr<CViewCutPage> page_;
+    std::unique_ptr<CutPageFrameView> frameView_;
+    class CQXChildFrame* frame_ = nullptr;
+};
+
+#define PAGE_VIEW_KIND(Class, id)                                \
+    class Class : public CQXBaseView {                           \
+        BASE_RUNTIME_CLASS(Class, CQXBaseView, base::kNoSchema)  \
+        int PageId() const override { return id; }               \
+    };
+
+PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
+PAGE_VIEW_KIND(CViewQuote, -1)
+PAGE_VIEW_KIND(CViewMulti, 29867)
+PAGE_VIEW_KIND(CQXHtmlView, 30134)
+PAGE_VIEW_KIND(CViewDetail, 26023)
+PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
+PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
+#undef PAGE_VIEW_KIND
+
+// The report page: a new one lists the gold exchange's instruments with their quotes.
+class CViewReport : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 26201; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The view class of a template's view-class name, or null.
+const base::RuntimeClass* PageViewClass(const char* name);

@@ -1,0 +1,18 @@
+// The pages' share of the program's parts: the eight page templates at start-up, File New (the
+// last pages again, else the report page), the last pages written at the end, and the hooks of
+// the quote tables (the chart page of a chosen instrument, the code for the trading window).
+#pragma once
+
+#include "frame/frame_parts.h"
+
+class PagesShellParts : public FrameShellParts {
+  public:
+    void RegisterPageTemplates(ui::WinApp& app) override;
+    void OpenFirstPages(ui::WinApp& app) override;
+    bool RestoreLastPages() override;
+    void SavePages() override;
+};
+
+// The tables' hooks: Enter on a row opens (or finds) the instrument's page; the current row's
+// code goes to the docked trading window.
+void InstallTableHooks();

@@ -1,0 +1,91 @@
+#include "pages/page_table_window.h"
+
+#include <mutex>
+
+#include "common/stock_manager.h"
+#include "grid/quote_table.h"
+#include "qdata/init_packet_worker.h"
+
+StockSourceItem MarketListSource(uint16_t market) {
+    StockSourceItem source;
+    source.word = 130;  // a quote list
+    source.kind = StockSourceItem::kKindMarket;
+    source.markets[0] = market;
+    return source;
+}
+
+std::vector<StockUserInfo*> InstrumentsOfSource(const StockSourceItem& source) {
+    std::vector<StockUserInfo*> out;
+    if (source.kind != StockSourceItem::kKindMarket) return out;
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    for (uint16_t market : source.markets) {
+        if (market == 0) break;
+        ForEachBourse([&](CQXBourseInfo& bourse) {
+            if (uint16_t(bourse.bourseCode & 0xFF00) != uint16_t(market & 0xFF00)) return;
+            for (int i = 0; i < bourse.GetStockCount(); ++i)
+                if (StockUserInfo* s = bourse.GetStockAt(i)) out.push_back(s);
+        });
+    }
+    return out;
+}
+
+PageQuoteTable::PageQuoteTable(const StockSourceItem& source, ui::Window* parent)
+    : table_(std::make_unique<CQXGridTable>()), source_(source) {
+    table_->m_bAutoDelete = false;
+    ui::Rect rect;
+    parent->GetClientRect(&rect);
+    // A table wider or longer than its cell scrolls.
+    if (!table_->Create(rect, parent, 0,
+                        ui::WS_CHILD | ui::WS_TABSTOP | ui::WS_VISIBLE | ui::WS_HSCROLL |
+                            ui::WS_VSCROLL))
+        return;
+    table_->AddStyle(GRIDSTYLE_LISTMODE | GRIDSTYLE_SORTONCLICK, false);
+    table_->SetCurrentSource(source_);
+    GridInitData init;
+    table_->InitTable(&init);
+    LoadRows();
+}
+
+PageQuoteTable::~PageQuoteTable() {
+    if (table_->m_hWnd) table_->DestroyWindow();
+}
+
+ui::Window* PageQuoteTable::GetWindow() { return table_.get(); }
+
+bool PageQuoteTable::LoadRows() {
+    if (!table_->m_hWnd) return false;
+    if (!table_->RowStocks().empty()) return true;
+    const std::vector<StockUserInfo*> instruments = InstrumentsOfSource(source_);
+    if (instruments.empty()) return false;
+    table_->AddStocks(instruments, int(instruments.size()));
+    GridInitData init;
+    init.flags = kInitFirstPage;
+    table_->InitTable(&init);
+    table_->ResetScrollBars();
+    table_->Invalidate(false);
+    return true;
+}
+
+void PageQuoteTable::AddInstruments(std::vector<StockUserInfo*>* list) {
+    if (list && table_->m_hWnd) table_->CollectRequestStocks(list, 2);
+}
+
+void PageQuoteTable::RequestData() {
+    if (LoadRows()) table_->RequestRowData(0, kFirstFillRows, false);
+}
+
+std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t, const StockSourceItem&) {
+    return nullptr;
+}
+
+std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& viewClass,
+                                                         const StockSourceItem& source,
+                                                         ui::Window* parent) {
+    if (!parent || (viewClass != "CViewReport" && viewClass != "CViewQuote")) return nullptr;
+    return std::make_unique<PageQuoteTable>(source, parent);
+}
+
+PageContentFactory& GetPageContent() {
+    static ProgramPageContent content;
+    return content;
+}

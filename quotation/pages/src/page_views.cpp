@@ -1,0 +1,85 @@
+#include "pages/page_views.h"
+
+#include <cstring>
+
+#include "frame/child_frame.h"
+#include "pages/page_document.h"
+#include "pages/page_table_window.h"
+#include "shell/main_frame.h"
+#include "ui/message_map.h"
+
+namespace {
+
+// The id of a page's top cut page inside its view.
+constexpr ui::UINT kTopCutPageId = 0xE900;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CQXBaseView::CQXBaseView() = default;
+CQXBaseView::~CQXBaseView() = default;
+
+CQXDoc* CQXBaseView::PageDocument() const { return dynamic_cast<CQXDoc*>(GetDocument()); }
+
+int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
+    if (ui::View::OnCreate(cs) == -1) return -1;
+    page_ = std::make_unique<CViewCutPage>(&GetPageContent());
+    ui::Rect rect;
+    GetClientRect(&rect);
+    if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
+    if (CQXDoc* doc = PageDocument()) {
+        doc->SetPage(page_.get(), &GetPageContent());
+        // The last page stays open while the program runs.
+        doc->SetCanClose([] {
+            shell::CMainFrame* main = shell::GetMainFrame();
+            return !main || main->m_bClosing || main->m_pageList.size() > 1;
+        });
+    }
+    frame_ = dynamic_cast<CQXChildFrame*>(GetParentFrame());
+    if (frame_) {
+        frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get());
+        frame_->AddPageView(frameView_.get());
+        frame_->SetActivePageView(frameView_.get());
+        if (PageId() == kSplitPageKind) frame_->SetPageKind(kSplitPageKind);
+    }
+    return 0;
+}
+
+void CQXBaseView::OnInitialUpdate() {
+    ui::View::OnInitialUpdate();
+    CQXDoc* doc = PageDocument();
+    if (page_ && page_->IsEmptyLeaf() && (!doc || doc->GetPathName().empty())) ShowNewPage(*page_);
+}
+
+void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
+    ui::View::OnSize(type, cx, cy);
+    if (page_ && page_->m_hWnd) page_->MoveWindow(0, 0, cx, cy, true);
+}
+
+void CQXBaseView::OnDestroy() {
+    if (frame_ && frameView_) frame_->RemovePageView(frameView_.get());
+    frameView_.reset();
+    if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get()) doc->SetPage(nullptr, nullptr);
+    if (page_ && page_->m_hWnd) page_->DestroyWindow();
+    ui::View::OnDestroy();
+}
+
+void CViewReport::ShowNewPage(CViewCutPage& page) {
+    const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
+    page.ShowTable(uint32_t(source.word), source, "CViewReport");
+}
+
+const base::RuntimeClass* PageViewClass(const char* name) {
+    for (const base::RuntimeClass* cls :
+         {CQXSplitViewBase::StaticClass(), CViewQuote::StaticClass(), CViewMulti::StaticClass(),
+          CViewReport::StaticClass(), CQXHtmlView::StaticClass(), CViewDetail::StaticClass(),
+          CViewReportAnalysis::StaticClass(), CQXGraphicFinanceView::StaticClass()})
+        if (name && std::strcmp(cls->className, name) == 0) return cls;
+    return nullptr;
+}

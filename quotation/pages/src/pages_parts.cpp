@@ -1,0 +1,114 @@
+#include "pages/pages_parts.h"
+
+#include <string>
+
+#include "common/run_log.h"
+#include "frame/quote_service.h"
+#include "frame/xp_button_host.h"
+#include "grid/column_dictionary.h"
+#include "grid/grid_resources.h"
+#include "grid/quote_table.h"
+#include "pages/cut_page.h"
+#include "pages/last_pages.h"
+#include "pages/page_doc_manager.h"
+#include "pages/page_table_window.h"
+#include "pages/page_template.h"
+#include "pages/page_templates.h"
+#include "pages/page_views.h"
+#include "shell/main_frame.h"
+#include "shell/trading_link.h"
+#include "ui/resources.h"
+#include "ui/win_app.h"
+
+namespace {
+
+constexpr const char* kRunLogModule = "Pellum";
+
+}  // namespace
+
+void InstallTableHooks() {
+    SetStockPageOpener([](StockUserInfo* record, CQXGridTable*, ui::UINT) -> ui::Window* {
+        return OpenStockPageFrame(record, kQuotePageId, true, nullptr, nullptr, 0);
+    });
+    SetTradingCodeSink([](const std::string& code) {
+        shell::CMainFrame* main = shell::GetMainFrame();
+        if (main && main->m_hTradeWnd) shell::SendCodeToTradingWindow(main->m_hTradeWnd, code);
+    });
+}
+
+void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
+    // The tables' menus and pictures, and the columns they may show.
+    RegisterGridResources(ui::GetResourceModule("Quotation"));
+    BuildColumnDictionary();
+    if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
+    for (const PageTemplateSpec& spec : PageTemplateOrder()) {
+        auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, spec.pageId,
+                                             PageViewClass(spec.viewClass));
+        app.AddDocTemplate(tmpl);
+        BindPageTemplate(spec.pageId, tmpl);
+    }
+    InstallTableHooks();
+}
+
+void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
+    InstallXpButtonServices();
+    app.OnFileNew();
+}
+
+bool PagesShellParts::RestoreLastPages() {
+    LastPages last = LoadLastPages(PageFileOptions{&GetPageContent()});
+    if (last.pages.empty()) return false;
+    CQXDocManager* manager = GetPageDocManager();
+    if (!manager) return false;
+    CChildFrame* active = nullptr;
+    CChildFrame* first = nullptr;
+    for (size_t i = 0; i < last.pages.size(); ++i) {
+        LastPage& page = last.pages[i];
+        auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(page.pageId));
+        if (!tmpl) tmpl = manager->FirstTemplate();
+        CChildFrame* frame = manager->OpenNewPage(tmpl);
+        CViewCutPage* pane = frame ? frame->GetPagePane() : nullptr;
+        if (!pane) {
+            AppendErrorReport(kRunLogModule, "pages_parts.cpp", __LINE__, "上次的页面无法打开: " + page.name);
+            continue;
+        }
+        // The frame at its place first, so that the panes get the sizes the file gives them.
+        frame->ApplyPagePlacement(page.placement);
+        {
+            RequestSendingPause pause;
+            pane->BuildFrom(*page.page);
+        }
+        if (!page.name.empty()) frame->GetPageDocument()->SetTitle(page.name.c_str());
+        if (!first) first = frame;
+        if (int(i) == last.active) active = frame;
+    }
+    if (!first) return false;
+    if (!active) active = first;
+    if (shell::CMainFrame* main = shell::GetMainFrame()) main->MDIActivate(active);
+    StartConnectionOnce(active);
+    active->RefreshPage();
+    return true;
+}
+
+void PagesShellParts::SavePages() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main) return;
+    LastPages last;
+    ui::Window* activeFrame = main->MDIGetActive();
+    for (ui::FrameWnd* page : main->m_pageList) {
+        auto* frame = dynamic_cast<CChildFrame*>(page);
+        CViewCutPage* pane = frame ? frame->GetPagePane() : nullptr;
+        if (!pane) continue;
+        LastPage entry;
+        entry.pageId = frame->GetPageId();
+        entry.page = pane->ToNode();
+        entry.placement = frame->GetPagePlacement();
+        if (CQXDoc* doc = frame->GetPageDocument(); doc && !doc->GetPathName().empty())
+            entry.name = doc->GetTitle();
+        if (page == activeFrame) last.active = int(last.pages.size());
+        last.pages.push_back(std::move(entry));
+    }
+    std::string error;
+    if (!SaveLastPages(last, &error))
+        AppendErrorReport(kRunLogModule, "pages_parts.cpp", __LINE__, "上次的页面未能全部保存: " + error);
+}

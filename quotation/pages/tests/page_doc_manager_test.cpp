@@ -1,0 +1,224 @@
+// The program's start with its pages: the eight templates, the report page as the first page
+// with its quote table, opening pages by id and for an instrument (reusing what is open), and
+// the open pages written at the end and brought back at the next start.
+#include "pages/page_doc_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/stock_manager.h"
+#include "frame/quote_service.h"
+#include "grid/quote_table.h"
+#include "pages/last_pages.h"
+#include "pages/page_table_window.h"
+#include "pages/page_template.h"
+#include "pages/page_templates.h"
+#include "pages/page_views.h"
+#include "pages/pages_parts.h"
+#include "shell/main_frame.h"
+#include "shell/pellum_app.h"
+#include "shell_fixture.h"
+#include "ui/win_app.h"
+
+namespace {
+
+// The program's parts, without ending the process at the main frame's close.
+class TestPagesParts : public PagesShellParts {
+  public:
+    void EndProcess(int) override {}
+};
+
+class PagesStartTest : public shelltest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell::SetShellParts(std::make_unique<TestPagesParts>());
+    }
+    void Start() {
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        main_ = app_->MainFrame();
+        Pump();
+    }
+    void TearDown() override {
+        StopQuoteService();
+        ShellTest::TearDown();
+        app_.reset();
+        ClearPageTemplates();
+        SetStockPageOpener(nullptr);
+        SetTradingCodeSink(nullptr);
+    }
+    CChildFrame* Frame(size_t i) {
+        return i < main_->m_pageList.size() ? dynamic_cast<CChildFrame*>(main_->m_pageList[i])
+                                             : nullptr;
+    }
+    static StockUserInfo Record(const char* code) {
+        StockUserInfo record;
+        record.codeInfo = CodeInfo(0x6101, code);
+        return record;
+    }
+
+    std::unique_ptr<shell::CPellumApp> app_;
+    shell::CMainFrame* main_ = nullptr;
+};
+
+TEST_F(PagesStartTest, TheStartMakesTheEightTemplatesAndOpensTheReportPageWithItsTable) {
+    Start();
+    CQXDocManager* manager = GetPageDocManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetDocTemplateCount(), 8);
+    ui::POSITION pos = manager->GetFirstDocTemplatePosition();
+    for (const PageTemplateSpec& spec : PageTemplateOrder()) {
+        auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(manager->GetNextDocTemplate(pos));
+        ASSERT_NE(tmpl, nullptr);
+        EXPECT_EQ(tmpl->PageId(), spec.pageId);
+        EXPECT_STREQ(tmpl->m_pViewClass->className, spec.viewClass);
+        EXPECT_EQ(tmpl->m_nIDResource, kPageTemplateResource);
+        EXPECT_EQ(FindPageTemplate(spec.pageId), tmpl);
+    }
+    // The first page: the report page, its quote table asking for the gold exchange.
+    ASSERT_EQ(main_->m_pageList.size(), 1u);
+    CChildFrame* first = Frame(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPageId(), kReportPageId);
+    EXPECT_EQ(shell::GetActiveChildFrame(), first);
+    CViewCutPage* page = first->GetPagePane();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetHostedClass(), "CViewReport");
+    EXPECT_EQ(page->GetPageParam().markets[0], kGoldExchangeMarket);
+    ASSERT_NE(page->GetTable(), nullptr);
+    EXPECT_NE(dynamic_cast<CQXGridTable*>(page->GetTable()->GetWindow()), nullptr);
+    EXPECT_EQ(first->GetPageDocument()->GetTitle(), "无标题");
+}
+
+TEST_F(PagesStartTest, PagesOpenByIdAndForAnInstrumentReusingTheFramesThatShowThem) {
+    Start();
+    CChildFrame* report = Frame(0);
+    ASSERT_NE(report, nullptr);
+    // The open report page is found and reused; open false only finds.
+    EXPECT_EQ(OpenPageFrame(kReportPageId, true, 0, nullptr, 0), report);
+    EXPECT_EQ(OpenPageFrame(kReportPageId, false, 0, nullptr, 0), report);
+    EXPECT_EQ(OpenPageFrame(kHtmlPageId, false, 0, nullptr, 0), nullptr);
+    // An id no template is bound to falls back to the first template.
+    CChildFrame* split = OpenPageFrame(12345, true, 0, nullptr, 0);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->GetPageId(), kSplitViewPageId);
+    EXPECT_EQ(main_->m_pageList.size(), 2u);
+
+    // An instrument's page: null at once without a code; the same code finds the same frame.
+    StockUserInfo none = Record("");
+    EXPECT_EQ(OpenStockPageFrame(&none, kQuotePageId, true, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(OpenStockPageFrame(nullptr, kQuotePageId, true, nullptr, nullptr, 0), nullptr);
+    StockUserInfo gold = Record("AU9999");
+    CChildFrame* quote = OpenStockPageFrame(&gold, kQuotePageId, true, nullptr, nullptr, 0);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->m_strStockCode, "AU9999");
+    EXPECT_EQ(quote->GetPageId(), kQuotePageId);
+    EXPECT_EQ(FindOrOpenStockPageFrame(&gold, kQuotePageId, true, 0, 0, 0), quote);
+    EXPECT_EQ(main_->m_pageList.size(), 3u);
+
+    // The technical-analysis page is reused only while it shows the index.
+    quote->GetPageDocument()->SetTitle(kTechnicalAnalysisPageName);
+    quote->SetTitle(kTechnicalAnalysisPageName);
+    quote->m_strStockCode = "600000";
+    CChildFrame* second = OpenPageFrame(kQuotePageId, true, 0, nullptr, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, quote);
+    EXPECT_EQ(main_->m_pageList.size(), 4u);
+
+    // A table's Enter opens the instrument's page through the installed opener.
+    StockUserInfo silver = Record("AG9999");
+    ui::Window* opened = OpenStockPageFromTable(&silver, nullptr, 13);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(dynamic_cast<CChildFrame*>(opened)->m_strStockCode, "AG9999");
+}
+
+TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) {
+    Start();
+    // The user cuts a second page and puts a table into its upper half.
+    CChildFrame* own = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    CViewCutPage* page = own->GetPagePane();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kRows));
+    const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
+    ASSERT_TRUE(page->GetFirstPane()->ShowTable(1, source, "CViewQuote"));
+    int builtFirst = 0, builtSecond = 0;
+    page->GetPaneSizes(&builtFirst, &builtSecond);
+    shell::GetShellParts().SavePages();
+
+    LastPages last = LoadLastPages(PageFileOptions{&GetPageContent()});
+    ASSERT_EQ(last.pages.size(), 2u);
+    EXPECT_EQ(last.active, 1);
+    EXPECT_EQ(last.pages[0].pageId, kReportPageId);
+    EXPECT_EQ(last.pages[1].pageId, kSplitViewPageId);
+
+    // The next start: the same pages in the same templates, the cut page as it was built.
+    StopQuoteService();
+    for (ui::HWND h : ui::GetTopLevelWindows())
+        if (ui::GetWindowThreadProcessId(h) == ui::GetCurrentThreadId()) ui::DestroyWindow(h);
+    Pump();
+    app_.reset();
+    ClearPageTemplates();
+    Start();
+    ASSERT_EQ(main_->m_pageList.size(), 2u);
+    EXPECT_EQ(Frame(0)->GetPageId(), kReportPageId);
+    EXPECT_EQ(Frame(0)->GetPagePane()->GetHostedClass(), "CViewReport");
+    ASSERT_EQ(Frame(1)->GetPageId(), kSplitViewPageId);
+    // The page was rebuilt before the main frame grew to its size: the panes share the room as
+    // they did (to the rounding of a pixel).
+    CViewCutPage* back = Frame(1)->GetPagePane();
+    ASSERT_EQ(back->GetSplitKind(), SplitKind::kRows);
+    EXPECT_EQ(back->GetFirstPane()->GetHostedClass(), "CViewQuote");
+    EXPECT_TRUE(back->GetSecondPane()->IsEmptyLeaf());
+    int first = 0, second = 0;
+    back->GetPaneSizes(&first, &second);
+    EXPECT_NEAR(first, builtFirst, 1);
+    EXPECT_NEAR(second, builtSecond, 1);
+    EXPECT_EQ(shell::GetActiveChildFrame(), Frame(1));
+}
+
+TEST_F(PagesStartTest, TheLastOpenPageDoesNotCloseWhileTheProgramRuns) {
+    Start();
+    CChildFrame* report = Frame(0);
+    ASSERT_NE(report, nullptr);
+    const ui::HWND reportWindow = report->m_hWnd;
+    report->SendMessage(ui::WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(ui::IsWindow(reportWindow));
+    EXPECT_EQ(main_->m_pageList.size(), 1u);
+    // With a second page either may close.
+    CChildFrame* other = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    const ui::HWND otherWindow = other->m_hWnd;
+    other->SendMessage(ui::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(ui::IsWindow(otherWindow));
+    ASSERT_EQ(main_->m_pageList.size(), 1u);
+    EXPECT_EQ(Frame(0), report);
+}
+
+TEST_F(PagesStartTest, APlacementRecordOfAnotherLengthOrWithoutARectangleIsNotApplied) {
+    Start();
+    CChildFrame* frame = Frame(0);
+    ASSERT_NE(frame, nullptr);
+    main_->MDIRestore(frame);
+    frame->MoveWindow(ui::Rect(10, 20, 310, 220));
+    const PagePlacement saved = frame->GetPagePlacement();
+    EXPECT_EQ(saved.length, PagePlacement::kLength);
+    EXPECT_EQ(saved.right - saved.left, 300);
+    frame->MoveWindow(ui::Rect(0, 0, 100, 100));
+    PagePlacement foreign = saved;
+    foreign.length = 40;
+    PagePlacement empty = saved;
+    empty.right = empty.left;
+    for (const PagePlacement& bad : {foreign, empty}) {
+        frame->ApplyPagePlacement(bad);
+        EXPECT_EQ(frame->GetPagePlacement().right - frame->GetPagePlacement().left, 100);
+    }
+    frame->ApplyPagePlacement(saved);
+    EXPECT_EQ(frame->GetPagePlacement().left, saved.left);
+    EXPECT_EQ(frame->GetPagePlacement().right, saved.right);
+}
+
+}  // namespace
