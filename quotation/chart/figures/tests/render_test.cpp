@@ -23,11 +23,6 @@ TEST_F(RenderTest, KLineWithMovingAveragesAndVolume) {
     ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("kline_ma_volume.png")));
 
     CDrawTechKLine* main = page.Pane(0);
-    for (int i = 0; i < 3; ++i) {
-        auto* p = page.Pane(i);
-        auto r = p->Scale()->GetScaleRect();
-        fprintf(stderr, "pane %d vis %d bar %f body %f count %d first %d rect %d %d %d %d kind %d\n", i, p->GetVisibleCount(), p->GetBarWidth(), p->GetBodyWidth(), p->GetDataCount(), p->GetFirstVisible(), r.left, r.top, r.right, r.bottom, p->GetFigureKind());
-    }
     // The last bars are shown: the visible run ends at the last record.
     EXPECT_EQ(main->GetVisibleEnd(), 400);
     EXPECT_GT(main->GetVisibleCount(), 50);
@@ -56,6 +51,19 @@ TEST_F(RenderTest, MacdPane) {
     // The range spans zero: DIF and DEA move around it.
     EXPECT_LT(macd->GetLowerBound().value(), 0);
     EXPECT_GT(macd->GetUpperBound().value(), 0);
+}
+
+// The page of the repaint benchmark: 100,000 bars with MA and volume, all shown.
+TEST_F(RenderTest, HundredThousandBarsFittedWithVolume) {
+    AddMa();
+    AddVolume();
+    KLinePage page(1920, 1080, {{"KLINE", 800}, {"MA", 0, true}, {"VOL", 0}}, 0);
+    page.SetBars(GoldBars(100000));
+    page.SetZoomLevel(0);
+    MemoryCanvas canvas(1920, 1080);
+    page.Draw(canvas.dc());
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("kline_100k_all.png")));
+    EXPECT_GT(page.Pane(0)->GetVisibleCount(), 99990);
 }
 
 TEST_F(RenderTest, AllRecordsFittedIntoThePane) {
