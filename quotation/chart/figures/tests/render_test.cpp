@@ -66,6 +66,52 @@ TEST_F(RenderTest, HundredThousandBarsFittedWithVolume) {
     EXPECT_GT(page.Pane(0)->GetVisibleCount(), 99990);
 }
 
+// A snapshot of the pane around one record into another rectangle leaves the pane as it was.
+TEST_F(RenderTest, SnapshotAroundARecord) {
+    KLinePage page(900, 400, {{"KLINE", 0}}, 6);
+    page.SetBars(GoldBars(400));
+    MemoryCanvas canvas(900, 400);
+    page.Draw(canvas.dc());
+    CDrawTechKLine* pane = page.Pane(0);
+    const int first = pane->GetFirstVisible(), visible = pane->GetVisibleCount();
+    const float bar = pane->GetBarWidth(), body = pane->GetBodyWidth();
+    const ui::Rect plot = pane->Scale()->GetScaleRect();
+
+    MemoryCanvas snapshot(300, 200);
+    pane->DrawSnapshot(snapshot.dc(), 120, ui::Rect(0, 0, 300, 200));
+    ASSERT_TRUE(ui::test::SavePng(snapshot.Picture(), OutPath("kline_snapshot.png")));
+    EXPECT_EQ(pane->GetFirstVisible(), first);
+    EXPECT_EQ(pane->GetVisibleCount(), visible);
+    EXPECT_EQ(pane->GetBarWidth(), bar);
+    EXPECT_EQ(pane->GetBodyWidth(), body);
+    EXPECT_EQ(pane->Scale()->GetScaleRect(), plot);
+    // Bars in the snapshot, and the record's dotted mark inside it.
+    const ui::COLORREF bg = GetPublicData()->GetColor(kColorBackground);
+    int drawn = 0, marks = 0;
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 200; y += 2) {
+            const ui::COLORREF c = snapshot.dc()->GetPixel(x, y);
+            drawn += c != bg;
+            marks += c == 0x00FFFF;
+        }
+    EXPECT_GT(drawn, 500);
+    EXPECT_GT(marks, 0);
+    // The mark stands on the record, in the middle of the snapshot.
+    int markX = -1;
+    for (int x = 0; x < 300 && markX < 0; ++x)
+        for (int y = 0; y < 200; ++y)
+            if (snapshot.dc()->GetPixel(x, y) == 0x00FFFF) {
+                markX = x;
+                break;
+            }
+    EXPECT_NEAR(markX, 150, 2 * bar + 2);
+    // The page paints as before the snapshot.
+    MemoryCanvas again(900, 400);
+    page.Draw(again.dc());
+    for (int x = 0; x < 900; x += 7)
+        for (int y = 0; y < 400; y += 5) ASSERT_EQ(again.dc()->GetPixel(x, y), canvas.dc()->GetPixel(x, y)) << x << "," << y;
+}
+
 TEST_F(RenderTest, AllRecordsFittedIntoThePane) {
     AddMa();
     KLinePage page(1000, 400, {{"KLINE", 0}, {"MA", 0, true}}, 4);
