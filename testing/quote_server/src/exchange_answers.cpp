@@ -39,10 +39,11 @@ int32_t Bits(float f) {
     return v;
 }
 
+// The 24-byte tick: minute slot, side, second, price, cumulative volume, bid, ask, deal volume.
 void AppendTick(Bytes* out, const SimTick& t) {
     Append<int16_t>(out, t.minute);
+    Append<uint8_t>(out, t.ask != 0 && t.price >= t.ask ? 1 : 0);  // side: the deal took the ask
     Append<uint8_t>(out, t.second);
-    Append<uint8_t>(out, 0);
     Append<int32_t>(out, t.price);
     Append<uint32_t>(out, t.cumulative);
     Append<int32_t>(out, t.bid);

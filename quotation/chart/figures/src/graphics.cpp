@@ -18,12 +18,7 @@ constexpr int16_t kDefaultColourIds[CGraphics::kColourSlots] = {47, 20, 19, 21, 
 
 ColorProperty* ColourItem(int16_t id) { return GetPublicData()->GetColorItem(id); }
 
-int Trunc(double v) {
-    if (!std::isfinite(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
+int Trunc(double v) { return CGraphics::TruncPixel(v); }
 
 }  // namespace
 
@@ -379,7 +374,7 @@ void CGraphics::DrawFrameAndAxes() {
 
 // ---- values ----
 
-int CGraphics::ValueToOffset(double v) const {
+int CGraphics::OtherValueToOffset(double v) const {
     const double h = plotHeight_;
     const double r = top_ - bottom_;
     if (scaleKind_ == kScaleGeometric || scaleKind_ == kScaleLogarithm) {
@@ -393,35 +388,11 @@ int CGraphics::ValueToOffset(double v) const {
         if (bottom_ == kNoValueDouble) return Trunc(lg(v) * h + 0.5);
         return Trunc((lg(v) - lg(bottom_)) * h + 0.5);
     }
-    if (r != 0) {
-        // Pixels per value, kept while the plot height and the range stay the same.
-        if (h != factorHeight_ || r != factorRange_) {
-            factorHeight_ = h;
-            factorRange_ = r;
-            factor_ = h / r;
-        }
-        return Trunc((v - bottom_) * factor_);
-    }
     if (bottom_ == kNoValueDouble) return Trunc(h * v + 0.5);
     return Trunc((v - bottom_) * h + 0.5);
 }
 
-ui::Point CGraphics::ValueToPoint(double x, double y) {
-    ui::Point p;
-    // The figures' ranges are their plots' pixels: one value a pixel needs no division.
-    if (xPerPixel_ == 1.0)
-        p.x = Trunc(x - x0_) + plotLeft_;
-    else
-        p.x = xPerPixel_ != 0 ? Trunc((x - x0_) / xPerPixel_) + plotLeft_ : 0;
-    if (yPerPixel_ == 1.0)
-        p.y = Trunc(plotBottom_ - (y - y0_));
-    else
-        p.y = yPerPixel_ != 0 ? Trunc(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
-    if (p.y <= plotTop_) p.y = plotTop_ + 1;
-    if (p.y >= plotBottom_) p.y = plotBottom_ - 1;
-    lastPoint_ = p;
-    return p;
-}
+ui::Point CGraphics::ValueToPoint(double x, double y) { return PlotPoint(x, y); }
 
 const HighLowMark* CGraphics::GetHighLowMark(int which) const {
     if (!owner_) return nullptr;

@@ -413,3 +413,45 @@ int CDrawTVolume::AccessScaleState(int write, void* record) {
     if (CQXView* view = GetOwnView()) view->InvalidateObject(this);
     return 1;
 }
+
+int CDrawTStockTrend::GetRangeStatistics(RangeStatistics* r) const {
+    if (!r || !entries_ || pointCount_ <= 0) return 0;
+    const int limit = std::min(pointCount_, GetFirstVisible() + visibleCount_);
+    int start = 0, end = 0;
+    if (r->startDate == -1 && r->endDate == -1) {
+        end = int(zoom_.second + 2.0f);
+        start = int(end - zoom_.first);
+    } else {
+        start = r->startDate;
+        end = r->endDate;
+    }
+    if (start >= limit || end - start + 1 < 1) return 0;
+    start = std::max(start, 0);
+    // The last minute read is inside the series.
+    end = std::min(end, limit - 1);
+    if (end < start) return 0;
+    const int32_t startKey = r->startDate, endKey = r->endDate;
+    const int32_t spare0 = r->spare[0], spare1 = r->spare[1];
+    *r = RangeStatistics{};
+    r->startDate = startKey;
+    r->endDate = endKey;
+    r->spare[0] = spare0;
+    r->spare[1] = spare1;
+    r->count = end - start + 1;
+    const StockUserInfo* own = GetStock();
+    if (own) r->code = own->codeInfo;
+    if (start == 0)
+        r->previousClose = own ? own->prevClose : entries_[0].price;
+    else
+        r->previousClose = entries_[start - 1].price;
+    r->open = entries_[start].price;
+    r->highest = r->lowest = r->open;
+    for (int i = start; i <= end; ++i) {
+        const int32_t p = entries_[i].price;
+        if (p == kNoValueInt) continue;
+        if (r->highest == kNoValueInt || p > r->highest) r->highest = p;
+        if (r->lowest == kNoValueInt || p < r->lowest) r->lowest = p;
+    }
+    r->close = entries_[end].price;
+    return 1;
+}

@@ -140,7 +140,6 @@ bool CQXLinear::SetRange(double x0, double y0, double x1, double y1) {
     return true;
 }
 
-ui::Point CQXLinear::ValueToPointF(float x, float y) { return ValueToPoint(x, y); }
 
 void CQXLinear::PointToValueF(ui::Point p, float* x, float* y) const {
     if (x) *x = float((p.x - plotLeft_) * xPerPixel_ + x0_);
@@ -462,6 +461,17 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     const int end = std::min(first + count, line.count);
     StickColumn sticks(dc_);
     LineRun run(dc_);
+    // Many records share a pixel column when a long series is fitted into the plot. Of a plain
+    // line only the first, lowest, highest and last point of a column show: a point that is
+    // neither, with a next point in the same column, is passed over. The rows grow with the
+    // values on a linear scale, so values inside the column's seen range stay inside its run.
+    const bool plainLine = !(flags & (kLineCommands | kLineColumnsBySign | kLineColumnsByMove |
+                                      kLine3DColumns | 8 | 1 | 0x10 | 0x20 | 0x40 | 0x8000)) &&
+                           selectedLine_ != lineIndex && !(sideStep && lineIndex) && IsLinearScale();
+    bool columnSeen = false;
+    int seenColumn = 0;
+    double seenLow = 0, seenHigh = 0;
+    auto columnOf = [&](int k) { return PlotX(double(slots[k].x - float(plotLeft_))); };
     for (int i = first; i < end; ++i) {
         const int slot = i - first;
         if (slot >= n) break;
@@ -469,9 +479,15 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         const double value = cell.value();
         if (value == kNoValueDouble) {
             havePrev = false;
+            columnSeen = false;
             continue;
         }
         if (!AllFloatsValid(slots[slot].x)) continue;
+        if (plainLine && columnSeen && havePrev && prevPointValid && value >= seenLow && value <= seenHigh &&
+            i + 1 < end && slot + 1 < n && columnOf(slot) == seenColumn &&
+            line.cells[i + 1].value() != kNoValueDouble && AllFloatsValid(slots[slot + 1].x) &&
+            columnOf(slot + 1) == seenColumn)
+            continue;
         const float x = slots[slot].x - float(plotLeft_);
         const int row = ValueToOffset(value);
         ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
@@ -616,6 +632,14 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 } else {
                     run.Segment(from, at);
                 }
+            }
+            if (havePrev && i >= 1 && columnSeen && at.x == seenColumn) {
+                seenLow = std::min(seenLow, value);
+                seenHigh = std::max(seenHigh, value);
+            } else {
+                columnSeen = true;
+                seenColumn = at.x;
+                seenLow = seenHigh = value;
             }
             prevRow = row;
             prevPoint = at;

@@ -228,7 +228,13 @@ void CDrawTechKLine::DrawSnapshot(ui::DC* dc, int index, const ui::Rect& rect) {
     {
         ui::Pen pen(ui::PS_DOT, 1, 0x00FFFF);
         ScopedSelect select(dc, pen.GetSafeHandle());
-        const int x = int((index - firstVisible_ + 1) * bodyWidth_ + bodyWidth_ / 2);
+        // On the record's own bar: its slot in the snapshot's layout (bars are a bar width apart,
+        // not a body width).
+        const int slot = index - firstVisible_;
+        const BarSlot* slots = GetBarSlots();
+        const int x = slots && slot >= 0 && slot < shown && AllFloatsValid(slots[slot].x)
+                          ? int(slots[slot].x)
+                          : rect.left + int((slot + 1) * bodyWidth_ + bodyWidth_ / 2);
         dc->MoveTo(x, rect.top);
         dc->LineTo(x, rect.bottom);
     }

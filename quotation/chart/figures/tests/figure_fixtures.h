@@ -3,6 +3,7 @@
 // a memory context.
 #pragma once
 
+#include <algorithm>
 #include <stdlib.h>
 
 #include <cmath>
@@ -47,7 +48,8 @@ inline std::vector<StockDay> GoldBars(int count, uint32_t seed = 20240102) {
     static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int i = 0; i < count; ++i) {
         const double open = close * (1 + move(random) * 0.3);
-        close = std::max(100.0, open * (1 + move(random)));
+        // Kept between 100 and 2000 yuan: a long walk would leave the price units' int range.
+        close = std::clamp(open * (1 + move(random)), 100.0, 2000.0);
         const double high = std::max(open, close) * (1 + unit(random) * 0.006);
         const double low = std::min(open, close) * (1 - unit(random) * 0.006);
         StockDay& b = bars[size_t(i)];

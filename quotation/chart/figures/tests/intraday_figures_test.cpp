@@ -120,6 +120,49 @@ TEST_F(IntradayFiguresTest, TrendAndVolumeOfAGoldDay) {
     EXPECT_EQ(volume.GetTop(), *std::max_element(day.volumes.begin(), day.volumes.end()));
 }
 
+TEST_F(IntradayFiguresTest, RangeStatisticsOverMinutes) {
+    instrument_.codeInfo = CodeInfo(0x4000, "AU9999");
+    instrument_.prevClose = 451800;
+    CDrawTStockTrend trend(ui::Rect(), ui::Rect(), kRegionStyle);
+    trend.SetIntradayRegion(&region_);
+    Prepare(&trend, ui::Rect(0, 0, 800, 330));
+    RangeStatistics none;
+    none.startDate = 0;
+    none.endDate = 10;
+    EXPECT_EQ(trend.GetRangeStatistics(&none), 0);  // no minutes yet
+    const GoldDay day(200);
+    const int32_t* series[] = {&day.entries[0].price, day.averages.data()};
+    IntradaySeriesBlock block{200, 0, day.reference, day.high, day.low, 2, series};
+    trend.UpdateData(block, &region_.shared, &view_);
+    ASSERT_EQ(trend.GetPointCount(), 200);
+    struct Case {
+        int start, end;
+        int filled, first, last;
+    };
+    // An end past the series stops at its last minute; an empty range fills nothing.
+    const Case cases[] = {{0, 9, 1, 0, 9}, {50, 80, 1, 50, 80}, {190, 500, 1, 190, 199},
+                          {30, 20, 0, 0, 0}, {250, 260, 0, 0, 0}};
+    for (const Case& c : cases) {
+        RangeStatistics r;
+        r.startDate = c.start;
+        r.endDate = c.end;
+        ASSERT_EQ(trend.GetRangeStatistics(&r), c.filled) << c.start;
+        if (!c.filled) continue;
+        EXPECT_EQ(r.count, c.last - c.first + 1);
+        EXPECT_EQ(r.code, instrument_.codeInfo);
+        EXPECT_EQ(r.open, day.entries[size_t(c.first)].price);
+        EXPECT_EQ(r.close, day.entries[size_t(c.last)].price);
+        EXPECT_EQ(r.previousClose, c.first ? day.entries[size_t(c.first - 1)].price : instrument_.prevClose);
+        int high = r.open, low = r.open;
+        for (int i = c.first; i <= c.last; ++i) {
+            high = std::max(high, day.entries[size_t(i)].price);
+            low = std::min(low, day.entries[size_t(i)].price);
+        }
+        EXPECT_EQ(r.highest, high);
+        EXPECT_EQ(r.lowest, low);
+    }
+}
+
 TEST_F(IntradayFiguresTest, EmptyAndFlatDays) {
     CDrawTStockTrend trend(ui::Rect(), ui::Rect(), kRegionStyle);
     Prepare(&trend, ui::Rect(0, 0, 600, 300));

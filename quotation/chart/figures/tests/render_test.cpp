@@ -23,11 +23,6 @@ TEST_F(RenderTest, KLineWithMovingAveragesAndVolume) {
     ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("kline_ma_volume.png")));
 
     CDrawTechKLine* main = page.Pane(0);
-    for (int i = 0; i < 3; ++i) {
-        auto* p = page.Pane(i);
-        auto r = p->Scale()->GetScaleRect();
-        fprintf(stderr, "pane %d vis %d bar %f body %f count %d first %d rect %d %d %d %d kind %d\n", i, p->GetVisibleCount(), p->GetBarWidth(), p->GetBodyWidth(), p->GetDataCount(), p->GetFirstVisible(), r.left, r.top, r.right, r.bottom, p->GetFigureKind());
-    }
     // The last bars are shown: the visible run ends at the last record.
     EXPECT_EQ(main->GetVisibleEnd(), 400);
     EXPECT_GT(main->GetVisibleCount(), 50);
@@ -56,6 +51,65 @@ TEST_F(RenderTest, MacdPane) {
     // The range spans zero: DIF and DEA move around it.
     EXPECT_LT(macd->GetLowerBound().value(), 0);
     EXPECT_GT(macd->GetUpperBound().value(), 0);
+}
+
+// The page of the repaint benchmark: 100,000 bars with MA and volume, all shown.
+TEST_F(RenderTest, HundredThousandBarsFittedWithVolume) {
+    AddMa();
+    AddVolume();
+    KLinePage page(1920, 1080, {{"KLINE", 800}, {"MA", 0, true}, {"VOL", 0}}, 0);
+    page.SetBars(GoldBars(100000));
+    page.SetZoomLevel(0);
+    MemoryCanvas canvas(1920, 1080);
+    page.Draw(canvas.dc());
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("kline_100k_all.png")));
+    EXPECT_GT(page.Pane(0)->GetVisibleCount(), 99990);
+}
+
+// A snapshot of the pane around one record into another rectangle leaves the pane as it was.
+TEST_F(RenderTest, SnapshotAroundARecord) {
+    KLinePage page(900, 400, {{"KLINE", 0}}, 6);
+    page.SetBars(GoldBars(400));
+    MemoryCanvas canvas(900, 400);
+    page.Draw(canvas.dc());
+    CDrawTechKLine* pane = page.Pane(0);
+    const int first = pane->GetFirstVisible(), visible = pane->GetVisibleCount();
+    const float bar = pane->GetBarWidth(), body = pane->GetBodyWidth();
+    const ui::Rect plot = pane->Scale()->GetScaleRect();
+
+    MemoryCanvas snapshot(300, 200);
+    pane->DrawSnapshot(snapshot.dc(), 120, ui::Rect(0, 0, 300, 200));
+    ASSERT_TRUE(ui::test::SavePng(snapshot.Picture(), OutPath("kline_snapshot.png")));
+    EXPECT_EQ(pane->GetFirstVisible(), first);
+    EXPECT_EQ(pane->GetVisibleCount(), visible);
+    EXPECT_EQ(pane->GetBarWidth(), bar);
+    EXPECT_EQ(pane->GetBodyWidth(), body);
+    EXPECT_EQ(pane->Scale()->GetScaleRect(), plot);
+    // Bars in the snapshot, and the record's dotted mark inside it.
+    const ui::COLORREF bg = GetPublicData()->GetColor(kColorBackground);
+    int drawn = 0, marks = 0;
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 200; y += 2) {
+            const ui::COLORREF c = snapshot.dc()->GetPixel(x, y);
+            drawn += c != bg;
+            marks += c == 0x00FFFF;
+        }
+    EXPECT_GT(drawn, 500);
+    EXPECT_GT(marks, 0);
+    // The mark stands on the record, in the middle of the snapshot.
+    int markX = -1;
+    for (int x = 0; x < 300 && markX < 0; ++x)
+        for (int y = 0; y < 200; ++y)
+            if (snapshot.dc()->GetPixel(x, y) == 0x00FFFF) {
+                markX = x;
+                break;
+            }
+    EXPECT_NEAR(markX, 150, 2 * bar + 2);
+    // The page paints as before the snapshot.
+    MemoryCanvas again(900, 400);
+    page.Draw(again.dc());
+    for (int x = 0; x < 900; x += 7)
+        for (int y = 0; y < 400; y += 5) ASSERT_EQ(again.dc()->GetPixel(x, y), canvas.dc()->GetPixel(x, y)) << x << "," << y;
 }
 
 TEST_F(RenderTest, AllRecordsFittedIntoThePane) {

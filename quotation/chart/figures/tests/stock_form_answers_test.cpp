@@ -2,69 +2,21 @@
 // of the instrument's item, the modes the answers belong to, and answers cut short anywhere.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include "chart/data_requests.h"
-#include "chart/text_format.h"
-#include "common/market_rules.h"
-#include "common/stock_manager.h"
 #include "figures/form_records.h"
 #include "figures/stock_form.h"
-#include "figures_test_env.h"
-#include "quote_server/exchange_answers.h"
-#include "quote_server/exchange_model.h"
+#include "simulator_answers.h"
 
 namespace figures_test {
 namespace {
 
-using quote_server::Bytes;
-
-constexpr int kSecond = 10 * 3600 + 15 * 60;
-
-Bytes Request(uint16_t type, const CodeInfo& head, const std::vector<CodeInfo>& codes) {
-    Bytes r(20, 0);
-    std::memcpy(r.data(), &type, 2);
-    r[2] = uint8_t(NextRequestSequence(0));
-    std::memcpy(r.data() + 8, &head, 8);
-    const int16_t count = int16_t(codes.size());
-    std::memcpy(r.data() + 16, &count, 2);
-    for (const CodeInfo& c : codes) r.insert(r.end(), reinterpret_cast<const uint8_t*>(&c),
-                                             reinterpret_cast<const uint8_t*>(&c) + 8);
-    return r;
-}
-
-class StockFormAnswersTest : public FiguresTest {
+class StockFormAnswersTest : public SimulatorAnswersTest {
   protected:
     void SetUp() override {
-        FiguresTest::SetUp();
-        quote_server::SimOptions options;
-        options.liveClock = false;
-        options.startSecond = kSecond;
-        model_ = std::make_unique<quote_server::ExchangeModel>(options);
-        answers_ = std::make_unique<quote_server::ExchangeAnswers>(*model_);
-        const Bytes init = One(Request(quote_server::kInitRequestType, CodeInfo(), {}));
-        ASSERT_EQ(ProcessCodeTablePacket(reinterpret_cast<const char*>(init.data()), init.size(), nullptr), 4);
-        gold_ = FindStock(&kGold, false);
-        ASSERT_NE(gold_, nullptr);
+        SimulatorAnswersTest::SetUp();
         form_ = std::make_unique<CDrawRStockForm>(ui::Rect(0, 0, 240, 420), StockFormKind::Stock);
         form_->SetView(&view_);
         form_->SetStocks(gold_, 1, &view_);
         form_->BuildFormLayout(&view_);
-    }
-    Bytes One(const Bytes& request) {
-        const std::vector<Bytes> out = answers_->Answer(request, kSecond, &subscription_);
-        return out.empty() ? Bytes() : out.front();
-    }
-    Bytes Push(const std::vector<CodeInfo>& codes) {
-        answers_->Answer(Request(quote_server::kTypeCommonPush, CodeInfo(), codes), kSecond, &subscription_);
-        for (const Bytes& p : answers_->Pushes(subscription_, kSecond)) {
-            uint16_t type;
-            std::memcpy(&type, p.data(), 2);
-            if (type == quote_server::kTypeCommonPush) return p;
-        }
-        return {};
     }
     void Deliver(const Bytes& answer, size_t length) {
         const CommData data{answer.data(), int32_t(length)};
@@ -75,26 +27,16 @@ class StockFormAnswersTest : public FiguresTest {
         form_->GetCellTextAt(0, form_->RowOf(label), &text);
         return text;
     }
-    std::string Price(int32_t value) {
-        return FormatValueText(value, gold_->prevClose, std::max(1, GetStockPriceUnit(&gold_->codeInfo)),
-                               int16_t(GetStockDecimals(&gold_->codeInfo)), 0);
-    }
+    std::string Price(int32_t value) { return SimulatorAnswersTest::Price(value, gold_->prevClose); }
 
-    const CodeInfo kGold{0x6101, "AU9999"};
-    const CodeInfo kDeferred{0x6102, "AGTD"};
-    std::unique_ptr<quote_server::ExchangeModel> model_;
-    std::unique_ptr<quote_server::ExchangeAnswers> answers_;
-    quote_server::Subscription subscription_;
-    const StockUserInfo* gold_ = nullptr;
     std::unique_ptr<CDrawRStockForm> form_;
-    TestView view_;
 };
 
 TEST_F(StockFormAnswersTest, QuoteAnswerFillsTheBookAndLastPrice) {
-    const Bytes a = One(Request(quote_server::kTypeQuotes, kGold, {kGold}));
+    const Bytes a = One(SimulatorRequest(quote_server::kTypeQuotes, kGold, {kGold}));
     ASSERT_FALSE(a.empty());
     Deliver(a, a.size());
-    const quote_server::SimQuote q = model_->QuoteAt(*model_->Find(reinterpret_cast<const uint8_t*>(&kGold)), kSecond);
+    const quote_server::SimQuote q = QuoteOf(kGold);
     ASSERT_GT(q.last, 0);
     EXPECT_EQ(Cell("成交"), Price(q.last));
     EXPECT_EQ(Cell("买①"), Price(q.bids[0]));
@@ -122,7 +64,7 @@ TEST_F(StockFormAnswersTest, PushTakesTheInstrumentsItemAmongOthers) {
     ASSERT_FALSE(push.empty());
     ASSERT_GE(FindFormItem(push.data(), push.size(), kGold), 20);
     Deliver(push, push.size());
-    const quote_server::SimQuote q = model_->QuoteAt(*model_->Find(reinterpret_cast<const uint8_t*>(&kGold)), kSecond);
+    const quote_server::SimQuote q = QuoteOf(kGold);
     EXPECT_EQ(Cell("成交"), Price(q.last));
 
     // In the history-day mode pushes and live answers are not the form's.
@@ -132,7 +74,7 @@ TEST_F(StockFormAnswersTest, PushTakesTheInstrumentsItemAmongOthers) {
     past.BuildFormLayout(&view_);
     const CommData data{push.data(), int32_t(push.size())};
     past.OnCommData(&data, &view_);
-    const Bytes a = One(Request(quote_server::kTypeQuotes, kGold, {kGold}));
+    const Bytes a = One(SimulatorRequest(quote_server::kTypeQuotes, kGold, {kGold}));
     const CommData answer{a.data(), int32_t(a.size())};
     past.OnCommData(&answer, &view_);
     std::string text;
@@ -141,19 +83,19 @@ TEST_F(StockFormAnswersTest, PushTakesTheInstrumentsItemAmongOthers) {
 }
 
 TEST_F(StockFormAnswersTest, AnswersNotOfTheFormAreIgnored) {
-    Bytes other = One(Request(quote_server::kTypeQuotes, kDeferred, {kDeferred}));
+    Bytes other = One(SimulatorRequest(quote_server::kTypeQuotes, kDeferred, {kDeferred}));
     ASSERT_FALSE(other.empty());
     Deliver(other, other.size());
     EXPECT_TRUE(Cell("成交").empty());
     // An answer of an earlier request sequence.
-    Bytes stale = One(Request(quote_server::kTypeQuotes, kGold, {kGold}));
+    Bytes stale = One(SimulatorRequest(quote_server::kTypeQuotes, kGold, {kGold}));
     stale[2] = uint8_t(stale[2] + 1);
     Deliver(stale, stale.size());
     EXPECT_TRUE(Cell("成交").empty());
 }
 
 TEST_F(StockFormAnswersTest, CutAnswersFillNothing) {
-    const Bytes a = One(Request(quote_server::kTypeQuotes, kGold, {kGold}));
+    const Bytes a = One(SimulatorRequest(quote_server::kTypeQuotes, kGold, {kGold}));
     const Bytes push = Push({kDeferred, kGold});
     for (const Bytes* whole : {&a, &push}) {
         for (size_t n = 0; n < whole->size(); ++n) {

@@ -281,7 +281,51 @@ class CGraphics {
     void DrawFrameAndAxes();
 
     // ---- values ----
-    int ValueToOffset(double value) const;
+    // Rows above the plot's bottom. The linear case is inline: the line loops convert every cell
+    // of a line through it.
+    int ValueToOffset(double value) const {
+        const double r = top_ - bottom_;
+        if (r != 0 && scaleKind_ != kScaleGeometric && scaleKind_ != kScaleLogarithm) {
+            const double h = plotHeight_;
+            // Pixels per value, kept while the plot height and the range stay the same.
+            if (h != factorHeight_ || r != factorRange_) {
+                factorHeight_ = h;
+                factorRange_ = r;
+                factor_ = h / r;
+            }
+            return TruncPixel((value - bottom_) * factor_);
+        }
+        return OtherValueToOffset(value);
+    }
+    // The point of a value pair, as ValueToPoint gives it, without the virtual call.
+    ui::Point PlotPoint(double x, double y) {
+        ui::Point p;
+        p.x = PlotX(x);
+        if (yPerPixel_ == 1.0)
+            p.y = TruncPixel(plotBottom_ - (y - y0_));
+        else
+            p.y = yPerPixel_ != 0 ? TruncPixel(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
+        if (p.y <= plotTop_) p.y = plotTop_ + 1;
+        if (p.y >= plotBottom_) p.y = plotBottom_ - 1;
+        lastPoint_ = p;
+        return p;
+    }
+    // The pixel column of PlotPoint.
+    int PlotX(double x) const {
+        // The figures' ranges are their plots' pixels: one value a pixel needs no division.
+        if (xPerPixel_ == 1.0) return TruncPixel(x - x0_) + plotLeft_;
+        return xPerPixel_ != 0 ? TruncPixel((x - x0_) / xPerPixel_) + plotLeft_ : 0;
+    }
+    bool IsLinearScale() const {
+        return top_ - bottom_ != 0 && scaleKind_ != kScaleGeometric && scaleKind_ != kScaleLogarithm;
+    }
+    // A pixel coordinate: truncated toward zero, limited to the int range, 0 for no number.
+    static int TruncPixel(double v) {
+        if (!std::isfinite(v)) return 0;
+        if (v >= 2147483647.0) return 2147483647;
+        if (v <= -2147483648.0) return -2147483647 - 1;
+        return static_cast<int>(v);
+    }
     ui::Point GetLastPoint() const { return lastPoint_; }
     const HighLowMark* GetHighLowMark(int which) const;
     int IsUpBar(int index) const;
@@ -380,6 +424,8 @@ class CGraphics {
     int plotWidth_ = 0, plotHeight_ = 0;
     int xMinorTicks_ = 50, yMinorTicks_ = 50;
     mutable double factor_ = 0, factorHeight_ = 0, factorRange_ = 0;
+    // The logarithmic scales and the empty range.
+    int OtherValueToOffset(double value) const;
     int xDivisions_ = 10, yDivisions_ = 10;
     uint8_t labelGaps_[4] = {3, 3, 3, 4};
     int xTicksPerDivision_ = 5, yTicksPerDivision_ = 5;

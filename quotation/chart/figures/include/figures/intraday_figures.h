@@ -68,6 +68,9 @@ class CDrawTStockTrend : public CDrawTechKLine {
     int GetPointCount() const { return pointCount_; }
     // The price range drawn: reference plus and minus half the divisions' steps.
     void GetDrawRange(double* bottom, double* top) const;
+    // Over minutes: the keys are point indices (both -1: the selection). Fills the count, the
+    // previous, first, highest, lowest and last price; 0 for no minutes in the range.
+    int GetRangeStatistics(RangeStatistics* record) const override;
 
   protected:
     // Tick of the instrument's price: its unit over ten to its decimals.

@@ -91,7 +91,7 @@ class CQXLinear : public CGraphics, public FigureScale {
     bool SetRange(double x0, double y0, double x1, double y1) override;
     int HitTest(uint32_t flags, ui::Point point, ui::Rect rect, int index) override;
 
-    ui::Point ValueToPointF(float x, float y);
+    ui::Point ValueToPointF(float x, float y) { return PlotPoint(x, y); }
     void PointToValueF(ui::Point p, float* x, float* y) const;
     void MoveToValue(float x, float y);
     void LineToValue(float x, float y);

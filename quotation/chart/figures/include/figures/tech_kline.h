@@ -176,7 +176,7 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     int OnCommand(unsigned command, void* argument) override;
     int DragScroll(int mode, int x1, int y1, int x2, int y2, const uint8_t* command) override;
     int CountRecordsBetween(uint32_t from, uint32_t to) const override;
-    int GetRangeStatistics(RangeStatistics* record) const;
+    virtual int GetRangeStatistics(RangeStatistics* record) const;
     int GetPointInfo(PointInfoText* tip, int index, ui::Point point);
     void StartReplay() override;
     void StopReplay() override;
