@@ -48,29 +48,34 @@ const ColumnDictionary& FormulaColumnDictionary() {
 }
 
 void SendWizardMarketList() {
-    // The arrays of raw record pointers, one per market, and their ranges: built and used under
-    // the tables' lock, so that no worker rebuilds a market while the library copies it.
-    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
-    std::vector<std::unique_ptr<std::vector<StockUserInfo*>>> arrays;
+    // Copies of the records, taken under the tables' lock, so that no worker rebuilds a market
+    // while the library reads it and the library's call runs without the lock held.
+    std::vector<std::vector<StockUserInfo>> records;
     std::vector<QXStockPosition> ranges;
-    ForEachBourse([&](CQXBourseInfo& bourse) {
-        if (bourse.bourseCode == kBlockBourse || bourse.bourseCode == kFormerNameBourse) return;
-        const StockArray* stocks = bourse.GetStocks();
-        if (!stocks || bourse.GetStockCount() <= 0) return;
-        auto array = std::make_unique<std::vector<StockUserInfo*>>();
-        array->reserve(stocks->size());
-        for (const auto& record : *stocks) array->push_back(record.get());
-        QXStockPosition range;
-        range.first = 0;
-        range.count = bourse.GetStockCount();
-        range.name = std::string(bourse.image.name, strnlen(bourse.image.name, sizeof bourse.image.name));
-        range.instruments = array.get();
-        arrays.push_back(std::move(array));
-        ranges.push_back(std::move(range));
-    });
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        ForEachBourse([&](CQXBourseInfo& bourse) {
+            if (bourse.bourseCode == kBlockBourse || bourse.bourseCode == kFormerNameBourse) return;
+            const StockArray* stocks = bourse.GetStocks();
+            if (!stocks || bourse.GetStockCount() <= 0) return;
+            std::vector<StockUserInfo>& copy = records.emplace_back();
+            copy.reserve(stocks->size());
+            for (const auto& record : *stocks)
+                if (record) copy.push_back(*record);
+            QXStockPosition range;
+            range.name = std::string(bourse.image.name, strnlen(bourse.image.name, sizeof bourse.image.name));
+            ranges.push_back(std::move(range));
+        });
+    }
+    std::vector<std::vector<StockUserInfo*>> arrays(records.size());
     std::vector<const QXStockPosition*> positions;
-    positions.reserve(ranges.size());
-    for (const QXStockPosition& range : ranges) positions.push_back(&range);
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (StockUserInfo& record : records[i]) arrays[i].push_back(&record);
+        ranges[i].first = 0;
+        ranges[i].count = int32_t(arrays[i].size());
+        ranges[i].instruments = &arrays[i];
+        positions.push_back(&ranges[i]);
+    }
     WizardMarketList markets;
     markets.positions = &positions;
     OpenExpressParam param(shell::kExpressWizardLists);

@@ -9,6 +9,6 @@
 // library keeps its address.
 const ColumnDictionary& FormulaColumnDictionary();
 
-// Sends the keyboard wizard the instruments of every market (open kind 0x500). The library copies
-// them during the call, so the ranges built here are dropped afterwards.
+// Sends the keyboard wizard the instruments of every market (open kind 0x500): copies of the
+// records, which the library copies again during the call; they are dropped afterwards.
 void SendWizardMarketList();
