@@ -160,16 +160,10 @@ intptr_t CCompExport::OpenExpress(int show, OpenExpressParam* param) {
 intptr_t CCompExport::ShowWizard(int show, OpenExpressParam* param) {
     CWndKeyboard* wizard = dialog_ ? dialog_->GetKeyboardWizard(false) : nullptr;
     if (wizard == nullptr) return 0;
-    // The placement record: a rectangle, the window results go to, and the anchor word.
-    struct Placement {
-        ui::Rect rect;
-        ui::HWND target;
-        uint16_t anchor;
-    };
-    const auto* placement = static_cast<const Placement*>(param->object);
+    const auto* placement = static_cast<const WizardPlacement*>(param->object);
     const auto* text = static_cast<const std::string*>(param->data);
     const unsigned char first = text != nullptr && !text->empty() ? (*text)[0] : 0;
-    if (placement != nullptr && placement->target != 0) SetWizardResultWindow(placement->target);
+    if (placement != nullptr && placement->owner != 0) SetWizardResultWindow(placement->owner);
     if (show == ui::SW_SHOW && !wizard->IsWindowVisible() && first < 128) {
         wizard->edit().SetWindowText("");
         wizard->edit().SetFocus();
@@ -178,7 +172,10 @@ intptr_t CCompExport::ShowWizard(int show, OpenExpressParam* param) {
         wizard->SendMessage(kMsgWizardKey, ui::WPARAM(int8_t(first)),
                             ui::PackPtr(static_cast<ui::Window*>(&wizard->list())));
     }
-    if (placement != nullptr) wizard->Place(placement->rect, placement->anchor);
+    if (placement != nullptr) {
+        const ui::Rect rect(placement->left, placement->top, placement->right, placement->bottom);
+        wizard->Place(rect, uint16_t(placement->flags));
+    }
     wizard->ShowWizard(show);
     return intptr_t(wizard->GetSafeHwnd());
 }

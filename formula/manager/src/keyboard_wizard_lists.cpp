@@ -379,6 +379,10 @@ void CKeyboardDataList::DrawRow(const DRAWITEMSTRUCT* item) {
     if (old) dc->SelectObject(old);
 }
 
+// An instrument row at its longest: a six-character code, a 16-byte name and eight bytes of
+// its pinyin key with their blanks, so that no name is cut off.
+constexpr int kRowWidthChars = 6 + 1 + 16 + 1 + 8;
+
 Size CKeyboardDataList::GetPreferredSize() {
     DC* dc = GetDC();
     HGDIOBJ old = font_ ? dc->SelectObject(font_) : HGDIOBJ(0);
@@ -386,7 +390,7 @@ Size CKeyboardDataList::GetPreferredSize() {
     dc->GetTextMetrics(&tm);
     if (old) dc->SelectObject(old);
     ReleaseDC(dc);
-    return Size(19 * tm.tmAveCharWidth + 4 * GetSystemMetrics(SM_CYEDGE) +
+    return Size(kRowWidthChars * tm.tmAveCharWidth + 4 * GetSystemMetrics(SM_CYEDGE) +
                     GetSystemMetrics(SM_CYVSCROLL) + 26,
                 10 * tm.tmHeight);
 }

@@ -32,7 +32,6 @@ enum SmallControl : int {
     kIdUnionRemove = 10212,
 };
 // "Compile Data" codes of the instrument list.
-constexpr WPARAM kRequestWizardKey = 23;
 
 DialogTemplate StockListTemplate() {
     DialogTemplate t;
@@ -133,11 +132,13 @@ void CDlgStockList::Fill() {
 }
 
 bool CDlgStockList::AskHostForWizard(UINT message, WPARAM key, LPARAM data) {
+    ui::MSG keyMessage;
+    keyMessage.hwnd = m_hWnd;
+    keyMessage.message = message;
+    keyMessage.wParam = key;
+    keyMessage.lParam = data;
     WizardKeyRequest request;
-    request.message.hwnd = m_hWnd;
-    request.message.message = message;
-    request.message.wParam = key;
-    request.message.lParam = data;
+    request.message = &keyMessage;
     request.window = ui::GetParent(m_hWnd);
     return SendHostRequest(kRequestWizardKey, PackPtr(&request)) != 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/comm_manager.h"
+#include "frame/formula_host_tables.h"
 #include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
 #include "shell/main_frame.h"

@@ -5,6 +5,7 @@
 
 #include "common/stock_manager.h"
 #include "frame/answer_check.h"
+#include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
@@ -39,10 +40,29 @@ std::vector<StockUserInfo*> FirstPageView::Instruments() const {
         if (!chosen || (gold && (uint16_t(chosen->bourseCode) & 0xF000) != kGoldCategory))
             chosen = &bourse;
     });
+    StockUserInfo* lead = chosen_.IsEmpty() ? nullptr : FindStock(&chosen_, false);
+    if (lead) out.push_back(lead);
     if (!chosen) return out;
     for (int i = 0; i < chosen->GetStockCount() && int(out.size()) < kMaxInstruments; ++i)
-        if (StockUserInfo* s = chosen->GetStockAt(i)) out.push_back(s);
+        if (StockUserInfo* s = chosen->GetStockAt(i); s && s != lead) out.push_back(s);
     return out;
+}
+
+bool FirstPageView::OnWizardResult(const WizardResultData& result) {
+    StockUserInfo* found = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        if (!result.code.IsEmpty()) {
+            found = FindStock(&result.code, false);
+        } else if (result.HasText()) {
+            found = FindStockByCode(result.text, 0, kFindByCode, false);
+        }
+        if (!found) return false;
+        chosen_ = found->codeInfo;
+    }
+    if (frame_) frame_->SetActiveViewEx(this, false);
+    RequestPageData();
+    return true;
 }
 
 RequestPacket FirstPageView::MakeRequestPacket(StockUserInfo** instrument, int kind,

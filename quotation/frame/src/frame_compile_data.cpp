@@ -76,7 +76,9 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeOpenWizard: {
             const auto* request = ui::UnpackPtr<const WizardKeyRequest>(lParam);
             if (!request || !request->message) return 0;
-            ui::Window* over = request->window ? request->window : this;
+            ui::Window* over = request->window != 0 && ui::IsWindow(request->window)
+                                   ? ui::Window::FromHandle(request->window)
+                                   : this;
             return ui::LRESULT(
                 OpenKeyboardWizard(over, request->message->message, request->message->wParam));
         }

@@ -14,7 +14,7 @@ class LibraryWizardOpener : public KeyboardWizardOpener {
   public:
     ui::HWND Open(const std::string& text, const WizardPlacement& placement) override {
         OpenExpressParam param(shell::kExpressShowWizard);
-        param.data = text.c_str();
+        param.data = &text;
         WizardPlacement where = placement;
         param.object = &where;
         return ui::HWND(shell::CallOpenExpress(ui::SW_SHOW, &param));

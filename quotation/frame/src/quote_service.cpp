@@ -16,6 +16,7 @@
 #include "formula/sorted_records.h"
 #include "frame/answer_router.h"
 #include "frame/child_frame.h"
+#include "frame/formula_host_tables.h"
 #include "frame/quote_sender.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
@@ -44,11 +45,8 @@ ui::HWND g_tablesNotifyWindow = 0;
 uint32_t g_localHandle = 0;
 uint32_t g_localHandleKey = 0;
 
-// Stand-ins of the shared context's slots 7 and 10 until their owners plug theirs in.
-struct EmptyColumnDictionary {
-} g_emptyColumns;
+// Stand-in of the shared context's slot 10 until its owner plugs its table in.
 StatementFieldMap g_emptyFieldNames;
-void* g_columnDictionary = &g_emptyColumns;
 void* g_fieldNameTable = &g_emptyFieldNames;
 
 // The market category a server code serves (0: all).
@@ -128,9 +126,6 @@ void CreateKeepers() {
 
 }  // namespace
 
-void SetColumnDictionary(void* dictionary) {
-    g_columnDictionary = dictionary ? dictionary : &g_emptyColumns;
-}
 void SetQuoteFieldNameTable(void* table) { g_fieldNameTable = table ? table : &g_emptyFieldNames; }
 
 bool IsQuoteServiceStarted() { return g_serviceStarted; }
@@ -181,17 +176,6 @@ void OnInitAnswer(const CommData& answer, const CommNotifyData& record) {
     qdata::QueueInitPacket(std::make_unique<qdata::CNI_ReceiveData>(copy, &g_decoder));
 }
 
-void SendWizardMarketList() {
-    std::vector<CQXBourseInfo*> markets;
-    {
-        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
-        ForEachBourse([&](CQXBourseInfo& bourse) { markets.push_back(&bourse); });
-    }
-    OpenExpressParam param;
-    param.data = &markets;
-    shell::CallOpenExpress(shell::kExpressWizardLists, &param);
-}
-
 void OnInitTablesBuilt(int) {
     SendWizardMarketList();
     // The information page may be asked for again.
@@ -212,7 +196,8 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
     OpenLocalStore(frame);
     // d. The objects the formula library shares, before the library asks for them.
     ::GetPublicData()->BuildFormulaSharedContext(
-        {g_columnDictionary, reinterpret_cast<void*>(&AllocSharedObject),
+        {const_cast<ColumnDictionary*>(&FormulaColumnDictionary()),
+         reinterpret_cast<void*>(&AllocSharedObject),
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
     SetInitAnswerHandler(&OnInitAnswer);
     SetQuoteServiceReady(true);

@@ -11,6 +11,7 @@
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
 #include "formula_manager/host_channel.h"
+#include "frame/formula_host_tables.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_service.h"
 #include "frame/xp_button_host.h"
@@ -21,7 +22,9 @@
 #include "server_settings_fixture.h"
 #include "shell/formula_binding.h"
 #include "shell/process_values.h"
+#include "ui/commctrl.h"
 #include "ui/keys.h"
+#include "ui/test_driver.h"
 #include "ui/messages.h"
 
 using frametest::FakeView;
@@ -122,7 +125,7 @@ TEST_F(FrameCompileData, TypingOnThePageAndCode23OpenTheWizardOverTheWindow) {
     ui::MSG key;
     key.message = ui::WM_CHAR;
     key.wParam = 0;
-    WizardKeyRequest request{&key, main_};
+    WizardKeyRequest request{&key, main_->GetSafeHwnd()};
     EXPECT_EQ(Ask(23, ui::PackPtr(&request)), 0x77);
     EXPECT_EQ(texts_.back(), "");
     key.message = ui::WM_KEYDOWN;
@@ -224,7 +227,71 @@ TEST_F(FrameCompileData, TheBuiltLibraryStartsOnTheClientsSharedTables) {
     ASSERT_EQ(data->sharedContext.size(), 11u);
     CValue* value = nullptr;
     EXPECT_TRUE(data->functionTable->Lookup("MA", &value));
+    // Slot 7 is the quote tables' column dictionary in the library's own record.
+    EXPECT_EQ(data->sharedContext[FormulaSharedContext::kColumnDictionary], &FormulaColumnDictionary());
+    const ColumnDictionary& columns = FormulaColumnDictionary();
+    ASSERT_TRUE(columns.count("股本数据") && columns.count("联动分析") && columns.count("财务数据"));
+    EXPECT_EQ(columns.at("股本数据").at(11151), "总股本(万)");
+    EXPECT_EQ(columns.at("联动分析").at(11223), "A股代码");
     binding->TavCloseCompile(0);
+}
+
+// The road of a typed code: a key on the page opens the library's wizard over it, the wizard
+// lists the client's instruments, and Enter hands the chosen code back to the page's view.
+TEST_F(FrameCompileData, ATypedCodeOpensTheLibrarysWizardAndComesBackToThePage) {
+    ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Zelcor"));
+    // The initials of the sample instruments' names.
+    WriteFile("Setting\\pyjc.dat", "[B]\r\nB=白\r\n[H]\r\nH=黄\r\n[J]\r\nJ=金\r\n[Y]\r\nY=银\r\n");
+    shell::CreateApiCompile();
+    SetKeyboardWizardOpener(nullptr);
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    const auto answer = quote_server::InitAnswer(quote_server::SampleMarkets());
+    ASSERT_GT(ProcessCodeTablePacket(reinterpret_cast<const char*>(answer.data()), answer.size(),
+                                     nullptr),
+              0);
+    SendWizardMarketList();
+    FakeView view(1);
+    page_->AddPageView(&view);
+
+    page_->SendMessage(ui::WM_CHAR, 'H', 1);
+    OpenExpressParam query(shell::kExpressShowWizard);
+    const auto wizard = ui::HWND(shell::CallOpenExpress(ui::SW_SHOW, &query));
+    ASSERT_NE(wizard, 0u);
+    EXPECT_TRUE(ui::IsWindowVisible(wizard));
+    const ui::HWND list = ui::GetDlgItem(wizard, 101);
+    const ui::HWND edit = ui::GetDlgItem(wizard, 102);
+    ASSERT_NE(list, 0u);
+    ASSERT_NE(edit, 0u);
+    // Pinyin initials: "黄金9999" is HJ9999; letters then digits narrow the list.
+    auto rows = [&] {
+        std::vector<std::string> texts;
+        const int count = int(ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[256] = {};
+            ui::SendMessage(list, ui::LB_GETTEXT, ui::WPARAM(i), ui::PackPtr(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    };
+    auto listed = [&](const char* code) {
+        for (const std::string& row : rows())
+            if (row.find(code) != std::string::npos) return true;
+        return false;
+    };
+    auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) ui::SendMessage(edit, ui::WM_CHAR, ui::WPARAM(uint8_t(*k)), 1);
+    };
+    type("J");
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return listed("AU9999") && !listed("600000"); }));
+    ui::SetWindowText(edit, "");
+    type("AU");
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return listed("AU9999") && !listed("600000"); }));
+    EXPECT_TRUE(ui::test::SavePng(ui::test::RenderWindow(wizard), shelltest::PicturePath("typed_code_wizard")));
+    ui::SendMessage(edit, ui::WM_KEYDOWN, ui::VK_RETURN, 0);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return !view.wizardChoices.empty(); }));
+    EXPECT_EQ(view.wizardChoices.front(), "AU9999");
+    page_->RemovePageView(&view);
+    shell::GetApiCompile()->TavCloseCompile(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/comm_binding.h"
 #include "common/stock_user_info.h"
+#include "formula/shared_records.h"
 #include "frame/page_view.h"
 
 namespace frametest {
@@ -51,7 +52,7 @@ class FakeView : public PageView {
     bool usable = true;
     int kindAsked = 0;
 
-    // An instrument record of this view's own, told apart by its address.
+    // A record of its own, empty: the view's identity in the instrument lists.
     StockUserInfo* Instrument() { return &instrument_; }
     RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
                                     std::vector<StockUserInfo*>*, std::vector<RequestPacket>*,
@@ -70,10 +71,15 @@ class FakeView : public PageView {
     bool IsUsable() const override { return usable; }
     std::vector<void*> formulasChosen;
     void OnFormulaChosen(uintptr_t, void* formula) override { formulasChosen.push_back(formula); }
+    std::vector<std::string> wizardChoices;  // codes of the wizard results received
+    bool OnWizardResult(const WizardResultData& result) override {
+        wizardChoices.push_back(result.code.IsEmpty() ? std::string(result.text) : result.code.GetCode());
+        return true;
+    }
 
   private:
     int tag_;
-    StockUserInfo instrument_{};
+    StockUserInfo instrument_;
 };
 
 }  // namespace frametest

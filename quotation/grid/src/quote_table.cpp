@@ -67,6 +67,14 @@ ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
         case ui::WM_SYSCHAR:
             OnSysChar(ui::UINT(wParam));
             return 0;
+        case ui::WM_CHAR:
+            // A quote table's cells are not edited: a typed character goes to the page frame,
+            // which opens the keyboard wizard with it.
+            if (CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr); frame && frame->GetFrameHwnd()) {
+                ui::SendMessage(frame->GetFrameHwnd(), ui::WM_CHAR, wParam, lParam);
+                return 0;
+            }
+            return CQXGridCtrl::WindowProc(message, wParam, lParam);
         case kMsgTableRefresh:
             if (wParam == 1)
                 OnLayoutChanged();

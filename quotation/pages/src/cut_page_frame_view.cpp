@@ -1,7 +1,12 @@
 #include "pages/cut_page_frame_view.h"
 
+#include <mutex>
+
+#include "common/stock_manager.h"
+#include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
+#include "qdata/init_packet_worker.h"
 
 CutPageFrameView::CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page)
     : frame_(frame), page_(page) {}
@@ -10,7 +15,10 @@ RequestPacket CutPageFrameView::MakeRequestPacket(StockUserInfo** instrument, in
                                                   int16_t* length, std::vector<StockUserInfo*>* list,
                                                   std::vector<RequestPacket>* packets,
                                                   std::vector<int16_t>* lengths) {
-    if (instrument) *instrument = nullptr;
+    if (instrument) {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        *instrument = chosen_.IsEmpty() ? nullptr : FindStock(&chosen_, false);
+    }
     if (length) *length = 0;
     if (page_) page_->CollectInstruments(list);
     if (kind != -1 && page_ && packets && lengths) page_->CollectRequests(kind, packets, lengths);
@@ -27,3 +35,19 @@ void CutPageFrameView::OnAnswer(const CommData& answer) {
 }
 
 bool CutPageFrameView::IsUsable() const { return page_ && page_->m_hWnd; }
+
+bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        StockUserInfo* found = nullptr;
+        if (!result.code.IsEmpty())
+            found = FindStock(&result.code, false);
+        else if (result.HasText())
+            found = FindStockByCode(result.text, 0, kFindByCode, false);
+        if (!found) return false;
+        chosen_ = found->codeInfo;
+    }
+    if (frame_) frame_->SetActiveViewEx(this, false);
+    RequestPageData();
+    return true;
+}

@@ -7,6 +7,9 @@
 //                                     page's rows) once its table shows prices; goes on running
 //   Quotation --test-quit-when-shown  test only: ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
+//   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
+//                                     writes what the keyboard wizard listed and chose to FILE,
+//                                     its picture to FILE.png; goes on running
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
+#include "wizard_probe.h"
 
 namespace {
 
@@ -85,8 +89,12 @@ class PictureApp : public shell::CPellumApp {
   public:
     std::string picture;
     bool quitWhenShown = false;
+    std::string wizardText;
+    std::string wizardReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
+        if (!wizardReport.empty() && MainFrame())
+            StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
@@ -111,6 +119,10 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--test-picture") {
         app.picture = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-wizard") {
+        app.wizardText = argv[2];
+        app.wizardReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);

@@ -24,6 +24,7 @@
 #include "base/registry.h"
 #include "quote_server/exchange_simulator.h"
 #include "quote_server/quote_server.h"
+#include "quotation_process_fixture.h"
 #include "server_settings_fixture.h"
 #include "shell/main_frame.h"
 #include "ui/copydata.h"
@@ -33,44 +34,9 @@
 
 namespace {
 
-// The condition is looked at every 50 ms (a pump alone looks only when something arrives).
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (cond()) return true;
-        ui::test::PumpUntil([] { return false; }, 50);
-    }
-    return cond();
-}
-
-uint16_t TypeOf(const quote_server::Message& m) {
-    return m.payload.size() >= 2 ? uint16_t(m.payload[0] | (m.payload[1] << 8)) : 0;
-}
-
-constexpr uint16_t kBatchType = 0x8FFE;
-
-// The first request of the type any connection received, also from inside a batch of requests
-// (head, part count at 16, the parts' lengths, then the parts), or null.
-std::optional<quote_server::Message> FindRequest(const quote_server::QuoteServer& server,
-                                                 uint16_t type) {
-    for (size_t i = 0; i < server.connectionCount(); ++i)
-        for (const auto& m : server.record(i).messages) {
-            if (TypeOf(m) == type) return m;
-            const auto& b = m.payload;
-            if (TypeOf(m) != kBatchType || b.size() < 18) continue;
-            const size_t parts = b[16] | (b[17] << 8);
-            size_t at = 18 + 2 * parts;
-            for (size_t k = 0; k < parts && 19 + 2 * k < b.size(); ++k) {
-                const size_t len = b[18 + 2 * k] | (b[19 + 2 * k] << 8);
-                if (at + 2 <= b.size() && at + len <= b.size() && (b[at] | (b[at + 1] << 8)) == type) {
-                    quote_server::Message part = m;
-                    part.payload.assign(b.begin() + long(at), b.begin() + long(at + len));
-                    return part;
-                }
-                at += len;
-            }
-        }
-    return std::nullopt;
-}
+using shelltest::FindRequest;
+using shelltest::TypeOf;
+using shelltest::WaitFor;
 
 // The rows the first page's table showed ("code\tname\tlast" lines of the test switch).
 std::vector<std::vector<std::string>> ReadRows(const std::string& path) {

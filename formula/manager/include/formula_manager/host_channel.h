@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/types.h"
 
 namespace ui {
 class ImageList;
+struct MSG;
 }
+class StockUserInfo;
 class CMapVariabile;
 class CExpValue;
 class CValue;
@@ -56,12 +59,42 @@ void RegisterLibraryMessages();
 enum CompileDataRequest : ui::WPARAM {
     kRequestHandshake = 0,
     kRequestInstrument = 19,
+    kRequestWizardKey = 23,
     kRequestPageInstruments = 32,
 };
 
 // The host's column dictionary (slot 7): column groups by name ("股本数据", "财务数据",
 // "股票行情字段", "联动分析"), each from column identifier to column name.
 using ColumnDictionary = std::map<std::string, std::map<int32_t, std::string>>;
+
+// One market range of the host's market list (open kind 0x500, show value 0x500): positions
+// [first, first + count) of the market's instrument array. The library copies what it needs
+// during the call; the host may free the records afterwards.
+struct QXStockPosition {
+    int32_t first = 0;
+    int32_t count = 0;
+    std::string name;
+    int32_t spare = 0;
+    const std::vector<StockUserInfo*>* instruments = nullptr;
+};
+// The object of a kind 0x500 request with show value 0x500: the market list in its third field.
+struct WizardMarketList {
+    const void* reserved0 = nullptr;
+    const void* reserved1 = nullptr;
+    const std::vector<const QXStockPosition*>* positions = nullptr;
+};
+// The show value of a kind 0x500 request that carries the market list.
+inline constexpr int kWizardMarketListShow = 0x500;
+// Open kind 0x600 (show the keyboard wizard) carries the first typed text as a
+// `const std::string*` in the request's data and a `WizardPlacement` (formula/shared_records.h)
+// in its object.
+
+// "Compile Data" 23: a key message a library window hands to the host's keyboard wizard, and
+// the window the wizard is for.
+struct WizardKeyRequest {
+    const ui::MSG* message = nullptr;
+    ui::HWND window = 0;
+};
 
 // What the handshake made of the host's answer.
 struct HostConnection {

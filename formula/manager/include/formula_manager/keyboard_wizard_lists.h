@@ -16,6 +16,7 @@
 
 #include "common/code_info.h"
 #include "formula/shared_records.h"
+#include "formula_manager/host_channel.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 
@@ -29,24 +30,6 @@ struct TavDefaultKeyInfo {
     int kind = 0;  // 0 plain entry, 6 parameter line
     std::shared_ptr<StockSourceItem> source;
 };
-
-// One market range of the host's market list: positions [first, first + count) of the market's
-// instrument array.
-struct QXStockPosition {
-    int32_t first = 0;
-    int32_t count = 0;
-    std::string name;
-    int32_t spare = 0;
-    const std::vector<StockUserInfo*>* instruments = nullptr;
-};
-// The object of a kind 0x500 request with show value 0x500: the market list in its third field.
-struct WizardMarketList {
-    const void* reserved0 = nullptr;
-    const void* reserved1 = nullptr;
-    const std::vector<const QXStockPosition*>* positions = nullptr;
-};
-// The show value of a kind 0x500 request that carries the market list.
-inline constexpr int kWizardMarketListShow = 0x500;
 
 // One instrument as the search sees it.
 struct WizardInstrument {

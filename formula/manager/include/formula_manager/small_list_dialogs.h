@@ -37,12 +37,6 @@ class CDlgStockList : public CTavBaseDialog {
     ui::ListCtrl list_;
 };
 
-// The record of "Compile Data" code 23: a key message for the host's keyboard wizard.
-struct WizardKeyRequest {
-    ui::MSG message;
-    ui::HWND window = 0;
-};
-
 class CDlgInputUnionName : public CTavBaseDialog {
   public:
     explicit CDlgInputUnionName(ui::Window* parent);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/live_objects.h"
+#include "common/code_info.h"
 #include "frame/page_view.h"
 
 class CQXChildFrame;
@@ -25,6 +26,9 @@ class FirstPageView : public PageView {
                                     std::vector<int16_t>* lengths) override;
     void RequestPageData() override;
     void OnAnswer(const CommData& answer) override;
+    // An instrument chosen in the keyboard wizard (its key, else a code as its text) becomes the
+    // page's current one: it leads the requests and the page's tab shows its code.
+    bool OnWizardResult(const WizardResultData& result) override;
 
     uint32_t RequesterKey() const { return key_.key(); }
     int AnswersReceived() const { return answers_; }
@@ -35,4 +39,5 @@ class FirstPageView : public PageView {
     CQXChildFrame* frame_;
     base::LiveKey<FirstPageView> key_{this};
     int answers_ = 0;
+    CodeInfo chosen_;  // empty: the market's first instrument leads
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formula/shared_records.h"
+#include "formula_manager/host_channel.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -25,17 +26,12 @@ struct WizardKey {
     bool shift = false;
 };
 
-// "Compile Data" 23: the key message and the window the wizard is for.
-struct WizardKeyRequest {
-    const ui::MSG* message = nullptr;
-    ui::Window* window = nullptr;
-};
-
 // Whether the key opens the wizard, and with which text: empty for a character message without
 // a character, else the one character typed. Nothing for a key the wizard does not take.
 std::optional<std::string> WizardTextOfKey(const WizardKey& key);
 
-// Opens the wizard window: the library's open call of kind 0x600. The default goes through the
+// Opens the wizard window: the library's open call of kind 0x600 (text and placement as the
+// library's channel header describes them). The default goes through the
 // process's binding of the formula library.
 class KeyboardWizardOpener {
   public:

@@ -49,14 +49,11 @@ void OnInitAnswer(const CommData& answer, const CommNotifyData& record);
 // The follow-ups on the user-interface thread once tables were rebuilt: the keyboard wizard's
 // market list and a fresh request of every page.
 void OnInitTablesBuilt(int rebuilt);
-// The keyboard wizard's list of markets, handed to the formula library.
-void SendWizardMarketList();
 
 // At shut-down: waits for the workers and closes the local disk connection; a later start runs
 // again from the beginning.
 void StopQuoteService();
 
-// The objects the quote tables and the quote fields plug into the formula library's shared
-// context (slots 7 and 10); each is an empty stand-in until its owner sets it.
-void SetColumnDictionary(void* dictionary);
+// The statement field names the quote fields plug into the formula library's shared context
+// (slot 10); an empty stand-in until its owner sets it. Slot 7 is FormulaColumnDictionary().
 void SetQuoteFieldNameTable(void* table);

@@ -2,6 +2,7 @@
 // one send and hands every checked answer to each cell.
 #pragma once
 
+#include "common/code_info.h"
 #include "frame/page_view.h"
 
 class CQXChildFrame;
@@ -18,8 +19,12 @@ class CutPageFrameView : public PageView {
     void RequestPageData() override;
     void OnAnswer(const CommData& answer) override;
     bool IsUsable() const override;
+    // An instrument chosen in the keyboard wizard becomes the page's instrument: the frame's
+    // tab shows it and the page's requests lead with it.
+    bool OnWizardResult(const WizardResultData& result) override;
 
   private:
     CQXChildFrame* frame_;
     CViewCutPage* page_;
+    CodeInfo chosen_{};
 };
