@@ -89,11 +89,16 @@ struct CoreMarket {
 
 const std::vector<InitSession> kGoldSessions = {{540, 690}, {810, 930}};
 
+// The client finds a sub-type's entry by the sub-type number of its market word (the whole low
+// byte in bourse 0x5100, else the low nibble), so entry n of a bourse must be the sub-type n:
+// bourses whose sub-types start at 1 lead with an entry of the bourse's own word that holds no
+// instruments (and gives the bourse's rules to words without an entry of their own).
 std::vector<CoreMarket> CoreMarkets() {
     return {
         {0x6100,
          "贵金属交易",
-         {{0x6101,
+         {{0x6100, "贵金属交易", 100, 2, RecordLayout::kStock, kGoldSessions, {}},
+          {0x6101,
            "现货合约",
            100,
            2,
@@ -127,7 +132,8 @@ std::vector<CoreMarket> CoreMarkets() {
            {{"1A0001", "贵金属指数", 3000.0, 1, 900000}}}}},
         {0x4200,
          "商品期货",
-         {{0x4201,
+         {{0x4200, "商品期货", 100, 2, RecordLayout::kFutures, {}, {}},
+          {0x4201,
            "金属期货",
            100,
            2,
@@ -139,7 +145,8 @@ std::vector<CoreMarket> CoreMarkets() {
             {"AL2606", "铝2606", 20000.0, 5, 30000}}}}},
         {0x5200,
          "外盘金属",
-         {{0x5201,
+         {{0x5200, "外盘金属", 100, 2, RecordLayout::kFutures, {{0, 1440}}, {}},
+          {0x5201,
            "国际贵金属",
            100,
            2,

@@ -235,6 +235,59 @@ TEST_F(ExchangeSimulatorTest, InitialisationAnswerBuildsTheCodeTablesOfEveryMark
     EXPECT_EQ(int32_t{GetBourseInfo(0x6100)->image.tradeDate}, kDate);
 }
 
+// The client reaches a sub-type's entry, range and instruments through its market word alone; the
+// answer must file each sub-type at the entry the word names.
+void ExpectEverySubTypeFoundByItsWord(const std::vector<quote_server::InitMarket>& markets) {
+    for (const quote_server::InitMarket& m : markets) {
+        for (const quote_server::InitSubType& t : m.types) {
+            SCOPED_TRACE(testing::Message() << std::hex << t.market);
+            const MarketTypeInfo* info = GetMarketTypeInfo(t.market);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->marketType, t.market);
+            EXPECT_EQ(info->name, t.name);
+            ASSERT_EQ(GetMarketStockCount(t.market), static_cast<int>(t.instruments.size()));
+            CQXBourseInfo* bourse = GetMarketBourseInfo(t.market);
+            ASSERT_NE(bourse, nullptr);
+            const int first = GetMarketFirstPos(t.market);
+            for (size_t i = 0; i < t.instruments.size(); ++i) {
+                StockUserInfo* s = bourse->GetStockAt(first + static_cast<int>(i));
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->codeInfo.marketType, t.market);
+                EXPECT_EQ(s->GetCode(), t.instruments[i].code);
+            }
+        }
+    }
+}
+
+TEST_F(ExchangeSimulatorTest, EverySubTypeIsFoundByItsMarketWord) {
+    BuildTables();
+    ExpectEverySubTypeFoundByItsWord(simulator_->model().markets());
+    // Paging stays inside the sub-type: the spot list after AU9999, the deferred list after AUTN2.
+    const StockUserInfo* next = GetNextStock("AU9999", 0x6101, kFindByCode);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetCode(), "AU9995");
+    ASSERT_NE(GetPrevStock("AU9999", 0x6101, kFindByCode), nullptr);
+    EXPECT_EQ(GetPrevStock("AU9999", 0x6101, kFindByCode)->GetCode(), "PT9995");
+    ASSERT_NE(GetNextStock("AUTN2", 0x6102, kFindByCode), nullptr);
+    EXPECT_EQ(GetNextStock("AUTN2", 0x6102, kFindByCode)->GetCode(), "AUTD");
+    EXPECT_EQ(GetNextStock("AL2606", 0x4201, kFindByCode)->GetCode(), "AU2606");
+    EXPECT_EQ(GetNextStock("XAU", 0x5201, kFindByCode)->GetCode(), "XAG");
+}
+
+TEST(ExchangeSimulatorDataTest, ForwardSubTypesAreFoundByTheirMarketWords) {
+    FreeAllBourses();
+    quote_server::SimOptions options = Settings(1).market;
+    options.instruments = 20000;
+    const quote_server::ExchangeModel model(options);
+    const Bytes init = quote_server::InitAnswer(model.markets());
+    ASSERT_EQ(ProcessCodeTablePacket(reinterpret_cast<const char*>(init.data()), init.size(),
+                                     nullptr),
+              4);
+    ExpectEverySubTypeFoundByItsWord(model.markets());
+    EXPECT_EQ(GetMarketStockCount(0x6103), 9000);
+    FreeAllBourses();
+}
+
 TEST_F(ExchangeSimulatorTest, QuoteAnswersFitTheRecordSizesOfTheirMarketsAndAreStored) {
     BuildTables();
     const std::vector<CodeInfo> codes = {kAu9999, kAgtd, kIndex, kCopper, kGoldAbroad};
