@@ -54,6 +54,10 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         default:
             break;
     }
+    if (id >= kCmdColumnSetFirst && id <= kCmdColumnSetLast) {
+        ApplyColumnSetAt(int(id - kCmdColumnSetFirst));
+        return;
+    }
     for (const GridLineChoice& c : kGridLines) {
         if (c.command != id) continue;
         RemoveStyle(GRIDSTYLE_NOLINES | GRIDSTYLE_HORZLINES | GRIDSTYLE_VERTLINES |

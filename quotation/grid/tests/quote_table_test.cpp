@@ -15,6 +15,7 @@
 #include "grid_fixture.h"
 #include "chart/block_files.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ class QuoteTableTest : public GridTest {
     }
 
     // A table over the host window with the default columns and the first `rows` records.
-    CQXGridTable* Table(int rows, ui::Rect rect = ui::Rect()) {
-        auto table = std::make_unique<CQXGridTable>();
+    template <typename T = CQXGridTable>
+    T* Table(int rows, ui::Rect rect = ui::Rect()) {
+        auto table = std::make_unique<T>();
         table->m_bAutoDelete = false;
         ui::Window* host = Host();
         if (rect.IsRectEmpty()) host->GetClientRect(&rect);
@@ -102,7 +104,7 @@ class QuoteTableTest : public GridTest {
         table->InitTable(&init);
         table->ResetScrollBars();
         ui::test::PumpUntilIdle(500);
-        CQXGridTable* raw = table.get();
+        T* raw = table.get();
         tables_.push_back(std::move(table));
         return raw;
     }
@@ -423,6 +425,158 @@ TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
     t->SaveTabTitle("缺省");
     EXPECT_EQ(t->LoadTabTitle(&title), 0);
     EXPECT_EQ(title, "港股");
+}
+
+// The report and detail grids: the tables that have the cell menu and the header menu.
+class CGridTableReport : public CQXGridTable {
+    BASE_RUNTIME_CLASS(CGridTableReport, CQXGridTable, 0)
+    std::string GetTabTitle() override { return "组3"; }
+};
+class CGridTableDetailBase : public CQXGridTable {
+    BASE_RUNTIME_CLASS(CGridTableDetailBase, CQXGridTable, 0)
+};
+
+// A page view that keeps the instruments dropped on it.
+class DropTarget : public ui::Window {
+  public:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == kMsgDropStock) {
+            const auto* record = ui::UnpackPtr<StockDragRecord>(lParam);
+            dropped.push_back(record->stock);
+            fromGrid = ui::HWND(wParam);
+            return 1;
+        }
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<StockUserInfo*> dropped;
+    ui::HWND fromGrid = 0;
+};
+
+TEST_F(QuoteTableTest, CellMenuOffersTwentyColumnSetsDescribedAndTheCurrentOneChecked) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) names.push_back("组" + std::to_string(i));
+    ColumnSetTemplates templates;
+    templates.names = [&] { return names; };
+    templates.load = [](const std::string& name) -> std::vector<std::vector<std::string>> {
+        if (name == "组0") return {{"10047"}, {"10049", "x"}, {"10050"}, {"10057"}};
+        if (name == "组1") return {{"10047"}, {}, {"10049"}};
+        if (name == "组2") return {{"10047"}, {"10049"}, {"10050"}};
+        if (name.rfind("组", 0) == 0) return {{"10049"}};
+        return {};
+    };
+    SetColumnSetTemplates(templates);
+    std::vector<std::string> asked;
+    SetColumnSetLookup([&](const std::string& name) {
+        asked.push_back(name);
+        return false;
+    });
+
+    CGridTableReport* t = Table<CGridTableReport>(4);
+    const std::string a = GetColumnName(10047), b = GetColumnName(10049), c = GetColumnName(10050);
+    EXPECT_EQ(t->DescribeColumns("组0"), a + "," + b + "," + c + "...");
+    EXPECT_EQ(t->DescribeColumns("组1"), a + "," + b);  // an entry without values is skipped
+    EXPECT_EQ(t->DescribeColumns("组2"), a + "," + b + "," + c);
+    EXPECT_EQ(t->DescribeColumns("没有"), "");
+
+    std::vector<ui::UINT> ids;
+    ui::UINT checked = 0;
+    int tracked = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        ++tracked;
+        ui::Menu* popup = ui::Menu::FromHandle(call.menu);
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            const ui::UINT id = popup->GetMenuItemID(i);
+            if (id < kCmdColumnSetFirst || id > kCmdColumnSetRadioLast) continue;
+            ids.push_back(id);
+            if (popup->GetMenuState(id, ui::MF_BYCOMMAND) & ui::MF_CHECKED) checked = id;
+        }
+        return kCmdColumnSetFirst + 1;
+    });
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(0, t->FindColumnIndex(10049), &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    ui::test::PumpUntilIdle(200);
+    EXPECT_EQ(tracked, 1);
+    ASSERT_EQ(ids.size(), 20u);
+    EXPECT_EQ(ids.front(), kCmdColumnSetFirst);
+    EXPECT_EQ(ids.back(), kCmdColumnSetLast);
+    EXPECT_EQ(checked, kCmdColumnSetFirst + 3);
+    // The chosen item applies its set by name.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "组1");
+
+    // A plain table has no cell menu; a detail grid's header menu carries the commands.
+    CQXGridTable* plain = Table(4);
+    plain->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    EXPECT_EQ(tracked, 1);
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall&) -> ui::UINT {
+        ++tracked;
+        return kCmdNoLines;
+    });
+    CGridTableDetailBase* detail = Table<CGridTableDetailBase>(4);
+    ASSERT_TRUE(detail->GetCellRect(2, detail->FindColumnIndex(10049), &rc));
+    detail->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(rc.CenterPoint().x), uint16_t(rc.CenterPoint().y)));
+    ui::test::PumpUntilIdle(200);
+    EXPECT_EQ(tracked, 2);
+    EXPECT_TRUE(detail->HasStyle(GRIDSTYLE_NOLINES));
+
+    ui::test::SetMenuTrackHook(nullptr);
+    SetColumnSetLookup(nullptr);
+    SetColumnSetTemplates({});
+}
+
+TEST_F(QuoteTableTest, ARowDragSendsTheInstrumentOnlyAfterASidewaysMove) {
+    CQXGridTable* t = Table(6);
+    ASSERT_GT(t->GetFixedColumnCount(), 0);
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(2, 0, &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SetFocusCell(2, 0);
+    auto drag = [&](int dx, int dy) {
+        t->PostMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(uint16_t(at.x + dx), uint16_t(at.y + dy)));
+        t->PostMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x + dx), uint16_t(at.y + dy)));
+        return t->TrackRowDrag(0, at);
+    };
+    EXPECT_EQ(drag(0, 6), 0);   // no sideways movement
+    EXPECT_EQ(drag(30, 0), 1);  // no linked view: nothing to send it to
+
+    DropTarget view;
+    ASSERT_TRUE(view.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 1));
+    t->SetLinkedView(&view);
+    EXPECT_EQ(drag(0, 6), 0);
+    EXPECT_TRUE(view.dropped.empty());
+    EXPECT_EQ(drag(-25, 3), 1);
+    ASSERT_EQ(view.dropped.size(), 1u);
+    EXPECT_EQ(view.dropped[0], t->GetRowStock(2));
+    EXPECT_EQ(view.fromGrid, t->m_hWnd);
+
+    // Only a fixed cell's inner part starts a drag.
+    ASSERT_TRUE(t->GetCellRect(2, t->GetFixedColumnCount(), &rc));
+    EXPECT_EQ(t->TrackRowDrag(0, rc.CenterPoint()), 0);
+    t->SetLinkedView(nullptr);
+}
+
+TEST_F(QuoteTableTest, RemovingSelectedRowsKeepsTheOthersInOrderAndRewritesTheBlock) {
+    CQXGridTable* t = Table(7);
+    t->AddStyle(GRIDSTYLE_SELECTION, false);
+    base::MakePath(GetBlockFolder());
+    EXPECT_EQ(t->RemoveSelectedFromBlock("自选"), 0);  // nothing selected: the block stays
+    EXPECT_TRUE(ReadFile(GetBlockFolder() + "自选.blk").empty());
+
+    const int fc = t->GetFixedColumnCount();
+    t->DrawRowRange(nullptr, 3, 5, true, 0);
+    t->SetItemState(4, fc, t->GetItemState(4, fc) & ~0x2u);  // rows 3 and 5 only
+    EXPECT_EQ(t->RemoveSelectedFromBlock("自选"), 0);
+    EXPECT_EQ(t->GetRowCount(), 1 + 5);
+    const std::string members = ReadFile(GetBlockFolder() + "自选.blk");
+    ASSERT_EQ(members.size(), 4 + 5 * 8u);
+    for (int i = 0, r = 0; r < 7; ++r) {
+        if (r == 2 || r == 4) continue;  // rows 3 and 5 hold records 2 and 4
+        EXPECT_EQ(std::memcmp(members.data() + 4 + 8 * i++, &records_[size_t(r)].codeInfo, 8), 0) << r;
+    }
+    EXPECT_EQ(Cell(t, 3, 10047), "合约3");
+    EXPECT_EQ(t->SelectedCount(), 0u);
 }
 
 TEST_F(QuoteTableTest, GridLineCommandsSetTheStyleMenuSortsTheColumnRightClicked) {
