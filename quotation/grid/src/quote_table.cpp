@@ -108,7 +108,11 @@ void CQXGridTable::OnTableTimer(std::uintptr_t id) {
                 m_currentPage = -1;
         }
         const int previous = CycleCounter()++;
-        OnVScroll(ui::UINT(cycleMode_), ui::UINT(previous), nullptr);
+        // A paged table turns its pages, as its scroll bar does.
+        if (IsPaged())
+            OnVScrollPaged(ui::UINT(cycleMode_), ui::UINT(previous));
+        else
+            OnVScroll(ui::UINT(cycleMode_), ui::UINT(previous), nullptr);
         return;
     }
     OnTimer(id);

@@ -10,6 +10,8 @@
 #include "chart/frame_host.h"
 #include "common/app_directory.h"
 #include "common/stock_user_info.h"
+#include "common/ui/file_pickers.h"
+#include "ui/input.h"
 #include "grid/quote_table.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
@@ -84,9 +86,23 @@ std::string CQXGridTable::BuildBlockText() const {
     return text;
 }
 
+int CQXGridTable::ExportRowsToBlockText() {
+    CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+    const std::string proposed = frame ? frame->GetFrameTitle() : std::string();
+    CTavFileDialogBase dialog(false, "txt", proposed.c_str(), ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT,
+                              "文本文件(*.txt)|*.txt||", this);
+    if (dialog.DoModal() != ui::IDOK) return -1;
+    return ExportRowsToBlockText(dialog.GetPathName());
+}
+
 int CQXGridTable::ExportRowsToBlockText(const std::string& path) {
     const std::string text = BuildBlockText();
-    if (!base::AtomicReplaceFile(path, text)) {
+    bool written;
+    {
+        ui::WaitCursor wait;
+        written = base::AtomicReplaceFile(path, text);
+    }
+    if (!written) {
         ui::MessageBox(m_hWnd, "导出板块失败, 请重试!", "", ui::MB_OK);
         return -1;
     }

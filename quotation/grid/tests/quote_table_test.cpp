@@ -15,6 +15,7 @@
 #include "grid_fixture.h"
 #include "chart/block_files.h"
 #include "ui/keys.h"
+#include "ui/common_dialogs.h"
 #include "ui/menu.h"
 
 namespace {
@@ -371,6 +372,29 @@ TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
     EXPECT_EQ(t->GetCycleMode(), -1);
 }
 
+TEST_F(QuoteTableTest, PagedTurningWrapsFromTheLastPageToTheFirstAndBack) {
+    CQXGridTable* t = Table(26, ui::Rect(0, 0, 600, 227));
+    t->SetPaged(true);
+    t->BuildPages(t->GetRowCount(), -1, 0);
+    const int pages = t->GetPageCount();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(t->GetCurrentPageIndex(), 0);
+    t->StartCycle(3);  // page down
+    std::vector<int> seen;
+    for (int i = 0; i < pages; ++i) {
+        t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
+        seen.push_back(t->GetCurrentPageIndex());
+    }
+    std::vector<int> expected;
+    for (int i = 1; i < pages; ++i) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(seen, expected);
+    t->StartCycle(2);  // page up: from the first page to the last
+    t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
+    EXPECT_EQ(t->GetCurrentPageIndex(), pages - 1);
+    t->StartCycle(-1);
+}
+
 }  // namespace
 
 namespace {
@@ -385,6 +409,26 @@ TEST_F(QuoteTableTest, ExportsWriteTheTableAndItsInstrumentsMovedRowsRewriteTheB
     const std::string path = win_ + "rows.txt";
     EXPECT_EQ(t->ExportRowsToBlockText(path), 4);
     EXPECT_EQ(ReadFile(path).rfind("24832 AU5000 合约0\r\n24832 AU5001 合约1\r\n", 0), 0u);
+
+    // Through the save dialog: a text file with an overwrite prompt; Cancel writes nothing.
+    ui::test::CommonDialogCall asked;
+    ui::test::SetCommonDialogHook([&](ui::test::CommonDialogCall& call) {
+        asked = call;
+        return false;
+    });
+    EXPECT_EQ(t->ExportRowsToBlockText(), -1);
+    EXPECT_EQ(asked.kind, ui::test::CommonDialogCall::Kind::Save);
+    EXPECT_EQ(asked.defExt, "txt");
+    EXPECT_TRUE(asked.flags & ui::OFN_OVERWRITEPROMPT);
+    ASSERT_FALSE(asked.filters.empty());
+    EXPECT_EQ(asked.filters[0].second, "*.txt");
+    ui::test::SetCommonDialogHook([&](ui::test::CommonDialogCall& call) {
+        call.paths = {win_ + "chosen.txt"};
+        return true;
+    });
+    EXPECT_EQ(t->ExportRowsToBlockText(), 4);
+    EXPECT_EQ(ReadFile(win_ + "chosen.txt"), ReadFile(path));
+    ui::test::SetCommonDialogHook(nullptr);
 
     // A table over a block: moving a row writes the members in the new order, whole.
     StockSourceItem block;

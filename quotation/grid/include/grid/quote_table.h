@@ -357,6 +357,8 @@ class CQXGridTable : public CQXGridCtrl {
     std::string BuildBlockText() const;
     // The lines written to `path`; -1 (with a message) when the file cannot be written.
     int ExportRowsToBlockText(const std::string& path);
+    // The same to a text file the user chooses (named after the active page): -1 on Cancel.
+    int ExportRowsToBlockText();
     // Rewrites the block's member file from the row list in one replacement.
     bool ReplaceBlockMembers(const std::string& name);
     int RemoveRowStock(bool save, StockUserInfo* record);
