@@ -3,6 +3,7 @@
 #include "grid/grid_resources.h"
 
 #include "column_tables.h"
+#include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "ui/menu.h"
 
@@ -31,5 +32,7 @@ void RegisterGridResources(ui::HINSTANCE module) {
                                                  MenuItem("左对齐", kCmdLeftAlign),
                                                  MenuItem("右对齐", kCmdRightAlign),
                                                  MenuItem("居中", kCmdCentre), MenuSeparator(),
+                                                 MenuItem("字段设置...", kCmdColumnSettings),
                                                  MenuItem("打印表格", kCmdPrintTable)})}});
+    RegisterColumnSettingDialog(module);
 }

@@ -12,6 +12,8 @@
 #include "common/stock_user_info.h"
 #include "common/ui/file_pickers.h"
 #include "ui/input.h"
+#include "grid/column_dictionary.h"
+#include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
@@ -53,6 +55,9 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         case kCmdPrintTable:
             PrintGrid();
             return;
+        case kCmdColumnSettings:
+            EditMenuColumn();
+            return;
         default:
             break;
     }
@@ -68,6 +73,28 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         SaveGridLineSetting(c.saved);
         return;
     }
+}
+
+void CQXGridTable::EditMenuColumn() {
+    GridColumn* column = menuColumn_ >= 0 ? GetColumnObject(menuColumn_) : nullptr;
+    if (!column) return;
+    CDlgTableColSetting dialog(column->id, GetColumnGroupName(column->id));
+    if (dialog.DoModal() != ui::IDOK) return;
+    // The dictionary changed: every column takes its name, width and colour from it again.
+    for (int col = 0; col < GetColumnCount(); ++col) {
+        GridColumn* c = GetColumnObject(col);
+        if (!c) continue;
+        const std::string name = GetColumnName(c->id);
+        if (name != c->name) {
+            c->name = name;
+            SetItemText(0, col, name.c_str());
+        }
+        if (GridColumnDef* def = GetColumnDef(c->id)) {
+            SetColumnWidthById(col, def->widthChars, 0, true);
+            if (uint32_t* colour = GetColourOfItem(int16_t(def->colourId))) c->textColour = colour;
+        }
+    }
+    InvalidateGrid();
 }
 
 std::string CQXGridTable::GetExportFolder() { return GetAppSubDirectory(kSubDirSaveGridInfo); }

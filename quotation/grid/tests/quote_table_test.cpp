@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/stock_user_info.h"
+#include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "grid_fixture.h"
 #include "chart/block_files.h"
 #include "ui/keys.h"
 #include "ui/common_dialogs.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -621,6 +625,62 @@ TEST_F(QuoteTableTest, RemovingSelectedRowsKeepsTheOthersInOrderAndRewritesTheBl
     }
     EXPECT_EQ(Cell(t, 3, 10047), "合约3");
     EXPECT_EQ(t->SelectedCount(), 0u);
+}
+
+// Runs the step on the column settings dialog once it shows (polled by the host's timer).
+std::function<void(ui::HWND)> g_onColumnDialog;
+void PollColumnDialog(ui::HWND host, ui::UINT, std::uintptr_t id, uint32_t) {
+    for (ui::HWND h : ui::GetTopLevelWindows()) {
+        if (!ui::GetDlgItem(h, kColumnSettingName) || !ui::IsWindowVisible(h)) continue;
+        ui::KillTimer(host, id);
+        g_onColumnDialog(h);
+        return;
+    }
+}
+
+TEST_F(QuoteTableTest, ColumnSettingsRenameAndWidenTheColumnAndRefuseWrongEntries) {
+    CQXGridTable* t = Table(4);
+    const int col = t->FindColumnIndex(10049);
+    const std::string oldName = GetColumnName(10049);
+    GridColumnDef* def = GetColumnDef(10049);
+    ASSERT_NE(def, nullptr);
+    const int8_t oldWidth = def->widthChars;
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    auto type = [](ui::HWND dlg, int id, const char* text) { ui::SetWindowText(ui::GetDlgItem(dlg, id), text); };
+    g_onColumnDialog = [&](ui::HWND dlg) {
+        ui::test::SavePng(ui::test::RenderWindow(dlg), gridtest::PicturePath("column_setting_dialog"));
+        EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(dlg, kColumnSettingName)), oldName);
+        EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(dlg, kColumnSettingGroup)), GetColumnGroupName(10049));
+        type(dlg, kColumnSettingName, "");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+        type(dlg, kColumnSettingName, "最新价");
+        type(dlg, kColumnSettingWidth, "99");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+        EXPECT_TRUE(ui::IsWindow(dlg));  // both refused, the dialog stays
+        type(dlg, kColumnSettingWidth, "12");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+    };
+    ui::SetTimer(Host()->m_hWnd, 77, 50, &PollColumnDialog);
+    t->SetMenuColumn(col);
+    const int before = t->GetColumnWidth(col);
+    t->SendMessage(ui::WM_COMMAND, kCmdColumnSettings, 0);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(t->GetItemText(0, col), "最新价");
+    EXPECT_EQ(t->GetColumnObject(col)->name, "最新价");
+    EXPECT_GT(t->GetColumnWidth(col), before);
+    std::string saved;
+    EXPECT_TRUE(ReadColumnProperty(GetColumnGroupName(10049), 10049, &saved));
+    EXPECT_EQ(saved.rfind("最新价;", 0), 0u) << saved;
+    EXPECT_EQ(saved.substr(saved.rfind(';')), ";12") << saved;
+
+    def->text = oldName;
+    def->widthChars = oldWidth;
+    g_onColumnDialog = nullptr;
+    ui::test::SetMessageBoxHook(nullptr);
 }
 
 TEST_F(QuoteTableTest, GridLineCommandsSetTheStyleMenuSortsTheColumnRightClicked) {

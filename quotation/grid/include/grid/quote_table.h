@@ -384,6 +384,8 @@ class CQXGridTable : public CQXGridCtrl {
     void OnTableTimer(std::uintptr_t id);
     // Applies the column set at the position of the template file, when it has a name there.
     void ApplyColumnSetAt(int position);
+    // The column settings dialog for the menu column; the columns follow what it stored.
+    void EditMenuColumn();
     const uint8_t* NextItem(const uint8_t* item, const uint8_t* end) const;
     std::string SourceBlockName() const;
     int menuColumn_ = -1;
