@@ -3,6 +3,7 @@
 #include "grid/grid_resources.h"
 
 #include "column_tables.h"
+#include "common/ui/dialog_pictures.h"
 #include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "ui/menu.h"
@@ -35,4 +36,6 @@ void RegisterGridResources(ui::HINSTANCE module) {
                                                  MenuItem("字段设置...", kCmdColumnSettings),
                                                  MenuItem("打印表格", kCmdPrintTable)})}});
     RegisterColumnSettingDialog(module);
+    module->AddCursor(kTableCursorDragInside, DragCursorPicture(true));
+    module->AddCursor(kTableCursorDragOutside, DragCursorPicture(false));
 }

@@ -112,8 +112,8 @@ int CQXGridTable::TrackRowDrag(ui::UINT, ui::Point pt) {
         KillTimer(m_autoScrollTimer);
         m_autoScrollTimer = 0;
     }
-    const ui::HCURSOR inside = ui::LoadCursor(ui::GetResourceHandle(), kCursorDragInside);
-    const ui::HCURSOR outside = ui::LoadCursor(ui::GetResourceHandle(), kCursorDragOutside);
+    const ui::HCURSOR inside = ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragInside);
+    const ui::HCURSOR outside = ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragOutside);
     ui::Rect area;
     GetGridArea(&area);
     ui::Point moved;

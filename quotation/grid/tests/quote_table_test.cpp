@@ -64,7 +64,24 @@ class CapturingHost : public CQXBaseMainFrame {
             if (p.size() >= 2 && Get<uint16_t>(p.data(), 0) == type) return &p;
         return nullptr;
     }
+    ui::HWND GetFrameHwnd() const override { return frameHwnd; }
     std::vector<std::vector<uint8_t>> packets;
+    ui::HWND frameHwnd = 0;
+};
+
+// A page frame that keeps the block choices it is sent.
+class BlockChoiceFrame : public ui::Window {
+  public:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::RegisterWindowMessage("Compile Drag Data")) {
+            kinds.push_back(wParam);
+            texts.push_back(ui::UnpackPtr<WizardResultData>(lParam)->text);
+            return 0;
+        }
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<ui::WPARAM> kinds;
+    std::vector<std::string> texts;
 };
 
 class QuoteTableTest : public GridTest {
@@ -364,6 +381,33 @@ TEST_F(QuoteTableTest, EnterAndADoubleClickAskToOpenTheRowsChartPageTheHeaderDoe
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(QuoteTableTest, ABlockRowOpensAsABlockChoiceOfTheFrameButNotWithF5) {
+    BlockChoiceFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 2));
+    host_->frameHwnd = frame.m_hWnd;
+    int opened = 0;
+    SetStockPageOpener([&](StockUserInfo*, CQXGridTable*, ui::UINT) -> ui::Window* {
+        ++opened;
+        return nullptr;
+    });
+    StockUserBlock block;
+    block.codeInfo = CodeInfo(uint16_t(kBourseBlock), "BK0001");
+    std::memcpy(block.blockName, "我的自选", std::strlen("我的自选"));
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, kKeyF5), nullptr);
+    EXPECT_TRUE(frame.kinds.empty());
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, 13), nullptr);
+    ASSERT_EQ(frame.kinds.size(), 1u);
+    EXPECT_EQ(frame.kinds[0], kDragDataBlockChoice);
+    EXPECT_EQ(frame.texts[0], "我的自选");
+    EXPECT_EQ(opened, 0);
+    // An instrument goes to the page opener with its key: F5 stays F5.
+    CQXGridTable* t = Table(4);
+    t->SetFocusCell(2, 1);
+    t->SendMessage(ui::WM_KEYDOWN, kKeyF5, 0);
+    EXPECT_EQ(opened, 1);
+    host_->frameHwnd = 0;
+}
+
 TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
     CQXGridTable* t = Table(8);
     t->SendMessage(ui::WM_KEYDOWN, 109, 0);
@@ -586,6 +630,8 @@ TEST_F(QuoteTableTest, ARowDragSendsTheInstrumentOnlyAfterASidewaysMove) {
         t->PostMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x + dx), uint16_t(at.y + dy)));
         return t->TrackRowDrag(0, at);
     };
+    EXPECT_NE(ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragInside), ui::HCURSOR(0));
+    EXPECT_NE(ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragOutside), ui::HCURSOR(0));
     EXPECT_EQ(drag(0, 6), 0);   // no sideways movement
     EXPECT_EQ(drag(30, 0), 1);  // no linked view: nothing to send it to
 

@@ -65,8 +65,8 @@ inline constexpr ui::UINT kCellMenuId = 26016;
 inline constexpr ui::UINT kHeaderMenuId = 26017;
 inline constexpr ui::UINT kMsgDropStock = 0x0400 + 101;
 // The cursors of a row drag: inside the grid and outside it.
-inline constexpr ui::UINT kCursorDragInside = 28542;
-inline constexpr ui::UINT kCursorDragOutside = 28543;
+inline constexpr ui::UINT kTableCursorDragInside = 28542;
+inline constexpr ui::UINT kTableCursorDragOutside = 28543;
 
 // What a dragged row hands the linked view (lParam of kMsgDropStock, wParam the grid's handle).
 struct StockDragRecord {
@@ -135,7 +135,10 @@ int QuoteRecordSize(const CodeInfo& code);
 bool IsSpotMetalRow(const CodeInfo& code);
 
 // Opens the chart page of an instrument chosen in a table (the page frame installs the opener;
-// key 13 for Enter and F5, 0 for a double click). Answers the frame opened, or null.
+// key 13 for Enter, 116 for F5, 0 for a double click). Answers the frame opened, or null. A
+// block record goes to the active page frame as a block choice ("Compile Drag Data" 0x1005).
+inline constexpr ui::UINT kKeyF5 = 116;
+inline constexpr ui::WPARAM kDragDataBlockChoice = 0x1005;
 using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class CQXGridTable* table,
                                                   ui::UINT key)>;
 void SetStockPageOpener(StockPageOpener opener);
