@@ -139,7 +139,9 @@ ui::PixelImage DialogIcon() {
     return FromRows(rows, {{'n', kNavy}, {'g', kGold}, {'w', kWhite}}, kNavy);
 }
 
-ui::PixelImage DragCursor(bool inside) {
+}  // namespace
+
+ui::PixelImage DragCursorPicture(bool inside) {
     std::vector<std::string> rows = {"#           ", "##          ", "#.#         ", "#..#        ",
                                      "#...#       ", "#....#      ", "#.....#     ", "#..####     ",
                                      "#.#  ####### ", "##   #.....#", "     #.....#", "     #######"};
@@ -149,8 +151,6 @@ ui::PixelImage DragCursor(bool inside) {
     return image;
 }
 
-}  // namespace
-
 void RegisterDialogPictures(ui::ResourceModule* module) {
     if (!module) return;
     module->AddIcon(kIconDialog, DialogIcon());
@@ -159,6 +159,6 @@ void RegisterDialogPictures(ui::ResourceModule* module) {
     module->AddBitmap(kBmpTipLocked, Lock(true));
     module->AddBitmap(kBmpTipUnlocked, Lock(false));
     module->AddBitmap(kBmpTipClose, Close());
-    module->AddCursor(kCursorDragInside, DragCursor(true));
-    module->AddCursor(kCursorDragOutside, DragCursor(false));
+    module->AddCursor(kCursorDragInside, DragCursorPicture(true));
+    module->AddCursor(kCursorDragOutside, DragCursorPicture(false));
 }

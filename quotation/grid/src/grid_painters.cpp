@@ -170,6 +170,13 @@ int CQXGridCtrl::DrawFixedCell(ui::DC* dc, int row, int col, ui::Rect rc, bool e
             ui::HGDIOBJ old = dc->SelectObject(pen);
             dc->MoveTo(rc.right, rc.bottom);
             dc->LineTo(rc.left - 1, rc.bottom);
+            if (edge == kPaintBandHeaderEnd) {
+                // The header line of a band's last column runs on dotted to the band's edge.
+                ui::Pen dotted(ui::PS_DOT, c ? std::max(0, c->penWidth) : 1, c ? c->colour : 0x80);
+                dc->SelectObject(dotted);
+                dc->MoveTo(int(mode >> 16), rc.bottom);
+                dc->LineTo(rc.right, rc.bottom);
+            }
             dc->SelectObject(old);
         }
         if (VertLinesOn()) {

@@ -9,6 +9,7 @@
 #include "common/gdi_helpers.h"
 #include "common/ui/print_preview_window.h"
 #include "grid/grid_ctrl.h"
+#include "grid/print_bands.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/print_dc.h"
@@ -19,17 +20,6 @@ constexpr const char* kMeasureText = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP
 constexpr int kMeasureChars = 52;
 
 ui::HFONT PrintFont(int16_t id) { return GetPublicData()->GetFont(id); }
-
-// A copy of a display-settings font, bold when asked.
-ui::Font CopyFont(int16_t id, bool bold) {
-    ui::Font font;
-    ui::LOGFONT lf;
-    if (ui::HFONT source = PrintFont(id); source && ui::GetObject(source, &lf)) {
-        if (bold) lf.lfWeight = 700;
-        font.CreateFontIndirect(lf);
-    }
-    return font;
-}
 
 // One CSV field: quoted only when it holds a separator, a quote or a line break.
 std::string CsvField(const std::string& text) {
@@ -226,43 +216,14 @@ void CQXGridCtrl::PrintColumnHeadings(ui::DC* dc) {
 }
 
 void CQXGridCtrl::PrintHeader(ui::DC* dc, const ui::Rect& rect) {
-    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
-    ui::Font font = CopyFont(2016, false);
-    ui::HGDIOBJ old = font.GetSafeHandle() ? dc->SelectObject(font) : 0;
     PrintOffsets* offsets = GetPrintOffsets();
-    std::string title = offsets && !offsets->strTitle.empty() ? offsets->strTitle : GetTitle();
-    ui::Rect r = rect;
-    dc->DrawText(title, &r, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
-    ui::Font bold = CopyFont(2016, true);
-    if (bold.GetSafeHandle()) dc->SelectObject(bold);
-    r = rect;
-    dc->DrawText(GetSubTitle(), &r, ui::DT_RIGHT | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
-    if (old) dc->SelectObject(old);
-    dc->SetBkMode(oldMode);
-    ui::HGDIOBJ oldPen = dc->SelectStockObject(ui::BLACK_PEN);
-    dc->MoveTo(rect.left, rect.bottom);
-    dc->LineTo(rect.right, rect.bottom);
-    dc->SelectObject(oldPen);
+    PrintHeaderBand(*dc, rect, offsets && !offsets->strTitle.empty() ? offsets->strTitle : GetTitle(),
+                    GetSubTitle());
 }
 
 void CQXGridCtrl::PrintFooter(ui::DC* dc, const ui::Rect& rect) {
-    dc->MoveTo(rect.left, rect.top);
-    dc->LineTo(rect.right, rect.top);
-    ui::Font font = CopyFont(2017, true);
-    ui::HGDIOBJ old = font.GetSafeHandle() ? dc->SelectObject(font) : 0;
-    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
-    ui::Rect r = rect;
-    r.OffsetRect(0, m_print.charHeight / 2);
-    char text[64];
-    std::snprintf(text, sizeof text, "第 %d 页,共 %d 页", m_print.currentPage, m_print.pageCount);
-    const ui::UINT flags = ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOCLIP | ui::DT_NOPREFIX;
-    dc->DrawText(text, &r, ui::DT_LEFT | flags);
-    const base::LocalTime t = base::LocalTimeNow();
-    std::snprintf(text, sizeof text, "%04i/%02i/%02i-%02i:%02i:%02i", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    dc->DrawText(text, &r, ui::DT_RIGHT | flags);
-    dc->SetBkMode(oldMode);
-    if (old) dc->SelectObject(old);
+    PrintFooterBand(*dc, rect, m_print.currentPage, m_print.pageCount, std::time(nullptr),
+                    m_print.charHeight);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -255,6 +255,24 @@ int CQXGridCtrl::DrawDropMarker(ui::Rect* marker, const ui::Rect& dragRect) {
     return -1;
 }
 
+void CQXGridCtrl::TrackCaptured(const std::function<void(ui::Point)>& onMove) {
+    ui::MSG msg;
+    while (ui::Window::GetCapture() == this) {
+        if (!ui::GetMessage(&msg, 0, 0, 0)) break;
+        if (msg.message == ui::WM_KEYDOWN) {
+            if (msg.wParam == ui::WPARAM(ui::VK_ESCAPE)) break;
+            continue;
+        }
+        if (msg.message == ui::WM_MOUSEMOVE && msg.hwnd == m_hWnd) {
+            onMove(ui::Point(ui::GET_X_LPARAM(msg.lParam), ui::GET_Y_LPARAM(msg.lParam)));
+            continue;
+        }
+        if (msg.message == ui::WM_LBUTTONUP || msg.message == ui::WM_RBUTTONDOWN) break;
+        ui::TranslateMessage(&msg);
+        ui::DispatchMessage(&msg);
+    }
+}
+
 bool CQXGridCtrl::TrackMouse(ui::UINT, ui::Point pt) {
     ui::Rect cellRect;
     if (!GetCellRect(m_leftClickDownCell.row, m_leftClickDownCell.col, &cellRect)) return false;
@@ -286,33 +304,20 @@ bool CQXGridCtrl::TrackMouse(ui::UINT, ui::Point pt) {
     int target = -1;
     bool visible = false;
     const int w = cellRect.Width(), h = cellRect.Height();
-    ui::MSG msg;
-    while (ui::Window::GetCapture() == this) {
-        if (!ui::GetMessage(&msg, 0, 0, 0)) break;
-        if (msg.message == ui::WM_KEYDOWN) {
-            if (msg.wParam == ui::WPARAM(ui::VK_ESCAPE)) break;
-            continue;
+    TrackCaptured([&](ui::Point p) {
+        movement = ui::Point(p.x - pt.x, p.y - pt.y);
+        ui::Point screen;
+        ui::GetCursorPos(&screen);
+        if (!visible && (movement.x > 0 || movement.y > 0 || movement.x < 0 || movement.y < 0)) {
+            drag->SetWindowPos(nullptr, 0, 0, 0, 0,
+                               ui::SWP_SHOWWINDOW | ui::SWP_NOACTIVATE | ui::SWP_NOZORDER |
+                                   ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+            visible = true;
         }
-        if (msg.message == ui::WM_MOUSEMOVE && msg.hwnd == m_hWnd) {
-            const ui::Point p(ui::GET_X_LPARAM(msg.lParam), ui::GET_Y_LPARAM(msg.lParam));
-            movement = ui::Point(p.x - pt.x, p.y - pt.y);
-            ui::Point screen;
-            ui::GetCursorPos(&screen);
-            if (!visible && (movement.x > 0 || movement.y > 0 || movement.x < 0 || movement.y < 0)) {
-                drag->SetWindowPos(nullptr, 0, 0, 0, 0,
-                                   ui::SWP_SHOWWINDOW | ui::SWP_NOACTIVATE | ui::SWP_NOZORDER |
-                                       ui::SWP_NOMOVE | ui::SWP_NOSIZE);
-                visible = true;
-            }
-            const ui::Rect at(screen.x - w / 2, screen.y - h / 2, screen.x - w / 2 + w, screen.y - h / 2 + h);
-            drag->MoveWindow(at, true);
-            target = DrawDropMarker(&marker, at);
-            continue;
-        }
-        if (msg.message == ui::WM_LBUTTONUP || msg.message == ui::WM_RBUTTONDOWN) break;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessage(&msg);
-    }
+        const ui::Rect at(screen.x - w / 2, screen.y - h / 2, screen.x - w / 2 + w, screen.y - h / 2 + h);
+        drag->MoveWindow(at, true);
+        target = DrawDropMarker(&marker, at);
+    });
     ui::ReleaseCapture();
     drag->DestroyWindow();
     if (!marker.IsRectEmpty() || marker.left == marker.right) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "base/live_objects.h"
@@ -12,6 +13,7 @@
 #include "chart/frame_host.h"
 #include "chart/display_names.h"
 #include "chart/public_data.h"
+#include "common/stock_user_info.h"
 #include "ui/dc.h"
 #include "ui/message_queue.h"
 
@@ -116,7 +118,11 @@ void CQXGridTable::OnTableTimer(std::uintptr_t id) {
                 m_currentPage = -1;
         }
         const int previous = CycleCounter()++;
-        OnVScroll(ui::UINT(cycleMode_), ui::UINT(previous), nullptr);
+        // A paged table turns its pages, as its scroll bar does.
+        if (IsPaged())
+            OnVScrollPaged(ui::UINT(cycleMode_), ui::UINT(previous));
+        else
+            OnVScroll(ui::UINT(cycleMode_), ui::UINT(previous), nullptr);
         return;
     }
     OnTimer(id);
@@ -358,8 +364,21 @@ void CQXGridTable::SendCodeToTradingWindow() {
 
 ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::UINT key) {
     if (!record) return nullptr;
-    // Block records open their block through the keyboard wizard's road, not a chart.
-    if (GetMarketBourse(record->codeInfo.marketType) == kBourseBlock) return nullptr;
+    if (GetMarketBourse(record->codeInfo.marketType) == kBourseBlock) {
+        // A block opens through the page frame as the keyboard wizard's block choice does; F5
+        // (the chart key) has nothing to show for it.
+        if (key == kKeyF5) return nullptr;
+        CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+        if (!frame || !frame->GetFrameHwnd()) return nullptr;
+        WizardResultData result;
+        const StockUserBlock* block = record->AsBlock();
+        result.SetText(block ? std::string(block->blockName, strnlen(block->blockName, sizeof block->blockName))
+                             : record->GetName());
+        result.code = record->codeInfo;  // SetText clears the rest of the record
+        static const ui::UINT message = ui::RegisterWindowMessage("Compile Drag Data");
+        ui::SendMessage(frame->GetFrameHwnd(), message, kDragDataBlockChoice, ui::PackPtr(&result));
+        return nullptr;
+    }
     return Opener() ? Opener()(record, table, key) : nullptr;
 }
 

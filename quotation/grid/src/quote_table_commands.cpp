@@ -10,6 +10,10 @@
 #include "chart/frame_host.h"
 #include "common/app_directory.h"
 #include "common/stock_user_info.h"
+#include "common/ui/file_pickers.h"
+#include "ui/input.h"
+#include "grid/column_dictionary.h"
+#include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
@@ -51,8 +55,15 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         case kCmdPrintTable:
             PrintGrid();
             return;
+        case kCmdColumnSettings:
+            EditMenuColumn();
+            return;
         default:
             break;
+    }
+    if (id >= kCmdColumnSetFirst && id <= kCmdColumnSetLast) {
+        ApplyColumnSetAt(int(id - kCmdColumnSetFirst));
+        return;
     }
     for (const GridLineChoice& c : kGridLines) {
         if (c.command != id) continue;
@@ -62,6 +73,28 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         SaveGridLineSetting(c.saved);
         return;
     }
+}
+
+void CQXGridTable::EditMenuColumn() {
+    GridColumn* column = menuColumn_ >= 0 ? GetColumnObject(menuColumn_) : nullptr;
+    if (!column) return;
+    CDlgTableColSetting dialog(column->id, GetColumnGroupName(column->id));
+    if (dialog.DoModal() != ui::IDOK) return;
+    // The dictionary changed: every column takes its name, width and colour from it again.
+    for (int col = 0; col < GetColumnCount(); ++col) {
+        GridColumn* c = GetColumnObject(col);
+        if (!c) continue;
+        const std::string name = GetColumnName(c->id);
+        if (name != c->name) {
+            c->name = name;
+            SetItemText(0, col, name.c_str());
+        }
+        if (GridColumnDef* def = GetColumnDef(c->id)) {
+            SetColumnWidthById(col, def->widthChars, 0, true);
+            if (uint32_t* colour = GetColourOfItem(int16_t(def->colourId))) c->textColour = colour;
+        }
+    }
+    InvalidateGrid();
 }
 
 std::string CQXGridTable::GetExportFolder() { return GetAppSubDirectory(kSubDirSaveGridInfo); }
@@ -80,9 +113,23 @@ std::string CQXGridTable::BuildBlockText() const {
     return text;
 }
 
+int CQXGridTable::ExportRowsToBlockText() {
+    CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+    const std::string proposed = frame ? frame->GetFrameTitle() : std::string();
+    CTavFileDialogBase dialog(false, "txt", proposed.c_str(), ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT,
+                              "文本文件(*.txt)|*.txt||", this);
+    if (dialog.DoModal() != ui::IDOK) return -1;
+    return ExportRowsToBlockText(dialog.GetPathName());
+}
+
 int CQXGridTable::ExportRowsToBlockText(const std::string& path) {
     const std::string text = BuildBlockText();
-    if (!base::AtomicReplaceFile(path, text)) {
+    bool written;
+    {
+        ui::WaitCursor wait;
+        written = base::AtomicReplaceFile(path, text);
+    }
+    if (!written) {
         ui::MessageBox(m_hWnd, "导出板块失败, 请重试!", "", ui::MB_OK);
         return -1;
     }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr ui::UINT kKeyEnter = 13;
-constexpr ui::UINT kKeyF5 = 116;
 constexpr ui::UINT kKeyPadMinus = 109;
 constexpr ui::UINT kKeyMinus = 189;
 constexpr ui::UINT kKeyF10 = 121;
@@ -84,7 +83,7 @@ void CQXGridTable::OnLButtonDblClk(ui::UINT flags, ui::Point pt) {
     }
     StockUserInfo* record = GetFocusRecord();
     if (record && !record->GetName().empty()) {
-        OpenStockPageFromTable(record, this, fromKey ? kKeyEnter : 0);
+        OpenStockPageFromTable(record, this, fromKey ? flags : 0);
         SendCodeToTradingWindow();
         return;
     }

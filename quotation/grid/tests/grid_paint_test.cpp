@@ -210,6 +210,35 @@ TEST_F(GridPaintTest, BarsFollowTheValueBetweenTheirBounds) {
     dc.SelectObject(old);
 }
 
+TEST_F(GridPaintTest, TheLastHeaderCellOfABandDotsItsBottomLineOnToTheBandEdge) {
+    auto* grid = QuoteGrid(3);
+    grid->RemoveStyle(kGridLineStyleMask);
+    grid->AddStyle(GRIDSTYLE_HORZLINES, false);
+    const ui::COLORREF line = GetPublicData()->GetColor(78) & 0xFFFFFF;
+    ui::DC dc;
+    dc.CreateCompatibleDC(nullptr);
+    ui::Bitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 200, 30);
+    ui::HGDIOBJ old = dc.SelectObject(bitmap);
+    auto lineRun = [&](uint32_t mode) {
+        dc.FillSolidRect(ui::Rect(0, 0, 200, 30), 0x00FFFFFF);
+        grid->DrawFixedCell(&dc, 0, 1, ui::Rect(0, 0, 100, 20), false, mode, nullptr, nullptr, 0);
+        int solid = 0, dotted = 0;
+        for (int x = 0; x < 100; ++x) solid += (dc.GetPixel(x, 20) & 0xFFFFFF) == line;
+        for (int x = 101; x < 160; ++x) dotted += (dc.GetPixel(x, 20) & 0xFFFFFF) == line;
+        return std::make_pair(solid, dotted);
+    };
+    const auto inner = lineRun(kPaintInner);
+    EXPECT_GE(inner.first, 99);
+    EXPECT_EQ(inner.second, 0);
+    const auto end = lineRun(PaintModeWithLimit(kPaintBandHeaderEnd, 160));
+    EXPECT_GE(end.first, 99);
+    EXPECT_GT(end.second, 10);   // drawn on to the band's edge,
+    EXPECT_LT(end.second, 55);   // with gaps
+    EXPECT_NE(dc.GetPixel(170, 20) & 0xFFFFFF, line);
+    dc.SelectObject(old);
+}
+
 TEST_F(GridPaintTest, PictureOfAQuoteTableWithSelectionSortAndBands) {
     Host(760, 460);
     auto* grid = QuoteGrid(40, ui::Rect(0, 0, 760, 230));

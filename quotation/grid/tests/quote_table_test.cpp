@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/stock_user_info.h"
+#include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "grid_fixture.h"
 #include "chart/block_files.h"
 #include "ui/keys.h"
+#include "ui/common_dialogs.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -58,7 +64,24 @@ class CapturingHost : public CQXBaseMainFrame {
             if (p.size() >= 2 && Get<uint16_t>(p.data(), 0) == type) return &p;
         return nullptr;
     }
+    ui::HWND GetFrameHwnd() const override { return frameHwnd; }
     std::vector<std::vector<uint8_t>> packets;
+    ui::HWND frameHwnd = 0;
+};
+
+// A page frame that keeps the block choices it is sent.
+class BlockChoiceFrame : public ui::Window {
+  public:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::RegisterWindowMessage("Compile Drag Data")) {
+            kinds.push_back(wParam);
+            texts.push_back(ui::UnpackPtr<WizardResultData>(lParam)->text);
+            return 0;
+        }
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<ui::WPARAM> kinds;
+    std::vector<std::string> texts;
 };
 
 class QuoteTableTest : public GridTest {
@@ -86,8 +109,9 @@ class QuoteTableTest : public GridTest {
     }
 
     // A table over the host window with the default columns and the first `rows` records.
-    CQXGridTable* Table(int rows, ui::Rect rect = ui::Rect()) {
-        auto table = std::make_unique<CQXGridTable>();
+    template <typename T = CQXGridTable>
+    T* Table(int rows, ui::Rect rect = ui::Rect()) {
+        auto table = std::make_unique<T>();
         table->m_bAutoDelete = false;
         ui::Window* host = Host();
         if (rect.IsRectEmpty()) host->GetClientRect(&rect);
@@ -102,7 +126,7 @@ class QuoteTableTest : public GridTest {
         table->InitTable(&init);
         table->ResetScrollBars();
         ui::test::PumpUntilIdle(500);
-        CQXGridTable* raw = table.get();
+        T* raw = table.get();
         tables_.push_back(std::move(table));
         return raw;
     }
@@ -357,6 +381,33 @@ TEST_F(QuoteTableTest, EnterAndADoubleClickAskToOpenTheRowsChartPageTheHeaderDoe
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(QuoteTableTest, ABlockRowOpensAsABlockChoiceOfTheFrameButNotWithF5) {
+    BlockChoiceFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 2));
+    host_->frameHwnd = frame.m_hWnd;
+    int opened = 0;
+    SetStockPageOpener([&](StockUserInfo*, CQXGridTable*, ui::UINT) -> ui::Window* {
+        ++opened;
+        return nullptr;
+    });
+    StockUserBlock block;
+    block.codeInfo = CodeInfo(uint16_t(kBourseBlock), "BK0001");
+    std::memcpy(block.blockName, "我的自选", std::strlen("我的自选"));
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, kKeyF5), nullptr);
+    EXPECT_TRUE(frame.kinds.empty());
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, 13), nullptr);
+    ASSERT_EQ(frame.kinds.size(), 1u);
+    EXPECT_EQ(frame.kinds[0], kDragDataBlockChoice);
+    EXPECT_EQ(frame.texts[0], "我的自选");
+    EXPECT_EQ(opened, 0);
+    // An instrument goes to the page opener with its key: F5 stays F5.
+    CQXGridTable* t = Table(4);
+    t->SetFocusCell(2, 1);
+    t->SendMessage(ui::WM_KEYDOWN, kKeyF5, 0);
+    EXPECT_EQ(opened, 1);
+    host_->frameHwnd = 0;
+}
+
 TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
     CQXGridTable* t = Table(8);
     t->SendMessage(ui::WM_KEYDOWN, 109, 0);
@@ -367,6 +418,29 @@ TEST_F(QuoteTableTest, MinusTogglesPageTurningAndAHiddenTableStopsIt) {
     t->ShowWindow(ui::SW_HIDE);
     t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
     EXPECT_EQ(t->GetCycleMode(), -1);
+}
+
+TEST_F(QuoteTableTest, PagedTurningWrapsFromTheLastPageToTheFirstAndBack) {
+    CQXGridTable* t = Table(26, ui::Rect(0, 0, 600, 227));
+    t->SetPaged(true);
+    t->BuildPages(t->GetRowCount(), -1, 0);
+    const int pages = t->GetPageCount();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(t->GetCurrentPageIndex(), 0);
+    t->StartCycle(3);  // page down
+    std::vector<int> seen;
+    for (int i = 0; i < pages; ++i) {
+        t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
+        seen.push_back(t->GetCurrentPageIndex());
+    }
+    std::vector<int> expected;
+    for (int i = 1; i < pages; ++i) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(seen, expected);
+    t->StartCycle(2);  // page up: from the first page to the last
+    t->SendMessage(ui::WM_TIMER, kCycleTimer, 0);
+    EXPECT_EQ(t->GetCurrentPageIndex(), pages - 1);
+    t->StartCycle(-1);
 }
 
 }  // namespace
@@ -383,6 +457,26 @@ TEST_F(QuoteTableTest, ExportsWriteTheTableAndItsInstrumentsMovedRowsRewriteTheB
     const std::string path = win_ + "rows.txt";
     EXPECT_EQ(t->ExportRowsToBlockText(path), 4);
     EXPECT_EQ(ReadFile(path).rfind("24832 AU5000 合约0\r\n24832 AU5001 合约1\r\n", 0), 0u);
+
+    // Through the save dialog: a text file with an overwrite prompt; Cancel writes nothing.
+    ui::test::CommonDialogCall asked;
+    ui::test::SetCommonDialogHook([&](ui::test::CommonDialogCall& call) {
+        asked = call;
+        return false;
+    });
+    EXPECT_EQ(t->ExportRowsToBlockText(), -1);
+    EXPECT_EQ(asked.kind, ui::test::CommonDialogCall::Kind::Save);
+    EXPECT_EQ(asked.defExt, "txt");
+    EXPECT_TRUE(asked.flags & ui::OFN_OVERWRITEPROMPT);
+    ASSERT_FALSE(asked.filters.empty());
+    EXPECT_EQ(asked.filters[0].second, "*.txt");
+    ui::test::SetCommonDialogHook([&](ui::test::CommonDialogCall& call) {
+        call.paths = {win_ + "chosen.txt"};
+        return true;
+    });
+    EXPECT_EQ(t->ExportRowsToBlockText(), 4);
+    EXPECT_EQ(ReadFile(win_ + "chosen.txt"), ReadFile(path));
+    ui::test::SetCommonDialogHook(nullptr);
 
     // A table over a block: moving a row writes the members in the new order, whole.
     StockSourceItem block;
@@ -423,6 +517,216 @@ TEST_F(QuoteTableTest, TabTitlesAreSavedPerTabAndMarketWithADefaultByMarket) {
     t->SaveTabTitle("缺省");
     EXPECT_EQ(t->LoadTabTitle(&title), 0);
     EXPECT_EQ(title, "港股");
+}
+
+// The report and detail grids: the tables that have the cell menu and the header menu.
+class CGridTableReport : public CQXGridTable {
+    BASE_RUNTIME_CLASS(CGridTableReport, CQXGridTable, 0)
+    std::string GetTabTitle() override { return "组3"; }
+};
+class CGridTableDetailBase : public CQXGridTable {
+    BASE_RUNTIME_CLASS(CGridTableDetailBase, CQXGridTable, 0)
+};
+
+// A page view that keeps the instruments dropped on it.
+class DropTarget : public ui::Window {
+  public:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == kMsgDropStock) {
+            const auto* record = ui::UnpackPtr<StockDragRecord>(lParam);
+            dropped.push_back(record->stock);
+            fromGrid = ui::HWND(wParam);
+            return 1;
+        }
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<StockUserInfo*> dropped;
+    ui::HWND fromGrid = 0;
+};
+
+TEST_F(QuoteTableTest, CellMenuOffersTwentyColumnSetsDescribedAndTheCurrentOneChecked) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) names.push_back("组" + std::to_string(i));
+    ColumnSetTemplates templates;
+    templates.names = [&] { return names; };
+    templates.load = [](const std::string& name) -> std::vector<std::vector<std::string>> {
+        if (name == "组0") return {{"10047"}, {"10049", "x"}, {"10050"}, {"10057"}};
+        if (name == "组1") return {{"10047"}, {}, {"10049"}};
+        if (name == "组2") return {{"10047"}, {"10049"}, {"10050"}};
+        if (name.rfind("组", 0) == 0) return {{"10049"}};
+        return {};
+    };
+    SetColumnSetTemplates(templates);
+    std::vector<std::string> asked;
+    SetColumnSetLookup([&](const std::string& name) {
+        asked.push_back(name);
+        return false;
+    });
+
+    CGridTableReport* t = Table<CGridTableReport>(4);
+    const std::string a = GetColumnName(10047), b = GetColumnName(10049), c = GetColumnName(10050);
+    EXPECT_EQ(t->DescribeColumns("组0"), a + "," + b + "," + c + "...");
+    EXPECT_EQ(t->DescribeColumns("组1"), a + "," + b);  // an entry without values is skipped
+    EXPECT_EQ(t->DescribeColumns("组2"), a + "," + b + "," + c);
+    EXPECT_EQ(t->DescribeColumns("没有"), "");
+
+    std::vector<ui::UINT> ids;
+    ui::UINT checked = 0;
+    int tracked = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        ++tracked;
+        ui::Menu* popup = ui::Menu::FromHandle(call.menu);
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            const ui::UINT id = popup->GetMenuItemID(i);
+            if (id < kCmdColumnSetFirst || id > kCmdColumnSetRadioLast) continue;
+            ids.push_back(id);
+            if (popup->GetMenuState(id, ui::MF_BYCOMMAND) & ui::MF_CHECKED) checked = id;
+        }
+        return kCmdColumnSetFirst + 1;
+    });
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(0, t->FindColumnIndex(10049), &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    ui::test::PumpUntilIdle(200);
+    EXPECT_EQ(tracked, 1);
+    ASSERT_EQ(ids.size(), 20u);
+    EXPECT_EQ(ids.front(), kCmdColumnSetFirst);
+    EXPECT_EQ(ids.back(), kCmdColumnSetLast);
+    EXPECT_EQ(checked, kCmdColumnSetFirst + 3);
+    // The chosen item applies its set by name.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "组1");
+
+    // A plain table has no cell menu; a detail grid's header menu carries the commands.
+    CQXGridTable* plain = Table(4);
+    plain->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x), uint16_t(at.y)));
+    EXPECT_EQ(tracked, 1);
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall&) -> ui::UINT {
+        ++tracked;
+        return kCmdNoLines;
+    });
+    CGridTableDetailBase* detail = Table<CGridTableDetailBase>(4);
+    ASSERT_TRUE(detail->GetCellRect(2, detail->FindColumnIndex(10049), &rc));
+    detail->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(uint16_t(rc.CenterPoint().x), uint16_t(rc.CenterPoint().y)));
+    ui::test::PumpUntilIdle(200);
+    EXPECT_EQ(tracked, 2);
+    EXPECT_TRUE(detail->HasStyle(GRIDSTYLE_NOLINES));
+
+    ui::test::SetMenuTrackHook(nullptr);
+    SetColumnSetLookup(nullptr);
+    SetColumnSetTemplates({});
+}
+
+TEST_F(QuoteTableTest, ARowDragSendsTheInstrumentOnlyAfterASidewaysMove) {
+    CQXGridTable* t = Table(6);
+    ASSERT_GT(t->GetFixedColumnCount(), 0);
+    ui::Rect rc;
+    ASSERT_TRUE(t->GetCellRect(2, 0, &rc));
+    const ui::Point at = rc.CenterPoint();
+    t->SetFocusCell(2, 0);
+    auto drag = [&](int dx, int dy) {
+        t->PostMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(uint16_t(at.x + dx), uint16_t(at.y + dy)));
+        t->PostMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(uint16_t(at.x + dx), uint16_t(at.y + dy)));
+        return t->TrackRowDrag(0, at);
+    };
+    EXPECT_NE(ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragInside), ui::HCURSOR(0));
+    EXPECT_NE(ui::LoadCursor(ui::GetResourceHandle(), kTableCursorDragOutside), ui::HCURSOR(0));
+    EXPECT_EQ(drag(0, 6), 0);   // no sideways movement
+    EXPECT_EQ(drag(30, 0), 1);  // no linked view: nothing to send it to
+
+    DropTarget view;
+    ASSERT_TRUE(view.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 1));
+    t->SetLinkedView(&view);
+    EXPECT_EQ(drag(0, 6), 0);
+    EXPECT_TRUE(view.dropped.empty());
+    EXPECT_EQ(drag(-25, 3), 1);
+    ASSERT_EQ(view.dropped.size(), 1u);
+    EXPECT_EQ(view.dropped[0], t->GetRowStock(2));
+    EXPECT_EQ(view.fromGrid, t->m_hWnd);
+
+    // Only a fixed cell's inner part starts a drag.
+    ASSERT_TRUE(t->GetCellRect(2, t->GetFixedColumnCount(), &rc));
+    EXPECT_EQ(t->TrackRowDrag(0, rc.CenterPoint()), 0);
+    t->SetLinkedView(nullptr);
+}
+
+TEST_F(QuoteTableTest, RemovingSelectedRowsKeepsTheOthersInOrderAndRewritesTheBlock) {
+    CQXGridTable* t = Table(7);
+    t->AddStyle(GRIDSTYLE_SELECTION, false);
+    base::MakePath(GetBlockFolder());
+    EXPECT_EQ(t->RemoveSelectedFromBlock("自选"), 0);  // nothing selected: the block stays
+    EXPECT_TRUE(ReadFile(GetBlockFolder() + "自选.blk").empty());
+
+    const int fc = t->GetFixedColumnCount();
+    t->DrawRowRange(nullptr, 3, 5, true, 0);
+    t->SetItemState(4, fc, t->GetItemState(4, fc) & ~0x2u);  // rows 3 and 5 only
+    EXPECT_EQ(t->RemoveSelectedFromBlock("自选"), 0);
+    EXPECT_EQ(t->GetRowCount(), 1 + 5);
+    const std::string members = ReadFile(GetBlockFolder() + "自选.blk");
+    ASSERT_EQ(members.size(), 4 + 5 * 8u);
+    for (int i = 0, r = 0; r < 7; ++r) {
+        if (r == 2 || r == 4) continue;  // rows 3 and 5 hold records 2 and 4
+        EXPECT_EQ(std::memcmp(members.data() + 4 + 8 * i++, &records_[size_t(r)].codeInfo, 8), 0) << r;
+    }
+    EXPECT_EQ(Cell(t, 3, 10047), "合约3");
+    EXPECT_EQ(t->SelectedCount(), 0u);
+}
+
+// Runs the step on the column settings dialog once it shows (polled by the host's timer).
+std::function<void(ui::HWND)> g_onColumnDialog;
+void PollColumnDialog(ui::HWND host, ui::UINT, std::uintptr_t id, uint32_t) {
+    for (ui::HWND h : ui::GetTopLevelWindows()) {
+        if (!ui::GetDlgItem(h, kColumnSettingName) || !ui::IsWindowVisible(h)) continue;
+        ui::KillTimer(host, id);
+        g_onColumnDialog(h);
+        return;
+    }
+}
+
+TEST_F(QuoteTableTest, ColumnSettingsRenameAndWidenTheColumnAndRefuseWrongEntries) {
+    CQXGridTable* t = Table(4);
+    const int col = t->FindColumnIndex(10049);
+    const std::string oldName = GetColumnName(10049);
+    GridColumnDef* def = GetColumnDef(10049);
+    ASSERT_NE(def, nullptr);
+    const int8_t oldWidth = def->widthChars;
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    auto type = [](ui::HWND dlg, int id, const char* text) { ui::SetWindowText(ui::GetDlgItem(dlg, id), text); };
+    g_onColumnDialog = [&](ui::HWND dlg) {
+        ui::test::SavePng(ui::test::RenderWindow(dlg), gridtest::PicturePath("column_setting_dialog"));
+        EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(dlg, kColumnSettingName)), oldName);
+        EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(dlg, kColumnSettingGroup)), GetColumnGroupName(10049));
+        type(dlg, kColumnSettingName, "");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+        type(dlg, kColumnSettingName, "最新价");
+        type(dlg, kColumnSettingWidth, "99");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+        EXPECT_TRUE(ui::IsWindow(dlg));  // both refused, the dialog stays
+        type(dlg, kColumnSettingWidth, "12");
+        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDOK, 0);
+    };
+    ui::SetTimer(Host()->m_hWnd, 77, 50, &PollColumnDialog);
+    t->SetMenuColumn(col);
+    const int before = t->GetColumnWidth(col);
+    t->SendMessage(ui::WM_COMMAND, kCmdColumnSettings, 0);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(t->GetItemText(0, col), "最新价");
+    EXPECT_EQ(t->GetColumnObject(col)->name, "最新价");
+    EXPECT_GT(t->GetColumnWidth(col), before);
+    std::string saved;
+    EXPECT_TRUE(ReadColumnProperty(GetColumnGroupName(10049), 10049, &saved));
+    EXPECT_EQ(saved.rfind("最新价;", 0), 0u) << saved;
+    EXPECT_EQ(saved.substr(saved.rfind(';')), ";12") << saved;
+
+    def->text = oldName;
+    def->widthChars = oldWidth;
+    g_onColumnDialog = nullptr;
+    ui::test::SetMessageBoxHook(nullptr);
 }
 
 TEST_F(QuoteTableTest, GridLineCommandsSetTheStyleMenuSortsTheColumnRightClicked) {

@@ -4,6 +4,7 @@
 
 #include "chart/public_data.h"
 #include "common/ui/print_preview_window.h"
+#include "grid/print_bands.h"
 #include "pages/cut_page.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -12,20 +13,6 @@ namespace {
 
 constexpr char kMeasureText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
 constexpr int kMeasureChars = 52;
-constexpr int kBoldWeight = 700;
-constexpr int16_t kPrintTitleFont = 2016;   // 打印标题文本
-constexpr int16_t kPrintFooterFont = 2017;  // 打印页脚文本
-
-// A display-settings font, bold when asked; an empty font when the settings have none.
-ui::Font SettingFont(int16_t id, bool bold) {
-    ui::Font font;
-    ui::LOGFONT lf;
-    if (ui::HFONT source = GetPublicData()->GetFont(id); source && ui::GetObject(source, &lf)) {
-        if (bold) lf.lfWeight = kBoldWeight;
-        font.CreateFontIndirect(lf);
-    }
-    return font;
-}
 
 // Every leaf cell of the page in the page's client coordinates.
 void PrintCells(CViewCutPage& top, CViewCutPage& page, ui::DC& dc, double sx, double sy,
@@ -66,47 +53,17 @@ PrintMetrics MeasurePrintMetrics(ui::DC& printer, const ui::Rect& drawRect, int 
 
 void PrintPageHeader(ui::DC& dc, const ui::Rect& band, const std::string& pageTitle,
                      const std::string& ownTitle) {
-    const int oldMode = dc.SetBkMode(ui::TRANSPARENT);
-    const ui::Font font = SettingFont(kPrintTitleFont, false);
-    const ui::HGDIOBJ oldFont = font.GetSafeHandle() ? dc.SelectObject(font) : 0;
-    ui::Rect r = band;
-    dc.DrawText(ownTitle.empty() ? pageTitle : ownTitle, &r,
-                ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
-    if (oldFont) dc.SelectObject(oldFont);
-    dc.SetBkMode(oldMode);
-    const ui::HGDIOBJ oldPen = dc.SelectObject(ui::GetStockObject(ui::BLACK_PEN));
-    dc.MoveTo(band.left, band.bottom);
-    dc.LineTo(band.right, band.bottom);
-    dc.SelectObject(oldPen);
+    PrintHeaderBand(dc, band, ownTitle.empty() ? pageTitle : ownTitle, std::string());
 }
 
 void PrintPageFooter(ui::DC& dc, const ui::Rect& band, int page, int pages, std::time_t now,
                      int charHeight) {
-    dc.MoveTo(band.left, band.top);
-    dc.LineTo(band.right, band.top);
-    const ui::Font font = SettingFont(kPrintFooterFont, true);
-    const ui::HGDIOBJ oldFont = font.GetSafeHandle() ? dc.SelectObject(font) : 0;
-    const int oldMode = dc.SetBkMode(ui::TRANSPARENT);
-    ui::Rect r = band;
-    r.OffsetRect(0, charHeight / 2);
-    char text[64];
-    std::snprintf(text, sizeof text, "第 %d 页,共 %d 页", page, pages);
-    const ui::UINT flags = ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_NOCLIP;
-    ui::Rect left = r;
-    dc.DrawText(text, &left, flags | ui::DT_LEFT);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::snprintf(text, sizeof text, "%04i/%02i/%02i-%02i:%02i:%02i", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    ui::Rect right = r;
-    dc.DrawText(text, &right, flags | ui::DT_RIGHT);
-    dc.SetBkMode(oldMode);
-    if (oldFont) dc.SelectObject(oldFont);
+    PrintFooterBand(dc, band, page, pages, now, charHeight);
 }
 
 void PrintCutPage(CViewCutPage& page, ui::DC& printer, const ui::Rect& drawRect, int pageWidth,
                   int pageHeight, const std::string& title, std::time_t now) {
-    const ui::Font measureFont = SettingFont(kPrintTitleFont, false);
+    const ui::Font measureFont = CopyPrintFont(kPrintTitleFontId, false);
     const ui::HGDIOBJ oldFont = measureFont.GetSafeHandle() ? printer.SelectObject(measureFont) : 0;
     const PrintMetrics m = MeasurePrintMetrics(printer, drawRect, pageWidth, pageHeight);
     if (oldFont) printer.SelectObject(oldFont);

@@ -391,6 +391,10 @@ class CQXGridCtrl : public ui::Window, public CQXHelpID {
     void SetColumnCharWidth(int col, int pixels);
     int CalcHeaderRowHeight(int row, int width, ui::DC* dc);
     virtual bool TrackMouse(ui::UINT flags, ui::Point pt);
+    // The loop of a drag with the mouse captured: every mouse move over the grid goes to onMove;
+    // it ends when the capture goes, on Escape, the left button's release or a right press
+    // (other keys are dropped).
+    void TrackCaptured(const std::function<void(ui::Point)>& onMove);
     int DrawDropMarker(ui::Rect* marker, const ui::Rect& dragRect);
     virtual int MoveColumn(int from, int to);
     virtual int MoveRowRecord(int, int) { return 0; }

@@ -17,6 +17,9 @@
 #include "grid/grid_ctrl.h"
 
 struct CommNotifyData;
+namespace ui {
+class Menu;
+}
 
 // Wire constants of the tables' requests and answers.
 inline constexpr uint16_t kQuoteRequestType = 0x0201;
@@ -50,7 +53,27 @@ inline constexpr ui::UINT kCmdNoLines = 27438;
 inline constexpr ui::UINT kCmdLeftAlign = 27439;
 inline constexpr ui::UINT kCmdRightAlign = 27440;
 inline constexpr ui::UINT kCmdCentre = 27441;
+inline constexpr ui::UINT kCmdTableSettings = 27442;
+inline constexpr ui::UINT kCmdColumnSettings = 27443;
+inline constexpr ui::UINT kCmdColumnSetFirst = 27448;
+inline constexpr ui::UINT kCmdColumnSetLast = 27467;
+inline constexpr ui::UINT kCmdColumnSetRadioLast = 27468;
 inline constexpr ui::UINT kCmdPrintTable = 27470;
+
+// Menus of the table and the message that drops a dragged instrument on the linked view.
+inline constexpr ui::UINT kCellMenuId = 26016;
+inline constexpr ui::UINT kHeaderMenuId = 26017;
+inline constexpr ui::UINT kMsgDropStock = 0x0400 + 101;
+// The cursors of a row drag: inside the grid and outside it.
+inline constexpr ui::UINT kTableCursorDragInside = 28542;
+inline constexpr ui::UINT kTableCursorDragOutside = 28543;
+
+// What a dragged row hands the linked view (lParam of kMsgDropStock, wParam the grid's handle).
+struct StockDragRecord {
+    int32_t kind = 1;
+    class CQXGridTable* table = nullptr;
+    StockUserInfo* stock = nullptr;
+};
 
 // Set-up flags of InitTable.
 inline constexpr uint32_t kInitColumns = 0x10000;
@@ -112,7 +135,10 @@ int QuoteRecordSize(const CodeInfo& code);
 bool IsSpotMetalRow(const CodeInfo& code);
 
 // Opens the chart page of an instrument chosen in a table (the page frame installs the opener;
-// key 13 for Enter and F5, 0 for a double click). Answers the frame opened, or null.
+// key 13 for Enter, 116 for F5, 0 for a double click). Answers the frame opened, or null. A
+// block record goes to the active page frame as a block choice ("Compile Drag Data" 0x1005).
+inline constexpr ui::UINT kKeyF5 = 116;
+inline constexpr ui::WPARAM kDragDataBlockChoice = 0x1005;
 using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class CQXGridTable* table,
                                                   ui::UINT key)>;
 void SetStockPageOpener(StockPageOpener opener);
@@ -124,6 +150,14 @@ void SetTradingCodeSink(TradingCodeSink sink);
 // Whether the column-set templates hold a set of the name (the settings dialogs install it).
 using ColumnSetLookup = std::function<bool(const std::string& name)>;
 void SetColumnSetLookup(ColumnSetLookup lookup);
+// The column-set template file as the menus read it: the set names in file order, and the
+// entries of a named set (each a list of value texts, the first a column id in decimal; empty
+// when the set is missing). The settings dialogs install it; unset, no sets are offered.
+struct ColumnSetTemplates {
+    std::function<std::vector<std::string>()> names;
+    std::function<std::vector<std::vector<std::string>>(const std::string& name)> load;
+};
+void SetColumnSetTemplates(ColumnSetTemplates templates);
 
 // A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
 // is appended to `collect` when given. Null with *length 0 for no instruments.
@@ -301,8 +335,17 @@ class CQXGridTable : public CQXGridCtrl {
     // A right click on a header cell makes its column the menu column and opens the cell menu;
     // elsewhere the header menu. The plain table has neither (report and detail grids do).
     void OnRButtonUp(ui::UINT flags, ui::Point pt) override;
-    virtual void ShowCellMenu(ui::Point, const std::string&) {}
-    virtual void ShowHeaderMenu(ui::Point, const GridCellId&) {}
+    virtual void ShowCellMenu(ui::Point pt, const std::string& headerText);
+    virtual void ShowHeaderMenu(ui::Point pt, const GridCellId& cell);
+    // Appends the column sets (at most 20) to the popup, the current one radio-checked: the count.
+    virtual int BuildContextMenu(ui::Menu* popup);
+    // The names of the first three columns of a set, "..." after them when it has more.
+    virtual std::string DescribeColumns(const std::string& name);
+    // Drags the instrument of a row's fixed cell to the linked view: 1 when the mouse moved
+    // sideways, else 0.
+    virtual int TrackRowDrag(ui::UINT flags, ui::Point pt);
+    // Removes the selected rows and rewrites the block from the rows that remain: 0.
+    virtual int RemoveSelectedFromBlock(const std::string& blockName);
     int GetMenuColumn() const { return menuColumn_; }
     void OnFixedRowClick(const GridCellId& cell, int ascending) override;
     void OnDestroy() override;
@@ -317,6 +360,8 @@ class CQXGridTable : public CQXGridCtrl {
     std::string BuildBlockText() const;
     // The lines written to `path`; -1 (with a message) when the file cannot be written.
     int ExportRowsToBlockText(const std::string& path);
+    // The same to a text file the user chooses (named after the active page): -1 on Cancel.
+    int ExportRowsToBlockText();
     // Rewrites the block's member file from the row list in one replacement.
     bool ReplaceBlockMembers(const std::string& name);
     int RemoveRowStock(bool save, StockUserInfo* record);
@@ -340,6 +385,10 @@ class CQXGridTable : public CQXGridCtrl {
 
   protected:
     void OnTableTimer(std::uintptr_t id);
+    // Applies the column set at the position of the template file, when it has a name there.
+    void ApplyColumnSetAt(int position);
+    // The column settings dialog for the menu column; the columns follow what it stored.
+    void EditMenuColumn();
     const uint8_t* NextItem(const uint8_t* item, const uint8_t* end) const;
     std::string SourceBlockName() const;
     int menuColumn_ = -1;

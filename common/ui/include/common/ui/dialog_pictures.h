@@ -13,5 +13,8 @@ enum DialogPictureId : ui::UINT {
     kCursorDragOutside = 28548,   // dragging it outside
 };
 
+// The arrow of a dragged row, with a frame inside its list or a dotted one outside.
+ui::PixelImage DragCursorPicture(bool inside);
+
 // Registers the pictures in `module` (each module does it for its own resources at start-up).
 void RegisterDialogPictures(ui::ResourceModule* module);
