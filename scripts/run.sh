@@ -91,8 +91,8 @@ run_korvane() {
 
 run_quotation() {
     build_missing "build/bin/Quotation build/bin/libLinvora.so build/tests/quote_server \
-        build/tools/quote_run_settings build/sample-data/stamp" \
-        Quotation Linvora quote_server_main quote_run_settings sample_data_files
+        build/tools/quote_run_settings build/sample-data/stamp build/bin/Setting/pyjc.dat" \
+        Quotation Linvora quote_server_main quote_run_settings sample_data_files pinyin_table_file
     # The formula library is optional: the client runs without it.
     [ -f build/bin/libZelcor.so ] || cmake --build build -j4 --target Zelcor >/dev/null 2>&1 || true
 

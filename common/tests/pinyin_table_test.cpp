@@ -103,4 +103,45 @@ TEST_F(PinyinTest, KeyRespectsTheGivenSizes) {
     EXPECT_EQ(std::string(out, 16), "ZG" + std::string(14, '\0'));
 }
 
+// The table the build writes into the program folder, read by the client's own loader.
+TEST_F(PinyinTest, GeneratedTableGivesTheInitialsOfInstrumentNames) {
+    std::string generated;
+    ASSERT_TRUE(base::ReadWholeFile(PINYIN_TABLE_FILE, &generated)) << PINYIN_TABLE_FILE;
+    WriteFile(Setting() + "pyjc.dat", generated);
+    LoadPinyinTable();
+    const PinyinTable& table = GetPinyinTable();
+    EXPECT_EQ(table.size(), 3755u);  // every level-1 character, once
+
+    // Each letter's first character and the character before it.
+    const struct {
+        const char* character;
+        const char* initials;
+    } characters[] = {
+        {"啊", "A"}, {"澳", "A"}, {"芭", "B"}, {"过", "G"}, {"哈", "H"},
+        {"诺", "N"}, {"哦", "O"}, {"沤", "O"}, {"啪", "P"}, {"匝", "Z"},
+        {"座", "Z"},  // the last level-1 character
+    };
+    for (const auto& c : characters) {
+        SCOPED_TRACE(testing_support::Readable(c.character));
+        auto it = table.find(c.character);
+        ASSERT_NE(it, table.end());
+        EXPECT_EQ(it->second, c.initials);
+    }
+    EXPECT_EQ(table.count("亍"), 0u);  // level 2 is ordered by radical: not covered
+
+    const struct {
+        const char* name;
+        const char* initials;
+    } names[] = {
+        {"黄金延期", "HJYQ"}, {"白银", "BY"},         {"铂金", "BJ"},
+        {"迷你黄金", "MNHJ"}, {"铂金9995", "BJ9995"}, {"迷你黄金延期", "MNHJYQ"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(testing_support::Readable(n.name));
+        std::string expected = n.initials;
+        expected.resize(16, '\0');
+        EXPECT_EQ(testing_support::Readable(Key(n.name)), testing_support::Readable(expected));
+    }
+}
+
 }  // namespace
