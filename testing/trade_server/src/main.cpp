@@ -2,8 +2,10 @@
 // standard input closes, and prints its ports.
 //   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
 //                [--reply plain|gzip|keya|keyb] [--account USER PASSWORD_MD5] [--demo]
+//                [--server-pre-orders]
 // --demo answers the transactions of a login and of the account dialogs with success and no
-// data, so that a client can be run against it by hand.
+// data, so that a client can be run against it by hand; --server-pre-orders tells the client at
+// login that the server keeps conditional orders.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     std::string sessionId;
     std::string sessionKey;
     bool demo = false;
+    bool serverPreOrders = false;
     std::string accountUser;
     std::string accountDigest;
     trade_server::ReplyForm form = trade_server::ReplyForm::kDesKeyA;
@@ -31,6 +34,8 @@ int main(int argc, char** argv) {
             sessionKey = value();
         } else if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--server-pre-orders") {
+            serverPreOrders = true;
         } else if (arg == "--account") {
             accountUser = value();
             accountDigest = value();
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     trade_server::TradeServer server(keys);
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
     if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
+    server.SetServerPreOrders(serverPreOrders);
     if (demo) {
         server.AnswerDemoTransactions();
         server.AnswerReportTransactions();
