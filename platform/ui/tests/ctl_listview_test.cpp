@@ -243,6 +243,24 @@ TEST_F(ListViewTest, CustomDrawColoursRowsAndSubItems) {
     EXPECT_EQ(pic.pixelColor(r2.right - 5, r2.top + 2), QColor(0, 0, 255));
 }
 
+TEST_F(ListViewTest, OwnBackgroundShowsBelowTheRowsWhateverTheParentAnswers) {
+    // The parent paints its children white; the list keeps the background it was given.
+    Brush white;
+    white.CreateSolidBrush(RGB(255, 255, 255));
+    parent.onMessage = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CTLCOLORLISTBOX) return LRESULT(white.GetSafeHandle());
+        return std::nullopt;
+    };
+    MakeList();
+    Fill(2);
+    lv.SendMessage(LVM_SETBKCOLOR, 0, LPARAM(RGB(0, 0, 0)));
+    const test::Image img = test::RenderWindow(lv.m_hWnd);
+    Rect last;
+    lv.GetItemRect(1, &last, LVIR_BOUNDS);
+    ASSERT_GT(img.height, last.bottom + 20);
+    EXPECT_EQ(img.pixels[std::size_t(last.bottom + 15) * img.width + 40], RGB(0, 0, 0));
+}
+
 TEST_F(ListViewTest, OwnerDrawnRowsGetOneDrawItemPerRow) {
     std::vector<DRAWITEMSTRUCT> drawn;
     int measured = 0;

@@ -2,9 +2,11 @@
 // standard input closes, and prints its ports.
 //   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
 //                [--reply plain|gzip|keya|keyb] [--account USER PASSWORD_MD5] [--demo]
+//                [--server-pre-orders]
 // --demo answers the transactions of a login, of the account dialogs, of the queries and
 // reports, and keeps a demonstration account that deals its orders, so that a client can be run
-// against it by hand.
+// against it by hand; --server-pre-orders tells the client at login that the server keeps
+// conditional orders.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     std::string sessionId;
     std::string sessionKey;
     bool demo = false;
+    bool serverPreOrders = false;
     std::string accountUser;
     std::string accountDigest;
     trade_server::ReplyForm form = trade_server::ReplyForm::kDesKeyA;
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
             sessionKey = value();
         } else if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--server-pre-orders") {
+            serverPreOrders = true;
         } else if (arg == "--account") {
             accountUser = value();
             accountDigest = value();
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
     trade_server::TradeServer server(keys);
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
     if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
+    server.SetServerPreOrders(serverPreOrders);
     if (demo) {
         server.AnswerDemoTransactions();
         server.AnswerReportTransactions();

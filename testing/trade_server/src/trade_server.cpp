@@ -326,6 +326,9 @@ std::string PushFrame(const Params& params) {
     return Length(body.size()) + body;
 }
 
+// The menu id of a login reply that turns the client's server conditional orders on.
+constexpr const char* kServerPreOrderMenu = "M000000";
+
 }  // namespace
 
 std::string Request::Param(const std::string& key) const {
@@ -780,6 +783,8 @@ void TradeServer::AnswerDemoTransactions() {
     });
 }
 
+void TradeServer::SetServerPreOrders(bool on) { serverPreOrders_.store(on); }
+
 Reply TradeServer::DefaultLogin(const Request& request) const {
     Reply reply;
     std::string sid = sessionId();
@@ -804,7 +809,7 @@ Reply TradeServer::DefaultLogin(const Request& request) const {
         .Add("need_change_pwd", "0")
         .Add("need_change_email", "0")
         .Add("no_affirm_rpt_num", "0")
-        .Add("auto_entry_menu_id", "")
+        .Add("auto_entry_menu_id", serverPreOrders_.load() ? kServerPreOrderMenu : "")
         .Add("alm_menu_info", ListText({{"M030000", "出入金"}}));
     return reply;
 }

@@ -75,7 +75,23 @@ struct RiskResult {
     bool ok = false;
     std::string degree;
     std::string grade;
+    bool hasNotice = false;
+    RiskNotifyInfo notice;
 };
+
+// A risk notice list of exactly one row gives the notice the risk notice window shows.
+bool NoticeFromRow(const ArrayListMsg& list, RiskNotifyInfo& out) {
+    if (list.size() != 1) return false;
+    auto field = [&](size_t f) { return list.GetValue(0).SizeEx2() > f ? list.GetStringEx(0, f) : ""; };
+    out.exch_date = field(0);
+    out.acct_no = field(3);
+    out.risk_idx1 = field(7);
+    out.risk_idx2 = field(8);
+    out.call_margin = field(9);
+    out.notify_title = field(10);
+    out.notify_content = field(11);
+    return true;
+}
 
 }  // namespace
 
@@ -404,7 +420,7 @@ void CTradeDlg::OnInstrumentChange() {
         const int single = AppSettings().Options().UIStyle == 0 ? 2 : 1;
         if (const ui::HWND tabs = SessionManager().Windows().FindWnd(single)) {
             const std::string page = market == 0 ? "库存" : "持仓";
-            ui::SendMessage(tabs, kMsgSelectTab, ui::PackPtr<ui::WPARAM>(&page), 0);
+            ui::SendMessage(tabs, shell::kMsgSelectTab, ui::PackPtr<ui::WPARAM>(&page), 0);
         }
     }
     UpdateSubmitCaption();
@@ -569,10 +585,14 @@ void CTradeDlg::StartRiskQuery() {
     riskThread_ = std::thread([self, this] {
         auto result = std::make_unique<RiskResult>();
         Rsp3099RiskDegree response;
-        if (SessionManager().Calls().Messages().Handle3099(response, false) == 0) {
+        CTranMessage& messages = SessionManager().Calls().Messages();
+        if (messages.Handle3099(response, false) == 0) {
             result->ok = true;
-            result->degree = response.risk_degree1;
+            result->degree = SelectedRiskDegree(response.risk_degree1, response.risk_degree2);
             result->grade = response.risk_grade;
+            RspAlmResult notices;
+            if (messages.Handle3064(notices, false) == 0)
+                result->hasNotice = NoticeFromRow(notices.alm_result, result->notice);
         }
         if (ui::PostMessage(self, kMsgRiskResult, 0, ui::PackPtr(result.get()))) result.release();
         riskRunning_.store(false);
@@ -609,8 +629,27 @@ void CTradeDlg::ShowModeRow(bool shown) {
     }
 }
 
+void CTradeDlg::SwitchPosition() {
+    if (shell::CMainDlg* main = shell::CMainDlg::Active()) main->SwapOrderPane();
+    const bool on = !AppSettings().Options().OrderPosition;
+    base::ProfileFile(AppSettings().GetUserIniPath())
+        .WriteString("Display", "OrderPosition", on ? "1" : "0");
+    UserOptions o = AppSettings().Options();
+    o.OrderPosition = on;
+    AppSettings().SetUserOptions(o);
+}
+
+namespace {
+// The main window's upper panel, whose splitter holds the order panel in one pane.
+shell::CUpPanel* UpperPanel() {
+    shell::CMainDlg* main = shell::CMainDlg::Active();
+    return main ? &main->TradeForm().MainPanel().Up() : nullptr;
+}
+}  // namespace
+
 void CTradeDlg::FloatPanel() {
     if (floating_) return;
+    if (shell::CUpPanel* up = UpperPanel()) up->ShowOrderSide(false);
     savedParent_ = ui::GetParent(m_hWnd);
     ui::SetParent(m_hWnd, 0);
     ModifyStyle(ui::WS_CHILD, ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU);
@@ -632,6 +671,7 @@ void CTradeDlg::DockPanel() {
     ui::SetParent(m_hWnd, savedParent_);
     ui::SetWindowPos(m_hWnd, ui::HWND_BOTTOM, 0, 0, r.Width(), r.Height() - 32,
                      ui::SWP_SHOWWINDOW);
+    if (shell::CUpPanel* up = UpperPanel()) up->ShowOrderSide(true);
     if (shell::CMainDlg* main = shell::CMainDlg::Active())
         main->NotifyHost(shell::HostCode::kReady);
     floating_ = false;
@@ -710,14 +750,8 @@ bool CTradeDlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
             return true;
         case kCmdSwitchPosition:
             if (ui::MessageBox(m_hWnd, "确认移动报单界面？", "提示",
-                               ui::MB_YESNO | ui::MB_ICONINFORMATION) == ui::IDYES) {
-                const bool on = !AppSettings().Options().OrderPosition;
-                base::ProfileFile(AppSettings().GetUserIniPath())
-                    .WriteString("Display", "OrderPosition", on ? "1" : "0");
-                UserOptions o = AppSettings().Options();
-                o.OrderPosition = on;
-                AppSettings().SetUserOptions(o);
-            }
+                               ui::MB_YESNO | ui::MB_ICONINFORMATION) == ui::IDYES)
+                SwitchPosition();
             return true;
         case kCmdFloatDock:
             if (floating_)
@@ -762,10 +796,15 @@ ui::LRESULT CTradeDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARA
             return 0;
         case kMsgRiskResult: {
             std::unique_ptr<RiskResult> result(ui::UnpackPtr<RiskResult>(lParam));
-            if (!result->ok)
+            if (!result->ok) {
                 TopBox(m_hWnd, "获取风险度失败！");
-            else
-                ShowRiskDegree(result->degree, result->grade);
+                return 0;
+            }
+            ShowRiskDegree(result->degree, result->grade);
+            if (result->hasNotice)
+                SessionManager().Windows().PostToWndList(
+                    wndkind::kRiskNotify, kMsgRiskNotify, ui::PackPtr<ui::WPARAM>(&result->notice), 0,
+                    false);
             return 0;
         }
         case ui::WM_CLOSE:
@@ -820,7 +859,8 @@ ui::LRESULT CTradeDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARA
             return 0;
         case kMsgRiskDegree: {
             const RiskDegreeInfo* info = ui::UnpackPtr<RiskDegreeInfo>(wParam);
-            ShowRiskDegree(info->risk_degree1, info->risk_grade);
+            ShowRiskDegree(SelectedRiskDegree(info->risk_degree1, info->risk_degree2),
+                           info->risk_grade);
             return 0;
         }
         case 1088:

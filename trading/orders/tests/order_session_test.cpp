@@ -20,6 +20,8 @@
 #include "trading/orders/server_account_pages.h"
 #include "trading/orders/server_pre_order_list.h"
 #include "trading/push_dispatch.h"
+#include "trading/risk_tips.h"
+#include "trading/shell/trade_form.h"
 #include "trading/trade_messages.h"
 #include "trading/orders/stop_pl_manager.h"
 #include "trading/shell/input_script.h"
@@ -129,6 +131,162 @@ T* ChildOf(ui::Window& w) {
 template <class T>
 T* PageOf(DirectLoginMain& dlg, const char* name) {
     return dynamic_cast<T*>(dlg.TradeForm().FindTabWindow(name));
+}
+
+// A server conditional order of Au(T+D) at the given price, fired by the last price against
+// it; the server lists tell to refresh.
+bool AddServerOrder(const std::string& exchCode, double price, int lots, const std::string& compare) {
+    Req4074ServerPreOrder add;
+    add.oper_flag = 2;
+    add.delegate_type = "0";
+    add.exch_type = exchCode;
+    add.prod_code = "Au(T+D)";
+    add.entr_price = price;
+    add.entr_amount = lots;
+    add.entr_price_type = "9";
+    add.trigger_condition = compare;
+    add.trigger_value_type = "2";
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f", price);
+    add.trigger_value = value;
+    RspAlmResult response;
+    if (!SessionManager().Calls().SendServerPreOrder(response, add)) return false;
+    SessionManager().Windows().PostToWndList(wndkind::kServerPreOrder, kMsgStopPLChanged, 0, 0,
+                                             true);
+    return true;
+}
+
+// Records the risk notices the main window's kind receives.
+class NoticeProbe : public ui::Window {
+  public:
+    std::vector<RiskNotifyInfo> notices;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == kMsgRiskNotify) {
+            notices.push_back(*ui::UnpackPtr<const RiskNotifyInfo>(wParam));
+            return 0;
+        }
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+int TabIndex(shell::CTabDlg& panel, const std::string& title) { return panel.Tabs().FindTab(title); }
+
+// A server that keeps conditional orders: its tab inside the trading form; the order panel
+// floating over the other pane and docked again; the panes swapped; the account tab following
+// the instrument; the risk degree the switch chooses with the one risk notice.
+TEST_F(OrderSessionTest, ServerOrderTabFloatingPanelPanesAndRiskNotice) {
+    server_->SetServerPreOrders(true);
+    server_->On("3099", [](const trade_server::Request&) {
+        trade_server::Reply reply;
+        reply.Add("risk_degree1", "0.25").Add("risk_degree2", "0.80").Add("risk_grade", "21");
+        return reply;
+    });
+    server_->On("3064", [](const trade_server::Request&) {
+        std::vector<std::string> row(12);
+        row[0] = "20240102";
+        row[3] = kUser;
+        row[7] = "0.80";
+        row[10] = "追加保证金通知";
+        row[11] = "请及时追加保证金";
+        trade_server::Reply reply;
+        reply.Add("alm_result", trade_server::ListText({row}));
+        return reply;
+    });
+    DirectLoginMain dlg;
+    InputScript script(20);
+    CTradeDlg* panel = nullptr;
+    CServerPreOrderDlg* serverPage = nullptr;
+    NoticeProbe probe;
+    shell::CUpPanel* up = nullptr;
+    auto width = [](ui::Window& w) {
+        ui::Rect r;
+        w.GetWindowRect(&r);
+        return r.Width();
+    };
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            EXPECT_TRUE(AppSettings().Session().serverPreOrder);
+            panel = dynamic_cast<CTradeDlg*>(dlg.TradeForm().OrderPanelWindow());
+            serverPage = PageOf<CServerPreOrderDlg>(dlg, "服务器预埋单");
+            ASSERT_TRUE(panel && serverPage);
+            up = &dlg.TradeForm().MainPanel().Up();
+            ASSERT_TRUE(AddServerOrder("4041", 298.0, 2, "1"));
+        })
+        .WaitFor([&] { return serverPage->RowCount() == 1; })
+        .Then([&] {
+            EXPECT_EQ(serverPage->Cell(0, "State"), "未触发");
+            EXPECT_EQ(serverPage->Cell(0, "ExchType"), "延期开多");
+            EXPECT_EQ(serverPage->Cell(0, "hand"), "2");
+            // The upper-right panel brings the tab to the front by its title.
+            const ui::HWND upRight = SessionManager().Windows().FindWnd(1);
+            const std::string title = "服务器预埋单";
+            EXPECT_EQ(ui::SendMessage(upRight, shell::kMsgSelectTab, ui::PackPtr<ui::WPARAM>(&title), 0), 1);
+            EXPECT_TRUE(serverPage->IsWindowVisible());
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd), Pictures() + "server_order_tab.png");
+            ui::test::SavePng(ui::test::RenderWindow(serverPage->m_hWnd),
+                              Pictures() + "server_order_page_in_form.png");
+            // The account tab follows the instrument: storage for spot, positions otherwise.
+            shell::CTabDlg& downLeft = dlg.TradeForm().MainPanel().Down().DownLeft();
+            panel->SelectInstrument("Au99.99");
+            EXPECT_EQ(downLeft.Tabs().GetCurSel(), TabIndex(downLeft, "库存"));
+            panel->SelectInstrument("Au(T+D)");
+            EXPECT_EQ(downLeft.Tabs().GetCurSel(), TabIndex(downLeft, "持仓"));
+            // Floating: only the other pane shows, over the whole upper panel.
+            const int upWidth = width(up->Splitter());
+            panel->FloatPanel();
+            EXPECT_TRUE(panel->IsFloating());
+            EXPECT_FALSE(up->UpLeft().IsWindowVisible());
+            EXPECT_TRUE(up->UpRight().IsWindowVisible());
+            EXPECT_EQ(width(up->UpRight()), upWidth);
+            ui::test::SavePng(ui::test::RenderWindow(panel->m_hWnd), Pictures() + "order_panel_floating.png");
+            ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd), Pictures() + "main_window_panel_floating.png");
+            panel->SendMessage(ui::WM_CLOSE, 0, 0);  // its close box docks it
+            EXPECT_FALSE(panel->IsFloating());
+            EXPECT_TRUE(up->UpLeft().IsWindowVisible());
+            EXPECT_LT(width(up->UpRight()), upWidth);
+            // Switching the position swaps the panes and stores the side.
+            const bool before = AppSettings().Options().OrderPosition;
+            EXPECT_EQ(up->Splitter().FirstPane() == &up->UpLeft(), before);
+            panel->SwitchPosition();
+            EXPECT_EQ(AppSettings().Options().OrderPosition, !before);
+            EXPECT_EQ(base::ProfileFile(AppSettings().GetUserIniPath()).GetString("Display", "OrderPosition", ""),
+                      !before ? "1" : "0");
+            EXPECT_EQ(up->Splitter().FirstPane() == &up->UpLeft(), !before);
+            // Floating on the other side hides the pane now on that side.
+            panel->FloatPanel();
+            EXPECT_FALSE(up->UpLeft().IsWindowVisible());
+            EXPECT_TRUE(up->UpRight().IsWindowVisible());
+            panel->DockPanel();
+            panel->SwitchPosition();
+            EXPECT_EQ(AppSettings().Options().OrderPosition, before);
+            // The risk degree the switch chooses, and the one notice to the notice window.
+            ASSERT_TRUE(probe.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 1, 1), &dlg, 0));
+            SessionManager().Windows().RegisterWnd(wndkind::kRiskNotify, probe.m_hWnd);
+            SetShowFirstRiskDegree(false);
+            panel->PostMessage(ui::WM_COMMAND, kRiskButton, 0);
+        })
+        .WaitFor([&] { return !probe.notices.empty(); })
+        .Then([&] {
+            EXPECT_EQ(panel->RiskCaption(), "风险度\n80%");
+            EXPECT_EQ(panel->RiskButtonColours().back, ui::RGB(255, 255, 0));
+            ASSERT_EQ(probe.notices.size(), 1u);
+            EXPECT_EQ(probe.notices[0].notify_title, "追加保证金通知");
+            EXPECT_EQ(probe.notices[0].notify_content, "请及时追加保证金");
+            EXPECT_EQ(probe.notices[0].risk_idx1, "0.80");
+            EXPECT_EQ(probe.notices[0].exch_date, "20240102");
+            EXPECT_EQ(server_->RequestsOf("3064").size(), 1u);
+            EXPECT_EQ(server_->RequestsOf("3064")[0].Param("oper_flag"), "2");
+            SetShowFirstRiskDegree(true);
+            SessionManager().Windows().UnregisterWnd(wndkind::kRiskNotify, probe.m_hWnd);
+            // Leaving through the main window ends the process's session for good: the next
+            // test logs in again on this one.
+            dlg.EndDialog(ui::IDOK);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    SetShowFirstRiskDegree(true);
+    TheOrderEntry().List().Clear();
 }
 
 TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
@@ -311,21 +469,7 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             serverPage = std::make_unique<CServerPreOrderDlg>();
             ASSERT_TRUE(serverPage->CreateList(&dlg));
             serverPage->MoveWindow(0, 0, 700, 200);
-            Req4074ServerPreOrder add;
-            add.oper_flag = 2;
-            add.delegate_type = "0";
-            add.exch_type = "4042";
-            add.prod_code = "Au(T+D)";
-            add.entr_price = 302.0;
-            add.entr_amount = 1;
-            add.entr_price_type = "9";
-            add.trigger_condition = "0";
-            add.trigger_value_type = "2";
-            add.trigger_value = "302.00";
-            RspAlmResult response;
-            ASSERT_TRUE(SessionManager().Calls().SendServerPreOrder(response, add));
-            SessionManager().Windows().PostToWndList(wndkind::kServerPreOrder, kMsgStopPLChanged,
-                                                     0, 0, true);
+            ASSERT_TRUE(AddServerOrder("4042", 302.0, 1, "0"));
         })
         .WaitFor([&] { return serverPage->RowCount() == 1; })
         .Then([&] {
@@ -345,7 +489,11 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             EXPECT_EQ(quotes->Cell(row, "instID"), "Au(T+D)");
             EXPECT_EQ(quotes->Cell(row, "last"), "298.90");
             EXPECT_EQ(quotes->Cell(row, "highLimit"), "400.00");
-            ui::test::SavePng(ui::test::RenderWindow(quotes->m_hWnd), Pictures() + "quotation_list.png");
+            const ui::test::Image board = ui::test::RenderWindow(quotes->m_hWnd);
+            ui::test::SavePng(board, Pictures() + "quotation_list.png");
+            // Below its two rows the board is black like them.
+            ASSERT_GT(board.height, 120);
+            EXPECT_EQ(board.pixels[std::size_t(110) * board.width + 60], ui::RGB(0, 0, 0));
             // The account window of the main menu.
             dlg.PostMessage(ui::WM_COMMAND, kCmdOpenAccountTabs, 0);
         })

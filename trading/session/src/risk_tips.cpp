@@ -1,6 +1,7 @@
 #include "trading/risk_tips.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/numbers.h"
 #include "base/profile.h"
@@ -9,6 +10,16 @@
 #include "ui/window.h"
 
 namespace trading {
+
+namespace {
+std::atomic<bool> g_showFirstRiskDegree{true};
+}  // namespace
+
+void SetShowFirstRiskDegree(bool first) { g_showFirstRiskDegree.store(first); }
+bool ShowFirstRiskDegree() { return g_showFirstRiskDegree.load(); }
+const std::string& SelectedRiskDegree(const std::string& first, const std::string& second) {
+    return ShowFirstRiskDegree() ? first : second;
+}
 
 // ---- risk-degree tips ----------------------------------------------------------------------
 

@@ -129,31 +129,42 @@ void CSSplitter::SetMinSize(int size, bool first) {
     SendMessage(ui::WM_SIZE, ui::SIZE_RESTORED, ui::MAKELPARAM(c.Width(), c.Height()));
 }
 
-void CSSplitter::ShowBottomOnly() {
-    if (vertical_ || !second_) return;
-    bottomOnly_ = true;
+void CSSplitter::ShowOnly(bool first) {
+    ui::Window* shown = first ? first_ : second_;
+    ui::Window* hidden = first ? second_ : first_;
+    if (!shown || (first ? topOnly_ : bottomOnly_)) return;
+    topOnly_ = first;
+    bottomOnly_ = !first;
     bar_ = ui::Rect();
-    if (first_) first_->ShowWindow(ui::SW_HIDE);
+    if (hidden) hidden->ShowWindow(ui::SW_HIDE);
+    shown->ShowWindow(ui::SW_SHOW);
     ui::Rect c;
     GetClientRect(&c);
-    second_->MoveWindow(c);
+    shown->MoveWindow(c);
+}
+
+void CSSplitter::ShowBottomOnly() {
+    if (!second_) return;
+    ShowOnly(false);
 }
 
 void CSSplitter::ShowTopOnly() {
-    if (vertical_ || !second_ || topOnly_) return;
-    topOnly_ = true;
-    bar_ = ui::Rect();
-    second_->ShowWindow(ui::SW_HIDE);
-    ui::Rect c;
-    GetClientRect(&c);
-    if (first_) first_->MoveWindow(c);
+    if (!second_) return;
+    ShowOnly(true);
 }
 
 void CSSplitter::EndTopOnly() {
     if (!topOnly_) return;
-    topOnly_ = false;
-    second_->ShowWindow(ui::SW_SHOW);
-    Layout(ClientSize() - 1 - bottomHeight_);
+    ShowBoth();
+}
+
+void CSSplitter::ShowBoth() {
+    if (!topOnly_ && !bottomOnly_) return;
+    topOnly_ = bottomOnly_ = false;
+    for (ui::Window* pane : {first_, second_})
+        if (pane) pane->ShowWindow(ui::SW_SHOW);
+    Layout(vertical_ ? ClampSplit(1 + leftWidth_, ClientSize(), firstMin_, secondMin_)
+                     : ClientSize() - 1 - bottomHeight_);
 }
 
 void CSSplitter::SwapPanes() {

@@ -40,6 +40,14 @@ void CTabDlg::Relayout() {
                 ui::MAKELPARAM(std::uint16_t(client.Width()), std::uint16_t(client.Height())));
 }
 
+bool CTabDlg::SelectTab(const std::string& title) {
+    const int index = tabs.m_hWnd ? tabs.FindTab(title) : -1;
+    if (index < 0) return false;
+    tabs.SetCurSel(index);
+    tabs.ShowSelectedPage();
+    return true;
+}
+
 void CTabDlg::LayoutPages() {
     if (!tabs.m_hWnd) return;
     ui::Rect r;

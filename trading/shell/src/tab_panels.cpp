@@ -38,6 +38,14 @@ std::vector<std::string> PanelPageTitles(const std::string& userIni, const std::
     return {};
 }
 
+ui::LRESULT CListTabPanel::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (message == kMsgSelectTab) {
+        const auto* title = ui::UnpackPtr<const std::string>(wParam);
+        return title && SelectTab(*title) ? 1 : 0;
+    }
+    return CTabDlg::WindowProc(message, wParam, lParam);
+}
+
 void CUpLeftPanel::BuildTabs(bool relayout) {
     if (!orderPanel_) orderPanel_ = host_.CreateOrderPanel(&tabs);
     if (!orderPanel_) return;

@@ -18,6 +18,7 @@ void SetTabHighlightColour(ui::COLORREF colour) { g_highlight.store(colour); }
 void CMyTabCtrl::AddTab(int position, const std::string& title, ui::Window* page) {
     const std::string label = "  " + title + "  ";
     pages.push_back(page);
+    titles_.push_back(title);
     colours_.push_back(ui::GetSysColor(ui::COLOR_WINDOW));
     InsertItem(position < 0 ? GetItemCount() : position, label.c_str());
     if (page && page->m_hWnd) page->SetWindowText(label);
@@ -25,8 +26,15 @@ void CMyTabCtrl::AddTab(int position, const std::string& title, ui::Window* page
 
 void CMyTabCtrl::RemoveAllTabs() {
     pages.clear();
+    titles_.clear();
     colours_.clear();
     DeleteAllItems();
+}
+
+int CMyTabCtrl::FindTab(const std::string& title) const {
+    for (size_t i = 0; i < titles_.size(); ++i)
+        if (titles_[i] == title) return int(i);
+    return -1;
 }
 
 void CMyTabCtrl::ShowSelectedPage() {

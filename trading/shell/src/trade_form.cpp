@@ -114,6 +114,14 @@ void CUpPanel::ApplyOrderPanelWidth() {
     splitter_.SetMinSize(OrderPanelWidth(options.AlwayShowBS5), options.OrderPosition);
 }
 
+void CUpPanel::ShowOrderSide(bool shown) {
+    if (!splitter_.m_hWnd) return;
+    if (shown)
+        splitter_.ShowBoth();
+    else
+        splitter_.ShowOnly(!AppSettings().Options().OrderPosition);
+}
+
 CDownPanel::CDownPanel(TabPanelHost& host)
     : CSplitPanel(kDownPanelTemplate), downLeft_(host), downRight_(host) {}
 

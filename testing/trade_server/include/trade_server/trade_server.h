@@ -157,6 +157,9 @@ class TradeServer {
     // hexadecimal digits) of its password; others are refused with "EXC00010" "用户名或密码错误".
     // Unset: every account is accepted.
     void SetAccount(const std::string& userId, const std::string& passwordDigest);
+    // The default 8001 tells the client that this server keeps conditional orders of its own
+    // (off unless set).
+    void SetServerPreOrders(bool on);
 
     std::vector<Request> Requests() const;
     std::vector<Request> RequestsOf(const std::string& code) const;
@@ -233,6 +236,7 @@ class TradeServer {
     std::string accountUser_;
     std::string accountDigest_;
     bool ownListOnly_ = true;
+    std::atomic<bool> serverPreOrders_{false};
     std::vector<Request> requests_;
     std::string pushLoginCode_ = "0000";
     bool answerHeartbeat_ = true;

@@ -37,6 +37,13 @@ class RiskDegreeList {
     std::vector<RiskDegreeTip> tips_;
 };
 
+// Which of the two risk degrees of a reply or push the client shows: the first unless switched
+// (the setting belongs to the whole process).
+void SetShowFirstRiskDegree(bool first);
+bool ShowFirstRiskDegree();
+// The degree the switch selects.
+const std::string& SelectedRiskDegree(const std::string& first, const std::string& second);
+
 // The latest sentiment figures per instrument, written by the push thread and read by the vane
 // windows (behind a lock of its own), and the open vane windows.
 class CWindVaneMgr {

@@ -57,7 +57,6 @@ inline constexpr int kBidLotIds[5] = {1064, 1040, 1045, 1049, 1060};
 
 inline constexpr ui::UINT kMsgFloatPanel = 1140;
 inline constexpr ui::UINT kMsgShowDeferModeChanged = 1141;
-inline constexpr ui::UINT kMsgSelectTab = 1142;
 
 // The risk button's colours for a grade: background and the inverted text.
 struct RiskColours {
@@ -77,6 +76,9 @@ class CTradeDlg : public shell::CBaseDialog {
     void SelectInstrument(const std::string& code);
     void FloatPanel();
     void DockPanel();
+    // Command 1114 after the question: the panes of the main splitter swap sides and the side
+    // is stored.
+    void SwitchPosition();
     bool IsFloating() const { return floating_; }
 
     // What the choices make now.

@@ -29,9 +29,16 @@ class CSSplitter : public ui::Window {
     }
     // The minimum size of the first or the second pane; the panes are laid out again.
     void SetMinSize(int size, bool first);
+    // One pane over the whole area (the first: left or top; the second: right or bottom), and
+    // both again where they were.
+    void ShowOnly(bool first);
     void ShowBottomOnly();
     void ShowTopOnly();
     void EndTopOnly();
+    void ShowBoth();
+    // The left or top pane, and the right or bottom one (after swaps).
+    ui::Window* FirstPane() const { return first_; }
+    ui::Window* SecondPane() const { return second_; }
     void SwapPanes();
     bool IsVertical() const { return vertical_; }
     // The left width (vertical) or the bottom height (horizontal).

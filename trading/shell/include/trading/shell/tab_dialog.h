@@ -31,6 +31,8 @@ class CTabDlg : public CBaseDialog {
     // Lays the strip and its pages out over the present client area.
     void Relayout();
     CMyTabCtrl& Tabs() { return tabs; }
+    // Brings the tab of that title to the front; false when there is none.
+    bool SelectTab(const std::string& title);
 
     bool OnInitDialog() override;
     void OnOK() override {}

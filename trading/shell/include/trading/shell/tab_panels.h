@@ -14,6 +14,9 @@
 namespace trading::shell {
 
 inline constexpr int kOrderMenuButton = 21355;
+// Sent by the order panel to a list panel: bring the page of that title to the front (wParam: the
+// title, a std::string).
+inline constexpr ui::UINT kMsgSelectTab = 1142;
 
 // The page titles of a tab set from section "Display" of the user's settings file: with
 // "UIStyle" 0 "UpRightTab", "DownLeftTab", "DownRightTab" (each with its default); otherwise the
@@ -37,6 +40,7 @@ class CListTabPanel : public CTabDlg {
   public:
     CListTabPanel(TabPanelHost& host, std::string tabSet) : host_(host), tabSet_(std::move(tabSet)) {}
     const std::string& TabSet() const { return tabSet_; }
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   protected:
     void BuildTabs(bool relayout) override { SetTabs(host_.PagesFor(tabSet_), relayout); }

@@ -17,6 +17,8 @@ class CMyTabCtrl : public ui::TabCtrl {
     void ShowSelectedPage();
     bool SetTabText(int index, const std::string& text);
     int PageCount() const { return int(pages.size()); }
+    // The index of the tab of that title (as added), or -1.
+    int FindTab(const std::string& title) const;
     ui::Window* Page(int index) const {
         return index >= 0 && index < int(pages.size()) ? pages[size_t(index)] : nullptr;
     }
@@ -27,6 +29,7 @@ class CMyTabCtrl : public ui::TabCtrl {
 
   private:
     std::vector<ui::Window*> pages;
+    std::vector<std::string> titles_;
     std::vector<ui::COLORREF> colours_;
 };
 

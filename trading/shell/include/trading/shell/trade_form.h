@@ -71,6 +71,9 @@ class CUpPanel : public CSplitPanel {
     explicit CUpPanel(TabPanelHost& host);
     // The order panel's minimum width again after "AlwayShowBS5" changed.
     void ApplyOrderPanelWidth();
+    // While the order panel floats only the other pane shows (by "OrderPosition"); docked again,
+    // both.
+    void ShowOrderSide(bool shown);
     CUpLeftPanel& UpLeft() { return upLeft_; }
     CUpRightPanel& UpRight() { return upRight_; }
 
