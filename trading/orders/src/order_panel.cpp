@@ -656,8 +656,9 @@ void CTradeDlg::FloatPanel() {
     SetWindowText("下单");
     ui::Rect r;
     GetWindowRect(&r);
-    ui::SetWindowPos(m_hWnd, ui::HWND_TOPMOST, 100, 100, r.Width(), r.Height() + 32,
-                     ui::SWP_SHOWWINDOW);
+    ui::SetWindowPos(m_hWnd, ui::HWND_TOPMOST, 0, 0, r.Width(), r.Height() + 32,
+                     ui::SWP_NOMOVE | ui::SWP_SHOWWINDOW);
+    CenterWindow();
     if (shell::CMainDlg* main = shell::CMainDlg::Active())
         main->NotifyHost(shell::HostCode::kPanelFloated);
     floating_ = true;
