@@ -5,16 +5,16 @@
 namespace {
 
 TEST(TabTitles, SameTitlesAreNumberedAndOthersKeepTheirText) {
-    std::vector<std::string> tabs = {"上海黄金交易", "报价"};
-    EXPECT_EQ(AddNumberedTabTitle(&tabs, "上海黄金"), "上海黄金");  // a longer title is another
-    EXPECT_EQ(tabs[0], "上海黄金交易");
-    tabs.push_back("上海黄金");
-    EXPECT_EQ(AddNumberedTabTitle(&tabs, "上海黄金"), "上海黄金:2");
-    EXPECT_EQ(tabs[2], "上海黄金:1");
-    tabs.push_back("上海黄金:2");
-    EXPECT_EQ(AddNumberedTabTitle(&tabs, "上海黄金"), "上海黄金:3");
-    EXPECT_EQ(tabs[3], "上海黄金:2");
-    EXPECT_EQ(tabs[0], "上海黄金交易");
+    std::vector<std::string> tabs = {"黄金现货交易", "报价"};
+    EXPECT_EQ(AddNumberedTabTitle(&tabs, "黄金现货"), "黄金现货");  // a longer title is another
+    EXPECT_EQ(tabs[0], "黄金现货交易");
+    tabs.push_back("黄金现货");
+    EXPECT_EQ(AddNumberedTabTitle(&tabs, "黄金现货"), "黄金现货:2");
+    EXPECT_EQ(tabs[2], "黄金现货:1");
+    tabs.push_back("黄金现货:2");
+    EXPECT_EQ(AddNumberedTabTitle(&tabs, "黄金现货"), "黄金现货:3");
+    EXPECT_EQ(tabs[3], "黄金现货:2");
+    EXPECT_EQ(tabs[0], "黄金现货交易");
 }
 
 TEST(TabTitles, IndexesFollowADeletedTab) {
