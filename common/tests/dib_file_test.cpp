@@ -19,7 +19,7 @@ void Put32(std::string* s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct BmpSpec {
+struct BmpDesc {
     int32_t width = 2;
     int32_t height = 2;
     uint16_t bitCount = 24;
@@ -32,7 +32,7 @@ struct BmpSpec {
     std::string rows;             // pixel rows as stored, padded
 };
 
-std::string MakeBmp(const BmpSpec& b) {
+std::string MakeBmp(const BmpDesc& b) {
     std::string info;
     Put32(&info, b.headerSize);
     Put32(&info, static_cast<uint32_t>(b.width));
@@ -64,8 +64,8 @@ uint32_t PixelAt(const DibImage& img, int x, int y) {
     return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
 }
 
-BmpSpec TwentyFourBit() {
-    BmpSpec b;
+BmpDesc TwentyFourBit() {
+    BmpDesc b;
     // Bottom-up: the first stored row is the bottom row. Rows padded to 8 bytes.
     b.rows = std::string("\x03\x02\x01\x06\x05\x04\0\0", 8) +
              std::string("\x30\x20\x10\x60\x50\x40\0\0", 8);
@@ -97,7 +97,7 @@ TEST(DibFileTest, PaletteImagesOfEveryDepth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        BmpSpec b;
+        BmpDesc b;
         b.width = 3;
         b.height = -1;  // top-down
         b.bitCount = c.bits;
@@ -122,7 +122,7 @@ TEST(DibFileTest, PaletteImagesOfEveryDepth) {
 }
 
 TEST(DibFileTest, SixteenAndThirtyTwoBits) {
-    BmpSpec b555;
+    BmpDesc b555;
     b555.width = 1;
     b555.height = 1;
     b555.bitCount = 16;
@@ -131,14 +131,14 @@ TEST(DibFileTest, SixteenAndThirtyTwoBits) {
     ASSERT_TRUE(ParseDIBFile(MakeBmp(b555), &img));
     EXPECT_EQ(PixelAt(img, 0, 0), 0xFF0000u);
 
-    BmpSpec b565 = b555;
+    BmpDesc b565 = b555;
     b565.compression = 3;
     b565.masks = {0xF800, 0x07E0, 0x001F};
     b565.rows = std::string("\xE0\x07\0\0", 4);  // pure green in 5-6-5
     ASSERT_TRUE(ParseDIBFile(MakeBmp(b565), &img));
     EXPECT_EQ(PixelAt(img, 0, 0), 0x00FF00u);
 
-    BmpSpec b32 = b555;
+    BmpDesc b32 = b555;
     b32.bitCount = 32;
     b32.rows = std::string("\x11\x22\x33\x00", 4);
     ASSERT_TRUE(ParseDIBFile(MakeBmp(b32), &img));
@@ -159,34 +159,34 @@ TEST(DibFileTest, DamagedFilesAreRefused) {
 
     struct Case {
         const char* what;
-        void (*change)(BmpSpec*);
+        void (*change)(BmpDesc*);
     } cases[] = {
-        {"header below 40", [](BmpSpec* b) { b->headerSize = 12; }},
+        {"header below 40", [](BmpDesc* b) { b->headerSize = 12; }},
         {"header past the file",
-         [](BmpSpec* b) {
+         [](BmpDesc* b) {
              b->headerSize = 4000;
              b->rows.clear();
          }},
-        {"zero width", [](BmpSpec* b) { b->width = 0; }},
-        {"two planes", [](BmpSpec* b) { b->planes = 2; }},
-        {"odd bit count", [](BmpSpec* b) { b->bitCount = 7; }},
-        {"run-length compression", [](BmpSpec* b) { b->compression = 1; }},
+        {"zero width", [](BmpDesc* b) { b->width = 0; }},
+        {"two planes", [](BmpDesc* b) { b->planes = 2; }},
+        {"odd bit count", [](BmpDesc* b) { b->bitCount = 7; }},
+        {"run-length compression", [](BmpDesc* b) { b->compression = 1; }},
         {"huge colour count",
-         [](BmpSpec* b) {
+         [](BmpDesc* b) {
              b->bitCount = 8;
              b->usedColors = 0x40000000;
          }},
-        {"colour table past the file", [](BmpSpec* b) { b->bitCount = 8; }},
-        {"huge height", [](BmpSpec* b) { b->height = 0x7FFFFFFF; }},
-        {"most negative height", [](BmpSpec* b) { b->height = INT32_MIN; }},
+        {"colour table past the file", [](BmpDesc* b) { b->bitCount = 8; }},
+        {"huge height", [](BmpDesc* b) { b->height = 0x7FFFFFFF; }},
+        {"most negative height", [](BmpDesc* b) { b->height = INT32_MIN; }},
         {"bit fields for 24 bits",
-         [](BmpSpec* b) {
+         [](BmpDesc* b) {
              b->compression = 3;
              b->masks = {1, 2, 4};
          }},
     };
     for (const Case& c : cases) {
-        BmpSpec b = TwentyFourBit();
+        BmpDesc b = TwentyFourBit();
         c.change(&b);
         EXPECT_FALSE(ParseDIBFile(MakeBmp(b), &img)) << c.what;
     }

@@ -35,7 +35,7 @@ inline MarketTypeInfo MakeType(const std::string& name, uint16_t market, int16_t
     return t;
 }
 
-struct StockSpec {
+struct StockDesc {
     std::string name;
     uint16_t market;
     std::string code;
@@ -55,7 +55,7 @@ inline void PutField(std::string& s, const std::string& text, size_t size) {
 // block's head, so that a block can lie about its size.
 inline std::string MakeBlock(const std::string& name, uint16_t market, int32_t date,
                              const std::vector<MarketTypeInfo>& types,
-                             const std::vector<StockSpec>& stocks, int statedTypes = -1,
+                             const std::vector<StockDesc>& stocks, int statedTypes = -1,
                              int statedStocks = -1) {
     std::string b;
     PutField(b, name, 20);
@@ -66,7 +66,7 @@ inline std::string MakeBlock(const std::string& name, uint16_t market, int32_t d
     for (const MarketTypeInfo& t : types) b.append(reinterpret_cast<const char*>(&t), sizeof t);
     Put16(b, static_cast<uint16_t>(statedStocks == -1 ? stocks.size() : statedStocks));
     Put16(b, 0);
-    for (const StockSpec& s : stocks) {
+    for (const StockDesc& s : stocks) {
         PutField(b, s.name, 16);
         Put16(b, s.market);
         PutField(b, s.code, 6);

@@ -24,12 +24,12 @@ struct Row {
 #pragma pack(pop)
 static_assert(sizeof(Row) == 34);
 
-struct KeySpec {
+struct KeyDesc {
     const char* name;
     int16_t offset;
     int16_t type;
 };
-const KeySpec kKeys[] = {
+const KeyDesc kKeys[] = {
     {"double", offsetof(Row, d), kKeyDouble}, {"float", offsetof(Row, f), kKeyFloat},
     {"u16", offsetof(Row, u16), kKeyUInt16},  {"i16", offsetof(Row, i16), kKeyInt16},
     {"u32", offsetof(Row, u32), kKeyUInt32},  {"u32b", offsetof(Row, u32), kKeyUInt32Alt},
@@ -59,7 +59,7 @@ std::vector<Row> RandomRows(size_t n, unsigned seed, int spread) {
     return rows;
 }
 
-RecordSortDesc Describe(std::vector<Row>& rows, const KeySpec& k, int first = 0, int last = -2) {
+RecordSortDesc Describe(std::vector<Row>& rows, const KeyDesc& k, int first = 0, int last = -2) {
     RecordSortDesc d;
     d.records = reinterpret_cast<uint8_t*>(rows.data());
     d.recordSize = sizeof(Row);
@@ -70,7 +70,7 @@ RecordSortDesc Describe(std::vector<Row>& rows, const KeySpec& k, int first = 0,
     return d;
 }
 
-void ExpectOrdered(const std::vector<Row>& rows, const KeySpec& k, bool ascending) {
+void ExpectOrdered(const std::vector<Row>& rows, const KeyDesc& k, bool ascending) {
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto* a = reinterpret_cast<const uint8_t*>(&rows[i - 1]) + k.offset;
         const auto* b = reinterpret_cast<const uint8_t*>(&rows[i]) + k.offset;
@@ -90,7 +90,7 @@ void ExpectSameRows(std::vector<Row> before, std::vector<Row> after) {
 TEST(RecordSortTest, EveryKeyTypeBothDirections) {
     for (size_t n :
          {size_t{2}, size_t{3}, size_t{9}, size_t{10}, size_t{11}, size_t{257}, size_t{5000}}) {
-        for (const KeySpec& k : kKeys) {
+        for (const KeyDesc& k : kKeys) {
             for (bool ascending : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << k.name << " n=" << n << " asc=" << ascending);
                 const std::vector<Row> original = RandomRows(n, static_cast<unsigned>(n), 300);
@@ -105,7 +105,7 @@ TEST(RecordSortTest, EveryKeyTypeBothDirections) {
 }
 
 TEST(RecordSortTest, PresortedAndReversedInputs) {
-    const KeySpec& k = kKeys[6];  // i32
+    const KeyDesc& k = kKeys[6];  // i32
     for (bool ascending : {true, false}) {
         for (bool reversed : {false, true}) {
             std::vector<Row> rows = RandomRows(5000, 1, 0);

@@ -18,7 +18,7 @@ using instrument_test::MakeBlock;
 using instrument_test::MakeType;
 using instrument_test::ShanghaiBlock;
 using instrument_test::ShenzhenBlock;
-using instrument_test::StockSpec;
+using instrument_test::StockDesc;
 
 class StockManagerTest : public instrument_test::InstrumentTest {
   protected:
@@ -196,11 +196,11 @@ TEST_F(StockManagerTest, RebuildKeepsRecordsWhoseKeysRemainAndDropsTheRest) {
 }
 
 TEST_F(StockManagerTest, InstrumentCountIsTheSmallerOfTypesAndBlock) {
-    std::vector<StockSpec> stocks;
+    std::vector<StockDesc> stocks;
     for (int i = 0; i < 1500; ++i) stocks.push_back({"S", 0x1101, std::to_string(600000 + i)});
     // The sub-types end at 1200 instruments.
     const std::vector<MarketTypeInfo> types = {MakeType("A", 0x1101, 1200, 0)};
-    std::vector<StockSpec> thousand(stocks.begin(), stocks.begin() + 1000);
+    std::vector<StockDesc> thousand(stocks.begin(), stocks.begin() + 1000);
     ASSERT_EQ(Build(MakeBlock("上海", 0x1100, 20240305, types, thousand)), 1);
     EXPECT_EQ(GetBourseInfo(0x1100)->GetStockCount(), 1000);
     ASSERT_EQ(Build(MakeBlock("上海", 0x1100, 20240305, types, stocks)), 1);
@@ -210,7 +210,7 @@ TEST_F(StockManagerTest, InstrumentCountIsTheSmallerOfTypesAndBlock) {
 TEST_F(StockManagerTest, RefusedBlocksLeaveTheBourseAsItWas) {
     ASSERT_EQ(Build(ShanghaiBlock()), 1);
     CQXBourseInfo* sh = GetBourseInfo(0x1100);
-    const std::vector<StockSpec> one = {{"X", 0x1101, "600000"}};
+    const std::vector<StockDesc> one = {{"X", 0x1101, "600000"}};
     std::vector<MarketTypeInfo> sixty, fiftyNine;
     for (int i = 0; i < 60; ++i) sixty.push_back(MakeType("T", 0x1101, i == 59 ? 1 : 0, 0));
     fiftyNine.assign(sixty.begin(), sixty.end() - 1);

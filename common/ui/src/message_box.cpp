@@ -325,7 +325,7 @@ void CTavDialogTemplate::AddButton(int id, const char* text, ui::Rect& slot) {
 bool CTavDialogTemplate::AddItem(int kind, int id, const ui::Rect& pixels, const std::string& text,
                                  std::uint32_t style) {
     if (m_items.size() >= kMaxItems) return false;
-    DialogItemSpec item;
+    DialogItemDesc item;
     item.kind = kind;
     item.id = id;
     item.rect = pixels;
@@ -344,7 +344,7 @@ ui::DialogTemplate CTavDialogTemplate::BuildTemplate(const std::string& caption)
     t.style = m_style;
     t.cx = UnitsX(m_rcDialog.Width(), bx);
     t.cy = UnitsY(m_rcDialog.Height(), by);
-    for (const DialogItemSpec& item : m_items) {
+    for (const DialogItemDesc& item : m_items) {
         ui::DialogItemTemplate it;
         it.className = item.kind == kItemStatic ? ui::WC_STATIC : ui::WC_BUTTON;
         it.id = item.id;

@@ -39,8 +39,8 @@ class MessageBoxTest : public DialogBaseTest {
     static void Press(HWND box, int id) {
         SendMessage(box, WM_COMMAND, WPARAM(id), LPARAM(GetDlgItem(box, id)));
     }
-    static const DialogItemSpec* Item(const CTavDialogTemplate& t, int id) {
-        for (const DialogItemSpec& i : t.Items())
+    static const DialogItemDesc* Item(const CTavDialogTemplate& t, int id) {
+        for (const DialogItemDesc& i : t.Items())
             if (i.id == id) return &i;
         return nullptr;
     }
@@ -48,10 +48,10 @@ class MessageBoxTest : public DialogBaseTest {
 
 TEST_F(MessageBoxTest, LayoutOfTheRemindAgainBox) {
     CTavDialogTemplate t("短", 0x2000030, false);
-    const DialogItemSpec* icon = Item(t, kMbIconId);
-    const DialogItemSpec* text = Item(t, kMbTextId);
-    const DialogItemSpec* ok = Item(t, IDOK);
-    const DialogItemSpec* check = Item(t, kMbCheckId);
+    const DialogItemDesc* icon = Item(t, kMbIconId);
+    const DialogItemDesc* text = Item(t, kMbTextId);
+    const DialogItemDesc* ok = Item(t, IDOK);
+    const DialogItemDesc* check = Item(t, kMbCheckId);
     ASSERT_TRUE(icon && text && ok && check);
     EXPECT_EQ(icon->rect, Rect(8, 8, GetSystemMetrics(SM_CXICON) + 10, GetSystemMetrics(SM_CYICON) + 10));
     EXPECT_EQ(text->rect.left, 16 + GetSystemMetrics(SM_CXICON) + 8);
@@ -64,7 +64,7 @@ TEST_F(MessageBoxTest, LayoutOfTheRemindAgainBox) {
     EXPECT_EQ(ok->rect.Width(), 75);
     // The row is centred in the box as wide as it was before the check box.
     CTavDialogTemplate wide(std::string(60, 'W'), MB_OKCANCEL, false);
-    const DialogItemSpec* first = Item(wide, IDOK);
+    const DialogItemDesc* first = Item(wide, IDOK);
     EXPECT_EQ(first->rect.left, (wide.DialogRect().Width() - (2 * 81 - 6)) / 2);
     EXPECT_EQ(t.Style(), 0x90C80880u);
     EXPECT_FALSE(t.HasCancel());
@@ -96,7 +96,7 @@ TEST_F(MessageBoxTest, ButtonSetsAndTheDefaultButton) {
         CTavDialogTemplate t("文字", c.type, false);
         std::vector<int> ids;
         int left = -1;
-        for (const DialogItemSpec& i : t.Items()) {
+        for (const DialogItemDesc& i : t.Items()) {
             if (i.kind != CTavDialogTemplate::kItemButton) continue;
             ids.push_back(i.id);
             EXPECT_GT(i.rect.left, left);

@@ -68,7 +68,7 @@ void ListViewCtl::PaintRow(QPainter* p, const QStyleOptionViewItem& o, const QMo
         cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
         cd.nmcd.hdc = &dc;
         cd.nmcd.rc = rc;
-        cd.nmcd.dwItemSpec = std::uintptr_t(row);
+        cd.nmcd.dwItemDesc = std::uintptr_t(row);
         if (r.state & LVIS_SELECTED) cd.nmcd.uItemState |= CDIS_SELECTED;
         if (r.state & LVIS_FOCUSED) cd.nmcd.uItemState |= CDIS_FOCUS;
         if (row == hot_) cd.nmcd.uItemState |= CDIS_HOT;

@@ -223,11 +223,11 @@ TEST_F(ListViewTest, CustomDrawColoursRowsAndSubItems) {
         stages.push_back(cd->nmcd.dwDrawStage);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
         if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-            if (cd->nmcd.dwItemSpec == 1) cd->clrTextBk = RGB(255, 0, 0);
+            if (cd->nmcd.dwItemDesc == 1) cd->clrTextBk = RGB(255, 0, 0);
             return CDRF_NOTIFYSUBITEMDRAW;
         }
         if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1 &&
-            cd->nmcd.dwItemSpec == 2)
+            cd->nmcd.dwItemDesc == 2)
             cd->clrTextBk = RGB(0, 0, 255);
         return CDRF_DODEFAULT;
     };

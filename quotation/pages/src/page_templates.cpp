@@ -11,8 +11,8 @@ std::map<uint16_t, ui::DocTemplate*>& TemplateMap() {
 
 }  // namespace
 
-const std::array<PageTemplateSpec, 8>& PageTemplateOrder() {
-    static const std::array<PageTemplateSpec, 8> order = {{
+const std::array<PageTemplateEntry, 8>& PageTemplateOrder() {
+    static const std::array<PageTemplateEntry, 8> order = {{
         {kSplitViewPageId, "CQXSplitViewBase"},
         {kQuotePageId, "CViewQuote"},
         {kMultiPageId, "CViewMulti"},

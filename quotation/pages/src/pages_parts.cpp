@@ -41,11 +41,11 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
-    for (const PageTemplateSpec& spec : PageTemplateOrder()) {
-        auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, spec.pageId,
-                                             PageViewClass(spec.viewClass));
+    for (const PageTemplateEntry& entry : PageTemplateOrder()) {
+        auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, entry.pageId,
+                                             PageViewClass(entry.viewClass));
         app.AddDocTemplate(tmpl);
-        BindPageTemplate(spec.pageId, tmpl);
+        BindPageTemplate(entry.pageId, tmpl);
     }
     InstallTableHooks();
 }

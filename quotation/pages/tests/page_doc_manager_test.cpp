@@ -69,13 +69,13 @@ TEST_F(PagesStartTest, TheStartMakesTheEightTemplatesAndOpensTheReportPageWithIt
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->GetDocTemplateCount(), 8);
     ui::POSITION pos = manager->GetFirstDocTemplatePosition();
-    for (const PageTemplateSpec& spec : PageTemplateOrder()) {
+    for (const PageTemplateEntry& entry : PageTemplateOrder()) {
         auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(manager->GetNextDocTemplate(pos));
         ASSERT_NE(tmpl, nullptr);
-        EXPECT_EQ(tmpl->PageId(), spec.pageId);
-        EXPECT_STREQ(tmpl->m_pViewClass->className, spec.viewClass);
+        EXPECT_EQ(tmpl->PageId(), entry.pageId);
+        EXPECT_STREQ(tmpl->m_pViewClass->className, entry.viewClass);
         EXPECT_EQ(tmpl->m_nIDResource, kPageTemplateResource);
-        EXPECT_EQ(FindPageTemplate(spec.pageId), tmpl);
+        EXPECT_EQ(FindPageTemplate(entry.pageId), tmpl);
     }
     // The first page: the report page, its quote table asking for the gold exchange.
     ASSERT_EQ(main_->m_pageList.size(), 1u);

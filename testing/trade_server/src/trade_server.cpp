@@ -539,7 +539,7 @@ bool TradeServer::HandleRequest(Port port, int fd, const std::string& wire) {
     }
     changed_.notify_all();
 
-    FaultSpec fault;
+    FaultDesc fault;
     bool faulty = TakeFault(request.code, &fault);
     Reply reply;
     if (faulty && fault.fault == Fault::kCloseWithoutReply) return true;
@@ -657,7 +657,7 @@ void TradeServer::AcceptCancel(const Request& request, PushList* pushes) {
     }
 }
 
-bool TradeServer::TakeFault(const std::string& code, FaultSpec* fault) {
+bool TradeServer::TakeFault(const std::string& code, FaultDesc* fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& key : {code, std::string("*")}) {
         auto it = faults_.find(key);
@@ -824,7 +824,7 @@ void TradeServer::SetReplyForm(Port port, ReplyForm form) {
     if (port != Port::kPush) forms_[static_cast<int>(port)] = form;
 }
 
-void TradeServer::InjectFault(const std::string& code, FaultSpec fault) {
+void TradeServer::InjectFault(const std::string& code, FaultDesc fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_[code] = fault;
 }

@@ -16,8 +16,8 @@ namespace {
 
 constexpr ui::UINT kMsgMatchColumnsSaved = 1132;
 
-PageSpec MatchFlowSpec() {
-    PageSpec s;
+PageLayout MatchFlowDesc() {
+    PageLayout s;
     s.columnSet = "MatchFlow";
     s.optionsPage = "成交流水";
     s.columns = {{"matchNo", "成交编号", 90, 0}, {"orderNo", "报单号", 80, 0},
@@ -48,7 +48,7 @@ MatchView ViewOf(const DeliveryMatchInfo& m) {
             m.volume, m.matchTime};
 }
 
-CTradeForm_R0_Tab4Dlg::CTradeForm_R0_Tab4Dlg() : COrderListPage(MatchFlowSpec()) {}
+CTradeForm_R0_Tab4Dlg::CTradeForm_R0_Tab4Dlg() : COrderListPage(MatchFlowDesc()) {}
 
 void CTradeForm_R0_Tab4Dlg::OnMatchNotice(const MatchView& m) {
     // Rows are told apart by the deal and the order number; the columns may be hidden, so the

@@ -26,8 +26,8 @@ constexpr ui::UINT kActiveTimer = 1000;
 constexpr ui::UINT kMsgOrderColumnsSaved = 1128;
 constexpr int kButtonColumn = 40;
 
-PageSpec OrderFlowSpec() {
-    PageSpec s;
+PageLayout OrderFlowDesc() {
+    PageLayout s;
     s.columnSet = "EntrFlow";
     s.optionsPage = "报单流水";
     s.columns = {{"localOrderNo", "本地报单号", 80, 0}, {"orderNo", "报单号", 80, 0},
@@ -106,7 +106,7 @@ bool FindSessionOrder(const std::string& key, OrderView& out) {
     });
 }
 
-CTradeForm_R0_Tab0Dlg::CTradeForm_R0_Tab0Dlg() : COrderListPage(OrderFlowSpec()) {}
+CTradeForm_R0_Tab0Dlg::CTradeForm_R0_Tab0Dlg() : COrderListPage(OrderFlowDesc()) {}
 
 std::vector<ui::DialogItemTemplate> CTradeForm_R0_Tab0Dlg::Buttons() const {
     return {ui::PushButton("撤单", kCancelButton, 272, 0, 28, 50, ui::BS_MULTILINE),

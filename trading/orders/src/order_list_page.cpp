@@ -17,9 +17,9 @@ std::string MoneyText(double value) {
     return shell::FormatMoney(buf, 2);
 }
 
-COrderListPage::COrderListPage(PageSpec spec) : shell::CListBaseDlg(nullptr), spec_(std::move(spec)) {
-    columnSetName = spec_.columnSet;
-    optionsPageName = spec_.optionsPage;
+COrderListPage::COrderListPage(PageLayout entry) : shell::CListBaseDlg(nullptr), layout_(std::move(entry)) {
+    columnSetName = layout_.columnSet;
+    optionsPageName = layout_.optionsPage;
 }
 
 bool COrderListPage::CreateList(ui::Window* parent) {
@@ -36,21 +36,21 @@ bool COrderListPage::CreateList(ui::Window* parent) {
 
 void COrderListPage::LoadGridColumns() {
     std::string ids, names, widths, aligns;
-    for (const ColumnDef& c : spec_.columns) {
+    for (const ColumnDef& c : layout_.columns) {
         ids += std::string(c.id) + "∧";
         names += std::string(c.title) + "∧";
         widths += std::to_string(c.width) + "∧";
         aligns += std::to_string(c.align) + "∧";
     }
-    grid.LoadColumnsWithDefaults(shell::AppSettings().GetQueryConfigPath(spec_.columnSet),
-                                 int(spec_.columns.size()), ids, names, widths, aligns);
+    grid.LoadColumnsWithDefaults(shell::AppSettings().GetQueryConfigPath(layout_.columnSet),
+                                 int(layout_.columns.size()), ids, names, widths, aligns);
 }
 
 bool COrderListPage::OnInitDialog() {
     shell::CListBaseDlg::OnInitDialog();
     LoadGridColumns();
-    shell::SetListCtrlStyle(grid, spec_.rowHeight);
-    for (int kind : spec_.kinds) shell::SessionManager().Windows().RegisterWnd(kind, m_hWnd);
+    shell::SetListCtrlStyle(grid, layout_.rowHeight);
+    for (int kind : layout_.kinds) shell::SessionManager().Windows().RegisterWnd(kind, m_hWnd);
     registered_ = true;
     RefillRows();
     return true;
@@ -76,7 +76,7 @@ ui::LRESULT COrderListPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::
         Layout(ui::LOWORD(std::uintptr_t(lParam)), ui::HIWORD(std::uintptr_t(lParam)));
         return r;
     }
-    if (spec_.reloadMessage && message == spec_.reloadMessage) {
+    if (layout_.reloadMessage && message == layout_.reloadMessage) {
         grid.Clear();
         LoadGridColumns();
         RefillRows();
@@ -87,7 +87,7 @@ ui::LRESULT COrderListPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::
         return 1;
     }
     if (message == ui::WM_DESTROY && registered_) {
-        for (int kind : spec_.kinds) shell::SessionManager().Windows().UnregisterWnd(kind, m_hWnd);
+        for (int kind : layout_.kinds) shell::SessionManager().Windows().UnregisterWnd(kind, m_hWnd);
         registered_ = false;
     }
     return shell::CListBaseDlg::WindowProc(message, wParam, lParam);

@@ -53,8 +53,8 @@ void Box(ui::Window* w, const char* text) {
     ui::MessageBox(w->m_hWnd, text, "", ui::MB_OK | ui::MB_TOPMOST);
 }
 
-PageSpec PreOrderSpec() {
-    PageSpec s;
+PageLayout PreOrderDesc() {
+    PageLayout s;
     s.columnSet = "PreOrder";
     s.optionsPage = "预埋单";
     s.columns = {{"Type", "类型", 100, 0},        {"State", "状态", 60, 0},
@@ -67,7 +67,7 @@ PageSpec PreOrderSpec() {
 
 }  // namespace
 
-CPreOrderDlg::CPreOrderDlg() : COrderListPage(PreOrderSpec()) {}
+CPreOrderDlg::CPreOrderDlg() : COrderListPage(PreOrderDesc()) {}
 
 std::vector<ui::DialogItemTemplate> CPreOrderDlg::Buttons() const {
     return {ui::PushButton("删除", kPreOrderDelete, 10, 136, 45, 14),

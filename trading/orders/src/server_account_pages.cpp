@@ -70,8 +70,8 @@ std::vector<ColumnDef> Defs(const Column (&columns)[N]) {
     return out;
 }
 
-PageSpec SpecOf(ServerPart part) {
-    PageSpec s;
+PageLayout SpecOf(ServerPart part) {
+    PageLayout s;
     s.kinds = {wndkind::kCustData};
     s.rowHeight = 24;
     switch (part) {

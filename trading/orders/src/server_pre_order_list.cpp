@@ -24,8 +24,8 @@ constexpr ui::UINT kIntervalTimer = 1;
 constexpr ui::UINT kActiveTimer = 1002;
 constexpr const char* kSection = "ServerPreOrder";
 
-PageSpec ServerSpec() {
-    PageSpec s;
+PageLayout ServerDesc() {
+    PageLayout s;
     s.columnSet = "SerPreOrder";
     s.optionsPage = "服务器预埋单";
     s.columns = {{"Type", "类型", 100, 0},          {"State", "状态", 60, 0},
@@ -90,7 +90,7 @@ ServerOrderCells ServerOrderRow(const std::vector<std::string>& row, double tick
     return c;
 }
 
-CServerPreOrderDlg::CServerPreOrderDlg() : COrderListPage(ServerSpec()) {}
+CServerPreOrderDlg::CServerPreOrderDlg() : COrderListPage(ServerDesc()) {}
 
 std::vector<ui::DialogItemTemplate> CServerPreOrderDlg::Buttons() const {
     return {ui::PushButton("撤销", kServerCancel, 10, 136, 45, 14),

@@ -43,8 +43,8 @@ const QueryFilter kAccess{FilterKind::kAccessWay, "存取方向", "access_way"};
 
 }  // namespace
 
-const std::vector<QueryFormSpec>& QueryFormSpecs() {
-    static const std::vector<QueryFormSpec> specs = {
+const std::vector<QueryFormDesc>& QueryFormDescs() {
+    static const std::vector<QueryFormDesc> descs = {
         {"CDlgSvrPreOrder", 198, "PrepareCoverEntr", "当日查询-服务器预埋单", "当日查询-服务器预埋单",
          "服务器预埋单查询", 1151, InstrumentList::kOrderPanelDeferred, false, {kInst}},
         {"CTradeForm_R4Dlg", 124, "AcctEntrFlow", "当日委托/申报查询", "当日查询-委托/申报",
@@ -87,11 +87,11 @@ const std::vector<QueryFormSpec>& QueryFormSpecs() {
           kStart,
           kEnd}},
     };
-    return specs;
+    return descs;
 }
 
-const QueryFormSpec* FindQueryForm(ui::UINT command) {
-    for (const QueryFormSpec& s : QueryFormSpecs())
+const QueryFormDesc* FindQueryForm(ui::UINT command) {
+    for (const QueryFormDesc& s : QueryFormDescs())
         if (s.command == command) return &s;
     return nullptr;
 }
@@ -120,7 +120,7 @@ std::vector<CreditedTransfer> CreditedTransfers(const ArrayListMsg& viewFields,
     return out;
 }
 
-CQueryFormDlg::CQueryFormDlg(const QueryFormSpec& spec, ui::Window* parent) : spec_(spec) {
+CQueryFormDlg::CQueryFormDlg(const QueryFormDesc& desc, ui::Window* parent) : desc_(desc) {
     m_pParentWnd = parent;
     InitModalIndirect(Template(), parent);
 }
@@ -132,13 +132,13 @@ bool CQueryFormDlg::CreateModeless(ui::Window* parent) {
 }
 
 ui::DialogTemplate CQueryFormDlg::Template() const {
-    ui::DialogTemplate t = shell::ShellTemplate(spec_.templateId, spec_.caption,
+    ui::DialogTemplate t = shell::ShellTemplate(desc_.templateId, desc_.caption,
                                                 ui::kDialogStyle | ui::DS_CENTER, 560, 260);
     int x = 6, y = 8;
     bool secondRow = false;
-    for (const QueryFilter& f : spec_.filters) {
+    for (const QueryFilter& f : desc_.filters) {
         // The dates of a two-row form start its second row.
-        if (spec_.twoRows && !secondRow && f.kind == FilterKind::kStartDate) {
+        if (desc_.twoRows && !secondRow && f.kind == FilterKind::kStartDate) {
             x = 6;
             y = 28;
             secondRow = true;
@@ -163,7 +163,7 @@ ui::DialogTemplate CQueryFormDlg::Template() const {
         }
     }
     t.items.push_back(ui::DefPushButton("查询(Q)", kQueryButton, x + 4, y - 1, 46, 15));
-    const int gridTop = spec_.twoRows ? 48 : 28;
+    const int gridTop = desc_.twoRows ? 48 : 28;
     t.items.push_back(ui::Control("", kQueryGrid, ui::WC_LISTVIEW,
                                   ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_SINGLESEL |
                                       ui::LVS_OWNERDRAWFIXED | ui::WS_BORDER | ui::WS_TABSTOP,
@@ -195,7 +195,7 @@ ui::DateTimeCtrl* CQueryFormDlg::Picker(int id) {
 }
 
 bool CQueryFormDlg::HasFilter(FilterKind kind) const {
-    for (const QueryFilter& f : spec_.filters)
+    for (const QueryFilter& f : desc_.filters)
         if (f.kind == kind) return true;
     return false;
 }
@@ -207,7 +207,7 @@ bool CQueryFormDlg::OnInitDialog() {
     BuildColumns();
     ResetPageList();
     FillPageSizeList();
-    for (const QueryFilter& f : spec_.filters) {
+    for (const QueryFilter& f : desc_.filters) {
         const int id = ControlOf(f.kind);
         if (IsCombo(f.kind)) {
             auto combo = std::make_unique<ui::ComboBox>();
@@ -222,9 +222,9 @@ bool CQueryFormDlg::OnInitDialog() {
     }
     // The instrument list first, then the others in control order.
     if (ui::ComboBox* c = Combo(1091)) {
-        FillInstrumentCombo(*c, spec_.instruments == InstrumentList::kDeferred ? "02" : "");
+        FillInstrumentCombo(*c, desc_.instruments == InstrumentList::kDeferred ? "02" : "");
     }
-    for (const QueryFilter& f : spec_.filters) {
+    for (const QueryFilter& f : desc_.filters) {
         ui::ComboBox* c = Combo(ControlOf(f.kind));
         if (!c) continue;
         switch (f.kind) {
@@ -240,7 +240,7 @@ bool CQueryFormDlg::OnInitDialog() {
     const std::string last = shell::AppSettings().Session().lastExchDate;
     if (start_.m_hWnd) SetPickerDate(start_, last);
     if (end_.m_hWnd) SetPickerDate(end_, last);
-    SetWindowText(spec_.caption);
+    SetWindowText(desc_.caption);
     shell::SessionManager().Windows().RegisterWnd(kQueryWindowKind, m_hWnd);
     registered_ = true;
     ui::Rect client;
@@ -257,12 +257,12 @@ void CQueryFormDlg::PostNcDestroy() {
 
 void CQueryFormDlg::Layout(int cx, int cy) {
     if (!grid.m_hWnd) return;
-    const int top = spec_.twoRows ? 70 : 40;
+    const int top = desc_.twoRows ? 70 : 40;
     grid.MoveWindow(7, top, cx - 14, cy - top - 35);
 }
 
 void CQueryFormDlg::FillInstrumentCombo(ui::ComboBox& combo, const std::string& marketId) {
-    if (spec_.instruments != InstrumentList::kOrderPanelDeferred) {
+    if (desc_.instruments != InstrumentList::kOrderPanelDeferred) {
         CHJQueryBase::FillInstrumentCombo(combo, marketId);
         return;
     }
@@ -277,7 +277,7 @@ void CQueryFormDlg::FillInstrumentCombo(ui::ComboBox& combo, const std::string& 
 }
 
 void CQueryFormDlg::FillConditions(QueryConditions& list) {
-    for (const QueryFilter& f : spec_.filters) {
+    for (const QueryFilter& f : desc_.filters) {
         std::string value;
         ui::ComboBox* c = Combo(ControlOf(f.kind));
         switch (f.kind) {
@@ -298,7 +298,7 @@ void CQueryFormDlg::FillConditions(QueryConditions& list) {
 }
 
 void CQueryFormDlg::OnResultShown(const Req6002Query&, const Rsp6002Query& reply) {
-    if (spec_.command != 1098) return;
+    if (desc_.command != 1098) return;
     CTraderCpMgr& mgr = shell::SessionManager();
     int added = 0;
     for (const CreditedTransfer& t : CreditedTransfers(viewFields, reply.alm_result))
@@ -322,7 +322,7 @@ bool CQueryFormDlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
             RunQuery();
         } else if (id == kPageSizeList) {
             OnPageSizeChanged();
-        } else if (id == 1091 && Combo(1139) && spec_.templateId != 212) {
+        } else if (id == 1091 && Combo(1139) && desc_.templateId != 212) {
             FillTradeTypesOfInstrument(*Combo(1139), *Combo(1091));
         } else if (id == 1103 && Combo(1104)) {
             FillSubFeeCodeCombo(*Combo(1104), *Combo(1103));
@@ -336,8 +336,8 @@ bool CQueryFormDlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
             case kPrevPageButton: PrevPage(); return true;
             case kNextPageButton: NextPage(); return true;
             case kLastPageButton: LastPage(); return true;
-            case kExportButton: ExportGrid(spec_.exportTitle); return true;
-            case kColumnsButton: OpenColumnSettings(spec_.columnPage); return true;
+            case kExportButton: ExportGrid(desc_.exportTitle); return true;
+            case kColumnsButton: OpenColumnSettings(desc_.columnPage); return true;
             default: break;
         }
     }
@@ -359,9 +359,9 @@ ui::LRESULT CQueryFormDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::L
 }
 
 bool OpenQueryForm(ui::UINT command, ui::Window* parent) {
-    const QueryFormSpec* spec = FindQueryForm(command);
-    if (!spec) return false;
-    CQueryFormDlg form(*spec, parent);
+    const QueryFormDesc* desc = FindQueryForm(command);
+    if (!desc) return false;
+    CQueryFormDlg form(*desc, parent);
     form.DoModal();
     return true;
 }

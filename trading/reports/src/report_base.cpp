@@ -225,7 +225,7 @@ int CReportBase::DrawCustomerTable(ui::DC* dc, int y, int rows, int p, int L,
 int CReportBase::DrawGridTable(ui::DC* dc, int y, int r, int c,
                                const std::vector<std::string>& cells,
                                const std::string& sectionTitle, const std::string& unit,
-                               const std::vector<ColumnSpec>& specs, int leftColumns,
+                               const std::vector<ColumnDesc>& descs, int leftColumns,
                                bool equalWidths) {
     const ReportLayout& l = layout;
     dc->SetTextAlign(ui::TA_LEFT);
@@ -240,7 +240,7 @@ int CReportBase::DrawGridTable(ui::DC* dc, int y, int r, int c,
     c = std::max(c, 1);
     std::vector<int> widths(static_cast<size_t>(c));
     for (int j = 0; j < c; ++j) {
-        const int percent = size_t(j) < specs.size() ? specs[size_t(j)].widthPercent : 0;
+        const int percent = size_t(j) < descs.size() ? descs[size_t(j)].widthPercent : 0;
         widths[size_t(j)] = equalWidths ? X(l.tableWidth) / c
                                         : int(X(l.tableWidth) * percent / 100);
     }
@@ -265,10 +265,10 @@ int CReportBase::DrawGridTable(ui::DC* dc, int y, int r, int c,
         const std::string& text = CellAt(cells, size_t(i));
         if (i < c) {
             dc->SetTextAlign(ui::TA_LEFT);
-            const ColumnSpec spec = size_t(column) < specs.size() ? specs[size_t(column)] : ColumnSpec();
+            const ColumnDesc desc = size_t(column) < descs.size() ? descs[size_t(column)] : ColumnDesc();
             const int n = int(text.size());
-            if (spec.wrapHeader && n > spec.wrapBytes) {
-                const int first = spec.wrapBytes;
+            if (desc.wrapHeader && n > desc.wrapBytes) {
+                const int first = desc.wrapBytes;
                 const int m = n - first;
                 dc->TextOut(cx + (w - em * (first / 2)) / 2, cy + Y(l.cellInsetY),
                             std::string_view(text).substr(0, size_t(first)));

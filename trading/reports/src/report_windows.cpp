@@ -40,8 +40,8 @@ void Popup(ui::Window* main, const std::string& kind, const std::string& id,
 void RegisterReportWindows() {
     using shell::SetCommandWindow;
     using shell::SetNoticeWindow;
-    for (const QueryFormSpec& spec : QueryFormSpecs()) {
-        const ui::UINT command = spec.command;
+    for (const QueryFormDesc& desc : QueryFormDescs()) {
+        const ui::UINT command = desc.command;
         SetCommandWindow(command, [command](ui::Window* main) { OpenQueryForm(command, main); });
     }
     SetCommandWindow(1106, [](ui::Window* main) { RunModal<CTradeForm_R15Dlg>(false, main); });

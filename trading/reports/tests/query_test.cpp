@@ -29,10 +29,10 @@ std::vector<std::string> Items(const std::string& list) {
 
 TEST_F(ReportsTest, EveryQueryFormShowsItsRowsAndPages) {
     ASSERT_TRUE(Login());
-    for (const QueryFormSpec& spec : QueryFormSpecs()) {
-        SCOPED_TRACE(spec.queryId);
+    for (const QueryFormDesc& desc : QueryFormDescs()) {
+        SCOPED_TRACE(desc.queryId);
         server_->ClearRequests();
-        CQueryFormDlg form(spec, nullptr);
+        CQueryFormDlg form(desc, nullptr);
         ASSERT_TRUE(form.CreateModeless(nullptr));
         form.ShowWindow(ui::SW_SHOW);
         EXPECT_TRUE(server_->RequestsOf("6002").empty());  // opening asks nothing
@@ -43,11 +43,11 @@ TEST_F(ReportsTest, EveryQueryFormShowsItsRowsAndPages) {
         EXPECT_EQ(form.PageList().GetCurSel(), 0);
         const auto sent = server_->RequestsOf("6002");
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].Param("query_id"), spec.queryId);
+        EXPECT_EQ(sent[0].Param("query_id"), desc.queryId);
         EXPECT_EQ(sent[0].Param("paginal_num"), "10");
         EXPECT_EQ(sent[0].Param("curr_page"), "1");
         EXPECT_EQ(Items(sent[0].Param("alm_view_field")).size(), form.ViewFields().size());
-        for (const QueryFilter& f : spec.filters) EXPECT_TRUE(sent[0].Has(f.key)) << f.key;
+        for (const QueryFilter& f : desc.filters) EXPECT_TRUE(sent[0].Has(f.key)) << f.key;
         // The last page holds the three rows left.
         Command(form, kLastPageButton);
         EXPECT_EQ(form.Grid().GetItemCount(), 3);
@@ -98,7 +98,7 @@ TEST_F(ReportsTest, AServerErrorShowsTheServersTextAndAFailedSendKeepsTheFirstPa
     ASSERT_TRUE(form.CreateModeless(nullptr));
     Command(form, kQueryButton);
     Command(form, kNextPageButton);
-    trade_server::FaultSpec refuse;
+    trade_server::FaultDesc refuse;
     refuse.fault = trade_server::Fault::kRefuse;
     refuse.rspMsg = "查询服务暂停";
     server_->InjectFault("6002", refuse);
@@ -106,7 +106,7 @@ TEST_F(ReportsTest, AServerErrorShowsTheServersTextAndAFailedSendKeepsTheFirstPa
     EXPECT_EQ(boxes.back(), "查询服务暂停");
     EXPECT_EQ(form.Grid().GetItemCount(), 0);
     EXPECT_EQ(form.PageList().GetCount(), 1);
-    trade_server::FaultSpec drop;
+    trade_server::FaultDesc drop;
     drop.fault = trade_server::Fault::kCloseWithoutReply;
     drop.times = -1;
     server_->InjectFault("6002", drop);

@@ -13,7 +13,7 @@ namespace trading {
 namespace {
 
 using trade_server::Fault;
-using trade_server::FaultSpec;
+using trade_server::FaultDesc;
 using trade_server::Port;
 using trade_server::TradeServer;
 
@@ -140,7 +140,7 @@ TEST_F(CommHandlerTest, SendWithRetryTriesFreshPointsOnTheCurrentServer) {
     EXPECT_EQ(handler_.SendWithRetry(kTransPoint, req, rsp, 5), -1);  // nothing tried
     EXPECT_TRUE(server_->Requests().empty());
     AddServers(2);
-    server_->InjectFault("8001", FaultSpec{Fault::kCloseWithoutReply});
+    server_->InjectFault("8001", FaultDesc{Fault::kCloseWithoutReply});
     EXPECT_EQ(handler_.SendWithRetry(kTransPoint, req, rsp, 5), 0);
     EXPECT_EQ(rsp.GetRspCode(), "00000000");
     EXPECT_EQ(server_->RequestsOf("8001").size(), 2u);
@@ -198,7 +198,7 @@ TEST_F(CommHandlerTest, ConnectServerRebuildsEverythingForThatServer) {
 TEST_F(CommHandlerTest, APointReplacedDuringASendStaysAliveUntilTheSendEnds) {
     AddServers(3);
     ASSERT_EQ(handler_.OpenTransPoints(), 0);
-    FaultSpec hold{Fault::kTimeout};
+    FaultDesc hold{Fault::kTimeout};
     hold.holdMs = 600;
     server_->InjectFault("8001", hold);
     std::atomic<int> result{1};

@@ -25,7 +25,7 @@ namespace {
 
 using namespace session_test;
 using trade_server::Fault;
-using trade_server::FaultSpec;
+using trade_server::FaultDesc;
 using trade_server::ListText;
 using trade_server::Port;
 using trade_server::Reply;
@@ -492,13 +492,13 @@ TEST_F(SessionManagerTest, LoginWithoutAuthenticationFails) {
 // ---- refusals and failures ---------------------------------------------------------------
 
 TEST_F(SessionManagerTest, AuthenticationRefusedOrDropped) {
-    server_->InjectFault("8006", FaultSpec{Fault::kRefuse, 1, "EXC00001", "密码错误"});
+    server_->InjectFault("8006", FaultDesc{Fault::kRefuse, 1, "EXC00001", "密码错误"});
     EXPECT_EQ(Authenticate(), -2);
     ASSERT_EQ(prompts_.Shown().size(), 1u);
     EXPECT_EQ(prompts_.Shown()[0], std::make_pair(std::string("密码错误"), true));
     EXPECT_TRUE(settings_.Session().sessionId.empty());
 
-    server_->InjectFault("8006", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("8006", FaultDesc{Fault::kCloseWithoutReply, 1});
     EXPECT_EQ(Authenticate(), 1000);
     // A host that does not resolve is never connected to.
     EXPECT_EQ(mgr_->Authenticate("C001", "x", "no-such-host.invalid", 1, "1", false), 1000);
@@ -528,7 +528,7 @@ TEST_F(SessionManagerTest, TooManySessionsAsksBeforeForcingOneOut) {
 
 TEST_F(SessionManagerTest, LoginRefusedKeepsTheSettingsFiles) {
     ASSERT_EQ(Authenticate(), 0);
-    server_->InjectFault("8001", FaultSpec{Fault::kRefuse, 1, "EXC00009", "账户冻结"});
+    server_->InjectFault("8001", FaultDesc{Fault::kRefuse, 1, "EXC00009", "账户冻结"});
     EXPECT_EQ(Login(), -1);
     EXPECT_FALSE(mgr_->IsLoggedIn());
     ASSERT_FALSE(prompts_.Shown().empty());
@@ -542,12 +542,12 @@ TEST_F(SessionManagerTest, FailedTransportMovesToTheNextServerExceptForRiskDegre
     server_->SetServerList({server_->OwnServerRow("A"), server_->OwnServerRow("B")});
     ASSERT_EQ(Authenticate(), 0);
     ASSERT_EQ(comm_.ServerCount(), 2);
-    server_->InjectFault("8001", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("8001", FaultDesc{Fault::kCloseWithoutReply, 1});
     EXPECT_EQ(Login(), 0);
     EXPECT_EQ(server_->RequestsOf("8001").size(), 2u);
     EXPECT_EQ(comm_.ServerPosition(), 1);
 
-    server_->InjectFault("3099", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("3099", FaultDesc{Fault::kCloseWithoutReply, 1});
     trading::Rsp3099RiskDegree risk;
     const int riskResult = trading::SendRequest(*mgr_, risk, trading::Req3099RiskDegree{}, "3099");
     EXPECT_NE(riskResult, 0);
@@ -556,7 +556,7 @@ TEST_F(SessionManagerTest, FailedTransportMovesToTheNextServerExceptForRiskDegre
     EXPECT_EQ(risk.rsp_msg, "连接服务器失败");
     EXPECT_EQ(comm_.ServerPosition(), 1);
 
-    server_->InjectFault("9030", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("9030", FaultDesc{Fault::kCloseWithoutReply, 1});
     trading::Rsp9030Para para;
     EXPECT_NE(trading::SendRequest(*mgr_, para, trading::Req9030Para{}, "9030"), 0);
     EXPECT_EQ(comm_.ServerPosition(), 0);
@@ -566,12 +566,12 @@ TEST_F(SessionManagerTest, FailedTransportMovesToTheNextServerExceptForRiskDegre
 TEST_F(SessionManagerTest, LogoutThatCannotBeSentKeepsTheSession) {
     ASSERT_EQ(Authenticate(), 0);
     ASSERT_EQ(Login(), 0);
-    server_->InjectFault("8002", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("8002", FaultDesc{Fault::kCloseWithoutReply, 1});
     EXPECT_EQ(mgr_->Logout(), -1);
     EXPECT_TRUE(mgr_->IsLoggedIn());
     EXPECT_NE(LogText().find("请求退出失败 连接服务器失败"), std::string::npos);
     // A refused logout still went out.
-    server_->InjectFault("8002", FaultSpec{Fault::kRefuse, 1});
+    server_->InjectFault("8002", FaultDesc{Fault::kRefuse, 1});
     EXPECT_EQ(mgr_->Logout(), 0);
     EXPECT_FALSE(mgr_->IsLoggedIn());
 }
@@ -594,7 +594,7 @@ TEST_F(SessionManagerTest, PasswordResetRunsOnTheAuthenticationServer) {
     EXPECT_EQ(server_->RequestsOf("2202")[0].port, Port::kAuth);
     req.code_value = "9";
     EXPECT_EQ(mgr_->ResetPassword("C001", "127.0.0.1", server_->port(Port::kAuth), req, rsp), -2);
-    server_->InjectFault("2202", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("2202", FaultDesc{Fault::kCloseWithoutReply, 1});
     EXPECT_EQ(mgr_->ResetPassword("C001", "127.0.0.1", server_->port(Port::kAuth), req, rsp), -1);
     EXPECT_EQ(prompts_.Shown().back(), std::make_pair(std::string("请求异常!"), true));
 }
@@ -628,7 +628,7 @@ TEST_F(SessionManagerTest, ParameterIsCachedOnlyAfterAnAnswer) {
     ASSERT_EQ(Authenticate(), 0);
     ASSERT_EQ(Login(), 0);
     server_->ClearRequests();
-    server_->InjectFault("9030", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("9030", FaultDesc{Fault::kCloseWithoutReply, 1});
     EXPECT_EQ(mgr_->GetParaValue("P1", "dflt"), "dflt");
     EXPECT_EQ(mgr_->GetParaValue("P1", "dflt"), "900");
     EXPECT_EQ(mgr_->GetParaValue("P1", "dflt"), "900");
@@ -829,7 +829,7 @@ TEST_F(SessionManagerTest, PagedQueryCarriesExtraParametersAndRetries) {
         reply.Add("page_count", "3").Add("alm_result", ListText({{r.Param("extra_key"), "v"}}));
         return reply;
     });
-    server_->InjectFault("6002", FaultSpec{Fault::kCloseWithoutReply, 1});
+    server_->InjectFault("6002", FaultDesc{Fault::kCloseWithoutReply, 1});
     trading::tagReqHead head = mgr_->Header();
     trading::Req6002Query req;
     req.query_id = "Q1";

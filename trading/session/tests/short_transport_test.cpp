@@ -13,7 +13,7 @@ namespace trading {
 namespace {
 
 using trade_server::Fault;
-using trade_server::FaultSpec;
+using trade_server::FaultDesc;
 using trade_server::Port;
 using trade_server::ReplyForm;
 using trade_server::TradeServer;
@@ -106,7 +106,7 @@ TEST_F(ShortTransportTest, AuthenticationFailuresAreTransportFailures) {
     CTradePacket request = MakeRequest("8006");
     {
         // A reply that does not decrypt: the next server must be tried, not a refusal read.
-        server_->InjectFault("8006", FaultSpec{Fault::kWrongKey});
+        server_->InjectFault("8006", FaultDesc{Fault::kWrongKey});
         auto point = Point<CProcessInterfaceB1C>("IFB1C", Port::kAuth);
         CTradePacket response;
         EXPECT_NE(point->Send(request, response, 5), 0);
@@ -227,7 +227,7 @@ TEST_F(ShortTransportTest, ServerFaultsAreFailuresAndRefusalsAreAnswers) {
                  {Fault::kGarbage, false},
                  {Fault::kRefuse, true}};
     for (const Case& c : cases) {
-        FaultSpec injected{c.fault};
+        FaultDesc injected{c.fault};
         injected.holdMs = 2500;
         server_->InjectFault("8001", injected);
         auto point = Point<CProcessInterfaceB2C>("IFB2C", Port::kTrans, sid);

@@ -434,7 +434,7 @@ struct NMCUSTOMDRAW {
     std::uint32_t dwDrawStage = 0;
     HDC hdc = nullptr;
     Rect rc;
-    std::uintptr_t dwItemSpec = 0;  // the row
+    std::uintptr_t dwItemDesc = 0;  // the row
     UINT uItemState = 0;
     LPARAM lItemlParam = 0;
 };

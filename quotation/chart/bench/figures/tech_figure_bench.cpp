@@ -19,7 +19,7 @@ void Prepare() {
 }
 
 // A page with three indicators over `bars` bars at a zoom level, painted once per iteration.
-void PaintPage(benchmark::State& state, int bars, int level, std::vector<PaneSpec> panes) {
+void PaintPage(benchmark::State& state, int bars, int level, std::vector<PaneDesc> panes) {
     Prepare();
     KLinePage page(1920, 1080, std::move(panes), level);
     page.SetBars(GoldBars(bars));

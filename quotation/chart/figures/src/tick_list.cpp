@@ -48,13 +48,13 @@ const ui::COLORREF* Colour(int16_t id) {
     return item ? &item->colour : nullptr;
 }
 
-struct ColumnSpec {
+struct ColumnDesc {
     const char* label;
     uint16_t flags;
     int16_t colour;
 };
 
-std::vector<ColumnSpec> ColumnsOf(TickListKind kind) {
+std::vector<ColumnDesc> ColumnsOf(TickListKind kind) {
     switch (kind) {
         case TickListKind::TicksWithCounts:
             return {{"时间", 0x8A00, 15}, {"最新", 0x300, 0}, {"    手", 0x1A00, 13}, {"   笔", 0x8A00, 0}};
@@ -115,7 +115,7 @@ int CDrawRStockTick::SetListKind(CQXView* view, TickListKind kind) {
     if (kind == kind_) return 0;
     kind_ = kind;
     CGridLineArray columns;
-    for (const ColumnSpec& c : ColumnsOf(kind)) {
+    for (const ColumnDesc& c : ColumnsOf(kind)) {
         const bool isTime = (c.flags & 0xFF00) == 0x8A00 || std::string_view(c.label).find("时间") != std::string_view::npos;
         columns.Add(GridLine(0, c.label, c.flags, uint16_t(isTime && c.colour == 15 ? 0 : 2), Colour(5),
                              c.colour ? Colour(c.colour) : nullptr));

@@ -12,7 +12,7 @@
 
 namespace figures_test {
 
-struct PaneSpec {
+struct PaneDesc {
     std::string formula;
     int height = 0;        // pixels; 0: the rest
     bool overlay = false;  // drawn over the pane before it
@@ -20,15 +20,15 @@ struct PaneSpec {
 
 class KLinePage {
   public:
-    KLinePage(int width, int height, std::vector<PaneSpec> panes, int zoomLevel = 4)
-        : width_(width), height_(height), specs_(std::move(panes)) {
+    KLinePage(int width, int height, std::vector<PaneDesc> panes, int zoomLevel = 4)
+        : width_(width), height_(height), descs_(std::move(panes)) {
         region_.SetView(&view_);
         int top = 0;
         CDrawTechKLine* previous = nullptr;
         int fixed = 0;
-        for (const PaneSpec& s : specs_) fixed += s.overlay ? 0 : s.height;
-        for (size_t i = 0; i < specs_.size(); ++i) {
-            const PaneSpec& s = specs_[i];
+        for (const PaneDesc& s : descs_) fixed += s.overlay ? 0 : s.height;
+        for (size_t i = 0; i < descs_.size(); ++i) {
+            const PaneDesc& s = descs_[i];
             int h = s.height ? s.height : height - fixed;
             ui::Rect r(0, top, width, top + h);
             if (s.overlay && previous) r = previous->GetRect();
@@ -110,7 +110,7 @@ class KLinePage {
     }
 
     int width_, height_;
-    std::vector<PaneSpec> specs_;
+    std::vector<PaneDesc> descs_;
     TestView view_;
     TestRegion region_;
     std::vector<StockDay> bars_;

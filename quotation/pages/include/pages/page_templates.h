@@ -20,13 +20,13 @@ inline constexpr int kFinanceFigurePageId = 30649;
 // Menu, icon and document strings of every page template.
 inline constexpr unsigned kPageTemplateResource = 129;
 
-struct PageTemplateSpec {
+struct PageTemplateEntry {
     int pageId;
     const char* viewClass;
 };
 // The eight templates in the order the application registers them; the first is the fallback
 // of a page id that no template is bound to, the second also the application's default.
-const std::array<PageTemplateSpec, 8>& PageTemplateOrder();
+const std::array<PageTemplateEntry, 8>& PageTemplateOrder();
 
 // Binds a template to a page id, replacing an earlier binding of the same key; null is ignored.
 void BindPageTemplate(int pageId, ui::DocTemplate* pageTemplate);

@@ -76,7 +76,7 @@ enum class Fault {
     kGarbage,   // answers with bytes that are no packet
 };
 
-struct FaultSpec {
+struct FaultDesc {
     Fault fault = Fault::kCloseWithoutReply;
     int times = 1;  // how many requests it hits; -1 for all
     std::string rspCode = "EXC00001";
@@ -142,7 +142,7 @@ class TradeServer {
     void On(const std::string& code, Handler handler);
     void SetReplyForm(Port port, ReplyForm form);
     // code "*" hits every code.
-    void InjectFault(const std::string& code, FaultSpec fault);
+    void InjectFault(const std::string& code, FaultDesc fault);
     void ClearFaults();
 
     // The session the default 8006 hands out and 8001 checks.
@@ -208,7 +208,7 @@ class TradeServer {
     void ServeShort(Port port, int fd);
     void ServePush(std::shared_ptr<PushConn> conn);
     bool HandleRequest(Port port, int fd, const std::string& wire);
-    bool TakeFault(const std::string& code, FaultSpec* fault);
+    bool TakeFault(const std::string& code, FaultDesc* fault);
     std::string EncodeReply(Port port, const Request& request, const Reply& reply,
                             bool wrongKey) const;
     Reply DefaultAuth(const Request& request) const;
@@ -227,7 +227,7 @@ class TradeServer {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<std::string, Handler> handlers_;
-    std::map<std::string, FaultSpec> faults_;
+    std::map<std::string, FaultDesc> faults_;
     ReplyForm forms_[4] = {ReplyForm::kPlain, ReplyForm::kDesKeyA, ReplyForm::kPlain,
                            ReplyForm::kDesKeyA};
     std::string sessionId_ = "SID20240102";

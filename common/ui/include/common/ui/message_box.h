@@ -37,7 +37,7 @@ int TavMessageBox(ui::HWND owner, const std::string& text, const std::string& ca
                   const char* againSection = nullptr);
 
 // One control of the box's template, in pixels until the template is built.
-struct DialogItemSpec {
+struct DialogItemDesc {
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
     ui::Rect rect;  // pixels
@@ -63,7 +63,7 @@ class CTavDialogTemplate {
     int Run(const std::string& caption);
 
     // What the layout decided (read by tests).
-    const std::vector<DialogItemSpec>& Items() const { return m_items; }
+    const std::vector<DialogItemDesc>& Items() const { return m_items; }
     ui::Rect DialogRect() const { return m_rcDialog; }
     std::uint32_t Style() const { return m_style; }
     int DefaultButtonId() const { return m_defaultId; }
@@ -79,7 +79,7 @@ class CTavDialogTemplate {
     ui::UINT m_helpContext = 0;
     std::uint32_t m_style = 0;
     ui::Rect m_rcDialog;
-    std::vector<DialogItemSpec> m_items;
+    std::vector<DialogItemDesc> m_items;
     ui::HICON m_icon = 0;
     int m_buttons = 0;
     int m_defaultIndex = 1;

@@ -17,7 +17,7 @@ struct ColumnDef {
     int align;  // 0 left, 1 right, 2 centred
 };
 
-struct PageSpec {
+struct PageLayout {
     std::string columnSet;    // the column-set file's name
     std::string optionsPage;  // the options window's page of the columns
     std::vector<ColumnDef> columns;
@@ -31,7 +31,7 @@ std::string MoneyText(double value);
 
 class COrderListPage : public shell::CListBaseDlg {
   public:
-    explicit COrderListPage(PageSpec spec);
+    explicit COrderListPage(PageLayout entry);
     bool CreateList(ui::Window* parent) override;
     bool OnInitDialog() override;
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
@@ -52,7 +52,7 @@ class COrderListPage : public shell::CListBaseDlg {
     // Places a control of the page in pixels.
     void Place(int id, int x, int y, int cx, int cy);
 
-    PageSpec spec_;
+    PageLayout layout_;
 
   private:
     bool registered_ = false;

@@ -34,7 +34,7 @@ struct QueryFilter {
 
 enum class InstrumentList { kNone, kAllActive, kDeferred, kOrderPanelDeferred };
 
-struct QueryFormSpec {
+struct QueryFormDesc {
     const char* className;
     ui::UINT templateId;
     const char* queryId;
@@ -47,8 +47,8 @@ struct QueryFormSpec {
     std::vector<QueryFilter> filters;
 };
 
-const std::vector<QueryFormSpec>& QueryFormSpecs();
-const QueryFormSpec* FindQueryForm(ui::UINT command);
+const std::vector<QueryFormDesc>& QueryFormDescs();
+const QueryFormDesc* FindQueryForm(ui::UINT command);
 
 // The transfers a day's transfer reply reports as credited: one (serial, amount, money in) per row
 // whose in_account_flag is "1", only when serial_no, exch_bal and in_account_flag are all shown.
@@ -62,18 +62,18 @@ std::vector<CreditedTransfer> CreditedTransfers(const ArrayListMsg& viewFields,
 
 class CQueryFormDlg : public shell::CBaseDialog, public CHJQueryBase {
   public:
-    CQueryFormDlg(const QueryFormSpec& spec, ui::Window* parent);
+    CQueryFormDlg(const QueryFormDesc& desc, ui::Window* parent);
     ~CQueryFormDlg() override;
 
     // Creates the window modelessly (tests); DoModal runs it modally.
     bool CreateModeless(ui::Window* parent);
 
-    std::string GetQueryId() const override { return spec_.queryId; }
+    std::string GetQueryId() const override { return desc_.queryId; }
     void FillConditions(QueryConditions& list) override;
     void FillInstrumentCombo(ui::ComboBox& combo, const std::string& marketId) override;
     void OnResultShown(const Req6002Query& request, const Rsp6002Query& reply) override;
 
-    const QueryFormSpec& Spec() const { return spec_; }
+    const QueryFormDesc& Desc() const { return desc_; }
     ui::ComboBox* Combo(int id);
     ui::DateTimeCtrl* Picker(int id);
 
@@ -90,7 +90,7 @@ class CQueryFormDlg : public shell::CBaseDialog, public CHJQueryBase {
     void OnQueryButton();
     bool HasFilter(FilterKind kind) const;
 
-    const QueryFormSpec& spec_;
+    const QueryFormDesc& desc_;
     std::vector<std::unique_ptr<ui::ComboBox>> combos_;
     std::vector<int> comboIds_;
     ui::DateTimeCtrl start_, end_;

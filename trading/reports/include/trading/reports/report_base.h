@@ -23,7 +23,7 @@ struct ReportPair {
     bool leftAlign = false;
 };
 
-struct ColumnSpec {
+struct ColumnDesc {
     int widthPercent = 0;
     bool wrapHeader = false;
     int wrapBytes = 0;
@@ -79,7 +79,7 @@ ReportLayout ScreenLayout();
 // One grid of a statement: the headings, then the data rows, row by row.
 struct ReportGrid {
     std::vector<std::string> cells;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDesc> columns;
     int rows = 0;
 };
 
@@ -106,7 +106,7 @@ class CReportBase {
                           const std::string& unit, const std::vector<int>& valueWidths);
     int DrawGridTable(ui::DC* dc, int y, int r, int c, const std::vector<std::string>& cells,
                       const std::string& sectionTitle, const std::string& unit,
-                      const std::vector<ColumnSpec>& specs, int leftColumns, bool equalWidths);
+                      const std::vector<ColumnDesc>& descs, int leftColumns, bool equalWidths);
     int DrawNetLine(ui::DC* dc, int y, const std::string& label, const std::string& value);
 
     // The statement's sections from the reply (kind set before).
