@@ -1,4 +1,5 @@
 // The formula browser and its condition mode.
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/formula_browser.h"
 
 #include <cstdio>
@@ -129,8 +130,7 @@ bool CDlgFormulaBrowser::OnInitDialog() {
     chooser_.SubclassFrom(kIdChooser, this);
     CTreeCtrlFormula& tree = chooser_.tree();
     tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree.SetImageList(host->images, TVSIL_NORMAL);
+    tree.SetImageList(FormulaImages(), TVSIL_NORMAL);
     CDlgFormulaMan* manager = GetFormulaManDialog();
     tree.SetOwner(manager);
     HideConditionControls();

@@ -1,4 +1,5 @@
 // The formula edit dialog: loading, new formulas, compiling, saving and the default sources.
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/formula_edit_dialog.h"
 
 #include <cctype>
@@ -593,6 +594,7 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
                               WS_POPUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
                                   TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                               0, 0, 300, 200, m_hWnd, 0);
+        insertTree_->SetImageList(FormulaImages(), TVSIL_NORMAL);
         insertTree_->SetOwner(this);
     }
     if (insertTree_->IsWindowVisible()) return;

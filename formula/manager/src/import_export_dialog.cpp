@@ -1,4 +1,5 @@
 // The import and export dialog, the same-name prompt and the password entry.
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/import_export_dialog.h"
 
 #include <cstring>
@@ -139,8 +140,8 @@ bool CDlgFormulaImportExport::OnInitDialog() {
     tree_.SubclassDlgItem(kIdImportTree, this);
     tree_.SetMode(CTreeCtrlFormula::kCheckMode);
     tree_.SetOwner(this);
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree_.SetImageList(host->images, TVSIL_NORMAL);
+    tree_.SetImageList(FormulaImages(), TVSIL_NORMAL);
+    tree_.SetImageList(TreeStateImages(), TVSIL_STATE);
     GetDlgItem(kIdSameNamed)->ShowWindow(SW_HIDE);
     if (mode_ == kExport) {
         SetWindowText(" 输出公式 - \" " + path_ + " \"");

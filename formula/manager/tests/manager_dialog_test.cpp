@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/file.h"
@@ -29,12 +30,14 @@
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "formula_manager/small_list_dialogs.h"
 #include "formula_manager/source_colouring.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
+#include "ui/image_list.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
 #include "ui/message_queue.h"
@@ -823,6 +826,60 @@ TEST_F(ManagerDialogs, TabsWrapAndTheHostSelectsFormulasByKind) {
     manager_->OnCancel();
     EXPECT_FALSE(manager_->IsWindowVisible());
     EXPECT_EQ(manager_->GetTree(0)->GetCount(), count);
+}
+
+TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
+    // "TAV_ALL_MSG_DATA" runs the message loop and answers its exit code.
+    ui::PostQuitMessage(5);
+    EXPECT_EQ(manager_->SendMessage(GetHostMessages().allMessageData, 0, 0), 5);
+    // In creation mode 1 the library owns its process: the manager object comes back, and
+    // closing it tears its windows down and posts a quit.
+    CCompExport::Instance().CloseCompile();
+    const intptr_t opened = CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 1);
+    manager_ = CCompExport::Instance().dialog();
+    ASSERT_EQ(opened, reinterpret_cast<intptr_t>(manager_));
+    manager_->ShowWindow(ui::SW_SHOW);
+    ASSERT_NE(manager_->GetNotesWindow(), nullptr);
+    ASSERT_NE(manager_->GetEditor(), nullptr);
+    manager_->SendMessage(ui::WM_COMMAND, ui::IDCANCEL);
+    EXPECT_FALSE(manager_->IsWindowVisible());
+    EXPECT_EQ(manager_->editor(), nullptr);
+    ui::MSG quit;
+    ASSERT_TRUE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_FALSE(FormulasInFile(kTechTreeName).empty());
+}
+
+TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {
+    // Every cell of the library's strips has a picture of its own.
+    ui::ResourceModule* module = LibraryResources();
+    for (auto [id, cells, mask] : {std::tuple{kBmpManagerTabs, 4, 0xFFFF0000u},
+                                   std::tuple{kBmpTreeStates, 4, 0xFFFF0000u},
+                                   std::tuple{kBmpFormulaImages, kFormulaImageCells, 0xFF008080u}}) {
+        const ui::PixelImage* strip = module->FindBitmap(id);
+        ASSERT_NE(strip, nullptr) << id;
+        ASSERT_EQ(strip->width, cells * 16) << id;
+        for (int cell = id == kBmpTreeStates ? 1 : 0; cell < cells; ++cell) {
+            int drawn = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) drawn += strip->At(cell * 16 + x, y) != mask;
+            EXPECT_GT(drawn, 20) << id << " cell " << cell;
+        }
+    }
+    // The test host hands over no image list: the trees take the library's formula images, the
+    // tabs theirs.
+    ASSERT_EQ(GetHostConnection()->images, nullptr);
+    for (int i = 0; i < manager_->TreeCount(); ++i) {
+        EXPECT_EQ(manager_->GetTree(i)->GetImageList(ui::TVSIL_NORMAL), FormulaImages());
+        EXPECT_EQ(manager_->GetTree(i)->GetImageList(ui::TVSIL_STATE), TreeStateImages());
+    }
+    ASSERT_NE(FormulaImages(), nullptr);
+    EXPECT_EQ(FormulaImages()->GetImageCount(), kFormulaImageCells);
+    EXPECT_EQ(ManagerTabImages()->GetImageCount(), 4);
+    manager_->ShowWindow(ui::SW_SHOW);
+    manager_->GetTree(0)->ExpandAll();
+    Pump();
+    Picture(manager_->GetSafeHwnd(), "formula_manager_pictures");
 }
 
 TEST_F(ManagerDialogs, TemporaryImportIsNeverSavedNorEdited) {
