@@ -13,6 +13,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "common/stock_user_info.h"
+#include "common/ui/dialog_pictures.h"
 #include "formula/engine_context.h"
 #include "formula/shared_records.h"
 #include "formula/expression.h"
@@ -38,6 +39,7 @@
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
 #include "ui/image_list.h"
+#include "ui/input.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
 #include "ui/message_queue.h"
@@ -771,8 +773,21 @@ TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
     ui::test::MouseDown(tech->GetSafeHwnd(), start);
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(start.x + 20, start.y + 3));
     ui::test::MouseMove(tech->GetSafeHwnd(), drop);
+    Pump();
+    // The item's picture follows the cursor, which stays an arrow inside the tree.
+    ASSERT_NE(tech->dragImage(), nullptr);
+    EXPECT_TRUE(tech->dragImage()->IsWindowVisible());
+    ui::Rect image;
+    tech->dragImage()->GetWindowRect(&image);
+    ui::Point dropScreen = drop;
+    tech->ClientToScreen(&dropScreen);
+    EXPECT_TRUE(image.PtInRect(dropScreen));
+    Picture(tech->dragImage()->GetSafeHwnd(), "formula_tree_drag_image");
+    const ui::HCURSOR arrow = ui::LoadCursor(nullptr, ui::IDC_ARROW);
+    EXPECT_EQ(ui::GetCursor(), arrow);
     ui::test::MouseUp(tech->GetSafeHwnd(), drop);
     Pump();
+    EXPECT_FALSE(tech->dragImage()->active());
     CTreeGroup* record = tech->FindFormulaItem(macd, false);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(tech->GetParentItem(record->item), target);
@@ -786,8 +801,12 @@ TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
     ui::test::MouseDown(tech->GetSafeHwnd(), again);
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(again.x + 20, again.y));
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
+    Pump();
+    // Outside the tree the cursor shows that the item leaves it.
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(LibraryResources(), kCursorDragOutside));
     ui::test::MouseUp(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
     Pump();
+    EXPECT_EQ(ui::GetCursor(), arrow);
     ASSERT_EQ(host_.Of(drag).size(), before + 1);
     EXPECT_EQ(host_.Of(drag).back().wParam, 0x1004u);
     EXPECT_EQ(host_.Of(drag).back().lParam, ui::PackPtr(macd));
