@@ -46,6 +46,7 @@
 #include "ui/messages.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/splitter.h"
 #include "ui/test_driver.h"
 
 using ui::HTREEITEM;
@@ -1038,6 +1039,61 @@ TEST_F(ManagerDialogs, ANewPasswordIsTypedTwiceAndTheEditorMenuCopies) {
     source->GetSel(start, end);
     EXPECT_EQ(end - start, source->GetTextLength());
     ui::test::SetMenuTrackHook(nullptr);
+}
+
+TEST_F(ManagerDialogs, SourceEditorMenuInsertionsArrowCursorAndDisplayMode) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    source->SetSourceText("");
+    // Commands 202-392 insert an item of the context menu's first sub-menu; the editor's own
+    // menu has none, so nothing is inserted until one is there.
+    source->SendMessage(ui::WM_COMMAND, 202);
+    EXPECT_EQ(source->GetSourceText(), "");
+    ui::HMENU functions = ui::CreatePopupMenu();
+    ui::AppendMenu(functions, ui::MF_STRING, 202, "均线(X,N)");
+    ASSERT_TRUE(ui::AppendMenu(source->contextMenu(true), ui::MF_POPUP, functions, "函数"));
+    source->SendMessage(ui::WM_COMMAND, 202);
+    EXPECT_EQ(source->GetSourceText(), " 均线(X,N) ");
+    long start = 0, end = 0;
+    source->GetSel(start, end);
+    EXPECT_EQ(start, 4);  // inside the parenthesis: " 均线(" is four characters
+    EXPECT_EQ(end, 4);
+
+    // The context menu turns the cursor into an arrow until the next left click.
+    ui::test::SetMenuTrackHook([](const ui::test::MenuTrackCall&) -> UINT { return 0; });
+    source->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(5, 5));
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_TRUE(source->arrowCursor());
+    source->SendMessage(ui::WM_SETCURSOR, ui::PackPtr<ui::WPARAM>(source), ui::MAKELPARAM(ui::HTCLIENT, 0));
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(nullptr, ui::IDC_ARROW));
+    source->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(5, 5));
+    source->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(5, 5));
+    EXPECT_FALSE(source->arrowCursor());
+    source->SendMessage(ui::WM_SETCURSOR, ui::PackPtr<ui::WPARAM>(source), ui::MAKELPARAM(ui::HTCLIENT, 0));
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(nullptr, ui::IDC_IBEAM));
+
+    // Display mode: a handed-over text becomes the whole text and its splitter row fits it;
+    // editing commands do nothing.
+    ui::SplitterWnd splitter;
+    ASSERT_TRUE(splitter.CreateStatic(&host_, 2, 1));
+    splitter.MoveWindow(0, 0, 400, 300);
+    CScriptEditViewFormula shown;
+    ASSERT_TRUE(shown.Create(ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), &splitter,
+                             splitter.IdFromRowCol(1, 0)));
+    shown.SetModeBits(kEditorDisplay);
+    InsertTextRecord record;
+    record.text = "MA5:MA(CLOSE,5);\r\nMA10:MA(CLOSE,10);\r\nMA20:MA(CLOSE,20);";
+    shown.SendMessage(kMsgTreeItemChosen, 0, ui::PackPtr(&record));
+    EXPECT_EQ(shown.GetSourceText(), static_cast<const char*>(record.text));
+    const int own = splitter.RowInfo(1).nIdealSize;
+    EXPECT_GT(own, 3 * 8);
+    EXPECT_LT(own, 300);
+    EXPECT_EQ(splitter.RowInfo(0).nIdealSize, 300 - own);
+    shown.SendMessage(ui::WM_COMMAND, kCmdFirstOperator);
+    EXPECT_EQ(shown.GetSourceText(), static_cast<const char*>(record.text));
+    shown.DestroyWindow();
+    splitter.DestroyWindow();
 }
 
 TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {

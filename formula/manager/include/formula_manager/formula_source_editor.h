@@ -10,6 +10,7 @@
 
 #include "formula_manager/source_colouring.h"
 #include "ui/ctl_richedit.h"
+#include "ui/menu.h"
 
 class CDlgEstopPeriod;
 class CExpression;
@@ -34,7 +35,19 @@ enum SourceEditorCommand : ui::UINT {
     kCmdEditorCut = 57635,
     kCmdEditorPaste = 57637,
     kCmdEditorSelectAll = 57642,
+    kCmdFirstMenuInsert = 202,  // items of the context menu's first sub-menu, inserted as text
+    kCmdLastMenuInsert = 392,
 };
+
+// Mode bits of the editor.
+enum SourceEditorMode : std::uint32_t {
+    kEditorEditing = 1,  // menus, commands, keys and insertions work
+    kEditorDisplay = 2,  // shows a text handed over by kMsgTreeItemChosen, fitting a splitter row
+};
+
+// The editor's context menu.
+inline constexpr ui::UINT kMenuEditor = 130;
+void RegisterEditorMenu();
 
 class CScriptEditViewFormula : public ui::RichEditCtrl {
   public:
@@ -61,6 +74,12 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     // The help text of a function of the function table, or empty.
     static std::string FunctionHelp(const std::string& word);
     void HideHoverTip();
+    std::uint32_t modeBits() const { return modeBits_; }
+    void SetModeBits(std::uint32_t bits) { modeBits_ = bits; }
+    // Set while the context menu is open, until the next left click: the cursor is an arrow.
+    bool arrowCursor() const { return arrowCursor_; }
+    // The context menu (made on the first right click).
+    ui::HMENU contextMenu(bool create);
     // The word that the caret stands in or behind.
     std::string WordAtCaret(long* start, long* end) const;
 
@@ -76,7 +95,13 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     void ShowCompletion();
     void ShowContextMenu(ui::Point screen);
     void ShowHoverTip(ui::Point client);
+    void ShowText(const char* text);
+    bool InsertMenuItemText(ui::UINT id);
+    bool editing() const { return (modeBits_ & kEditorEditing) != 0; }
     bool tipShown_ = false;
+    std::uint32_t modeBits_ = kEditorEditing;
+    bool arrowCursor_ = false;
+    ui::HMENU menuBar_ = 0;
 
     SourceWordList functions_;
     SourceWordList keywords_;
