@@ -1,6 +1,7 @@
 // The formula source editor: colouring, insertion, operators and the guarded removal.
 #include "formula_manager/formula_source_editor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -17,11 +18,15 @@
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/manager_ids.h"
+#include "formula_manager/source_printing.h"
 #include "ui/commctrl.h"
+#include "ui/common_dialogs.h"
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/print_preview.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/splitter.h"
@@ -140,16 +145,68 @@ int CScriptEditViewFormula::ColourRange(long start, long end, bool full) {
     return changes;
 }
 
+void CScriptEditViewFormula::NoteEdit(UINT message, WPARAM wParam) {
+    if (busy_) return;
+    EditKind kind = EditKind::kNone;
+    switch (message) {
+        case WM_CHAR:
+            if (wParam == VK_BACK && lastEdit_ == EditKind::kBackspace) return;
+            kind = EditKind::kTyped;
+            break;
+        case EM_REPLACESEL: kind = EditKind::kTyped; break;
+        case WM_KEYDOWN:
+            kind = wParam == VK_DELETE ? EditKind::kDelete
+                   : wParam == VK_BACK ? EditKind::kBackspace
+                                       : EditKind::kOther;
+            break;
+        case WM_CUT: kind = EditKind::kCut; break;
+        case WM_PASTE:
+            // After a cut the range of the cut is kept: both places changed.
+            if (lastEdit_ == EditKind::kCut) {
+                lastEdit_ = EditKind::kPasteAfterCut;
+                return;
+            }
+            kind = EditKind::kPaste;
+            break;
+        case WM_SETTEXT:
+        case WM_CLEAR:
+        case WM_UNDO:
+        case EM_UNDO: kind = EditKind::kOther; break;
+        default: return;
+    }
+    lastEdit_ = kind;
+    GetSel(keptStart_, keptEnd_);
+}
+
 void CScriptEditViewFormula::OnChange() {
     if (busy_) return;
     long selStart = 0, selEnd = 0;
     GetSel(selStart, selEnd);
-    const int first = LineFromChar(selStart);
-    const int last = LineFromChar(selEnd);
-    const long start = LineIndex(first);
-    const int lastIndex = LineIndex(last);
-    const long end = lastIndex + LineLength(lastIndex);
-    ColourRange(start, end, false);
+    const long length = GetTextLength();
+    EditKind kind = lastEdit_;
+    lastEdit_ = EditKind::kNone;
+    if (kind == EditKind::kPasteAfterCut && selStart == selEnd) kind = EditKind::kPaste;
+    const long kept = std::min(keptStart_, length);
+    // Lines from the one holding `from` to the one holding `to`, whole.
+    auto colourLines = [&](long from, long to) {
+        const long start = LineIndex(LineFromChar(from));
+        const int last = LineIndex(LineFromChar(to));
+        ColourRange(start, last + LineLength(last), false);
+    };
+    switch (kind) {
+        case EditKind::kNone:
+        case EditKind::kDelete:
+        case EditKind::kBackspace:
+        case EditKind::kCut: colourLines(selStart, selEnd); break;
+        case EditKind::kTyped:
+        case EditKind::kPaste: colourLines(std::min(kept, selStart), selEnd); break;
+        case EditKind::kPasteAfterCut:
+            colourLines(std::min(kept, selStart), selEnd);
+            colourLines(kept < selStart ? kept : std::min(keptEnd_, length),
+                        kept < selStart ? kept : std::min(keptEnd_, length));
+            break;
+        case EditKind::kOther: ColourRange(0, length, true); break;
+    }
 }
 
 std::string CScriptEditViewFormula::WordAtCaret(long* start, long* end) const {
@@ -349,6 +406,27 @@ void CScriptEditViewFormula::ShowContextMenu(Point screen) {
     }
 }
 
+int CScriptEditViewFormula::Print(bool ask) {
+    if (ask) {
+        PrintDialog dialog(false, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
+                                      PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                           GetParent());
+        if (dialog.DoModal() != IDOK) return 0;
+    }
+    const PageSetup setup = GetPageSetup();
+    std::string name = "公式";
+    if (CDlgFormulaEdit* dialog = GetCurrentEditDialog()) {
+        if (std::string typed = dialog->GetDlgItemText(kIdEditName); !typed.empty()) name = typed;
+    }
+    const int pages = PrintSourceText(GetSourceText(), functions_, keywords_, setup, name);
+    if (pages < 0) {
+        const bool noPrinter = setup.outputFile.empty() && !HavePrinter();
+        ui::MessageBox(m_hWnd, noPrinter ? "没有可用的打印机，无法打印。" : "打印失败。", "提示",
+                       MB_OK | MB_ICONEXCLAMATION);
+    }
+    return pages;
+}
+
 bool CScriptEditViewFormula::InsertMenuItemText(UINT id) {
     // The items of the context menu's first sub-menu (the editor's own menu has none).
     HMENU menu = contextMenu(true);
@@ -385,6 +463,7 @@ bool CScriptEditViewFormula::OnChildNotify(UINT message, WPARAM wParam, LPARAM l
 }
 
 LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    NoteEdit(message, wParam);
     switch (message) {
         case kMsgTreeItemChosen:
             Insert(wParam, UnpackPtr<InsertTextRecord>(lParam));
@@ -414,6 +493,10 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             }
             if (id == kCmdCompletion) {
                 ShowCompletion();
+                return 0;
+            }
+            if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT) {
+                Print(id == ID_FILE_PRINT);
                 return 0;
             }
             break;

@@ -3,6 +3,7 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -36,11 +37,14 @@
 #include "formula_manager/notes_window.h"
 #include "formula_manager/small_list_dialogs.h"
 #include "formula_manager/source_colouring.h"
+#include "formula_manager/source_printing.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
 #include "ui/image_list.h"
 #include "ui/input.h"
 #include "ui/message_box.h"
+#include "ui/print_dc.h"
+#include "ui/print_preview.h"
 #include "ui/resources.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
@@ -1094,6 +1098,83 @@ TEST_F(ManagerDialogs, SourceEditorMenuInsertionsArrowCursorAndDisplayMode) {
     EXPECT_EQ(shown.GetSourceText(), static_cast<const char*>(record.text));
     shown.DestroyWindow();
     splitter.DestroyWindow();
+}
+
+TEST_F(ManagerDialogs, EachKindOfEditRecoloursTheLinesItChanged) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    auto colourAt = [source](long at) {
+        source->SetSel(at, at + 1);
+        ui::CHARFORMAT cf;
+        cf.dwMask = ui::CFM_COLOR;
+        source->GetSelectionCharFormat(cf);
+        return cf.crTextColor;
+    };
+    const ui::COLORREF function = LookOf(SourceStyle::kFunction).colour;
+    struct Case {
+        const char* name;
+        const char* before;
+        long caret;
+        std::function<void()> edit;
+        std::vector<long> functionsAt;  // characters that must show the function colour
+    };
+    const Case cases[] = {
+        // Two lines typed at once: the line where the typing began is coloured too.
+        {"typed", "", 0, [&] { source->ReplaceSel("MA(C,5)\r\nB:1;", true); }, {0, 1}},
+        {"pasted", "", 0, [&] { source->Paste(); }, {0, 1}},
+        // A text set anew is coloured whole.
+        {"set", "", 0, [&] { source->SetWindowText("MA(C,5);\r\nX:1;\r\nMAX(C,O);"); }, {0, 14}},
+        // Deleting the blank makes one function name of two words.
+        {"delete", "X:1;\r\nMA X(C,O);", 7,
+         [&] { source->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0); }, {5, 7}},
+    };
+    // The clipboard holds the pasted text.
+    source->SetSourceText("MA(C,5)\r\nB:1;");
+    source->SetSel(0, -1);
+    source->Copy();
+    for (const Case& c : cases) {
+        source->SetSourceText(c.before);
+        source->SetSel(c.caret, c.caret);
+        c.edit();
+        for (long at : c.functionsAt) EXPECT_EQ(colourAt(at), function) << c.name << " at " << at << " in " << source->GetSourceText();
+        EXPECT_EQ(source->lastEdit(), CScriptEditViewFormula::EditKind::kNone) << c.name;
+    }
+}
+
+TEST_F(ManagerDialogs, SourcePrintsWithHalfInchMarginsOverPages) {
+    // Half an inch on every side: 300 pixels at 600 dots per inch.
+    ui::PageSetup setup;
+    setup.outputFile = folder_.native + "/source.pdf";
+    ui::PrinterDC dc;
+    ASSERT_TRUE(dc.CreatePrinterDC(SourcePageSetup(setup)));
+    const ui::Rect area = dc.GetMarginRect();
+    EXPECT_NEAR(area.left, 300, 1);
+    EXPECT_NEAR(area.top, 300, 1);
+    EXPECT_NEAR(dc.GetDeviceCaps(ui::HORZRES) - area.right, 300, 1);
+    EXPECT_NEAR(dc.GetDeviceCaps(ui::VERTRES) - area.bottom, 300, 1);
+
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "MA" + std::to_string(i) + ":MA(CLOSE," + std::to_string(i + 1) + ");\r\n";
+    editor->sourceEditor()->SetSourceText(text);
+    const ui::PageSetup saved = ui::GetPageSetup();
+    ui::SetPageSetup(setup);
+    // The print command asks first; cancelled, nothing is printed.
+    editor->sourceEditor()->SendMessage(ui::WM_COMMAND, ui::ID_FILE_PRINT);
+    EXPECT_FALSE(base::PathExists(setup.outputFile));
+    EXPECT_EQ(editor->sourceEditor()->Print(false), 2);
+    ui::SetPageSetup(saved);
+    ASSERT_TRUE(base::PathExists(setup.outputFile));
+    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+        const std::string out = folder_.native + "/source.txt";
+        ASSERT_EQ(std::system(("pdftotext -layout " + setup.outputFile + " " + out).c_str()), 0);
+        std::string printed;
+        ASSERT_TRUE(base::ReadWholeFile(out, &printed));
+        EXPECT_NE(printed.find("MA0:MA(CLOSE,1);"), std::string::npos);
+        EXPECT_NE(printed.find("MA119:MA(CLOSE,120);"), std::string::npos);
+    }
 }
 
 TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {

@@ -80,6 +80,13 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     bool arrowCursor() const { return arrowCursor_; }
     // The context menu (made on the first right click).
     ui::HMENU contextMenu(bool create);
+    // Prints the source (after the print dialog when `ask`); the pages printed, 0 when the
+    // dialog was cancelled, -1 on failure (told to the user).
+    int Print(bool ask);
+    // What the last edit was, from the message that made it; it decides which lines the
+    // change recolours.
+    enum class EditKind { kNone, kOther, kTyped, kDelete, kBackspace, kCut, kPaste, kPasteAfterCut };
+    EditKind lastEdit() const { return lastEdit_; }
     // The word that the caret stands in or behind.
     std::string WordAtCaret(long* start, long* end) const;
 
@@ -89,6 +96,7 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
                        ui::LRESULT* result) override;
 
   private:
+    void NoteEdit(ui::UINT message, ui::WPARAM wParam);
     void OnChange();
     void Insert(ui::WPARAM what, const InsertTextRecord* record);
     ui::LRESULT OnFormulaLeaving(ui::WPARAM wParam, ui::LPARAM lParam);
@@ -107,6 +115,9 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     SourceWordList keywords_;
     bool busy_ = false;
     bool typed_ = false;
+    EditKind lastEdit_ = EditKind::kNone;
+    long keptStart_ = 0;  // the selection when the last edit was made
+    long keptEnd_ = 0;
     std::unique_ptr<CDlgEstopPeriod> periods_;
     std::unique_ptr<COnlineList> completion_;
 };
