@@ -1,5 +1,4 @@
 // The formula browser and its condition mode.
-#include "formula_manager/library_pictures.h"
 #include "formula_manager/formula_browser.h"
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_search.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"

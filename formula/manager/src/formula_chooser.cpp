@@ -1,5 +1,4 @@
 // The formula chooser, the result-list base and its header menus.
-#include "formula_manager/library_pictures.h"
 #include "formula_manager/formula_chooser.h"
 
 #include <array>
@@ -7,6 +6,7 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/commctrl.h"
 #include "ui/menu.h"

@@ -1,5 +1,4 @@
 // The formula edit dialog: loading, new formulas, compiling, saving and the default sources.
-#include "formula_manager/library_pictures.h"
 #include "formula_manager/formula_edit_dialog.h"
 
 #include <cctype>
@@ -23,6 +22,7 @@
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/import_export_dialog.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"

@@ -1,5 +1,4 @@
 // The import and export dialog, the same-name prompt and the password entry.
-#include "formula_manager/library_pictures.h"
 #include "formula_manager/import_export_dialog.h"
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/commctrl.h"
 #include "ui/keys.h"

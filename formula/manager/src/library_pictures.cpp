@@ -213,7 +213,7 @@ void FormulaCell(Canvas& c, int index) {
     }
 }
 
-// The keyboard wizard's buttons on the button face: a lying pin, a standing pin, a cross.
+// The keyboard wizard's pin on the button face: lying (not pinned) or standing (pinned).
 ui::PixelImage WizardButton(int size, int kind) {
     Canvas c(size, size, kFace);
     const int cx = size / 2, cy = size / 2;
@@ -221,15 +221,10 @@ ui::PixelImage WizardButton(int size, int kind) {
         c.Frame(cx - 1, cy - 2, cx + 3, cy + 2, kBlack);
         c.Fill(cx - 1, cy - 3, cx - 1, cy + 3, kBlack);
         c.Fill(cx - 5, cy, cx - 1, cy, kBlack);
-    } else if (kind == 1) {  // pinned
+    } else {  // pinned
         c.Fill(cx - 2, cy - 4, cx + 2, cy, kBlack);
         c.Fill(cx - 4, cy + 1, cx + 4, cy + 1, kBlack);
         c.Fill(cx, cy + 1, cx, cy + 5, kBlack);
-    } else {
-        for (int d = 0; d < 2; ++d) {
-            c.Line(cx - 4 + d, cy - 4, cx + 3 + d, cy + 3, kBlack);
-            c.Line(cx + 3 + d, cy - 4, cx - 4 + d, cy + 3, kBlack);
-        }
     }
     return c.image;
 }
@@ -253,7 +248,6 @@ void RegisterLibraryPictures(ui::ResourceModule* module) {
     module->AddBitmap(kBmpFormulaImages, Strip(kFormulaImageCells, kTeal, FormulaCell));
     module->AddBitmap(kBmpWizardUnpinned, WizardButton(14, 0));
     module->AddBitmap(kBmpWizardPinned, WizardButton(14, 1));
-    module->AddBitmap(kBmpWizardClose, WizardButton(15, 2));
 }
 
 ui::ImageList* ManagerTabImages() {

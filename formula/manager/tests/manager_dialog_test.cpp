@@ -250,6 +250,21 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_NE(rows.back().text.find("000600"), std::string::npos);
     Pump();
     Picture(wizard->GetSafeHwnd(), "keyboard_wizard");
+    // The pin and close buttons carry their tips; pinning changes the pin's picture.
+    EXPECT_EQ(wizard->pinButton().GetTooltipText(), "总是显示");
+    EXPECT_EQ(wizard->closeButton().GetTooltipText(), "关闭");
+    const ui::test::Image unpinned = ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd());
+    wizard->SendMessage(ui::WM_COMMAND, 103);
+    EXPECT_TRUE(wizard->styleBits() & kWizardPinned);
+    Pump();
+    const ui::test::Image pinned = ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd());
+    EXPECT_NE(pinned.pixels, unpinned.pixels);
+    wizard->SendMessage(ui::WM_COMMAND, 104);
+    EXPECT_FALSE(wizard->styleBits() & kWizardPinned);
+    EXPECT_FALSE(wizard->IsWindowVisible());
+    wizard->ShowWizard(ui::SW_SHOW);
+    Pump();
+    EXPECT_NE(ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd()).pixels, pinned.pixels);
 
     // Enter hands the first row to the host: the shortcut code as a typed code.
     const UINT drag = GetHostMessages().compileDragData;
@@ -1243,6 +1258,21 @@ TEST_F(ManagerDialogs, FunctionListInsertsAndNotesAreSavedIntoTheFormula) {
     long start = 0, end = 0;
     editor->sourceEditor()->GetSel(start, end);
     EXPECT_EQ(start, 3 + (text.size() > 3 && text[3] == ' ' ? 1 : 0));
+    // A right click in the help text with nothing selected selects all of it.
+    CFunctionHelpEdit& help = functions->help();
+    help.SetWindowText("MA(X,N) X的N日简单移动平均");
+    help.SetSel(0, 0);
+    help.SendMessage(ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::MAKELPARAM(3, 3));
+    int from = -1, to = -1;
+    help.GetSel(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, help.GetWindowTextLength());
+    // With a selection the click keeps it.
+    help.SetSel(1, 2);
+    help.SendMessage(ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::MAKELPARAM(3, 3));
+    help.GetSel(from, to);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 2);
 
     // The manager's notes window: "保存" writes the notes into the formula and the files.
     CValue* entry = nullptr;

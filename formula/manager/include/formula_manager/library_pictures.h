@@ -1,6 +1,6 @@
 // The library's own pictures, drawn in code and registered in its resource module: the manager's
 // tab images, the trees' check-box states, the formula images that trees use when the host hands
-// over none, and the keyboard wizard's pin and close buttons. The image lists made from them
+// over none, and the keyboard wizard's pin. The image lists made from them
 // live as long as the process.
 #pragma once
 
@@ -12,7 +12,7 @@ class ResourceModule;
 }  // namespace ui
 
 enum LibraryPictureId : ui::UINT {
-    kBmpWizardClose = 140,        // 15 x 15
+    kBmpWizardClose = 140,        // the shared close picture of the data tip
     kBmpManagerTabs = 264,        // 4 cells of 16 x 16, mask red
     kBmpTreeStates = 311,         // 4 cells of 16 x 16 (none, unchecked, checked, partly), mask red
     kBmpWizardPinned = 28594,     // 14 x 14
