@@ -353,6 +353,8 @@ class CGraphics {
 
     // ---- axis labels and number formats ----
     static std::string FormatNumber(int decimals, double value);
+    // The value with `decimals` decimals, its trailing zeros and a bare point removed.
+    static std::string FormatTrimmed(int decimals, double value);
     static std::string UnitText(int64_t divisor);
     int MeasureTopLabel(ui::DC* dc, bool lengthMode) const;
     int ValueTextAtY(std::string* out, ui::Point point) const;

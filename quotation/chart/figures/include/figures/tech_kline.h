@@ -73,6 +73,16 @@ struct RangeStatistics {
     double circulatingShares = 0;
 };
 
+// The statistics dialog's windows by position: 20 text windows, then the start and the end date
+// pickers at 20 and 21.
+struct StatisticsWindowList {
+    const ui::HWND* windows = nullptr;
+    int count = 0;
+};
+inline constexpr int kStatisticsTextWindows = 20;
+inline constexpr int kStatisticsStartPicker = 20;
+inline constexpr int kStatisticsEndPicker = 21;
+
 // The texts of the data tip for a record.
 struct PointInfoText {
     std::string title;
@@ -177,6 +187,9 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     int DragScroll(int mode, int x1, int y1, int x2, int y2, const uint8_t* command) override;
     int CountRecordsBetween(uint32_t from, uint32_t to) const override;
     virtual int GetRangeStatistics(RangeStatistics* record) const;
+    // Fill the statistics dialog with the selection's, or the pickers' date range's, statistics.
+    virtual int FillSelectionStatistics(const StatisticsWindowList& windows) const;
+    virtual int FillDateRangeStatistics(const StatisticsWindowList& windows) const;
     int GetPointInfo(PointInfoText* tip, int index, ui::Point point);
     void StartReplay() override;
     void StopReplay() override;
@@ -207,6 +220,8 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void SendZoomRequest(ZoomRequestBlock* block, unsigned key);
     // The visible range copied from the indicator object, as SetFirstVisible does.
     void TakeVisibleRange();
+    void WriteStatistics(const StatisticsWindowList& windows, const RangeStatistics& r,
+                         bool wholeTenThousands) const;
 
     const StockDay* records_ = nullptr;
     std::unique_ptr<CTechAnalysisObj> analysis_;
