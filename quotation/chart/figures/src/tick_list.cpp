@@ -43,11 +43,6 @@ T Read(const uint8_t* p, size_t offset) {
     return v;
 }
 
-const ui::COLORREF* Colour(int16_t id) {
-    ColorProperty* item = GetPublicData()->GetColorItem(id);
-    return item ? &item->colour : nullptr;
-}
-
 struct ColumnDesc {
     const char* label;
     uint16_t flags;
@@ -117,8 +112,8 @@ int CDrawRStockTick::SetListKind(CQXView* view, TickListKind kind) {
     CGridLineArray columns;
     for (const ColumnDesc& c : ColumnsOf(kind)) {
         const bool isTime = (c.flags & 0xFF00) == 0x8A00 || std::string_view(c.label).find("时间") != std::string_view::npos;
-        columns.Add(GridLine(0, c.label, c.flags, uint16_t(isTime && c.colour == 15 ? 0 : 2), Colour(5),
-                             c.colour ? Colour(c.colour) : nullptr));
+        columns.Add(GridLine(0, c.label, c.flags, uint16_t(isTime && c.colour == 15 ? 0 : 2), TableColour(5),
+                             c.colour ? TableColour(c.colour) : nullptr));
     }
     CGridLineArray rows;
     rows.Add(GridLine(0, "", 0, 2, nullptr, nullptr));
@@ -128,8 +123,8 @@ int CDrawRStockTick::SetListKind(CQXView* view, TickListKind kind) {
     layout.rowsPerPanel = 1;
     layout.panels = 1;
     layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = Colour(17);
-    layout.vFrameColour = Colour(18);
+    layout.hFrameColour = TableColour(17);
+    layout.vFrameColour = TableColour(18);
     layout.columnLines = &columns;
     layout.rowLines = &rows;
     layout.view = view;
