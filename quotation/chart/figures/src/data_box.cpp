@@ -94,17 +94,7 @@ void CDrawBox::BuildLayout(CQXView* view, uint32_t flags) {
         rows.Add(GridLine(0, "", item.valueFlags, 2, label, item.colour ? TableColour(item.colour) : nullptr));
         names_.push_back(item.name);
     }
-    TableLayout layout;
-    layout.columns = 1;
-    layout.rowsPerPanel = rows.GetSize();
-    layout.panels = 1;
-    layout.font = GetPublicData()->GetFontItem(kBoxFont);
-    layout.hFrameColour = TableColour(17);
-    layout.vFrameColour = TableColour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    ApplyStandardLayout(0xFFFF, 1, rows.GetSize(), 1, kBoxFont, columns, rows, view);
     rowsInUse_ = rows.GetSize();
     if (int(cells_.size()) < rowsInUse_) cells_.resize(size_t(rowsInUse_));
 }

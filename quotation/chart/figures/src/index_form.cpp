@@ -86,18 +86,7 @@ void CDrawRIndexForm::BuildIndexLayout(CQXView* view) {
     }
     CGridLineArray columns;
     columns.Add(GridLine(0, "", 0x300, 1, TableColour(5), nullptr));
-    TableLayout layout;
-    layout.styleBits = 0;
-    layout.columns = 1;
-    layout.rowsPerPanel = 11;
-    layout.panels = 2;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = TableColour(17);
-    layout.vFrameColour = TableColour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    ApplyStandardLayout(0, 1, 11, 2, 2003, columns, rows, view);
     SetRowsInUse(22);
 }
 

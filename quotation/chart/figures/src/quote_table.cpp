@@ -80,6 +80,23 @@ CDrawRTable::~CDrawRTable() = default;
 
 ui::HFONT CDrawRTable::TableFont() const { return font_ ? FontHandleOf(*font_) : 0; }
 
+int CDrawRTable::ApplyStandardLayout(uint32_t styleBits, int columns, int rowsPerPanel, int panels,
+                                     int16_t fontItem, const CGridLineArray& columnLines,
+                                     const CGridLineArray& rowLines, CQXView* view) {
+    TableLayout layout;
+    layout.styleBits = styleBits;
+    layout.columns = columns;
+    layout.rowsPerPanel = rowsPerPanel;
+    layout.panels = panels;
+    layout.font = GetPublicData()->GetFontItem(fontItem);
+    layout.hFrameColour = TableColour(17);
+    layout.vFrameColour = TableColour(18);
+    layout.columnLines = &columnLines;
+    layout.rowLines = &rowLines;
+    layout.view = view;
+    return SetTableLayout(layout);
+}
+
 int CDrawRTable::SetTableLayout(const TableLayout& layout) {
     rowLines_.RemoveAll();
     columnLines_.RemoveAll();

@@ -80,18 +80,7 @@ void CDrawRStockForm::BuildFormLayout(CQXView* view) {
     if (k == 3) row(" ", normal, 13, false);
     CGridLineArray columns;
     columns.Add(GridLine(0, "12345", 0x300, 1, TableColour(5), nullptr));
-    TableLayout layout;
-    layout.styleBits = 0;
-    layout.columns = 1;
-    layout.rowsPerPanel = rows.GetSize() / 2;
-    layout.panels = 2;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = TableColour(17);
-    layout.vFrameColour = TableColour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    ApplyStandardLayout(0, 1, rows.GetSize() / 2, 2, 2003, columns, rows, view);
     SetRowsInUse(RowLines().GetSize());
 }
 

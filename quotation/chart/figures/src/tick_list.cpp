@@ -117,18 +117,7 @@ int CDrawRStockTick::SetListKind(CQXView* view, TickListKind kind) {
     }
     CGridLineArray rows;
     rows.Add(GridLine(0, "", 0, 2, nullptr, nullptr));
-    TableLayout layout;
-    layout.styleBits = 0xFFFF;
-    layout.columns = columns.GetSize();
-    layout.rowsPerPanel = 1;
-    layout.panels = 1;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = TableColour(17);
-    layout.vFrameColour = TableColour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    ApplyStandardLayout(0xFFFF, columns.GetSize(), 1, 1, 2003, columns, rows, view);
     return 1;
 }
 

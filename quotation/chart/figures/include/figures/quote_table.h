@@ -167,6 +167,9 @@ class CDrawRTable : public CQXDrawObj {
     const CGridLineArray& RowLines() const { return rowLines_; }
 
   protected:
+    // A layout with the side tables' frame (pen style 6, margins 1, colour items 17 and 18).
+    int ApplyStandardLayout(uint32_t styleBits, int columns, int rowsPerPanel, int panels, int16_t fontItem,
+                            const CGridLineArray& columnLines, const CGridLineArray& rowLines, CQXView* view);
     ui::Rect CellArea(const ui::Rect& table) const;
     ui::Rect WidenToTable(const ui::Rect& cells) const;
     void CalcLineSizes(int* width, int* height);
