@@ -232,6 +232,8 @@ bool CDrawRStockTick::AddTickRow(const FormTick& t, int row, int32_t reference) 
     if (row < 0) row = rowsInUse_;
     if (ColRowToCellIndex(0, row) < 0) GrowRows(row + 1 - int(cells_.size()) / std::max(1, columns_));
     ++rowsInUse_;
+    // Without a page frame the row is counted, not written.
+    if (!GetBaseMainFrame(GetOwnView())) return true;
     const int32_t ref = reference > 0 ? reference : own->prevClose;
     auto set = [&](int column, const std::string& text) { SetCellText(column, row, text, nullptr); };
 
@@ -320,6 +322,45 @@ void CDrawRStockTick::SetIndexRow(const StockUserInfo& index, int32_t last) {
     SetCellText(1, row, FormatValueText(last, index.prevClose, priceUnit_, decimals_, 0), nullptr);
     SetCellText(2, row, last <= 0 ? GetNoValueText() : ChangeText(last, index.prevClose, unit, decimals), nullptr);
     if (kind_ == TickListKind::TicksWithCounts) SetCellText(3, row, " ", nullptr);
+}
+
+RequestPacket CDrawRStockTick::MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length, int,
+                                                 std::vector<StockUserInfo*>* list, std::vector<RequestPacket>*,
+                                                 std::vector<int16_t>*) {
+    StockUserInfo* own = GetStock();
+    CQXBaseMainFrame* frame = GetBaseMainFrame(GetOwnView());
+    if (!own || !frame || !IsIndexMarket(own->codeInfo.marketType)) return nullptr;
+    StockSourceItem source;
+    source.kind = StockSourceItem::kKindMarket;
+    source.code = own->codeInfo;
+    source.markets[0] = own->codeInfo.marketType;
+    std::vector<StockUserInfo*> market;
+    int count = 0;
+    frame->GetStockList(&source, &count, &market, nullptr);
+    std::vector<CodeInfo> codes;
+    // The market list leads with the market's own entry; indices 6 to 18 of the 0x1200 market
+    // are not asked for.
+    const bool skipMiddle = own->codeInfo.marketType == 0x1200;
+    for (size_t i = 1; i < market.size() && codes.size() < size_t(kIndexListCodes); ++i) {
+        if (!market[i] || !IsValidStock(market[i])) continue;
+        if (skipMiddle && i >= 6 && i <= 18) continue;
+        codes.push_back(market[i]->codeInfo);
+        if (list) list->push_back(market[i]);
+    }
+    if (codes.empty()) return nullptr;
+    QuoteRequestHead head;
+    head.type = kQuoteAnswer;
+    head.index = uint8_t(kind);
+    head.key = GetRequesterKey();
+    head.code = own->codeInfo;
+    head.count = uint16_t(codes.size());
+    const size_t size = sizeof head + sizeof(CodeInfo) * codes.size();
+    RequestPacket packet(new uint8_t[size]);
+    std::memcpy(packet.get(), &head, sizeof head);
+    std::memcpy(packet.get() + sizeof head, codes.data(), sizeof(CodeInfo) * codes.size());
+    if (instrument) *instrument = own;
+    if (length) *length = int16_t(size);
+    return packet;
 }
 
 void CDrawRStockTick::OnCommData(const CommData* answer, CQXView* view) {
