@@ -18,6 +18,7 @@
 class CQXMinuteFigure;
 class CQXBase;
 class CDragObjManager;
+struct StarFieldItem;
 class CLineProperty;
 class CTechAnalysisObj;
 struct FormulaCellBuffer;
@@ -373,6 +374,10 @@ class CGraphics {
     // ---- shapes of single bars and drawing commands (price_bars.cpp) ----
     // The drawing-command cell of one output cell: -1 normally, -3 without icons, -30..-33
     // when an icon would leave the plot at the top, bottom, left or right.
+    // Icon `icon` of the chart pictures at each point's place, spread over the plot less 8
+    // pixels on each side; points with a no-value coordinate are passed over. 0 when nothing
+    // can be drawn.
+    int DrawPointIcons(const StarFieldItem* points, int first, int count, const ColorProperty& pen, int icon);
     int DrawDrawingCommand(const ColorProperty& item, ui::Point p, ui::Point q, double value,
                            FormulaCellBuffer* command, int index, int size, float x);
     // A pane-wide command held by the line's last cell: 1 drawn (or nothing to draw), 0 when
