@@ -471,8 +471,35 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
-    auto columnOf = [&](int k) { return PlotX(double(slots[k].x - float(plotLeft_))); };
+    // The pixel column of every usable slot, worked out once for the whole line.
+    static thread_local std::vector<int> columnOfSlot;
+    static thread_local std::vector<uint8_t> usableSlot;
+    const int slotsUsed = std::max(0, std::min(n, end - first));
+    if (plainLine) {
+        columnOfSlot.resize(size_t(slotsUsed));
+        usableSlot.resize(size_t(slotsUsed));
+        for (int k = 0; k < slotsUsed; ++k) {
+            usableSlot[size_t(k)] = AllFloatsValid(slots[k].x) ? 1 : 0;
+            columnOfSlot[size_t(k)] = PlotX(double(slots[k].x - float(plotLeft_)));
+        }
+    }
+    // A point of a plain line that its column's run already covers, with a next point in the
+    // same column.
+    auto covered = [&](int i, int slot, double value) {
+        return value >= seenLow && value <= seenHigh && i + 1 < end && slot + 1 < slotsUsed &&
+               columnOfSlot[size_t(slot)] == seenColumn && line.cells[i + 1].value() != kNoValueDouble &&
+               usableSlot[size_t(slot) + 1] && columnOfSlot[size_t(slot) + 1] == seenColumn;
+    };
     for (int i = first; i < end; ++i) {
+        if (plainLine && columnSeen && havePrev && prevPointValid) {
+            // Runs of covered points (and of unusable slots) are passed over in one go.
+            while (i - first + 1 < slotsUsed) {
+                const double v = line.cells[i].value();
+                if (v == kNoValueDouble) break;
+                if (usableSlot[size_t(i - first)] && !covered(i, i - first, v)) break;
+                ++i;
+            }
+        }
         const int slot = i - first;
         if (slot >= n) break;
         const TavDrawData& cell = line.cells[i];
@@ -483,11 +510,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             continue;
         }
         if (!AllFloatsValid(slots[slot].x)) continue;
-        if (plainLine && columnSeen && havePrev && prevPointValid && value >= seenLow && value <= seenHigh &&
-            i + 1 < end && slot + 1 < n && columnOf(slot) == seenColumn &&
-            line.cells[i + 1].value() != kNoValueDouble && AllFloatsValid(slots[slot + 1].x) &&
-            columnOf(slot + 1) == seenColumn)
-            continue;
+        if (plainLine && columnSeen && havePrev && prevPointValid && covered(i, slot, value)) continue;
         const float x = slots[slot].x - float(plotLeft_);
         const int row = ValueToOffset(value);
         ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
