@@ -113,6 +113,13 @@ class LineRun {
         last_ = b;
         open_ = true;
     }
+    // Whether a segment from `a` straight down or up would only lengthen the open run.
+    bool Continues(ui::Point a) const { return open_ && a == last_ && a.x == x_; }
+    // Lengthens the open run to row y, as such a segment does, keeping its last point.
+    void Reach(int y) {
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+    }
     void Flush() {
         if (open_ && bottom_ > top_) {
             dc_->MoveTo(x_, top_);
@@ -498,6 +505,33 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 if (v == kNoValueDouble) break;
                 if (usableSlot[size_t(i - first)] && !covered(i, i - first, v)) break;
                 ++i;
+            }
+            // Points inside the column with a next point in it only lengthen the column's run
+            // to their rows: of a run of them, the run reaches the rows of the lowest and the
+            // highest value (rows grow with the values), and the last is drawn as usual.
+            if (run.Continues(prevPoint)) {
+                int j = i;
+                double low = seenLow, high = seenHigh;
+                while (j - first + 1 < slotsUsed) {
+                    const int s = j - first;
+                    const double v = line.cells[j].value();
+                    if (v == kNoValueDouble || !usableSlot[size_t(s)] || columnOfSlot[size_t(s)] != seenColumn ||
+                        line.cells[j + 1].value() == kNoValueDouble || !usableSlot[size_t(s) + 1] ||
+                        columnOfSlot[size_t(s) + 1] != seenColumn)
+                        break;
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                    ++j;
+                }
+                if (j - i >= 2) {
+                    // j - 1 is drawn as usual; the ones before it only reach their rows.
+                    const float x = slots[j - 1 - first].x - float(plotLeft_);
+                    run.Reach(ValueToPointF(x, float(ValueToOffset(low))).y);
+                    run.Reach(ValueToPointF(x, float(ValueToOffset(high))).y);
+                    seenLow = low;
+                    seenHigh = high;
+                    i = j - 1;
+                }
             }
         }
         const int slot = i - first;
