@@ -606,7 +606,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         const ui::Point at = ValueToPointF(x, float(row));
         // The zero row's point only where a column or stick needs it.
         ui::Point zero;
-        if (flags & (kLineColumnsBySign | kLineColumnsByMove | kLine3DColumns | 8 | 1))
+        if (flags & (kLineColumnsBySign | kLine3DColumns | 8 | 1))
             zero = ValueToPointF(x, float(zeroRow));
         if (columns) {
             bool rising;

@@ -322,6 +322,8 @@ class CGraphics {
     }
     // A pixel coordinate: truncated toward zero, limited to the int range, 0 for no number.
     static int TruncPixel(double v) {
+        // Inside the int range (and so a number) in one test: the drawing loops' usual case.
+        if (v > -2147483648.0 && v < 2147483647.0) return static_cast<int>(v);
         if (!std::isfinite(v)) return 0;
         if (v >= 2147483647.0) return 2147483647;
         if (v <= -2147483648.0) return -2147483647 - 1;
