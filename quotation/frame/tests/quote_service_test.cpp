@@ -11,6 +11,10 @@
 #include <string>
 
 #include "base/file.h"
+#include "base/profile.h"
+#include "chart/base_dc.h"
+#include "common/app_directory.h"
+#include "frame/index_bar_store.h"
 #include "chart/chart_object.h"
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
@@ -131,6 +135,32 @@ TEST_F(QuoteService, OffLineThePageIsAnsweredByTheLocalStore) {
     EXPECT_GT(later.SendQuotePacket(request.data(), int(request.size()), 0, 0), 0);
     EXPECT_TRUE(Wait([&] { return laterView.answers.size() == 1; })) << "no local answer later";
     later.DestroyWindow();
+}
+
+TEST_F(QuoteService, TheStartPublishesBlocksAndFormerNamesAndMakesThePrintObjects) {
+    BuildSampleTables();
+    base::ProfileFile(GetAppSubDirectory(kSubDirSetting) + "oldname.ini")
+        .WriteString("股票曾用名", "600000", "浦东发展");
+    GetCurrentIndexBarGroup(0x6000).slots[0].codeInfo = CodeInfo(0x6101, "AU9999");
+    ASSERT_EQ(SaveIndexBarStore(), 1);
+    GetIndexBarStore().Clear();
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    // The own block always stands as the block bourse's first instrument.
+    CQXBourseInfo* blocks = GetBourseInfo(0x1400);
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_GE(blocks->GetStockCount(), 1);
+    EXPECT_EQ(blocks->GetStockAt(0)->GetName(), "自选板块");
+    CQXBourseInfo* former = GetBourseInfo(int16_t(0xF000));
+    ASSERT_NE(former, nullptr);
+    ASSERT_EQ(former->GetStockCount(), 1);
+    EXPECT_EQ(former->GetStockAt(0)->GetName(), "浦东发展");
+    // The index strip's groups came from their file.
+    CodeInfo gold(0x6101, "AU9999");
+    GetIndexBarStore().currentClass = 0x6000;
+    EXPECT_EQ(GetIndexBarStore().GetCodePosition(&gold), 0);
+    EXPECT_NE(GetPrintBrush(), ui::HBRUSH(0));
+    EXPECT_NE(GetPrintPen(), ui::HPEN(0));
+    GetIndexBarStore().Clear();
 }
 
 TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {
