@@ -11,6 +11,7 @@ class PagesShellParts : public FrameShellParts {
     void OpenFirstPages(ui::WinApp& app) override;
     bool RestoreLastPages() override;
     void SavePages() override;
+    bool RunPageCommand(unsigned id, ui::Window* owner) override;
 };
 
 // The tables' hooks: Enter on a row opens (or finds) the instrument's page; the current row's

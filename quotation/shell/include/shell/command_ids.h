@@ -12,6 +12,11 @@ inline constexpr UINT kFrameResourceId = 129;
 
 inline constexpr UINT kCmdTradeClient = 28912;          // "交易委托"
 inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication settings' login page
+// The page commands of the system menu: a new page named by the user, a saved page opened by
+// name, the active page saved under another name.
+inline constexpr UINT kCmdNewPage = 32801;
+inline constexpr UINT kCmdOpenPage = 32802;
+inline constexpr UINT kCmdSavePageAs = 32803;
 
 // Posted to the main frame by the initialisation workers once they rebuilt instrument tables
 // (wParam the number of bourses rebuilt); the main frame passes it on to the active page frame.

@@ -73,6 +73,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnTimer(std::uintptr_t id);
     void OnTradeClientCommand();
+    void OnPageCommand(ui::UINT id);
     void OnCommunicationLogin();
     ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
 

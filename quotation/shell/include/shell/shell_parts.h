@@ -10,6 +10,7 @@
 
 namespace ui {
 class WinApp;
+class Window;
 }
 
 namespace shell {
@@ -41,6 +42,8 @@ class ShellParts {
     // ---- main frame
     // An instrument code from another program: open its page. False for an unknown code.
     virtual bool OpenInstrumentPage(std::string_view /*code*/) { return false; }
+    // The page commands of the menu (new, open, save as); false when the id is none of them.
+    virtual bool RunPageCommand(unsigned /*id*/, ui::Window* /*owner*/) { return false; }
 
     // ---- shut-down, in OnClose's order
     virtual void SavePages() {}
