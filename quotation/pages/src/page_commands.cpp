@@ -32,6 +32,7 @@ bool StoreNamedPage(CChildFrame* frame) {
     const bool saved = doc->SaveToPageFile(&target, PageSaveMode::kExplicit);
     // Saving named the document after its file; the page keeps its own name.
     doc->SetTitle(info->name.c_str());
+    frame->OnUpdateFrameTitle(true);
     const bool stored = GetPageInfoSetting().SaveEntry(*info, true);
     if (!saved || !stored)
         AppendErrorReport(kRunLogModule, "page_commands.cpp", __LINE__, "页面未能保存: " + info->name);

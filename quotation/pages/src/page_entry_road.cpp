@@ -49,6 +49,7 @@ void CChildFrame::SetPageInfo(const PageInfoItem& entry, bool setTitle) {
     pageInfo_ = std::make_unique<PageInfoItem>(entry);
     if (!setTitle || entry.name.empty()) return;
     if (CQXDoc* doc = GetPageDocument()) doc->SetTitle(entry.name.c_str());
+    if (m_hWnd) OnUpdateFrameTitle(true);
     if (shell::CMainFrame* main = shell::GetMainFrame(); main && m_hWnd)
         main->UpdatePageTab(this, m_strStockCode, entry.name);
 }
