@@ -19,6 +19,7 @@
 #include "formula/sorted_records.h"
 #include "frame/answer_router.h"
 #include "frame/child_frame.h"
+#include "frame/formula_data_host.h"
 #include "frame/formula_host_tables.h"
 #include "frame/index_bar_store.h"
 #include "frame/quote_sender.h"
@@ -209,6 +210,8 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
         {const_cast<ColumnDictionary*>(&FormulaColumnDictionary()),
          reinterpret_cast<void*>(&AllocSharedObject),
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
+    // Formulas the client evaluates read its tables and its local store.
+    InstallFormulaDataHost();
     SetInitAnswerHandler(&OnInitAnswer);
     SetQuoteServiceReady(true);
     // e. The formula library, then its market list.
@@ -238,6 +241,7 @@ void StopQuoteService() {
     SetLocalStoreLink(nullptr, 0);
     g_localHandle = 0;
     DeletePrintObjects();
+    RemoveFormulaDataHost();
     SetInitAnswerHandler(nullptr);
     SetQuoteServiceReady(false);
     // A later start (a test's) runs again from the beginning.

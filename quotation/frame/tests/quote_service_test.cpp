@@ -14,7 +14,10 @@
 #include "base/profile.h"
 #include "chart/base_dc.h"
 #include "common/app_directory.h"
+#include "formula/data_host.h"
 #include "frame/index_bar_store.h"
+#include "qdata/local_files.h"
+#include "common/market_rules.h"
 #include "chart/chart_object.h"
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
@@ -161,6 +164,44 @@ TEST_F(QuoteService, TheStartPublishesBlocksAndFormerNamesAndMakesThePrintObject
     EXPECT_NE(GetPrintBrush(), ui::HBRUSH(0));
     EXPECT_NE(GetPrintPen(), ui::HPEN(0));
     GetIndexBarStore().Clear();
+}
+
+TEST_F(QuoteService, FormulasReadTheClientsTablesAndLocalBarsWhileTheServiceRuns) {
+    BuildSampleTables();
+    EXPECT_EQ(GetFormulaDataHost(), nullptr);
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    FormulaDataHost* host = GetFormulaDataHost();
+    ASSERT_NE(host, nullptr);
+    const StockUserInfo* gold = host->FindStockByCode("AU9999");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->codeInfo.marketType & 0xFF00, 0x6100);
+    EXPECT_EQ(host->FindStockByCode("NOSUCH"), nullptr);
+    EXPECT_EQ(host->FindStockOrCurrent(gold->codeInfo), gold);
+    EXPECT_EQ(host->GetPriceUnit(gold->codeInfo), GetStockPriceUnit(&gold->codeInfo));
+
+    // The local day bars of the instrument, as the store keeps them.
+    QuoteRequest request;
+    request.head.type = kQuoteRequestBars;
+    request.code = gold->codeInfo;
+    EXPECT_EQ(host->GetBars(request).count, 0);
+    std::string file;
+    for (uint32_t day = 20260105; day < 20260108; ++day) {
+        StoredStockDay bar{};
+        bar.date = day;
+        bar.open = bar.high = bar.low = bar.close = int32_t(45000 + day % 10);
+        bar.volume = 100;
+        file.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    const std::string path = BuildDataFilePath(&gold->codeInfo, kKindDayBars, 2, "", nullptr);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(base::AtomicReplaceFile(path, file));
+    const HostBarRecord bars = host->GetBars(request);
+    ASSERT_EQ(bars.count, 3);
+    EXPECT_EQ(bars.bars[0].date, 20260105u);
+    EXPECT_EQ(bars.bars[2].close, 45007);
+
+    StopQuoteService();
+    EXPECT_EQ(GetFormulaDataHost(), nullptr);
 }
 
 TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {

@@ -9,6 +9,7 @@
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/insert_content.h"
 #include "pages/last_pages.h"
 #include "pages/new_page_dialog.h"
 #include "pages/page_commands.h"
@@ -98,6 +99,13 @@ bool PagesShellParts::RestoreLastPages() {
     active->RefreshPage();
     return true;
 }
+
+ui::Window* PagesShellParts::QuoteViewOf(ui::Window* pageFrame) {
+    auto* frame = dynamic_cast<CChildFrame*>(pageFrame);
+    return frame ? dynamic_cast<CViewQuote*>(frame->GetActiveView()) : nullptr;
+}
+
+void PagesShellParts::ReleaseSharedMenus() { ReleaseInsertContentItems(); }
 
 bool PagesShellParts::RunPageCommand(unsigned id, ui::Window* owner) {
     return ::RunPageCommand(id, owner);

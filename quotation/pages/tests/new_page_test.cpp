@@ -1,6 +1,7 @@
 // Pages named by the user: the naming dialog's checks and its lists, a new page through the
 // menu stored with its page file, an entry whose page is open activated instead of opened twice,
-// a missing page file opening nothing, and a named page that comes back at the next start.
+// a missing page file opening nothing, and a named page that comes back at the next start; the
+// main frame's notice to the quote views of all pages and its release of the shared menus.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "base/path.h"
 #include "frame/quote_service.h"
 #include "grid/quote_table.h"
+#include "pages/insert_content.h"
 #include "pages/new_page_dialog.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
@@ -24,6 +26,7 @@
 #include "shell/process_values.h"
 #include "shell_fixture.h"
 #include "ui/commctrl.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/win_app.h"
 
@@ -270,6 +273,23 @@ TEST_F(NamedPagesTest, ANamedPageComesBackAsThatPageAtTheNextStart) {
     EXPECT_EQ(back->GetPageDocument()->GetTitle(), "金价观察");
     EXPECT_EQ(back->GetPageInfo()->shortcut, "JJGC");
     EXPECT_EQ(shell::GetActiveChildFrame(), back);
+}
+
+TEST_F(NamedPagesTest, TheQuoteViewsOfAllPagesGetTheNoticeAndSharedMenusGoAtTheEnd) {
+    Start();
+    // Only the report page: no quote view.
+    EXPECT_EQ(main_->NotifyQuoteViews(), 0);
+    ASSERT_NE(OpenPageFrame(kQuotePageId, true, 0, nullptr, 0), nullptr);
+    ASSERT_NE(OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0), nullptr);
+    // The quote page is behind the active split page and still told.
+    EXPECT_EQ(main_->NotifyQuoteViews(), 1);
+
+    ui::Menu popup;
+    popup.CreatePopupMenu();
+    BuildInsertContentMenu(&popup);
+    ASSERT_NE(FindInsertContentItem(kInsertQuoteTableId), nullptr);
+    main_->ReleaseSharedMenus();
+    EXPECT_EQ(FindInsertContentItem(kInsertQuoteTableId), nullptr);
 }
 
 }  // namespace

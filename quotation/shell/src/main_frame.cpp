@@ -266,6 +266,22 @@ void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
 
 void CMainFrame::OnPageCommand(ui::UINT id) { GetShellParts().RunPageCommand(id, this); }
 
+void CMainFrame::ReleaseSharedMenus() { GetShellParts().ReleaseSharedMenus(); }
+
+int CMainFrame::NotifyQuoteViews() {
+    ui::Window* active = MDIGetActive();
+    if (!IsLive(active)) return 0;
+    // Every page frame beside the active one, from the top of the window order.
+    int posted = 0;
+    for (ui::HWND child = ui::GetWindow(ui::GetParent(active->GetSafeHwnd()), ui::GW_CHILD); child;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        ui::Window* frame = ui::Window::FromHandlePermanent(child);
+        ui::Window* view = frame ? GetShellParts().QuoteViewOf(frame) : nullptr;
+        if (IsLive(view) && view->PostMessage(kMsgQuoteViewNotice, 0, 0)) ++posted;
+    }
+    return posted;
+}
+
 void CMainFrame::LaunchTradeClientAfterUpdateCheck() {
     ShellParts& parts = GetShellParts();
     if (parts.IsUpdateCheckDone() || m_updateWaited >= kUpdateWaitMs) {
@@ -299,6 +315,7 @@ ui::LRESULT CMainFrame::OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam) 
 void CMainFrame::OnClose() {
     m_bClosing = 1;
     ShellParts& parts = GetShellParts();
+    ReleaseSharedMenus();
     parts.SavePages();
     SaveBarState(BarStateKey());
     m_toolBar.SaveOptions(BarStateKey());

@@ -12,6 +12,8 @@ class PagesShellParts : public FrameShellParts {
     bool RestoreLastPages() override;
     void SavePages() override;
     bool RunPageCommand(unsigned id, ui::Window* owner) override;
+    ui::Window* QuoteViewOf(ui::Window* pageFrame) override;
+    void ReleaseSharedMenus() override;
 };
 
 // The tables' hooks: Enter on a row opens (or finds) the instrument's page; the current row's

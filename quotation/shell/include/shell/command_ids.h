@@ -22,6 +22,9 @@ inline constexpr UINT kCmdSavePageAs = 32803;
 // (wParam the number of bourses rebuilt); the main frame passes it on to the active page frame.
 inline constexpr UINT kMsgInitTablesBuilt = 0x0400 + 0x1901;
 
+// Posted to a quote page's view when the display settings changed (WM_USER + 110).
+inline constexpr UINT kMsgQuoteViewNotice = 0x0400 + 110;
+
 // Bars of the main frame.
 inline constexpr UINT kTradeDockBarId = 0xE880;
 inline constexpr UINT kPageTabBarId = 0xE881;

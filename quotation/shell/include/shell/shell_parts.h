@@ -44,8 +44,12 @@ class ShellParts {
     virtual bool OpenInstrumentPage(std::string_view /*code*/) { return false; }
     // The page commands of the menu (new, open, save as); false when the id is none of them.
     virtual bool RunPageCommand(unsigned /*id*/, ui::Window* /*owner*/) { return false; }
+    // The page frame's current view when it is a quote page's view, else null.
+    virtual ui::Window* QuoteViewOf(ui::Window* /*pageFrame*/) { return nullptr; }
 
     // ---- shut-down, in OnClose's order
+    // The menus the pages share (the insert-content items).
+    virtual void ReleaseSharedMenus() {}
     virtual void SavePages() {}
     virtual void StopWorkers() {}
     virtual void CloseLocalStore() {}
