@@ -6,6 +6,7 @@
 #include "pages/page_template.h"
 #include "shell/command_ids.h"
 #include "shell/main_frame.h"
+#include "ui/menu.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -48,6 +49,19 @@ void WriteReport() {
         const PageInfoItem* info = frame->GetPageInfo();
         out << "page " << (doc ? doc->GetTitle() : std::string()) << '|'
             << (info ? info->name : std::string()) << '|' << (page == active ? "active" : "") << '\n';
+    }
+    // The maximised page shows no caption of its own: the main frame's title names it, and its
+    // menu is the main frame's bar.
+    out << "title " << ui::GetWindowText(g_probe.main) << '\n';
+    bool maximised = false;
+    main->MDIGetActive(&maximised);
+    out << "maximised " << (maximised ? 1 : 0) << '\n';
+    if (ui::HMENU bar = ui::GetMenu(g_probe.main)) {
+        out << "menu";
+        for (int i = 0; i < ui::GetMenuItemCount(bar); ++i) {
+            out << ' ' << ui::GetMenuString(bar, ui::UINT(i), ui::MF_BYPOSITION);
+        }
+        out << '\n';
     }
     ui::test::PumpUntilIdle(300);
     ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + ".png");

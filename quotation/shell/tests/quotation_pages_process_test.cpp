@@ -43,7 +43,11 @@ TEST_F(QuotationPagesProcessTest, ANewPageNamedThroughTheDialogComesBackAtTheNex
 
     const std::string second = Run("-", report + ".second");
     EXPECT_NE(second.find("page 金价观察|金价观察|active\n"), std::string::npos) << second;
-    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3) << second;  // two pages, done
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 6) << second;  // two pages
+    // The maximised page's caption and menu are the main frame's.
+    EXPECT_NE(second.find("maximised 1\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("title 行情分析系统 - [金价观察]\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("menu 系统(&S) 功能(&F) 窗口(&W)\n"), std::string::npos) << second;
 }
 
 }  // namespace
