@@ -56,6 +56,7 @@ ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileDragDa
                       OnCompileDragDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileUpdateData),
                       OnCompileUpdateDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kDownloadData), OnDownloadDataMessage)
 END_MESSAGE_MAP()
 
 CQXChildFrame::CQXChildFrame() {

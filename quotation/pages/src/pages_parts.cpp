@@ -9,7 +9,10 @@
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/insert_content.h"
 #include "pages/last_pages.h"
+#include "pages/new_page_dialog.h"
+#include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
@@ -39,6 +42,7 @@ void InstallTableHooks() {
 void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
+    RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {
@@ -79,6 +83,12 @@ bool PagesShellParts::RestoreLastPages() {
             pane->BuildFrom(*page.page);
         }
         if (!page.name.empty()) frame->GetPageDocument()->SetTitle(page.name.c_str());
+        // A page the user named is that page again: its entry goes on being kept.
+        PageInfoItem named;
+        if (!page.name.empty() && GetPageInfoSetting().LoadEntry(page.name, &named) == kPageUser) {
+            frame->SetPageInfo(named, true);
+            frame->BindPageEntryToDocument();
+        }
         if (!first) first = frame;
         if (int(i) == last.active) active = frame;
     }
@@ -88,6 +98,17 @@ bool PagesShellParts::RestoreLastPages() {
     StartConnectionOnce(active);
     active->RefreshPage();
     return true;
+}
+
+ui::Window* PagesShellParts::QuoteViewOf(ui::Window* pageFrame) {
+    auto* frame = dynamic_cast<CChildFrame*>(pageFrame);
+    return frame ? dynamic_cast<CViewQuote*>(frame->GetActiveView()) : nullptr;
+}
+
+void PagesShellParts::ReleaseSharedMenus() { ReleaseInsertContentItems(); }
+
+bool PagesShellParts::RunPageCommand(unsigned id, ui::Window* owner) {
+    return ::RunPageCommand(id, owner);
 }
 
 void PagesShellParts::SavePages() {
@@ -103,8 +124,11 @@ void PagesShellParts::SavePages() {
         entry.pageId = frame->GetPageId();
         entry.page = pane->ToNode();
         entry.placement = frame->GetPagePlacement();
-        if (CQXDoc* doc = frame->GetPageDocument(); doc && !doc->GetPathName().empty())
+        if (const PageInfoItem* named = frame->GetPageInfo()) {
+            entry.name = named->name;
+        } else if (CQXDoc* doc = frame->GetPageDocument(); doc && !doc->GetPathName().empty()) {
             entry.name = doc->GetTitle();
+        }
         if (page == activeFrame) last.active = int(last.pages.size());
         last.pages.push_back(std::move(entry));
     }

@@ -10,6 +10,9 @@
 //   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
+//   Quotation --test-pages NAME FILE  test only: makes a new page NAME through the page-naming
+//                                     dialog (NAME "-": none), then writes the open pages to FILE,
+//                                     pictures to FILE.dialog.png and FILE.png; goes on running
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
+#include "page_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -91,8 +95,12 @@ class PictureApp : public shell::CPellumApp {
     bool quitWhenShown = false;
     std::string wizardText;
     std::string wizardReport;
+    std::string pageName;
+    std::string pageReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
+        if (!pageReport.empty() && MainFrame())
+            StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!picture.empty() && MainFrame()) {
@@ -122,6 +130,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-wizard") {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-pages") {
+        app.pageName = argv[2];
+        app.pageReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;

@@ -89,6 +89,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
     // "Compile Update Data": to the views of the page.
     ui::LRESULT OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam);
+    // "TAV_DOWNLOADDATA_MSG" of the data tools (frame_data_jobs.cpp): progress, an install or
+    // build job run on the frame's worker, a job's log shown to the user.
+    ui::LRESULT OnDownloadData(ui::WPARAM kind, ui::LPARAM lParam);
     // Opens the keyboard wizard over the page for a typed character.
     ui::HWND OnFrameChar(ui::UINT message, ui::WPARAM key);
 
@@ -110,6 +113,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnCompileDragDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnCompileUpdateDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnDownloadDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+        return OnDownloadData(wParam, lParam);
+    }
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
 
