@@ -83,7 +83,9 @@ void CQXGridTable::OnLButtonDblClk(ui::UINT flags, ui::Point pt) {
     }
     StockUserInfo* record = GetFocusRecord();
     if (record && !record->GetName().empty()) {
-        OpenStockPageFromTable(record, this, fromKey ? flags : 0);
+        // Only a table drawn into its page view has that view as host.
+        OpenStockPageFromTable(record, this, m_bDrawIntoHost ? GetHostView() : nullptr,
+                               fromKey ? flags : 0);
         SendCodeToTradingWindow();
         return;
     }

@@ -9,7 +9,9 @@
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "regions/region_factory.h"
 #include "pages/last_pages.h"
+#include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
@@ -27,9 +29,8 @@ constexpr const char* kRunLogModule = "Pellum";
 }  // namespace
 
 void InstallTableHooks() {
-    SetStockPageOpener([](StockUserInfo* record, CQXGridTable*, ui::UINT) -> ui::Window* {
-        return OpenStockPageFrame(record, kQuotePageId, true, nullptr, nullptr, 0);
-    });
+    static PagesStockPageHost chartPages;
+    SetStockPageHost(&chartPages);
     SetTradingCodeSink([](const std::string& code) {
         shell::CMainFrame* main = shell::GetMainFrame();
         if (main && main->m_hTradeWnd) shell::SendCodeToTradingWindow(main->m_hTradeWnd, code);
@@ -40,6 +41,8 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
+    // Chart cells get their regions from the chart modules (also those of saved pages).
+    InstallChartRegions();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {
         auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, entry.pageId,
