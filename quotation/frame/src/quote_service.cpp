@@ -7,6 +7,7 @@
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
 #include "common/finance_data.h"
+#include "common/formula_cell.h"
 #include "common/formula_shared_objects.h"
 #include "common/init_file.h"
 #include "common/pinyin_table.h"
@@ -199,6 +200,8 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
         {const_cast<ColumnDictionary*>(&FormulaColumnDictionary()),
          reinterpret_cast<void*>(&AllocSharedObject),
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
+    // The client's own indicator lines take their cells from the same heap functions.
+    SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
     SetInitAnswerHandler(&OnInitAnswer);
     SetQuoteServiceReady(true);
     // e. The formula library, then its market list.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/code_info.h"
+#include "chart/chart_view.h"
 #include "common/stock_user_info.h"
 #include "pages/cut_page.h"
 #include "pages/page_chart_region.h"

@@ -10,6 +10,7 @@
 #include "frame/child_frame.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
+#include "regions/region_base.h"
 #include "ui/dc.h"
 
 namespace {
@@ -95,7 +96,9 @@ void PageChartRegion::Serialize(base::Archive& ar) {
 void PageChartRegion::Layout(const ui::Rect& rect) {
     if (!region_ || rect.IsRectEmpty() || rect == laidOut_) return;
     laidOut_ = rect;
-    if (auto* cut = dynamic_cast<CCutRegion*>(region_.get())) cut->RecalcLayout(rect, view_.get(), 0);
+    if (auto* cut = dynamic_cast<CCutRegion*>(region_.get())) {
+        cut->RecalcLayout(rect, view_.get(), 0);
+    }
 }
 
 void PageChartRegion::Draw(ui::DC& dc, const ui::Rect& rect) {

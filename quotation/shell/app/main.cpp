@@ -10,9 +10,14 @@
 //   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
+//   Quotation --test-chart ROW FILE   test only: once the first page's table shows prices,
+//                                     presses Enter on its row ROW and writes what the chart page
+//                                     that opened shows to FILE, its picture to FILE.png
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +35,7 @@
 #include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
+#include "chart_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -91,10 +97,14 @@ class PictureApp : public shell::CPellumApp {
     bool quitWhenShown = false;
     std::string wizardText;
     std::string wizardReport;
+    int chartRow = 0;
+    std::string chartReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
+        if (!chartReport.empty() && MainFrame())
+            StartChartProbe(MainFrame()->GetSafeHwnd(), chartRow, chartReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
@@ -122,6 +132,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-wizard") {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-chart") {
+        app.chartRow = std::max(1, std::atoi(argv[2]));
+        app.chartReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
