@@ -13,6 +13,7 @@ namespace {
 constexpr ui::UINT kKeyEnter = 13;
 constexpr ui::UINT kKeyPadMinus = 109;
 constexpr ui::UINT kKeyMinus = 189;
+constexpr ui::UINT kKeyF6 = 117;
 constexpr ui::UINT kKeyF10 = 121;
 constexpr ui::UINT kKeyF12 = 123;
 
@@ -62,6 +63,9 @@ void CQXGridTable::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
         case kKeyPadMinus:
         case kKeyMinus:
             StartCycle(cycleMode_ == -1 ? 3 : -1);
+            break;
+        case kKeyF6:
+            if (StockPageHost* pages = GetStockPageHost()) pages->OpenReportPage();
             break;
         case kKeyF12:
             CommandToActiveFrame(kCmdFrameF12);

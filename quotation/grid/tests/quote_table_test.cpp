@@ -111,6 +111,7 @@ class RecordingPageHost : public StockPageHost {
     }
     void RefreshPage(ui::Window*) override { calls.push_back("refresh"); }
     bool IsIndexRecord(StockUserInfo*) override { return index; }
+    void OpenReportPage() override { calls.push_back("report"); }
     ui::Window frame, active, named;
     std::vector<std::string> calls;
     bool openFails = false, namedPage = false, index = false;
@@ -408,6 +409,11 @@ TEST_F(QuoteTableTest, EnterAndADoubleClickOpenTheRowsChartPageTheHeaderDoesNot)
     ui::test::DoubleClick(t->m_hWnd, rc.CenterPoint());
     ui::test::PumpUntilIdle(500);
     EXPECT_EQ(pages.calls.size(), 4u);
+
+    // F6 goes to the report page.
+    t->SendMessage(ui::WM_KEYDOWN, 117, 0);
+    ASSERT_EQ(pages.calls.size(), 5u);
+    EXPECT_EQ(pages.calls[4], "report");
 }
 
 TEST_F(QuoteTableTest, TheChartPageOpensByWindowStyleIndexAndNamedPage) {

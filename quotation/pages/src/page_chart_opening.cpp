@@ -98,3 +98,8 @@ void PagesStockPageHost::OpenTechAnalysisPage(ui::Window* frame, StockUserInfo* 
 bool PagesStockPageHost::IsIndexRecord(StockUserInfo* record) {
     return record && IsIndexMarket(record->codeInfo.marketType);
 }
+
+void PagesStockPageHost::OpenReportPage() {
+    // The page asks for its source's data again (its rows and their quotes).
+    if (CChildFrame* frame = OpenPageFrame(kReportPageId, true, 0, nullptr, 0)) frame->RefreshPage();
+}

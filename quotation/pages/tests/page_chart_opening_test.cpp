@@ -99,9 +99,12 @@ TEST_F(ChartOpeningTest, TechAnalysisTurnsATrendCellIntoTheKLineATablePageRefuse
     ASSERT_NE(KLine(*page), nullptr);
     EXPECT_EQ(KLine(*page)->GetStock()->codeInfo.GetCode(), "AU9999");
 
-    // The report page's cell holds its quote table: no chart goes there.
-    CChildFrame* report = OpenPageFrame(kReportPageId, true, 0, nullptr, 0);
+    // F6 of a table brings the report page back; its cell holds its quote table, so no chart
+    // goes there.
+    pages_.OpenReportPage();
+    auto* report = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
     ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetPageId(), kReportPageId);
     ASSERT_NE(report->GetPagePane()->GetTable(), nullptr);
     EXPECT_FALSE(pages_.ShowStock(report, &gold, 0, {}));
     EXPECT_EQ(GetChartRegion(*report->GetPagePane()), nullptr);

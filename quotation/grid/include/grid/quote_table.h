@@ -175,6 +175,8 @@ class StockPageHost {
     virtual void RefreshPage(ui::Window* /*frame*/) {}
     // Whether the record is an index instrument.
     virtual bool IsIndexRecord(StockUserInfo* /*record*/) { return false; }
+    // F6 of a table: the report page, opened or activated, refreshes its source.
+    virtual void OpenReportPage() {}
 };
 // The host (not owned; null: no page opens).
 void SetStockPageHost(StockPageHost* host);

@@ -30,4 +30,5 @@ class PagesStockPageHost : public StockPageHost {
     void RunTechAnalysis(ui::Window* frame, StockUserInfo* record) override;
     void OpenTechAnalysisPage(ui::Window* frame, StockUserInfo* record) override;
     bool IsIndexRecord(StockUserInfo* record) override;
+    void OpenReportPage() override;
 };
