@@ -6,6 +6,7 @@
 #include "frame/quote_service.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_dictionary.h"
+#include "grid/column_sets.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
@@ -41,6 +42,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
+    InstallColumnSetFile();
     // Chart cells get their regions from the chart modules (also those of saved pages).
     InstallChartRegions();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();

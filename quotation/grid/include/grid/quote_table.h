@@ -200,6 +200,8 @@ struct ColumnSetTemplates {
     std::function<std::vector<std::vector<std::string>>(const std::string& name)> load;
 };
 void SetColumnSetTemplates(ColumnSetTemplates templates);
+// The column ids of a set in the templates that the dictionary knows, in order (empty: none).
+std::vector<int> ColumnSetIds(const std::string& name);
 
 // A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
 // is appended to `collect` when given. Null with *length 0 for no instruments.
