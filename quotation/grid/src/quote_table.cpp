@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/live_objects.h"
+#include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "chart/display_names.h"
@@ -234,6 +235,25 @@ int CQXGridTable::GetRowStocks(std::vector<StockUserInfo*>* array) {
             if (s) array->push_back(s);
     }
     return int(array->size());
+}
+
+int CQXGridTable::ActivateView(ui::Window* view) {
+    ui::Window* frame = GetPageFrame();
+    if (!frame || !view) return 0;
+    return GetStockPageHost() && GetStockPageHost()->ActivateView(frame, view) ? 1 : 0;
+}
+
+void CQXGridTable::OnFunctionKey(ui::UINT key, StockUserInfo* record) {
+    if (GetStockPageHost()) GetStockPageHost()->RunFunctionKey(key, record);
+}
+
+void CQXGridTable::MoveInView(CQXView* view, int left, int top, int right, int bottom) {
+    if (!view || !m_hWnd) return;
+    ui::Rect r;
+    view->GetViewRect(&r);
+    view->LogicalToDeviceRect(&r);
+    const int x = r.left + left + 1, y = r.top + top + 1;
+    MoveWindow(x, y, r.right - right - x, r.bottom - bottom - y, false);
 }
 
 int CQXGridTable::CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind) {

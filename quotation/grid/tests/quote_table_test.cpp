@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/frame_host.h"
@@ -112,6 +113,9 @@ class RecordingPageHost : public StockPageHost {
     void RefreshPage(ui::Window*) override { calls.push_back("refresh"); }
     bool IsIndexRecord(StockUserInfo*) override { return index; }
     void OpenReportPage() override { calls.push_back("report"); }
+    void RunFunctionKey(ui::UINT key, StockUserInfo* record) override {
+        calls.push_back("key " + std::to_string(key) + " " + record->codeInfo.GetCode());
+    }
     ui::Window frame, active, named;
     std::vector<std::string> calls;
     bool openFails = false, namedPage = false, index = false;
@@ -414,6 +418,37 @@ TEST_F(QuoteTableTest, EnterAndADoubleClickOpenTheRowsChartPageTheHeaderDoesNot)
     t->SendMessage(ui::WM_KEYDOWN, 117, 0);
     ASSERT_EQ(pages.calls.size(), 5u);
     EXPECT_EQ(pages.calls[4], "report");
+}
+
+// A view whose device coordinates are its logical ones moved by (5, 7).
+class OffsetView : public CQXView {
+  public:
+    void GetViewRect(ui::Rect* r) override { *r = ui::Rect(10, 20, 410, 320); }
+    void LogicalToDeviceRect(ui::Rect* r) override { r->OffsetRect(5, 7); }
+};
+
+TEST_F(QuoteTableTest, FunctionKeysGoToThePageForTheRowAndTheTableSitsInItsViewsRectangle) {
+    CQXGridTable* t = Table(5);
+    RecordingPageHost pages;
+    SetStockPageHost(&pages);
+    t->SetFocusCell(2, 1);
+    for (ui::UINT key : {ui::UINT(ui::VK_F1), ui::UINT(ui::VK_F1 + 1), ui::UINT(ui::VK_F10)})
+        t->SendMessage(ui::WM_KEYDOWN, key, 0);
+    const std::string code = records_[1].codeInfo.GetCode();
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"key 112 " + code, "key 113 " + code,
+                                                     "key 121 " + code}));
+    EXPECT_EQ(t->GetFocusCell().row, 2);
+
+    OffsetView view;
+    t->MoveInView(&view, 2, 3, 4, 6);
+    ui::Rect r;
+    t->GetWindowRect(&r);
+    ui::Point topLeft(r.left, r.top), bottomRight(r.right, r.bottom);
+    ui::ScreenToClient(Host()->m_hWnd, &topLeft);
+    ui::ScreenToClient(Host()->m_hWnd, &bottomRight);
+    r = ui::Rect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    // x = 15 + 2 + 1, y = 27 + 3 + 1; right = 415 - 4, bottom = 327 - 6.
+    EXPECT_EQ(r, ui::Rect(18, 31, 411, 321));
 }
 
 TEST_F(QuoteTableTest, TheChartPageOpensByWindowStyleIndexAndNamedPage) {

@@ -6,6 +6,7 @@
 #include "chart/chart_view.h"
 #include "common/stock_user_info.h"
 #include "pages/cut_page.h"
+#include "pages/cut_page_frame_view.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_document.h"
@@ -102,4 +103,27 @@ bool PagesStockPageHost::IsIndexRecord(StockUserInfo* record) {
 void PagesStockPageHost::OpenReportPage() {
     // The page asks for its source's data again (its rows and their quotes).
     if (CChildFrame* frame = OpenPageFrame(kReportPageId, true, 0, nullptr, 0)) frame->RefreshPage();
+}
+
+void PagesStockPageHost::RunFunctionKey(ui::UINT key, StockUserInfo* record) {
+    CViewCutPage* page = PageOfFrame(ActiveFrame());
+    if (!page || !record) return;
+    // The page answers the key for the row's instrument; a key it does not take leaves the page
+    // as it was.
+    const StockSourceItem saved = page->GetPageParam();
+    StockSourceItem entry = saved;
+    entry.code = record->codeInfo;
+    page->ApplyPageParam(entry);
+    if (page->HandleKeyDown(key) == kQuickNotConsumed) page->ApplyPageParam(saved);
+}
+
+bool PagesStockPageHost::ActivateView(ui::Window* frame, ui::Window* window) {
+    auto* child = dynamic_cast<CQXChildFrame*>(frame);
+    if (!child || !window) return false;
+    for (PageView* view : child->PageViews()) {
+        auto* cut = dynamic_cast<CutPageFrameView*>(view);
+        CViewCutPage* page = cut ? cut->GetPage() : nullptr;
+        if (page && (page == window || page->IsChild(window))) return child->SwitchFocusView(view);
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include "pages/page_chart_region.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_file.h"
+#include "ui/keys.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -108,6 +109,26 @@ TEST_F(ChartOpeningTest, TechAnalysisTurnsATrendCellIntoTheKLineATablePageRefuse
     ASSERT_NE(report->GetPagePane()->GetTable(), nullptr);
     EXPECT_FALSE(pages_.ShowStock(report, &gold, 0, {}));
     EXPECT_EQ(GetChartRegion(*report->GetPagePane()), nullptr);
+}
+
+TEST_F(ChartOpeningTest, ATablesViewBecomesItsFramesFocusViewAndTakesItsFunctionKeys) {
+    auto* report = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    ASSERT_NE(report, nullptr);
+    ui::Window* table = report->GetPagePane()->GetTable()->GetWindow();
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* chart = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart, report);
+    EXPECT_FALSE(pages_.ActivateView(chart, table));
+    ASSERT_TRUE(pages_.ActivateView(report, table));
+    ASSERT_NE(report->GetFocusView(), nullptr);
+    EXPECT_EQ(report->GetFocusView(), report->GetActivePageView());
+
+    // A key the page does not take leaves its parameter as it was.
+    auto* chartFrame = dynamic_cast<CChildFrame*>(chart);
+    const StockSourceItem before = chartFrame->GetPagePane()->GetPageParam();
+    pages_.RunFunctionKey(ui::VK_F1 + 11, &gold);
+    EXPECT_TRUE(chartFrame->GetPagePane()->GetPageParam().code == before.code);
 }
 
 TEST_F(ChartOpeningTest, AChartCellComesBackFromThePageFileWithItsRegion) {

@@ -177,6 +177,11 @@ class StockPageHost {
     virtual bool IsIndexRecord(StockUserInfo* /*record*/) { return false; }
     // F6 of a table: the report page, opened or activated, refreshes its source.
     virtual void OpenReportPage() {}
+    // F1, F2 and F10 of a table: the active page's key for the instrument.
+    virtual void RunFunctionKey(ui::UINT /*key*/, StockUserInfo* /*record*/) {}
+    // The page view that holds the window becomes the focus view of the page frame; false when
+    // the frame has no such view.
+    virtual bool ActivateView(ui::Window* /*frame*/, ui::Window* /*window*/) { return false; }
 };
 // The host (not owned; null: no page opens).
 void SetStockPageHost(StockPageHost* host);
@@ -260,6 +265,11 @@ class CQXGridTable : public CQXGridCtrl {
     virtual StockUserInfo* GetRowStock(int row);
     int GetRowStocks(std::vector<StockUserInfo*>* array);
     int CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind);
+    // Places the table in the view's rectangle less the margins (and one pixel of its frame),
+    // without repainting.
+    virtual void MoveInView(class CQXView* view, int left, int top, int right, int bottom);
+    int ActivateView(ui::Window* view) override;
+    void OnFunctionKey(ui::UINT key, StockUserInfo* record) override;
     bool GetRequestRange(StockSourceItem* source, int columnId, int* count, int* kind);
 
     // ---- columns and set-up

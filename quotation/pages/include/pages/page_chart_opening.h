@@ -31,4 +31,6 @@ class PagesStockPageHost : public StockPageHost {
     void OpenTechAnalysisPage(ui::Window* frame, StockUserInfo* record) override;
     bool IsIndexRecord(StockUserInfo* record) override;
     void OpenReportPage() override;
+    void RunFunctionKey(ui::UINT key, StockUserInfo* record) override;
+    bool ActivateView(ui::Window* frame, ui::Window* window) override;
 };
