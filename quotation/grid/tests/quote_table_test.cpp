@@ -4,6 +4,8 @@
 // large volumes, and Enter or a double click asking to open the chart page.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include <cstring>
 #include <functional>
 
@@ -13,6 +15,7 @@
 #include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "common/comm_binding.h"
+#include "common/finance_data.h"
 #include "common/stock_user_info.h"
 #include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
@@ -389,6 +392,58 @@ TEST_F(QuoteTableTest, OrderRatioOfLargeVolumesDoesNotWrap) {
     // (B - A) x 10000 / (B + A) = 3333.33, shown in hundredths.
     EXPECT_EQ(Cell(t, 1, 10071), "+33.33");
     EXPECT_EQ(Cell(t, 1, 10072), "+1000000000");
+}
+
+// One record of the finance file: flag, code, 8 carried bytes, 37 figures.
+std::string FinanceFileRecord(const std::string& code, std::vector<std::pair<int, float>> figures) {
+    std::string r(4, '\0');
+    std::string field(6, '\0');
+    std::memcpy(field.data(), code.data(), std::min<size_t>(6, code.size()));
+    r += field + std::string(8, '\0');
+    float values[37] = {};
+    for (auto [k, v] : figures) values[k] = v;
+    r.append(reinterpret_cast<const char*>(values), sizeof values);
+    return r;
+}
+
+TEST_F(QuoteTableTest, FinanceColumnsTurnoverAndEarningsRatioComeFromTheLoadedFinanceFile) {
+    // Figure 0 is column 11151, figure 6 (11157) the circulating shares / 100, figure 32 (11195)
+    // the earnings per share.
+    const std::string file =
+        std::string(8, '\0') +
+        FinanceFileRecord(records_[0].codeInfo.GetCode(), {{0, 12345.6789f}, {6, 20000.0f}, {32, 2.5f}}) +
+        FinanceFileRecord(records_[1].codeInfo.GetCode(), {{0, -1.5f}});
+    ASSERT_TRUE(base::AtomicReplaceFile(GetStandardFinancePath(), file));
+    ASSERT_EQ(LoadCurrentFinanceFile(""), 2);
+    CQXGridTable* t = Table(3);
+    for (int id : {11151, 11195, 10122, 10124}) t->AddColumn(id);
+    t->RebuildColumnMap();
+    t->SetColumnCount(int(t->Columns().size()));
+    for (int j = 0; j < t->GetColumnCount(); ++j) t->GetCell(0, j)->itemData = t->GetColumnObject(j);
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 3);
+    AppendItem(&answer, records_[0], 40000, 3000000);
+    AppendItem(&answer, records_[1], 40000, 3000000);
+    AppendItem(&answer, records_[2], 40000, 3000000);
+    Deliver(t, answer);
+    for (int id : {11151, 11195})
+        for (int r = 1; r <= 3; ++r) {
+            const int c = t->FindColumnIndex(id);
+            t->FillCell(r, c, t->GetCell(r, c), t->GetRowStock(r), r, false, nullptr);
+        }
+
+    EXPECT_EQ(Cell(t, 1, 11151), "12345.679");
+    EXPECT_EQ(Cell(t, 1, 11195), "2.500");
+    // A negative figure keeps a blank in front (no fall marker); none is an empty cell.
+    EXPECT_EQ(Cell(t, 2, 11151), " -1.500");
+    EXPECT_EQ(Cell(t, 3, 11151), "");
+    // Turnover: 3,000,000 / (2,000,000 / 10,000) in ten-thousandths; no shares: no value.
+    EXPECT_EQ(Cell(t, 1, 10122), "+1.50");
+    EXPECT_EQ(Cell(t, 2, 10122), kNoValueText);
+    // Earnings ratio: the last price over the earnings per share (the market's price unit is 1
+    // here): 40000 / 2.5; no earnings: no value.
+    EXPECT_EQ(Cell(t, 1, 10124), "+16000.00");
+    EXPECT_EQ(Cell(t, 2, 10124), kNoValueText);
+    FreeFinanceDataMap(false);
 }
 
 TEST_F(QuoteTableTest, EnterAndADoubleClickOpenTheRowsChartPageTheHeaderDoesNot) {
