@@ -47,6 +47,7 @@ bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
     source_ = source;
     region_ = std::move(region);
     region_->SetSource(source_);
+    region_->AttachWindow(this);
     if (m_hWnd) Invalidate(false);
     return true;
 }
@@ -307,6 +308,7 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
 }
 
 void CViewCutPage::RequestData() {
+    if (region_) region_->RequestData();
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();
     if (second_) second_->RequestData();
@@ -361,6 +363,7 @@ void CViewCutPage::BuildFrom(PageNode& node) {
         if (node.region) {
             region_ = std::move(node.region);
             region_->SetSource(source_);
+            region_->AttachWindow(this);
         } else if (!node.hostedClass.empty() && content_ && m_hWnd) {
             table_ = content_->MakeTable(node.hostedClass, source_, this);
             if (table_) hostedClass_ = node.hostedClass;

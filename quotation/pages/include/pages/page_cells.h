@@ -17,6 +17,7 @@ class Archive;
 }
 namespace ui {
 class DC;
+class Window;
 }
 
 class PageRegion {
@@ -34,6 +35,10 @@ class PageRegion {
     virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
                              std::vector<int16_t>* /*lengths*/) {}
     virtual void OnAnswer(const CommData& /*answer*/) {}
+    // The cell window the region shows in (null when it leaves it), and the page's refresh: a
+    // region that asks for its own data does so here.
+    virtual void AttachWindow(ui::Window* /*cell*/) {}
+    virtual void RequestData() {}
 };
 
 // Makes the root region of a chart cell for its view type and page block; null when that view
