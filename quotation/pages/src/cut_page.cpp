@@ -25,11 +25,13 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
 END_MESSAGE_MAP()
 
 CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {}
 
 CViewCutPage::~CViewCutPage() {
+    if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
     table_.reset();
     if (m_hWnd) DestroyWindow();
@@ -224,64 +226,35 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
     return list;
 }
 
-void CViewCutPage::ApplyPageParam(const StockSourceItem& source) {
+CutPageHost* CViewCutPage::GetHost() const {
+    for (const CViewCutPage* p = this; p; p = p->parentPage_)
+        if (p->host_) return p->host_;
+    return StandaloneCutPageHost();
+}
+
+void CViewCutPage::LinkPartnerView(CViewCutPage* page) {
+    if (partner_ && partner_ != page && partner_->partner_ == this) partner_->partner_ = nullptr;
+    partner_ = page;
+    if (page) page->partner_ = this;
+}
+
+void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     source_ = source;
+    // A chart cell follows its kind: trend and K-line (and the index pages) are regions of
+    // their own, made for the view type the kind shows.
+    if (!splitter_ && !table_ && content_) {
+        const uint32_t viewType = ViewTypeOfKind(source_.word);
+        if (IsChartViewType(viewType) && viewType != viewType_ &&
+            (region_ || IsChartViewType(viewType_))) {
+            if (std::unique_ptr<PageRegion> region = content_->MakeRegion(viewType, source_)) {
+                region_ = std::move(region);
+                viewType_ = viewType;
+            }
+        }
+    }
     if (region_) region_->SetSource(source_);
     if (m_hWnd) Invalidate(false);
-}
-
-int CViewCutPage::HandleKeyDown(ui::UINT vk) {
-    StockSourceItem own = source_;
-    int result = kQuickNotConsumed;
-    switch (vk) {
-        case ui::VK_PRIOR:
-        case ui::VK_NEXT:
-            result = StepIndexPage(source_, &own, vk == ui::UINT(ui::VK_NEXT),
-                                   keys_.indexInstrument);
-            break;
-        case ui::VK_END:
-        case ui::VK_HOME:
-            result = IsRankingParam(source_);
-            break;
-        case ui::VK_DELETE:
-        case ui::VK_MULTIPLY:
-        case ui::VK_OEM_PERIOD:
-            result = StepMarketIndexPage(source_, &own, false);
-            break;
-        case ui::VK_DIVIDE:
-        case ui::VK_OEM_2:
-            result = StepMarketIndexPage(source_, &own, true);
-            break;
-        case ui::VK_F5: {
-            TrendToggleContext c;
-            c.current = source_.code;
-            c.combined = keys_.combined;
-            c.indexKindOf = keys_.indexKindOf;
-            result = ToggleTrendKLine(&own, c);
-            break;
-        }
-        case ui::VK_F6:
-            if (keys_.showInReport) keys_.showInReport(OwnBlockParam(source_, keys_.ownBlockName));
-            return kQuickDone;
-        case ui::VK_F7:
-        case ui::VK_F8: {
-            const bool forward = vk == ui::UINT(ui::VK_F8);
-            if (forward && source_.word == kKindTrend) return HandleKeyDown(ui::VK_F5);
-            const int32_t period = keys_.period ? keys_.period(forward) : 0;
-            const CodeInfo current = source_.code;
-            result = StepPeriod(&own, period, forward, keys_.combined,
-                                current.IsEmpty() ? nullptr : &current);
-            break;
-        }
-        default:
-            return kQuickNotConsumed;
-    }
-    if (result == kQuickApply) ApplyPageParam(own);
-    return result;
-}
-
-void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
-    if (HandleKeyDown(vk) == kQuickNotConsumed) ui::Window::OnKeyDown(vk, repeat, flags);
+    if (request) GetHost()->RequestPageData(this);
 }
 
 void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,

@@ -79,8 +79,12 @@ class TestTable : public PageTable {
 
 class TestContent : public PageContentFactory {
   public:
-    std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem& s) override {
-        return regions_.MakeRegion(viewType, s);
+    // Every chart view type has a region here (the page file's tests make only some).
+    std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem&) override {
+        if (!IsChartViewType(viewType)) return nullptr;
+        auto region = std::make_unique<TestRegion>(std::string(), 0);
+        region->viewType = viewType;
+        return region;
     }
     std::unique_ptr<PageTable> MakeTable(const std::string& viewClass, const StockSourceItem& s,
                                          ui::Window* parent) override {
@@ -90,8 +94,6 @@ class TestContent : public PageContentFactory {
     }
     int tablesMade = 0;
 
-  private:
-    TestRegionFactory regions_;
 };
 
 class PagesTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
 #include "pages/page_splitter.h"
@@ -17,6 +18,18 @@
 #include "ui/window.h"
 
 class CViewCutPage;
+
+// View-style bits of a page.
+inline constexpr uint32_t kViewStyleCombined = 0x2;
+inline constexpr uint32_t kViewStyleSplitPane = 0x4;
+inline constexpr uint32_t kViewStyleTabStrip = 0x10;
+inline constexpr uint32_t kViewStyleUnlinked = 0x800;
+inline constexpr uint32_t kViewStyleNoContextMenu = 0x10000;
+inline constexpr uint32_t kViewStyleFundamentals = 0x20000;
+inline constexpr uint32_t kViewStyleLinkedCombined = 0x1000000;
+
+// What kind of page view a cut page is part of.
+enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kFinance, kQuote };
 
 inline constexpr ui::UINT kSplitColumnsCommand = 30013;
 inline constexpr ui::UINT kSplitRowsCommand = 30014;
@@ -104,20 +117,60 @@ class CViewCutPage : public ui::Window {
     uint16_t GetUnitNumber() const { return unitNumber_; }
     void SetUnitNumber(uint16_t number) { unitNumber_ = number; }
 
-    // ---- keys: the quick actions of the function and navigation keys on this page's
-    // parameter. Answers 0 when the key is not the page's.
-    int HandleKeyDown(ui::UINT vk);
-    // Shows a parameter in the page: the cell's region follows it.
-    void ApplyPageParam(const StockSourceItem& source);
-    struct KeyContext {
-        bool combined = false;
-        std::function<int32_t(bool forward)> period;              // F7 / F8: the next period
-        std::function<void(const StockSourceItem&)> showInReport;  // F6: the own block's list
-        IndexInstrumentLookup indexInstrument = DefaultIndexInstrumentLookup();
-        std::function<int32_t(const CodeInfo&)> indexKindOf;
-        std::string ownBlockName;
-    };
-    void SetKeyContext(KeyContext context) { keys_ = std::move(context); }
+    // ---- the page among its neighbours
+    // The page frame side; panes ask their top page's host, a page without one stands alone.
+    void SetHost(CutPageHost* host) { host_ = host; }
+    CutPageHost* GetHost() const;
+    bool TestViewStyle(uint32_t bits) const { return (viewStyle_ & bits) != 0; }
+    void SetViewStyle(uint32_t bits) { viewStyle_ |= bits; }
+    void ClearViewStyle(uint32_t bits) { viewStyle_ &= ~bits; }
+    uint32_t GetViewStyle() const { return viewStyle_; }
+    bool IsCombinedPage() const { return TestViewStyle(kViewStyleCombined | kViewStyleLinkedCombined); }
+    void SetPageRole(PageRole role) { role_ = role; }
+    PageRole GetPageRole() const { return role_; }
+    // Partners: each names the other; null clears this side only.
+    void LinkPartnerView(CViewCutPage* page);
+    CViewCutPage* GetPartnerView() const { return partner_; }
+    void SetInteractionMode(int mode) { interactionMode_ = mode; }
+    int GetInteractionMode() const { return interactionMode_; }
+
+    // ---- keys (the function and navigation keys, the wizard entry, the index pages)
+    // 0 when the key was not the page's, else non-zero. repeat and flags are the halves of the
+    // key message's second parameter (repeat 0x1000 with flags 0: a keyboard-wizard result).
+    int HandleKeyDown(int key, int repeat = 1, int flags = 0);
+    // The current region's key handling; 0 without a region.
+    int RouteKeyToObjects(int key, int repeat, int flags);
+    // Shows a parameter: the page's kind picks the chart region the cell shows.
+    void ShowStockPage(const StockSourceItem& source, bool request);
+    void ApplyPageParam(const StockSourceItem& source) { ShowStockPage(source, false); }
+    // The quick actions: `page` is the page whose parameter is read (null: this page's own);
+    // the parameter they edit is this page's own.
+    int ShowTickDetail(CViewCutPage* page);
+    int ShowPriceTable(CViewCutPage* page);
+    int ShowShanghaiLead(CViewCutPage* page);
+    int ShowShenzhenLead(CViewCutPage* page);
+    int ToggleTrendKLine(CViewCutPage* page);
+    int ShowOwnBlock(CViewCutPage* page);
+    // F8 with `extra1` the id of "TAV_PARENT_MSG" takes `extra2` as the period; F7 takes it
+    // when both are equal and non-zero.
+    int StepPeriodBack(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
+    int StepPeriodForward(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
+    int RunF10(CViewCutPage* page);
+    int RunWizardEntry(CViewCutPage* page);
+    int NextIndexPage(CViewCutPage* page);
+    int PrevIndexPage(CViewCutPage* page);
+    int NextMarketIndexPage(CViewCutPage* page);
+    int PrevMarketIndexPage(CViewCutPage* page);
+    int OpenOrderWindow();
+    int AddToOwnBlock();
+    // Commands 28464-28489: 28465-28483 show the index pages of kinds 16-34.
+    void OnIndexPageCommand(ui::UINT id);
+    // A pane of a split or combined page.
+    bool IsSplitPane() const;
+    // The content takes the focus: the hosted table window, else the page.
+    void FocusContent();
+    // A period and the name of an own block for pages without a frame's settings.
+    int32_t GetPeriod() const { return int32_t(source_.kind & 0xFFFF); }
 
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
@@ -138,8 +191,21 @@ class CViewCutPage : public ui::Window {
     bool OnEraseBkgnd(ui::DC* dc);
     void OnSize(ui::UINT type, int cx, int cy);
     void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+    void OnSysKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
 
   private:
+    // Endings of the key dispatch beside the actions' answers.
+    static constexpr int kDispatchEnded0 = -0x10000;
+    static constexpr int kDispatchEnded1 = -0x10001;
+    static constexpr int kDispatchDone = -0x10002;
+    int RunLeadKey(CViewCutPage* page, int key);
+    int DispatchKey(int key, int repeat, int flags, CViewCutPage* active);
+    int ApplyKeyResult(int key, int result, CViewCutPage* active);
+    void PassOnLinkedInstrument(int key);
+    int RunDetailKey(CViewCutPage* page, int key);
+    int StepPeriodKey(CViewCutPage* page, bool forward, int extra1, int extra2);
+    int RunInstrumentEntry(CViewCutPage* active, const std::string& text);
+    CViewCutPage* ReadPage(CViewCutPage* page) { return page ? page : this; }
     void DestroyPanes();
     void LayoutContent();
     std::unique_ptr<CViewCutPage> MakePane(int row, int col);
@@ -157,7 +223,11 @@ class CViewCutPage : public ui::Window {
     SplitKind split_ = SplitKind::kNone;
     std::unique_ptr<CQXSplitterWnd> splitter_;
     std::unique_ptr<CViewCutPage> first_, second_;
-    KeyContext keys_;
+    CutPageHost* host_ = nullptr;
+    CViewCutPage* partner_ = nullptr;
+    uint32_t viewStyle_ = 0;
+    PageRole role_ = PageRole::kCutPage;
+    int interactionMode_ = 0;
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };

@@ -34,7 +34,29 @@ class PageRegion {
     virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
                              std::vector<int16_t>* /*lengths*/) {}
     virtual void OnAnswer(const CommData& /*answer*/) {}
+
+    // Style bits of the region (kRegionStyle...).
+    virtual uint32_t GetRegionStyle() const { return 0; }
+    virtual void ModifyRegionStyle(uint32_t /*set*/, uint32_t /*clear*/) {}
+    // Input in the region's coordinates; each answers non-zero when the region took it.
+    virtual int OnKeyDown(int /*key*/, int /*repeat*/, int /*flags*/) { return 0; }
+    virtual int OnLButtonDown(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnLButtonUp(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnLButtonDblClk(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnRButtonDown(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnRButtonUp(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnMouseMove(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    // Commands of the chart menus and the page's message for the region (code, record).
+    virtual int OnCommand(ui::UINT /*id*/) { return 0; }
+    virtual int OnViewMessage(int /*code*/, intptr_t /*record*/) { return 0; }
+    // The menu the region names for a right click at the point (-1: none).
+    virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
 };
+
+// Region styles the page reads.
+inline constexpr uint32_t kRegionStylePanMode = 0x8000;
+inline constexpr uint32_t kRegionStyleSecondInteraction = 0x20000;
+inline constexpr uint32_t kRegionStyleHistoryReview = 0x800000;
 
 // Makes the root region of a chart cell for its view type and page block; null when that view
 // type has no region (then a stored region record cannot be read and the file is refused).

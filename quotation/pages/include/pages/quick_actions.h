@@ -19,6 +19,14 @@ enum QuickResult : int {
     kQuickRunF1 = 241,
     kQuickRunF2 = 242,
     kQuickHandledElsewhere = -1,
+    kQuickShownReport = 6,         // a report page shows the entry's parameter
+    kQuickShownQuickReport = 66,   // a quick-code report
+    kQuickShownInformation = 71,   // the information page's instrument in the multi page
+    kQuickShownMultiPage = 76,
+    kQuickShownRanking = 86,       // the ranking grid of the multi page
+    kQuickAskedSplitter = 240,     // the page splitter took the key
+    kQuickBrowserPage = 28490,
+    kQuickMainMenu = 30134,
 };
 
 inline constexpr int32_t kKindIndexFirst = 16;
@@ -33,6 +41,20 @@ inline constexpr int32_t kKindGann = 116;
 inline constexpr int32_t kKindRanking = 272;
 inline constexpr int32_t kKindOwnBlockList = 130;
 inline constexpr int32_t kOwnBlockFlags = 0x8300;
+
+inline constexpr int32_t kKindNoDetail = 144;
+inline constexpr int32_t kKindTickChart = 113;
+inline constexpr int32_t kKindMultiDayTrend = 115;
+
+// What a page of a kind shows (its view type): 1 quote table, 2 ranking table, 3 intraday trend,
+// 4 technical analysis, 5 index technical analysis, 6 index trend, 7 index ADL trend, 8 other
+// index pages, 9 index category trend, 15 star chart; 0 for kinds of neither.
+uint32_t ViewTypeOfKind(int32_t kind);
+bool IsChartViewType(uint32_t viewType);
+
+// F1 (tick detail) and F2 (price table): the detail page kind for a page of a kind; nothing
+// for the kind that has no detail page.
+std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int virtualKey);
 
 // The index pages that PgDn and PgUp step through: 16, 17, 19, 20, 24, 25, 26, 28, 29, 33, 34.
 int32_t NextIndexKind(int32_t kind);
