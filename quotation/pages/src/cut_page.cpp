@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "ui/dc.h"
+#include "ui/input.h"
+#include "ui/message_box.h"
+#include "ui/resources.h"
 #include "ui/keys.h"
 #include "ui/message_map.h"
 
@@ -26,11 +29,42 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_KEYDOWN()
 ON_WM_SYSKEYDOWN()
+ON_WM_CHAR()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_TIMER()
+ON_COMMAND_RANGE(kDrawToolFirst, kDrawCommandLast, OnDrawToolCommand)
+ON_MESSAGE(kQuickKindMessage, OnQuickKindMessage)
+ON_MESSAGE(kPanModeMessage, OnPanModeMessage)
+ON_MESSAGE(kRegionMessage, OnRegionMessage)
+ON_MESSAGE(kRemoveSplitterMessage, OnRemoveSplitterMessage)
+ON_MESSAGE(kRelayoutMessage, OnRelayoutMessage)
+ON_MESSAGE(kIsFrameActiveMessage, OnIsFrameActiveMessage)
 END_MESSAGE_MAP()
 
-CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {}
+CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
+    PageObjectHooks hooks;
+    hooks.isPanning = [this] { return IsPanning(); };
+    hooks.setCursor = [](int cursor) {
+        ui::HCURSOR c = cursor > 0    ? ui::LoadCursor(ui::GetResourceHandle(), ui::UINT(cursor))
+                        : cursor == 0 ? ui::LoadCursor(0, ui::IDC_ARROW)
+                                      : ui::LoadCursor(0, ui::UINT(-cursor));
+        if (c) ui::SetCursor(c);
+    };
+    hooks.viewStyle = [this]() -> uint32_t& { return viewStyle_; };
+    hooks.showMessage = [this](const std::string& text) {
+        ui::MessageBox(m_hWnd, text, std::string(), ui::MB_OK);
+    };
+    objects_ = std::make_unique<PageObjects>(this, nullptr, std::move(hooks));
+}
 
 CViewCutPage::~CViewCutPage() {
+    if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
     table_.reset();
@@ -402,14 +436,30 @@ void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
 bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 
 void CViewCutPage::OnPaint() {
-    ui::PaintDC dc(m_hWnd);
+    ui::PaintDC paint(m_hWnd);
+    // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_) return;
     ui::Rect client;
     GetClientRect(&client);
+    // Off-screen over the update area widened a little, copied in one block.
+    ui::Rect update;
+    paint.GetClipBox(&update);
+    update.InflateRect(5, 5);
+    update.IntersectRect(update, client);
+    if (update.IsRectEmpty()) return;
+    ui::CMemDC dc(&paint, &update);
     if (region_) {
         region_->Draw(dc, client);
-        return;
+    } else {
+        dc.FillSolidRect(client, kEmptyCellColour);
+        dc.Draw3dRect(client, kEmptyCellFrame, kEmptyCellFrame);
     }
-    dc.FillSolidRect(client, kEmptyCellColour);
-    dc.Draw3dRect(client, kEmptyCellFrame, kEmptyCellFrame);
+    if (!objects_->Objects().empty()) {
+        // Drawn objects live in hundredths of an inch.
+        const int oldMode = dc.SetMapMode(ui::MM_ANISOTROPIC);
+        dc.SetWindowExt(100, 100);
+        dc.SetViewportExt(dc.GetDeviceCaps(ui::LOGPIXELSX), dc.GetDeviceCaps(ui::LOGPIXELSY));
+        objects_->Draw(dc, objects_->ToLogical(client), false);
+        dc.SetMapMode(oldMode);
+    }
 }

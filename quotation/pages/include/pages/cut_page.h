@@ -13,6 +13,7 @@
 #include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
+#include "pages/page_objects.h"
 #include "pages/page_splitter.h"
 #include "pages/quick_actions.h"
 #include "ui/window.h"
@@ -35,6 +36,20 @@ inline constexpr ui::UINT kSplitColumnsCommand = 30013;
 inline constexpr ui::UINT kSplitRowsCommand = 30014;
 inline constexpr ui::UINT kRemoveCutCommand = 29997;
 inline constexpr ui::UINT kMaximizeUpwardsCommand = 30012;
+
+// The page's own messages.
+inline constexpr ui::UINT kQuickKindMessage = ui::WM_USER + 100;
+inline constexpr ui::UINT kPanModeMessage = ui::WM_USER + 101;
+inline constexpr ui::UINT kRegionMessage = ui::WM_USER + 102;
+inline constexpr ui::UINT kRemoveSplitterMessage = ui::WM_USER + 103;
+inline constexpr ui::UINT kRelayoutMessage = ui::WM_USER + 104;
+inline constexpr ui::UINT kIsFrameActiveMessage = ui::WM_USER + 105;
+inline constexpr ui::WPARAM kPanModeToggle = 0x8000;
+inline constexpr ui::WPARAM kPanModeToRegion = 0x4000000;
+inline constexpr std::uintptr_t kAutoSwitchTimer = 29804;
+inline constexpr int kAutoSwitchSetting = 26165;
+// A wheel message a page forwarded once carries these key-state bits.
+inline constexpr ui::UINT kWheelForwarded = 0xF000;
 
 // A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
 // block; the table family plugs in here.
@@ -172,6 +187,30 @@ class CViewCutPage : public ui::Window {
     // A period and the name of an own block for pages without a frame's settings.
     int32_t GetPeriod() const { return int32_t(source_.kind & 0xFFFF); }
 
+    // ---- mouse, chart objects and the page's own messages
+    // The drawn objects of the page (drawing lines): selection, drags and drawing tools.
+    PageObjects& GetObjects() { return *objects_; }
+    bool IsPanning() const { return region_ && (region_->GetRegionStyle() & kRegionStylePanMode); }
+    // The automatic page switch: every "自动换页时间" seconds the page turns as on PgDn.
+    void SetAutoSwitchTimer(bool on);
+    bool IsAutoSwitching() const { return autoSwitch_; }
+    // The K-line pan mode message (WM_USER+101): 0x8000 toggles the pan mode of the region.
+    ui::LRESULT OnPanModeMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    // " name-code kind " of the current instrument, else the base title.
+    std::string GetPageTitle() const;
+    // The help topic of the page's kind (-1 none).
+    int GetHelpCommandId() const;
+    // The page can take part in the frame's layout now (trend cells wait for their data).
+    bool IsPaneReady() const;
+    // The outermost cut page of the tree.
+    CViewCutPage* GetTopCutPage();
+
+    // ---- menus
+    // The page menu of a split or table page (code 31906: the general menu of a lone page).
+    void BuildContextMenu(int code, int x, int y);
+    // The chart menu of what the page shows; 0 when nothing was shown.
+    int ShowChartMenu(int code, int x, int y, int reserved = 0);
+
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
                          std::vector<int16_t>* lengths);
@@ -192,6 +231,21 @@ class CViewCutPage : public ui::Window {
     void OnSize(ui::UINT type, int cx, int cy);
     void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
     void OnSysKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+    void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+    void OnLButtonDown(ui::UINT flags, ui::Point point);
+    void OnLButtonUp(ui::UINT flags, ui::Point point);
+    void OnLButtonDblClk(ui::UINT flags, ui::Point point);
+    void OnRButtonDown(ui::UINT flags, ui::Point point);
+    void OnRButtonUp(ui::UINT flags, ui::Point point);
+    void OnMouseMove(ui::UINT flags, ui::Point point);
+    bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
+    void OnTimer(std::uintptr_t id);
+    void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
+    ui::LRESULT OnRegionMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnRemoveSplitterMessage(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnRelayoutMessage(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnIsFrameActiveMessage(ui::WPARAM, ui::LPARAM);
 
   private:
     // Endings of the key dispatch beside the actions' answers.
@@ -228,6 +282,9 @@ class CViewCutPage : public ui::Window {
     uint32_t viewStyle_ = 0;
     PageRole role_ = PageRole::kCutPage;
     int interactionMode_ = 0;
+    std::unique_ptr<PageObjects> objects_;
+    bool autoSwitch_ = false;
+    ui::Point lastMove_{-1, -1};
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };

@@ -106,6 +106,18 @@ class CutPageHost {
     // A page (the browser page) takes an instrument itself; false when it cannot.
     virtual bool TakeInstrument(CViewCutPage* /*page*/, const CodeInfo& /*code*/) { return false; }
 
+    // ---- mouse and the page's messages
+    // The context-help mode is on (clicks name what lies under them).
+    virtual bool IsContextHelpMode() { return false; }
+    // The page took a click: the frame's current view and the process's current cut page.
+    virtual void SetCurrentPage(CViewCutPage* /*page*/) {}
+    // The page's frame is the active page frame.
+    virtual bool IsFrameActive(CViewCutPage* /*page*/) { return true; }
+    // A character for the frame's keyboard wizard.
+    virtual void SendCharToFrame(ui::UINT /*ch*/) {}
+    // The notice before the K-line pan mode starts ("K线平移状态", may be turned off).
+    virtual void ShowPanModeNotice() {}
+
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }
     virtual CodeInfo WizardChosen() { return CodeInfo(); }
