@@ -205,6 +205,32 @@ class CViewCutPage : public ui::Window {
     // The outermost cut page of the tree.
     CViewCutPage* GetTopCutPage();
 
+    // ---- the page as a chart view
+    // The units this pane's instrument changes: the page settings' list under the pane's unit
+    // number, else every pane of the page that takes part in linking.
+    std::vector<uint16_t> GetLinkedUnits();
+    CViewCutPage* FindPaneByUnit(uint16_t unit);
+    // Shows an instrument, the page's kind adapted to it; flags >> 16 is the keep-kind mode,
+    // the low half asks for data. 0 when a table stands for the page.
+    int SetStock(const CodeInfo& code, uint32_t flags);
+    // A new instrument for this and the linked panes (code 13, 34 or 41; 41 shows nothing but
+    // still asks for data); the requests go out together with `send`. Answers the number of
+    // linked units.
+    int ChangeStock(int code, const CodeInfo* instrument, bool send);
+    // 30023: technical analysis of the instrument (the page's own without one).
+    void OpenTechAnalysisPage(const CodeInfo* instrument);
+    // 30024: the intraday trend.
+    void OnTrendChart();
+    // Star chart (30035), tick chart (30049), Gann charts (30087-30092), today's and the
+    // multi-day trends (29869, 29948-29958); 30093 edits the Gann region's parameters.
+    void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command);
+    // Kind 105 with its flags for an instrument (the page frame's technical-analysis road).
+    void ShowTechAnalysisForCode(const CodeInfo& code);
+    // The current instrument's name, else empty.
+    std::string GetTitleText() const;
+    // The last instrument given to ChangeStock, process-wide.
+    static CodeInfo& LastInstrumentKey();
+
     // ---- menus
     // The page menu of a split or table page (code 31906: the general menu of a lone page).
     void BuildContextMenu(int code, int x, int y);
@@ -241,6 +267,8 @@ class CViewCutPage : public ui::Window {
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    void OnTechAnalysisCommand() { OpenTechAnalysisPage(nullptr); }
+    void OnChartKindCommand(ui::UINT id) { ShowChartForCommand(nullptr, id); }
     ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
     ui::LRESULT OnRegionMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnRemoveSplitterMessage(ui::WPARAM, ui::LPARAM);

@@ -118,6 +118,12 @@ class CutPageHost {
     // The notice before the K-line pan mode starts ("K线平移状态", may be turned off).
     virtual void ShowPanModeNotice() {}
 
+    // ---- instruments of linked panes
+    // The name of the frame's page entry (the page settings' section of its links).
+    virtual std::string PageName() { return std::string(); }
+    // The requests of these pages go out together under one sequence.
+    virtual void SendPageRequests(const std::vector<CViewCutPage*>& /*pages*/) {}
+
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }
     virtual CodeInfo WizardChosen() { return CodeInfo(); }
