@@ -2,6 +2,7 @@
 
 #include "common/code_info.h"
 #include "common/market_rules.h"
+#include "pages/cut_page.h"
 #include "pages/quick_actions.h"
 #include "ui/input.h"
 
@@ -12,6 +13,8 @@ int32_t CutPageHost::IndexKindOf(const CodeInfo& code) { return GetStockIndexTyp
 std::optional<CodeInfo> CutPageHost::IndexInstrument(int32_t kind) {
     return DefaultIndexInstrumentLookup()(kind);
 }
+
+ui::Window* CutPageHost::MenuOwner(CViewCutPage* page) { return page; }
 
 bool CutPageHost::IsKeyDown(int virtualKey) { return ui::GetKeyState(virtualKey) < 0; }
 

@@ -11,6 +11,7 @@
 #include "pages/cut_page.h"
 #include "pages/last_pages.h"
 #include "pages/page_doc_manager.h"
+#include "pages/page_menu_resources.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -39,6 +40,7 @@ void InstallTableHooks() {
 void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
+    RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {

@@ -19,6 +19,7 @@
 #include "grid/grid_ctrl.h"
 #include "grid/grid_resources.h"
 #include "pages/cut_page.h"
+#include "pages/page_menu_resources.h"
 #include "test_regions.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -103,6 +104,7 @@ class PagesTest : public ::testing::Test {
         ui::HINSTANCE module = ui::GetResourceModule("Quotation");
         ui::SetResourceHandle(module);
         RegisterGridResources(module);
+        RegisterPageMenus(module);
         GetPublicData()->InitDefaultColorsAndFonts();
     }
     void SetUp() override {

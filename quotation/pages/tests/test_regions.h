@@ -39,7 +39,11 @@ class TestRegion : public PageRegion {
         keys.push_back(key);
         return keyAnswer;
     }
+    int GetContextMenuId(int, ui::Point) override { return menuId; }
+    bool ShowsMaGroup(const std::string& name) const override { return name == maGroup; }
     std::string label;
+    int menuId = -1;
+    std::string maGroup;
     uint32_t viewType = 0;
     uint32_t style = 0;
     int keyAnswer = 0;

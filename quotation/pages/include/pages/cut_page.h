@@ -13,12 +13,17 @@
 #include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
+#include "pages/page_menus.h"
 #include "pages/page_objects.h"
 #include "pages/page_splitter.h"
 #include "pages/quick_actions.h"
 #include "ui/window.h"
 
 class CViewCutPage;
+namespace ui {
+class CmdUI;
+class Menu;
+}  // namespace ui
 
 // View-style bits of a page.
 inline constexpr uint32_t kViewStyleCombined = 0x2;
@@ -64,6 +69,9 @@ class PageTable {
     virtual void AddInstruments(std::vector<StockUserInfo*>* /*list*/) {}
     // Asks for the table's data again (after the instrument tables were built, or a refresh).
     virtual void RequestData() {}
+    // The rows the table lists now, and whether its display fields can be set (the menus).
+    virtual int RowCount() const { return 0; }
+    virtual bool ShowsDisplayFields() const { return true; }
 };
 
 // Makes what cells hold: their chart regions and their table windows.
@@ -236,6 +244,21 @@ class CViewCutPage : public ui::Window {
     void BuildContextMenu(int code, int x, int y);
     // The chart menu of what the page shows; 0 when nothing was shown.
     int ShowChartMenu(int code, int x, int y, int reserved = 0);
+    // The menu the page would show, flattened (the page keeps it until the next call); null
+    // when a region showed its own menu or there is none. `point` is in client coordinates.
+    const OutMenuInfo* GetMenuItemList(ui::Point point, int* count);
+    // The flat menu of the page's view type; false without one.
+    bool LoadObjectKindMenu(ui::Menu* bar);
+    // "常用指标", "均线组切换" and "指标图选择" filled; the region may rename "返回".
+    void AppendIndicatorMenus(ui::Menu* menu);
+    // The menus' commands.
+    void OnDetailCommand(ui::UINT id);
+    void OnRegionCommand(ui::UINT id);
+    void OnCommonIndicatorCommand(ui::UINT id);
+    void OnTechUnionCommand(ui::UINT id);
+    void OnMaGroupCommand(ui::UINT id);
+    void OnPanelCommand(ui::UINT id);
+    void OnUpdateDetailCommand(ui::CmdUI* cmd);
 
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
@@ -313,6 +336,7 @@ class CViewCutPage : public ui::Window {
     std::unique_ptr<PageObjects> objects_;
     bool autoSwitch_ = false;
     ui::Point lastMove_{-1, -1};
+    std::vector<OutMenuInfo> flatMenu_;
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };

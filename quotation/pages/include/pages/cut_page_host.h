@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/shared_records.h"
@@ -14,6 +15,9 @@
 #include "ui/types.h"
 
 class CViewCutPage;
+namespace ui {
+class Window;
+}
 
 // The key manager's answer for a key it has no mapping of.
 inline constexpr int kKeyNotMapped = 0x7FFFFFFF;
@@ -123,6 +127,21 @@ class CutPageHost {
     virtual std::string PageName() { return std::string(); }
     // The requests of these pages go out together under one sequence.
     virtual void SendPageRequests(const std::vector<CViewCutPage*>& /*pages*/) {}
+
+    // ---- menus
+    // The window that owns the page's pop-ups and gets their commands (the page frame).
+    virtual ui::Window* MenuOwner(CViewCutPage* page);
+    // The common indicators of the formula tables: name and description.
+    virtual std::vector<std::pair<std::string, std::string>> CommonIndicators() { return {}; }
+    // A moving-average group of the name ("ma", "ma2" ...) is defined.
+    virtual bool HasMaGroup(const std::string& /*name*/) { return false; }
+    // The indicator combinations of the application profile, and writing one.
+    virtual std::vector<std::string> TechUnionNames() { return {}; }
+    virtual void WriteTechUnion(const std::string& /*name*/, const std::string& /*value*/) {}
+    // "Compile Drag Data" to the active frame: a combination (0x1006) or an MA group (0x1002).
+    virtual void SendCompileDragData(uintptr_t /*kind*/, const std::string& /*name*/) {}
+    // The system-settings sheet on a page of its own.
+    virtual void OpenSystemSettings(int /*page*/) {}
 
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/chart_object.h"
@@ -51,6 +52,12 @@ class PageRegion {
     virtual int OnViewMessage(int /*code*/, intptr_t /*record*/) { return 0; }
     // The menu the region names for a right click at the point (-1: none).
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
+    // The text the region gives the menus' "返回" item (30020), empty to keep it.
+    virtual std::string ReturnItemText() const { return std::string(); }
+    // The technical-analysis region shows the moving-average group of the name.
+    virtual bool ShowsMaGroup(const std::string& /*name*/) const { return false; }
+    // The intraday region's lower chart: 48 volume, 49 买卖力道, 50 量比指标, 51 总持指标.
+    virtual void SetLowerChartKind(int /*kind*/) {}
 };
 
 // Region styles the page reads.
