@@ -103,7 +103,9 @@ std::string PageNameForCommand(const CodeInfo* code, int command, int32_t styleF
     else
         naming = Naming::kPlain;
     auto pick = [naming](const char* large, const char* page, const char* plain) {
-        return std::string(naming == Naming::kLarge ? large : naming == Naming::kPage ? page : plain);
+        return std::string(naming == Naming::kLarge  ? large
+                           : naming == Naming::kPage ? page
+                                                     : plain);
     };
     switch (command) {
         case 26201:

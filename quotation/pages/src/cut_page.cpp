@@ -5,10 +5,10 @@
 
 #include "ui/dc.h"
 #include "ui/input.h"
-#include "ui/message_box.h"
-#include "ui/resources.h"
 #include "ui/keys.h"
+#include "ui/message_box.h"
 #include "ui/message_map.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -238,7 +238,8 @@ void CViewCutPage::MaximizePaneUpwards() {
     for (CViewCutPage* page = this; page->parentPage_; page = page->parentPage_)
         chain.emplace_back(page->parentPage_, page);
     // Outermost first: an inner split resized afterwards would scale its new sizes away.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->MaximizePane(it->second, true);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        it->first->MaximizePane(it->second, true);
 }
 
 bool CViewCutPage::OnSplitCommand(ui::UINT id) {

@@ -186,8 +186,8 @@ void CViewCutPage::OnTrendChart() {
     }
     const CodeInfo code = source_.code;
     if (code.IsEmpty()) return;
-    const std::string name = PageNameForCommand(&code, 30024, GetPublicData()->TestStyleFlag(0x7),
-                                                host->IsIndex(code));
+    const std::string name =
+        PageNameForCommand(&code, 30024, GetPublicData()->TestStyleFlag(0x7), host->IsIndex(code));
     if (!name.empty()) {
         CViewCutPage* target = host->OpenPageByName(name, code);
         if (!target) {

@@ -1,12 +1,11 @@
 // The cut page's mouse: the drawn objects first, then the chart region with logical points,
 // the page menus on a right click, and the wheel turning chart pages or scrolling tables.
 #include "pages/cut_page.h"
-
 #include "ui/input.h"
-#include "ui/resources.h"
 #include "ui/keys.h"
 #include "ui/message_map.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -105,8 +104,8 @@ bool CViewCutPage::OnMouseWheel(ui::UINT keys, short delta, ui::Point screen) {
         if (under && under != m_hWnd) {
             for (CViewCutPage* pane : GetTopCutPage()->RebuildPaneList()) {
                 if (pane == this || pane->m_hWnd != under) continue;
-                pane->PostMessage(ui::WM_MOUSEWHEEL, ui::MAKEWPARAM(uint16_t(keys | kWheelForwarded),
-                                                                     uint16_t(delta)),
+                pane->PostMessage(ui::WM_MOUSEWHEEL,
+                                  ui::MAKEWPARAM(uint16_t(keys | kWheelForwarded), uint16_t(delta)),
                                   ui::MAKELPARAM(uint16_t(screen.x), uint16_t(screen.y)));
                 return true;
             }

@@ -134,9 +134,11 @@ int CViewCutPage::DispatchKey(int key, int repeat, int flags, CViewCutPage* acti
             const int r = RunWizardEntry(active);
             switch (r) {
                 case kQuickRunF1:
-                    return HandleKeyDown(ui::VK_F1, repeat, flags) ? kDispatchEnded1 : kDispatchEnded0;
+                    return HandleKeyDown(ui::VK_F1, repeat, flags) ? kDispatchEnded1
+                                                                   : kDispatchEnded0;
                 case kQuickRunF2:
-                    return HandleKeyDown(ui::VK_F2, repeat, flags) ? kDispatchEnded1 : kDispatchEnded0;
+                    return HandleKeyDown(ui::VK_F2, repeat, flags) ? kDispatchEnded1
+                                                                   : kDispatchEnded0;
                 case kQuickDone:
                 case kQuickAskedSplitter:
                 case kQuickBrowserPage:
@@ -177,7 +179,9 @@ int CViewCutPage::DispatchKey(int key, int repeat, int flags, CViewCutPage* acti
         case ui::VK_SUBTRACT:
         case ui::VK_OEM_PLUS:
         case ui::VK_OEM_MINUS: {
-            const int k = key == ui::VK_OEM_PLUS ? ui::VK_ADD : key == ui::VK_OEM_MINUS ? ui::VK_SUBTRACT : key;
+            const int k = key == ui::VK_OEM_PLUS    ? ui::VK_ADD
+                          : key == ui::VK_OEM_MINUS ? ui::VK_SUBTRACT
+                                                    : key;
             if ((k == ui::VK_ADD || k == ui::VK_SUBTRACT || host->IsKeyDown(ui::VK_CONTROL)) &&
                 host->IsQuoteToolBarShown() && partner_ && partner_->m_hWnd) {
                 partner_->HandleKeyDown(k, repeat, flags);

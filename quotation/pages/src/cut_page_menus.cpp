@@ -58,7 +58,8 @@ int PositionOfCommand(const ui::Menu& menu, ui::UINT id) {
 void FillBlockSubMenu(ui::Menu* menu) {
     const int pos = FindMenuItemByText(*menu, "加入到板块", true, false);
     if (pos < 0) return;
-    if (ui::Menu* sub = menu->GetSubMenu(pos)) AppendBlockMenu(sub, ReadBlockCatalog(), kAddToBlockFirstId);
+    if (ui::Menu* sub = menu->GetSubMenu(pos))
+        AppendBlockMenu(sub, ReadBlockCatalog(), kAddToBlockFirstId);
 }
 
 std::string MaGroupName(int i) {
@@ -88,7 +89,8 @@ void CViewCutPage::AppendIndicatorMenus(ui::Menu* menu) {
                 groups->CheckMenuRadioItem(at, at, at, ui::MF_BYPOSITION);
             }
         }
-        if (groups->GetMenuItemCount() == 0) groups->AppendMenu(ui::MF_STRING, kNoMaGroup, "无均线");
+        if (groups->GetMenuItemCount() == 0)
+            groups->AppendMenu(ui::MF_STRING, kNoMaGroup, "无均线");
     }
     if (ui::Menu* unions = FindSubMenuByText(*menu, "指标图选择")) {
         std::vector<std::string> names = host->TechUnionNames();
@@ -123,9 +125,12 @@ void CViewCutPage::BuildContextMenu(int code, int /*x*/, int /*y*/) {
             exportText += active ? active->GetTitleText() : std::string("自选板块");
             if (listAt >= 0) {
                 const ui::UINT at = ui::UINT(listAt);
-                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kImportBlockCommand, "从文件导入...");
-                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kExportBlockCommand, exportText);
-                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kRemoveFromBlockCommand, "从板块中删除");
+                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kImportBlockCommand,
+                                 "从文件导入...");
+                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kExportBlockCommand,
+                                 exportText);
+                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kRemoveFromBlockCommand,
+                                 "从板块中删除");
             }
             menu->DeleteMenu(kAddToBlockCommand, ui::MF_BYCOMMAND);
         } else if (rows == 0) {
@@ -227,8 +232,9 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
     if (takePopup) {
         if (indicators) AppendIndicatorMenus(menu);
         if (indexMark)
-            menu->CheckMenuItem(kIndexPageFirst + ui::UINT((source_.word & 0xFFFF) - kKindIndexFirst),
-                                ui::MF_BYCOMMAND | ui::MF_CHECKED);
+            menu->CheckMenuItem(
+                kIndexPageFirst + ui::UINT((source_.word & 0xFFFF) - kKindIndexFirst),
+                ui::MF_BYCOMMAND | ui::MF_CHECKED);
         if (source_.code.IsEmpty() || viewType_ == 5 || host->IsIndex(source_.code))
             menu->DeleteMenu(kInstrumentInfoCommand, ui::MF_BYCOMMAND);
         FillBlockSubMenu(menu);

@@ -177,7 +177,8 @@ void PageObjects::OnLButtonDown(unsigned flags, ui::Point device) {
     if (selection_.size() == 1 && selection_.front() == hit) {
         handle_ = hit->HitTest(logical.x, logical.y, view_, 1);
         if (handle_) drag_ = DragState::kHandle;
-        if (handle_ == kHandleDrawingLine && hooks_.viewStyle) hooks_.viewStyle() ^= kViewStyleLineHandle;
+        if (handle_ == kHandleDrawingLine && hooks_.viewStyle)
+            hooks_.viewStyle() ^= kViewStyleLineHandle;
     }
     if (drag_ == DragState::kNone && hit && hit->IsVisible()) {
         drag_ = DragState::kMoving;

@@ -87,7 +87,7 @@ TEST_F(CutPageChartViewTest, ThePageKindFollowsTheInstrument) {
     } cases[] = {
         {kKindTrend, 0, &gold, kKindTrend, "AU9999"},
         {kKindTrend, 0, &index, GetStockIndexType(&index), "1A0001"},  // the index's kind
-        {kKindTrend, 1u << 16, &index, kKindTrend, ""},  // keep-kind takes no index
+        {kKindTrend, 1u << 16, &index, kKindTrend, ""},                // keep-kind takes no index
         {19, 0, &gold, kKindTrend, "AU9999"},
         {19, 1u << 16, &gold, 19, ""},
         {kKindTechnical, 0, &index, kKindTechnical, "1A0001"},

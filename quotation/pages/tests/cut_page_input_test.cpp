@@ -107,8 +107,8 @@ TEST_F(CutPageInputTest, TitleHelpAndReadinessFollowTheKind) {
     struct Case {
         int32_t kind;
         int help;
-    } cases[] = {{36, 30863}, {105, 30863}, {96, 30864}, {113, 30864}, {115, 30864},
-                 {130, 30862}, {133, -1}, {144, 30862}, {272, 30862}, {17, -1}};
+    } cases[] = {{36, 30863},  {105, 30863}, {96, 30864},  {113, 30864}, {115, 30864},
+                 {130, 30862}, {133, -1},    {144, 30862}, {272, 30862}, {17, -1}};
     for (const Case& c : cases) {
         StockSourceItem s = page->GetPageParam();
         s.word = c.kind;

@@ -220,9 +220,9 @@ TEST_F(CutPageKeysTest, EnterRunsTheWizardEntry) {
     struct Case {
         const char* entry;
         int32_t activeKind;
-        int result;          // of the dispatch
-        int pageId;          // of the parameter shown, 0 for none
-        int32_t shownKind;   // its kind (quick codes carry their number in the flags)
+        int result;         // of the dispatch
+        int pageId;         // of the parameter shown, 0 for none
+        int32_t shownKind;  // its kind (quick codes carry their number in the flags)
         int32_t shownFlags;
         bool cleared;
     } cases[] = {
@@ -292,18 +292,13 @@ TEST(ChartPageNames, NamesFollowTheMarketAndTheNamingStyle) {
         bool index;
         const char* name;
     } cases[] = {
-        {&gold, 30024, 0, false, "黄金分时"},
-        {&futures, 30024, 0, false, "期货分时"},
-        {&gold, 30024, 2, false, "黄金分时页"},
-        {&gold, 30024, 4, false, "黄金大利市"},
-        {&gold, 30023, 4, false, "技术分析图"},
-        {&stock, 30023, 0, false, "股票技术"},
-        {&gold, 30023, 2, false, "期货技术页"},
-        {nullptr, 30024, 0, false, "股票分时"},
+        {&gold, 30024, 0, false, "黄金分时"},   {&futures, 30024, 0, false, "期货分时"},
+        {&gold, 30024, 2, false, "黄金分时页"}, {&gold, 30024, 4, false, "黄金大利市"},
+        {&gold, 30023, 4, false, "技术分析图"}, {&stock, 30023, 0, false, "股票技术"},
+        {&gold, 30023, 2, false, "期货技术页"}, {nullptr, 30024, 0, false, "股票分时"},
         {&gold, 30024, 1, false, ""},  // the style that names no pages
         {&stock, 30024, 0, true, ""},  // an index has none
-        {&gold, 28407, 0, false, "分价"},
-        {&gold, 29000, 0, false, ""},
+        {&gold, 28407, 0, false, "分价"},       {&gold, 29000, 0, false, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PageNameForCommand(c.code, c.command, c.style, c.index), c.name)

@@ -78,7 +78,8 @@ class MenuPicture : public ui::Window {
             int height = 4;
             for (const OutMenuInfo& item : columns[c])
                 height += std::string(item.text) == "-" ? 8 : row;
-            dc.FillSolidRect(ui::Rect(left, top, left + width, top + height), ui::RGB(250, 250, 250));
+            dc.FillSolidRect(ui::Rect(left, top, left + width, top + height),
+                             ui::RGB(250, 250, 250));
             dc.Draw3dRect(ui::Rect(left, top, left + width, top + height), ui::RGB(160, 160, 160),
                           ui::RGB(160, 160, 160));
             int y = top + 2;
@@ -122,7 +123,8 @@ std::vector<OutMenuInfo> Level(const std::vector<OutMenuInfo>& items, const std:
     }
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].id != -1 || header != items[i].text) continue;
-        for (size_t j = i + 1; j < items.size() && items[j].parent > 0; ++j) out.push_back(items[j]);
+        for (size_t j = i + 1; j < items.size() && items[j].parent > 0; ++j)
+            out.push_back(items[j]);
         break;
     }
     return out;
@@ -155,8 +157,9 @@ TEST_F(CutPageMenusTest, AKLinePagesChartMenuHasItsIndicatorMenusFilled) {
     ASSERT_FALSE(menu.empty());
     EXPECT_STREQ(menu[0].text, "返回\tEsc");  // 24401 shown for 24400
     using Items = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ(Tracked::Under(menu, "常用指标"),
-              (Items{{28826, "设置常用指标..."}, {28827, "MACD 平滑异同平均"}, {28828, "KDJ 随机指标"}}));
+    EXPECT_EQ(
+        Tracked::Under(menu, "常用指标"),
+        (Items{{28826, "设置常用指标..."}, {28827, "MACD 平滑异同平均"}, {28828, "KDJ 随机指标"}}));
     EXPECT_EQ(Tracked::Under(menu, "均线组切换"),
               (Items{{29233, "均线组"}, {29235, "均线组2"}, {29236, "均线组3"}}));
     // The group the region shows carries the mark, where its item was appended.
@@ -171,7 +174,8 @@ TEST_F(CutPageMenusTest, AKLinePagesChartMenuHasItsIndicatorMenusFilled) {
     ASSERT_EQ(unions.size(), 3u);  // 定义指标图..., a separator, 缺省
     EXPECT_EQ(unions[2], (std::pair<int, std::string>{28858, "缺省"}));
     // The instrument's information stays for a gold instrument that is no index.
-    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const OutMenuInfo& i) { return i.id == 30024; }));
+    EXPECT_TRUE(
+        std::any_of(menu.begin(), menu.end(), [](const OutMenuInfo& i) { return i.id == 30024; }));
 
     // A picture of the menu and its indicator sub-menus, to look at.
     MenuPicture picture;
@@ -183,7 +187,8 @@ TEST_F(CutPageMenusTest, AKLinePagesChartMenuHasItsIndicatorMenusFilled) {
     }
     picture.Invalidate(false);
     ui::test::PumpUntilIdle(300);
-    EXPECT_TRUE(ui::test::SavePng(ui::test::RenderWindow(picture.m_hWnd), PicturePath("kline_chart_menu")));
+    EXPECT_TRUE(
+        ui::test::SavePng(ui::test::RenderWindow(picture.m_hWnd), PicturePath("kline_chart_menu")));
     picture.DestroyWindow();
 
     // Without a moving-average group only "无均线" is offered.

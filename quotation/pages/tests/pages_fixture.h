@@ -94,7 +94,6 @@ class TestContent : public PageContentFactory {
         return std::make_unique<TestTable>(s, parent);
     }
     int tablesMade = 0;
-
 };
 
 class PagesTest : public ::testing::Test {

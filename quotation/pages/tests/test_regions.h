@@ -34,7 +34,9 @@ class TestRegion : public PageRegion {
     }
     void OnAnswer(const CommData&) override { ++answers; }
     uint32_t GetRegionStyle() const override { return style; }
-    void ModifyRegionStyle(uint32_t set, uint32_t clear) override { style = (style | set) & ~clear; }
+    void ModifyRegionStyle(uint32_t set, uint32_t clear) override {
+        style = (style | set) & ~clear;
+    }
     int OnKeyDown(int key, int, int) override {
         keys.push_back(key);
         return keyAnswer;

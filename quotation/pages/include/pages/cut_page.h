@@ -148,7 +148,9 @@ class CViewCutPage : public ui::Window {
     void SetViewStyle(uint32_t bits) { viewStyle_ |= bits; }
     void ClearViewStyle(uint32_t bits) { viewStyle_ &= ~bits; }
     uint32_t GetViewStyle() const { return viewStyle_; }
-    bool IsCombinedPage() const { return TestViewStyle(kViewStyleCombined | kViewStyleLinkedCombined); }
+    bool IsCombinedPage() const {
+        return TestViewStyle(kViewStyleCombined | kViewStyleLinkedCombined);
+    }
     void SetPageRole(PageRole role) { role_ = role; }
     PageRole GetPageRole() const { return role_; }
     // Partners: each names the other; null clears this side only.

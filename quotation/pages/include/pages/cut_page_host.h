@@ -22,7 +22,6 @@ class Window;
 // The key manager's answer for a key it has no mapping of.
 inline constexpr int kKeyNotMapped = 0x7FFFFFFF;
 
-
 // Commands the keys send to the page frame.
 inline constexpr ui::UINT kOrderWindowCommand = 28912;  // 交易委托
 inline constexpr ui::UINT kAddToOwnBlockCommand = 30008;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "chart/chart_object.h"
-
 #include "formula/shared_records.h"
 #include "ui/types.h"
 

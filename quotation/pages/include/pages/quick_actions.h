@@ -19,12 +19,12 @@ enum QuickResult : int {
     kQuickRunF1 = 241,
     kQuickRunF2 = 242,
     kQuickHandledElsewhere = -1,
-    kQuickShownReport = 6,         // a report page shows the entry's parameter
-    kQuickShownQuickReport = 66,   // a quick-code report
-    kQuickShownInformation = 71,   // the information page's instrument in the multi page
+    kQuickShownReport = 6,        // a report page shows the entry's parameter
+    kQuickShownQuickReport = 66,  // a quick-code report
+    kQuickShownInformation = 71,  // the information page's instrument in the multi page
     kQuickShownMultiPage = 76,
-    kQuickShownRanking = 86,       // the ranking grid of the multi page
-    kQuickAskedSplitter = 240,     // the page splitter took the key
+    kQuickShownRanking = 86,    // the ranking grid of the multi page
+    kQuickAskedSplitter = 240,  // the page splitter took the key
     kQuickBrowserPage = 28490,
     kQuickMainMenu = 30134,
 };
@@ -74,8 +74,8 @@ int StepMarketIndexPage(const StockSourceItem& given, StockSourceItem* own, bool
 int IsRankingParam(const StockSourceItem& given);
 
 struct TrendToggleContext {
-    CodeInfo current;               // the page's current instrument
-    bool combined = false;          // the page is part of a combined page
+    CodeInfo current;       // the page's current instrument
+    bool combined = false;  // the page is part of a combined page
     bool comprehensiveRanking = false;
     std::function<int32_t(const CodeInfo&)> indexKindOf;  // index page kind of an instrument
 };
@@ -89,15 +89,15 @@ int StepPeriod(StockSourceItem* own, int32_t period, bool forward, bool combined
 
 // A keyboard-wizard entry read as the Enter action reads it.
 enum class WizardEntryKind {
-    kMainMenu,        // one character that is no digit 1-9: the HTML main menu
-    kQuickCode,       // one digit: the frame's quick-code parameter, shown as a report
-    kSystemBlock,     // 51-58: the system block at number - 51
-    kFunctionKey,     // 1-8 and 10: the action of that function key
-    kQuickReport,     // 31 and 60-69: a quick-code report
-    kMultiPage,       // 71-76
-    kRankingGrid,     // 80-89, or 8000-8999
-    kNothing,         // other numbers
-    kInstrument,      // any other length: an instrument code
+    kMainMenu,     // one character that is no digit 1-9: the HTML main menu
+    kQuickCode,    // one digit: the frame's quick-code parameter, shown as a report
+    kSystemBlock,  // 51-58: the system block at number - 51
+    kFunctionKey,  // 1-8 and 10: the action of that function key
+    kQuickReport,  // 31 and 60-69: a quick-code report
+    kMultiPage,    // 71-76
+    kRankingGrid,  // 80-89, or 8000-8999
+    kNothing,      // other numbers
+    kInstrument,   // any other length: an instrument code
 };
 struct WizardEntry {
     WizardEntryKind kind = WizardEntryKind::kNothing;
