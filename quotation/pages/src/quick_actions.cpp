@@ -1,7 +1,9 @@
 #include "pages/quick_actions.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "common/market_rules.h"
@@ -66,6 +68,31 @@ uint32_t ViewTypeOfKind(int32_t k) {
 }
 
 bool IsChartViewType(uint32_t t) { return (t >= 3 && t <= 9) || t == 15 || t == 17; }
+
+constexpr int kMaxGridSide = 8;
+
+GridSize MultiPageGrid(unsigned command, const std::string& setting) {
+    switch (command) {
+        case 29867: {
+            const std::string text = setting.empty() ? "2*2" : setting;
+            int rows = 0, cols = 0;
+            char tail = 0;
+            if (std::sscanf(text.c_str(), "%d*%d%c", &rows, &cols, &tail) != 2 || rows <= 0 ||
+                cols <= 0)
+                return {2, 3};
+            if (rows * cols <= 1) return {1, 2};
+            // A setting typed far too large still gives a page a user can work with.
+            return {std::min(rows, kMaxGridSide), std::min(cols, kMaxGridSide)};
+        }
+        case 29868:
+            return {2, 4};
+        case 26227:
+        case 27331:
+            return {3, 3};
+        default:
+            return {};
+    }
+}
 
 std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int key) {
     constexpr int kF1 = 0x70, kF2 = 0x71;

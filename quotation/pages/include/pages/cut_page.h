@@ -125,6 +125,20 @@ class CViewCutPage : public ui::Window {
     // The page frame's split commands for its active cut page: 30013 columns, 30014 rows,
     // 29997 remove the cut, 30012 maximise upwards. True when the command was the page's.
     bool OnSplitCommand(ui::UINT id);
+    // Cuts the page into its chart and a right panel for its instrument (a column split gives
+    // the panel 180 pixels); false when the page is split or hosts a table.
+    bool SplitWithSidePanel(SplitKind kind);
+    // Cuts a leaf in two, its content going into the first pane (toPane 0) or the second; the
+    // other pane is the new empty cell. 29998 instead toggles the full size of the pane in every
+    // enclosing split, innermost first.
+    bool SplitLeftRight(int toPane);
+    bool SplitTopBottom(int toPane);
+    // The cell of this pane has no room left in its split.
+    bool IsPaneCollapsed() const;
+    // The combination grid of a multi-combination page: 29867 the rows*columns of setting
+    // 26187 ("2*2"), 29868 2 x 4, 26227 and 27331 3 x 3, built of equal cuts; the cells in
+    // rows, empty when the command has no grid or the page is not an empty leaf.
+    std::vector<CViewCutPage*> BuildMultiPage(ui::UINT command);
     CViewCutPage* GetFirstPane() const { return first_.get(); }
     CViewCutPage* GetSecondPane() const { return second_.get(); }
     CQXSplitterWnd* GetSplitter() const { return splitter_.get(); }
@@ -317,6 +331,10 @@ class CViewCutPage : public ui::Window {
     void LayoutContent();
     std::unique_ptr<CViewCutPage> MakePane(int row, int col);
     void CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* counter);
+    bool SplitMovingContent(SplitKind kind, int toPane);
+    void ToggleFullSize(CViewCutPage* pane);
+    void BuildGrid(int rows, int cols, std::vector<std::vector<CViewCutPage*>>* cells, int row0,
+                   int col0);
 
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;
@@ -339,6 +357,8 @@ class CViewCutPage : public ui::Window {
     bool autoSwitch_ = false;
     ui::Point lastMove_{-1, -1};
     std::vector<OutMenuInfo> flatMenu_;
+    // Pane sizes before a pane was shown at full size (first, second; -1 none).
+    int fullSizeSaved_[2] = {-1, -1};
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };

@@ -52,6 +52,13 @@ inline constexpr int32_t kKindMultiDayTrend = 115;
 uint32_t ViewTypeOfKind(int32_t kind);
 bool IsChartViewType(uint32_t viewType);
 
+// The rows and columns of a combination page's grid for its command, {0, 0} for none; `setting`
+// is the text of "多图组合" (rows*columns).
+struct GridSize {
+    int rows = 0, cols = 0;
+};
+GridSize MultiPageGrid(unsigned command, const std::string& setting);
+
 // F1 (tick detail) and F2 (price table): the detail page kind for a page of a kind; nothing
 // for the kind that has no detail page.
 std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int virtualKey);
