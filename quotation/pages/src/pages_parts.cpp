@@ -17,6 +17,7 @@
 #include "regions/region_factory.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
+#include "pages/page_menu_resources.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -45,6 +46,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
+    RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     InstallColumnSetFile();
     // Chart cells get their regions from the chart modules (also those of saved pages).
