@@ -98,6 +98,25 @@ std::string TitleOf(const KindTitle (&table)[N], int32_t kind) {
     return std::string();
 }
 
+// A tab's page block in full (the page file's own block record keeps only the market class).
+void WriteTabItem(base::Archive& ar, const StockSourceItem& item) {
+    ar << item.word << item.kind << item.code.marketType;
+    ar.WriteString(item.code.GetCode());
+    ar.Write(item.name, sizeof item.name);
+    for (uint16_t market : item.markets) ar << market;
+}
+
+StockSourceItem ReadTabItem(base::Archive& ar) {
+    StockSourceItem item;
+    ar >> item.word >> item.kind >> item.code.marketType;
+    const std::string code = ar.ReadString();
+    std::memcpy(item.code.code, code.data(), std::min(code.size(), sizeof item.code.code));
+    if (ar.Read(item.name, sizeof item.name) != sizeof item.name)
+        throw base::ArchiveException(base::kArchiveEndOfFile);
+    for (uint16_t& market : item.markets) ar >> market;
+    return item;
+}
+
 }  // namespace
 
 uint16_t GetMarketExchangeCode(uint16_t word) { return uint16_t(word & 0xFF00); }
@@ -433,41 +452,37 @@ void CTableBaseWnd::Paint() {
 
 void CTableBaseWnd::OnLeftButtonDown(ui::UINT, ui::Point) {}
 
+// Archive errors propagate: a short record fails the page's load rather than reading on.
 void CTableBaseWnd::Serialize(base::Archive& ar) {
-    try {
-        if (ar.IsStoring()) {
-            const int count = tabStrip_.GetItemCount();
-            ar << int32_t(count);
-            for (int i = 0; i < count; ++i) {
-                CTavCoolTab::TavTCItem* tab = tabStrip_.GetItemPtr(i);
-                ar.WriteString(base::TruncateText(tab->text, 127));
-                const auto* node = static_cast<const TabItemData*>(tab->data);
-                WriteSourceRecord(ar, node ? node->item : StockSourceItem(), kPageFileVersion);
-            }
-            return;
-        }
-        int32_t count = 0;
-        ar >> count;
-        if (count < 0) throw base::ArchiveException(base::kArchiveEndOfFile);
-        ar.CheckCount(uint64_t(count), 4);
-        for (int32_t i = 0; i < count; ++i) {
-            std::string text = ar.ReadString();
-            StockSourceItem item = ReadSourceRecord(ar, kPageFileVersion);
+    if (ar.IsStoring()) {
+        const int count = tabStrip_.GetItemCount();
+        ar << int32_t(count);
+        for (int i = 0; i < count; ++i) {
             CTavCoolTab::TavTCItem* tab = tabStrip_.GetItemPtr(i);
-            if (!tab) continue;
-            ui::TCITEM record;
-            record.mask = ui::TCIF_TEXT;
-            record.pszText = text.data();
-            record.cchTextMax = int(text.size()) + 1;
-            tabStrip_.SetItem(i, &record);
-            if (auto* node = static_cast<TabItemData*>(tab->data)) {
-                node->item = item;
-                if (node->tabGrid && node->tabGrid == grid_.get()) grid_->SetCurrentStock(item);
-            }
+            ar.WriteString(base::TruncateText(tab->text, 127));
+            const auto* node = static_cast<const TabItemData*>(tab->data);
+            WriteTabItem(ar, node ? node->item : StockSourceItem());
         }
-    } catch (const base::ArchiveException&) {
-        // A short record ends the table's part; the page reader judges the stream.
-        throw;
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0) throw base::ArchiveException(base::kArchiveEndOfFile);
+    ar.CheckCount(uint64_t(count), 4);
+    for (int32_t i = 0; i < count; ++i) {
+        std::string text = ar.ReadString();
+        const StockSourceItem item = ReadTabItem(ar);
+        CTavCoolTab::TavTCItem* tab = tabStrip_.GetItemPtr(i);
+        if (!tab) continue;
+        ui::TCITEM record;
+        record.mask = ui::TCIF_TEXT;
+        record.pszText = text.data();
+        record.cchTextMax = int(text.size()) + 1;
+        tabStrip_.SetItem(i, &record);
+        if (auto* node = static_cast<TabItemData*>(tab->data)) {
+            node->item = item;
+            if (node->tabGrid && node->tabGrid == grid_.get()) grid_->SetCurrentStock(item);
+        }
     }
 }
 
