@@ -17,6 +17,7 @@
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/ranking_menus.h"
 #include "pages/report_tabs.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/dc.h"
@@ -383,7 +384,7 @@ std::string CTableBaseWnd::GetTitle() const {
 }
 
 void CTableBaseWnd::RunRankingCommand(ui::UINT commandId) {
-    if (grid_) grid_->OnGridCommand(commandId);
+    if (grid_) ::RunRankingCommand(grid_.get(), int(commandId));
 }
 
 int CTableBaseWnd::OpenTabItemEx(StockSourceItem*, bool) { return 0; }
