@@ -4,6 +4,8 @@
 
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
+#include "pages/html_page.h"
+#include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
 
 StockSourceItem MarketListSource(uint16_t market) {
@@ -78,11 +80,60 @@ std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t, const Stock
     return nullptr;
 }
 
+namespace {
+
+// A table window of a kind as the content of a cell: it opens the cell's page block as its tab.
+class TableWindowCell : public PageTable {
+  public:
+    TableWindowCell(std::unique_ptr<CTableBaseWnd> window, const StockSourceItem& source,
+                    ui::Window* parent)
+        : window_(std::move(window)) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (!window_->Create(rect, parent, kTableWindowId)) return;
+        StockSourceItem item = source;
+        window_->OpenTabItem(&item, 0, true);
+    }
+    ui::Window* GetWindow() override { return window_.get(); }
+    void AddInstruments(std::vector<StockUserInfo*>* list) override {
+        if (list) window_->CollectRequestStocks(list, 2);
+    }
+    void RequestData() override { window_->RequestData(); }
+    CTableBaseWnd* Window() const { return window_.get(); }
+
+  private:
+    std::unique_ptr<CTableBaseWnd> window_;
+};
+
+// The HTML page as the content of its page: the start page once it is made.
+class HtmlPageCell : public PageTable {
+  public:
+    explicit HtmlPageCell(ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (page_.Create(parent, rect, kTableWindowId)) page_.ShowStartPage();
+    }
+    ui::Window* GetWindow() override { return &page_; }
+
+  private:
+    CQXHtmlPage page_;
+};
+
+}  // namespace
+
 std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& viewClass,
                                                          const StockSourceItem& source,
                                                          ui::Window* parent) {
-    if (!parent || (viewClass != "CViewReport" && viewClass != "CViewQuote")) return nullptr;
-    return std::make_unique<PageQuoteTable>(source, parent);
+    if (!parent) return nullptr;
+    if (viewClass == "CViewReport" || viewClass == "CViewQuote")
+        return std::make_unique<PageQuoteTable>(source, parent);
+    if (viewClass == "CViewDetail")
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndDetail>(), source, parent);
+    if (viewClass == "CViewReportAnalysis")
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndReportAnalysis>(), source,
+                                                 parent);
+    if (viewClass == kHtmlViewClass) return std::make_unique<HtmlPageCell>(parent);
+    return nullptr;
 }
 
 PageContentFactory& GetPageContent() {

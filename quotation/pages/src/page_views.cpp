@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/child_frame.h"
+#include "pages/html_page.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
 #include "shell/main_frame.h"
@@ -73,6 +74,10 @@ void CQXBaseView::OnDestroy() {
 void CViewReport::ShowNewPage(CViewCutPage& page) {
     const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
     page.ShowTable(uint32_t(source.word), source, "CViewReport");
+}
+
+void CQXHtmlView::ShowNewPage(CViewCutPage& page) {
+    page.ShowTable(0, StockSourceItem(), kHtmlViewClass);
 }
 
 const base::RuntimeClass* PageViewClass(const char* name) {

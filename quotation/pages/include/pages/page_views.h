@@ -50,7 +50,6 @@ class CQXBaseView : public ui::View {
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewQuote, -1)
 PAGE_VIEW_KIND(CViewMulti, 29867)
-PAGE_VIEW_KIND(CQXHtmlView, 30134)
 PAGE_VIEW_KIND(CViewDetail, 26023)
 PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
@@ -60,6 +59,15 @@ PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
 class CViewReport : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26201; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The HTML page: a new one shows the start page in the layer's HTML view.
+class CQXHtmlView : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CQXHtmlView, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 30134; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
