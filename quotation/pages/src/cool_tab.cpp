@@ -6,6 +6,7 @@
 #include "base/archive.h"
 #include "base/text.h"
 #include "chart/public_data.h"
+#include "pages/tab_titles.h"
 #include "common/ui/image_button.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -172,13 +173,8 @@ int CTavCoolTab::InsertItem(uint32_t mask, int index, const std::string& text, i
 bool CTavCoolTab::DeleteItem(int index) {
     if (index < 0 || index >= int(tabs_.size())) return false;
     tabs_.erase(tabs_.begin() + index);
-    // Indexes behind the removed tab move down; none points past the end.
-    auto follow = [&](int16_t& i) {
-        if (i > index) --i;
-        if (i >= int(tabs_.size())) i = -1;
-    };
-    follow(current_);
-    follow(hot_);
+    current_ = int16_t(IndexAfterDelete(current_, index, GetItemCount()));
+    hot_ = int16_t(IndexAfterDelete(hot_, index, GetItemCount()));
     if (firstVisible_ >= int(tabs_.size())) firstVisible_ = 0;
     if (m_hWnd) Invalidate(false);
     return true;

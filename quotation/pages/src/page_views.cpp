@@ -4,6 +4,7 @@
 
 #include "frame/child_frame.h"
 #include "pages/html_page.h"
+#include "pages/table_window.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
 #include "shell/main_frame.h"
@@ -74,6 +75,12 @@ void CQXBaseView::OnDestroy() {
 void CViewReport::ShowNewPage(CViewCutPage& page) {
     const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
     page.ShowTable(uint32_t(source.word), source, "CViewReport");
+}
+
+void CViewDetail::ShowNewPage(CViewCutPage& page) {
+    StockSourceItem source;
+    source.word = kTableTradeDetail;
+    page.ShowTable(uint32_t(source.word), source, "CViewDetail");
 }
 
 void CQXHtmlView::ShowNewPage(CViewCutPage& page) {

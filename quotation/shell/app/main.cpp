@@ -10,6 +10,9 @@
 //   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
+//   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
+//                                     between the pages by their tabs, writing each step's page
+//                                     to FILE and its picture to FILE.<step>.png; goes on running
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
+#include "tabs_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -91,8 +95,10 @@ class PictureApp : public shell::CPellumApp {
     bool quitWhenShown = false;
     std::string wizardText;
     std::string wizardReport;
+    std::string tabsReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
+        if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!picture.empty() && MainFrame()) {
@@ -123,6 +129,9 @@ int main(int argc, char** argv) {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
+        app.tabsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);

@@ -50,7 +50,6 @@ class CQXBaseView : public ui::View {
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewQuote, -1)
 PAGE_VIEW_KIND(CViewMulti, 29867)
-PAGE_VIEW_KIND(CViewDetail, 26023)
 PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
 #undef PAGE_VIEW_KIND
@@ -59,6 +58,15 @@ PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
 class CViewReport : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26201; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The detail page: a new one shows the trade details of the page's instrument.
+class CViewDetail : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CViewDetail, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 26023; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
