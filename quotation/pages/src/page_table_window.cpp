@@ -4,6 +4,7 @@
 
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
+#include "pages/finance_page.h"
 #include "pages/html_page.h"
 #include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
@@ -119,6 +120,30 @@ class HtmlPageCell : public PageTable {
     CQXHtmlPage page_;
 };
 
+// The finance figure page as the content of its page: the page block's instrument, when it
+// names one, is shown at once; the answers of the page frame reach it here.
+class FinancePageCell : public PageTable {
+  public:
+    FinancePageCell(const StockSourceItem& source, ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (!page_.Create(parent, rect, kTableWindowId) || source.code.IsEmpty()) return;
+        StockUserInfo* stock = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+            stock = FindStock(&source.code, false);
+        }
+        if (stock) page_.SetFinanceStock(stock);
+    }
+    ui::Window* GetWindow() override { return &page_; }
+    void OnAnswer(const CommData& answer) override {
+        if (answer.data && answer.length > 0) page_.HandleAnswer(answer.data, size_t(answer.length));
+    }
+
+  private:
+    CQXGraphicFinancePage page_;
+};
+
 }  // namespace
 
 std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& viewClass,
@@ -133,6 +158,7 @@ std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& view
         return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndReportAnalysis>(), source,
                                                  parent);
     if (viewClass == kHtmlViewClass) return std::make_unique<HtmlPageCell>(parent);
+    if (viewClass == kFinanceViewClass) return std::make_unique<FinancePageCell>(source, parent);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/child_frame.h"
+#include "pages/finance_page.h"
 #include "pages/html_page.h"
 #include "pages/table_window.h"
 #include "pages/page_document.h"
@@ -81,6 +82,12 @@ void CViewDetail::ShowNewPage(CViewCutPage& page) {
     StockSourceItem source;
     source.word = kTableTradeDetail;
     page.ShowTable(uint32_t(source.word), source, "CViewDetail");
+}
+
+void CQXGraphicFinanceView::ShowNewPage(CViewCutPage& page) {
+    StockSourceItem source = page.GetPageParam();
+    source.word = kFinancePageKind;
+    page.ShowTable(uint32_t(source.word), source, kFinanceViewClass);
 }
 
 void CQXHtmlView::ShowNewPage(CViewCutPage& page) {

@@ -51,7 +51,6 @@ PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewQuote, -1)
 PAGE_VIEW_KIND(CViewMulti, 29867)
 PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
-PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
 #undef PAGE_VIEW_KIND
 
 // The report page: a new one lists the gold exchange's instruments with their quotes.
@@ -67,6 +66,15 @@ class CViewReport : public CQXBaseView {
 class CViewDetail : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewDetail, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26023; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The finance figure page: a new one shows the figures of the page's instrument.
+class CQXGraphicFinanceView : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CQXGraphicFinanceView, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 30649; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
