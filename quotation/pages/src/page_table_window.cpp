@@ -6,6 +6,7 @@
 #include "grid/quote_table.h"
 #include "pages/finance_page.h"
 #include "pages/html_page.h"
+#include "pages/right_panel_page.h"
 #include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
 
@@ -144,6 +145,20 @@ class FinancePageCell : public PageTable {
     CQXGraphicFinancePage page_;
 };
 
+// The right-panel page as the content of its cell.
+class RightPanelCell : public PageTable {
+  public:
+    RightPanelCell(const StockSourceItem& source, ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        page_.Create(parent, rect, kTableWindowId, source.word);
+    }
+    ui::Window* GetWindow() override { return &page_; }
+
+  private:
+    CViewRightPanel page_;
+};
+
 }  // namespace
 
 std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& viewClass,
@@ -158,6 +173,7 @@ std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& view
         return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndReportAnalysis>(), source,
                                                  parent);
     if (viewClass == kHtmlViewClass) return std::make_unique<HtmlPageCell>(parent);
+    if (viewClass == kRightViewClass) return std::make_unique<RightPanelCell>(source, parent);
     if (viewClass == kFinanceViewClass) return std::make_unique<FinancePageCell>(source, parent);
     return nullptr;
 }
