@@ -68,7 +68,7 @@ void CQXTabManagerView::LayoutContent() {
 
 ui::Window* CQXTabManagerView::CreatePageView(const ViewMaker& maker) {
     if (!maker || !m_hWnd) return nullptr;
-    std::unique_ptr<ui::Window> view = maker();
+    std::unique_ptr<ui::Window> view = maker(this);
     if (!view) return nullptr;
     if (!view->m_hWnd && !view->Create(nullptr, "", ui::WS_CHILD, ui::Rect(-800, -600, 0, 0), this, 0))
         return nullptr;

@@ -29,7 +29,7 @@ class ColourView : public ui::Window {
 };
 
 CQXTabManagerView::ViewMaker Colour(ui::COLORREF c) {
-    return [c] { return std::make_unique<ColourView>(c); };
+    return [c](ui::Window*) { return std::make_unique<ColourView>(c); };
 }
 
 class TabManagerTest : public PagesTest {

@@ -19,7 +19,8 @@ inline constexpr uint32_t kUpdateShown = 16;
 
 class CQXTabManagerView : public ui::Window {
   public:
-    using ViewMaker = std::function<std::unique_ptr<ui::Window>()>;
+    // Makes a view for the page (created as its child, or left for the page to create).
+    using ViewMaker = std::function<std::unique_ptr<ui::Window>(ui::Window* page)>;
 
     CQXTabManagerView();
     ~CQXTabManagerView() override;
@@ -62,9 +63,11 @@ class CQXTabManagerView : public ui::Window {
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
-  private:
+  protected:
     void LayoutContent();
     ui::Rect ContentRect() const;
+
+  private:
 
     std::unique_ptr<CTavCoolTab> strip_;
     std::vector<std::unique_ptr<ui::Window>> views_;
