@@ -60,7 +60,7 @@ ui::UINT TabRightUpMessage() {
     return message;
 }
 
-CTavCoolTab::CTavCoolTab(uint32_t style) : style_(style) {}
+CTavCoolTab::CTavCoolTab(uint32_t style) : buttonPopup(DefaultTabButtonPopup), style_(style) {}
 
 CTavCoolTab::~CTavCoolTab() {
     if (subStrip_ && subStrip_->m_hWnd) subStrip_->DestroyWindow();

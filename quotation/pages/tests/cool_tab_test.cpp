@@ -2,6 +2,7 @@
 
 #include "base/archive.h"
 #include "pages_fixture.h"
+#include "ui/menu.h"
 #include "ui/test_driver.h"
 
 namespace pagestest {
@@ -172,6 +173,31 @@ TEST_F(CoolTabTest, ButtonsRunTheirPopup) {
     ASSERT_EQ(parent_.notices.size(), 2u);
     EXPECT_EQ(parent_.notices[0].code, kTabButtonClicked);
     EXPECT_EQ(parent_.notices[1].code, kTabButtonRightClicked);
+}
+
+TEST_F(CoolTabTest, TheSubEntriesButtonOpensTheChosenEntry) {
+    CTavCoolTab& s = Strip();
+    CTavCoolTab::TabItemData node;
+    for (const char* text : {"现货", "延期"}) {
+        auto child = std::make_unique<CTavCoolTab::TabItemData>();
+        child->text = text;
+        node.children.push_back(std::move(child));
+    }
+    ASSERT_EQ(s.InsertItem(kTabInsertButton, 0, "更多", 512, &node), 0);
+    std::vector<std::string> offered;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        ui::Menu* menu = ui::Menu::FromHandle(call.menu);
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            std::string text;
+            menu->GetMenuString(ui::UINT(i), text, ui::MF_BYPOSITION);
+            offered.push_back(text);
+        }
+        return ui::UINT(2);
+    });
+    // Without a table window to open the entry in, nothing more happens and nothing is told.
+    EXPECT_FALSE(DefaultTabButtonPopup(s, *s.LeftButtons()[0]));
+    EXPECT_EQ(offered, (std::vector<std::string>{"现货", "延期"}));
+    ui::test::SetMenuTrackHook(nullptr);
 }
 
 TEST_F(CoolTabTest, PageRecordKeepsTheTabsThatAreNotCurrent) {

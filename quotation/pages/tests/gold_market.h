@@ -2,6 +2,7 @@
 // table windows and menus.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,7 +61,7 @@ inline void RegisterGoldMarket() {
     for (const GoldInstrument& g : GoldInstruments()) {
         auto record = std::make_unique<StockUserInfo>();
         record->codeInfo = CodeInfo(g.market, g.code);
-        std::strncpy(record->name, g.name, sizeof record->name);
+        std::memcpy(record->name, g.name, std::min(std::strlen(g.name), sizeof record->name));
         records.push_back(std::move(record));
     }
     bourse->ReplaceInstruments(std::move(records));

@@ -160,8 +160,8 @@ class CTavCoolTab : public ui::Window {
     // by a plain strip).
     void Serialize(base::Archive& ar);
 
-    // What a left or right button's popup does (the market, block and ranking menus); answers
-    // whether the change notification follows. Replaceable so owners and tests can choose.
+    // What a left or right button's popup does (DefaultTabButtonPopup unless an owner or a test
+    // chooses); answers whether the change notification follows.
     std::function<bool(CTavCoolTab& strip, TavTCItem& button)> buttonPopup;
     // The tab-set dialog of the settings button and of command 27881; true on OK.
     std::function<bool(CTavCoolTab& strip)> tabSetDialog;
@@ -193,3 +193,8 @@ class CTavCoolTab : public ui::Window {
     bool subStripShown_ = false;
     std::unique_ptr<CTavCoolTab> subStrip_;
 };
+
+// The popup of a button by its kind: market menus of a class (1 沪深, 2 港股, 4, 8 期货,
+// 16 外汇, 32), the block menus (64, 128), the ranking menu (256), a tab's sub-entries (512,
+// opened in its table window, no notification follows) or one market (1024).
+bool DefaultTabButtonPopup(CTavCoolTab& strip, CTavCoolTab::TavTCItem& button);
