@@ -3,6 +3,7 @@
 #include "base/app_profile.h"
 #include "base/text.h"
 #include "common/app_directory.h"
+#include "frame/child_frame.h"
 #include "shell/main_frame.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -153,7 +154,15 @@ ui::LRESULT CQXHtmlPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPA
             const ui::UINT id = ui::LOWORD(wParam);
             if (id >= kHtmlCommandFirst && id <= kHtmlCommandLast) {
                 ui::Window* frame = activeFrame ? activeFrame() : nullptr;
-                if (frame) frame->SendMessage(ui::WM_COMMAND, wParam, lParam);
+                if (!frame) return 0;
+                if (id == kPageBackCommand) {
+                    // Back: the next page window becomes active and refreshes its page.
+                    if (shell::CMainFrame* main = shell::GetMainFrame()) main->MDINext();
+                    if (auto* page = dynamic_cast<CQXChildFrame*>(activeFrame ? activeFrame() : nullptr))
+                        page->RefreshPage();
+                    return 0;
+                }
+                frame->SendMessage(ui::WM_COMMAND, wParam, lParam);
                 return 0;
             }
             break;

@@ -6,6 +6,7 @@
 #include "grid/quote_table.h"
 #include "pages/finance_page.h"
 #include "pages/html_page.h"
+#include "pages/report_tabs.h"
 #include "pages/right_panel_page.h"
 #include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
@@ -83,6 +84,12 @@ std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t, const Stock
 }
 
 namespace {
+
+bool HasGoldReportTabs() {
+    ReportTabConfig& config = GetReportTabConfig();
+    config.Load();
+    return !config.Query(false, kGoldGroupName).empty();
+}
 
 // A table window of a kind as the content of a cell: it opens the cell's page block as its tab.
 class TableWindowCell : public PageTable {
@@ -165,6 +172,9 @@ std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& view
                                                          const StockSourceItem& source,
                                                          ui::Window* parent) {
     if (!parent) return nullptr;
+    // The report page lists the gold group's tabs once the report tabs name any.
+    if (viewClass == "CViewReport" && HasGoldReportTabs())
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndList>(), source, parent);
     if (viewClass == "CViewReport" || viewClass == "CViewQuote")
         return std::make_unique<PageQuoteTable>(source, parent);
     if (viewClass == "CViewDetail")

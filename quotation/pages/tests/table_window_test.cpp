@@ -1,7 +1,9 @@
 #include "pages/table_window.h"
 
 #include "base/archive.h"
+#include "base/file.h"
 #include "gold_market.h"
+#include "pages/page_table_window.h"
 #include "grid/quote_table.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
@@ -253,6 +255,22 @@ TEST_F(TableWindowTest, ThePageRecordRestoresTabTextsAndItems) {
     // A short record is refused, not read on misaligned.
     base::Archive shortRecord{std::string_view(bytes).substr(0, 9)};
     EXPECT_THROW(back.Serialize(shortRecord), base::ArchiveException);
+}
+
+TEST_F(TableWindowTest, TheReportPageListsTheGoldTabsWhenTheyAreConfigured) {
+    CViewCutPage* page = TopPage();
+    auto cell = GetPageContent().MakeTable("CViewReport", MarketListSource(kGoldExchangeMarket), page);
+    ASSERT_NE(cell, nullptr);
+    auto* list = dynamic_cast<CTableBaseWndList*>(cell->GetWindow());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetTabStrip().GetItemCount(), 3);
+    ASSERT_NE(list->GetGrid(), nullptr);
+    EXPECT_EQ(RowCodes(list->GetGrid()), (std::vector<std::string>{"AU9999", "AG9999", "PT9995"}));
+    cell.reset();
+    // Without them the page keeps its plain quote table.
+    base::File::Remove(GetReportTabPath());
+    cell = GetPageContent().MakeTable("CViewReport", MarketListSource(kGoldExchangeMarket), page);
+    EXPECT_NE(dynamic_cast<CQXGridTable*>(cell->GetWindow()), nullptr);
 }
 
 }  // namespace
