@@ -16,6 +16,9 @@
 //   Quotation --test-chart ROW FILE   test only: once the first page's table shows prices,
 //                                     presses Enter on its row ROW and writes what the chart page
 //                                     that opened shows to FILE, its picture to FILE.png
+//   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
+//                                     between the pages by their tabs, writing each step's page
+//                                     to FILE and its picture to FILE.<step>.png; goes on running
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +43,7 @@
 #include "ui/window.h"
 #include "page_probe.h"
 #include "chart_probe.h"
+#include "tabs_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -105,10 +109,12 @@ class PictureApp : public shell::CPellumApp {
     std::string pageReport;
     int chartRow = 0;
     std::string chartReport;
+    std::string tabsReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
             StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
+        if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -149,6 +155,9 @@ int main(int argc, char** argv) {
         app.chartRow = std::max(1, std::atoi(argv[2]));
         app.chartReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
+        app.tabsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);
