@@ -296,7 +296,9 @@ void CCutRegion::PlaceTitleBox(bool show, const ui::Rect& rect) {
         const int height = titleBox_->GetRect().Height();
         ui::Rect to;
         if ((GetPublicData()->chartOptions & kChartOptionTitleBoxRight) && (titleKind_ & 4)) {
-            to = ui::Rect(rect.right - 50, rect.top, rect.right - 1, rect.top + height);
+            // Pinned to the right edge: a box wider than the value axis reaches into the plot.
+            const int left = std::min(rect.right - 50, rect.right - 1 - titleBox_->GetRect().Width());
+            to = ui::Rect(left, rect.top, rect.right - 1, rect.top + height);
         } else {
             const int left = TitleBoxPosition().left;
             to = ui::Rect(left, rect.top + 14, left + 50, rect.top + 14 + height);

@@ -99,7 +99,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
 
 void CCutTechAnalysis::InitFields() {
     holder_.region = this;
-    SetTitleStyle(nullptr, 0, 0);
+    SetTitleKind(kTitleKindBars);
     SetHelpKey(kHelpKey);
 }
 
@@ -382,6 +382,7 @@ int CCutTechAnalysis::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPro
             previousBottom = pane->GetRect().bottom;
         }
     }
+    PlaceTitleBoxInLayout(r);
     invalid_ = rect_;
     if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
     return 1;
@@ -536,7 +537,10 @@ void CCutTechAnalysis::OnZoomRequest(unsigned key, ZoomRequestBlock* block) {
 
 // ---- drawing ----
 
-void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) { DrawTimeAxis(dc); }
+void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) {
+    DrawCrosshair(dc);
+    DrawTimeAxis(dc);
+}
 
 void CCutTechAnalysis::DrawTimeAxis(ui::DC* dc) {
     CDrawTechKLine* main = FindFigure(kMainPaneId);
@@ -757,7 +761,10 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     block.records = record->working.data();
     for (const auto& f : Figures())
         if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetDayData(block, view_, 0);
-    if (followEnd_) cursor_ = block.count - 1;
+    if (GetInteractMode() != 0)
+        UpdateTitleBox(view_);
+    else if (followEnd_)
+        cursor_ = block.count - 1;
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }
@@ -828,17 +835,32 @@ void CCutTechAnalysis::ApplyQuote(const int32_t* q, int minuteIndex, int seconds
 // ---- keys ----
 
 void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
+    const bool crosshair = (GetPublicData()->chartOptions & kChartOptionCrosshair) != 0;
+    if (crosshair && y >= 0 && top_ && bottom_) {
+        // The horizontal line stays inside the panes' plots.
+        const int high = top_->Scale()->GetScaleRect().top + 1;
+        const int low = bottom_->Scale()->GetScaleRect().bottom;
+        y = std::clamp(y, high, std::max(high, low));
+    }
     if (index == cursor_) {
-        if (y >= 0) crosshairY_ = y;
+        if (crosshair && y >= 0 && y != crosshairY_) {
+            crosshairY_ = y;
+            UpdateTitleBox(view);
+            invalid_ = rect_;
+            if (view_) view_->InvalidateObject(this);
+        }
         return;
     }
     if (index >= 0) SetInteractMode(1);
     cursor_ = index;
-    if (y >= 0) crosshairY_ = y;
+    if (crosshair && y >= 0) crosshairY_ = y;
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
     if (index < 0) return;
     for (const auto& f : Figures())
         if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
             figure->SetCursorIndex(index, view ? view : view_, nullptr);
+    UpdateTitleBox(view);
 }
 
 int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {

@@ -16,49 +16,15 @@
 #include "quote_server_host.h"
 #include "regions/splitters.h"
 #include "regions_test_env.h"
+#include "tech_region_fixture.h"
 
 namespace {
 
-using regions_test::RegionsTest;
+using tech_test::OutPath;
+using tech_test::TechRegionTest;
 using regions_test::SimulatedExchange;
 using regions_test::WindowView;
-
-constexpr uint16_t kSpot = 0x6101;
-
-class TechRegionTest : public RegionsTest {
-  protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-        figures_test::AddMa();
-        figures_test::AddVolume();
-        figures_test::AddMacd();
-    }
-    // A region of three panes on the instrument, laid out and loaded from the exchange.
-    std::unique_ptr<CCutTechAnalysis> OpenRegion(SimulatedExchange& exchange, const char* code,
-                                                 int period = kPeriodDayBars) {
-        exchange.page = &view_;
-        auto region = std::make_unique<CCutTechAnalysis>(
-            page_, &view_, exchange.Instrument(kSpot, code), 3, period, 0, 0);
-        region->AttachView(&view_, 1);
-        region->RecalcLayout(page_, &view_, 0);
-        Load(exchange, region.get());
-        return region;
-    }
-    void Load(SimulatedExchange& exchange, CCutTechAnalysis* region) {
-        const int before = exchange.sent;
-        if (!region->IsRequestSent()) region->RequestData();
-        ASSERT_TRUE(exchange.WaitForRequests(before + 1));
-        exchange.DeliverAnswers(&view_);
-    }
-    ui::Rect page_{0, 0, 900, 640};
-    WindowView view_;
-};
-
-std::string OutPath(const std::string& name) {
-    const char* dir = std::getenv("CHART_PNG_DIR");
-    return (std::filesystem::path(dir ? dir : ::testing::TempDir()) / name).string();
-}
+using tech_test::kSpot;
 
 uint64_t VolumeOf(const std::vector<StockDay>& bars) {
     return std::accumulate(bars.begin(), bars.end(), uint64_t(0),

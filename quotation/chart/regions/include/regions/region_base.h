@@ -107,6 +107,7 @@ class CCutRegion : public CCutBase {
     // Fills the box with the values of one bar.
     virtual void FillTitleBox(CQXDrawObj* /*box*/, const void* /*barData*/, int /*fill*/) {}
     void SetWantsCursorTips(bool wants) { wantsCursorTips_ = wants; }
+    void SetTitleKind(int kind) { titleKind_ = kind; }
     void SetStoredScaleMode(int mode) { scaleMode_ = mode; }
     int GetInteractMode() const { return interactMode_; }
 

@@ -12,6 +12,7 @@
 
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
+#include "regions/bar_title_values.h"
 #include "regions/region_base.h"
 
 class CDrawTechKLine;
@@ -119,6 +120,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The time axis along the bottom pane's strip and the period label at its end.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     void DrawTimeAxis(ui::DC* dc);
+    // The cross-hair over the cursor bar, drawn with XOR so that a second call erases it.
+    void DrawCrosshair(ui::DC* dc);
+    // The title box shows the values of the cursor bar.
+    void UpdateTitleBox(CQXView* view);
+    void BuildTitleBoxValues(const TitleBarValues& bar);
+    // The value under the cross-hair that the title box shows last.
+    void SetCursorValueText(std::string text) { cursorValueText_ = std::move(text); }
 
     int GetCursorIndex() const override { return cursor_; }
     CQXBase* GetTopFigure() const override;
@@ -137,8 +145,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The count of bars the main figure can show, as a first request asks for.
     int GetShowableBars() const;
 
+  protected:
+    std::unique_ptr<CQXDrawObj> MakeTitleBox(const ui::Rect& rect, int titleKind) override;
+    void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
+
   private:
     void InitFields();
+    // The title box's place along the top of the main pane.
+    void PlaceTitleBoxInLayout(const ui::Rect& r);
     // A figure showing an indicator in a pane of its own, or (joinPane) drawn over the first
     // figure of that pane.
     CDrawTechKLine* CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
@@ -180,6 +194,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* top_ = nullptr;
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
+    std::string cursorValueText_;
+    std::string cursorDateText_;
     // The lists every pane's scale reads of its siblings and groups.
     std::vector<CQXMinuteFigure*> siblings_;
     std::vector<CDragObjManager*> groups_;
