@@ -500,43 +500,6 @@ void CCutTechAnalysis::ChangeTechPage(int period, StockUserInfo* instrument, CQX
     RequestData();
 }
 
-int CCutTechAnalysis::ApplyZoomLevel(int step, CQXView* view, bool force) {
-    int level;
-    if (zoomLevel_ == -1) {
-        level = kZoomLevelFirst;
-    } else {
-        level = zoomLevel_ + step;
-        if (level >= kZoomLevelCount) return 0;
-        if (level == -1 && displayMode_ != 1) {
-            level = 0;
-            force = true;
-        } else if (level < 0) {
-            return 0;
-        }
-    }
-    if (!force && level == zoomLevel_) return 0;
-    CDrawTechKLine* main = FindFigure(kMainPaneId);
-    if (main && !main->CanApplyZoomLevel(level)) return 0;
-    zoomLevel_ = level;
-    int result = 0;
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) {
-            const int r = figure->SetZoomLevel(level, view ? view : view_, nullptr, -1);
-            result = std::max(result, std::abs(r));
-        }
-    return result;
-}
-
-void CCutTechAnalysis::OnZoomRequest(unsigned key, ZoomRequestBlock* block) {
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->ApplyZoomRecord(block);
-    (void)key;
-    invalid_ = rect_;
-    if (view_) view_->InvalidateObject(this);
-}
-
-// ---- drawing ----
-
 void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) {
     DrawCrosshair(dc);
     DrawTimeAxis(dc);
@@ -832,6 +795,21 @@ void CCutTechAnalysis::ApplyQuote(const int32_t* q, int minuteIndex, int seconds
     followEnd_ = 1;
 }
 
+int CCutTechAnalysis::GetExtraHistoryCount() {
+    if (extraComputed_ || body_.received == -1) return 0;
+    int multiDays = 10;
+    if (const TavSettingProperty* setting = GetPublicData()->GetSetting(kSettingMultiDays))
+        multiDays = std::atoi(setting->value.c_str());
+    extraComputed_ = 1;
+    return ExtraHistoryCount(period_, body_.received, multiDays);
+}
+
+void CCutTechAnalysis::RequestOlderHistory(int count) {
+    body_.count = int16_t(std::min(count, 32767));
+    requestSent_ = 0;
+    SendRequests(true, NextRequestSequence(0));
+}
+
 // ---- keys ----
 
 void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
@@ -894,6 +872,20 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     case kKeyHome:
         k = shown && !ctrl ? firstShown : 0;
         break;
+    case kKeyEscape:
+        GetPublicData()->chartOptions &= ~kChartOptionCrosshair;
+        if (GetZoomDepth() > 0) {
+            ApplyZoomLevel(-1, view, false);
+            return 1;
+        }
+        if (!shown) return 0;
+        MoveCursorTo(-1, -1, view);
+        SetInteractMode(0);
+        PlaceTitleBox(false, ui::Rect());
+        return 1;
+    case kKeyF11:
+        ApplyZoomLevel(0, view, true);
+        return 0;
     case kKeyEnd:
         k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
         break;
@@ -931,13 +923,26 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         RequestData();
         return 1;
     }
+    case kKeyLeft: {
+        // Past the oldest bar: the older history.
+        const int extra = GetExtraHistoryCount();
+        if (extra > 0) RequestOlderHistory(extra);
+        return 0;
+    }
     case kKeyUp:
+        GetExtraHistoryCount();
         if (zoomLevel_ < 0) zoomLevel_ = 0;
         ApplyZoomLevel(1, view, false);
+        if (cursor_ > 0) UpdateTitleBox(view);
         return 0;
-    case kKeyDown:
+    case kKeyDown: {
+        const int extra = GetExtraHistoryCount();
         ApplyZoomLevel(-1, view, false);
+        if (cursor_ > 0) UpdateTitleBox(view);
+        // Narrower bars show more of the history than was loaded.
+        if (extra > 0) RequestOlderHistory(extra);
         return 0;
+    }
     case kKeyF8: {
         reloadAll_ = 1;
         current_ = instruments_[0].get();

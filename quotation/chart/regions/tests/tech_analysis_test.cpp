@@ -380,3 +380,38 @@ TEST_F(TechRegionTest, RenderKLineWithMovingAveragesVolumeAndMacd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, ScrollingPastTheOldestBarAsksOnceForOlderHistory) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const int received = region->GetRequestBody().received;
+    ASSERT_GT(received, 0);
+    const int sent = exchange.sent;
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    EXPECT_EQ(region->GetRequestBody().count, std::max(100, received / 2));
+    // Once per answer: a second key sends nothing.
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    region->OnKeyDown(kKeyDown, 0, 0, &view_);
+    ui::test::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(exchange.sent, sent + 1);
+    exchange.DeliverAnswers(&view_);
+    const auto& raw = region->GetRecord(0)->raw;
+    for (size_t i = 1; i < raw.size(); ++i) ASSERT_LT(raw[i - 1].date, raw[i].date);
+    // After a reconnection no further history is asked for until the next load.
+    uint8_t reconnect[20] = {};
+    reconnect[0] = uint8_t(kReconnectAnswerType);
+    reconnect[1] = uint8_t(kReconnectAnswerType >> 8);
+    reconnect[2] = uint8_t(NextRequestSequence(0));
+    const uint32_t key = region->GetRequesterKey();
+    std::memcpy(reconnect + 4, &key, 4);
+    std::memcpy(reconnect + 8, &region->GetRecord(0)->code, 8);
+    CommData data{reconnect, int32_t(sizeof reconnect)};
+    region->OnCommData(&data, &view_);
+    EXPECT_EQ(region->GetRequestBody().received, -1);
+    EXPECT_EQ(region->GetExtraHistoryCount(), 0);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/minute_figure.h"
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
 #include "regions/bar_title_values.h"
@@ -34,6 +35,10 @@ inline constexpr unsigned kKeyEnd = 35;
 inline constexpr unsigned kKeyHome = 36;
 inline constexpr unsigned kKeyLeft = 37;
 inline constexpr unsigned kKeyRight = 39;
+inline constexpr unsigned kKeyEscape = 27;
+inline constexpr unsigned kKeyF11 = 122;
+// The setting of the days of a multi-day bar.
+inline constexpr int32_t kSettingMultiDays = 26170;
 // Chart option: the cross-hair is shown.
 inline constexpr uint64_t kChartOptionCrosshair = 0x200;
 
@@ -109,6 +114,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
+    // Steps back one range zoom, else ends the cursor interaction.
+    int EndInteractMode() override;
+    // The text of the back item of the context menu ("取消放大(&B)" while a zoom can be undone)
+    // into a std::string.
+    int OnUpdateMenu(unsigned item, void* text) override;
+    void ClearZoomStack() { zoomStack_.clear(); }
+    size_t GetZoomDepth() const { return zoomStack_.size(); }
     // Updates the main instrument's last bar from a pushed quote (int32 fields: open, high, low,
     // last, cumulative volume, cumulative amount ...).
     void ApplyQuote(const int32_t* quote, int minuteIndex, int seconds);
@@ -142,6 +154,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* FindFigure(uint32_t id) const;
     const HistoryRequestBody& GetRequestBody() const { return body_; }
     bool IsRequestSent() const { return requestSent_ != 0; }
+    // The further bars to ask for when the user scrolls past the oldest bar; 0 once asked in a
+    // load or after a reconnection.
+    int GetExtraHistoryCount();
     // The count of bars the main figure can show, as a first request asks for.
     int GetShowableBars() const;
 
@@ -151,6 +166,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
 
   private:
     void InitFields();
+    void ApplyZoomRecordToFigures(const ZoomHistoryRecord& record);
+    // Undoes the newest range zoom; false when there is none.
+    bool PopZoomRecord();
     // The title box's place along the top of the main pane.
     void PlaceTitleBoxInLayout(const ui::Rect& r);
     // A figure showing an indicator in a pane of its own, or (joinPane) drawn over the first
@@ -164,6 +182,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void AddSplitters();
     void GiveUnits();
     void SendRequests(bool onlyOwn, int sequence);
+    void RequestOlderHistory(int count);
     void ClearRecords(bool all);
     StockUserInfo* NextInstrument(bool forward);
 
@@ -194,6 +213,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* top_ = nullptr;
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
+    std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
     std::string cursorValueText_;
     std::string cursorDateText_;
     // The lists every pane's scale reads of its siblings and groups.
