@@ -70,6 +70,24 @@ void CCutRegion::RemoveFiguresAndHelpers() {
     helpers_.clear();
 }
 
+void CCutRegion::DeleteFigure(CQXBase* figure) {
+    if (!figure) return;
+    children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
+    if (zoomed_ == figure) zoomed_ = nullptr;
+    RemoveFromViewList(figure);
+    figures_.erase(std::remove_if(figures_.begin(), figures_.end(),
+                                  [figure](const auto& f) { return f.get() == figure; }),
+                   figures_.end());
+}
+
+void CCutRegion::DeleteHelper(CQXBase* helper) {
+    if (!helper) return;
+    children_.erase(std::remove(children_.begin(), children_.end(), helper), children_.end());
+    helpers_.erase(std::remove_if(helpers_.begin(), helpers_.end(),
+                                  [helper](const auto& h) { return h.get() == helper; }),
+                   helpers_.end());
+}
+
 void CCutRegion::RemoveFromViewList(CQXBase* object) {
     if (object && view_) view_->RemoveObject(object);
 }

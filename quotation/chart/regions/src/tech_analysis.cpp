@@ -42,12 +42,16 @@ constexpr ui::COLORREF kPeriodLabelText = ui::RGB(30, 30, 30);
 // The title line of a pane above its values.
 constexpr int kPaneTitleHeight = 18;
 
-std::string IndicatorName(const CDrawTechKLine* figure) {
+}  // namespace
+
+std::string IndicatorNameOf(const CDrawTechKLine* figure) {
     const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
     if (!indicator) return std::string();
     const CExpression* formula = indicator->GetFormulaEntry();
     return formula ? formula->GetName() : indicator->GetCaption().name;
 }
+
+namespace {
 
 // The fewest bytes a stored pane and a stored figure take.
 constexpr size_t kStoredPaneBytes = 4;
@@ -431,7 +435,7 @@ void CCutTechAnalysis::GiveUnits() {
     for (const auto& f : Figures()) {
         auto* figure = dynamic_cast<CDrawTechKLine*>(f.get());
         if (!figure) continue;
-        if (IndicatorName(figure) == "VOL")
+        if (IndicatorNameOf(figure) == "VOL")
             figure->SetPriceFormat(volumeUnit_, 0, 0);
         else
             figure->SetPriceFormat(priceUnit_, decimals_, 0);
@@ -886,6 +890,25 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     case kKeyF11:
         ApplyZoomLevel(0, view, true);
         return 0;
+    case kKeyDelete:
+        pendingOverlay_ = nullptr;
+        // The overlay instruments go first; the next Delete takes the indicator figures.
+        if (instruments_.size() > 1) {
+            while (instruments_.size() > 1)
+                if (!instruments_.back()->figure ||
+                    !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
+                    instruments_.pop_back();
+            return 1;
+        }
+        DeleteIndicationFigures();
+        DeleteFigureById(kSelectedFigure, 0);
+        return 1;
+    case kKeyNumpadMultiply:
+    case kKeyPeriod:
+        return CycleIndicator(true, view);
+    case kKeyNumpadDivide:
+    case kKeySlash:
+        return CycleIndicator(false, view);
     case kKeyEnd:
         k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
         break;
@@ -943,6 +966,10 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         if (extra > 0) RequestOlderHistory(extra);
         return 0;
     }
+    case kKeySetPaneCount:
+        if (b != c || c == 0) return 0;
+        SetPaneCount(int(c));
+        return 1;
     case kKeyF8: {
         reloadAll_ = 1;
         current_ = instruments_[0].get();

@@ -99,6 +99,9 @@ class CCutRegion : public CCutBase {
     CQXBase* AddHelper(std::unique_ptr<CQXBase> helper);
     // Deletes every figure and helper object (out of the view, the children list and the arrays).
     void RemoveFiguresAndHelpers();
+    // Deletes one figure or helper object the same way.
+    void DeleteFigure(CQXBase* figure);
+    void DeleteHelper(CQXBase* helper);
     void CreateCursorTips(CQXView* view);
     void CreateTitleBox(int titleKind);
     // The title box of a kind with its rows built for the view; the regions that show one

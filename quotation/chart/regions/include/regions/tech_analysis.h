@@ -20,10 +20,31 @@ class CDrawTechKLine;
 class CDrawYSplitter;
 class CDragObjManager;
 class CQXMinuteFigure;
+class CTechAnalysisObj;
+class CExpression;
 
 // Fixed figure ids of the default layout.
 inline constexpr uint32_t kVolumePaneId = 0x20001;
 inline constexpr uint32_t kThirdPaneId = 0x20002;
+
+// Pseudo ids of the pane operations: the figure with a selected line, the header band of the
+// first pane and the foot band of the last pane as drop targets.
+inline constexpr int kSelectedFigure = -2;
+inline constexpr int kDropFirstPaneHeader = -100;
+inline constexpr int kDropLastPaneFoot = -200;
+// Flag bits of an indicator that indicate (trading systems, colour K-lines).
+inline constexpr uint16_t kIndicationFlags = 0xE;
+// DeleteFigureById deletes the main K-line only with this flag.
+inline constexpr int kDeleteMainFigure = 2;
+
+// The indicator names of every pane, top to bottom.
+using PaneLayout = std::vector<std::vector<std::string>>;
+// The formula name of a figure's indicator (a built-in chart's own name).
+std::string IndicatorNameOf(const CDrawTechKLine* figure);
+
+// The technical indicators of the formula list, in its order (null for an entry that holds no
+// formula).
+std::vector<CExpression*> OrderedIndicatorFormulas();
 
 // Key codes of the region.
 inline constexpr unsigned kKeyPageUp = 33;
@@ -37,6 +58,13 @@ inline constexpr unsigned kKeyLeft = 37;
 inline constexpr unsigned kKeyRight = 39;
 inline constexpr unsigned kKeyEscape = 27;
 inline constexpr unsigned kKeyF11 = 122;
+inline constexpr unsigned kKeyDelete = 46;
+inline constexpr unsigned kKeyNumpadMultiply = 106;
+inline constexpr unsigned kKeyNumpadDivide = 111;
+inline constexpr unsigned kKeyPeriod = 190;
+inline constexpr unsigned kKeySlash = 191;
+// The message key that sets the pane count.
+inline constexpr unsigned kKeySetPaneCount = 1026;
 // The setting of the days of a multi-day bar.
 inline constexpr int32_t kSettingMultiDays = 26170;
 // Chart option: the cross-hair is shown.
@@ -145,6 +173,37 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CQXBase* GetBottomFigure() const override;
     bool HasOverlays() const override { return instruments_.size() > 1; }
 
+    // ---- panes ----
+    // Deletes a figure (kSelectedFigure: the one with a selected line) with its pane when that
+    // empties; 2 when deleted, 0 when there is none or it is the main K-line without the flag.
+    int DeleteFigureById(int id, int flags);
+    // Moves a figure into the target's pane (insert: a pane of its own above the target, or the
+    // two panes swap); 1 when moved.
+    int JoinFigureToPane(int id, int target, bool insert);
+    // Rebuilds every pane from the names (a main "KLINE" pane is put first when missing).
+    void SetPaneLayout(int keep, PaneLayout list);
+    // Grows the panes with the indicators of the formula list or drops the lowest ones; 0 when
+    // the list has too few formulas.
+    int SetPaneCount(int count);
+    PaneLayout GetPaneLayout() const;
+    CDragObjManager* FindPaneOfFigure(uint32_t id, int* index) const;
+    // Puts an indicator into the target (main-chart kinds into the main K-line, others into the
+    // active indicator pane, or a pane of its own when there is none); 1 when placed.
+    int AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, CQXView* view,
+                     CDrawTechKLine* target);
+    // The next (or previous) formula of the formula list on the active indicator pane.
+    int CycleIndicator(bool forward, CQXView* view);
+    // Deletes the figures of trading-system and colour K-line indications.
+    void DeleteIndicationFigures();
+    // The first selected figure other than the main K-line, else the first visible one.
+    CDrawTechKLine* GetActiveSubFigure() const;
+
+    // ---- mouse ----
+    // The indicator pane under the point (its first figure); none when there is none.
+    CDrawTechKLine* FigureAtPoint(ui::Point point) const;
+    // On an indicator pane: that indicator alone below the K-line; again: the panes back.
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
+
     // ---- what tests and the page read ----
     int GetZoomLevel() const { return zoomLevel_; }
     const std::string& GetPeriodLabel() const { return periodName_; }
@@ -181,6 +240,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The splitters between the panes.
     void AddSplitters();
     void GiveUnits();
+    void RefreshOverlayFlags();
+    void RemovePaneAt(size_t index);
+    CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
+    // A figure of the indicator in a new pane at the bottom, with its splitter and the bars.
+    CDrawTechKLine* AddPaneFigure(const std::string& name);
+    // Hands the current record's working bars to a new figure.
+    void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
     void RequestOlderHistory(int count);
     void ClearRecords(bool all);
@@ -214,6 +280,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
     std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
+    PaneLayout savedPaneNames_;  // while one indicator is shown alone
     std::string cursorValueText_;
     std::string cursorDateText_;
     // The lists every pane's scale reads of its siblings and groups.
