@@ -29,6 +29,7 @@ using regions_wire::kPushEntrySecond;
 constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
 constexpr int kPushQuoteFields = 6;
+constexpr int kPushQuoteFieldsFull = 28;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
 constexpr int kNewPane = -1;
@@ -59,16 +60,6 @@ constexpr size_t kStoredFigureBytes = 4;
 
 uint16_t MarketClass(uint16_t market) { return market & 0xF000; }
 
-int PeriodMinutes(int period) {
-    switch (period) {
-    case kPeriod5Min: return 5;
-    case kPeriod15Min: return 15;
-    case kPeriod30Min: return 30;
-    case kPeriod60Min: return 60;
-    case kPeriod180Min: return 180;
-    default: return 1;
-    }
-}
 
 
 }  // namespace
@@ -661,9 +652,20 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
         const size_t offset = size_t(entry - data->data);
+        const uint8_t* fields = entry + kPushEntryQuote;
         if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
-        int32_t quote[kPushQuoteFields];
-        std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
+        LiveQuote quote;
+        quote.open = Load<int32_t>(fields);
+        quote.high = Load<int32_t>(fields + 4);
+        quote.low = Load<int32_t>(fields + 8);
+        quote.last = Load<int32_t>(fields + 12);
+        quote.volume = Load<uint32_t>(fields + 16);
+        quote.amount = Load<int32_t>(fields + 20);
+        // The lot size and open interest close the longer records.
+        if (offset + kPushEntryQuote + 4 * kPushQuoteFieldsFull <= size_t(data->length)) {
+            quote.sharesPerHand = Load<int32_t>(fields + 4 * 26);
+            quote.openInterest = Load<int32_t>(fields + 4 * 27);
+        }
         ApplyQuote(quote, Load<uint16_t>(entry + kPushEntryMinute), entry[kPushEntrySecond]);
         if (localData_) RequestData();
         return;
@@ -736,68 +738,6 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     if (view_) view_->InvalidateObject(this);
 }
 
-void CCutTechAnalysis::ApplyQuote(const int32_t* q, int minuteIndex, int seconds) {
-    AnalisysObjData* m = instruments_.empty() ? nullptr : instruments_[0].get();
-    const StockUserInfo* instrument = GetStock();
-    if (!m || !q || !instrument) return;
-    const uint16_t market = instrument->codeInfo.marketType;
-    const CQXBourseInfo* bourse = GetMarketBourseInfo(market);
-    if (!bourse) return;
-    if (m->prevVolume == 0 && MarketClass(market) != kMarketClassForeignExchange) {
-        m->prevVolume = uint32_t(q[4]);
-        m->prevAmount = float(q[5]);
-        return;
-    }
-    // The time of the bar the quote falls in: the end of its minute bar.
-    const int length = PeriodMinutes(period_);
-    int index = minuteIndex;
-    if (IsMinutePeriod(period_) || period_ == kPeriod180Min)
-        index = length * ((index - 1) / length + 1);
-    int flag = 0;
-    const int clock = MinuteIndexToTime(market, index, &flag);
-    const int date = bourse->image.tradeDate;
-    const uint32_t barDate =
-        IsMinutePeriod(period_) || period_ == kPeriod180Min
-            ? PackMinuteDate(date / 10000, date / 100 % 100, date % 100, clock / 60, clock % 60)
-            : uint32_t(date);
-    (void)seconds;
-    StockDay bar = m->raw.empty() ? StockDay() : m->raw.back();
-    bar.flags = 0;
-    bar.chain = nullptr;
-    const bool fresh = bar.date == 0 || bar.date != barDate;
-    const uint32_t cumulative = uint32_t(q[4]);
-    // A cumulative volume that went back counts no volume.
-    const uint32_t delta = cumulative > m->prevVolume ? cumulative - m->prevVolume : 0;
-    if (fresh) {
-        const bool dayBased = period_ >= kPeriodDayBars && period_ <= kPeriodMonth;
-        bar.open = dayBased ? q[0] : q[3];
-        bar.high = dayBased ? q[1] : q[3];
-        bar.low = dayBased ? q[2] : q[3];
-        bar.close = q[3];
-        bar.volume = period_ == kPeriodDayBars ? cumulative : delta;
-        bar.amount = 0;
-        bar.price28 = 0;
-        bar.date = barDate;
-        m->raw.push_back(bar);
-    } else {
-        bar.close = q[3];
-        if (period_ == kPeriodDayBars) {
-            bar.high = q[1];
-            bar.low = q[2];
-            bar.volume = cumulative;
-        } else {
-            bar.high = std::max(bar.high, q[3]);
-            bar.low = std::min(bar.low, q[3]);
-            bar.volume += delta;
-        }
-        m->raw.back() = bar;
-    }
-    m->prevVolume = std::max(m->prevVolume, cumulative);
-    m->prevAmount = float(q[5]);
-    followEnd_ = 0;
-    HandDataToFigures(m);
-    followEnd_ = 1;
-}
 
 int CCutTechAnalysis::GetExtraHistoryCount() {
     if (extraComputed_ || body_.received == -1) return 0;

@@ -123,7 +123,7 @@ TEST_F(TechRegionTest, PushesFallIntoTheBarThatEndsAfterThem) {
     first.volume = 10;
     region.MergeReceivedBars(main, {first}, false);
     ASSERT_EQ(main->raw.size(), 1u);
-    int32_t quote[6] = {5000, 5100, 4900, 5050, 1000, 0};
+    LiveQuote quote{5000, 5100, 4900, 5050, 1000, 0};
     region.ApplyQuote(quote, 37, 0);  // the first push only notes the totals
     ASSERT_EQ(main->raw.size(), 1u);
     const struct {
@@ -139,8 +139,8 @@ TEST_F(TechRegionTest, PushesFallIntoTheBarThatEndsAfterThem) {
         {125, 5090, 1300, 4, PackMinuteDate(2026, 3, 16, 13, 5)},  // after the midday break
     };
     for (const auto& p : pushes) {
-        quote[3] = p.last;
-        quote[4] = int32_t(p.volume);
+        quote.last = p.last;
+        quote.volume = p.volume;
         region.ApplyQuote(quote, p.minuteIndex, 0);
         ASSERT_EQ(main->raw.size(), p.bars) << p.minuteIndex;
         EXPECT_EQ(main->raw.back().date, p.date) << p.minuteIndex;

@@ -14,6 +14,7 @@
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
 #include "regions/bar_title_values.h"
+#include "regions/live_bar.h"
 #include "regions/region_base.h"
 
 class CDrawTechKLine;
@@ -149,9 +150,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int OnUpdateMenu(unsigned item, void* text) override;
     void ClearZoomStack() { zoomStack_.clear(); }
     size_t GetZoomDepth() const { return zoomStack_.size(); }
-    // Updates the main instrument's last bar from a pushed quote (int32 fields: open, high, low,
-    // last, cumulative volume, cumulative amount ...).
-    void ApplyQuote(const int32_t* quote, int minuteIndex, int seconds);
+    // Updates the main instrument's last bar from a pushed quote.
+    void ApplyQuote(const LiveQuote& quote, int minuteIndex, int seconds);
     // Merges received bars into a record and hands the result to the figures.
     void MergeReceivedBars(AnalisysObjData* record, const std::vector<StockDay>& bars,
                            bool local);
@@ -249,6 +249,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
     void RequestOlderHistory(int count);
+    // The period of the raw bars the quote updates: the base bars of a joined period.
+    int RawBarPeriod() const;
     void ClearRecords(bool all);
     StockUserInfo* NextInstrument(bool forward);
 
