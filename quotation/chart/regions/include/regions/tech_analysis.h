@@ -198,6 +198,12 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The first selected figure other than the main K-line, else the first visible one.
     CDrawTechKLine* GetActiveSubFigure() const;
 
+    // ---- export ----
+    // Mode 2 saves the picture; any other mode the text of the bars shown (columns separated
+    // by one tab, by two in mode 0). 1 when saved, -1 when not ("保存失败").
+    int ExportToFile(const char* path, int mode, ui::HWND window) override;
+    std::string BuildExportText(int mode) const;
+
     // ---- mouse ----
     // The indicator pane under the point (its first figure); none when there is none.
     CDrawTechKLine* FigureAtPoint(ui::Point point) const;
