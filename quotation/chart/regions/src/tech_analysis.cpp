@@ -648,7 +648,8 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     if (!IsCurrentAnswer(data)) return;
     const uint16_t type = Load<uint16_t>(data->data);
     if (type == kPushRealTimeType) {
-        if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min) return;
+        if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min || invertedPrices_)
+            return;
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
         const size_t offset = size_t(entry - data->data);
@@ -715,6 +716,8 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     record->working = record->raw;
     // Bars of a longer period are joined from the base bars the server sends.
     if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->raw, body_);
+    if (mainCommand_ == kCommandBarsByDirection) record->working = MergeBarsByDirection(record->working);
+    if (invertedPrices_) InvertPrices(&record->working, priceUnit_);
     if (record == instruments_[0].get()) {
         holder_.count = int32_t(record->working.size());
         holder_.records = record->working.data();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,35 @@ class CExpression;
 // Fixed figure ids of the default layout.
 inline constexpr uint32_t kVolumePaneId = 0x20001;
 inline constexpr uint32_t kThirdPaneId = 0x20002;
+
+// Commands of the context menus.
+enum TechCommand : unsigned {
+    kCommandDeleteFigure = 28722,
+    kCommandCandlesticks = 28724,
+    kCommandCloseLine = 28725,
+    kCommandBarLine = 28726,
+    kCommandTowerLine = 28727,
+    kCommandEquivolume = 28728,
+    kCommandPointAndFigure = 28731,
+    kCommandAbsoluteScale = 28732,
+    kCommandPercentScale = 28733,
+    kCommandInvertPrices = 28734,
+    kCommandFlipScale = 28736,
+    kCommandValueAxisLeft = 28737,
+    kCommandValueAxisRight = 28738,
+    kCommandScrollLeft = 28742,
+    kCommandScrollRight = 28743,
+    kCommandRatioScale = 28744,
+    kCommandEqualScale = 28745,
+    kCommandLogScale = 28746,
+    kCommandGoldenScale = 28747,
+    kCommandOrdinaryBars = 28748,
+    kCommandBarsByDirection = 28749,
+    kCommandDeleteIndications = 28750,
+    kCommandToggleTopIndicators = 28751,
+    kCommandMenuZoomIn = 30053,
+    kCommandMenuZoomOut = 30054,
+};
 
 // Pseudo ids of the pane operations: the figure with a selected line, the header band of the
 // first pane and the foot band of the last pane as drop targets.
@@ -198,6 +228,16 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The first selected figure other than the main K-line, else the first visible one.
     CDrawTechKLine* GetActiveSubFigure() const;
 
+    // ---- commands ----
+    int OnCommand(unsigned id, void* data) override;
+    // The main chart kind (or a main-chart indicator) on the main K-line and every overlay.
+    int AddIndicatorToAll(const std::string& name, CQXView* view);
+    // The figure the commands act on (set by a right click); 0 for none.
+    void SetContextFigure(uint32_t id) { contextFigure_ = id; }
+    void SetLastMousePoint(ui::Point point) { lastMousePoint_ = point; }
+    uint32_t GetMainChartCommand() const { return mainCommand_; }
+    bool HasInvertedPrices() const { return invertedPrices_ != 0; }
+
     // ---- export ----
     // Mode 2 saves the picture; any other mode the text of the bars shown (columns separated
     // by one tab, by two in mode 0). 1 when saved, -1 when not ("保存失败").
@@ -249,6 +289,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void RefreshOverlayFlags();
     void RemovePaneAt(size_t index);
     CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
+    CDragObjManager* PaneAtLastPoint() const;
+    void ForEachFigureOfPane(CDragObjManager* pane,
+                             const std::function<void(CDrawTechKLine*)>& fn) const;
     // A figure of the indicator in a new pane at the bottom, with its splitter and the bars.
     CDrawTechKLine* AddPaneFigure(const std::string& name);
     // Hands the current record's working bars to a new figure.
@@ -276,7 +319,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int32_t extraComputed_ = 0;
     int32_t crosshairY_ = -1;
     int32_t localData_ = 0;
-    uint32_t mainCommand_ = 28748;
+    uint32_t mainCommand_ = kCommandOrdinaryBars;
     int64_t lastBarStart_ = 0;
     uint8_t displayMode_ = 0;
     float bottomFactor_ = 1.0f;
@@ -289,6 +332,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     KLineDataHolder holder_;
     std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
     PaneLayout savedPaneNames_;  // while one indicator is shown alone
+    uint32_t contextFigure_ = 0;
+    ui::Point lastMousePoint_;
+    uint8_t invertedPrices_ = 0;
     std::string cursorValueText_;
     std::string cursorDateText_;
     // The lists every pane's scale reads of its siblings and groups.
