@@ -115,13 +115,13 @@ CDrawTechKLine* CCutTechAnalysis::FindFigure(uint32_t id) const {
 }
 
 CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
-                                                        int joinPane) {
+                                                        int joinPane, KLineDataHolder* holder) {
     const int level = zoomLevel_ < 0 ? kZoomLevelFirst : zoomLevel_;
     auto made = std::make_unique<CDrawTechKLine>(rect_, ui::Rect(), name, level, nullptr, nullptr);
     if (fixedId) made->SetFixedId(fixedId, 2);
     CDrawTechKLine* figure = made.get();
     figure->SetView(view_);
-    figure->SetDataHolder(&holder_);
+    figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
     CQXLinear* scale = figure->Scale();
     scale->AddStyle(kScaleTopMargin | kScaleFrame | kScalePlainLabels);
@@ -711,28 +711,69 @@ void CCutTechAnalysis::MergeReceivedBars(AnalisysObjData* record,
     HandDataToFigures(record);
 }
 
+void CCutTechAnalysis::HandBarsToFiguresOf(AnalisysObjData* record, const DayDataBlock& block) {
+    const KLineDataHolder* holder = record == instruments_[0].get() ? &holder_ : &record->holder;
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
+            if (figure->GetDataHolder() == holder) figure->SetDayData(block, view_, 0);
+}
+
+void CCutTechAnalysis::PrepareOverlayBars(AnalisysObjData* overlay) {
+    const std::vector<StockDay>& mainBars = instruments_[0]->working;
+    std::vector<StockDay> own =
+        period_ != kPeriodDayBars ? JoinPeriodBars(overlay->raw, body_) : overlay->raw;
+    if (mainCommand_ == kCommandBarsByDirection) own = MergeBarsByDirection(own);
+    if (invertedPrices_) InvertPrices(&own, GetStockPriceUnit(&overlay->code));
+    // One bar for every bar of the main instrument; a day the overlay did not trade is empty.
+    overlay->working.assign(mainBars.size(), StockDay());
+    size_t j = 0;
+    for (size_t i = 0; i < mainBars.size(); ++i) {
+        while (j < own.size() && own[j].date < mainBars[i].date) ++j;
+        if (j < own.size() && own[j].date == mainBars[i].date) overlay->working[i] = own[j];
+    }
+    overlay->holder.code = overlay->code;
+    overlay->holder.count = int32_t(overlay->working.size());
+    overlay->holder.records = overlay->working.data();
+    overlay->holder.mainPane = GetMainPane();
+}
+
 void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
-    if (!record) return;
+    if (!record || instruments_.empty()) return;
+    DayDataBlock block;
+    block.kind = followEnd_ ? 0 : kDayDataPushed;
+    AnalisysObjData* main = instruments_[0].get();
+    if (record != main) {
+        PrepareOverlayBars(record);
+        block.count = int32_t(record->working.size());
+        block.records = record->working.data();
+        HandBarsToFiguresOf(record, block);
+        invalid_ = rect_;
+        if (view_) view_->InvalidateObject(this);
+        return;
+    }
     record->working = record->raw;
     // Bars of a longer period are joined from the base bars the server sends.
     if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->raw, body_);
     if (mainCommand_ == kCommandBarsByDirection) record->working = MergeBarsByDirection(record->working);
     if (invertedPrices_) InvertPrices(&record->working, priceUnit_);
-    if (record == instruments_[0].get()) {
-        holder_.count = int32_t(record->working.size());
-        holder_.records = record->working.data();
-        holder_.mainPane = GetMainPane();
-        GetPublicData()->GetDataSource().Fill(record->working.data(),
-                                              int32_t(record->working.size()), volumeUnit_, 1,
-                                              0, priceUnit_, decimals_, 0, false);
-    }
-    DayDataBlock block;
-    block.kind = followEnd_ ? 0 : kDayDataPushed;
+    holder_.count = int32_t(record->working.size());
+    holder_.records = record->working.data();
+    holder_.mainPane = GetMainPane();
+    GetPublicData()->GetDataSource().Fill(record->working.data(), int32_t(record->working.size()),
+                                          volumeUnit_, 1, 0, priceUnit_, decimals_, 0, false);
     block.count = int32_t(record->working.size());
     block.firstNew = followEnd_ ? 0 : std::max(0, block.count - 1);
     block.records = record->working.data();
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetDayData(block, view_, 0);
+    HandBarsToFiguresOf(record, block);
+    // The overlays follow the main instrument's dates.
+    for (size_t i = 1; i < instruments_.size(); ++i) {
+        AnalisysObjData* overlay = instruments_[i].get();
+        PrepareOverlayBars(overlay);
+        DayDataBlock own = block;
+        own.count = int32_t(overlay->working.size());
+        own.records = overlay->working.data();
+        HandBarsToFiguresOf(overlay, own);
+    }
     if (GetInteractMode() != 0)
         UpdateTitleBox(view_);
     else if (followEnd_)
@@ -740,7 +781,6 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }
-
 
 int CCutTechAnalysis::GetExtraHistoryCount() {
     if (extraComputed_ || body_.received == -1) return 0;

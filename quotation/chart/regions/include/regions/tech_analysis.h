@@ -123,6 +123,7 @@ struct AnalisysObjData {
     CDrawTechKLine* figure = nullptr;
     std::vector<StockDay> raw;
     std::vector<StockDay> working;
+    KLineDataHolder holder;  // what the record's figures read (overlays: aligned to the main)
 
     void Clear() {
         raw.clear();
@@ -238,6 +239,15 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     uint32_t GetMainChartCommand() const { return mainCommand_; }
     bool HasInvertedPrices() const { return invertedPrices_ != 0; }
 
+    // ---- overlay instruments ----
+    // Overlays an instrument with the indicator (mode 1: into the given pane's figure, others
+    // over the main chart: at most three, a limit that a pending overlay lowers by one); 0 when
+    // overlaid, -1 when refused.
+    int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
+                        int mode, CDrawTechKLine** made);
+    bool IsHeldInstrument(const CodeInfo& code) const;
+    int GetInstrumentCount() const { return int(instruments_.size()); }
+
     // ---- export ----
     // Mode 2 saves the picture; any other mode the text of the bars shown (columns separated
     // by one tab, by two in mode 0). 1 when saved, -1 when not ("保存失败").
@@ -279,7 +289,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // A figure showing an indicator in a pane of its own, or (joinPane) drawn over the first
     // figure of that pane.
     CDrawTechKLine* CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
-                                          int joinPane);
+                                          int joinPane, KLineDataHolder* holder = nullptr);
+    // The working bars of an overlay: its period, aligned to the main instrument's dates.
+    void PrepareOverlayBars(AnalisysObjData* overlay);
+    void HandBarsToFiguresOf(AnalisysObjData* record, const DayDataBlock& block);
     void BuildDefaultPanes(int paneCount);
     // Drops every pane with its figures and splitters.
     void ClearPanes();
