@@ -95,6 +95,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
 void CCutTechAnalysis::InitFields() {
     holder_.region = this;
     SetTitleKind(kTitleKindBars);
+    SetWantsCursorTips(true);
     SetHelpKey(kHelpKey);
 }
 
@@ -810,6 +811,8 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     if (index == cursor_) {
         if (crosshair && y >= 0 && y != crosshairY_) {
             crosshairY_ = y;
+            UpdateCursorTexts();
+            UpdateCursorTips();
             UpdateTitleBox(view);
             invalid_ = rect_;
             if (view_) view_->InvalidateObject(this);
@@ -821,6 +824,8 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     if (crosshair && y >= 0) crosshairY_ = y;
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+    UpdateCursorTexts();
+    UpdateCursorTips();
     if (index < 0) return;
     for (const auto& f : Figures())
         if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))

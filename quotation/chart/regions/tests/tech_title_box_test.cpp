@@ -2,6 +2,7 @@
 
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/tech_kline.h"
 #include "regions/bar_title_values.h"
 #include "regions/title_box.h"
@@ -118,6 +119,16 @@ TEST_F(TechRegionTest, CursorBarFillsTheTitleBoxAndDrawsTheCrosshair) {
     std::snprintf(close, sizeof close, "%.2f", double(bars[size_t(at)].close) / unit);
     EXPECT_EQ(box->ValueOf("收盘"), close);
     EXPECT_EQ(box->ValueOf("日期"), std::to_string(bars[size_t(at)].date % 1000000));
+    // The tips: the cursor bar's date on the time axis, the value at the cross-hair's line.
+    EXPECT_EQ(region->GetCursorDateText(), region->FormatCursorDate(bars[size_t(at)].date));
+    EXPECT_TRUE(region->GetTimeTip()->IsVisible());
+    const double value = std::atof(region->GetCursorValueText().c_str());
+    const CDrawTechKLine* kline = region->FindFigure(kMainPaneId);
+    const double low = double(kline->GetLowValue().value()) / unit;
+    const double high = double(kline->GetHighValue().value()) / unit;
+    EXPECT_GT(value, low);
+    EXPECT_LT(value, high);
+    EXPECT_EQ(box->Rows().back().text, " " + region->GetCursorValueText());
     // The box sits below the main pane's title line.
     EXPECT_GT(box->GetRect().top, region->FindFigure(kMainPaneId)->GetRect().top);
 
@@ -126,6 +137,8 @@ TEST_F(TechRegionTest, CursorBarFillsTheTitleBoxAndDrawsTheCrosshair) {
         static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
     region->Draw(canvas.dc(), page_);
     box->Draw(canvas.dc(), page_);
+    region->GetTimeTip()->Draw(canvas.dc(), page_);
+    region->GetValueTip()->Draw(canvas.dc(), page_);
     ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("regions_kline_crosshair.png")));
     // The vertical line runs through every pane at the cursor bar, the horizontal one at y.
     const int x = int(region->FindFigure(kMainPaneId)->GetBarX(at));
@@ -138,6 +151,31 @@ TEST_F(TechRegionTest, CursorBarFillsTheTitleBoxAndDrawsTheCrosshair) {
         changed += plain.dc()->GetPixel(px, 200) != canvas.dc()->GetPixel(px, 200);
     EXPECT_GT(changed, box->GetRect().left / 2);
     GetPublicData()->chartOptions &= ~kChartOptionCrosshair;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, CursorDatesByPeriod) {
+    regions_test::AddTestMarket({"AU9999"});
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(regions_test::kTestMarket, "AU9999");
+    const struct {
+        int period;
+        uint32_t date;
+        const char* text;
+    } cases[] = {
+        {kPeriodDayBars, 20260316, "2026/03/16,一"},
+        {kPeriodWeek, 20260322, "2026/03/22,日"},
+        {kPeriod5Min, PackMinuteDate(2026, 3, 16, 9, 35), "2026/03/16/09:35,一"},
+        {kPeriodDayBars, 0, ""},
+    };
+    for (const auto& c : cases) {
+        CCutTechAnalysis region(page_, &view_, &gold, 1, c.period, 0, 0);
+        EXPECT_EQ(region.FormatCursorDate(c.date), c.text) << c.date;
+    }
+    FreeAllBourses();
 }
 
 }  // namespace

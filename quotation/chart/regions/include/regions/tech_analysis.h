@@ -196,8 +196,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The title box shows the values of the cursor bar.
     void UpdateTitleBox(CQXView* view);
     void BuildTitleBoxValues(const TitleBarValues& bar);
-    // The value under the cross-hair that the title box shows last.
-    void SetCursorValueText(std::string text) { cursorValueText_ = std::move(text); }
+    // The cursor date as the time tip shows it ("2026/03/16,一"; minutes with the time).
+    std::string FormatCursorDate(uint32_t date) const;
+    const std::string& GetCursorDateText() const { return cursorDateText_; }
+    const std::string& GetCursorValueText() const { return cursorValueText_; }
 
     int GetCursorIndex() const override { return cursor_; }
     CQXBase* GetTopFigure() const override;
@@ -300,6 +302,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void AddSplitters();
     void GiveUnits();
     void RefreshOverlayFlags();
+    // The cursor's date and cross-hair value texts, and the tips that show them.
+    void UpdateCursorTexts();
+    void UpdateCursorTips();
     void RemovePaneAt(size_t index);
     CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
     CDragObjManager* PaneAtLastPoint() const;
