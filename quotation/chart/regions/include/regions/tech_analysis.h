@@ -259,6 +259,15 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // ---- mouse ----
     // The indicator pane under the point (its first figure); none when there is none.
     CDrawTechKLine* FigureAtPoint(ui::Point point) const;
+    // The target of a dragged figure at a point: a figure's id (join its pane), with *insert
+    // a pane's id to insert above, kDropFirstPaneHeader or kDropLastPaneFoot; -1 none.
+    int HitTestDropTarget(int x, int y, int dragged, bool* insert) const;
+    // The modal drag of a figure: out of the view deletes it, onto a pane joins or inserts it;
+    // 1 when the panes changed.
+    int DragFigure(int id, int x, int y);
+    int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // A right click chooses the figure the menu commands act on.
+    int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
