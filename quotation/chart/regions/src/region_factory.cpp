@@ -1,5 +1,6 @@
 #include "regions/region_factory.h"
 
+#include "regions/market_index_trend.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 
@@ -11,6 +12,8 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutTechAnalysis(ui::Rect(), r.view, r.instrument, r.mode, r.period, 0, 0);
     case RegionKind::Trend:
         return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode));
+    case RegionKind::IndexTrend:
+        return new CCutMajorIndexTrend(r.view, r.instrument, r.flag);
     default:
         return nullptr;
     }
