@@ -1,4 +1,5 @@
 #include "regions/market_index_trend.h"
+#include "index_cursor_keys.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -331,45 +332,16 @@ void CCutMajorIndexTrend::MoveCursorTo(int index, int, CQXView* view) {
 }
 
 int CCutMajorIndexTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
-    const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
-    const bool cursorMode = cursor_ >= 0;
+    if (key == ui::VK_RETURN) return ui::GetKeyState(ui::VK_CONTROL) < 0 ? 2 : 1;
     const int first = std::max(0, trend_->GetFirstVisible());
-    const int visible = std::max(1, trend_->GetVisibleEnd() - first);
-    const int lastVisible = std::min(first + visible, count_) - 1;
-    int d = cursor_;
-    switch (key) {
-    case ui::VK_RETURN:
-        return ctrl ? 2 : 1;
-    case ui::VK_ESCAPE:
-        if (!cursorMode) return 0;
-        d = -1;
-        break;
-    case ui::VK_END:
-        d = cursorMode && ctrl ? count_ - 1 : lastVisible;
-        break;
-    case ui::VK_HOME:
-        if (count_ < 1) return 0;
-        d = cursorMode && ctrl ? 0 : first;
-        break;
-    case ui::VK_LEFT:
-        if (!cursorMode) {
-            d = lastVisible;
-            break;
-        }
-        d = cursor_ - (ctrl ? std::max(1, visible / 4) : 1);
-        if (d < 0) {
-            if (first == 0 && cursor_ == 0) return 1;
-            d = 0;
-        }
-        break;
-    case ui::VK_RIGHT:
-        d = cursorMode ? std::min(count_ - 1, cursor_ + (ctrl ? std::max(1, visible / 4) : 1))
-                       : first;
-        break;
-    default:
-        return 0;
+    int to = -1;
+    switch (index_keys::StepCursor(key, ui::GetKeyState(ui::VK_CONTROL) < 0, cursor_, first,
+                                   trend_->GetVisibleEnd() - first, count_, &to)) {
+    case index_keys::CursorKey::NotHandled: return 0;
+    case index_keys::CursorKey::Handled: return 1;
+    case index_keys::CursorKey::Move: break;
     }
-    MoveCursorTo(d, 0, view);
+    MoveCursorTo(to, 0, view);
     return 1;
 }
 

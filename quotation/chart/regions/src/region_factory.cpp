@@ -1,5 +1,6 @@
 #include "regions/region_factory.h"
 
+#include "regions/market_index_indicator.h"
 #include "regions/market_index_trend.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
@@ -14,6 +15,8 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode));
     case RegionKind::IndexTrend:
         return new CCutMajorIndexTrend(r.view, r.instrument, r.flag);
+    case RegionKind::IndexAdl:
+        return new CCutMajorIndexADLBBI(r.view, r.instrument, r.flag);
     default:
         return nullptr;
     }
