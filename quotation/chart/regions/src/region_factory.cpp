@@ -1,5 +1,6 @@
 #include "regions/region_factory.h"
 
+#include "regions/market_index_groups.h"
 #include "regions/market_index_indicator.h"
 #include "regions/market_index_trend.h"
 #include "regions/stock_trend.h"
@@ -17,6 +18,10 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutMajorIndexTrend(r.view, r.instrument, r.flag);
     case RegionKind::IndexAdl:
         return new CCutMajorIndexADLBBI(r.view, r.instrument, r.flag);
+    case RegionKind::MulIndex:
+        return new CCutMulIndex(r.view, r.instrument);
+    case RegionKind::IndexCompare:
+        return new CCutSHSZIndex(r.view);
     default:
         return nullptr;
     }
