@@ -3,6 +3,7 @@
 #include "regions/market_index_groups.h"
 #include "regions/market_index_indicator.h"
 #include "regions/market_index_trend.h"
+#include "regions/right_panels.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 
@@ -22,6 +23,8 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutMulIndex(r.view, r.instrument);
     case RegionKind::IndexCompare:
         return new CCutSHSZIndex(r.view);
+    case RegionKind::RightManager:
+        return new CCutRMainManager(r.layoutKind, r.instrument, r.view);
     default:
         return nullptr;
     }
