@@ -4,6 +4,7 @@
 
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
+#include "pages/page_chart_region.h"
 #include "pages/finance_page.h"
 #include "pages/html_page.h"
 #include "pages/report_tabs.h"
@@ -79,8 +80,13 @@ void PageQuoteTable::RequestData() {
     if (LoadRows()) table_->RequestRowData(0, kFirstFillRows, false);
 }
 
-std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t, const StockSourceItem&) {
-    return nullptr;
+std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t viewType,
+                                                           const StockSourceItem& source) {
+    RegionKind kind;
+    if (!RegionKindOfViewType(viewType, &kind)) return nullptr;
+    auto region = std::make_unique<PageChartRegion>(kind, source);
+    if (!region->Region()) return nullptr;
+    return region;
 }
 
 namespace {
