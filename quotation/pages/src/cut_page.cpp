@@ -302,6 +302,8 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
             if (std::unique_ptr<PageRegion> region = content_->MakeRegion(viewType, source_)) {
                 region_ = std::move(region);
                 viewType_ = viewType;
+                // The new region draws into this cell and repaints it when its data arrives.
+                region_->AttachWindow(this);
             }
         }
     }

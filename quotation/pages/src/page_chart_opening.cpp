@@ -1,5 +1,7 @@
 #include "pages/page_chart_opening.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "common/code_info.h"
@@ -12,15 +14,39 @@
 #include "pages/page_document.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
+#include "pages/quick_actions.h"
 #include "shell/main_frame.h"
 
 namespace {
 
-StockSourceItem ChartSource(uint32_t viewType, const StockUserInfo& record) {
+// The cell's source for the instrument: the chart's kind word, the code and the name the page's
+// title is made of.
+StockSourceItem ChartSource(int32_t kind, const StockUserInfo& record) {
     StockSourceItem source;
-    source.word = int32_t(viewType);
+    source.word = kind;
     source.code = record.codeInfo;
+    const std::string name = record.GetName();
+    std::memcpy(source.name, name.data(), std::min(name.size(), sizeof source.name - 1));
     return source;
+}
+
+int32_t KindOfViewType(uint32_t viewType) {
+    return viewType == kIntradayTrendViewType ? kKindTrend : kKindTechnical;
+}
+
+// The frame of a page that shows an instrument is titled by it: the document (and so the frame's
+// caption) takes the instrument's name, the page tab its code.
+void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record) {
+    auto* child = dynamic_cast<CChildFrame*>(frame);
+    if (!child) return;
+    const std::string name = record.GetName();
+    const std::string code = record.codeInfo.GetCode();
+    if (name.empty() && code.empty()) return;
+    child->m_strStockCode = code;
+    if (CQXDoc* doc = child->GetPageDocument()) doc->SetTitle((name.empty() ? code : name).c_str());
+    if (child->GetSafeHwnd()) child->OnUpdateFrameTitle(true);
+    if (shell::CMainFrame* main = shell::GetMainFrame(); main && child->GetSafeHwnd())
+        main->UpdatePageTab(child, code, name);
 }
 
 CViewCutPage* PageOfFrame(ui::Window* frame) {
@@ -58,14 +84,14 @@ bool ShowStockInPage(CViewCutPage& page, StockUserInfo* record,
         region = nullptr;
     }
     if (!region) {
-        const StockSourceItem source = ChartSource(kTechAnalysisViewType, *record);
+        const StockSourceItem source = ChartSource(kKindTechnical, *record);
         auto made = std::make_unique<PageChartRegion>(RegionKind::TechAnalysis, source);
         if (!made->Region()) return false;
         region = made.get();
         if (!cell->ShowChart(kTechAnalysisViewType, source, std::move(made))) return false;
     }
     if (!list.empty()) {
-        const StockSourceItem shown = ChartSource(cell->GetViewType(), *record);
+        const StockSourceItem shown = ChartSource(KindOfViewType(cell->GetViewType()), *record);
         region->View()->SetPageStockList(&shown, &list, -1);
     }
     return region->ShowStock(record);
@@ -82,14 +108,15 @@ ui::Window* PagesStockPageHost::ActiveFrame() { return shell::GetActiveChildFram
 bool PagesStockPageHost::ShowStock(ui::Window* frame, StockUserInfo* record, int,
                                    const std::vector<StockUserInfo*>& list) {
     CViewCutPage* page = PageOfFrame(frame);
-    return page && ShowStockInPage(*page, record, list, false);
+    if (!page || !ShowStockInPage(*page, record, list, false)) return false;
+    TitleFrameByStock(frame, *record);
+    return true;
 }
 
 void PagesStockPageHost::RunTechAnalysis(ui::Window* frame, StockUserInfo* record) {
-    if (CViewCutPage* page = PageOfFrame(frame)) {
-        std::vector<StockUserInfo*> none;
-        ShowStockInPage(*page, record, none, true);
-    }
+    CViewCutPage* page = PageOfFrame(frame);
+    std::vector<StockUserInfo*> none;
+    if (page && ShowStockInPage(*page, record, none, true)) TitleFrameByStock(frame, *record);
 }
 
 void PagesStockPageHost::OpenTechAnalysisPage(ui::Window* frame, StockUserInfo* record) {

@@ -90,7 +90,7 @@ TEST_F(ChartOpeningTest, TechAnalysisTurnsATrendCellIntoTheKLineATablePageRefuse
     ASSERT_NE(frame, nullptr);
     CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
     StockSourceItem source;
-    source.word = int32_t(kIntradayTrendViewType);
+    source.word = kKindTrend;
     source.code = gold.codeInfo;
     ASSERT_TRUE(page->ShowChart(kIntradayTrendViewType, source,
                                 std::make_unique<PageChartRegion>(RegionKind::Trend, source)));

@@ -17,6 +17,7 @@
 #include "pages/page_chart_opening.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_template.h"
+#include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 #include "shell/main_frame.h"
 #include "ui/input.h"
@@ -31,7 +32,7 @@ constexpr std::uintptr_t kProbeTimer = 0x7E59;
 constexpr int kLastPriceColumn = 10049;
 constexpr int kGiveUpTicks = 150;  // 30 s
 
-enum class Step { kWaitPrices, kWaitChart, kDone };
+enum class Step { kWaitPrices, kWaitChart, kWaitTrend, kWaitKLineAgain, kDone };
 
 struct Probe {
     ui::HWND main = 0;
@@ -41,6 +42,7 @@ struct Probe {
     int ticks = 0;
     std::string code;
     CChildFrame* table = nullptr;
+    CChildFrame* chart = nullptr;
     std::ostringstream lines;
 };
 Probe g_probe;
@@ -54,16 +56,62 @@ CQXGridTable* PricedTable(CChildFrame* frame) {
     return last >= 0 && !table->GetItemText(g_probe.row, last).empty() ? table : nullptr;
 }
 
-// The K-line region of the active page frame when it shows the chosen instrument's bars.
-CCutTechAnalysis* LoadedChart(CChildFrame** shownIn) {
+// The region of the active page frame's chart cell when it is a region of type T.
+template <typename T>
+T* ShownRegion(CChildFrame** shownIn) {
     auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
     if (!frame || frame == g_probe.table || !frame->GetPagePane()) return nullptr;
     PageChartRegion* cell = GetChartRegion(*frame->GetPagePane());
-    auto* region = cell ? dynamic_cast<CCutTechAnalysis*>(cell->Region()) : nullptr;
-    const AnalisysObjData* main = region ? region->GetRecord(0) : nullptr;
-    if (!main || main->raw.empty() || !region->GetStock()) return nullptr;
+    auto* region = cell ? dynamic_cast<T*>(cell->Region()) : nullptr;
+    if (!region || !region->GetStock()) return nullptr;
     *shownIn = frame;
     return region;
+}
+
+// The K-line region of the active page frame when it shows the chosen instrument's bars.
+CCutTechAnalysis* LoadedChart(CChildFrame** shownIn) {
+    CCutTechAnalysis* region = ShownRegion<CCutTechAnalysis>(shownIn);
+    const AnalisysObjData* main = region ? region->GetRecord(0) : nullptr;
+    return main && !main->raw.empty() ? region : nullptr;
+}
+
+// The intraday trend region of the active page frame when it holds the day's minutes.
+CCutStockTrend* LoadedTrend(CChildFrame** shownIn) {
+    CCutStockTrend* region = ShownRegion<CCutStockTrend>(shownIn);
+    return region && region->GetPointCount() > 0 ? region : nullptr;
+}
+
+// How many pixels of the rectangle (the page pane's client coordinates) are not the chart
+// background in the picture of the main frame.
+int DrawnPixels(const ui::test::Image& picture, CChildFrame* frame, ui::Rect r) {
+    ui::Point origin{0, 0};
+    ui::ClientToScreen(frame->GetPagePane()->m_hWnd, &origin);
+    ui::ScreenToClient(g_probe.main, &origin);
+    r.OffsetRect(origin.x, origin.y);
+    const ui::COLORREF back = CQXView::GetBackgroundColor();
+    int drawn = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(picture.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(picture.width, int(r.right)); ++x)
+            if (picture.Pixel(x, y) != back) ++drawn;
+    return drawn;
+}
+
+// The text of the main frame's selected page tab (the active page's) and the page frame's title.
+std::string PageTabText(CChildFrame* frame) {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main) return "-";
+    shell::CPageTabBar& bar = main->PageTabBar();
+    std::string tab = bar.PageText(bar.Tabs().GetCurSel());
+    std::string title = frame->GetWindowText();
+    return (tab.empty() ? "-" : tab) + " " + (title.empty() ? "-" : title);
+}
+
+// F5 as a user presses it on the chart page: its chart cell has the focus.
+void PressF5OnChart(CChildFrame* frame) {
+    CViewCutPage* cell = FindChartCell(*frame->GetPagePane());
+    ui::SetFocus(cell ? cell->m_hWnd : frame->GetPagePane()->m_hWnd);
+    ui::test::KeyPress(ui::VK_F5);
+    g_probe.ticks = 0;
 }
 
 void Finish() {
@@ -90,6 +138,7 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             g_probe.code = chosen->codeInfo.GetCode();
             g_probe.table = frame;
             g_probe.lines << "row " << g_probe.code << "\n";
+            g_probe.lines << "name " << chosen->GetName() << "\n";
             // As a user: the row is clicked into focus, then Enter.
             table->SetFocusCell(g_probe.row, 1);
             ui::SetFocus(table->m_hWnd);
@@ -123,21 +172,49 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             // Each pane of the picture: its rectangle in the main frame's client coordinates and
             // how many of its pixels are not the chart background.
             const ui::test::Image picture = ui::test::RenderWindow(g_probe.main);
-            ui::Point origin{0, 0};
-            ui::ClientToScreen(frame->GetPagePane()->m_hWnd, &origin);
-            ui::ScreenToClient(g_probe.main, &origin);
-            const ui::COLORREF back = CQXView::GetBackgroundColor();
             for (int i = 0; i < region->GetPaneCount(); ++i) {
-                ui::Rect r = region->GetPane(i)->GetRect();
-                r.OffsetRect(origin.x, origin.y);
-                int drawn = 0;
-                for (int y = std::max(0, int(r.top)); y < std::min(picture.height, int(r.bottom)); ++y)
-                    for (int x = std::max(0, int(r.left)); x < std::min(picture.width, int(r.right)); ++x)
-                        if (picture.Pixel(x, y) != back) ++drawn;
-                g_probe.lines << "pane " << r.Width() << " " << r.Height() << " " << drawn << "\n";
+                const ui::Rect r = region->GetPane(i)->GetRect();
+                g_probe.lines << "pane " << r.Width() << " " << r.Height() << " "
+                              << DrawnPixels(picture, frame, r) << "\n";
             }
-            // F5 on the chart page (K-line to trend and back) joins here with the cut page's keys.
+            g_probe.lines << "tab " << PageTabText(frame) << "\n";
             ui::test::SavePng(picture, g_probe.report + ".png");
+            g_probe.chart = frame;
+            PressF5OnChart(frame);
+            g_probe.step = Step::kWaitTrend;
+            return;
+        }
+        case Step::kWaitTrend: {
+            CChildFrame* frame = nullptr;
+            CCutStockTrend* trend = LoadedTrend(&frame);
+            if (!trend) return;
+            ui::test::PumpUntilIdle(500);
+            const ui::test::Image picture = ui::test::RenderWindow(g_probe.main);
+            const ui::Rect r = trend->GetRect();
+            g_probe.lines << "trend " << (frame == g_probe.chart ? "same" : "other") << " "
+                          << trend->GetStock()->codeInfo.GetCode() << " " << trend->GetPointCount()
+                          << " " << r.Width() << " " << r.Height() << " " << DrawnPixels(picture, frame, r)
+                          << "\n";
+            ui::test::SavePng(picture, g_probe.report + "-trend.png");
+            PressF5OnChart(frame);
+            g_probe.step = Step::kWaitKLineAgain;
+            return;
+        }
+        case Step::kWaitKLineAgain: {
+            CChildFrame* frame = nullptr;
+            CCutTechAnalysis* region = LoadedChart(&frame);
+            if (!region) return;
+            ui::test::PumpUntilIdle(500);
+            const ui::test::Image picture = ui::test::RenderWindow(g_probe.main);
+            g_probe.lines << "back " << (frame == g_probe.chart ? "same" : "other") << " "
+                          << region->GetStock()->codeInfo.GetCode() << " " << region->GetRecord(0)->raw.size()
+                          << " " << region->GetPaneCount() << "\n";
+            for (int i = 0; i < region->GetPaneCount(); ++i) {
+                const ui::Rect r = region->GetPane(i)->GetRect();
+                g_probe.lines << "backpane " << r.Width() << " " << r.Height() << " "
+                              << DrawnPixels(picture, frame, r) << "\n";
+            }
+            ui::test::SavePng(picture, g_probe.report + "-back.png");
             Finish();
             return;
         }

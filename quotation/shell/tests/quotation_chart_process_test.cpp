@@ -1,7 +1,7 @@
 // The built Quotation against the exchange simulator: Enter on an instrument of the first page's
 // quote table opens that instrument's chart page, which asks the simulator for its history and
-// shows the K-line with its indicator panes. Checked from outside: the simulator's requests, the
-// test switch's report and the picture.
+// shows the K-line with its indicator panes; F5 there switches to the intraday trend and back.
+// Checked from outside: the simulator's requests, the test switch's report and the pictures.
 #include <sstream>
 
 #include "quotation_process_fixture.h"
@@ -13,6 +13,7 @@ using shelltest::PayloadHas;
 using shelltest::WaitFor;
 
 constexpr uint16_t kHistoryRequestType = 0x0402;
+constexpr uint16_t kTrendRequestType = 0x0301;
 
 class QuotationChartProcessTest : public shelltest::QuotationProcess {
   protected:
@@ -28,6 +29,17 @@ class QuotationChartProcessTest : public shelltest::QuotationProcess {
             for (std::string w; words >> w;) out.back().push_back(w);
         }
         return out;
+    }
+
+    // The K-line pane and two indicator panes, each with something drawn in it.
+    static void ExpectDrawnPanes(const std::vector<std::vector<std::string>>& panes, const std::string& text) {
+        ASSERT_EQ(panes.size(), 3u) << text;
+        for (const auto& p : panes) {
+            const int w = std::stoi(p[0]), h = std::stoi(p[1]), drawn = std::stoi(p[2]);
+            EXPECT_GT(w, 200) << text;
+            EXPECT_GT(h, 40) << text;
+            EXPECT_GT(drawn, w * h / 50) << "a pane of the picture is blank: " << text;
+        }
     }
 };
 
@@ -78,16 +90,44 @@ TEST_F(QuotationChartProcessTest, EnterOnATableRowOpensItsChartPageWithTheKLineA
 
     // The picture: the K-line pane and two indicator panes, each with something drawn in it.
     EXPECT_TRUE(base::PathExists(base::WinPath(report + ".png")));
-    const auto panes = Lines(text, "pane");
-    ASSERT_EQ(panes.size(), 3u) << text;
-    for (const auto& p : panes) {
-        const int w = std::stoi(p[0]), h = std::stoi(p[1]), drawn = std::stoi(p[2]);
+    ExpectDrawnPanes(Lines(text, "pane"), text);
+    // The page is titled by its instrument: its tab by the code, its frame by the name.
+    const auto name = Lines(text, "name");
+    ASSERT_EQ(name.size(), 1u) << text;
+    ASSERT_EQ(Lines(text, "tab").size(), 1u) << text;
+    const std::vector<std::string> tab = Lines(text, "tab")[0];
+    ASSERT_EQ(tab.size(), 1 + name[0].size()) << text;
+    EXPECT_EQ(tab[0], code);
+    EXPECT_EQ(std::vector<std::string>(tab.begin() + 1, tab.end()), name[0]);
+
+    // F5 on the chart page turns its chart cell into the intraday trend, drawn from the
+    // simulator's trend answer, and F5 again back into the K-line with its bars and panes.
+    std::optional<quote_server::Message> trendRequest;
+    ASSERT_TRUE(WaitFor([&] { return (trendRequest = FindRequest(server_, kTrendRequestType)).has_value(); },
+                        5000))
+        << "no trend request";
+    EXPECT_TRUE(PayloadHas(*trendRequest, code));
+    const auto trend = Lines(text, "trend");
+    ASSERT_EQ(trend.size(), 1u) << text;
+    EXPECT_EQ(trend[0][0], "same");
+    EXPECT_EQ(trend[0][1], code);
+    EXPECT_GT(std::stoi(trend[0][2]), 0) << text;
+    {
+        const int w = std::stoi(trend[0][3]), h = std::stoi(trend[0][4]), drawn = std::stoi(trend[0][5]);
         EXPECT_GT(w, 200) << text;
-        EXPECT_GT(h, 40) << text;
-        EXPECT_GT(drawn, w * h / 50) << "a pane of the picture is blank: " << text;
+        EXPECT_GT(h, 200) << text;
+        // The grid alone covers about a thirtieth of the region; the lines and bars as much again.
+        EXPECT_GT(drawn, w * h / 20) << "the trend shows no data: " << text;
     }
-    // F5 on the chart page (switching to the intraday trend and back) is checked here once the
-    // cut page's keys are in.
+    EXPECT_TRUE(base::PathExists(base::WinPath(report + "-trend.png")));
+    const auto back = Lines(text, "back");
+    ASSERT_EQ(back.size(), 1u) << text;
+    EXPECT_EQ(back[0][0], "same");
+    EXPECT_EQ(back[0][1], code);
+    EXPECT_GE(std::stoi(back[0][2]), 60) << text;
+    EXPECT_EQ(std::stoi(back[0][3]), 3) << text;
+    ExpectDrawnPanes(Lines(text, "backpane"), text);
+    EXPECT_TRUE(base::PathExists(base::WinPath(report + "-back.png")));
 
     ASSERT_TRUE(Close());
     ExpectCleanEnd();

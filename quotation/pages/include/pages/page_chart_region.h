@@ -9,9 +9,10 @@
 #include "chart/region_base.h"
 #include "pages/cut_page.h"
 
-// View types of chart cells: the page kinds of the regions they hold.
-inline constexpr uint32_t kTechAnalysisViewType = 105;
-inline constexpr uint32_t kIntradayTrendViewType = 96;
+// View types of chart cells, as the cut page names the chart a page kind shows (the K-line of
+// kind 105, the intraday trend of kind 96).
+inline constexpr uint32_t kTechAnalysisViewType = 4;
+inline constexpr uint32_t kIntradayTrendViewType = 3;
 
 // The region kind a chart cell's view type holds; false for a view type without one.
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
