@@ -6,10 +6,14 @@
 
 #include "common/code_info.h"
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
 #include "common/stock_user_info.h"
 #include "pages/cut_page.h"
+#include "pages/chart_page_names.h"
 #include "pages/cut_page_frame_view.h"
+#include "pages/finance_page.h"
 #include "pages/page_chart_region.h"
+#include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_document.h"
 #include "pages/page_template.h"
@@ -52,6 +56,32 @@ void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record) {
 CViewCutPage* PageOfFrame(ui::Window* frame) {
     auto* child = dynamic_cast<CChildFrame*>(frame);
     return child ? child->GetPagePane() : nullptr;
+}
+
+// The page view that holds the window (the window itself or one of its parents).
+CViewCutPage* HostPage(ui::Window* window) {
+    for (; window; window = window->GetParent())
+        if (auto* page = dynamic_cast<CViewCutPage*>(window)) return page;
+    return nullptr;
+}
+
+CQXChildFrame* HostFrame(ui::Window* window) {
+    for (; window; window = window->GetParent())
+        if (auto* frame = dynamic_cast<CQXChildFrame*>(window)) return frame;
+    return nullptr;
+}
+
+// The cell of the page (at any depth) whose content is a finance page.
+CViewCutPage* FindFinanceCell(CViewCutPage* page) {
+    if (!page) return nullptr;
+    PageTable* table = page->GetTable();
+    if (table && dynamic_cast<CQXGraphicFinancePage*>(table->GetWindow())) return page;
+    if (CViewCutPage* found = FindFinanceCell(page->GetFirstPane())) return found;
+    return FindFinanceCell(page->GetSecondPane());
+}
+
+std::string TrendPageName(const StockUserInfo& record, ui::UINT command, bool index) {
+    return PageNameForCommand(&record.codeInfo, int(command), GetPublicData()->TestStyleFlag(0x7), index);
 }
 
 CViewCutPage* FindRegionCell(CViewCutPage* page) {
@@ -101,6 +131,46 @@ ui::Window* PagesStockPageHost::OpenStockFrame(StockUserInfo* record) {
     // No request leaves while the page opens: the page asks for its data once it shows.
     RequestSendingPause pause;
     return OpenStockPageFrame(record, kQuotePageId, true, nullptr, nullptr, 0);
+}
+
+bool PagesStockPageHost::HasPageStyle(ui::Window* hostView, uint32_t style) {
+    CViewCutPage* page = HostPage(hostView);
+    return page && page->TestViewStyle(style);
+}
+
+bool PagesStockPageHost::FinanceFigureFollowsTrend(ui::Window* hostView) {
+    CViewCutPage* page = HostPage(hostView);
+    CViewCutPage* cell = FindFinanceCell(page);
+    if (!cell) return false;
+    for (uint16_t market : cell->GetPageParam().markets)
+        if (market != 0) return false;
+    return true;
+}
+
+int PagesStockPageHost::FrameStockCount(ui::Window* hostView) {
+    CQXChildFrame* frame = HostFrame(hostView);
+    if (!frame) return 0;
+    std::vector<StockUserInfo*> instruments;
+    frame->CollectViewRequests(&instruments, -1, nullptr, nullptr);
+    return int(instruments.size());
+}
+
+bool PagesStockPageHost::HasNamedPage(StockUserInfo* record, ui::UINT command) {
+    // A market's page name counts only while its saved page is there: without it the
+    // instrument's own page opens.
+    return record && HasSavedPage(TrendPageName(*record, command, IsIndexRecord(record)));
+}
+
+ui::Window* PagesStockPageHost::OpenNamedPage(ui::Window*, StockUserInfo* record, ui::UINT command) {
+    if (!record) return nullptr;
+    const std::string name = TrendPageName(*record, command, IsIndexRecord(record));
+    if (name.empty()) return nullptr;
+    RequestSendingPause pause;
+    return OpenNamedPageQuietly(name);
+}
+
+void PagesStockPageHost::RefreshPage(ui::Window* frame) {
+    if (auto* child = dynamic_cast<CQXChildFrame*>(frame)) child->RefreshPage();
 }
 
 ui::Window* PagesStockPageHost::ActiveFrame() { return shell::GetActiveChildFrame(); }

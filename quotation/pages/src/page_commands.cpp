@@ -4,6 +4,7 @@
 #include "common/run_log.h"
 #include "pages/new_page_dialog.h"
 #include "pages/page_doc_manager.h"
+#include "pages/system_pages.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
 #include "shell/command_ids.h"
@@ -67,16 +68,25 @@ CChildFrame* CreateNamedPage(const PageInfoItem& entry) {
     return frame;
 }
 
-CChildFrame* OpenNamedPage(const std::string& name) {
+CChildFrame* OpenNamedPageQuietly(const std::string& name) {
     PageInfoItem entry;
     const int loaded = GetPageInfoSetting().LoadEntry(name, &entry);
-    CChildFrame* frame = nullptr;
-    if (loaded == kPageSystem) {
-        frame = OpenPageFrame(entry.pageId, true, 0, nullptr, 0);
-    } else if (loaded == kPageUser) {
-        auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(entry.pageId));
-        if (tmpl) frame = tmpl->OpenPageEntry(&entry);
-    }
+    if (loaded == kPageSystem) return OpenPageFrame(entry.pageId, true, 0, nullptr, 0);
+    if (loaded != kPageUser) return nullptr;
+    auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(entry.pageId));
+    return tmpl ? tmpl->OpenPageEntry(&entry) : nullptr;
+}
+
+bool HasSavedPage(const std::string& name) {
+    if (name.empty()) return false;
+    if (GetSystemPageId(name) != 0) return true;
+    for (const std::string& section : GetPageInfoSetting().SectionNames())
+        if (base::CompareNoCase(section, name) == 0) return true;
+    return false;
+}
+
+CChildFrame* OpenNamedPage(const std::string& name) {
+    CChildFrame* frame = OpenNamedPageQuietly(name);
     if (!frame) ui::AppMessageBox("页面文件 [" + name + "] 不存在,请重新建立！", ui::MB_OK | ui::MB_ICONEXCLAMATION);
     return frame;
 }

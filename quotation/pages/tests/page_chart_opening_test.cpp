@@ -6,16 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
 #include "frame/quote_service.h"
 #include "pages/cut_page.h"
+#include "pages/finance_page.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_file.h"
+#include "pages/page_settings.h"
 #include "ui/keys.h"
+#include "ui/message_box.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
+#include "pages/quick_actions.h"
 #include "pages/pages_parts.h"
 #include "regions/tech_analysis.h"
 #include "shell/main_frame.h"
@@ -147,6 +154,82 @@ TEST_F(ChartOpeningTest, AChartCellComesBackFromThePageFileWithItsRegion) {
     ASSERT_NE(KLine(*page), nullptr);
     EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
     EXPECT_EQ(KLine(*page)->GetPeriodKind(), kPeriodWeek);
+}
+
+TEST_F(ChartOpeningTest, ThePageFrameOfAnInstrumentIsTitledByItAndF5TurnsItsCellIntoTheTrend) {
+    StockUserInfo gold = Record("AU9999");
+    std::strcpy(gold.name, "黄金9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    auto* child = dynamic_cast<CChildFrame*>(frame);
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    EXPECT_EQ(child->GetPageDocument()->GetTitle(), "黄金9999");
+    EXPECT_EQ(child->m_strStockCode, "AU9999");
+    shell::CPageTabBar& tabs = shell::GetMainFrame()->PageTabBar();
+    EXPECT_EQ(tabs.PageText(tabs.Tabs().GetCurSel()), "AU9999");
+
+    // The cell's kind word is the page's: F5 makes it the trend and back.
+    CViewCutPage* cell = FindChartCell(*child->GetPagePane());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPageParam().word, kKindTechnical);
+    for (const RegionKind kind : {RegionKind::Trend, RegionKind::TechAnalysis}) {
+        cell->HandleKeyDown(ui::VK_F5);
+        ASSERT_NE(GetChartRegion(*cell), nullptr);
+        EXPECT_EQ(GetChartRegion(*cell)->Kind(), kind);
+        EXPECT_EQ(cell->GetViewType(), kind == RegionKind::Trend ? kIntradayTrendViewType : kTechAnalysisViewType);
+    }
+}
+
+TEST_F(ChartOpeningTest, TheHostPagesStyleFinancePageInstrumentsAndNamedTrendPage) {
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    EXPECT_EQ(pages_.FrameStockCount(page), 0);
+    EXPECT_FALSE(pages_.HasPageStyle(page, kViewStyleLinkedCombined));
+    EXPECT_FALSE(pages_.FinanceFigureFollowsTrend(page));
+    page->SetViewStyle(kViewStyleLinkedCombined);
+    EXPECT_TRUE(pages_.HasPageStyle(page, kViewStyleLinkedCombined));
+    EXPECT_FALSE(pages_.HasPageStyle(nullptr, kViewStyleLinkedCombined));
+
+    // A finance page follows the trend while its source names no market.
+    StockSourceItem source;
+    source.code = gold.codeInfo;
+    ASSERT_TRUE(page->ShowTable(kFinancePageKind, source, kFinanceViewClass));
+    EXPECT_TRUE(pages_.FinanceFigureFollowsTrend(page));
+    EXPECT_TRUE(pages_.FinanceFigureFollowsTrend(page->GetTable()->GetWindow()));
+    page->ClearPage();
+    source.markets[11] = 0x6101;
+    ASSERT_TRUE(page->ShowTable(kFinancePageKind, source, kFinanceViewClass));
+    EXPECT_FALSE(pages_.FinanceFigureFollowsTrend(page));
+    page->ClearPage();
+
+    // The market's trend page counts once it is saved, by the window style's naming; the style
+    // that names none, and no record, have none. A page that cannot be opened gives null and
+    // leaves the user undisturbed.
+    WindowStyleState& style = GetPublicData()->GetWindowStyle();
+    const int32_t saved = style.styleId;
+    style.styleId = 0;
+    GetPageInfoSetting() = CQXPageInfoSetting();  // the store of this test's program folder
+    int boxes = 0;
+    ui::test::SetMessageBoxHook([&boxes](const ui::test::MessageBoxCall&) {
+        ++boxes;
+        return ui::IDOK;
+    });
+    EXPECT_FALSE(pages_.HasNamedPage(&gold, 30024));
+    PageInfoItem entry;
+    entry.name = "黄金分时";
+    ASSERT_TRUE(GetPageInfoSetting().SaveEntry(entry, true));
+    for (const auto& [id, named] : {std::pair{0, true}, {2, false}, {1, false}}) {
+        style.styleId = id;
+        EXPECT_EQ(pages_.HasNamedPage(&gold, 30024), named) << id;
+    }
+    EXPECT_FALSE(pages_.HasNamedPage(nullptr, 30024));
+    style.styleId = 0;
+    EXPECT_EQ(pages_.OpenNamedPage(frame, &gold, 30024), nullptr);
+    EXPECT_EQ(boxes, 0);
+    ui::test::SetMessageBoxHook(nullptr);
+    style.styleId = saved;
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ bool ShowStockInPage(CViewCutPage& page, StockUserInfo* record, const std::vecto
 
 class PagesStockPageHost : public StockPageHost {
   public:
+    bool HasPageStyle(ui::Window* hostView, uint32_t style) override;
+    // A finance page in the host page that names no market of its own follows the trend.
+    bool FinanceFigureFollowsTrend(ui::Window* hostView) override;
+    int FrameStockCount(ui::Window* hostView) override;
+    bool HasNamedPage(StockUserInfo* record, ui::UINT command) override;
+    ui::Window* OpenNamedPage(ui::Window* frame, StockUserInfo* record, ui::UINT command) override;
+    void RefreshPage(ui::Window* frame) override;
     ui::Window* OpenStockFrame(StockUserInfo* record) override;
     ui::Window* ActiveFrame() override;
     bool ShowStock(ui::Window* frame, StockUserInfo* record, int flags,

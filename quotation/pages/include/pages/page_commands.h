@@ -24,6 +24,10 @@ CChildFrame* CreateNamedPage(const PageInfoItem& entry);
 // The saved page of the name: a system page by its id, a user page as its entry; null (and the
 // user told) when it is missing or damaged.
 CChildFrame* OpenNamedPage(const std::string& name);
+// The same without telling the user: null when it is missing or damaged.
+CChildFrame* OpenNamedPageQuietly(const std::string& name);
+// Whether a saved page of the name is there to open: a system page or a user page's entry.
+bool HasSavedPage(const std::string& name);
 // The frame's page becomes the entry's page and is stored under its name.
 bool SavePageAs(CChildFrame* frame, const PageInfoItem& entry);
 
