@@ -5,6 +5,7 @@
 #include <random>
 #include <strings.h>
 
+#include "chart/formula_outputs.h"
 #include "chart/public_data.h"
 #include "common/stock_user_info.h"
 #include "formula/data_host.h"
@@ -17,43 +18,10 @@ namespace {
 
 bool IsFormulaKind(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
 
-std::vector<double> ParametersOf(CExpression* formula) {
-    std::vector<double> values;
-    CMapVariabile* table = formula ? formula->GetParamTable() : nullptr;
-    const std::vector<CValue*>* order = table ? table->GetOrder() : nullptr;
-    if (order)
-        for (CValue* v : *order)
-            if (v) values.push_back(v->GetValue(nullptr));
-    return values;
-}
-
-// "(5,10)": each "%.3f" without trailing zeros and point; empty without parameters.
+// "(5,10)"; empty without parameters.
 std::string ParamText(const std::vector<double>& params) {
-    std::string text;
-    for (size_t i = 0; i < params.size(); ++i) {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%.3f", params[i]);
-        std::string v = buffer;
-        while (!v.empty() && v.back() == '0') v.pop_back();
-        if (!v.empty() && v.back() == '.') v.pop_back();
-        if (i) text += ",";
-        text += v;
-    }
+    const std::string text = FormulaParamText(params);
     return text.empty() ? text : "(" + text + ")";
-}
-
-// The drawing parameters of an output, in order (-1 where one is not given); none when it has
-// no list.
-bool AttributesOf(CValue* output, std::vector<double>* values) {
-    if (!output || !output->TestFlag(kValueFormula)) return false;
-    CMapVariabile* attributes = static_cast<CExpValue*>(output)->GetAttributes();
-    const std::vector<CValue*>* list = attributes ? attributes->GetOrder() : nullptr;
-    if (!list) return false;
-    for (CValue* v : *list) {
-        FormulaResultItem item(0);
-        values->push_back(v ? v->GetValue(&item) : -1.0);
-    }
-    return true;
 }
 
 }  // namespace
@@ -110,7 +78,7 @@ int CFinancialCalc::LoadFormula(const std::string& name, int kind) {
         };
         for (size_t i = 0; i < outputs->size(); ++i) {
             CValue* output = (*outputs)[i];
-            if (i == 0) formula_.paramText = ParamText(ParametersOf(entry));
+            if (i == 0) formula_.paramText = ParamText(FormulaParameters(entry, ParamTableOrder::kDeclaredOnly));
             while (lines_.size() <= i) {
                 lines_.push_back(std::make_unique<CLineProperty>());
                 lines_.back()->dataSource = dataSource_.get();
@@ -124,7 +92,7 @@ int CFinancialCalc::LoadFormula(const std::string& name, int kind) {
             line.AddStyle(kLineIsColumn);
             line.name = output->TestFlag(kValueUnnamedLine) ? std::string() : table->KeyOf(output);
             std::vector<double> attributes;
-            if (!AttributesOf(output, &attributes)) {
+            if (!FormulaOutputAttributes(output, &attributes)) {
                 line.RemoveStyle(kLineIsColumn);
                 continue;
             }

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "chart/chart_object.h"
+#include "chart/formula_outputs.h"
 #include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "figures/tech_kline.h"
@@ -40,30 +41,12 @@ int CountDrawnOutputs(CMapVariabile* table) {
 // The attribute values of an output (its comma list), in order; -1 where not given.
 std::vector<double> AttributesOf(CValue* output) {
     std::vector<double> values;
-    if (!output || !output->TestFlag(kValueFormula)) return values;
-    CMapVariabile* attributes = static_cast<CExpValue*>(output)->GetAttributes();
-    const std::vector<CValue*>* list = attributes ? attributes->GetOrder() : nullptr;
-    if (!list) return values;
-    for (CValue* v : *list) {
-        FormulaResultItem item(0);
-        values.push_back(v ? v->GetValue(&item) : -1.0);
-    }
+    FormulaOutputAttributes(output, &values);
     return values;
 }
 
 std::vector<double> ParametersOf(CExpression* formula) {
-    std::vector<double> values;
-    CMapVariabile* table = formula ? formula->GetParamTable() : nullptr;
-    const std::vector<CValue*>* order = table ? table->GetOrder() : nullptr;
-    if (order) {
-        for (CValue* v : *order)
-            if (v) values.push_back(v->GetValue(nullptr));
-    } else if (table) {
-        table->ForEach([&](const std::string&, CValue* v) {
-            if (v) values.push_back(v->GetValue(nullptr));
-        });
-    }
-    return values;
+    return FormulaParameters(formula, ParamTableOrder::kAny);
 }
 
 bool IsMarker(double v) { return v == kNoValueDouble || v == kEmptyMaxDouble; }
@@ -122,15 +105,7 @@ void CTechAnalysisObj::NextDefaultColour(ColorProperty* colour, int* k) {
 }
 
 std::string CTechAnalysisObj::GetParamText(const std::vector<double>& params) {
-    std::string text;
-    for (size_t i = 0; i < params.size(); ++i) {
-        std::string v = base::Format("%.3f", params[i]);
-        while (!v.empty() && v.back() == '0') v.pop_back();
-        if (!v.empty() && v.back() == '.') v.pop_back();
-        if (i) text += ",";
-        text += v;
-    }
-    return text;
+    return FormulaParamText(params);
 }
 
 int CTechAnalysisObj::BindFormula(std::string_view name, int type) {
