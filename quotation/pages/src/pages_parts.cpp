@@ -11,6 +11,8 @@
 #include "pages/cut_page.h"
 #include "pages/last_pages.h"
 #include "pages/page_doc_manager.h"
+#include "pages/page_settings.h"
+#include "pages/page_shortcuts.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -53,6 +55,8 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
     InstallXpButtonServices();
     app.OnFileNew();
+    // The first page started the formula library: its wizard offers the pages' shortcuts.
+    RegisterPageShortcuts(GetPageInfoSetting());
 }
 
 bool PagesShellParts::RestoreLastPages() {
