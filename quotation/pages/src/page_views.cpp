@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/ui/print_preview_window.h"
 #include "frame/child_frame.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
@@ -13,6 +14,8 @@ namespace {
 // The id of a page's top cut page inside its view.
 constexpr ui::UINT kTopCutPageId = 0xE900;
 
+const ui::UINT g_printDoneMessage = GetPrintDoneMessage();
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
@@ -20,6 +23,9 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
+ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
+ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
 END_MESSAGE_MAP()
 
 CQXBaseView::CQXBaseView() = default;
@@ -65,7 +71,8 @@ void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
 void CQXBaseView::OnDestroy() {
     if (frame_ && frameView_) frame_->RemovePageView(frameView_.get());
     frameView_.reset();
-    if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get()) doc->SetPage(nullptr, nullptr);
+    if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get())
+        doc->SetPage(nullptr, nullptr);
     if (page_ && page_->m_hWnd) page_->DestroyWindow();
     ui::View::OnDestroy();
 }
