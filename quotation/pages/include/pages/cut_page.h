@@ -311,6 +311,9 @@ class CViewCutPage : public ui::Window {
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    // Copy, paste and select-all of the page's table window (the standard edit ids; File
+    // Close and Save stay the document's).
+    void OnEditCommand(ui::UINT id);
     void OnTechAnalysisCommand() { OpenTechAnalysisPage(nullptr); }
     void OnChartKindCommand(ui::UINT id) { ShowChartForCommand(nullptr, id); }
     ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
