@@ -4,6 +4,7 @@
 
 #include "common/ui/print_preview_window.h"
 #include "frame/child_frame.h"
+#include "pages/frame_page_host.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
 #include "shell/main_frame.h"
@@ -29,7 +30,8 @@ ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
 END_MESSAGE_MAP()
 
 CQXBaseView::CQXBaseView() = default;
-CQXBaseView::~CQXBaseView() = default;
+// The page goes before the host it may still ask.
+CQXBaseView::~CQXBaseView() { page_.reset(); }
 
 CQXDoc* CQXBaseView::PageDocument() const { return dynamic_cast<CQXDoc*>(GetDocument()); }
 
@@ -50,6 +52,8 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     frame_ = dynamic_cast<CQXChildFrame*>(GetParentFrame());
     if (frame_) {
         frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get());
+        host_ = std::make_unique<FramePageHost>(frame_);
+        page_->SetHost(host_.get());
         frame_->AddPageView(frameView_.get());
         frame_->SetActivePageView(frameView_.get());
         if (PageId() == kSplitPageKind) frame_->SetPageKind(kSplitPageKind);
@@ -70,6 +74,7 @@ void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
 
 void CQXBaseView::OnDestroy() {
     if (frame_ && frameView_) frame_->RemovePageView(frameView_.get());
+    if (page_) page_->SetHost(nullptr);
     frameView_.reset();
     if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get())
         doc->SetPage(nullptr, nullptr);

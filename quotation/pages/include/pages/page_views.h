@@ -52,6 +52,7 @@ class CQXBaseView : public ui::View {
     CQXDoc* PageDocument() const;
     std::unique_ptr<CViewCutPage> page_;
     std::unique_ptr<CutPageFrameView> frameView_;
+    std::unique_ptr<class FramePageHost> host_;
     class CQXChildFrame* frame_ = nullptr;
     // The preview frame and its flag (the frame clears it when it goes).
     ui::HWND preview_ = 0;
