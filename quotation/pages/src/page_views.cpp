@@ -61,6 +61,14 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     return 0;
 }
 
+bool CQXBaseView::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    if (page_ && host_) {
+        CViewCutPage* active = host_->GetActiveCutPage(page_.get());
+        if (active && active->m_hWnd && active->OnCmdMsg(id, code, extra, info)) return true;
+    }
+    return ui::View::OnCmdMsg(id, code, extra, info);
+}
+
 void CQXBaseView::OnInitialUpdate() {
     ui::View::OnInitialUpdate();
     CQXDoc* doc = PageDocument();

@@ -24,6 +24,8 @@ class CQXBaseView : public ui::View {
     virtual int PageId() const = 0;
     void OnInitialUpdate() override;
     void OnDraw(ui::DC*) override {}
+    // Commands reach the pane the user works in first (its menus' and keys' commands).
+    bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
     // ---- printing: one sheet of the page; the preview in a frame of its own
     bool OnPreparePrinting(ui::PrintInfo* info) override;
