@@ -172,6 +172,11 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* GetPartnerView() const { return partner_; }
     void SetInteractionMode(int mode) { interactionMode_ = mode; }
     int GetInteractionMode() const { return interactionMode_; }
+    bool IsInteractionMode(int mode) const { return interactionMode_ == mode; }
+    bool IsViewType(uint32_t type) const { return viewType_ == type; }
+    bool IsSplitIntoRows() const { return split_ == SplitKind::kRows; }
+    bool IsSplitIntoColumns() const { return split_ == SplitKind::kColumns; }
+    bool IsNotSplit() const { return split_ == SplitKind::kNone; }
 
     // ---- keys (the function and navigation keys, the wizard entry, the index pages)
     // 0 when the key was not the page's, else non-zero. repeat and flags are the halves of the
@@ -306,6 +311,9 @@ class CViewCutPage : public ui::Window {
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    // Copy, paste and select-all of the page's table window (the standard edit ids; File
+    // Close and Save stay the document's).
+    void OnEditCommand(ui::UINT id);
     void OnTechAnalysisCommand() { OpenTechAnalysisPage(nullptr); }
     void OnChartKindCommand(ui::UINT id) { ShowChartForCommand(nullptr, id); }
     ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
@@ -352,7 +360,7 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* partner_ = nullptr;
     uint32_t viewStyle_ = 0;
     PageRole role_ = PageRole::kCutPage;
-    int interactionMode_ = 0;
+    int interactionMode_ = 1;
     std::unique_ptr<PageObjects> objects_;
     bool autoSwitch_ = false;
     ui::Point lastMove_{-1, -1};
