@@ -218,6 +218,7 @@ void CCutStockTrend::ResetForStock() {
     chosenBlocks_.ClearAll();
     companionBlocks_.ClearAll();
     HandSeriesToFigures(0, 0, 0);
+    UpdateCaption();
     wantBuySell_ = wantHolding_ = false;
     zoomLevel_ = -1;
     ScrollZoom(0);
@@ -264,7 +265,6 @@ int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
     if (view_) view_->SetCurrentStock(GetStock());
     price_->SetStock(&copy);
     volumeFigure_->SetStock(&copy);
-    price_->SetCaption(copy.GetName() + " 分时走势");
     ResetForStock();
     return 1;
 }
@@ -509,4 +509,19 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+}
+
+std::string CCutStockTrend::GetModeTitle() const {
+    if (IsTickChart()) return "分笔图";
+    if (IsMultiDay()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "最近%d日分时", daysBack_ + 1);
+        return text;
+    }
+    return "分时";
+}
+
+void CCutStockTrend::UpdateCaption() {
+    const StockUserInfo* s = GetStock();
+    price_->SetCaption(s ? s->GetName() + " " + GetModeTitle() : GetModeTitle());
 }

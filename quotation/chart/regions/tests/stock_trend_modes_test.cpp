@@ -238,6 +238,7 @@ TEST_F(TrendModesTest, TabShowsTheTickChartAndBack) {
     const int minutes = region->GetPointCount();
     Key(exchange, region.get(), ui::VK_TAB);
     ASSERT_TRUE(region->IsTickChart());
+    EXPECT_EQ(region->GetModeTitle(), "分笔图");
     ASSERT_GE(region->GetPointCount(), minutes);  // at least a trade a minute
     EXPECT_EQ(region->GetCapacity(), region->GetPointCount());
     // The axis counts trades; the tip gives the trade's clock time.
@@ -277,6 +278,7 @@ TEST_F(TrendModesTest, MultiDayKeepsTheLatestDaysInDateOrder) {
     region->OnKeyDown(ui::VK_DOWN, 0, 0, &view_);  // "最近3日"
     ASSERT_TRUE(region->IsMultiDay());
     EXPECT_EQ(region->GetDaysBack(), 2);
+    EXPECT_EQ(region->GetModeTitle(), "最近3日分时");
     const int32_t todayPrice = region->Points()[size_t(today - 1)].price;
     // Three earlier days answer: the two latest stay, oldest first, today behind them.
     const int32_t d1 = DaysBefore(exchange, 4), d2 = DaysBefore(exchange, 2),

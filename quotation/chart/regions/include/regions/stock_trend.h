@@ -205,6 +205,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     ETFSeriesMap& ChosenBlocks() { return chosenBlocks_; }
     ETFSeriesMap& CompanionBlocks() { return companionBlocks_; }
 
+    // The title of the mode: "分时", "最近%d日分时" or "分笔图", after the instrument's name.
+    std::string GetModeTitle() const;
+
     bool IsTickChart() const { return TestStyle(kTrendStyleTicks) != 0; }
     bool IsMultiDay() const { return TestStyle(kTrendStyleMultiDay) != 0; }
     bool IsSmall() const { return TestStyle(kTrendStyleSmall) != 0; }
@@ -242,6 +245,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int TimeIndexOf(int index) const;
     int TodayDate() const;
     void RenumberOverlays();
+    void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
 
     CDrawTStockTrend* price_ = nullptr;
