@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -444,6 +445,29 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     }
 }
 
+void CQXLinear::MapSlotColumns(const BarSlot* slots, int count) {
+    SlotColumns& c = slotColumns_;
+    const size_t n = size_t(count);
+    bool same = c.xBits.size() >= n && c.x0 == x0_ && c.xPerPixel == xPerPixel_ && c.plotLeft == plotLeft_;
+    for (size_t k = 0; same && k < n; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &slots[k].x, sizeof bits);
+        same = bits == c.xBits[k];
+    }
+    if (same) return;
+    c.xBits.resize(n);
+    c.column.resize(n);
+    c.usable.resize(n);
+    c.x0 = x0_;
+    c.xPerPixel = xPerPixel_;
+    c.plotLeft = plotLeft_;
+    for (size_t k = 0; k < n; ++k) {
+        std::memcpy(&c.xBits[k], &slots[k].x, sizeof c.xBits[k]);
+        c.usable[k] = AllFloatsValid(slots[k].x) ? 1 : 0;
+        c.column[k] = PlotX(double(slots[k].x - float(plotLeft_)));
+    }
+}
+
 void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                                 const CLineProperty& line, int first, int count, int body,
                                 const ColorProperty& main, const ColorProperty& second,
@@ -478,18 +502,11 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
-    // The pixel column of every usable slot, worked out once for the whole line.
-    static thread_local std::vector<int> columnOfSlot;
-    static thread_local std::vector<uint8_t> usableSlot;
+    // The pixel column of every usable slot, worked out once for the lines that share them.
     const int slotsUsed = std::max(0, std::min(n, end - first));
-    if (plainLine) {
-        columnOfSlot.resize(size_t(slotsUsed));
-        usableSlot.resize(size_t(slotsUsed));
-        for (int k = 0; k < slotsUsed; ++k) {
-            usableSlot[size_t(k)] = AllFloatsValid(slots[k].x) ? 1 : 0;
-            columnOfSlot[size_t(k)] = PlotX(double(slots[k].x - float(plotLeft_)));
-        }
-    }
+    if (plainLine) MapSlotColumns(slots, slotsUsed);
+    const std::vector<int>& columnOfSlot = slotColumns_.column;
+    const std::vector<uint8_t>& usableSlot = slotColumns_.usable;
     // A point of a plain line that its column's run already covers, with a next point in the
     // same column.
     auto covered = [&](int i, int slot, double value) {
