@@ -481,6 +481,8 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     ScopedSelect brush(dc_, columns ? upBrush.GetSafeHandle() : 0);
     const int half = body / 2;
     const int zeroRow = ValueToOffset(0);
+    const bool movingColumns = (flags & kLineColumnsByMove) && !(flags & kLineColumnsBySign);
+    const int zeroY = PlotY(double(float(zeroRow)));
     int prevRow = -1;
     bool havePrev = false;
     ui::Point prevPoint;
@@ -620,6 +622,34 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             continue;
         }
 
+        if (movingColumns && selectedLine_ != lineIndex) {
+            // Columns coloured by the bar's move, as below, with the zero row's place kept and
+            // the value's point worked out only where a flat column needs it.
+            const bool rising = IsUpBar(i) != 0;
+            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
+            auto rowY = [&](int r) { return r == zeroRow ? zeroY : PlotY(double(float(r))); };
+            const int left = PlotX(double(float(rect.left)));
+            const int right = rect.right == rect.left ? left : PlotX(double(float(rect.right)));
+            ui::Rect r(left, rowY(rect.top), right, rowY(rect.bottom - 1));
+            r.NormalizeRect();
+            if (r.Width() == 0 && r.Height() > 1) {
+                sticks.Add(r.left, r.top, r.bottom, pen);
+                continue;
+            }
+            sticks.Flush();
+            dc_->SelectObject(pen);
+            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
+            if (r.Height() <= 1) {
+                const int y = rowY(row);
+                dc_->MoveTo(r.left, y - 1);
+                dc_->LineTo(r.right, y - 1);
+            } else if (r.Width() <= 1) {
+                DrawFrameRect(r.left, r.top, r.right, r.bottom);
+            } else {
+                dc_->Rectangle(r);
+            }
+            continue;
+        }
         const ui::Point at = ValueToPointF(x, float(row));
         // The zero row's point only where a column or stick needs it.
         ui::Point zero;

@@ -302,14 +302,20 @@ class CGraphics {
     ui::Point PlotPoint(double x, double y) {
         ui::Point p;
         p.x = PlotX(x);
-        if (yPerPixel_ == 1.0)
-            p.y = TruncPixel(plotBottom_ - (y - y0_));
-        else
-            p.y = yPerPixel_ != 0 ? TruncPixel(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
-        if (p.y <= plotTop_) p.y = plotTop_ + 1;
-        if (p.y >= plotBottom_) p.y = plotBottom_ - 1;
+        p.y = PlotY(y);
         lastPoint_ = p;
         return p;
+    }
+    // The pixel row of PlotPoint, kept inside the plot.
+    int PlotY(double y) const {
+        int row;
+        if (yPerPixel_ == 1.0)
+            row = TruncPixel(plotBottom_ - (y - y0_));
+        else
+            row = yPerPixel_ != 0 ? TruncPixel(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
+        if (row <= plotTop_) row = plotTop_ + 1;
+        if (row >= plotBottom_) row = plotBottom_ - 1;
+        return row;
     }
     // The pixel column of PlotPoint.
     int PlotX(double x) const {
