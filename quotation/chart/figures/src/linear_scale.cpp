@@ -375,6 +375,8 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
                              (chartKind == kChartCandle || chartKind == kChartAmerican);
     StickColumn column(dc_);
+    MapSlotColumns(slots, std::max(0, std::min(n, count)));
+    MapPlotRows();
     int lastX = 0;
     ui::Rect lastBody(-1, -1, -1, -1);
     int lastHigh = -1, lastLow = -1, lastClose = -1;
@@ -387,10 +389,12 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         const int openRow = ValueToOffset(rec.open), closeRow = ValueToOffset(rec.close);
         const float x = slots[r - first].x - float(plotLeft_);
         if (selectedLine_ == 241) DrawSelectionMark(Trunc(x), highRow, &lastX, plotWidth_ / 10);
-        const ui::Point highPoint = ValueToPointF(x, float(highRow));
-        const ui::Point lowPoint = ValueToPointF(x, float(lowRow));
-        const ui::Point a = ValueToPointF(x - float(half), float(openRow));
-        const ui::Point b = ValueToPointF(x + float(half), float(closeRow));
+        // The points of ValueToPointF, from the slot's column and the table of rows.
+        const int slotColumn = slotColumns_.column[size_t(r - first)];
+        const ui::Point highPoint(slotColumn, PlotRowY(highRow));
+        const ui::Point lowPoint(slotColumn, PlotRowY(lowRow));
+        const ui::Point a(half ? PlotX(double(x - float(half))) : slotColumn, PlotRowY(openRow));
+        const ui::Point b(half ? PlotX(double(x + float(half))) : slotColumn, PlotRowY(closeRow));
         ui::Rect bodyRect(a.x, a.y, b.x, b.y);
         bodyRect.NormalizeRect();
         if (bodyRect == lastBody && highPoint.y == lastHigh && lowPoint.y == lastLow &&
@@ -482,7 +486,8 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     const int half = body / 2;
     const int zeroRow = ValueToOffset(0);
     const bool movingColumns = (flags & kLineColumnsByMove) && !(flags & kLineColumnsBySign);
-    const int zeroY = PlotY(double(float(zeroRow)));
+    MapPlotRows();
+    const int zeroY = PlotRowY(zeroRow);
     int prevRow = -1;
     bool havePrev = false;
     ui::Point prevPoint;
@@ -627,7 +632,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             // the value's point worked out only where a flat column needs it.
             const bool rising = IsUpBar(i) != 0;
             const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
-            auto rowY = [&](int r) { return r == zeroRow ? zeroY : PlotY(double(float(r))); };
+            auto rowY = [&](int r) { return r == zeroRow ? zeroY : PlotRowY(r); };
             const int left = PlotX(double(float(rect.left)));
             const int right = rect.right == rect.left ? left : PlotX(double(float(rect.right)));
             ui::Rect r(left, rowY(rect.top), right, rowY(rect.bottom - 1));
@@ -650,7 +655,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             }
             continue;
         }
-        const ui::Point at = ValueToPointF(x, float(row));
+        const ui::Point at(PlotX(double(x)), PlotRowY(row));
         // The zero row's point only where a column or stick needs it.
         ui::Point zero;
         if (flags & (kLineColumnsBySign | kLine3DColumns | 8 | 1))

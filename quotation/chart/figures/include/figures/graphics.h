@@ -306,6 +306,14 @@ class CGraphics {
         lastPoint_ = p;
         return p;
     }
+    // PlotY of a whole row (as a float row converts), from a table of the plot's rows.
+    int PlotRowY(int row) {
+        const int k = row - rowMapFirst_;
+        if (rowMapValid_ && k >= 0 && k < int(rowMap_.size())) return rowMap_[size_t(k)];
+        return PlotY(double(float(row)));
+    }
+    // Builds the table of PlotRowY for the current plot and value mapping.
+    void MapPlotRows();
     // The pixel row of PlotPoint, kept inside the plot.
     int PlotY(double y) const {
         int row;
@@ -434,6 +442,11 @@ class CGraphics {
     ui::Rect outer_;
     ui::DC* dc_ = nullptr;
     ui::Point lastPoint_;
+    std::vector<int> rowMap_;
+    int rowMapFirst_ = 0;
+    bool rowMapValid_ = false;
+    double rowMapY0_ = 0, rowMapPerPixel_ = 0;
+    int rowMapTop_ = 0, rowMapBottom_ = 0;
     ui::Rect extra_;
     int plotLeft_ = 0, plotRight_ = 0, plotTop_ = 0, plotBottom_ = 0;
     int plotWidth_ = 0, plotHeight_ = 0;
