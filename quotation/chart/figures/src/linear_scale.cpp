@@ -40,6 +40,8 @@ class StickColumn {
         covered_.clear();
         ui::HPEN selected = 0;
         for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
+            // Most runs of a crowded column lie inside the one run the later ones cover.
+            if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
             // The parts of [top, bottom] outside every covered run, top down.
             int from = it->top;
             for (const Run& c : covered_) {
