@@ -119,6 +119,13 @@ void CQXChildFrame::SetFocusView(PageView* view) {
     focusView_ = view;
 }
 
+bool CQXChildFrame::SwitchFocusView(PageView* view) {
+    if (!view || std::find(views_.begin(), views_.end(), view) == views_.end()) return false;
+    focusView_ = view;
+    SetActiveViewEx(view, false);
+    return true;
+}
+
 StockUserInfo* CQXChildFrame::GetCurrentStock() const {
     PageView* view = GetActivePageView();
     if (!view) return nullptr;

@@ -10,6 +10,7 @@
 #include "chart/window_styles.h"
 #include "common/comm_manager.h"
 #include "common/finance_data.h"
+#include "common/formula_cell.h"
 #include "common/formula_shared_objects.h"
 #include "common/init_file.h"
 #include "common/pinyin_table.h"
@@ -215,6 +216,8 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
     // Formulas the client evaluates read its tables and its local store.
     InstallFormulaDataHost();
+    // The client's own indicator lines take their cells from the same heap functions.
+    SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
     SetInitAnswerHandler(&OnInitAnswer);
     SetQuoteServiceReady(true);
     // e. The formula library, then its market list.

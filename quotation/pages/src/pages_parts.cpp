@@ -6,6 +6,7 @@
 #include "frame/quote_service.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_dictionary.h"
+#include "grid/column_sets.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
@@ -13,7 +14,10 @@
 #include "pages/last_pages.h"
 #include "pages/new_page_dialog.h"
 #include "pages/page_commands.h"
+#include "regions/region_factory.h"
+#include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
+#include "pages/page_menu_resources.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -30,9 +34,8 @@ constexpr const char* kRunLogModule = "Pellum";
 }  // namespace
 
 void InstallTableHooks() {
-    SetStockPageOpener([](StockUserInfo* record, CQXGridTable*, ui::UINT) -> ui::Window* {
-        return OpenStockPageFrame(record, kQuotePageId, true, nullptr, nullptr, 0);
-    });
+    static PagesStockPageHost chartPages;
+    SetStockPageHost(&chartPages);
     SetTradingCodeSink([](const std::string& code) {
         shell::CMainFrame* main = shell::GetMainFrame();
         if (main && main->m_hTradeWnd) shell::SendCodeToTradingWindow(main->m_hTradeWnd, code);
@@ -43,7 +46,11 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
+    RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
+    InstallColumnSetFile();
+    // Chart cells get their regions from the chart modules (also those of saved pages).
+    InstallChartRegions();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {
         auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, entry.pageId,

@@ -70,6 +70,24 @@ void CCutRegion::RemoveFiguresAndHelpers() {
     helpers_.clear();
 }
 
+void CCutRegion::DeleteFigure(CQXBase* figure) {
+    if (!figure) return;
+    children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
+    if (zoomed_ == figure) zoomed_ = nullptr;
+    RemoveFromViewList(figure);
+    figures_.erase(std::remove_if(figures_.begin(), figures_.end(),
+                                  [figure](const auto& f) { return f.get() == figure; }),
+                   figures_.end());
+}
+
+void CCutRegion::DeleteHelper(CQXBase* helper) {
+    if (!helper) return;
+    children_.erase(std::remove(children_.begin(), children_.end(), helper), children_.end());
+    helpers_.erase(std::remove_if(helpers_.begin(), helpers_.end(),
+                                  [helper](const auto& h) { return h.get() == helper; }),
+                   helpers_.end());
+}
+
 void CCutRegion::RemoveFromViewList(CQXBase* object) {
     if (object && view_) view_->RemoveObject(object);
 }
@@ -296,7 +314,9 @@ void CCutRegion::PlaceTitleBox(bool show, const ui::Rect& rect) {
         const int height = titleBox_->GetRect().Height();
         ui::Rect to;
         if ((GetPublicData()->chartOptions & kChartOptionTitleBoxRight) && (titleKind_ & 4)) {
-            to = ui::Rect(rect.right - 50, rect.top, rect.right - 1, rect.top + height);
+            // Pinned to the right edge: a box wider than the value axis reaches into the plot.
+            const int left = std::min(rect.right - 50, rect.right - 1 - titleBox_->GetRect().Width());
+            to = ui::Rect(left, rect.top, rect.right - 1, rect.top + height);
         } else {
             const int left = TitleBoxPosition().left;
             to = ui::Rect(left, rect.top + 14, left + 50, rect.top + 14 + height);

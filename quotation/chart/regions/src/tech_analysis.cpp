@@ -29,6 +29,7 @@ using regions_wire::kPushEntrySecond;
 constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
 constexpr int kPushQuoteFields = 6;
+constexpr int kPushQuoteFieldsFull = 28;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
 constexpr int kNewPane = -1;
@@ -42,12 +43,16 @@ constexpr ui::COLORREF kPeriodLabelText = ui::RGB(30, 30, 30);
 // The title line of a pane above its values.
 constexpr int kPaneTitleHeight = 18;
 
-std::string IndicatorName(const CDrawTechKLine* figure) {
+}  // namespace
+
+std::string IndicatorNameOf(const CDrawTechKLine* figure) {
     const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
     if (!indicator) return std::string();
     const CExpression* formula = indicator->GetFormulaEntry();
     return formula ? formula->GetName() : indicator->GetCaption().name;
 }
+
+namespace {
 
 // The fewest bytes a stored pane and a stored figure take.
 constexpr size_t kStoredPaneBytes = 4;
@@ -55,16 +60,6 @@ constexpr size_t kStoredFigureBytes = 4;
 
 uint16_t MarketClass(uint16_t market) { return market & 0xF000; }
 
-int PeriodMinutes(int period) {
-    switch (period) {
-    case kPeriod5Min: return 5;
-    case kPeriod15Min: return 15;
-    case kPeriod30Min: return 30;
-    case kPeriod60Min: return 60;
-    case kPeriod180Min: return 180;
-    default: return 1;
-    }
-}
 
 
 }  // namespace
@@ -99,7 +94,8 @@ CCutTechAnalysis::~CCutTechAnalysis() {
 
 void CCutTechAnalysis::InitFields() {
     holder_.region = this;
-    SetTitleStyle(nullptr, 0, 0);
+    SetTitleKind(kTitleKindBars);
+    SetWantsCursorTips(true);
     SetHelpKey(kHelpKey);
 }
 
@@ -120,13 +116,13 @@ CDrawTechKLine* CCutTechAnalysis::FindFigure(uint32_t id) const {
 }
 
 CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
-                                                        int joinPane) {
+                                                        int joinPane, KLineDataHolder* holder) {
     const int level = zoomLevel_ < 0 ? kZoomLevelFirst : zoomLevel_;
     auto made = std::make_unique<CDrawTechKLine>(rect_, ui::Rect(), name, level, nullptr, nullptr);
     if (fixedId) made->SetFixedId(fixedId, 2);
     CDrawTechKLine* figure = made.get();
     figure->SetView(view_);
-    figure->SetDataHolder(&holder_);
+    figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
     CQXLinear* scale = figure->Scale();
     scale->AddStyle(kScaleTopMargin | kScaleFrame | kScalePlainLabels);
@@ -382,6 +378,7 @@ int CCutTechAnalysis::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPro
             previousBottom = pane->GetRect().bottom;
         }
     }
+    PlaceTitleBoxInLayout(r);
     invalid_ = rect_;
     if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
     return 1;
@@ -430,7 +427,7 @@ void CCutTechAnalysis::GiveUnits() {
     for (const auto& f : Figures()) {
         auto* figure = dynamic_cast<CDrawTechKLine*>(f.get());
         if (!figure) continue;
-        if (IndicatorName(figure) == "VOL")
+        if (IndicatorNameOf(figure) == "VOL")
             figure->SetPriceFormat(volumeUnit_, 0, 0);
         else
             figure->SetPriceFormat(priceUnit_, decimals_, 0);
@@ -499,44 +496,10 @@ void CCutTechAnalysis::ChangeTechPage(int period, StockUserInfo* instrument, CQX
     RequestData();
 }
 
-int CCutTechAnalysis::ApplyZoomLevel(int step, CQXView* view, bool force) {
-    int level;
-    if (zoomLevel_ == -1) {
-        level = kZoomLevelFirst;
-    } else {
-        level = zoomLevel_ + step;
-        if (level >= kZoomLevelCount) return 0;
-        if (level == -1 && displayMode_ != 1) {
-            level = 0;
-            force = true;
-        } else if (level < 0) {
-            return 0;
-        }
-    }
-    if (!force && level == zoomLevel_) return 0;
-    CDrawTechKLine* main = FindFigure(kMainPaneId);
-    if (main && !main->CanApplyZoomLevel(level)) return 0;
-    zoomLevel_ = level;
-    int result = 0;
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) {
-            const int r = figure->SetZoomLevel(level, view ? view : view_, nullptr, -1);
-            result = std::max(result, std::abs(r));
-        }
-    return result;
+void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) {
+    DrawCrosshair(dc);
+    DrawTimeAxis(dc);
 }
-
-void CCutTechAnalysis::OnZoomRequest(unsigned key, ZoomRequestBlock* block) {
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->ApplyZoomRecord(block);
-    (void)key;
-    invalid_ = rect_;
-    if (view_) view_->InvalidateObject(this);
-}
-
-// ---- drawing ----
-
-void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) { DrawTimeAxis(dc); }
 
 void CCutTechAnalysis::DrawTimeAxis(ui::DC* dc) {
     CDrawTechKLine* main = FindFigure(kMainPaneId);
@@ -686,13 +649,25 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     if (!IsCurrentAnswer(data)) return;
     const uint16_t type = Load<uint16_t>(data->data);
     if (type == kPushRealTimeType) {
-        if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min) return;
+        if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min || invertedPrices_)
+            return;
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
         const size_t offset = size_t(entry - data->data);
+        const uint8_t* fields = entry + kPushEntryQuote;
         if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
-        int32_t quote[kPushQuoteFields];
-        std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
+        LiveQuote quote;
+        quote.open = Load<int32_t>(fields);
+        quote.high = Load<int32_t>(fields + 4);
+        quote.low = Load<int32_t>(fields + 8);
+        quote.last = Load<int32_t>(fields + 12);
+        quote.volume = Load<uint32_t>(fields + 16);
+        quote.amount = Load<int32_t>(fields + 20);
+        // The lot size and open interest close the longer records.
+        if (offset + kPushEntryQuote + 4 * kPushQuoteFieldsFull <= size_t(data->length)) {
+            quote.sharesPerHand = Load<int32_t>(fields + 4 * 26);
+            quote.openInterest = Load<int32_t>(fields + 4 * 27);
+        }
         ApplyQuote(quote, Load<uint16_t>(entry + kPushEntryMinute), entry[kPushEntrySecond]);
         if (localData_) RequestData();
         return;
@@ -737,108 +712,125 @@ void CCutTechAnalysis::MergeReceivedBars(AnalisysObjData* record,
     HandDataToFigures(record);
 }
 
+void CCutTechAnalysis::HandBarsToFiguresOf(AnalisysObjData* record, const DayDataBlock& block) {
+    const KLineDataHolder* holder = record == instruments_[0].get() ? &holder_ : &record->holder;
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
+            if (figure->GetDataHolder() == holder) figure->SetDayData(block, view_, 0);
+}
+
+void CCutTechAnalysis::PrepareOverlayBars(AnalisysObjData* overlay) {
+    const std::vector<StockDay>& mainBars = instruments_[0]->working;
+    std::vector<StockDay> own =
+        period_ != kPeriodDayBars ? JoinPeriodBars(overlay->raw, body_) : overlay->raw;
+    if (mainCommand_ == kCommandBarsByDirection) own = MergeBarsByDirection(own);
+    if (invertedPrices_) InvertPrices(&own, GetStockPriceUnit(&overlay->code));
+    // One bar for every bar of the main instrument; a day the overlay did not trade is empty.
+    overlay->working.assign(mainBars.size(), StockDay());
+    size_t j = 0;
+    for (size_t i = 0; i < mainBars.size(); ++i) {
+        while (j < own.size() && own[j].date < mainBars[i].date) ++j;
+        if (j < own.size() && own[j].date == mainBars[i].date) overlay->working[i] = own[j];
+    }
+    overlay->holder.code = overlay->code;
+    overlay->holder.count = int32_t(overlay->working.size());
+    overlay->holder.records = overlay->working.data();
+    overlay->holder.mainPane = GetMainPane();
+}
+
 void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
-    if (!record) return;
+    if (!record || instruments_.empty()) return;
+    DayDataBlock block;
+    block.kind = followEnd_ ? 0 : kDayDataPushed;
+    AnalisysObjData* main = instruments_[0].get();
+    if (record != main) {
+        PrepareOverlayBars(record);
+        block.count = int32_t(record->working.size());
+        block.records = record->working.data();
+        HandBarsToFiguresOf(record, block);
+        invalid_ = rect_;
+        if (view_) view_->InvalidateObject(this);
+        return;
+    }
     record->working = record->raw;
     // Bars of a longer period are joined from the base bars the server sends.
     if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->raw, body_);
-    if (record == instruments_[0].get()) {
-        holder_.count = int32_t(record->working.size());
-        holder_.records = record->working.data();
-        holder_.mainPane = GetMainPane();
-        GetPublicData()->GetDataSource().Fill(record->working.data(),
-                                              int32_t(record->working.size()), volumeUnit_, 1,
-                                              0, priceUnit_, decimals_, 0, false);
-    }
-    DayDataBlock block;
-    block.kind = followEnd_ ? 0 : kDayDataPushed;
+    if (mainCommand_ == kCommandBarsByDirection) record->working = MergeBarsByDirection(record->working);
+    if (invertedPrices_) InvertPrices(&record->working, priceUnit_);
+    holder_.count = int32_t(record->working.size());
+    holder_.records = record->working.data();
+    holder_.mainPane = GetMainPane();
+    GetPublicData()->GetDataSource().Fill(record->working.data(), int32_t(record->working.size()),
+                                          volumeUnit_, 1, 0, priceUnit_, decimals_, 0, false);
     block.count = int32_t(record->working.size());
     block.firstNew = followEnd_ ? 0 : std::max(0, block.count - 1);
     block.records = record->working.data();
-    for (const auto& f : Figures())
-        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetDayData(block, view_, 0);
-    if (followEnd_) cursor_ = block.count - 1;
+    HandBarsToFiguresOf(record, block);
+    // The overlays follow the main instrument's dates.
+    for (size_t i = 1; i < instruments_.size(); ++i) {
+        AnalisysObjData* overlay = instruments_[i].get();
+        PrepareOverlayBars(overlay);
+        DayDataBlock own = block;
+        own.count = int32_t(overlay->working.size());
+        own.records = overlay->working.data();
+        HandBarsToFiguresOf(overlay, own);
+    }
+    if (GetInteractMode() != 0)
+        UpdateTitleBox(view_);
+    else if (followEnd_)
+        cursor_ = block.count - 1;
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }
 
-void CCutTechAnalysis::ApplyQuote(const int32_t* q, int minuteIndex, int seconds) {
-    AnalisysObjData* m = instruments_.empty() ? nullptr : instruments_[0].get();
-    const StockUserInfo* instrument = GetStock();
-    if (!m || !q || !instrument) return;
-    const uint16_t market = instrument->codeInfo.marketType;
-    const CQXBourseInfo* bourse = GetMarketBourseInfo(market);
-    if (!bourse) return;
-    if (m->prevVolume == 0 && MarketClass(market) != kMarketClassForeignExchange) {
-        m->prevVolume = uint32_t(q[4]);
-        m->prevAmount = float(q[5]);
-        return;
-    }
-    // The time of the bar the quote falls in: the end of its minute bar.
-    const int length = PeriodMinutes(period_);
-    int index = minuteIndex;
-    if (IsMinutePeriod(period_) || period_ == kPeriod180Min)
-        index = length * ((index - 1) / length + 1);
-    int flag = 0;
-    const int clock = MinuteIndexToTime(market, index, &flag);
-    const int date = bourse->image.tradeDate;
-    const uint32_t barDate =
-        IsMinutePeriod(period_) || period_ == kPeriod180Min
-            ? PackMinuteDate(date / 10000, date / 100 % 100, date % 100, clock / 60, clock % 60)
-            : uint32_t(date);
-    (void)seconds;
-    StockDay bar = m->raw.empty() ? StockDay() : m->raw.back();
-    bar.flags = 0;
-    bar.chain = nullptr;
-    const bool fresh = bar.date == 0 || bar.date != barDate;
-    const uint32_t cumulative = uint32_t(q[4]);
-    // A cumulative volume that went back counts no volume.
-    const uint32_t delta = cumulative > m->prevVolume ? cumulative - m->prevVolume : 0;
-    if (fresh) {
-        const bool dayBased = period_ >= kPeriodDayBars && period_ <= kPeriodMonth;
-        bar.open = dayBased ? q[0] : q[3];
-        bar.high = dayBased ? q[1] : q[3];
-        bar.low = dayBased ? q[2] : q[3];
-        bar.close = q[3];
-        bar.volume = period_ == kPeriodDayBars ? cumulative : delta;
-        bar.amount = 0;
-        bar.price28 = 0;
-        bar.date = barDate;
-        m->raw.push_back(bar);
-    } else {
-        bar.close = q[3];
-        if (period_ == kPeriodDayBars) {
-            bar.high = q[1];
-            bar.low = q[2];
-            bar.volume = cumulative;
-        } else {
-            bar.high = std::max(bar.high, q[3]);
-            bar.low = std::min(bar.low, q[3]);
-            bar.volume += delta;
-        }
-        m->raw.back() = bar;
-    }
-    m->prevVolume = std::max(m->prevVolume, cumulative);
-    m->prevAmount = float(q[5]);
-    followEnd_ = 0;
-    HandDataToFigures(m);
-    followEnd_ = 1;
+int CCutTechAnalysis::GetExtraHistoryCount() {
+    if (extraComputed_ || body_.received == -1) return 0;
+    int multiDays = 10;
+    if (const TavSettingProperty* setting = GetPublicData()->GetSetting(kSettingMultiDays))
+        multiDays = std::atoi(setting->value.c_str());
+    extraComputed_ = 1;
+    return ExtraHistoryCount(period_, body_.received, multiDays);
+}
+
+void CCutTechAnalysis::RequestOlderHistory(int count) {
+    body_.count = int16_t(std::min(count, 32767));
+    requestSent_ = 0;
+    SendRequests(true, NextRequestSequence(0));
 }
 
 // ---- keys ----
 
 void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
+    const bool crosshair = (GetPublicData()->chartOptions & kChartOptionCrosshair) != 0;
+    if (crosshair && y >= 0 && top_ && bottom_) {
+        // The horizontal line stays inside the panes' plots.
+        const int high = top_->Scale()->GetScaleRect().top + 1;
+        const int low = bottom_->Scale()->GetScaleRect().bottom;
+        y = std::clamp(y, high, std::max(high, low));
+    }
     if (index == cursor_) {
-        if (y >= 0) crosshairY_ = y;
+        if (crosshair && y >= 0 && y != crosshairY_) {
+            crosshairY_ = y;
+            UpdateCursorTexts();
+            UpdateCursorTips();
+            UpdateTitleBox(view);
+            invalid_ = rect_;
+            if (view_) view_->InvalidateObject(this);
+        }
         return;
     }
     if (index >= 0) SetInteractMode(1);
     cursor_ = index;
-    if (y >= 0) crosshairY_ = y;
+    if (crosshair && y >= 0) crosshairY_ = y;
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    UpdateCursorTexts();
+    UpdateCursorTips();
     if (index < 0) return;
     for (const auto& f : Figures())
         if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
             figure->SetCursorIndex(index, view ? view : view_, nullptr);
+    UpdateTitleBox(view);
 }
 
 int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
@@ -872,6 +864,39 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     case kKeyHome:
         k = shown && !ctrl ? firstShown : 0;
         break;
+    case kKeyEscape:
+        GetPublicData()->chartOptions &= ~kChartOptionCrosshair;
+        if (GetZoomDepth() > 0) {
+            ApplyZoomLevel(-1, view, false);
+            return 1;
+        }
+        if (!shown) return 0;
+        MoveCursorTo(-1, -1, view);
+        SetInteractMode(0);
+        PlaceTitleBox(false, ui::Rect());
+        return 1;
+    case kKeyF11:
+        ApplyZoomLevel(0, view, true);
+        return 0;
+    case kKeyDelete:
+        pendingOverlay_ = nullptr;
+        // The overlay instruments go first; the next Delete takes the indicator figures.
+        if (instruments_.size() > 1) {
+            while (instruments_.size() > 1)
+                if (!instruments_.back()->figure ||
+                    !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
+                    instruments_.pop_back();
+            return 1;
+        }
+        DeleteIndicationFigures();
+        DeleteFigureById(kSelectedFigure, 0);
+        return 1;
+    case kKeyNumpadMultiply:
+    case kKeyPeriod:
+        return CycleIndicator(true, view);
+    case kKeyNumpadDivide:
+    case kKeySlash:
+        return CycleIndicator(false, view);
     case kKeyEnd:
         k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
         break;
@@ -909,13 +934,30 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         RequestData();
         return 1;
     }
+    case kKeyLeft: {
+        // Past the oldest bar: the older history.
+        const int extra = GetExtraHistoryCount();
+        if (extra > 0) RequestOlderHistory(extra);
+        return 0;
+    }
     case kKeyUp:
+        GetExtraHistoryCount();
         if (zoomLevel_ < 0) zoomLevel_ = 0;
         ApplyZoomLevel(1, view, false);
+        if (cursor_ > 0) UpdateTitleBox(view);
         return 0;
-    case kKeyDown:
+    case kKeyDown: {
+        const int extra = GetExtraHistoryCount();
         ApplyZoomLevel(-1, view, false);
+        if (cursor_ > 0) UpdateTitleBox(view);
+        // Narrower bars show more of the history than was loaded.
+        if (extra > 0) RequestOlderHistory(extra);
         return 0;
+    }
+    case kKeySetPaneCount:
+        if (b != c || c == 0) return 0;
+        SetPaneCount(int(c));
+        return 1;
     case kKeyF8: {
         reloadAll_ = 1;
         current_ = instruments_[0].get();

@@ -16,49 +16,15 @@
 #include "quote_server_host.h"
 #include "regions/splitters.h"
 #include "regions_test_env.h"
+#include "tech_region_fixture.h"
 
 namespace {
 
-using regions_test::RegionsTest;
+using tech_test::OutPath;
+using tech_test::TechRegionTest;
 using regions_test::SimulatedExchange;
 using regions_test::WindowView;
-
-constexpr uint16_t kSpot = 0x6101;
-
-class TechRegionTest : public RegionsTest {
-  protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-        figures_test::AddMa();
-        figures_test::AddVolume();
-        figures_test::AddMacd();
-    }
-    // A region of three panes on the instrument, laid out and loaded from the exchange.
-    std::unique_ptr<CCutTechAnalysis> OpenRegion(SimulatedExchange& exchange, const char* code,
-                                                 int period = kPeriodDayBars) {
-        exchange.page = &view_;
-        auto region = std::make_unique<CCutTechAnalysis>(
-            page_, &view_, exchange.Instrument(kSpot, code), 3, period, 0, 0);
-        region->AttachView(&view_, 1);
-        region->RecalcLayout(page_, &view_, 0);
-        Load(exchange, region.get());
-        return region;
-    }
-    void Load(SimulatedExchange& exchange, CCutTechAnalysis* region) {
-        const int before = exchange.sent;
-        if (!region->IsRequestSent()) region->RequestData();
-        ASSERT_TRUE(exchange.WaitForRequests(before + 1));
-        exchange.DeliverAnswers(&view_);
-    }
-    ui::Rect page_{0, 0, 900, 640};
-    WindowView view_;
-};
-
-std::string OutPath(const std::string& name) {
-    const char* dir = std::getenv("CHART_PNG_DIR");
-    return (std::filesystem::path(dir ? dir : ::testing::TempDir()) / name).string();
-}
+using tech_test::kSpot;
 
 uint64_t VolumeOf(const std::vector<StockDay>& bars) {
     return std::accumulate(bars.begin(), bars.end(), uint64_t(0),
@@ -157,7 +123,7 @@ TEST_F(TechRegionTest, PushesFallIntoTheBarThatEndsAfterThem) {
     first.volume = 10;
     region.MergeReceivedBars(main, {first}, false);
     ASSERT_EQ(main->raw.size(), 1u);
-    int32_t quote[6] = {5000, 5100, 4900, 5050, 1000, 0};
+    LiveQuote quote{5000, 5100, 4900, 5050, 1000, 0};
     region.ApplyQuote(quote, 37, 0);  // the first push only notes the totals
     ASSERT_EQ(main->raw.size(), 1u);
     const struct {
@@ -173,8 +139,8 @@ TEST_F(TechRegionTest, PushesFallIntoTheBarThatEndsAfterThem) {
         {125, 5090, 1300, 4, PackMinuteDate(2026, 3, 16, 13, 5)},  // after the midday break
     };
     for (const auto& p : pushes) {
-        quote[3] = p.last;
-        quote[4] = int32_t(p.volume);
+        quote.last = p.last;
+        quote.volume = p.volume;
         region.ApplyQuote(quote, p.minuteIndex, 0);
         ASSERT_EQ(main->raw.size(), p.bars) << p.minuteIndex;
         EXPECT_EQ(main->raw.back().date, p.date) << p.minuteIndex;
@@ -411,6 +377,41 @@ TEST_F(TechRegionTest, RenderKLineWithMovingAveragesVolumeAndMacd) {
         const ui::Rect r = region->GetPane(i)->GetRect();
         EXPECT_LT(canvas.Count(r, back), r.Width() * r.Height() * 98 / 100) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, ScrollingPastTheOldestBarAsksOnceForOlderHistory) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const int received = region->GetRequestBody().received;
+    ASSERT_GT(received, 0);
+    const int sent = exchange.sent;
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    EXPECT_EQ(region->GetRequestBody().count, std::max(100, received / 2));
+    // Once per answer: a second key sends nothing.
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    region->OnKeyDown(kKeyDown, 0, 0, &view_);
+    ui::test::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(exchange.sent, sent + 1);
+    exchange.DeliverAnswers(&view_);
+    const auto& raw = region->GetRecord(0)->raw;
+    for (size_t i = 1; i < raw.size(); ++i) ASSERT_LT(raw[i - 1].date, raw[i].date);
+    // After a reconnection no further history is asked for until the next load.
+    uint8_t reconnect[20] = {};
+    reconnect[0] = uint8_t(kReconnectAnswerType);
+    reconnect[1] = uint8_t(kReconnectAnswerType >> 8);
+    reconnect[2] = uint8_t(NextRequestSequence(0));
+    const uint32_t key = region->GetRequesterKey();
+    std::memcpy(reconnect + 4, &key, 4);
+    std::memcpy(reconnect + 8, &region->GetRecord(0)->code, 8);
+    CommData data{reconnect, int32_t(sizeof reconnect)};
+    region->OnCommData(&data, &view_);
+    EXPECT_EQ(region->GetRequestBody().received, -1);
+    EXPECT_EQ(region->GetExtraHistoryCount(), 0);
 }
 
 }  // namespace

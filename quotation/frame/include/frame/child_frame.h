@@ -42,6 +42,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     PageView* GetActivePageView() const;
     PageView* GetFocusView() const;
     void SetFocusView(PageView* view);
+    // The view (one of this page's) becomes the focus view and the active one; false otherwise.
+    bool SwitchFocusView(PageView* view);
     void SetPageKind(int kind) { pageKind_ = kind; }
     int GetPageKind() const { return pageKind_; }
 

@@ -110,3 +110,12 @@ enum class MergeRule { Minute, Day };
 // bar. Day bars: of equal dates the first stays; the first answer is kept as received. Invalid
 // and empty bars never enter. False (raw unchanged) when nothing remains.
 bool MergeBars(std::vector<StockDay>* raw, const std::vector<StockDay>& received, MergeRule rule);
+
+// Bars merged by direction: a bar whose close moves the other way than the last move starts a
+// new bar; the others (and bars of unchanged close) fold into the bar before (high and low
+// widen, amount and volume add up). A merged bar has the date and close of its last bar and
+// the open of its first.
+std::vector<StockDay> MergeBarsByDirection(const std::vector<StockDay>& bars);
+// Prices shown inverted (an exchange rate the other way round): unit x unit / price, the high
+// and the low trading places.
+void InvertPrices(std::vector<StockDay>* bars, int unit);

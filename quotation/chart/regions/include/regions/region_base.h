@@ -99,6 +99,9 @@ class CCutRegion : public CCutBase {
     CQXBase* AddHelper(std::unique_ptr<CQXBase> helper);
     // Deletes every figure and helper object (out of the view, the children list and the arrays).
     void RemoveFiguresAndHelpers();
+    // Deletes one figure or helper object the same way.
+    void DeleteFigure(CQXBase* figure);
+    void DeleteHelper(CQXBase* helper);
     void CreateCursorTips(CQXView* view);
     void CreateTitleBox(int titleKind);
     // The title box of a kind with its rows built for the view; the regions that show one
@@ -107,6 +110,7 @@ class CCutRegion : public CCutBase {
     // Fills the box with the values of one bar.
     virtual void FillTitleBox(CQXDrawObj* /*box*/, const void* /*barData*/, int /*fill*/) {}
     void SetWantsCursorTips(bool wants) { wantsCursorTips_ = wants; }
+    void SetTitleKind(int kind) { titleKind_ = kind; }
     void SetStoredScaleMode(int mode) { scaleMode_ = mode; }
     int GetInteractMode() const { return interactMode_; }
 

@@ -6,22 +6,76 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "figures/minute_figure.h"
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
+#include "regions/bar_title_values.h"
+#include "regions/live_bar.h"
 #include "regions/region_base.h"
 
 class CDrawTechKLine;
 class CDrawYSplitter;
 class CDragObjManager;
 class CQXMinuteFigure;
+class CTechAnalysisObj;
+class CExpression;
 
 // Fixed figure ids of the default layout.
 inline constexpr uint32_t kVolumePaneId = 0x20001;
 inline constexpr uint32_t kThirdPaneId = 0x20002;
+
+// Commands of the context menus.
+enum TechCommand : unsigned {
+    kCommandDeleteFigure = 28722,
+    kCommandCandlesticks = 28724,
+    kCommandCloseLine = 28725,
+    kCommandBarLine = 28726,
+    kCommandTowerLine = 28727,
+    kCommandEquivolume = 28728,
+    kCommandPointAndFigure = 28731,
+    kCommandAbsoluteScale = 28732,
+    kCommandPercentScale = 28733,
+    kCommandInvertPrices = 28734,
+    kCommandFlipScale = 28736,
+    kCommandValueAxisLeft = 28737,
+    kCommandValueAxisRight = 28738,
+    kCommandScrollLeft = 28742,
+    kCommandScrollRight = 28743,
+    kCommandRatioScale = 28744,
+    kCommandEqualScale = 28745,
+    kCommandLogScale = 28746,
+    kCommandGoldenScale = 28747,
+    kCommandOrdinaryBars = 28748,
+    kCommandBarsByDirection = 28749,
+    kCommandDeleteIndications = 28750,
+    kCommandToggleTopIndicators = 28751,
+    kCommandMenuZoomIn = 30053,
+    kCommandMenuZoomOut = 30054,
+};
+
+// Pseudo ids of the pane operations: the figure with a selected line, the header band of the
+// first pane and the foot band of the last pane as drop targets.
+inline constexpr int kSelectedFigure = -2;
+inline constexpr int kDropFirstPaneHeader = -100;
+inline constexpr int kDropLastPaneFoot = -200;
+// Flag bits of an indicator that indicate (trading systems, colour K-lines).
+inline constexpr uint16_t kIndicationFlags = 0xE;
+// DeleteFigureById deletes the main K-line only with this flag.
+inline constexpr int kDeleteMainFigure = 2;
+
+// The indicator names of every pane, top to bottom.
+using PaneLayout = std::vector<std::vector<std::string>>;
+// The formula name of a figure's indicator (a built-in chart's own name).
+std::string IndicatorNameOf(const CDrawTechKLine* figure);
+
+// The technical indicators of the formula list, in its order (null for an entry that holds no
+// formula).
+std::vector<CExpression*> OrderedIndicatorFormulas();
 
 // Key codes of the region.
 inline constexpr unsigned kKeyPageUp = 33;
@@ -33,6 +87,17 @@ inline constexpr unsigned kKeyEnd = 35;
 inline constexpr unsigned kKeyHome = 36;
 inline constexpr unsigned kKeyLeft = 37;
 inline constexpr unsigned kKeyRight = 39;
+inline constexpr unsigned kKeyEscape = 27;
+inline constexpr unsigned kKeyF11 = 122;
+inline constexpr unsigned kKeyDelete = 46;
+inline constexpr unsigned kKeyNumpadMultiply = 106;
+inline constexpr unsigned kKeyNumpadDivide = 111;
+inline constexpr unsigned kKeyPeriod = 190;
+inline constexpr unsigned kKeySlash = 191;
+// The message key that sets the pane count.
+inline constexpr unsigned kKeySetPaneCount = 1026;
+// The setting of the days of a multi-day bar.
+inline constexpr int32_t kSettingMultiDays = 26170;
 // Chart option: the cross-hair is shown.
 inline constexpr uint64_t kChartOptionCrosshair = 0x200;
 
@@ -58,6 +123,7 @@ struct AnalisysObjData {
     CDrawTechKLine* figure = nullptr;
     std::vector<StockDay> raw;
     std::vector<StockDay> working;
+    KLineDataHolder holder;  // what the record's figures read (overlays: aligned to the main)
 
     void Clear() {
         raw.clear();
@@ -108,9 +174,15 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
-    // Updates the main instrument's last bar from a pushed quote (int32 fields: open, high, low,
-    // last, cumulative volume, cumulative amount ...).
-    void ApplyQuote(const int32_t* quote, int minuteIndex, int seconds);
+    // Steps back one range zoom, else ends the cursor interaction.
+    int EndInteractMode() override;
+    // The text of the back item of the context menu ("取消放大(&B)" while a zoom can be undone)
+    // into a std::string.
+    int OnUpdateMenu(unsigned item, void* text) override;
+    void ClearZoomStack() { zoomStack_.clear(); }
+    size_t GetZoomDepth() const { return zoomStack_.size(); }
+    // Updates the main instrument's last bar from a pushed quote.
+    void ApplyQuote(const LiveQuote& quote, int minuteIndex, int seconds);
     // Merges received bars into a record and hands the result to the figures.
     void MergeReceivedBars(AnalisysObjData* record, const std::vector<StockDay>& bars,
                            bool local);
@@ -119,11 +191,85 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The time axis along the bottom pane's strip and the period label at its end.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     void DrawTimeAxis(ui::DC* dc);
+    // The cross-hair over the cursor bar, drawn with XOR so that a second call erases it.
+    void DrawCrosshair(ui::DC* dc);
+    // The title box shows the values of the cursor bar.
+    void UpdateTitleBox(CQXView* view);
+    void BuildTitleBoxValues(const TitleBarValues& bar);
+    // The cursor date as the time tip shows it ("2026/03/16,一"; minutes with the time).
+    std::string FormatCursorDate(uint32_t date) const;
+    const std::string& GetCursorDateText() const { return cursorDateText_; }
+    const std::string& GetCursorValueText() const { return cursorValueText_; }
 
     int GetCursorIndex() const override { return cursor_; }
     CQXBase* GetTopFigure() const override;
     CQXBase* GetBottomFigure() const override;
     bool HasOverlays() const override { return instruments_.size() > 1; }
+
+    // ---- panes ----
+    // Deletes a figure (kSelectedFigure: the one with a selected line) with its pane when that
+    // empties; 2 when deleted, 0 when there is none or it is the main K-line without the flag.
+    int DeleteFigureById(int id, int flags);
+    // Moves a figure into the target's pane (insert: a pane of its own above the target, or the
+    // two panes swap); 1 when moved.
+    int JoinFigureToPane(int id, int target, bool insert);
+    // Rebuilds every pane from the names (a main "KLINE" pane is put first when missing).
+    void SetPaneLayout(int keep, PaneLayout list);
+    // Grows the panes with the indicators of the formula list or drops the lowest ones; 0 when
+    // the list has too few formulas.
+    int SetPaneCount(int count);
+    PaneLayout GetPaneLayout() const;
+    CDragObjManager* FindPaneOfFigure(uint32_t id, int* index) const;
+    // Puts an indicator into the target (main-chart kinds into the main K-line, others into the
+    // active indicator pane, or a pane of its own when there is none); 1 when placed.
+    int AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, CQXView* view,
+                     CDrawTechKLine* target);
+    // The next (or previous) formula of the formula list on the active indicator pane.
+    int CycleIndicator(bool forward, CQXView* view);
+    // Deletes the figures of trading-system and colour K-line indications.
+    void DeleteIndicationFigures();
+    // The first selected figure other than the main K-line, else the first visible one.
+    CDrawTechKLine* GetActiveSubFigure() const;
+
+    // ---- commands ----
+    int OnCommand(unsigned id, void* data) override;
+    // The main chart kind (or a main-chart indicator) on the main K-line and every overlay.
+    int AddIndicatorToAll(const std::string& name, CQXView* view);
+    // The figure the commands act on (set by a right click); 0 for none.
+    void SetContextFigure(uint32_t id) { contextFigure_ = id; }
+    void SetLastMousePoint(ui::Point point) { lastMousePoint_ = point; }
+    uint32_t GetMainChartCommand() const { return mainCommand_; }
+    bool HasInvertedPrices() const { return invertedPrices_ != 0; }
+
+    // ---- overlay instruments ----
+    // Overlays an instrument with the indicator (mode 1: into the given pane's figure, others
+    // over the main chart: at most three, a limit that a pending overlay lowers by one); 0 when
+    // overlaid, -1 when refused.
+    int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
+                        int mode, CDrawTechKLine** made);
+    bool IsHeldInstrument(const CodeInfo& code) const;
+    int GetInstrumentCount() const { return int(instruments_.size()); }
+
+    // ---- export ----
+    // Mode 2 saves the picture; any other mode the text of the bars shown (columns separated
+    // by one tab, by two in mode 0). 1 when saved, -1 when not ("保存失败").
+    int ExportToFile(const char* path, int mode, ui::HWND window) override;
+    std::string BuildExportText(int mode) const;
+
+    // ---- mouse ----
+    // The indicator pane under the point (its first figure); none when there is none.
+    CDrawTechKLine* FigureAtPoint(ui::Point point) const;
+    // The target of a dragged figure at a point: a figure's id (join its pane), with *insert
+    // a pane's id to insert above, kDropFirstPaneHeader or kDropLastPaneFoot; -1 none.
+    int HitTestDropTarget(int x, int y, int dragged, bool* insert) const;
+    // The modal drag of a figure: out of the view deletes it, onto a pane joins or inserts it;
+    // 1 when the panes changed.
+    int DragFigure(int id, int x, int y);
+    int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // A right click chooses the figure the menu commands act on.
+    int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // On an indicator pane: that indicator alone below the K-line; again: the panes back.
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
     // ---- what tests and the page read ----
     int GetZoomLevel() const { return zoomLevel_; }
@@ -134,22 +280,53 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* FindFigure(uint32_t id) const;
     const HistoryRequestBody& GetRequestBody() const { return body_; }
     bool IsRequestSent() const { return requestSent_ != 0; }
+    // The further bars to ask for when the user scrolls past the oldest bar; 0 once asked in a
+    // load or after a reconnection.
+    int GetExtraHistoryCount();
     // The count of bars the main figure can show, as a first request asks for.
     int GetShowableBars() const;
 
+  protected:
+    std::unique_ptr<CQXDrawObj> MakeTitleBox(const ui::Rect& rect, int titleKind) override;
+    void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
+
   private:
     void InitFields();
+    void ApplyZoomRecordToFigures(const ZoomHistoryRecord& record);
+    // Undoes the newest range zoom; false when there is none.
+    bool PopZoomRecord();
+    // The title box's place along the top of the main pane.
+    void PlaceTitleBoxInLayout(const ui::Rect& r);
     // A figure showing an indicator in a pane of its own, or (joinPane) drawn over the first
     // figure of that pane.
     CDrawTechKLine* CreateIndicatorFigure(const std::string& name, uint32_t fixedId,
-                                          int joinPane);
+                                          int joinPane, KLineDataHolder* holder = nullptr);
+    // The working bars of an overlay: its period, aligned to the main instrument's dates.
+    void PrepareOverlayBars(AnalisysObjData* overlay);
+    void HandBarsToFiguresOf(AnalisysObjData* record, const DayDataBlock& block);
     void BuildDefaultPanes(int paneCount);
     // Drops every pane with its figures and splitters.
     void ClearPanes();
     // The splitters between the panes.
     void AddSplitters();
     void GiveUnits();
+    void RefreshOverlayFlags();
+    // The cursor's date and cross-hair value texts, and the tips that show them.
+    void UpdateCursorTexts();
+    void UpdateCursorTips();
+    void RemovePaneAt(size_t index);
+    CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
+    CDragObjManager* PaneAtLastPoint() const;
+    void ForEachFigureOfPane(CDragObjManager* pane,
+                             const std::function<void(CDrawTechKLine*)>& fn) const;
+    // A figure of the indicator in a new pane at the bottom, with its splitter and the bars.
+    CDrawTechKLine* AddPaneFigure(const std::string& name);
+    // Hands the current record's working bars to a new figure.
+    void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
+    void RequestOlderHistory(int count);
+    // The period of the raw bars the quote updates: the base bars of a joined period.
+    int RawBarPeriod() const;
     void ClearRecords(bool all);
     StockUserInfo* NextInstrument(bool forward);
 
@@ -169,7 +346,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int32_t extraComputed_ = 0;
     int32_t crosshairY_ = -1;
     int32_t localData_ = 0;
-    uint32_t mainCommand_ = 28748;
+    uint32_t mainCommand_ = kCommandOrdinaryBars;
     int64_t lastBarStart_ = 0;
     uint8_t displayMode_ = 0;
     float bottomFactor_ = 1.0f;
@@ -180,6 +357,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* top_ = nullptr;
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
+    std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
+    PaneLayout savedPaneNames_;  // while one indicator is shown alone
+    uint32_t contextFigure_ = 0;
+    ui::Point lastMousePoint_;
+    uint8_t invertedPrices_ = 0;
+    std::string cursorValueText_;
+    std::string cursorDateText_;
     // The lists every pane's scale reads of its siblings and groups.
     std::vector<CQXMinuteFigure*> siblings_;
     std::vector<CDragObjManager*> groups_;

@@ -1,0 +1,159 @@
+// Mouse input of the technical-analysis region.
+#include "regions/tech_analysis.h"
+
+#include "figures/analysis_object.h"
+#include "chart/chart_view.h"
+#include "figures/tech_kline.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
+
+CDrawTechKLine* CCutTechAnalysis::FigureAtPoint(ui::Point point) const {
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
+            if (figure->IsVisible() && !figure->IsOverlayFigure() && figure->GetRect().PtInRect(point))
+                return figure;
+    return nullptr;
+}
+
+int CCutTechAnalysis::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {
+    const ui::Point point(x, y);
+    for (const auto& f : Figures())
+        if (f->IsVisible() && f->GetRect().PtInRect(point) && f->OnLButtonDblClk(flags, x, y, view))
+            return 1;
+    CDrawTechKLine* hover = FigureAtPoint(point);
+    if (!hover) return 0;
+    if (dynamic_cast<const CTechAnalysisKLine*>(hover->GetAnalysisObj())) return 1;
+    // One indicator shown alone below the K-line, and the panes it replaced brought back.
+    if (!savedPaneNames_.empty()) {
+        PaneLayout saved = std::move(savedPaneNames_);
+        savedPaneNames_.clear();
+        SetPaneLayout(1, std::move(saved));
+        return 1;
+    }
+    PaneLayout layout = GetPaneLayout();
+    const std::string alone = IndicatorNameOf(hover);
+    savedPaneNames_.assign(layout.begin() + (layout.empty() ? 0 : 1), layout.end());
+    SetPaneLayout(1, {{alone}});
+    return 1;
+}
+
+namespace {
+
+// The band at the top of a pane that inserts a dropped figure, and the foot of the last pane.
+constexpr int kDropBand = 20;
+
+}  // namespace
+
+int CCutTechAnalysis::HitTestDropTarget(int x, int y, int dragged, bool* insert) const {
+    if (insert) *insert = false;
+    const CDrawTechKLine* figure = FindFigure(uint32_t(dragged));
+    if (!figure) return -1;
+    const ui::Point point(x, y);
+    const int m = int(panes_.size());
+    auto baseOf = [this](int i) -> const CDrawTechKLine* {
+        const std::vector<uint32_t>& ids = panes_[size_t(i)]->MemberIds();
+        return ids.empty() ? nullptr : FindFigure(ids.front());
+    };
+    auto header = [&](int i) {
+        // Above this pane, or above the one over it when the figure comes from higher up.
+        int target = i;
+        const CDrawTechKLine* base = baseOf(i);
+        if (base && figure->GetRect().top >= base->GetRect().top && i > 0) target = i - 1;
+        const CDrawTechKLine* at = baseOf(target);
+        if (!at) return -1;
+        if (insert) *insert = true;
+        return int(at->GetId());
+    };
+    for (int i = 0; i < m; ++i) {
+        const CDrawTechKLine* base = baseOf(i);
+        if (!base) continue;
+        const ui::Rect r = base->GetRect();
+        if (!r.PtInRect(point)) continue;
+        const bool inHeader = y < r.top + kDropBand;
+        if (i == 0) return inHeader ? kDropFirstPaneHeader : int(base->GetId());
+        if (i == m - 1) {
+            if (inHeader) return header(i);
+            if (y >= r.bottom - kDropBand) return kDropLastPaneFoot;
+            return int(base->GetId());
+        }
+        if (base == figure) return int(base->GetId());
+        return inHeader ? header(i) : int(base->GetId());
+    }
+    return -1;
+}
+
+int CCutTechAnalysis::DragFigure(int id, int x, int y) {
+    CQXView* v = view_;
+    if (!IsVisible() || !v || !v->GetSafeHwnd()) return 0;
+    const ui::HWND hwnd = v->GetSafeHwnd();
+    ui::SetCapture(hwnd);
+    ui::Rect bounds;
+    v->GetViewRect(&bounds);
+    bool moved = false;
+    ui::Point last(x, y);
+    ui::MSG msg;
+    while (ui::GetCapture() == hwnd && ui::GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == ui::WM_LBUTTONUP || msg.message == ui::WM_RBUTTONDOWN ||
+            (msg.message == ui::WM_KEYDOWN && msg.wParam == ui::WPARAM(ui::VK_ESCAPE)))
+            break;
+        if (msg.message == ui::WM_KEYDOWN) continue;
+        if (msg.message != ui::WM_MOUSEMOVE) {
+            ui::DispatchMessage(&msg);
+            continue;
+        }
+        ui::Point at(ui::GET_X_LPARAM(msg.lParam), ui::GET_Y_LPARAM(msg.lParam));
+        v->DeviceToLogicalPoint(&at);
+        if (at != ui::Point(x, y)) moved = true;
+        last = at;
+    }
+    if (ui::GetCapture() == hwnd) ui::ReleaseCapture();
+    if (!moved) return 0;
+    if (!bounds.PtInRect(last)) {
+        // Dragged out of the view: deleted at once.
+        DeleteFigureById(id, 0);
+    } else {
+        bool insert = false;
+        const int target = HitTestDropTarget(last.x, last.y, id, &insert);
+        if (target == -1 || target == id) return 0;
+        if (!JoinFigureToPane(id, target, insert)) return 0;
+    }
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    return 1;
+}
+
+int CCutTechAnalysis::OnLButtonDown(unsigned flags, int x, int y, CQXView* view) {
+    if (CCutRegion::OnLButtonDown(flags, x, y, view)) return 1;
+    ClearFigureSelection();
+    const ui::Point point(x, y);
+    CQXDrawObj* box = GetTitleBox();
+    if (box && box->IsVisible() && box->GetRect().PtInRect(point)) return 0;
+    CDrawTechKLine* figure = FigureAtPoint(point);
+    if (!figure) return 0;
+    uint8_t code = 1;
+    if (!figure->OnPaneLButtonDown(0, x, y, &code)) return 0;
+    if (code == kCodeCornerIcon) return 1;
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    // A press on an indicator's line picks the pane up.
+    const CTechAnalysisObj* indicator = figure->GetAnalysisObj();
+    if (indicator && !(indicator->GetCaption().flags & kIndicationFlags))
+        DragFigure(int(figure->GetId()), x, y);
+    return 1;
+}
+
+int CCutTechAnalysis::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
+    ClearFigureSelection();
+    contextFigure_ = 0;
+    lastMousePoint_ = ui::Point(x, y);
+    CDrawTechKLine* figure = FigureAtPoint(lastMousePoint_);
+    if (!figure) return 0;
+    contextFigure_ = figure->GetId();
+    uint8_t code = 1;
+    const int handled = figure->OnPaneRButtonDown(0, x, y, view ? view : view_, &code);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    return handled ? 1 : 0;
+}

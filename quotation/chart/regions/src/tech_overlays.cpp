@@ -1,0 +1,110 @@
+// Other instruments overlaid on the technical-analysis region's main chart.
+#include "regions/tech_analysis.h"
+
+#include <cstring>
+
+#include "chart/chart_view.h"
+#include "chart/data_requests.h"
+#include "common/market_rules.h"
+#include "figures/linear_scale.h"
+#include "figures/tech_kline.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr int kOverlayIntoPane = 1;
+// The main instrument and at most three overlays.
+constexpr size_t kMostHeld = 4;
+constexpr uint32_t kOverlayFigureStyle = 0x40000;
+constexpr char kTooManyOverlays[] = "超出最大叠加支数，不能再叠加！";
+constexpr char kOverlayCaption[] = "叠加提示";
+constexpr char kAskPercentScale[] = "是否切换到百分比坐标?";
+constexpr int kSendBatchFlags = 1;
+
+}  // namespace
+
+bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const {
+    for (const auto& r : instruments_)
+        if (r->code == code) return true;
+    return false;
+}
+
+int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targetPane,
+                                      const std::string& name, int mode, CDrawTechKLine** made) {
+    if (made) *made = nullptr;
+    if (name.empty() || !instrument || instruments_.empty() || !current_) return -1;
+    const bool pending = pendingOverlay_ && pendingOverlay_->codeInfo == instrument->codeInfo;
+    if (mode != kOverlayIntoPane) {
+        if (current_->working.empty() || IsHeldInstrument(instrument->codeInfo)) return -1;
+        const size_t limit = pendingOverlay_ && !pending ? kMostHeld - 1 : kMostHeld;
+        if (!pending && instruments_.size() >= limit) {
+            ui::MessageBox(0, kTooManyOverlays, kOverlayCaption, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+            return -1;
+        }
+    }
+    // The smallest overlay number no held overlay uses.
+    uint16_t number = 1;
+    for (bool used = true; used; ) {
+        used = false;
+        for (size_t i = 1; i < instruments_.size(); ++i)
+            if (instruments_[i]->dataKey == number) {
+                used = true;
+                ++number;
+            }
+    }
+    auto record = std::make_unique<AnalisysObjData>();
+    record->dataKey = number;
+    record->code = instrument->codeInfo;
+    AnalisysObjData* overlay = record.get();
+    // The first overlay turns the main chart into candlesticks.
+    if (instruments_.size() == 1) OnCommand(kCommandCandlesticks, nullptr);
+    instruments_.push_back(std::move(record));
+    CDrawTechKLine* figure = CreateIndicatorFigure(name, 0, 0, &overlay->holder);
+    figure->AddStyle(kOverlayFigureStyle);
+    overlay->figure = figure;
+    if (made) *made = figure;
+    if (view_) {
+        view_->RemoveAllObjects();
+        AttachView(view_, 1);
+    }
+    HandDataToFigures(overlay);
+    if (GetInteractMode() == 0 && !current_->working.empty())
+        cursor_ = int(current_->working.size()) - 1;
+    if (mode != kOverlayIntoPane && !panes_.empty()) {
+        bool absolute = false;
+        ForEachFigureOfPane(panes_.front().get(), [&](CDrawTechKLine* f) {
+            if (f != figure && (f->Scale()->GetStyle() & kScalePlainLabels)) absolute = true;
+        });
+        if (absolute && !pending &&
+            ui::MessageBox(0, kAskPercentScale, "", ui::MB_YESNO | ui::MB_ICONEXCLAMATION) == ui::IDYES) {
+            ForEachFigureOfPane(panes_.front().get(),
+                                [](CDrawTechKLine* f) { f->Scale()->RemoveStyle(kScalePlainLabels); });
+            figure->Scale()->RemoveStyle(kScalePlainLabels);
+        }
+    }
+    // The figure was made in the main pane; a given pane takes it there.
+    if (targetPane > 0 && uint32_t(targetPane) != kMainPaneId)
+        JoinFigureToPane(int(figure->GetId()), targetPane, false);
+    RefreshOverlayFlags();
+    RecalcLayout(rect_, view_, 0);
+    if (pending) pendingOverlay_ = nullptr;
+
+    // The overlay's history: as many bars as the main instrument received.
+    if (displayMode_ != 1) {
+        const int sequence = NextRequestSequence(1);
+        HistoryRequestBody body = body_;
+        body.code = overlay->code;
+        body.count = int16_t(std::min(32767, body.count + (body.received & 0xFFFF)));
+        body.received = 0;
+        if (body.count < 30) body.count = 80;
+        overlay->requestedOnce = 1;
+        const std::vector<uint8_t> bytes = BuildHistoryPacket(body, uint8_t(sequence), GetRequesterKey());
+        std::vector<RequestPacket> packets;
+        packets.emplace_back(new uint8_t[bytes.size()]);
+        std::memcpy(packets.back().get(), bytes.data(), bytes.size());
+        std::vector<int16_t> lengths{int16_t(bytes.size())};
+        std::vector<StockUserInfo*> list{const_cast<StockUserInfo*>(instrument)};
+        SendDataRequests(sequence, packets, lengths, list, kSendBatchFlags);
+    }
+    return 0;
+}

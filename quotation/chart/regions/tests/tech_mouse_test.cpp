@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "figures/tech_kline.h"
+#include "tech_region_fixture.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
+
+namespace {
+
+using regions_test::SimulatedExchange;
+using regions_test::WindowView;
+using tech_test::TechRegionTest;
+
+TEST_F(TechRegionTest, DropTargetsOfADraggedFigure) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const ui::Rect main = region->FindFigure(kMainPaneId)->GetRect();
+    const ui::Rect volume = region->FindFigure(kVolumePaneId)->GetRect();
+    const ui::Rect macd = region->FindFigure(kThirdPaneId)->GetRect();
+    const int x = 300;
+    const int dragged = int(kThirdPaneId);
+    const struct {
+        const char* where;
+        int y;
+        int target;
+        bool insert;
+    } cases[] = {
+        {"main header", main.top + 5, kDropFirstPaneHeader, false},
+        {"main body", main.CenterPoint().y, int(kMainPaneId), false},
+        // From below, a header inserts above the pane over it.
+        {"volume header", volume.top + 5, int(kMainPaneId), true},
+        {"volume body", volume.CenterPoint().y, int(kVolumePaneId), false},
+        {"own header", macd.top + 5, int(kVolumePaneId), true},
+        {"own body", macd.CenterPoint().y, int(kThirdPaneId), false},
+        {"last pane foot", macd.bottom - 5, kDropLastPaneFoot, false},
+        {"below the region", macd.bottom + 5, -1, false},
+    };
+    for (const auto& c : cases) {
+        bool insert = !c.insert;
+        EXPECT_EQ(region->HitTestDropTarget(x, c.y, dragged, &insert), c.target) << c.where;
+        EXPECT_EQ(insert, c.insert) << c.where;
+    }
+    EXPECT_EQ(region->HitTestDropTarget(x, main.top + 5, 12345, nullptr), -1);
+}
+
+TEST_F(TechRegionTest, DraggingAFigureJoinsDeletesOrLeavesIt) {
+    ui::Window window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0,
+                                page_.Width(), page_.Height(), 0, 0));
+    const ui::HWND hwnd = window.GetSafeHwnd();
+    const struct {
+        const char* what;
+        std::vector<int> moves;  // y positions; x stays at 300
+        int answer;
+        PaneLayout layout;
+    } cases[] = {
+        {"no move", {}, 0, {{"KLINE", "MA"}, {"VOL"}, {"MACD"}}},
+        {"onto its own pane", {0}, 0, {{"KLINE", "MA"}, {"VOL"}, {"MACD"}}},
+        {"onto the K-line", {-1}, 1, {{"KLINE", "MA", "VOL"}, {"MACD"}}},
+        {"out of the view", {-1, page_.bottom + 30}, 1, {{"KLINE", "MA"}, {"MACD"}}},
+    };
+    for (const auto& c : cases) {
+        SimulatedExchange exchange;
+        WindowView view(hwnd);
+        view.viewRect = page_;
+        exchange.page = &view;
+        CCutTechAnalysis region(page_, &view, exchange.Instrument(tech_test::kSpot, "AU9999"), 3,
+                                kPeriodDayBars, 0, 0);
+        region.AttachView(&view, 1);
+        region.RecalcLayout(page_, &view, 0);
+        const ui::Point start = region.FindFigure(kVolumePaneId)->GetRect().CenterPoint();
+        const int kline = region.FindFigure(kMainPaneId)->GetRect().CenterPoint().y;
+        for (int y : c.moves) {
+            const int at = y == 0 ? start.y + 3 : y == -1 ? kline : y;
+            ui::PostMessage(hwnd, ui::WM_KEYDOWN, 'A', 0);  // other keys are ignored
+            ui::PostMessage(hwnd, ui::WM_MOUSEMOVE, ui::MK_LBUTTON, ui::MAKELPARAM(300, uint16_t(at)));
+        }
+        ui::PostMessage(hwnd, ui::WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(region.DragFigure(int(kVolumePaneId), start.x, start.y), c.answer) << c.what;
+        EXPECT_EQ(region.GetPaneLayout(), c.layout) << c.what;
+        EXPECT_EQ(ui::GetCapture(), 0u);
+    }
+    window.DestroyWindow();
+}
+
+TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const ui::Point in = region->FindFigure(kThirdPaneId)->GetRect().CenterPoint();
+    region->OnRButtonDown(0, in.x, in.y, &view_);
+    EXPECT_EQ(region->OnCommand(kCommandDeleteFigure, nullptr), 1);
+    EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));
+}
+
+}  // namespace

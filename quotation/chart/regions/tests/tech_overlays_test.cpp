@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "figures/analysis_object.h"
+#include "figures/linear_scale.h"
+#include "figures/tech_kline.h"
+#include "tech_region_fixture.h"
+#include "ui/message_box.h"
+#include "ui/messages.h"
+
+namespace {
+
+using regions_test::SimulatedExchange;
+using tech_test::TechRegionTest;
+
+class TechOverlayTest : public TechRegionTest {
+  protected:
+    void SetUp() override {
+        TechRegionTest::SetUp();
+        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        ui::test::SetMessageBoxHook(nullptr);
+        TechRegionTest::TearDown();
+    }
+    std::vector<std::string> boxes;
+    int answer = ui::IDYES;
+};
+
+TEST_F(TechOverlayTest, AnOverlayFillsFromItsOwnHistoryAlignedToTheMainDates) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    CDrawTechKLine* kline = region->FindFigure(kMainPaneId);
+    region->OnCommand(kCommandCloseLine, nullptr);
+    const int sent = exchange.sent;
+    CDrawTechKLine* figure = nullptr;
+    ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AG9999"),
+                                      int(kMainPaneId), "KLINE", 0, &figure),
+              0);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(region->GetInstrumentCount(), 2);
+    // The first overlay shows the main chart as candlesticks, the overlay in per cent over it.
+    EXPECT_EQ(kline->GetAnalysisObj()->GetChartKind(), kChartCandle);
+    EXPECT_EQ(boxes, std::vector<std::string>{"是否切换到百分比坐标?"});
+    EXPECT_EQ(kline->Scale()->GetStyle() & kScalePlainLabels, 0u);
+    EXPECT_TRUE(region->GetPane(0)->IsMember(figure->GetId()));
+    EXPECT_TRUE(figure->IsOverlayFigure());
+
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    exchange.DeliverAnswers(&view_);
+    const AnalisysObjData* main = region->GetRecord(0);
+    const AnalisysObjData* overlay = region->GetRecord(1);
+    ASSERT_FALSE(overlay->raw.empty());
+    ASSERT_EQ(overlay->working.size(), main->working.size());
+    int matched = 0;
+    for (size_t i = 0; i < main->working.size(); ++i)
+        if (overlay->working[i].date != 0) {
+            EXPECT_EQ(overlay->working[i].date, main->working[i].date);
+            ++matched;
+        }
+    EXPECT_GT(matched, int(main->working.size()) / 2);
+    EXPECT_EQ(figure->GetDataCount(), int(main->working.size()));
+    // The main K-line keeps its own bars.
+    EXPECT_EQ(kline->GetDayRecords(), main->working.data());
+
+    // The overlay's bars follow in the export.
+    const std::string text = region->BuildExportText(1);
+    EXPECT_EQ(text.find("以下为叠加股票行情数据"), text.rfind("以下为叠加股票行情数据"));
+    EXPECT_NE(text.find("股票代码:AG9999"), std::string::npos);
+
+    // Deleted, the overlay takes its instrument along and the K-line is absolute again.
+    EXPECT_EQ(region->DeleteFigureById(int(figure->GetId()), 0), 2);
+    EXPECT_EQ(region->GetInstrumentCount(), 1);
+    EXPECT_NE(kline->Scale()->GetStyle() & kScalePlainLabels, 0u);
+}
+
+TEST_F(TechOverlayTest, AtMostThreeOverlaysAndNoneTwice) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    answer = ui::IDNO;
+    for (const char* code : {"AG9999", "AU9995", "AU100"})
+        ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, code),
+                                          int(kMainPaneId), "KLINE", 0, nullptr),
+                  0)
+            << code;
+    EXPECT_EQ(region->GetInstrumentCount(), 4);
+    // Kept absolute: the question was answered No.
+    EXPECT_NE(region->FindFigure(kMainPaneId)->Scale()->GetStyle() & kScalePlainLabels, 0u);
+    boxes.clear();
+    EXPECT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AU50"),
+                                      int(kMainPaneId), "KLINE", 0, nullptr),
+              -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"超出最大叠加支数，不能再叠加！"});
+    EXPECT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AG9999"),
+                                      int(kMainPaneId), "KLINE", 0, nullptr),
+              -1);
+    EXPECT_EQ(region->GetInstrumentCount(), 4);
+    // Delete takes the overlays first, then the indicator with a selected line.
+    EXPECT_EQ(region->OnViewKeyDown(kKeyDelete, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetInstrumentCount(), 1);
+    EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}, {"MACD"}}));
+}
+
+}  // namespace
