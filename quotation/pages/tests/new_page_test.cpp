@@ -97,7 +97,7 @@ class NamedPagesTest : public shelltest::ShellTest {
         ShellTest::TearDown();
         app_.reset();
         ClearPageTemplates();
-        SetStockPageOpener(nullptr);
+        SetStockPageHost(nullptr);
         SetTradingCodeSink(nullptr);
     }
     // A new page through the menu, named as given.

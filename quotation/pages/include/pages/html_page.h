@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "pages/page_templates.h"
 #include "ui/html_view.h"
 #include "ui/window.h"
 
-inline constexpr int kHtmlPageId = 30134;
 inline constexpr const char* kHtmlViewClass = "CQXHtmlView";
 inline constexpr ui::UINT kHttpConnectCommand = 30045;
 inline constexpr ui::UINT kPageBackCommand = 30020;
