@@ -149,7 +149,13 @@ void PageChartRegion::AttachWindow(ui::Window* cell) {
 }
 
 void PageChartRegion::RequestData() {
-    if (region_ && region_->GetStock()) region_->RequestData();
+    if (!region_) return;
+    if (region_->GetStock()) {
+        region_->RequestData();
+        return;
+    }
+    // A page restored before the instrument tables were in takes its instrument now.
+    if (StockUserInfo* instrument = InstrumentOf(source_)) ShowStock(instrument);
 }
 
 bool PageChartRegion::ShowStock(StockUserInfo* record) {
@@ -157,7 +163,7 @@ bool PageChartRegion::ShowStock(StockUserInfo* record) {
     source_.code = record->codeInfo;
     region_->ChangeStock(record);
     view_->SetCurrentStock(record);
-    RequestData();
+    if (region_->GetStock()) region_->RequestData();
     view_->InvalidateObject(nullptr);
     return true;
 }

@@ -18,6 +18,8 @@
 #include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_menu_resources.h"
+#include "pages/page_settings.h"
+#include "pages/page_shortcuts.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -64,6 +66,8 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
     InstallXpButtonServices();
     app.OnFileNew();
+    // The first page started the formula library: its wizard offers the pages' shortcuts.
+    RegisterPageShortcuts(GetPageInfoSetting());
 }
 
 bool PagesShellParts::RestoreLastPages() {

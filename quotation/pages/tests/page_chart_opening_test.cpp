@@ -127,7 +127,7 @@ TEST_F(ChartOpeningTest, ATablesViewBecomesItsFramesFocusViewAndTakesItsFunction
     // A key the page does not take leaves its parameter as it was.
     auto* chartFrame = dynamic_cast<CChildFrame*>(chart);
     const StockSourceItem before = chartFrame->GetPagePane()->GetPageParam();
-    pages_.RunFunctionKey(ui::VK_F1 + 11, &gold);
+    pages_.RunFunctionKey(ui::VK_F1 + 8, &gold);
     EXPECT_TRUE(chartFrame->GetPagePane()->GetPageParam().code == before.code);
 }
 

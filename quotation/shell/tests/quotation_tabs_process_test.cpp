@@ -8,12 +8,6 @@ namespace {
 
 using shelltest::WaitFor;
 
-std::string ReadText(const std::string& path) {
-    std::string text;
-    base::ReadWholeFile(base::WinPath(path), &text);
-    return text;
-}
-
 using QuotationTabsProcessTest = shelltest::QuotationProcess;
 
 TEST_F(QuotationTabsProcessTest, ClickingAPageTabShowsThatPage) {

@@ -14,6 +14,7 @@
 
 #include "common/code_info.h"
 #include "formula/shared_records.h"
+#include "grid/formula_columns.h"
 #include "grid/grid_ctrl.h"
 
 struct CommNotifyData;
@@ -217,7 +218,7 @@ RequestPacket BuildQuoteRequest(const std::vector<StockUserInfo*>& instruments, 
 inline constexpr ui::UINT kCmdStockInformation = 30025;  // F10
 inline constexpr ui::UINT kCmdFrameF12 = 28912;
 
-class CQXGridTable : public CQXGridCtrl {
+class CQXGridTable : public CQXGridCtrl, public CFinancialCalc {
     BASE_RUNTIME_CLASS(CQXGridTable, CQXGridCtrl, 0)
     CQXGridTable();
     ~CQXGridTable() override;
@@ -269,6 +270,16 @@ class CQXGridTable : public CQXGridCtrl {
     // without repainting.
     virtual void MoveInView(class CQXView* view, int left, int top, int right, int bottom);
     int ActivateView(ui::Window* view) override;
+    // ---- formula columns
+    // The lines' columns (ids from the user-defined group's first on) replace the table's formula
+    // columns; null: they go, with the rows.
+    void SetFormulaColumns(std::vector<std::unique_ptr<CLineProperty>>* lines) override;
+    int ApplyLine(int ordinal, CLineProperty* line, CalcParamBlock* block, int* startRow,
+                  uint32_t flags) override;
+    // Writes one line's values into its column (rows from *startRow, or appended / from the
+    // fixed rows by the flags); 0 when nothing was written.
+    virtual int ApplyCalcResult(int ordinal, CLineProperty* line, CalcParamBlock* block,
+                                int* startRow, int pageLayout, uint32_t flags);
     void OnFunctionKey(ui::UINT key, StockUserInfo* record) override;
     bool GetRequestRange(StockSourceItem* source, int columnId, int* count, int* kind);
 
@@ -453,6 +464,7 @@ class CQXGridTable : public CQXGridCtrl {
     int requestEndRow_ = 0;
     std::vector<std::unique_ptr<GridColumn>> columns_;
     std::unordered_map<int, int> columnIndexById_;
+    std::unordered_map<int, int> formulaWidths_;  // column id -> width in characters
     std::uintptr_t redrawTimer_ = 0;
     std::uintptr_t fillTimer_ = 0;
     int pendingFillRows_ = 0;
