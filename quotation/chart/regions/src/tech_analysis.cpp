@@ -17,6 +17,7 @@
 #include "ui/input.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
+#include "regions/magnifier_box.h"
 #include "regions/splitters.h"
 
 namespace {
@@ -86,6 +87,7 @@ CCutTechAnalysis::CCutTechAnalysis(const ui::Rect& rect, CQXView* view,
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+    if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
     panes_.clear();
@@ -810,20 +812,20 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     }
     if (index == cursor_) {
         if (crosshair && y >= 0 && y != crosshairY_) {
+            InvalidateCrosshair(cursor_, crosshairY_);
             crosshairY_ = y;
+            InvalidateCrosshair(cursor_, crosshairY_);
             UpdateCursorTexts();
             UpdateCursorTips();
             UpdateTitleBox(view);
-            invalid_ = rect_;
-            if (view_) view_->InvalidateObject(this);
         }
         return;
     }
+    InvalidateCrosshair(cursor_, crosshairY_);
     if (index >= 0) SetInteractMode(1);
     cursor_ = index;
     if (crosshair && y >= 0) crosshairY_ = y;
-    invalid_ = rect_;
-    if (view_) view_->InvalidateObject(this);
+    InvalidateCrosshair(cursor_, crosshairY_);
     UpdateCursorTexts();
     UpdateCursorTips();
     if (index < 0) return;

@@ -18,6 +18,7 @@
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
 
+class CAmpliferBox;
 class CDrawTechKLine;
 class CDrawYSplitter;
 class CDragObjManager;
@@ -193,9 +194,19 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void DrawTimeAxis(ui::DC* dc);
     // The cross-hair over the cursor bar, drawn with XOR so that a second call erases it.
     void DrawCrosshair(ui::DC* dc);
+    // Asks the view to repaint the cross-hair's two lines at a cursor bar and y.
+    void InvalidateCrosshair(int index, int y);
     // The title box shows the values of the cursor bar.
     void UpdateTitleBox(CQXView* view);
     void BuildTitleBoxValues(const TitleBarValues& bar);
+    // The view, and the magnifier box beside the title box.
+    int AttachView(CQXView* view, int addSelf) override;
+    void CreateMagnifierBox(bool recreate);
+    // The title box, then the magnifier: shown with it while the bars are at most 3 pixels wide.
+    void PlaceTitleBox(bool show, const ui::Rect& rect) override;
+    // Paints the bars around the cursor enlarged into the magnifier's bitmap.
+    void DrawMagnifier();
+    CAmpliferBox* GetMagnifier() const { return magnifier_.get(); }
     // The cursor date as the time tip shows it ("2026/03/16,一"; minutes with the time).
     std::string FormatCursorDate(uint32_t date) const;
     const std::string& GetCursorDateText() const { return cursorDateText_; }
@@ -358,6 +369,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
     std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
+    std::unique_ptr<CAmpliferBox> magnifier_;
     PaneLayout savedPaneNames_;  // while one indicator is shown alone
     uint32_t contextFigure_ = 0;
     ui::Point lastMousePoint_;
