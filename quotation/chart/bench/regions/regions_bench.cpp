@@ -101,7 +101,8 @@ void BM_PushOnKLineAndIntradayRepainted(benchmark::State& state) {
     for (auto _ : state) {
         quote[3] += (minute & 1) ? 40 : -30;
         quote[4] += 500;
-        kline.ApplyQuote(quote, minute, 0);
+        kline.ApplyQuote(LiveQuote{quote[0], quote[1], quote[2], quote[3], uint32_t(quote[4]), quote[5]},
+                         minute, 0);
         trend.ApplyPush(minute, quote);
         for (const auto& f : kline.Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page);
         kline.Draw(canvas.dc(), page);

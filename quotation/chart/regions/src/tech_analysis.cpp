@@ -484,8 +484,11 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     PlaceTitleBox(false, ui::Rect());
     cursor_ = -1;
     multiKind_ = 0;
-    zoomLevel_ = -1;
-    bottomFactor_ = topFactor_ = 1.0f;
+    // Shift keeps the zoom across instruments.
+    if (ui::GetKeyState(ui::VK_SHIFT) >= 0) {
+        zoomLevel_ = -1;
+        bottomFactor_ = topFactor_ = 1.0f;
+    }
     body_.held = 0;
     body_.received = 0;
     extraComputed_ = 0;

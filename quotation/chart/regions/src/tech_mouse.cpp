@@ -7,6 +7,7 @@
 #include "ui/input.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/window.h"
 
 CDrawTechKLine* CCutTechAnalysis::FigureAtPoint(ui::Point point) const {
@@ -156,4 +157,38 @@ int CCutTechAnalysis::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return handled ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kMenuNetValue = 26034;
+constexpr int kMenuPeriods = 26033;
+constexpr int kMenuChart = 24400;
+// The time-axis band keeps its rightmost pixels (the period label) for the default cursor.
+constexpr int kPeriodLabelWidth = 100;
+constexpr unsigned kTimeAxisCursor = 28563;
+
+}  // namespace
+
+bool CCutTechAnalysis::InTimeAxisBand(ui::Point point) const {
+    if (!bottom_) return false;
+    const ui::Rect r = bottom_->GetRect();
+    const ui::Rect band(r.left, bottom_->Scale()->GetScaleRect().bottom + 1, r.right, r.bottom);
+    return band.PtInRect(point);
+}
+
+int CCutTechAnalysis::GetContextMenuId(int x, int y) {
+    if (displayMode_ == 1) return kMenuNetValue;
+    if (InTimeAxisBand(ui::Point(x, y))) return kMenuPeriods;
+    return kMenuChart;
+}
+
+int CCutTechAnalysis::OnSetCursor(unsigned flags, int x, int y, CQXView* view) {
+    if (CCutRegion::OnSetCursor(flags, x, y, view)) return 1;
+    const ui::Point point(x, y);
+    if (!InTimeAxisBand(point) || x >= bottom_->GetRect().right - kPeriodLabelWidth) return 0;
+    ui::HCURSOR cursor = ui::LoadCursor(ui::GetResourceHandle(), kTimeAxisCursor);
+    if (!cursor) cursor = ui::LoadCursor(nullptr, ui::IDC_HAND);
+    ui::SetCursor(cursor);
+    return 1;
 }

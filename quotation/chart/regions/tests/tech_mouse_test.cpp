@@ -89,6 +89,9 @@ TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
     SimulatedExchange exchange;
     auto region = OpenRegion(exchange, "AU9999");
     const ui::Point in = region->FindFigure(kThirdPaneId)->GetRect().CenterPoint();
+    // The chart's menu, and on the time axis of the lowest pane the period menu.
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24400);
+    EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
     region->OnRButtonDown(0, in.x, in.y, &view_);
     EXPECT_EQ(region->OnCommand(kCommandDeleteFigure, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));

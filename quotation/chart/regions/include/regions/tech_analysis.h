@@ -277,6 +277,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // 1 when the panes changed.
     int DragFigure(int id, int x, int y);
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // The menu of a right click: the period menu on the time axis.
+    int GetContextMenuId(int x, int y) override;
+    // The period cursor over the time axis (not over the period label).
+    int OnSetCursor(unsigned flags, int x, int y, CQXView* view) override;
+    bool InTimeAxisBand(ui::Point point) const;
     // A right click chooses the figure the menu commands act on.
     int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
