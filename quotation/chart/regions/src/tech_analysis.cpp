@@ -465,6 +465,8 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
         if (view_) view_->SetCurrentStock(const_cast<StockUserInfo*>(instrument));
         return 0;
     }
+    ApplyPendingOverlay();
+    if (HasOverlays()) OnOverlayInstrumentChange(const_cast<StockUserInfo*>(instrument));
     SetStock(instrument);
     ClearRecords(reloadAll_ != 0);
     reloadAll_ = 0;

@@ -259,6 +259,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
                         int mode, CDrawTechKLine** made);
     bool IsHeldInstrument(const CodeInfo& code) const;
+    // An instrument change: the overlay that waited comes back; an overlay of the new main
+    // instrument waits while that instrument is the main one.
+    void ApplyPendingOverlay() override;
+    void OnOverlayInstrumentChange(StockUserInfo* instrument) override;
+    StockUserInfo* GetPendingOverlay() const { return pendingOverlay_; }
     int GetInstrumentCount() const { return int(instruments_.size()); }
 
     // ---- export ----
