@@ -235,6 +235,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // active indicator pane, or a pane of its own when there is none); 1 when placed.
     int AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, CQXView* view,
                      CDrawTechKLine* target);
+    // The formula library's "Compile Update Data" (or the message before it): the figures take
+    // their bars again and recompute.
+    void OnCompileUpdate(CQXView* view, int code, intptr_t data) override;
     // The next (or previous) formula of the formula list on the active indicator pane.
     int CycleIndicator(bool forward, CQXView* view);
     // Deletes the figures of trading-system and colour K-line indications.
