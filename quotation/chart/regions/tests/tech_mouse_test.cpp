@@ -43,6 +43,15 @@ TEST_F(TechRegionTest, DropTargetsOfADraggedFigure) {
         EXPECT_EQ(insert, c.insert) << c.where;
     }
     EXPECT_EQ(region->HitTestDropTarget(x, main.top + 5, 12345, nullptr), -1);
+
+    // A tool dragged over the page: the title band, the time axis, else a figure of the pane.
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, 19), false, -1, nullptr), kDropFirstPaneHeader);
+    const int atTop = region->HitTestPaneAt(ui::Point(x, 20), false, -1, nullptr);
+    EXPECT_TRUE(region->GetPane(0)->IsMember(uint32_t(atTop))) << atTop;
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, volume.CenterPoint().y), false, -1, nullptr),
+              int(kVolumePaneId));
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, page_.bottom - 10), false, -1, nullptr),
+              kDropLastPaneFoot);
 }
 
 TEST_F(TechRegionTest, DraggingAFigureJoinsDeletesOrLeavesIt) {

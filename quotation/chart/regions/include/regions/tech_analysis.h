@@ -285,6 +285,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // 1 when the panes changed.
     int DragFigure(int id, int x, int y);
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // What a tool dragged over the view lands on at the mouse pointer: the title band
+    // (kDropFirstPaneHeader), the time axis (kDropLastPaneFoot) or a figure's id (-1 none);
+    // the figure is framed when asked.
+    int HitTestPane(int highlight, int previous) override;
+    int HitTestPaneAt(ui::Point point, bool highlight, int previous, ui::DC* dc);
     // The menu of a right click: the period menu on the time axis.
     int GetContextMenuId(int x, int y) override;
     // The period cursor over the time axis (not over the period label).
