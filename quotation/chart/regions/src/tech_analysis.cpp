@@ -87,6 +87,8 @@ CCutTechAnalysis::CCutTechAnalysis(const ui::Rect& rect, CQXView* view,
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+    // What was loaded stays for the next time the instrument is opened.
+    for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
@@ -709,6 +711,7 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     PrepareReceivedBars(&answer->bars, market, local, period_, bourse->image.tradeDate);
     followEnd_ = 1;
     MergeReceivedBars(record, answer->bars, local);
+    if (!local) SaveAnsweredBars(*record);
 }
 
 void CCutTechAnalysis::MergeReceivedBars(AnalisysObjData* record,

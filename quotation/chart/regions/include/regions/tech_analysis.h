@@ -354,6 +354,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
     void RequestOlderHistory(int count);
+    // The raw bars of a record written to its bar file of the local store; the answered bars
+    // of the instrument the request named.
+    bool SaveBarsToLocalStore(const AnalisysObjData& record) const;
+    void SaveAnsweredBars(const AnalisysObjData& record) const;
     // The period of the raw bars the quote updates: the base bars of a joined period.
     int RawBarPeriod() const;
     void ClearRecords(bool all);
