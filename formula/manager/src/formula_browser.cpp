@@ -16,6 +16,7 @@
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_search.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"
@@ -129,8 +130,7 @@ bool CDlgFormulaBrowser::OnInitDialog() {
     chooser_.SubclassFrom(kIdChooser, this);
     CTreeCtrlFormula& tree = chooser_.tree();
     tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree.SetImageList(host->images, TVSIL_NORMAL);
+    tree.SetImageList(FormulaImages(), TVSIL_NORMAL);
     CDlgFormulaMan* manager = GetFormulaManDialog();
     tree.SetOwner(manager);
     HideConditionControls();

@@ -6,6 +6,7 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/commctrl.h"
 #include "ui/menu.h"
@@ -85,8 +86,7 @@ void CExpTabCtrl::OnTabChanged() {
     int selection = 0, unions = 0;
     const int kinds = tree_.GetRootKinds(&selection, &unions);
     tree_.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree_.SetImageList(host->images, TVSIL_NORMAL);
+    tree_.SetImageList(FormulaImages(), TVSIL_NORMAL);
     tree_.SetOwner(manager);
     tree_.Clear();
     if (selection == 18) tree_.AddSpecialRoot(kCurrentSelectionRootName, 3, 18);

@@ -22,6 +22,7 @@
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/import_export_dialog.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"
@@ -593,6 +594,7 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
                               WS_POPUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
                                   TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                               0, 0, 300, 200, m_hWnd, 0);
+        insertTree_->SetImageList(FormulaImages(), TVSIL_NORMAL);
         insertTree_->SetOwner(this);
     }
     if (insertTree_->IsWindowVisible()) return;

@@ -19,15 +19,17 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_search.h"
 #include "formula_manager/host_channel.h"
-#include "formula_manager/host_channel.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "ui/commctrl.h"
 #include "ui/input.h"
 #include "ui/keys.h"
+#include "ui/loop.h"
 #include "ui/message_box.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/styles.h"
@@ -97,7 +99,10 @@ HINSTANCE LibraryResources() {
     ResourceModule* module = GetResourceModule("Zelcor");
     // The shared controls' pictures and templates live in each module's own resources.
     static std::once_flag once;
-    std::call_once(once, [module] { RegisterCommonUiResources(module); });
+    std::call_once(once, [module] {
+        RegisterCommonUiResources(module);
+        RegisterLibraryPictures(module);
+    });
     return module;
 }
 
@@ -142,15 +147,16 @@ bool CDlgFormulaMan::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
     SetWindowText("公式管理");
     tab_.SubclassDlgItem(kIdManagerTab, this);
-    for (int i = 0; i < 4; ++i) tab_.InsertItem(i, *kTabs[i].text);
+    tab_.SetImageList(ManagerTabImages());
+    for (int i = 0; i < 4; ++i) tab_.InsertItem(i, *kTabs[i].text, i);
     for (int i = 0; i < 4; ++i) {
         auto tree = std::make_unique<CTreeCtrlFormula>(*kTabs[i].text);
         const std::uint32_t style = WS_CHILD | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
                                     TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
         if (!tree->Create(style, Rect(0, 0, 10, 10), &tab_, UINT(kIdFirstTree + i))) return false;
         tree->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-        if (const HostConnection* host = GetHostConnection(); host && host->images)
-            tree->SetImageList(host->images, TVSIL_NORMAL);
+        tree->SetImageList(FormulaImages(), TVSIL_NORMAL);
+        tree->SetImageList(TreeStateImages(), TVSIL_STATE);
         tree->SetMode(CTreeCtrlFormula::kManagerMode);
         tree->SetOwner(this);
         if (data_ != nullptr) {
@@ -557,6 +563,8 @@ LRESULT CDlgFormulaMan::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnDragData(wParam, lParam);
     if (messages.compileData != 0 && message == messages.compileData)
         return SendHostRequest(38, PackPtr(this));
+    if (messages.allMessageData != 0 && message == messages.allMessageData)
+        return RunMessageLoop();
     if (message == WM_SIZE && lParam != 0) Layout();
     if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
         // Ctrl+Left and Ctrl+Right from a tree: the previous or next tab, wrapping around.
@@ -625,6 +633,13 @@ void CDlgFormulaMan::OnOK() {
 void CDlgFormulaMan::OnCancel() {
     ShowDialog(SW_HIDE);
     SaveAllTrees();
+    if (CCompExport::Instance().mode() == CompileOpenMode::kOwnProcess) {
+        // The library runs its own process: closing the manager ends it.
+        TearDown();
+        LeaveModalLoop(IDCANCEL);
+        PostQuitMessage(0);
+        return;
+    }
     ActivateHostOrManager(this);
 }
 
@@ -638,8 +653,7 @@ CTreeCtrlFormula* CDlgFormulaMan::CreateTreeInWindow(Window* window, uint32_t ki
                       client, window, UINT(kIdFirstTree))) {
         return nullptr;
     }
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree->SetImageList(host->images, TVSIL_NORMAL);
+    tree->SetImageList(FormulaImages(), TVSIL_NORMAL);
     tree->SetOwner(this);
     tree->SetMode(CTreeCtrlFormula::kHostPickerMode);
     ExternParam param;

@@ -1,7 +1,9 @@
 // The formula source editor: colouring, insertion, operators and the guarded removal.
 #include "formula_manager/formula_source_editor.h"
 
+#include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include "base/text.h"
 #include "common/ui/data_tip.h"
@@ -12,13 +14,22 @@
 #include "formula_manager/compile_error_list.h"
 #include "formula_manager/completion_list.h"
 #include "formula_manager/formula_edit_dialog.h"
+#include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/manager_ids.h"
+#include "formula_manager/source_printing.h"
 #include "ui/commctrl.h"
+#include "ui/common_dialogs.h"
+#include "ui/dc.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/print_preview.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
+#include "ui/splitter.h"
 #include "ui/styles.h"
 
 using namespace ui;
@@ -31,11 +42,25 @@ bool IsAsciiWordChar(unsigned char c) { return std::isalnum(c) || c == '_'; }
 
 }  // namespace
 
-CScriptEditViewFormula::CScriptEditViewFormula() = default;
+
+void RegisterEditorMenu() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MenuTemplate menu;
+        menu.id = kMenuEditor;
+        menu.items = {Popup("EDITMENU", {MenuItem("剪切", kCmdEditorCut), MenuItem("复制", kCmdEditorCopy),
+                                         MenuItem("粘贴", kCmdEditorPaste),
+                                         MenuItem("全选", kCmdEditorSelectAll)})};
+        AddMenuTemplate(LibraryResources(), menu);
+    });
+}
+
+CScriptEditViewFormula::CScriptEditViewFormula() { RegisterEditorMenu(); }
 
 CScriptEditViewFormula::~CScriptEditViewFormula() {
     completion_.reset();
     periods_.reset();
+    if (menuBar_ != 0) DestroyMenu(menuBar_);
     if (GetSafeHwnd() != 0) DestroyWindow();
 }
 
@@ -120,16 +145,68 @@ int CScriptEditViewFormula::ColourRange(long start, long end, bool full) {
     return changes;
 }
 
+void CScriptEditViewFormula::NoteEdit(UINT message, WPARAM wParam) {
+    if (busy_) return;
+    EditKind kind = EditKind::kNone;
+    switch (message) {
+        case WM_CHAR:
+            if (wParam == VK_BACK && lastEdit_ == EditKind::kBackspace) return;
+            kind = EditKind::kTyped;
+            break;
+        case EM_REPLACESEL: kind = EditKind::kTyped; break;
+        case WM_KEYDOWN:
+            kind = wParam == VK_DELETE ? EditKind::kDelete
+                   : wParam == VK_BACK ? EditKind::kBackspace
+                                       : EditKind::kOther;
+            break;
+        case WM_CUT: kind = EditKind::kCut; break;
+        case WM_PASTE:
+            // After a cut the range of the cut is kept: both places changed.
+            if (lastEdit_ == EditKind::kCut) {
+                lastEdit_ = EditKind::kPasteAfterCut;
+                return;
+            }
+            kind = EditKind::kPaste;
+            break;
+        case WM_SETTEXT:
+        case WM_CLEAR:
+        case WM_UNDO:
+        case EM_UNDO: kind = EditKind::kOther; break;
+        default: return;
+    }
+    lastEdit_ = kind;
+    GetSel(keptStart_, keptEnd_);
+}
+
 void CScriptEditViewFormula::OnChange() {
     if (busy_) return;
     long selStart = 0, selEnd = 0;
     GetSel(selStart, selEnd);
-    const int first = LineFromChar(selStart);
-    const int last = LineFromChar(selEnd);
-    const long start = LineIndex(first);
-    const int lastIndex = LineIndex(last);
-    const long end = lastIndex + LineLength(lastIndex);
-    ColourRange(start, end, false);
+    const long length = GetTextLength();
+    EditKind kind = lastEdit_;
+    lastEdit_ = EditKind::kNone;
+    if (kind == EditKind::kPasteAfterCut && selStart == selEnd) kind = EditKind::kPaste;
+    const long kept = std::min(keptStart_, length);
+    // Lines from the one holding `from` to the one holding `to`, whole.
+    auto colourLines = [&](long from, long to) {
+        const long start = LineIndex(LineFromChar(from));
+        const int last = LineIndex(LineFromChar(to));
+        ColourRange(start, last + LineLength(last), false);
+    };
+    switch (kind) {
+        case EditKind::kNone:
+        case EditKind::kDelete:
+        case EditKind::kBackspace:
+        case EditKind::kCut: colourLines(selStart, selEnd); break;
+        case EditKind::kTyped:
+        case EditKind::kPaste: colourLines(std::min(kept, selStart), selEnd); break;
+        case EditKind::kPasteAfterCut:
+            colourLines(std::min(kept, selStart), selEnd);
+            colourLines(kept < selStart ? kept : std::min(keptEnd_, length),
+                        kept < selStart ? kept : std::min(keptEnd_, length));
+            break;
+        case EditKind::kOther: ColourRange(0, length, true); break;
+    }
 }
 
 std::string CScriptEditViewFormula::WordAtCaret(long* start, long* end) const {
@@ -229,8 +306,34 @@ CDlgEstopPeriod* CScriptEditViewFormula::periods(bool create) {
     return periods_.get();
 }
 
+void CScriptEditViewFormula::ShowText(const char* text) {
+    SetSourceText(text != nullptr ? text : "");
+    // Inside a splitter the text's row takes the height of its lines plus one, the row above
+    // the rest.
+    auto* splitter = dynamic_cast<SplitterWnd*>(GetParent());
+    if (splitter == nullptr || splitter->GetRowCount() < 2) return;
+    int lineHeight = 0;
+    {
+        ClientDC dc(m_hWnd);
+        HGDIOBJ old = dc.SelectObject(HFONT(SendMessage(WM_GETFONT)));
+        lineHeight = dc.GetTextExtent("A").cy;
+        dc.SelectObject(old);
+    }
+    Rect client;
+    splitter->GetClientRect(&client);
+    const int own = (GetLineCount() + 1) * lineHeight;
+    const int rest = client.Height() - own;
+    splitter->SetRowInfo(0, rest < 0 ? client.Height() : rest, 0);
+    splitter->SetRowInfo(1, own, 0);
+    splitter->RecalcLayout();
+}
+
 void CScriptEditViewFormula::Insert(WPARAM what, const InsertTextRecord* record) {
     if (record == nullptr) return;
+    if (!editing()) {
+        if (modeBits_ & kEditorDisplay) ShowText(static_cast<const char*>(record->text));
+        return;
+    }
     if (what == kInsertFormulaBody) {
         const auto* formula = static_cast<const CExpression*>(record->text);
         if (formula == nullptr) return;
@@ -275,26 +378,79 @@ LRESULT CScriptEditViewFormula::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+HMENU CScriptEditViewFormula::contextMenu(bool create) {
+    if (menuBar_ == 0 && create) menuBar_ = LoadMenu(LibraryResources(), kMenuEditor);
+    return menuBar_ != 0 ? GetSubMenu(menuBar_, 0) : 0;
+}
+
 void CScriptEditViewFormula::ShowContextMenu(Point screen) {
     if (completion_) completion_->ShowWindow(SW_HIDE);
+    HMENU menu = contextMenu(true);
+    if (menu == 0) return;
     long start = 0, end = 0;
     GetSel(start, end);
-    const UINT selectionFlags = start == end ? MF_GRAYED : MF_STRING;
-    HMENU menu = CreatePopupMenu();
-    AppendMenu(menu, selectionFlags, kCmdEditorCut, "剪切");
-    AppendMenu(menu, selectionFlags, kCmdEditorCopy, "复制");
-    AppendMenu(menu, MF_STRING, kCmdEditorPaste, "粘贴");
-    AppendMenu(menu, MF_STRING, kCmdEditorSelectAll, "全选");
+    const UINT selectionFlags = start == end ? MF_GRAYED : MF_ENABLED;
+    EnableMenuItem(menu, kCmdEditorCut, MF_BYCOMMAND | selectionFlags);
+    EnableMenuItem(menu, kCmdEditorCopy, MF_BYCOMMAND | selectionFlags);
+    arrowCursor_ = true;
+    ui::SetCursor(ui::LoadCursor(nullptr, IDC_ARROW));
     const int chosen = ui::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x,
                                           screen.y, m_hWnd);
-    DestroyMenu(menu);
     switch (chosen) {
         case kCmdEditorCut: Cut(); break;
         case kCmdEditorCopy: Copy(); break;
         case kCmdEditorPaste: Paste(); break;
         case kCmdEditorSelectAll: SelectAll(); break;
-        default: break;
+        case 0: break;
+        default: SendMessage(WM_COMMAND, WPARAM(chosen)); break;
     }
+}
+
+int CScriptEditViewFormula::Print(bool ask) {
+    if (ask) {
+        PrintDialog dialog(false, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
+                                      PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                           GetParent());
+        if (dialog.DoModal() != IDOK) return 0;
+    }
+    const PageSetup setup = GetPageSetup();
+    std::string name = "公式";
+    if (CDlgFormulaEdit* dialog = GetCurrentEditDialog()) {
+        if (std::string typed = dialog->GetDlgItemText(kIdEditName); !typed.empty()) name = typed;
+    }
+    const int pages = PrintSourceText(GetSourceText(), functions_, keywords_, setup, name);
+    if (pages < 0) {
+        const bool noPrinter = setup.outputFile.empty() && !HavePrinter();
+        ui::MessageBox(m_hWnd, noPrinter ? "没有可用的打印机，无法打印。" : "打印失败。", "提示",
+                       MB_OK | MB_ICONEXCLAMATION);
+    }
+    return pages;
+}
+
+bool CScriptEditViewFormula::InsertMenuItemText(UINT id) {
+    // The items of the context menu's first sub-menu (the editor's own menu has none).
+    HMENU menu = contextMenu(true);
+    HMENU items = 0;
+    for (int i = 0, n = menu != 0 ? GetMenuItemCount(menu) : 0; i < n && items == 0; ++i)
+        items = GetSubMenu(menu, i);
+    if (items == 0) return false;
+    const std::string text = GetMenuString(items, id, MF_BYCOMMAND);
+    if (text.empty()) return false;
+    long start = 0, end = 0;
+    GetSel(start, end);
+    ReplaceSel((" " + text + " ").c_str(), true);
+    // The caret goes inside the first parenthesis, where the arguments are typed.
+    const size_t paren = text.find('(');
+    long caret = start + long(text.size()) + 2;
+    if (paren != std::string::npos) {
+        long chars = 0;
+        for (size_t i = 0; i < paren; ++i, ++chars)
+            if (static_cast<unsigned char>(text[i]) >= 0x80) ++i;
+        caret = start + chars + 2;
+    }
+    SetSel(caret, caret);
+    SetFocus();
+    return true;
 }
 
 bool CScriptEditViewFormula::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
@@ -307,6 +463,7 @@ bool CScriptEditViewFormula::OnChildNotify(UINT message, WPARAM wParam, LPARAM l
 }
 
 LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    NoteEdit(message, wParam);
     switch (message) {
         case kMsgTreeItemChosen:
             Insert(wParam, UnpackPtr<InsertTextRecord>(lParam));
@@ -315,6 +472,11 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             return OnFormulaLeaving(wParam, lParam);
         case WM_COMMAND: {
             const UINT id = LOWORD(wParam);
+            if (!editing()) break;
+            if (id >= kCmdFirstMenuInsert && id <= kCmdLastMenuInsert) {
+                InsertMenuItemText(id);
+                return 0;
+            }
             if (id >= kCmdFirstOperator && id <= kCmdLastOperator) {
                 const std::string text = std::string(" ") + kOperators[id - kCmdFirstOperator] + " ";
                 ReplaceSel(text.c_str(), true);
@@ -333,9 +495,14 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
                 ShowCompletion();
                 return 0;
             }
+            if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT) {
+                Print(id == ID_FILE_PRINT);
+                return 0;
+            }
             break;
         }
         case WM_KEYDOWN:
+            if (!editing()) break;
             if (wParam == VK_F7) {
                 if (CDlgFormulaEdit* dialog = GetCurrentEditDialog()) dialog->Compile();
                 return 0;
@@ -358,12 +525,20 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             break;
         case WM_LBUTTONDOWN:
             if (completion_) completion_->ShowWindow(SW_HIDE);
+            arrowCursor_ = false;
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                ui::SetCursor(ui::LoadCursor(nullptr, arrowCursor_ ? IDC_ARROW : IDC_IBEAM));
+                return 1;
+            }
             break;
         case WM_MOUSEMOVE:
             if ((wParam & (MK_LBUTTON | MK_RBUTTON)) == 0)
                 ShowHoverTip(Point(short(LOWORD(lParam)), short(HIWORD(lParam))));
             break;
         case WM_RBUTTONUP: {
+            if (!editing()) break;
             Point screen(short(LOWORD(lParam)), short(HIWORD(lParam)));
             ClientToScreen(&screen);
             ShowContextMenu(screen);

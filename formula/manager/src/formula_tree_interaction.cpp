@@ -4,17 +4,20 @@
 #include <functional>
 
 #include "base/text.h"
+#include "common/ui/dialog_pictures.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/resources.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
@@ -337,6 +340,8 @@ bool CTreeCtrlFormula::BeginDrag(Point client) {
         Rect text;
         if (!GetItemRect(item, &text, true) || !text.PtInRect(client)) return false;
         dragStartRect_ = text;
+        if (!dragImage_) dragImage_ = std::make_unique<CTreeDragImage>();
+        dragImage_->Begin(this, item, client);
     } else {
         GetItemRect(item, &dragStartRect_, true);
     }
@@ -345,16 +350,26 @@ bool CTreeCtrlFormula::BeginDrag(Point client) {
     return true;
 }
 
+void CTreeCtrlFormula::EndDragImage() {
+    if (dragImage_) dragImage_->End();
+    ui::SetCursor(ui::LoadCursor(nullptr, IDC_ARROW));
+}
+
 void CTreeCtrlFormula::DragTo(Point client) {
     if (dragItem_ == nullptr) return;
     if (!dragMoved_ && dragStartRect_.PtInRect(client)) return;
     dragMoved_ = true;
+    Point screen = client;
+    ClientToScreen(&screen);
+    if (dragImage_) dragImage_->MoveTo(screen);
     Rect window;
     GetClientRect(&window);
     if (!window.PtInRect(client)) {
         SelectDropTarget(nullptr);
+        ui::SetCursor(ui::LoadCursor(LibraryResources(), kCursorDragOutside));
         return;
     }
+    ui::SetCursor(ui::LoadCursor(nullptr, IDC_ARROW));
     HTREEITEM over = HitTest(client);
     CTreeGroup* record = RecordOf(over);
     SelectDropTarget(record != nullptr && record->nodeKind == CTreeGroup::kGroup ? over : nullptr);
@@ -367,6 +382,7 @@ bool CTreeCtrlFormula::EndDrag(Point client) {
     dragItem_ = nullptr;
     dragMoved_ = false;
     if (GetCapture() == this) ReleaseCapture();
+    EndDragImage();
     SelectDropTarget(nullptr);
     if (item == nullptr || !moved) return false;
     Rect window;
@@ -539,6 +555,7 @@ LRESULT CTreeCtrlFormula::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (dragItem_ != nullptr && HWND(lParam) != m_hWnd) {
                 dragItem_ = nullptr;
                 dragMoved_ = false;
+                EndDragImage();
                 SelectDropTarget(nullptr);
             }
             break;

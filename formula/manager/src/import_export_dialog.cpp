@@ -10,6 +10,7 @@
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/commctrl.h"
 #include "ui/keys.h"
@@ -139,8 +140,8 @@ bool CDlgFormulaImportExport::OnInitDialog() {
     tree_.SubclassDlgItem(kIdImportTree, this);
     tree_.SetMode(CTreeCtrlFormula::kCheckMode);
     tree_.SetOwner(this);
-    if (const HostConnection* host = GetHostConnection(); host && host->images)
-        tree_.SetImageList(host->images, TVSIL_NORMAL);
+    tree_.SetImageList(FormulaImages(), TVSIL_NORMAL);
+    tree_.SetImageList(TreeStateImages(), TVSIL_STATE);
     GetDlgItem(kIdSameNamed)->ShowWindow(SW_HIDE);
     if (mode_ == kExport) {
         SetWindowText(" 输出公式 - \" " + path_ + " \"");

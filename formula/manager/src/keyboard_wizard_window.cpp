@@ -2,7 +2,9 @@
 #include "formula_manager/keyboard_wizard_window.h"
 
 #include "base/text.h"
+#include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -10,6 +12,7 @@
 #include "ui/keys.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/system.h"
 #include "ui/styles.h"
 
@@ -105,9 +108,15 @@ bool CWndKeyboard::CreateWizard(HWND host) {
         return false;
     }
     style_ |= kWizardLayout | kWizardTimerOnly;
-    pin_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 14, 14), this, kIdPin);
-    pin_.SetWindowText("总是显示");  // the tool tip text; the face is drawn
-    close_.Create("关闭", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 15, 15), this, kIdClose);
+    {
+        ResourceScope resources(LibraryResources());
+        pin_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 14, 14), this, kIdPin);
+        pin_.SetBitmaps(kBmpWizardUnpinned);
+        pin_.SetTooltipText("总是显示");
+        close_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(0, 0, 15, 15), this, kIdClose);
+        close_.SetBitmaps(kBmpWizardClose);
+        close_.SetTooltipText("关闭");
+    }
     list_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
                      LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
                  Rect(0, 0, 10, 10), this, kIdWizardList);
@@ -134,40 +143,10 @@ void CWndKeyboard::Layout() {
     close_.MoveWindow(client.Width() - kButtonSize, 0, kButtonSize, kButtonSize);
 }
 
-// The faces of the pin and close buttons: a pin lying (not pinned) or standing (pinned), and a
-// cross.
-void CWndKeyboard::DrawButton(const DRAWITEMSTRUCT* item) {
-    DC* dc = item->hDC;
-    const Rect r = item->rcItem;
-    dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    dc->Draw3dRect(r, pressed ? RGB(128, 128, 128) : RGB(255, 255, 255),
-                   pressed ? RGB(255, 255, 255) : RGB(128, 128, 128));
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HGDIOBJ old = dc->SelectObject(pen);
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    if (item->CtlID == kIdClose) {
-        for (int d = 0; d < 2; ++d) {
-            dc->MoveTo(cx - 3 + d, cy - 3);
-            dc->LineTo(cx + 4 + d, cy + 4);
-            dc->MoveTo(cx + 3 + d, cy - 3);
-            dc->LineTo(cx - 4 + d, cy + 4);
-        }
-    } else if (style_ & kWizardPinned) {
-        dc->FillSolidRect(Rect(cx - 2, cy - 4, cx + 3, cy + 1), RGB(0, 0, 0));
-        dc->MoveTo(cx - 4, cy + 1);
-        dc->LineTo(cx + 5, cy + 1);
-        dc->MoveTo(cx, cy + 1);
-        dc->LineTo(cx, cy + 5);
-    } else {
-        dc->Draw3dRect(Rect(cx - 1, cy - 2, cx + 4, cy + 3), RGB(0, 0, 0), RGB(0, 0, 0));
-        dc->MoveTo(cx - 1, cy - 3);
-        dc->LineTo(cx - 1, cy + 4);
-        dc->MoveTo(cx - 5, cy);
-        dc->LineTo(cx - 1, cy);
-    }
-    dc->SelectObject(old);
-    DeleteObject(pen);
+void CWndKeyboard::ShowPinFace() {
+    ResourceScope resources(LibraryResources());
+    pin_.SetBitmaps((style_ & kWizardPinned) ? kBmpWizardPinned : kBmpWizardUnpinned);
+    pin_.Invalidate();
 }
 
 void CWndKeyboard::Paint() {
@@ -203,7 +182,7 @@ void CWndKeyboard::TogglePin() {
     } else {
         style_ |= kWizardPinned;
     }
-    pin_.Invalidate();
+    ShowPinFace();
     edit_.SetFocus();
 }
 
@@ -331,8 +310,8 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DRAWITEM:
             if (auto* item = UnpackPtr<DRAWITEMSTRUCT>(lParam); item != nullptr) {
-                if (item->CtlID == UINT(kIdPin) || item->CtlID == UINT(kIdClose)) DrawButton(item);
-                else if (item->CtlID == UINT(kIdWizardList)) list_.DrawRow(item);
+                if (item->CtlID != UINT(kIdWizardList)) break;  // the buttons draw themselves
+                list_.DrawRow(item);
                 return 1;
             }
             break;
@@ -358,7 +337,7 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 ShowWizard(SW_HIDE);
                 FocusHost();
                 style_ &= ~kWizardPinned;
-                pin_.Invalidate();
+                ShowPinFace();
                 return 0;
             }
             if (LOWORD(wParam) == kIdWizardEdit && HIWORD(wParam) == EN_CHANGE) {

@@ -252,10 +252,23 @@ bool CDlgFunctionMan::CreateOver(Window* parent) {
     return Create(kTemplateFunctions, parent);
 }
 
+LRESULT CFunctionHelpEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_RBUTTONDOWN) return CTavEdit::WindowProc(message, wParam, lParam);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const LRESULT result = CTavEdit::WindowProc(message, wParam, lParam);
+    if (start == end) {
+        SetSel(0, -1);
+        ScrollCaret();
+    }
+    return result;
+}
+
 bool CDlgFunctionMan::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
     classes_.SubclassDlgItem(kIdClassList, this);
     functions_.SubclassDlgItem(kIdFunctionList, this);
+    help_.SubclassDlgItem(kIdHelpEdit, this);
     classes_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     functions_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     Rect r;

@@ -3,15 +3,18 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/file.h"
 #include "base/path.h"
 #include "common/stock_user_info.h"
+#include "common/ui/dialog_pictures.h"
 #include "formula/engine_context.h"
 #include "formula/shared_records.h"
 #include "formula/expression.h"
@@ -29,18 +32,25 @@
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "formula_manager/small_list_dialogs.h"
 #include "formula_manager/source_colouring.h"
+#include "formula_manager/source_printing.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
+#include "ui/image_list.h"
+#include "ui/input.h"
 #include "ui/message_box.h"
+#include "ui/print_dc.h"
+#include "ui/print_preview.h"
 #include "ui/resources.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/splitter.h"
 #include "ui/test_driver.h"
 
 using ui::HTREEITEM;
@@ -240,6 +250,21 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_NE(rows.back().text.find("000600"), std::string::npos);
     Pump();
     Picture(wizard->GetSafeHwnd(), "keyboard_wizard");
+    // The pin and close buttons carry their tips; pinning changes the pin's picture.
+    EXPECT_EQ(wizard->pinButton().GetTooltipText(), "总是显示");
+    EXPECT_EQ(wizard->closeButton().GetTooltipText(), "关闭");
+    const ui::test::Image unpinned = ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd());
+    wizard->SendMessage(ui::WM_COMMAND, 103);
+    EXPECT_TRUE(wizard->styleBits() & kWizardPinned);
+    Pump();
+    const ui::test::Image pinned = ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd());
+    EXPECT_NE(pinned.pixels, unpinned.pixels);
+    wizard->SendMessage(ui::WM_COMMAND, 104);
+    EXPECT_FALSE(wizard->styleBits() & kWizardPinned);
+    EXPECT_FALSE(wizard->IsWindowVisible());
+    wizard->ShowWizard(ui::SW_SHOW);
+    Pump();
+    EXPECT_NE(ui::test::RenderWindow(wizard->pinButton().GetSafeHwnd()).pixels, pinned.pixels);
 
     // Enter hands the first row to the host: the shortcut code as a typed code.
     const UINT drag = GetHostMessages().compileDragData;
@@ -768,8 +793,21 @@ TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
     ui::test::MouseDown(tech->GetSafeHwnd(), start);
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(start.x + 20, start.y + 3));
     ui::test::MouseMove(tech->GetSafeHwnd(), drop);
+    Pump();
+    // The item's picture follows the cursor, which stays an arrow inside the tree.
+    ASSERT_NE(tech->dragImage(), nullptr);
+    EXPECT_TRUE(tech->dragImage()->IsWindowVisible());
+    ui::Rect image;
+    tech->dragImage()->GetWindowRect(&image);
+    ui::Point dropScreen = drop;
+    tech->ClientToScreen(&dropScreen);
+    EXPECT_TRUE(image.PtInRect(dropScreen));
+    Picture(tech->dragImage()->GetSafeHwnd(), "formula_tree_drag_image");
+    const ui::HCURSOR arrow = ui::LoadCursor(nullptr, ui::IDC_ARROW);
+    EXPECT_EQ(ui::GetCursor(), arrow);
     ui::test::MouseUp(tech->GetSafeHwnd(), drop);
     Pump();
+    EXPECT_FALSE(tech->dragImage()->active());
     CTreeGroup* record = tech->FindFormulaItem(macd, false);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(tech->GetParentItem(record->item), target);
@@ -783,8 +821,12 @@ TEST_F(ManagerDialogs, DraggingAFormulaMovesItOrHandsItToTheHost) {
     ui::test::MouseDown(tech->GetSafeHwnd(), again);
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(again.x + 20, again.y));
     ui::test::MouseMove(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
+    Pump();
+    // Outside the tree the cursor shows that the item leaves it.
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(LibraryResources(), kCursorDragOutside));
     ui::test::MouseUp(tech->GetSafeHwnd(), ui::Point(client.right + 40, again.y));
     Pump();
+    EXPECT_EQ(ui::GetCursor(), arrow);
     ASSERT_EQ(host_.Of(drag).size(), before + 1);
     EXPECT_EQ(host_.Of(drag).back().wParam, 0x1004u);
     EXPECT_EQ(host_.Of(drag).back().lParam, ui::PackPtr(macd));
@@ -823,6 +865,60 @@ TEST_F(ManagerDialogs, TabsWrapAndTheHostSelectsFormulasByKind) {
     manager_->OnCancel();
     EXPECT_FALSE(manager_->IsWindowVisible());
     EXPECT_EQ(manager_->GetTree(0)->GetCount(), count);
+}
+
+TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
+    // "TAV_ALL_MSG_DATA" runs the message loop and answers its exit code.
+    ui::PostQuitMessage(5);
+    EXPECT_EQ(manager_->SendMessage(GetHostMessages().allMessageData, 0, 0), 5);
+    // In creation mode 1 the library owns its process: the manager object comes back, and
+    // closing it tears its windows down and posts a quit.
+    CCompExport::Instance().CloseCompile();
+    const intptr_t opened = CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 1);
+    manager_ = CCompExport::Instance().dialog();
+    ASSERT_EQ(opened, reinterpret_cast<intptr_t>(manager_));
+    manager_->ShowWindow(ui::SW_SHOW);
+    ASSERT_NE(manager_->GetNotesWindow(), nullptr);
+    ASSERT_NE(manager_->GetEditor(), nullptr);
+    manager_->SendMessage(ui::WM_COMMAND, ui::IDCANCEL);
+    EXPECT_FALSE(manager_->IsWindowVisible());
+    EXPECT_EQ(manager_->editor(), nullptr);
+    ui::MSG quit;
+    ASSERT_TRUE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_FALSE(FormulasInFile(kTechTreeName).empty());
+}
+
+TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {
+    // Every cell of the library's strips has a picture of its own.
+    ui::ResourceModule* module = LibraryResources();
+    for (auto [id, cells, mask] : {std::tuple{kBmpManagerTabs, 4, 0xFFFF0000u},
+                                   std::tuple{kBmpTreeStates, 4, 0xFFFF0000u},
+                                   std::tuple{kBmpFormulaImages, kFormulaImageCells, 0xFF008080u}}) {
+        const ui::PixelImage* strip = module->FindBitmap(id);
+        ASSERT_NE(strip, nullptr) << id;
+        ASSERT_EQ(strip->width, cells * 16) << id;
+        for (int cell = id == kBmpTreeStates ? 1 : 0; cell < cells; ++cell) {
+            int drawn = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) drawn += strip->At(cell * 16 + x, y) != mask;
+            EXPECT_GT(drawn, 20) << id << " cell " << cell;
+        }
+    }
+    // The test host hands over no image list: the trees take the library's formula images, the
+    // tabs theirs.
+    ASSERT_EQ(GetHostConnection()->images, nullptr);
+    for (int i = 0; i < manager_->TreeCount(); ++i) {
+        EXPECT_EQ(manager_->GetTree(i)->GetImageList(ui::TVSIL_NORMAL), FormulaImages());
+        EXPECT_EQ(manager_->GetTree(i)->GetImageList(ui::TVSIL_STATE), TreeStateImages());
+    }
+    ASSERT_NE(FormulaImages(), nullptr);
+    EXPECT_EQ(FormulaImages()->GetImageCount(), kFormulaImageCells);
+    EXPECT_EQ(ManagerTabImages()->GetImageCount(), 4);
+    manager_->ShowWindow(ui::SW_SHOW);
+    manager_->GetTree(0)->ExpandAll();
+    Pump();
+    Picture(manager_->GetSafeHwnd(), "formula_manager_pictures");
 }
 
 TEST_F(ManagerDialogs, TemporaryImportIsNeverSavedNorEdited) {
@@ -964,6 +1060,138 @@ TEST_F(ManagerDialogs, ANewPasswordIsTypedTwiceAndTheEditorMenuCopies) {
     ui::test::SetMenuTrackHook(nullptr);
 }
 
+TEST_F(ManagerDialogs, SourceEditorMenuInsertionsArrowCursorAndDisplayMode) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    source->SetSourceText("");
+    // Commands 202-392 insert an item of the context menu's first sub-menu; the editor's own
+    // menu has none, so nothing is inserted until one is there.
+    source->SendMessage(ui::WM_COMMAND, 202);
+    EXPECT_EQ(source->GetSourceText(), "");
+    ui::HMENU functions = ui::CreatePopupMenu();
+    ui::AppendMenu(functions, ui::MF_STRING, 202, "均线(X,N)");
+    ASSERT_TRUE(ui::AppendMenu(source->contextMenu(true), ui::MF_POPUP, functions, "函数"));
+    source->SendMessage(ui::WM_COMMAND, 202);
+    EXPECT_EQ(source->GetSourceText(), " 均线(X,N) ");
+    long start = 0, end = 0;
+    source->GetSel(start, end);
+    EXPECT_EQ(start, 4);  // inside the parenthesis: " 均线(" is four characters
+    EXPECT_EQ(end, 4);
+
+    // The context menu turns the cursor into an arrow until the next left click.
+    ui::test::SetMenuTrackHook([](const ui::test::MenuTrackCall&) -> UINT { return 0; });
+    source->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(5, 5));
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_TRUE(source->arrowCursor());
+    source->SendMessage(ui::WM_SETCURSOR, ui::PackPtr<ui::WPARAM>(source), ui::MAKELPARAM(ui::HTCLIENT, 0));
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(nullptr, ui::IDC_ARROW));
+    source->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(5, 5));
+    source->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(5, 5));
+    EXPECT_FALSE(source->arrowCursor());
+    source->SendMessage(ui::WM_SETCURSOR, ui::PackPtr<ui::WPARAM>(source), ui::MAKELPARAM(ui::HTCLIENT, 0));
+    EXPECT_EQ(ui::GetCursor(), ui::LoadCursor(nullptr, ui::IDC_IBEAM));
+
+    // Display mode: a handed-over text becomes the whole text and its splitter row fits it;
+    // editing commands do nothing.
+    ui::SplitterWnd splitter;
+    ASSERT_TRUE(splitter.CreateStatic(&host_, 2, 1));
+    splitter.MoveWindow(0, 0, 400, 300);
+    CScriptEditViewFormula shown;
+    ASSERT_TRUE(shown.Create(ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), &splitter,
+                             splitter.IdFromRowCol(1, 0)));
+    shown.SetModeBits(kEditorDisplay);
+    InsertTextRecord record;
+    record.text = "MA5:MA(CLOSE,5);\r\nMA10:MA(CLOSE,10);\r\nMA20:MA(CLOSE,20);";
+    shown.SendMessage(kMsgTreeItemChosen, 0, ui::PackPtr(&record));
+    EXPECT_EQ(shown.GetSourceText(), static_cast<const char*>(record.text));
+    const int own = splitter.RowInfo(1).nIdealSize;
+    EXPECT_GT(own, 3 * 8);
+    EXPECT_LT(own, 300);
+    EXPECT_EQ(splitter.RowInfo(0).nIdealSize, 300 - own);
+    shown.SendMessage(ui::WM_COMMAND, kCmdFirstOperator);
+    EXPECT_EQ(shown.GetSourceText(), static_cast<const char*>(record.text));
+    shown.DestroyWindow();
+    splitter.DestroyWindow();
+}
+
+TEST_F(ManagerDialogs, EachKindOfEditRecoloursTheLinesItChanged) {
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    auto colourAt = [source](long at) {
+        source->SetSel(at, at + 1);
+        ui::CHARFORMAT cf;
+        cf.dwMask = ui::CFM_COLOR;
+        source->GetSelectionCharFormat(cf);
+        return cf.crTextColor;
+    };
+    const ui::COLORREF function = LookOf(SourceStyle::kFunction).colour;
+    struct Case {
+        const char* name;
+        const char* before;
+        long caret;
+        std::function<void()> edit;
+        std::vector<long> functionsAt;  // characters that must show the function colour
+    };
+    const Case cases[] = {
+        // Two lines typed at once: the line where the typing began is coloured too.
+        {"typed", "", 0, [&] { source->ReplaceSel("MA(C,5)\r\nB:1;", true); }, {0, 1}},
+        {"pasted", "", 0, [&] { source->Paste(); }, {0, 1}},
+        // A text set anew is coloured whole.
+        {"set", "", 0, [&] { source->SetWindowText("MA(C,5);\r\nX:1;\r\nMAX(C,O);"); }, {0, 14}},
+        // Deleting the blank makes one function name of two words.
+        {"delete", "X:1;\r\nMA X(C,O);", 7,
+         [&] { source->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0); }, {5, 7}},
+    };
+    // The clipboard holds the pasted text.
+    source->SetSourceText("MA(C,5)\r\nB:1;");
+    source->SetSel(0, -1);
+    source->Copy();
+    for (const Case& c : cases) {
+        source->SetSourceText(c.before);
+        source->SetSel(c.caret, c.caret);
+        c.edit();
+        for (long at : c.functionsAt) EXPECT_EQ(colourAt(at), function) << c.name << " at " << at << " in " << source->GetSourceText();
+        EXPECT_EQ(source->lastEdit(), CScriptEditViewFormula::EditKind::kNone) << c.name;
+    }
+}
+
+TEST_F(ManagerDialogs, SourcePrintsWithHalfInchMarginsOverPages) {
+    // Half an inch on every side: 300 pixels at 600 dots per inch.
+    ui::PageSetup setup;
+    setup.outputFile = folder_.native + "/source.pdf";
+    ui::PrinterDC dc;
+    ASSERT_TRUE(dc.CreatePrinterDC(SourcePageSetup(setup)));
+    const ui::Rect area = dc.GetMarginRect();
+    EXPECT_NEAR(area.left, 300, 1);
+    EXPECT_NEAR(area.top, 300, 1);
+    EXPECT_NEAR(dc.GetDeviceCaps(ui::HORZRES) - area.right, 300, 1);
+    EXPECT_NEAR(dc.GetDeviceCaps(ui::VERTRES) - area.bottom, 300, 1);
+
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "MA" + std::to_string(i) + ":MA(CLOSE," + std::to_string(i + 1) + ");\r\n";
+    editor->sourceEditor()->SetSourceText(text);
+    const ui::PageSetup saved = ui::GetPageSetup();
+    ui::SetPageSetup(setup);
+    // The print command asks first; cancelled, nothing is printed.
+    editor->sourceEditor()->SendMessage(ui::WM_COMMAND, ui::ID_FILE_PRINT);
+    EXPECT_FALSE(base::PathExists(setup.outputFile));
+    EXPECT_EQ(editor->sourceEditor()->Print(false), 2);
+    ui::SetPageSetup(saved);
+    ASSERT_TRUE(base::PathExists(setup.outputFile));
+    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+        const std::string out = folder_.native + "/source.txt";
+        ASSERT_EQ(std::system(("pdftotext -layout " + setup.outputFile + " " + out).c_str()), 0);
+        std::string printed;
+        ASSERT_TRUE(base::ReadWholeFile(out, &printed));
+        EXPECT_NE(printed.find("MA0:MA(CLOSE,1);"), std::string::npos);
+        EXPECT_NE(printed.find("MA119:MA(CLOSE,120);"), std::string::npos);
+    }
+}
+
 TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {
     CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
     ASSERT_NE(wizard, nullptr);
@@ -1030,6 +1258,21 @@ TEST_F(ManagerDialogs, FunctionListInsertsAndNotesAreSavedIntoTheFormula) {
     long start = 0, end = 0;
     editor->sourceEditor()->GetSel(start, end);
     EXPECT_EQ(start, 3 + (text.size() > 3 && text[3] == ' ' ? 1 : 0));
+    // A right click in the help text with nothing selected selects all of it.
+    CFunctionHelpEdit& help = functions->help();
+    help.SetWindowText("MA(X,N) X的N日简单移动平均");
+    help.SetSel(0, 0);
+    help.SendMessage(ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::MAKELPARAM(3, 3));
+    int from = -1, to = -1;
+    help.GetSel(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, help.GetWindowTextLength());
+    // With a selection the click keeps it.
+    help.SetSel(1, 2);
+    help.SendMessage(ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::MAKELPARAM(3, 3));
+    help.GetSel(from, to);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 2);
 
     // The manager's notes window: "保存" writes the notes into the formula and the files.
     CValue* entry = nullptr;

@@ -505,6 +505,28 @@ bool RichEditCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
                 f = edit_->currentCharFormat();
             }
             ToCharFormat(f, cf);
+            // As the control does, an attribute that differs within the selection leaves the
+            // mask.
+            if ((wParam & SCF_SELECTION) && c.hasSelection()) {
+                QTextCursor at = c;
+                at.setPosition(c.selectionStart() + 1);
+                while (at.position() < c.selectionEnd()) {
+                    at.movePosition(QTextCursor::NextCharacter);
+                    CHARFORMAT other;
+                    ToCharFormat(at.charFormat(), &other);
+                    const std::uint32_t effects = cf->dwEffects ^ other.dwEffects;
+                    if (effects & CFE_BOLD) cf->dwMask &= ~CFM_BOLD;
+                    if (effects & CFE_ITALIC) cf->dwMask &= ~CFM_ITALIC;
+                    if (effects & CFE_UNDERLINE) cf->dwMask &= ~CFM_UNDERLINE;
+                    if (effects & CFE_STRIKEOUT) cf->dwMask &= ~CFM_STRIKEOUT;
+                    if (effects & CFE_LINK) cf->dwMask &= ~CFM_LINK;
+                    if (effects & CFE_PROTECTED) cf->dwMask &= ~CFM_PROTECTED;
+                    if (other.crTextColor != cf->crTextColor || (effects & CFE_AUTOCOLOR))
+                        cf->dwMask &= ~CFM_COLOR;
+                    if (other.yHeight != cf->yHeight) cf->dwMask &= ~CFM_SIZE;
+                    if (std::strcmp(other.szFaceName, cf->szFaceName) != 0) cf->dwMask &= ~CFM_FACE;
+                }
+            }
             *r = LRESULT(cf->dwMask);
             return true;
         }

@@ -102,6 +102,17 @@ void RegisterClientClass() {
 
 int CascadeStep() { return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME); }
 
+// A maximised child's window reaches past the client area by its caption and borders, so that
+// only its client area shows; the frame shows its title and menu instead.
+Rect MaximisedChildRect(HWND client, HWND child) {
+    Rect r;
+    ::ui::GetClientRect(client, &r);
+    const std::uint32_t style = std::uint32_t(::ui::GetWindowLongPtr(child, GWL_STYLE));
+    const std::uint32_t exStyle = std::uint32_t(::ui::GetWindowLongPtr(child, GWL_EXSTYLE));
+    ::ui::AdjustWindowRectEx(&r, style & ~(WS_MAXIMIZE | WS_MINIMIZE), false, exStyle);
+    return r;
+}
+
 // Removes the window list (the items from AFX_IDM_FIRST_MDICHILD on and the separator before
 // them) from a pop-up.
 void RemoveWindowList(HMENU popup) {
@@ -170,7 +181,7 @@ LRESULT MDIClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             // A maximised child keeps covering the whole client area.
             for (HWND h : children) {
                 if (::ui::IsZoomed(h)) {
-                    const Rect c = Client();
+                    const Rect c = MaximisedChildRect(m_hWnd, h);
                     ::ui::SetWindowPos(h, 0, c.left, c.top, c.Width(), c.Height(),
                                        SWP_NOZORDER | SWP_NOACTIVATE);
                 }
@@ -829,6 +840,15 @@ void MDIChildWnd::OnSize(UINT type, int cx, int cy) {
                 if (h != m_hWnd && ::ui::IsWindow(h) && ::ui::IsZoomed(h))
                     ::ui::ShowWindow(h, SW_RESTORE);
             }
+            Rect now;
+            ::ui::GetWindowRect(m_hWnd, &now);
+            Point corners[2] = {Point(now.left, now.top), Point(now.right, now.bottom)};
+            ::ui::MapWindowPoints(0, f->m_hWndMDIClient, corners, 2);
+            const Rect target = MaximisedChildRect(f->m_hWndMDIClient, m_hWnd);
+            if (corners[0].x != target.left || corners[0].y != target.top ||
+                corners[1].x != target.right || corners[1].y != target.bottom)
+                ::ui::SetWindowPos(m_hWnd, 0, target.left, target.top, target.Width(), target.Height(),
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     f->OnUpdateFrameTitle(true);

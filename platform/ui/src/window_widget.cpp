@@ -364,7 +364,7 @@ class WindowWidget : public QWidget {
         if (!hwnd_ || !isWindow()) return;
         ThreadQueue& q = Queue();
         if (e->type() == QEvent::ActivationChange) {
-            if (isActiveWindow() && q.active != hwnd_) {
+            if (isActiveWindow() && q.active != hwnd_ && !(ui::GetWindowExStyle(hwnd_) & WS_EX_NOACTIVATE)) {
                 ActivateTopLevel(q, hwnd_, WA_ACTIVE);
             } else if (!isActiveWindow() && q.active == hwnd_ && !QApplication::activeWindow()) {
                 ActivateTopLevel(q, 0, WA_INACTIVE);
@@ -490,6 +490,7 @@ QWidget* EnsureWidget(WindowData& d) {
         if (!caption) flags |= Qt::FramelessWindowHint;
         if (d.exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
         if (d.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+        if (d.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
         if (caption) {
             flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
             if (d.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -501,6 +502,7 @@ QWidget* EnsureWidget(WindowData& d) {
         }
     }
     auto* w = new WindowWidget(d.hwnd, parentWidget, flags);
+    if (!d.parent && (d.exStyle & WS_EX_NOACTIVATE)) w->setAttribute(Qt::WA_ShowWithoutActivating);
     d.widget = w;
     if (!d.parent) ApplyTrackLimits(d);
     SyncWidgetTitle(d);

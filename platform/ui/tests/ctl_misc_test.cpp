@@ -334,9 +334,13 @@ TEST_F(RichEditTest, AppendWithColoursAndFontsCountingCharacters) {
     re.GetSelectionCharFormat(back);
     EXPECT_EQ(back.crTextColor, RGB(255, 0, 0));
     EXPECT_TRUE(back.dwEffects & CFE_BOLD);
+    EXPECT_EQ(back.dwMask & (CFM_COLOR | CFM_BOLD), CFM_COLOR | CFM_BOLD);
     re.SetSel(0, 1);
     re.GetSelectionCharFormat(back);
     EXPECT_TRUE(back.dwEffects & CFE_AUTOCOLOR);
+    // A selection of mixed colours and weights reports neither as common to it.
+    re.SetSel(1, 3);
+    EXPECT_EQ(re.GetSelectionCharFormat(back) & (CFM_COLOR | CFM_BOLD), 0u);
     EXPECT_GE(parent.Count(WM_COMMAND, EN_CHANGE), 3);
     // Deleting a range.
     re.SetSel(0, 2);

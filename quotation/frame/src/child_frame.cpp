@@ -56,6 +56,7 @@ ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileDragDa
                       OnCompileDragDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileUpdateData),
                       OnCompileUpdateDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kDownloadData), OnDownloadDataMessage)
 END_MESSAGE_MAP()
 
 CQXChildFrame::CQXChildFrame() {
@@ -116,6 +117,13 @@ PageView* CQXChildFrame::GetFocusView() const { return focusView_; }
 void CQXChildFrame::SetFocusView(PageView* view) {
     if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
     focusView_ = view;
+}
+
+bool CQXChildFrame::SwitchFocusView(PageView* view) {
+    if (!view || std::find(views_.begin(), views_.end(), view) == views_.end()) return false;
+    focusView_ = view;
+    SetActiveViewEx(view, false);
+    return true;
 }
 
 StockUserInfo* CQXChildFrame::GetCurrentStock() const {

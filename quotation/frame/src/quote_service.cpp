@@ -4,9 +4,13 @@
 #include <memory>
 
 #include "base/live_objects.h"
+#include "chart/base_dc.h"
+#include "chart/block_files.h"
 #include "chart/public_data.h"
+#include "chart/window_styles.h"
 #include "common/comm_manager.h"
 #include "common/finance_data.h"
+#include "common/formula_cell.h"
 #include "common/formula_shared_objects.h"
 #include "common/init_file.h"
 #include "common/pinyin_table.h"
@@ -16,7 +20,9 @@
 #include "formula/sorted_records.h"
 #include "frame/answer_router.h"
 #include "frame/child_frame.h"
+#include "frame/formula_data_host.h"
 #include "frame/formula_host_tables.h"
+#include "frame/index_bar_store.h"
 #include "frame/quote_sender.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
@@ -192,13 +198,23 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
     LoadPinyinTable();
     CreateSpecialBourses();
     ReadInitDataFile("");
+    // The blocks and the former names are published as instruments of their own bourses.
+    LoadBlockInstruments(false);
+    LoadFormerNames(false);
     // b. The local data.
     OpenLocalStore(frame);
+    // c. The index strip's groups; the brush and pen that printing contexts select.
+    LoadIndexBarStore();
+    CreatePrintObjects();
     // d. The objects the formula library shares, before the library asks for them.
     ::GetPublicData()->BuildFormulaSharedContext(
         {const_cast<ColumnDictionary*>(&FormulaColumnDictionary()),
          reinterpret_cast<void*>(&AllocSharedObject),
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
+    // Formulas the client evaluates read its tables and its local store.
+    InstallFormulaDataHost();
+    // The client's own indicator lines take their cells from the same heap functions.
+    SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
     SetInitAnswerHandler(&OnInitAnswer);
     SetQuoteServiceReady(true);
     // e. The formula library, then its market list.
@@ -227,6 +243,8 @@ void StopQuoteService() {
         disk->Disconnect(g_localHandle);
     SetLocalStoreLink(nullptr, 0);
     g_localHandle = 0;
+    DeletePrintObjects();
+    RemoveFormulaDataHost();
     SetInitAnswerHandler(nullptr);
     SetQuoteServiceReady(false);
     // A later start (a test's) runs again from the beginning.

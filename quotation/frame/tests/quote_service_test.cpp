@@ -11,6 +11,13 @@
 #include <string>
 
 #include "base/file.h"
+#include "base/profile.h"
+#include "chart/base_dc.h"
+#include "common/app_directory.h"
+#include "formula/data_host.h"
+#include "frame/index_bar_store.h"
+#include "qdata/local_files.h"
+#include "common/market_rules.h"
 #include "chart/chart_object.h"
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
@@ -131,6 +138,70 @@ TEST_F(QuoteService, OffLineThePageIsAnsweredByTheLocalStore) {
     EXPECT_GT(later.SendQuotePacket(request.data(), int(request.size()), 0, 0), 0);
     EXPECT_TRUE(Wait([&] { return laterView.answers.size() == 1; })) << "no local answer later";
     later.DestroyWindow();
+}
+
+TEST_F(QuoteService, TheStartPublishesBlocksAndFormerNamesAndMakesThePrintObjects) {
+    BuildSampleTables();
+    base::ProfileFile(GetAppSubDirectory(kSubDirSetting) + "oldname.ini")
+        .WriteString("股票曾用名", "600000", "浦东发展");
+    GetCurrentIndexBarGroup(0x6000).slots[0].codeInfo = CodeInfo(0x6101, "AU9999");
+    ASSERT_EQ(SaveIndexBarStore(), 1);
+    GetIndexBarStore().Clear();
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    // The own block always stands as the block bourse's first instrument.
+    CQXBourseInfo* blocks = GetBourseInfo(0x1400);
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_GE(blocks->GetStockCount(), 1);
+    EXPECT_EQ(blocks->GetStockAt(0)->GetName(), "自选板块");
+    CQXBourseInfo* former = GetBourseInfo(int16_t(0xF000));
+    ASSERT_NE(former, nullptr);
+    ASSERT_EQ(former->GetStockCount(), 1);
+    EXPECT_EQ(former->GetStockAt(0)->GetName(), "浦东发展");
+    // The index strip's groups came from their file.
+    CodeInfo gold(0x6101, "AU9999");
+    GetIndexBarStore().currentClass = 0x6000;
+    EXPECT_EQ(GetIndexBarStore().GetCodePosition(&gold), 0);
+    EXPECT_NE(GetPrintBrush(), ui::HBRUSH(0));
+    EXPECT_NE(GetPrintPen(), ui::HPEN(0));
+    GetIndexBarStore().Clear();
+}
+
+TEST_F(QuoteService, FormulasReadTheClientsTablesAndLocalBarsWhileTheServiceRuns) {
+    BuildSampleTables();
+    EXPECT_EQ(GetFormulaDataHost(), nullptr);
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    FormulaDataHost* host = GetFormulaDataHost();
+    ASSERT_NE(host, nullptr);
+    const StockUserInfo* gold = host->FindStockByCode("AU9999");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->codeInfo.marketType & 0xFF00, 0x6100);
+    EXPECT_EQ(host->FindStockByCode("NOSUCH"), nullptr);
+    EXPECT_EQ(host->FindStockOrCurrent(gold->codeInfo), gold);
+    EXPECT_EQ(host->GetPriceUnit(gold->codeInfo), GetStockPriceUnit(&gold->codeInfo));
+
+    // The local day bars of the instrument, as the store keeps them.
+    QuoteRequest request;
+    request.head.type = kQuoteRequestBars;
+    request.code = gold->codeInfo;
+    EXPECT_EQ(host->GetBars(request).count, 0);
+    std::string file;
+    for (uint32_t day = 20260105; day < 20260108; ++day) {
+        StoredStockDay bar{};
+        bar.date = day;
+        bar.open = bar.high = bar.low = bar.close = int32_t(45000 + day % 10);
+        bar.volume = 100;
+        file.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    const std::string path = BuildDataFilePath(&gold->codeInfo, kKindDayBars, 2, "", nullptr);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(base::AtomicReplaceFile(path, file));
+    const HostBarRecord bars = host->GetBars(request);
+    ASSERT_EQ(bars.count, 3);
+    EXPECT_EQ(bars.bars[0].date, 20260105u);
+    EXPECT_EQ(bars.bars[2].close, 45007);
+
+    StopQuoteService();
+    EXPECT_EQ(GetFormulaDataHost(), nullptr);
 }
 
 TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {

@@ -103,7 +103,7 @@ class QuoteTableRoad : public frametest::PageFrameWindow {
         SetQuoteServiceReady(true);
     }
     void TearDown() override {
-        SetStockPageOpener(nullptr);
+        SetStockPageHost(nullptr);
         page_->RemovePageView(&hostView_);
         raw_ = nullptr;
         if (table_ && table_->IsWindow()) table_->DestroyWindow();
@@ -254,17 +254,24 @@ TEST_F(QuoteTableRoad, ShowsTheSimulatorsQuotesTakesPushesRanksAndOpensACharts) 
     EXPECT_TRUE(Drive(ranked)) << "the rows are not in the ranking's order";
 
     // Enter on the third row asks to open its chart page.
-    StockUserInfo* opened = nullptr;
-    SetStockPageOpener([&](StockUserInfo* s, CQXGridTable*, ui::UINT key) -> ui::Window* {
-        EXPECT_EQ(key, 13u);
-        opened = s;
-        return nullptr;
-    });
+    struct OpenedPages : StockPageHost {
+        ui::Window* OpenStockFrame(StockUserInfo* record) override {
+            opened = record;
+            return nullptr;
+        }
+        ui::Window* ActiveFrame() override { return nullptr; }
+        bool ShowStock(ui::Window*, StockUserInfo*, int, const std::vector<StockUserInfo*>&) override {
+            return false;
+        }
+        StockUserInfo* opened = nullptr;
+    } pages;
+    SetStockPageHost(&pages);
     table_->SetFocusCell(3, 3);
     StockUserInfo* third = table_->GetRowStock(3);
     ASSERT_NE(third, nullptr);
     table_->SendMessage(ui::WM_KEYDOWN, ui::VK_RETURN, 0);
-    EXPECT_EQ(opened, third);
+    EXPECT_EQ(pages.opened, third);
+    SetStockPageHost(nullptr);
 
     table_->InvalidateGrid();
     Pump();

@@ -153,6 +153,12 @@ std::string ColumnPropertyFilePath() { return GetAppSubDirectory(kSubDirSetting)
 
 bool ColumnDictionaryBuilt() { return !Dict().empty(); }
 
+std::vector<std::pair<std::string, uint8_t>> ColumnGroupNames() {
+    std::vector<std::pair<std::string, uint8_t>> names;
+    for (const GroupRange& r : kGroupRanges) names.emplace_back(r.name, r.kind);
+    return names;
+}
+
 void BuildColumnDictionary() {
     if (!Dict().empty()) return;
     std::string value;

@@ -161,7 +161,8 @@ void CQXGridCtrl::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
         case ui::VK_F1:
         case ui::VK_F1 + 1:
         case ui::VK_F10:
-            // The page views answer these keys themselves (help, the instrument's detail page).
+            // The page views answer these keys for the row's instrument.
+            if (StockUserInfo* record = GetFocusRecord()) OnFunctionKey(key, record);
             return;
         default:
             Default();

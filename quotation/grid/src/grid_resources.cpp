@@ -5,6 +5,7 @@
 #include "column_tables.h"
 #include "common/ui/dialog_pictures.h"
 #include "grid/column_setting_dialog.h"
+#include "grid/table_setting_dialog.h"
 #include "grid/quote_table.h"
 #include "ui/menu.h"
 
@@ -36,6 +37,7 @@ void RegisterGridResources(ui::HINSTANCE module) {
                                                  MenuItem("字段设置...", kCmdColumnSettings),
                                                  MenuItem("打印表格", kCmdPrintTable)})}});
     RegisterColumnSettingDialog(module);
+    RegisterTableSettingDialog(module);
     module->AddCursor(kTableCursorDragInside, DragCursorPicture(true));
     module->AddCursor(kTableCursorDragOutside, DragCursorPicture(false));
 }

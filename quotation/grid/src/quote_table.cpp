@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/live_objects.h"
+#include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "chart/display_names.h"
@@ -236,6 +237,25 @@ int CQXGridTable::GetRowStocks(std::vector<StockUserInfo*>* array) {
     return int(array->size());
 }
 
+int CQXGridTable::ActivateView(ui::Window* view) {
+    ui::Window* frame = GetPageFrame();
+    if (!frame || !view) return 0;
+    return GetStockPageHost() && GetStockPageHost()->ActivateView(frame, view) ? 1 : 0;
+}
+
+void CQXGridTable::OnFunctionKey(ui::UINT key, StockUserInfo* record) {
+    if (GetStockPageHost()) GetStockPageHost()->RunFunctionKey(key, record);
+}
+
+void CQXGridTable::MoveInView(CQXView* view, int left, int top, int right, int bottom) {
+    if (!view || !m_hWnd) return;
+    ui::Rect r;
+    view->GetViewRect(&r);
+    view->LogicalToDeviceRect(&r);
+    const int x = r.left + left + 1, y = r.top + top + 1;
+    MoveWindow(x, y, r.right - right - x, r.bottom - bottom - y, false);
+}
+
 int CQXGridTable::CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind) {
     if (!array) return 0;
     if (kind == 1) return GetRowStocks(array);
@@ -340,13 +360,14 @@ void CQXGridTable::ApplyPendingWidths() {
 // Opening a chart page
 
 namespace {
-StockPageOpener& Opener() {
-    static StockPageOpener opener;
-    return opener;
+StockPageHost*& PageHost() {
+    static StockPageHost* host = nullptr;
+    return host;
 }
 }  // namespace
 
-void SetStockPageOpener(StockPageOpener opener) { Opener() = std::move(opener); }
+void SetStockPageHost(StockPageHost* host) { PageHost() = host; }
+StockPageHost* GetStockPageHost() { return PageHost(); }
 
 namespace {
 TradingCodeSink& CodeSink() {
@@ -362,24 +383,78 @@ void CQXGridTable::SendCodeToTradingWindow() {
     if (record && CodeSink()) CodeSink()(GetStockDisplayCode(record));
 }
 
-ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::UINT key) {
+namespace {
+
+void CommandTo(ui::Window* window, ui::UINT command) {
+    if (window && window->m_hWnd) ui::SendMessage(window->m_hWnd, ui::WM_COMMAND, command, 0);
+}
+
+// A block opens through the page frame as the keyboard wizard's block choice does; F5 (the chart
+// key) has nothing to show for it.
+void OpenBlockRecord(StockUserInfo* record, ui::UINT key) {
+    if (key == kKeyF5) return;
+    CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+    if (!frame || !frame->GetFrameHwnd()) return;
+    WizardResultData result;
+    const StockUserBlock* block = record->AsBlock();
+    result.SetText(block ? std::string(block->blockName, strnlen(block->blockName, sizeof block->blockName))
+                         : record->GetName());
+    result.code = record->codeInfo;  // SetText clears the rest of the record
+    static const ui::UINT message = ui::RegisterWindowMessage("Compile Drag Data");
+    ui::SendMessage(frame->GetFrameHwnd(), message, kDragDataBlockChoice, ui::PackPtr(&result));
+}
+
+}  // namespace
+
+ui::Window* OpenStockPageFromTable(StockUserInfo* record, CQXGridTable* table, ui::Window* hostView,
+                                   ui::UINT key) {
     if (!record) return nullptr;
     if (GetMarketBourse(record->codeInfo.marketType) == kBourseBlock) {
-        // A block opens through the page frame as the keyboard wizard's block choice does; F5
-        // (the chart key) has nothing to show for it.
-        if (key == kKeyF5) return nullptr;
-        CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
-        if (!frame || !frame->GetFrameHwnd()) return nullptr;
-        WizardResultData result;
-        const StockUserBlock* block = record->AsBlock();
-        result.SetText(block ? std::string(block->blockName, strnlen(block->blockName, sizeof block->blockName))
-                             : record->GetName());
-        result.code = record->codeInfo;  // SetText clears the rest of the record
-        static const ui::UINT message = ui::RegisterWindowMessage("Compile Drag Data");
-        ui::SendMessage(frame->GetFrameHwnd(), message, kDragDataBlockChoice, ui::PackPtr(&result));
+        OpenBlockRecord(record, key);
         return nullptr;
     }
-    return Opener() ? Opener()(record, table, key) : nullptr;
+    StockPageHost* host = PageHost();
+    if (!host) return nullptr;
+    const bool chartKey = key == kKeyF5 || key == kKeyEnterOpen;
+    // A page of several instruments shows the trend of its finance figure's choice in itself.
+    if (hostView && host->HasPageStyle(hostView, kMultiPageStyle)) {
+        if (host->FinanceFigureFollowsTrend(hostView)) CommandTo(hostView, kCmdIntradayTrend);
+        return nullptr;
+    }
+    const bool ownFrames = GetPublicData()->TestStyleFlag(kStyleFlagOwnStockFrames) != 0;
+    if (hostView && table && table->FindLinkedView() && !chartKey && ownFrames &&
+        host->FrameStockCount(hostView) < 2) {
+        CommandTo(hostView, kCmdIntradayTrend);
+        return nullptr;
+    }
+    std::vector<StockUserInfo*> list;
+    if (ownFrames) {
+        ui::Window* frame = host->OpenStockFrame(record);
+        if (!frame) return nullptr;
+        if (key == kKeyEnterOpen && table) table->GetRowStocks(&list);
+        host->ShowStock(frame, record, 1, list);
+        if (key == kKeyEnterOpen) {
+            if (table)
+                host->RunTechAnalysis(frame, record);
+            else
+                host->OpenTechAnalysisPage(frame, record);
+        }
+        return frame;
+    }
+    ui::Window* frame = table ? table->GetPageFrame() : host->ActiveFrame();
+    if (table) table->GetRowStocks(&list);
+    const bool index = host->IsIndexRecord(record);
+    if (!index && frame && host->HasNamedPage(record, kCmdIntradayTrend)) {
+        ui::Window* named = host->OpenNamedPage(frame, record, kCmdIntradayTrend);
+        if (!named || !table) return named;
+        host->ShowStock(named, record, 0, list);
+        return nullptr;
+    }
+    ui::Window* opened = host->OpenStockFrame(record);
+    if (!opened || !table) return opened;
+    host->ShowStock(opened, record, 0, list);
+    if (index) host->RefreshPage(opened);
+    return opened;
 }
 
 bool CQXGridTable::IsLocalSortColumn(int id) {

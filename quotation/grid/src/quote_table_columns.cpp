@@ -123,7 +123,10 @@ void CQXGridTable::AddColumn(int id) {
 
 void CQXGridTable::InitColumns(const std::string& name) {
     columnSetName_ = name;
-    for (int id : DefaultColumnIds()) AddColumn(id);
+    // The named set's columns when the column-set file has the set, else the default columns.
+    std::vector<int> ids = ColumnSetIds(name);
+    if (ids.empty()) ids = DefaultColumnIds();
+    for (int id : ids) AddColumn(id);
     RebuildColumnMap();
 }
 

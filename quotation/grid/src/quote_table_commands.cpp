@@ -15,6 +15,7 @@
 #include "grid/column_dictionary.h"
 #include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
+#include "grid/table_setting_dialog.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 
@@ -58,6 +59,13 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
         case kCmdColumnSettings:
             EditMenuColumn();
             return;
+        case kCmdTableSettings: {
+            CDlgTableSetting dialog(GetTabTitle());
+            if (dialog.DoModal() != ui::IDOK) return;
+            // The set may have changed in the file: the table shows it again.
+            if (const std::string title = GetTabTitle(); !title.empty()) SetTabTitle(title);
+            return;
+        }
         default:
             break;
     }

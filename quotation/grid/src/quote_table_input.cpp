@@ -13,6 +13,7 @@ namespace {
 constexpr ui::UINT kKeyEnter = 13;
 constexpr ui::UINT kKeyPadMinus = 109;
 constexpr ui::UINT kKeyMinus = 189;
+constexpr ui::UINT kKeyF6 = 117;
 constexpr ui::UINT kKeyF10 = 121;
 constexpr ui::UINT kKeyF12 = 123;
 
@@ -63,6 +64,9 @@ void CQXGridTable::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
         case kKeyMinus:
             StartCycle(cycleMode_ == -1 ? 3 : -1);
             break;
+        case kKeyF6:
+            if (StockPageHost* pages = GetStockPageHost()) pages->OpenReportPage();
+            break;
         case kKeyF12:
             CommandToActiveFrame(kCmdFrameF12);
             break;
@@ -83,7 +87,9 @@ void CQXGridTable::OnLButtonDblClk(ui::UINT flags, ui::Point pt) {
     }
     StockUserInfo* record = GetFocusRecord();
     if (record && !record->GetName().empty()) {
-        OpenStockPageFromTable(record, this, fromKey ? flags : 0);
+        // Only a table drawn into its page view has that view as host.
+        OpenStockPageFromTable(record, this, m_bDrawIntoHost ? GetHostView() : nullptr,
+                               fromKey ? flags : 0);
         SendCodeToTradingWindow();
         return;
     }

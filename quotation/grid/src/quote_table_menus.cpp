@@ -50,6 +50,18 @@ void TrackFirstPopup(ui::UINT menuId, CQXGridTable* table,
 
 void SetColumnSetTemplates(ColumnSetTemplates templates) { Templates() = std::move(templates); }
 
+std::vector<int> ColumnSetIds(const std::string& name) {
+    std::vector<int> ids;
+    if (name.empty()) return ids;
+    for (const auto& entry : TemplateEntries(name)) {
+        if (entry.empty()) continue;
+        char* end = nullptr;
+        const long id = std::strtol(entry[0].c_str(), &end, 10);
+        if (!*end && id > 0 && id <= 0xFFFF && GetColumnDef(uint16_t(id))) ids.push_back(int(id));
+    }
+    return ids;
+}
+
 void CQXGridTable::ShowCellMenu(ui::Point, const std::string&) {
     if (IsHeaderHidden() || !IsOfClass(this, "CGridTableReport") || !AcceptsTabSwitch()) return;
     TrackFirstPopup(kCellMenuId, this, [this](ui::Menu* popup) { BuildContextMenu(popup); });

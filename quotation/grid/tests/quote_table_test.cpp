@@ -4,13 +4,18 @@
 // large volumes, and Enter or a double click asking to open the chart page.
 #include <gtest/gtest.h>
 
+#include "base/file.h"
+
 #include <cstring>
 #include <functional>
 
+#include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
 #include "chart/frame_host.h"
+#include "chart/public_data.h"
 #include "common/comm_binding.h"
+#include "common/finance_data.h"
 #include "common/stock_user_info.h"
 #include "grid/column_setting_dialog.h"
 #include "grid/quote_table.h"
@@ -84,6 +89,41 @@ class BlockChoiceFrame : public ui::Window {
     std::vector<std::string> texts;
 };
 
+// The page side of opening a chart page, recording what the table's opening asks of it.
+class RecordingPageHost : public StockPageHost {
+  public:
+    ui::Window* OpenStockFrame(StockUserInfo* record) override {
+        calls.push_back("open " + record->codeInfo.GetCode());
+        return openFails ? nullptr : &frame;
+    }
+    ui::Window* ActiveFrame() override { return &active; }
+    bool ShowStock(ui::Window* target, StockUserInfo* record, int flags,
+                   const std::vector<StockUserInfo*>& list) override {
+        calls.push_back(std::string("show ") + (target == &named ? "named " : "") +
+                        record->codeInfo.GetCode() + " " + std::to_string(flags) + " " +
+                        std::to_string(list.size()));
+        return true;
+    }
+    void RunTechAnalysis(ui::Window*, StockUserInfo*) override { calls.push_back("tech"); }
+    void OpenTechAnalysisPage(ui::Window*, StockUserInfo*) override { calls.push_back("tech page"); }
+    bool HasNamedPage(StockUserInfo*, ui::UINT command) override {
+        return namedPage && command == kCmdIntradayTrend;
+    }
+    ui::Window* OpenNamedPage(ui::Window* in, StockUserInfo*, ui::UINT) override {
+        calls.push_back(in == &active ? "named in active" : "named");
+        return &named;
+    }
+    void RefreshPage(ui::Window*) override { calls.push_back("refresh"); }
+    bool IsIndexRecord(StockUserInfo*) override { return index; }
+    void OpenReportPage() override { calls.push_back("report"); }
+    void RunFunctionKey(ui::UINT key, StockUserInfo* record) override {
+        calls.push_back("key " + std::to_string(key) + " " + record->codeInfo.GetCode());
+    }
+    ui::Window frame, active, named;
+    std::vector<std::string> calls;
+    bool openFails = false, namedPage = false, index = false;
+};
+
 class QuoteTableTest : public GridTest {
   protected:
     void SetUp() override {
@@ -103,7 +143,8 @@ class QuoteTableTest : public GridTest {
     }
     void TearDown() override {
         CancelPendingBatches();
-        SetStockPageOpener(nullptr);
+        SetStockPageHost(nullptr);
+        GetPublicData()->GetWindowStyle().styleId = savedStyle_;
         host_.reset();
         GridTest::TearDown();
     }
@@ -172,6 +213,7 @@ class QuoteTableTest : public GridTest {
         return t->GetItemText(row, t->FindColumnIndex(id));
     }
 
+    int32_t savedStyle_ = GetPublicData()->GetWindowStyle().styleId;
     std::unique_ptr<CapturingHost> host_;
     std::vector<StockUserInfo> records_;
     std::vector<std::unique_ptr<CQXGridTable>> tables_;
@@ -352,59 +394,179 @@ TEST_F(QuoteTableTest, OrderRatioOfLargeVolumesDoesNotWrap) {
     EXPECT_EQ(Cell(t, 1, 10072), "+1000000000");
 }
 
-TEST_F(QuoteTableTest, EnterAndADoubleClickAskToOpenTheRowsChartPageTheHeaderDoesNot) {
+// One record of the finance file: flag, code, 8 carried bytes, 37 figures.
+std::string FinanceFileRecord(const std::string& code, std::vector<std::pair<int, float>> figures) {
+    std::string r(4, '\0');
+    std::string field(6, '\0');
+    std::memcpy(field.data(), code.data(), std::min<size_t>(6, code.size()));
+    r += field + std::string(8, '\0');
+    float values[37] = {};
+    for (auto [k, v] : figures) values[k] = v;
+    r.append(reinterpret_cast<const char*>(values), sizeof values);
+    return r;
+}
+
+TEST_F(QuoteTableTest, FinanceColumnsTurnoverAndEarningsRatioComeFromTheLoadedFinanceFile) {
+    // Figure 0 is column 11151, figure 6 (11157) the circulating shares / 100, figure 32 (11195)
+    // the earnings per share.
+    const std::string file =
+        std::string(8, '\0') +
+        FinanceFileRecord(records_[0].codeInfo.GetCode(), {{0, 12345.6789f}, {6, 20000.0f}, {32, 2.5f}}) +
+        FinanceFileRecord(records_[1].codeInfo.GetCode(), {{0, -1.5f}});
+    ASSERT_TRUE(base::AtomicReplaceFile(GetStandardFinancePath(), file));
+    ASSERT_EQ(LoadCurrentFinanceFile(""), 2);
+    CQXGridTable* t = Table(3);
+    for (int id : {11151, 11195, 10122, 10124}) t->AddColumn(id);
+    t->RebuildColumnMap();
+    t->SetColumnCount(int(t->Columns().size()));
+    for (int j = 0; j < t->GetColumnCount(); ++j) t->GetCell(0, j)->itemData = t->GetColumnObject(j);
+    auto answer = Head(kQuoteRequestType, t->RequesterKey(), 3);
+    AppendItem(&answer, records_[0], 40000, 3000000);
+    AppendItem(&answer, records_[1], 40000, 3000000);
+    AppendItem(&answer, records_[2], 40000, 3000000);
+    Deliver(t, answer);
+    for (int id : {11151, 11195})
+        for (int r = 1; r <= 3; ++r) {
+            const int c = t->FindColumnIndex(id);
+            t->FillCell(r, c, t->GetCell(r, c), t->GetRowStock(r), r, false, nullptr);
+        }
+
+    EXPECT_EQ(Cell(t, 1, 11151), "12345.679");
+    EXPECT_EQ(Cell(t, 1, 11195), "2.500");
+    // A negative figure keeps a blank in front (no fall marker); none is an empty cell.
+    EXPECT_EQ(Cell(t, 2, 11151), " -1.500");
+    EXPECT_EQ(Cell(t, 3, 11151), "");
+    // Turnover: 3,000,000 / (2,000,000 / 10,000) in ten-thousandths; no shares: no value.
+    EXPECT_EQ(Cell(t, 1, 10122), "+1.50");
+    EXPECT_EQ(Cell(t, 2, 10122), kNoValueText);
+    // Earnings ratio: the last price over the earnings per share (the market's price unit is 1
+    // here): 40000 / 2.5; no earnings: no value.
+    EXPECT_EQ(Cell(t, 1, 10124), "+16000.00");
+    EXPECT_EQ(Cell(t, 2, 10124), kNoValueText);
+    FreeFinanceDataMap(false);
+}
+
+TEST_F(QuoteTableTest, EnterAndADoubleClickOpenTheRowsChartPageTheHeaderDoesNot) {
     CQXGridTable* t = Table(8);
-    std::vector<std::pair<StockUserInfo*, ui::UINT>> opened;
-    SetStockPageOpener([&](StockUserInfo* s, CQXGridTable* table, ui::UINT key) -> ui::Window* {
-        EXPECT_EQ(table, t);
-        opened.emplace_back(s, key);
-        return nullptr;
-    });
+    RecordingPageHost pages;
+    SetStockPageHost(&pages);
     t->SetFocusCell(3, 2);
     t->SendMessage(ui::WM_KEYDOWN, ui::VK_RETURN, 0);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].first, &records_[2]);
-    EXPECT_EQ(opened[0].second, 13u);
+    // The instrument's page frame shows it with the table's eight instruments to step through.
+    const std::string third = records_[2].codeInfo.GetCode();
+    ASSERT_EQ(pages.calls, (std::vector<std::string>{"open " + third, "show " + third + " 0 8"}));
 
     ui::Rect rc;
     ASSERT_TRUE(t->GetCellRect(5, 2, &rc));
     ui::test::Click(t->m_hWnd, rc.CenterPoint());
     ui::test::DoubleClick(t->m_hWnd, rc.CenterPoint());
     ui::test::PumpUntilIdle(500);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1].first, &records_[4]);
-    EXPECT_EQ(opened[1].second, 0u);
+    ASSERT_EQ(pages.calls.size(), 4u);
+    EXPECT_EQ(pages.calls[2], "open " + records_[4].codeInfo.GetCode());
 
     ASSERT_TRUE(t->GetCellRect(0, 2, &rc));
     ui::test::DoubleClick(t->m_hWnd, rc.CenterPoint());
     ui::test::PumpUntilIdle(500);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(pages.calls.size(), 4u);
+
+    // F6 goes to the report page.
+    t->SendMessage(ui::WM_KEYDOWN, 117, 0);
+    ASSERT_EQ(pages.calls.size(), 5u);
+    EXPECT_EQ(pages.calls[4], "report");
+}
+
+// A view whose device coordinates are its logical ones moved by (5, 7).
+class OffsetView : public CQXView {
+  public:
+    void GetViewRect(ui::Rect* r) override { *r = ui::Rect(10, 20, 410, 320); }
+    void LogicalToDeviceRect(ui::Rect* r) override { r->OffsetRect(5, 7); }
+};
+
+TEST_F(QuoteTableTest, FunctionKeysGoToThePageForTheRowAndTheTableSitsInItsViewsRectangle) {
+    CQXGridTable* t = Table(5);
+    RecordingPageHost pages;
+    SetStockPageHost(&pages);
+    t->SetFocusCell(2, 1);
+    for (ui::UINT key : {ui::UINT(ui::VK_F1), ui::UINT(ui::VK_F1 + 1), ui::UINT(ui::VK_F10)})
+        t->SendMessage(ui::WM_KEYDOWN, key, 0);
+    const std::string code = records_[1].codeInfo.GetCode();
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"key 112 " + code, "key 113 " + code,
+                                                     "key 121 " + code}));
+    EXPECT_EQ(t->GetFocusCell().row, 2);
+
+    OffsetView view;
+    t->MoveInView(&view, 2, 3, 4, 6);
+    ui::Rect r;
+    t->GetWindowRect(&r);
+    ui::Point topLeft(r.left, r.top), bottomRight(r.right, r.bottom);
+    ui::ScreenToClient(Host()->m_hWnd, &topLeft);
+    ui::ScreenToClient(Host()->m_hWnd, &bottomRight);
+    r = ui::Rect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    // x = 15 + 2 + 1, y = 27 + 3 + 1; right = 415 - 4, bottom = 327 - 6.
+    EXPECT_EQ(r, ui::Rect(18, 31, 411, 321));
+}
+
+TEST_F(QuoteTableTest, TheChartPageOpensByWindowStyleIndexAndNamedPage) {
+    CQXGridTable* t = Table(3);
+    StockUserInfo* record = &records_[1];
+    const std::string code = record->codeInfo.GetCode();
+    const struct Case {
+        int32_t style;
+        bool withTable, index, named, openFails;
+        ui::UINT key;
+        bool opened;  // the result is the frame
+        std::vector<std::string> calls;
+    } cases[] = {
+        // Own frames per instrument: Enter fills the list and runs the technical analysis.
+        {1, true, false, false, false, 13, true, {"open " + code, "show " + code + " 1 3", "tech"}},
+        {1, false, false, false, false, 13, true, {"open " + code, "show " + code + " 1 0", "tech page"}},
+        {1, true, false, false, false, 0, true, {"open " + code, "show " + code + " 1 0"}},
+        {1, true, false, false, true, 13, false, {"open " + code}},
+        // Otherwise: an index refreshes its page; a named trend page opens by name.
+        {128, true, true, false, false, 0, true, {"open " + code, "show " + code + " 0 3", "refresh"}},
+        {128, false, false, false, false, 13, true, {"open " + code}},
+        // (a table outside a page frame has no frame to open a named page in)
+        {128, true, false, true, false, 13, true, {"open " + code, "show " + code + " 0 3"}},
+        {128, false, false, true, false, 13, true, {"named in active"}},
+        {128, true, true, true, false, 13, true, {"open " + code, "show " + code + " 0 3", "refresh"}},
+    };
+    for (const Case& c : cases) {
+        RecordingPageHost pages;
+        pages.index = c.index;
+        pages.namedPage = c.named;
+        pages.openFails = c.openFails;
+        SetStockPageHost(&pages);
+        GetPublicData()->GetWindowStyle().styleId = c.style;
+        ui::Window* result = OpenStockPageFromTable(record, c.withTable ? t : nullptr, nullptr, c.key);
+        const size_t at = &c - cases;
+        EXPECT_EQ(pages.calls, c.calls) << at;
+        EXPECT_EQ(result != nullptr, c.opened) << at;
+    }
+    SetStockPageHost(nullptr);
+    EXPECT_EQ(OpenStockPageFromTable(record, t, nullptr, 13), nullptr);
 }
 
 TEST_F(QuoteTableTest, ABlockRowOpensAsABlockChoiceOfTheFrameButNotWithF5) {
     BlockChoiceFrame frame;
     ASSERT_TRUE(frame.Create(nullptr, "", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 2));
     host_->frameHwnd = frame.m_hWnd;
-    int opened = 0;
-    SetStockPageOpener([&](StockUserInfo*, CQXGridTable*, ui::UINT) -> ui::Window* {
-        ++opened;
-        return nullptr;
-    });
+    RecordingPageHost pages;
+    SetStockPageHost(&pages);
     StockUserBlock block;
     block.codeInfo = CodeInfo(uint16_t(kBourseBlock), "BK0001");
     std::memcpy(block.blockName, "我的自选", std::strlen("我的自选"));
-    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, kKeyF5), nullptr);
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, nullptr, kKeyF5), nullptr);
     EXPECT_TRUE(frame.kinds.empty());
-    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, 13), nullptr);
+    EXPECT_EQ(OpenStockPageFromTable(&block, nullptr, nullptr, 13), nullptr);
     ASSERT_EQ(frame.kinds.size(), 1u);
     EXPECT_EQ(frame.kinds[0], kDragDataBlockChoice);
     EXPECT_EQ(frame.texts[0], "我的自选");
-    EXPECT_EQ(opened, 0);
-    // An instrument goes to the page opener with its key: F5 stays F5.
+    EXPECT_TRUE(pages.calls.empty());
+    // An instrument opens its page with F5 too.
     CQXGridTable* t = Table(4);
     t->SetFocusCell(2, 1);
     t->SendMessage(ui::WM_KEYDOWN, kKeyF5, 0);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pages.calls.size(), 2u);
     host_->frameHwnd = 0;
 }
 

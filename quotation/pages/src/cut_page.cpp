@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "ui/dc.h"
+#include "ui/input.h"
 #include "ui/keys.h"
+#include "ui/message_box.h"
 #include "ui/message_map.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -25,11 +28,61 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+ON_WM_CHAR()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_TIMER()
+ON_COMMAND_RANGE(28402, 28412, OnDetailCommand)
+ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
+ON_COMMAND_RANGE(28413, 28463, OnRegionCommand)
+ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommand)
+ON_COMMAND_RANGE(28713, 28751, OnRegionCommand)
+ON_COMMAND_RANGE(30053, 30054, OnRegionCommand)
+ON_COMMAND_RANGE(28826, 28856, OnCommonIndicatorCommand)
+ON_COMMAND_RANGE(28857, 28877, OnTechUnionCommand)
+ON_COMMAND_RANGE(29233, 29244, OnMaGroupCommand)
+ON_COMMAND_RANGE(40000, 40040, OnPanelCommand)
+ON_COMMAND(30023, OnTechAnalysisCommand)
+ON_COMMAND(30024, OnTrendChart)
+ON_COMMAND_RANGE(30035, 30035, OnChartKindCommand)
+ON_COMMAND_RANGE(30049, 30049, OnChartKindCommand)
+ON_COMMAND_RANGE(30087, 30093, OnChartKindCommand)
+ON_COMMAND_RANGE(29869, 29869, OnChartKindCommand)
+ON_COMMAND_RANGE(29948, 29958, OnChartKindCommand)
+ON_COMMAND_RANGE(kDrawToolFirst, kDrawCommandLast, OnDrawToolCommand)
+ON_MESSAGE(kQuickKindMessage, OnQuickKindMessage)
+ON_MESSAGE(kPanModeMessage, OnPanModeMessage)
+ON_MESSAGE(kRegionMessage, OnRegionMessage)
+ON_MESSAGE(kRemoveSplitterMessage, OnRemoveSplitterMessage)
+ON_MESSAGE(kRelayoutMessage, OnRelayoutMessage)
+ON_MESSAGE(kIsFrameActiveMessage, OnIsFrameActiveMessage)
 END_MESSAGE_MAP()
 
-CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {}
+CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
+    PageObjectHooks hooks;
+    hooks.isPanning = [this] { return IsPanning(); };
+    hooks.setCursor = [](int cursor) {
+        ui::HCURSOR c = cursor > 0    ? ui::LoadCursor(ui::GetResourceHandle(), ui::UINT(cursor))
+                        : cursor == 0 ? ui::LoadCursor(0, ui::IDC_ARROW)
+                                      : ui::LoadCursor(0, ui::UINT(-cursor));
+        if (c) ui::SetCursor(c);
+    };
+    hooks.viewStyle = [this]() -> uint32_t& { return viewStyle_; };
+    hooks.showMessage = [this](const std::string& text) {
+        ui::MessageBox(m_hWnd, text, std::string(), ui::MB_OK);
+    };
+    objects_ = std::make_unique<PageObjects>(this, nullptr, std::move(hooks));
+}
 
 CViewCutPage::~CViewCutPage() {
+    if (m_hWnd) KillTimer(kAutoSwitchTimer);
+    if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
     table_.reset();
     if (m_hWnd) DestroyWindow();
@@ -47,6 +100,7 @@ bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
     source_ = source;
     region_ = std::move(region);
     region_->SetSource(source_);
+    region_->AttachWindow(this);
     if (m_hWnd) Invalidate(false);
     return true;
 }
@@ -185,7 +239,8 @@ void CViewCutPage::MaximizePaneUpwards() {
     for (CViewCutPage* page = this; page->parentPage_; page = page->parentPage_)
         chain.emplace_back(page->parentPage_, page);
     // Outermost first: an inner split resized afterwards would scale its new sizes away.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->MaximizePane(it->second, true);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        it->first->MaximizePane(it->second, true);
 }
 
 bool CViewCutPage::OnSplitCommand(ui::UINT id) {
@@ -224,64 +279,35 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
     return list;
 }
 
-void CViewCutPage::ApplyPageParam(const StockSourceItem& source) {
+CutPageHost* CViewCutPage::GetHost() const {
+    for (const CViewCutPage* p = this; p; p = p->parentPage_)
+        if (p->host_) return p->host_;
+    return StandaloneCutPageHost();
+}
+
+void CViewCutPage::LinkPartnerView(CViewCutPage* page) {
+    if (partner_ && partner_ != page && partner_->partner_ == this) partner_->partner_ = nullptr;
+    partner_ = page;
+    if (page) page->partner_ = this;
+}
+
+void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     source_ = source;
+    // A chart cell follows its kind: trend and K-line (and the index pages) are regions of
+    // their own, made for the view type the kind shows.
+    if (!splitter_ && !table_ && content_) {
+        const uint32_t viewType = ViewTypeOfKind(source_.word);
+        if (IsChartViewType(viewType) && viewType != viewType_ &&
+            (region_ || IsChartViewType(viewType_))) {
+            if (std::unique_ptr<PageRegion> region = content_->MakeRegion(viewType, source_)) {
+                region_ = std::move(region);
+                viewType_ = viewType;
+            }
+        }
+    }
     if (region_) region_->SetSource(source_);
     if (m_hWnd) Invalidate(false);
-}
-
-int CViewCutPage::HandleKeyDown(ui::UINT vk) {
-    StockSourceItem own = source_;
-    int result = kQuickNotConsumed;
-    switch (vk) {
-        case ui::VK_PRIOR:
-        case ui::VK_NEXT:
-            result = StepIndexPage(source_, &own, vk == ui::UINT(ui::VK_NEXT),
-                                   keys_.indexInstrument);
-            break;
-        case ui::VK_END:
-        case ui::VK_HOME:
-            result = IsRankingParam(source_);
-            break;
-        case ui::VK_DELETE:
-        case ui::VK_MULTIPLY:
-        case ui::VK_OEM_PERIOD:
-            result = StepMarketIndexPage(source_, &own, false);
-            break;
-        case ui::VK_DIVIDE:
-        case ui::VK_OEM_2:
-            result = StepMarketIndexPage(source_, &own, true);
-            break;
-        case ui::VK_F5: {
-            TrendToggleContext c;
-            c.current = source_.code;
-            c.combined = keys_.combined;
-            c.indexKindOf = keys_.indexKindOf;
-            result = ToggleTrendKLine(&own, c);
-            break;
-        }
-        case ui::VK_F6:
-            if (keys_.showInReport) keys_.showInReport(OwnBlockParam(source_, keys_.ownBlockName));
-            return kQuickDone;
-        case ui::VK_F7:
-        case ui::VK_F8: {
-            const bool forward = vk == ui::UINT(ui::VK_F8);
-            if (forward && source_.word == kKindTrend) return HandleKeyDown(ui::VK_F5);
-            const int32_t period = keys_.period ? keys_.period(forward) : 0;
-            const CodeInfo current = source_.code;
-            result = StepPeriod(&own, period, forward, keys_.combined,
-                                current.IsEmpty() ? nullptr : &current);
-            break;
-        }
-        default:
-            return kQuickNotConsumed;
-    }
-    if (result == kQuickApply) ApplyPageParam(own);
-    return result;
-}
-
-void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
-    if (HandleKeyDown(vk) == kQuickNotConsumed) ui::Window::OnKeyDown(vk, repeat, flags);
+    if (request) GetHost()->RequestPageData(this);
 }
 
 void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,
@@ -307,6 +333,7 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
 }
 
 void CViewCutPage::RequestData() {
+    if (region_) region_->RequestData();
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();
     if (second_) second_->RequestData();
@@ -361,6 +388,7 @@ void CViewCutPage::BuildFrom(PageNode& node) {
         if (node.region) {
             region_ = std::move(node.region);
             region_->SetSource(source_);
+            region_->AttachWindow(this);
         } else if (!node.hostedClass.empty() && content_ && m_hWnd) {
             table_ = content_->MakeTable(node.hostedClass, source_, this);
             if (table_) hostedClass_ = node.hostedClass;
@@ -429,14 +457,30 @@ void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
 bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 
 void CViewCutPage::OnPaint() {
-    ui::PaintDC dc(m_hWnd);
+    ui::PaintDC paint(m_hWnd);
+    // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_) return;
     ui::Rect client;
     GetClientRect(&client);
+    // Off-screen over the update area widened a little, copied in one block.
+    ui::Rect update;
+    paint.GetClipBox(&update);
+    update.InflateRect(5, 5);
+    update.IntersectRect(update, client);
+    if (update.IsRectEmpty()) return;
+    ui::CMemDC dc(&paint, &update);
     if (region_) {
         region_->Draw(dc, client);
-        return;
+    } else {
+        dc.FillSolidRect(client, kEmptyCellColour);
+        dc.Draw3dRect(client, kEmptyCellFrame, kEmptyCellFrame);
     }
-    dc.FillSolidRect(client, kEmptyCellColour);
-    dc.Draw3dRect(client, kEmptyCellFrame, kEmptyCellFrame);
+    if (!objects_->Objects().empty()) {
+        // Drawn objects live in hundredths of an inch.
+        const int oldMode = dc.SetMapMode(ui::MM_ANISOTROPIC);
+        dc.SetWindowExt(100, 100);
+        dc.SetViewportExt(dc.GetDeviceCaps(ui::LOGPIXELSX), dc.GetDeviceCaps(ui::LOGPIXELSY));
+        objects_->Draw(dc, objects_->ToLogical(client), false);
+        dc.SetMapMode(oldMode);
+    }
 }

@@ -12,7 +12,8 @@ CutPageFrameView::CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page)
     : frame_(frame), page_(page) {}
 
 RequestPacket CutPageFrameView::MakeRequestPacket(StockUserInfo** instrument, int kind,
-                                                  int16_t* length, std::vector<StockUserInfo*>* list,
+                                                  int16_t* length,
+                                                  std::vector<StockUserInfo*>* list,
                                                   std::vector<RequestPacket>* packets,
                                                   std::vector<int16_t>* lengths) {
     if (instrument) {

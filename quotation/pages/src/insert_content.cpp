@@ -139,3 +139,5 @@ const TavSplitModule* FindInsertContentItem(int commandId) {
     auto it = Items().find(commandId);
     return it == Items().end() ? nullptr : &it->second;
 }
+
+void ReleaseInsertContentItems() { Items().clear(); }

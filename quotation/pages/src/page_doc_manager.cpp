@@ -85,7 +85,8 @@ CChildFrame* CQXDocManager::OpenPage(int pageId, bool open, const StockSourceIte
 }
 
 CChildFrame* CQXDocManager::FindOrOpenPageFrame(CQXMultiDocTemplate* tmpl, int pageId, bool open,
-                                                const StockSourceItem*, const ui::UINT*) {
+                                                const StockSourceItem* request,
+                                                const ui::UINT* command) {
     bool seen = false;
     for (ui::Document* doc : tmpl->GetDocuments()) {
         CChildFrame* frame = CQXMultiDocTemplate::FrameOf(doc);
@@ -98,8 +99,14 @@ CChildFrame* CQXDocManager::FindOrOpenPageFrame(CQXMultiDocTemplate* tmpl, int p
     if (seen) return OpenNewPage(tmpl);
     if (!open) return nullptr;
     CChildFrame* frame = OpenNewPage(tmpl);
-    // The quote page shows the command's content for the instrument (with the charts).
-    (void)pageId;
+    if (pageId == kQuotePageId && frame) {
+        // The quote page shows the command's content for the instrument; a request alone shows
+        // its intraday trend.
+        ui::UINT shown = command ? *command : request ? kIntradayTrendCommand : 0;
+        frame->ShowStockInPage(shown ? &shown : nullptr, request);
+        if (shell::CMainFrame* main = shell::GetMainFrame(); main && IsLive(frame)) main->MDIMaximize(frame);
+        frame->OnUpdateFrameTitle(true);
+    }
     return frame;
 }
 

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kAcceptedViewClasses = {
-    "CViewQuote",  "CViewReport",         "CViewMulti",       "CViewMenuPage",
-    "CViewDetail", "CViewReportAnalysis", "CQXSplitViewBase", "CViewRight"};
+constexpr std::array<std::string_view, 10> kAcceptedViewClasses = {
+    "CViewQuote",       "CViewReport", "CViewMulti",  "CViewMenuPage",         "CViewDetail",
+    "CViewReportAnalysis", "CQXSplitViewBase", "CViewRight", "CQXHtmlView", "CQXGraphicFinanceView"};
 
 constexpr uint16_t kDocumentViews = 1;
 constexpr uint8_t kFirstPaneMarker = 1;

@@ -1,9 +1,13 @@
 #include "pages/page_splitter.h"
 
 #include "chart/public_data.h"
+#include "pages/cut_page.h"
 #include "ui/dc.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/message_map.h"
+#include "ui/message_queue.h"
+#include "ui/types.h"
 
 namespace {
 
@@ -12,7 +16,15 @@ constexpr ui::LPARAM kForwardedKeyFlags = ui::LPARAM(int32_t(0xFFFF0000));
 
 ui::COLORREF SettingColour(int id) { return GetPublicData()->GetColor(int16_t(id)); }
 
+constexpr int32_t kParentMsgKey = 256;
+// Bit of the chart option word: the multi-pane page shows its second column.
+constexpr uint64_t kChartOptionSecondColumn = 0x80;
+
+const ui::UINT g_parentMessage = ui::RegisterWindowMessage("TAV_PARENT_MSG");
+
 }  // namespace
+
+ui::UINT CQXSplitterWnd::ParentMessageId() { return g_parentMessage; }
 
 BEGIN_MESSAGE_MAP(CQXSplitterWnd, ui::SplitterWnd)
 ON_WM_MOUSEMOVE()
@@ -21,6 +33,8 @@ ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_CHAR()
 ON_WM_CONTEXTMENU()
+ON_WM_KILLFOCUS()
+ON_REGISTERED_MESSAGE(g_parentMessage, OnParentMsg)
 END_MESSAGE_MAP()
 
 CQXSplitterWnd::CQXSplitterWnd() {
@@ -58,11 +72,16 @@ ui::Window* CQXSplitterWnd::FindNeighbourPane(ui::Window* pane, char direction) 
     const int n = rows * cols;
     auto cellAt = [&](int i) -> ui::Window* {
         switch (direction) {
-            case 'R': return GetPane(i / cols, i % cols);
-            case 'B': return GetPane(i % rows, i / rows);
-            case 'L': return GetPane(rows - 1 - i / cols, cols - 1 - i % cols);
-            case 'T': return GetPane(rows - 1 - i % rows, cols - 1 - i / rows);
-            default: return nullptr;
+            case 'R':
+                return GetPane(i / cols, i % cols);
+            case 'B':
+                return GetPane(i % rows, i / rows);
+            case 'L':
+                return GetPane(rows - 1 - i / cols, cols - 1 - i % cols);
+            case 'T':
+                return GetPane(rows - 1 - i % rows, cols - 1 - i / rows);
+            default:
+                return nullptr;
         }
     };
     if (direction != 'R' && direction != 'B' && direction != 'L' && direction != 'T')
@@ -137,6 +156,13 @@ void CQXSplitterWnd::OnLButtonUp(ui::UINT flags, ui::Point pt) {
     // The first layout after a drag keeps the dragged sizes.
     lastClient_.SetRectEmpty();
     ui::SplitterWnd::OnLButtonUp(flags, pt);
+    if (kind_ == SplitterKind::kMultiPane && GetColumnCount() >= 2) {
+        int cur = 0, min = 0;
+        GetColumnInfo(1, cur, min);
+        uint64_t& options = GetPublicData()->chartOptions;
+        options =
+            cur > 0 ? (options | kChartOptionSecondColumn) : (options & ~kChartOptionSecondColumn);
+    }
 }
 
 bool CQXSplitterWnd::PassesKeysToPage() const {
@@ -159,6 +185,80 @@ void CQXSplitterWnd::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
         return;
     }
     ui::SplitterWnd::OnKeyDown(vk, repeat, flags);
+    if (vk != ui::UINT(ui::VK_RETURN)) return;
+    // Enter accepts a bar's keyboard position: the pointer leaves the bar and the last pane
+    // that has room becomes the active one.
+    ui::SetCursorPos(0, 0);
+    ui::ReleaseCapture();
+    int row = 0, col = 0;
+    for (int r = 0; r < GetRowCount(); ++r) {
+        int cur = 0, min = 0;
+        GetRowInfo(r, cur, min);
+        if (cur > 0) row = r;
+    }
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        int cur = 0, min = 0;
+        GetColumnInfo(c, cur, min);
+        if (cur > 0) col = c;
+    }
+    if (GetPane(row, col)) SetActivePane(row, col);
+}
+
+void CQXSplitterWnd::OnKillFocus(ui::Window* newWnd) {
+    ui::SplitterWnd::OnKillFocus(newWnd);
+    if (kind_ == SplitterKind::kDefault && m_hWnd) Invalidate(true);
+}
+
+ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
+    const auto* record = ui::UnpackPtr<const int32_t>(lParam);
+    ui::Window* parent = GetParent();
+    if (!record || !parent) return 0;
+    if (record[1] != kParentMsgKey) return parent->SendMessage(g_parentMessage, wParam, lParam);
+    auto* sender = ui::UnpackPtr<ui::Window>(wParam);
+    const bool fromCutPage = dynamic_cast<CViewCutPage*>(sender) != nullptr;
+    ui::Window* focus = focusPane_ ? focusPane_() : nullptr;
+    if (!focus) {
+        for (int r = 0; r < GetRowCount() && !focus; ++r)
+            for (int c = 0; c < GetColumnCount() && !focus; ++c) {
+                ui::Window* pane = GetPane(r, c);
+                if (pane && pane->m_hWnd &&
+                    (pane->m_hWnd == ui::GetFocus() || ui::IsChild(pane->m_hWnd, ui::GetFocus())))
+                    focus = pane;
+            }
+    }
+    if (!focus) focus = sender;
+    if (!focus) return 0;
+    const bool shift = ui::GetKeyState(ui::VK_SHIFT) < 0;
+    char direction;
+    switch (record[2]) {
+        case ui::VK_TAB:
+            direction = shift ? 'L' : 'R';
+            break;
+        case ui::VK_LEFT:
+        case ui::VK_RIGHT:
+        case ui::VK_UP:
+        case ui::VK_DOWN:
+            // A chart page's own arrows move its cursor; with Shift they move between panes.
+            if (fromCutPage && !shift) return parent->SendMessage(g_parentMessage, wParam, lParam);
+            direction = record[2] == ui::VK_LEFT    ? 'L'
+                        : record[2] == ui::VK_RIGHT ? 'R'
+                        : record[2] == ui::VK_UP    ? 'T'
+                                                    : 'B';
+            break;
+        default:
+            return parent->SendMessage(g_parentMessage, wParam, lParam);
+    }
+    ui::Window* target = FindNeighbourPane(focus, direction);
+    if (!target || target == focus) return 0;
+    if (fromCutPage) {
+        focus->Invalidate(false);
+        target->Invalidate(false);
+    }
+    if (activatePane_)
+        activatePane_(target);
+    else
+        target->SetFocus();
+    return 1;
 }
 
 void CQXSplitterWnd::OnChar(ui::UINT ch, ui::UINT, ui::UINT) {

@@ -4,6 +4,12 @@
 
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
+#include "pages/page_chart_region.h"
+#include "pages/finance_page.h"
+#include "pages/html_page.h"
+#include "pages/report_tabs.h"
+#include "pages/right_panel_page.h"
+#include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
 
 StockSourceItem MarketListSource(uint16_t market) {
@@ -74,15 +80,118 @@ void PageQuoteTable::RequestData() {
     if (LoadRows()) table_->RequestRowData(0, kFirstFillRows, false);
 }
 
-std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t, const StockSourceItem&) {
-    return nullptr;
+std::unique_ptr<PageRegion> ProgramPageContent::MakeRegion(uint32_t viewType,
+                                                           const StockSourceItem& source) {
+    RegionKind kind;
+    if (!RegionKindOfViewType(viewType, &kind)) return nullptr;
+    auto region = std::make_unique<PageChartRegion>(kind, source);
+    if (!region->Region()) return nullptr;
+    return region;
 }
+
+namespace {
+
+bool HasGoldReportTabs() {
+    ReportTabConfig& config = GetReportTabConfig();
+    config.Load();
+    return !config.Query(false, kGoldGroupName).empty();
+}
+
+// A table window of a kind as the content of a cell: it opens the cell's page block as its tab.
+class TableWindowCell : public PageTable {
+  public:
+    TableWindowCell(std::unique_ptr<CTableBaseWnd> window, const StockSourceItem& source,
+                    ui::Window* parent)
+        : window_(std::move(window)) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (!window_->Create(rect, parent, kTableWindowId)) return;
+        StockSourceItem item = source;
+        window_->OpenTabItem(&item, 0, true);
+    }
+    ui::Window* GetWindow() override { return window_.get(); }
+    void AddInstruments(std::vector<StockUserInfo*>* list) override {
+        if (list) window_->CollectRequestStocks(list, 2);
+    }
+    void RequestData() override { window_->RequestData(); }
+    CTableBaseWnd* Window() const { return window_.get(); }
+
+  private:
+    std::unique_ptr<CTableBaseWnd> window_;
+};
+
+// The HTML page as the content of its page: the start page once it is made.
+class HtmlPageCell : public PageTable {
+  public:
+    explicit HtmlPageCell(ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (page_.Create(parent, rect, kTableWindowId)) page_.ShowStartPage();
+    }
+    ui::Window* GetWindow() override { return &page_; }
+
+  private:
+    CQXHtmlPage page_;
+};
+
+// The finance figure page as the content of its page: the page block's instrument, when it
+// names one, is shown at once; the answers of the page frame reach it here.
+class FinancePageCell : public PageTable {
+  public:
+    FinancePageCell(const StockSourceItem& source, ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        if (!page_.Create(parent, rect, kTableWindowId) || source.code.IsEmpty()) return;
+        StockUserInfo* stock = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+            stock = FindStock(&source.code, false);
+        }
+        if (stock) page_.SetFinanceStock(stock);
+    }
+    ui::Window* GetWindow() override { return &page_; }
+    void OnAnswer(const CommData& answer) override {
+        if (answer.data && answer.length > 0) page_.HandleAnswer(answer.data, size_t(answer.length));
+    }
+
+  private:
+    CQXGraphicFinancePage page_;
+};
+
+// The right-panel page as the content of its cell.
+class RightPanelCell : public PageTable {
+  public:
+    RightPanelCell(const StockSourceItem& source, ui::Window* parent) {
+        ui::Rect rect;
+        parent->GetClientRect(&rect);
+        page_.Create(parent, rect, kTableWindowId, source.word);
+    }
+    ui::Window* GetWindow() override { return &page_; }
+
+  private:
+    CViewRightPanel page_;
+};
+
+}  // namespace
 
 std::unique_ptr<PageTable> ProgramPageContent::MakeTable(const std::string& viewClass,
                                                          const StockSourceItem& source,
                                                          ui::Window* parent) {
-    if (!parent || (viewClass != "CViewReport" && viewClass != "CViewQuote")) return nullptr;
-    return std::make_unique<PageQuoteTable>(source, parent);
+    if (!parent) return nullptr;
+    // The report page lists the gold group's tabs once the report tabs name any.
+    if (viewClass == "CViewReport" && HasGoldReportTabs())
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndList>(), source, parent);
+    if (viewClass == "CViewReport" || viewClass == "CViewQuote")
+        return std::make_unique<PageQuoteTable>(source, parent);
+    if (viewClass == "CViewDetail")
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndDetail>(), source, parent);
+    if (viewClass == "CViewReportAnalysis")
+        return std::make_unique<TableWindowCell>(std::make_unique<CTableBaseWndReportAnalysis>(), source,
+                                                 parent);
+    if (viewClass == kHtmlViewClass) return std::make_unique<HtmlPageCell>(parent);
+    if (viewClass == kRightViewClass) return std::make_unique<RightPanelCell>(source, parent);
+    if (viewClass == kFinanceViewClass) return std::make_unique<FinancePageCell>(source, parent);
+    return nullptr;
 }
 
 PageContentFactory& GetPageContent() {

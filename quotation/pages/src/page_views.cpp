@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "frame/child_frame.h"
+#include "pages/finance_page.h"
+#include "pages/html_page.h"
+#include "pages/table_window.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
 #include "shell/main_frame.h"
@@ -73,6 +76,22 @@ void CQXBaseView::OnDestroy() {
 void CViewReport::ShowNewPage(CViewCutPage& page) {
     const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
     page.ShowTable(uint32_t(source.word), source, "CViewReport");
+}
+
+void CViewDetail::ShowNewPage(CViewCutPage& page) {
+    StockSourceItem source;
+    source.word = kTableTradeDetail;
+    page.ShowTable(uint32_t(source.word), source, "CViewDetail");
+}
+
+void CQXGraphicFinanceView::ShowNewPage(CViewCutPage& page) {
+    StockSourceItem source = page.GetPageParam();
+    source.word = kFinancePageKind;
+    page.ShowTable(uint32_t(source.word), source, kFinanceViewClass);
+}
+
+void CQXHtmlView::ShowNewPage(CViewCutPage& page) {
+    page.ShowTable(0, StockSourceItem(), kHtmlViewClass);
 }
 
 const base::RuntimeClass* PageViewClass(const char* name) {

@@ -6,11 +6,18 @@
 #include "frame/quote_service.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_dictionary.h"
+#include "grid/column_sets.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/insert_content.h"
 #include "pages/last_pages.h"
+#include "pages/new_page_dialog.h"
+#include "pages/page_commands.h"
+#include "regions/region_factory.h"
+#include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
+#include "pages/page_menu_resources.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -27,9 +34,8 @@ constexpr const char* kRunLogModule = "Pellum";
 }  // namespace
 
 void InstallTableHooks() {
-    SetStockPageOpener([](StockUserInfo* record, CQXGridTable*, ui::UINT) -> ui::Window* {
-        return OpenStockPageFrame(record, kQuotePageId, true, nullptr, nullptr, 0);
-    });
+    static PagesStockPageHost chartPages;
+    SetStockPageHost(&chartPages);
     SetTradingCodeSink([](const std::string& code) {
         shell::CMainFrame* main = shell::GetMainFrame();
         if (main && main->m_hTradeWnd) shell::SendCodeToTradingWindow(main->m_hTradeWnd, code);
@@ -39,7 +45,12 @@ void InstallTableHooks() {
 void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
+    RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
+    RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
+    InstallColumnSetFile();
+    // Chart cells get their regions from the chart modules (also those of saved pages).
+    InstallChartRegions();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {
         auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, entry.pageId,
@@ -79,6 +90,12 @@ bool PagesShellParts::RestoreLastPages() {
             pane->BuildFrom(*page.page);
         }
         if (!page.name.empty()) frame->GetPageDocument()->SetTitle(page.name.c_str());
+        // A page the user named is that page again: its entry goes on being kept.
+        PageInfoItem named;
+        if (!page.name.empty() && GetPageInfoSetting().LoadEntry(page.name, &named) == kPageUser) {
+            frame->SetPageInfo(named, true);
+            frame->BindPageEntryToDocument();
+        }
         if (!first) first = frame;
         if (int(i) == last.active) active = frame;
     }
@@ -88,6 +105,17 @@ bool PagesShellParts::RestoreLastPages() {
     StartConnectionOnce(active);
     active->RefreshPage();
     return true;
+}
+
+ui::Window* PagesShellParts::QuoteViewOf(ui::Window* pageFrame) {
+    auto* frame = dynamic_cast<CChildFrame*>(pageFrame);
+    return frame ? dynamic_cast<CViewQuote*>(frame->GetActiveView()) : nullptr;
+}
+
+void PagesShellParts::ReleaseSharedMenus() { ReleaseInsertContentItems(); }
+
+bool PagesShellParts::RunPageCommand(unsigned id, ui::Window* owner) {
+    return ::RunPageCommand(id, owner);
 }
 
 void PagesShellParts::SavePages() {
@@ -103,8 +131,11 @@ void PagesShellParts::SavePages() {
         entry.pageId = frame->GetPageId();
         entry.page = pane->ToNode();
         entry.placement = frame->GetPagePlacement();
-        if (CQXDoc* doc = frame->GetPageDocument(); doc && !doc->GetPathName().empty())
+        if (const PageInfoItem* named = frame->GetPageInfo()) {
+            entry.name = named->name;
+        } else if (CQXDoc* doc = frame->GetPageDocument(); doc && !doc->GetPathName().empty()) {
             entry.name = doc->GetTitle();
+        }
         if (page == activeFrame) last.active = int(last.pages.size());
         last.pages.push_back(std::move(entry));
     }

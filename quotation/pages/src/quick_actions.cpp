@@ -1,7 +1,9 @@
 #include "pages/quick_actions.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "common/market_rules.h"
@@ -27,6 +29,81 @@ int32_t WithHighSubKind(int32_t flags, int highSubKind) {
 }
 
 }  // namespace
+
+uint32_t ViewTypeOfKind(int32_t k) {
+    switch (k) {
+        case kKindTrend:
+        case kKindTickChart:
+        case kKindMultiDayTrend:
+            return 3;
+        case kKindTechnical:
+            return 4;
+        case kKindIndexKLine:
+            return 5;
+        case kKindStarChart:
+            return 15;
+        case kKindRanking:
+            return 2;
+        case 21:
+        case 30:
+            return 7;
+        case 24:
+        case 33:
+            return 9;
+        case 17:
+        case 19:
+        case 20:
+        case 25:
+        case 26:
+        case 28:
+        case 29:
+        case 34:
+            return 6;
+        default:
+            break;
+    }
+    if (IsIndexKind(k) || k == kKindIndexOther) return 8;
+    if (k >= 130 && k <= 153) return 1;
+    return 0;
+}
+
+bool IsChartViewType(uint32_t t) { return (t >= 3 && t <= 9) || t == 15 || t == 17; }
+
+constexpr int kMaxGridSide = 8;
+
+GridSize MultiPageGrid(unsigned command, const std::string& setting) {
+    switch (command) {
+        case 29867: {
+            const std::string text = setting.empty() ? "2*2" : setting;
+            int rows = 0, cols = 0;
+            char tail = 0;
+            if (std::sscanf(text.c_str(), "%d*%d%c", &rows, &cols, &tail) != 2 || rows <= 0 ||
+                cols <= 0)
+                return {2, 3};
+            if (rows * cols <= 1) return {1, 2};
+            // A setting typed far too large still gives a page a user can work with.
+            return {std::min(rows, kMaxGridSide), std::min(cols, kMaxGridSide)};
+        }
+        case 29868:
+            return {2, 4};
+        case 26227:
+        case 27331:
+            return {3, 3};
+        default:
+            return {};
+    }
+}
+
+std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int key) {
+    constexpr int kF1 = 0x70, kF2 = 0x71;
+    if (kind == kKindNoDetail) return std::nullopt;
+    if (key == kF2) return isIndex ? 103 : 98;
+    if (key == kF1) {
+        if (kind == kKindIndexKLine || kind == 101 || kind == kKindTechnical) return 101;
+        return isIndex ? 102 : 97;
+    }
+    return kind;
+}
 
 int32_t NextIndexKind(int32_t k) {
     ++k;

@@ -115,11 +115,17 @@ TEST_F(CutPageTest, FunctionKeysChangeWhatTheCellShows) {
     trend.word = kKindTrend;
     trend.kind = 0x30;
     ASSERT_TRUE(page->ShowChart(3, trend, std::make_unique<TestRegion>("分时走势", 0)));
-    StockSourceItem ownBlock;
-    CViewCutPage::KeyContext keys;
-    keys.period = [](bool forward) { return forward ? 6 : 5; };
-    keys.showInReport = [&](const StockSourceItem& s) { ownBlock = s; };
-    page->SetKeyContext(keys);
+    struct Host : CutPageHost {
+        int32_t NextPeriod(bool forward, int32_t) override { return forward ? 6 : 5; }
+        bool ShowParam(const StockSourceItem& p, int, ParamTarget, bool) override {
+            shown = p;
+            return true;
+        }
+        bool IsKeyDown(int) override { return false; }
+        StockSourceItem shown;
+    } host;
+    page->SetHost(&host);
+    const StockSourceItem& ownBlock = host.shown;
 
     // F5 through the keyboard, as the user presses it on the focused page.
     page->SetFocus();
@@ -132,7 +138,7 @@ TEST_F(CutPageTest, FunctionKeysChangeWhatTheCellShows) {
 
     EXPECT_EQ(page->HandleKeyDown(ui::VK_F7), kQuickApply);
     EXPECT_EQ(page->GetPageParam().kind & 0xFFFF, 5);
-    EXPECT_EQ(page->HandleKeyDown(ui::VK_F6), kQuickDone);
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F6), 1);
     EXPECT_EQ(ownBlock.word, kKindOwnBlockList);
     EXPECT_STREQ(ownBlock.name, "自选板块");
     EXPECT_EQ(page->HandleKeyDown('Q'), kQuickNotConsumed);

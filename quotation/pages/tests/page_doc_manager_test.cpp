@@ -46,7 +46,7 @@ class PagesStartTest : public shelltest::ShellTest {
         ShellTest::TearDown();
         app_.reset();
         ClearPageTemplates();
-        SetStockPageOpener(nullptr);
+        SetStockPageHost(nullptr);
         SetTradingCodeSink(nullptr);
     }
     CChildFrame* Frame(size_t i) {
@@ -129,7 +129,7 @@ TEST_F(PagesStartTest, PagesOpenByIdAndForAnInstrumentReusingTheFramesThatShowTh
 
     // A table's Enter opens the instrument's page through the installed opener.
     StockUserInfo silver = Record("AG9999");
-    ui::Window* opened = OpenStockPageFromTable(&silver, nullptr, 13);
+    ui::Window* opened = OpenStockPageFromTable(&silver, nullptr, nullptr, 13);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(dynamic_cast<CChildFrame*>(opened)->m_strStockCode, "AG9999");
 }

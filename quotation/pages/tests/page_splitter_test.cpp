@@ -92,3 +92,42 @@ TEST_F(PageSplitterTest, KindsAndKeys) {
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(PageSplitterTest, APanesTabMessageMovesTheFocusAroundTheSplitter) {
+    CQXSplitterWnd* s = Make(2, 2, 400, 300);
+    s->SetSplitterKind(SplitterKind::kCutPage);
+    ui::Window* focus = s->GetPaneWindow(1, 1);
+    ui::Window* activated = nullptr;
+    s->SetFocusPaneQuery([&] { return focus; });
+    s->SetPaneActivation([&](ui::Window* pane) { activated = pane; });
+    auto send = [&](int key) {
+        int32_t record[7] = {0, 256, key};
+        return s->SendMessage(CQXSplitterWnd::ParentMessageId(), ui::PackPtr(focus),
+                              ui::PackPtr(record));
+    };
+    // Tab in the last pane wraps to the first; Shift+Tab in the first goes to the last.
+    EXPECT_EQ(send(ui::VK_TAB), 1);
+    EXPECT_EQ(activated, s->GetPaneWindow(0, 0));
+    focus = s->GetPaneWindow(0, 0);
+    ui::test::KeyDown(ui::VK_SHIFT);
+    ui::test::PumpUntilIdle(100);
+    EXPECT_EQ(send(ui::VK_TAB), 1);
+    // Shift with Down from the first pane goes down its column.
+    EXPECT_EQ(activated, s->GetPaneWindow(1, 1));
+    EXPECT_EQ(send(ui::VK_DOWN), 1);
+    EXPECT_EQ(activated, s->GetPaneWindow(1, 0));
+    ui::test::KeyUp(ui::VK_SHIFT);
+    ui::test::PumpUntilIdle(100);
+    // Other keys and kinds go on to the parent, which takes none here.
+    activated = nullptr;
+    EXPECT_EQ(send(ui::VK_F5), 0);
+    EXPECT_EQ(activated, nullptr);
+    // A message without its record does nothing.
+    EXPECT_EQ(s->SendMessage(CQXSplitterWnd::ParentMessageId(), 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace pagestest

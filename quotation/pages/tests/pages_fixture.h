@@ -19,6 +19,7 @@
 #include "grid/grid_ctrl.h"
 #include "grid/grid_resources.h"
 #include "pages/cut_page.h"
+#include "pages/page_menu_resources.h"
 #include "test_regions.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -79,8 +80,12 @@ class TestTable : public PageTable {
 
 class TestContent : public PageContentFactory {
   public:
-    std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem& s) override {
-        return regions_.MakeRegion(viewType, s);
+    // Every chart view type has a region here (the page file's tests make only some).
+    std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem&) override {
+        if (!IsChartViewType(viewType)) return nullptr;
+        auto region = std::make_unique<TestRegion>(std::string(), 0);
+        region->viewType = viewType;
+        return region;
     }
     std::unique_ptr<PageTable> MakeTable(const std::string& viewClass, const StockSourceItem& s,
                                          ui::Window* parent) override {
@@ -89,9 +94,6 @@ class TestContent : public PageContentFactory {
         return std::make_unique<TestTable>(s, parent);
     }
     int tablesMade = 0;
-
-  private:
-    TestRegionFactory regions_;
 };
 
 class PagesTest : public ::testing::Test {
@@ -101,6 +103,7 @@ class PagesTest : public ::testing::Test {
         ui::HINSTANCE module = ui::GetResourceModule("Quotation");
         ui::SetResourceHandle(module);
         RegisterGridResources(module);
+        RegisterPageMenus(module);
         GetPublicData()->InitDefaultColorsAndFonts();
     }
     void SetUp() override {

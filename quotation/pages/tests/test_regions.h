@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/archive.h"
 #include "pages/page_cells.h"
@@ -32,7 +33,23 @@ class TestRegion : public PageRegion {
         lengths->push_back(4);
     }
     void OnAnswer(const CommData&) override { ++answers; }
+    uint32_t GetRegionStyle() const override { return style; }
+    void ModifyRegionStyle(uint32_t set, uint32_t clear) override {
+        style = (style | set) & ~clear;
+    }
+    int OnKeyDown(int key, int, int) override {
+        keys.push_back(key);
+        return keyAnswer;
+    }
+    int GetContextMenuId(int, ui::Point) override { return menuId; }
+    bool ShowsMaGroup(const std::string& name) const override { return name == maGroup; }
     std::string label;
+    int menuId = -1;
+    std::string maGroup;
+    uint32_t viewType = 0;
+    uint32_t style = 0;
+    int keyAnswer = 0;
+    std::vector<int> keys;
     uint32_t period;
     StockSourceItem source;
     int answers = 0;
@@ -43,7 +60,9 @@ class TestRegionFactory : public PageRegionFactory {
   public:
     std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem&) override {
         if (viewType < 3 || viewType > 5) return nullptr;
-        return std::make_unique<TestRegion>(std::string(), 0);
+        auto region = std::make_unique<TestRegion>(std::string(), 0);
+        region->viewType = viewType;
+        return region;
     }
 };
 

@@ -10,9 +10,20 @@
 //   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
+//   Quotation --test-pages NAME FILE  test only: makes a new page NAME through the page-naming
+//                                     dialog (NAME "-": none), then writes the open pages to FILE,
+//                                     pictures to FILE.dialog.png and FILE.png; goes on running
+//   Quotation --test-chart ROW FILE   test only: once the first page's table shows prices,
+//                                     presses Enter on its row ROW and writes what the chart page
+//                                     that opened shows to FILE, its picture to FILE.png
+//   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
+//                                     between the pages by their tabs, writing each step's page
+//                                     to FILE and its picture to FILE.<step>.png; goes on running
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +41,9 @@
 #include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
+#include "page_probe.h"
+#include "chart_probe.h"
+#include "tabs_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -91,10 +105,20 @@ class PictureApp : public shell::CPellumApp {
     bool quitWhenShown = false;
     std::string wizardText;
     std::string wizardReport;
+    std::string pageName;
+    std::string pageReport;
+    int chartRow = 0;
+    std::string chartReport;
+    std::string tabsReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
+        if (!pageReport.empty() && MainFrame())
+            StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
+        if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
+        if (!chartReport.empty() && MainFrame())
+            StartChartProbe(MainFrame()->GetSafeHwnd(), chartRow, chartReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
@@ -123,6 +147,17 @@ int main(int argc, char** argv) {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-pages") {
+        app.pageName = argv[2];
+        app.pageReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-chart") {
+        app.chartRow = std::max(1, std::atoi(argv[2]));
+        app.chartReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
+        app.tabsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);

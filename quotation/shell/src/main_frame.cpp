@@ -43,6 +43,7 @@ ON_WM_CLOSE()
 ON_WM_TIMER()
 ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
 ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
+ON_COMMAND_RANGE(kCmdNewPage, kCmdSavePageAs, OnPageCommand)
 ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(ui::WM_CODE_MESSAGE, OnInstrumentCode)
@@ -263,6 +264,24 @@ bool CMainFrame::LaunchTradeClient() {
 
 void CMainFrame::OnTradeClientCommand() { LaunchTradeClient(); }
 
+void CMainFrame::OnPageCommand(ui::UINT id) { GetShellParts().RunPageCommand(id, this); }
+
+void CMainFrame::ReleaseSharedMenus() { GetShellParts().ReleaseSharedMenus(); }
+
+int CMainFrame::NotifyQuoteViews() {
+    ui::Window* active = MDIGetActive();
+    if (!IsLive(active)) return 0;
+    // Every page frame beside the active one, from the top of the window order.
+    int posted = 0;
+    for (ui::HWND child = ui::GetWindow(ui::GetParent(active->GetSafeHwnd()), ui::GW_CHILD); child;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        ui::Window* frame = ui::Window::FromHandlePermanent(child);
+        ui::Window* view = frame ? GetShellParts().QuoteViewOf(frame) : nullptr;
+        if (IsLive(view) && view->PostMessage(kMsgQuoteViewNotice, 0, 0)) ++posted;
+    }
+    return posted;
+}
+
 void CMainFrame::LaunchTradeClientAfterUpdateCheck() {
     ShellParts& parts = GetShellParts();
     if (parts.IsUpdateCheckDone() || m_updateWaited >= kUpdateWaitMs) {
@@ -296,6 +315,7 @@ ui::LRESULT CMainFrame::OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam) 
 void CMainFrame::OnClose() {
     m_bClosing = 1;
     ShellParts& parts = GetShellParts();
+    ReleaseSharedMenus();
     parts.SavePages();
     SaveBarState(BarStateKey());
     m_toolBar.SaveOptions(BarStateKey());
@@ -358,7 +378,11 @@ void RegisterFrameResources() {
     using ui::MenuSeparator;
     using ui::Popup;
     ui::AddMenuTemplate(module, {kFrameResourceId,
-                                 {Popup("系统(&S)", {MenuItem("退出(&X)", ui::ID_APP_EXIT)}),
+                                 {Popup("系统(&S)", {MenuItem("新建页面(&N)...", kCmdNewPage),
+                                                     MenuItem("打开页面(&O)...", kCmdOpenPage),
+                                                     MenuItem("页面另保存为(&A)...", kCmdSavePageAs),
+                                                     MenuSeparator(),
+                                                     MenuItem("退出(&X)", ui::ID_APP_EXIT)}),
                                   Popup("功能(&F)", {MenuItem("交易委托\tF12", kCmdTradeClient)}),
                                   Popup("窗口(&W)", {MenuItem("层叠(&C)", ui::ID_WINDOW_CASCADE),
                                                      MenuItem("平铺(&T)", ui::ID_WINDOW_TILE_HORZ)})}});

@@ -146,6 +146,22 @@ class QuotationProcess : public ::testing::Test {
         EXPECT_EQ(WEXITSTATUS(status_.load()), 0);
     }
 
+    // The shipped formula files of the build's program folder, into the program's folder.
+    void CopyShippedFormulas() {
+        const char* bin = std::getenv("SUITE_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        for (const char* name : {"技术指标.exp", "条件选股.exp", "交易系统.exp", "五彩Ｋ线.exp"}) {
+            ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(std::string(bin) + "/Setting/") + name,
+                                             base::WinPath(dir_ + "/Setting/") + name))
+                << name;
+        }
+    }
+    static std::string ReadText(const std::string& path) {
+        std::string text;
+        base::ReadWholeFile(base::WinPath(path), &text);
+        return text;
+    }
+
     std::string dir_;
     std::string config_;
     std::string childStore_;

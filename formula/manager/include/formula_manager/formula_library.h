@@ -80,6 +80,7 @@ class CCompExport {
     CExpression* FindExpression(const std::string* name);
     void SetControlColor(int which, const void* colours);
 
+    CompileOpenMode mode() const { return static_cast<CompileOpenMode>(mode_); }
     FormulaManager* manager() const { return manager_.get(); }
     CDlgFormulaMan* dialog() const { return dialog_.get(); }
 

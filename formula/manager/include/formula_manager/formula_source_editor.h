@@ -10,6 +10,7 @@
 
 #include "formula_manager/source_colouring.h"
 #include "ui/ctl_richedit.h"
+#include "ui/menu.h"
 
 class CDlgEstopPeriod;
 class CExpression;
@@ -34,7 +35,19 @@ enum SourceEditorCommand : ui::UINT {
     kCmdEditorCut = 57635,
     kCmdEditorPaste = 57637,
     kCmdEditorSelectAll = 57642,
+    kCmdFirstMenuInsert = 202,  // items of the context menu's first sub-menu, inserted as text
+    kCmdLastMenuInsert = 392,
 };
+
+// Mode bits of the editor.
+enum SourceEditorMode : std::uint32_t {
+    kEditorEditing = 1,  // menus, commands, keys and insertions work
+    kEditorDisplay = 2,  // shows a text handed over by kMsgTreeItemChosen, fitting a splitter row
+};
+
+// The editor's context menu.
+inline constexpr ui::UINT kMenuEditor = 130;
+void RegisterEditorMenu();
 
 class CScriptEditViewFormula : public ui::RichEditCtrl {
   public:
@@ -61,6 +74,19 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     // The help text of a function of the function table, or empty.
     static std::string FunctionHelp(const std::string& word);
     void HideHoverTip();
+    std::uint32_t modeBits() const { return modeBits_; }
+    void SetModeBits(std::uint32_t bits) { modeBits_ = bits; }
+    // Set while the context menu is open, until the next left click: the cursor is an arrow.
+    bool arrowCursor() const { return arrowCursor_; }
+    // The context menu (made on the first right click).
+    ui::HMENU contextMenu(bool create);
+    // Prints the source (after the print dialog when `ask`); the pages printed, 0 when the
+    // dialog was cancelled, -1 on failure (told to the user).
+    int Print(bool ask);
+    // What the last edit was, from the message that made it; it decides which lines the
+    // change recolours.
+    enum class EditKind { kNone, kOther, kTyped, kDelete, kBackspace, kCut, kPaste, kPasteAfterCut };
+    EditKind lastEdit() const { return lastEdit_; }
     // The word that the caret stands in or behind.
     std::string WordAtCaret(long* start, long* end) const;
 
@@ -70,18 +96,28 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
                        ui::LRESULT* result) override;
 
   private:
+    void NoteEdit(ui::UINT message, ui::WPARAM wParam);
     void OnChange();
     void Insert(ui::WPARAM what, const InsertTextRecord* record);
     ui::LRESULT OnFormulaLeaving(ui::WPARAM wParam, ui::LPARAM lParam);
     void ShowCompletion();
     void ShowContextMenu(ui::Point screen);
     void ShowHoverTip(ui::Point client);
+    void ShowText(const char* text);
+    bool InsertMenuItemText(ui::UINT id);
+    bool editing() const { return (modeBits_ & kEditorEditing) != 0; }
     bool tipShown_ = false;
+    std::uint32_t modeBits_ = kEditorEditing;
+    bool arrowCursor_ = false;
+    ui::HMENU menuBar_ = 0;
 
     SourceWordList functions_;
     SourceWordList keywords_;
     bool busy_ = false;
     bool typed_ = false;
+    EditKind lastEdit_ = EditKind::kNone;
+    long keptStart_ = 0;  // the selection when the last edit was made
+    long keptEnd_ = 0;
     std::unique_ptr<CDlgEstopPeriod> periods_;
     std::unique_ptr<COnlineList> completion_;
 };

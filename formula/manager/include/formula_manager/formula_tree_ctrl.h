@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula_manager/formula_trees.h"
+#include "formula_manager/tree_drag_image.h"
 #include "ui/ctl_treeview.h"
 
 class CExpression;
@@ -136,7 +137,9 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     bool BeginDrag(ui::Point client);
     void DragTo(ui::Point client);
     bool EndDrag(ui::Point client);
+    void EndDragImage();
     bool dragging() const { return dragItem_ != nullptr && dragMoved_; }
+    const CTreeDragImage* dragImage() const { return dragImage_.get(); }
     // Moves an item with its subtree under a group (not its own parent or descendant).
     bool MoveUnder(ui::HTREEITEM item, ui::HTREEITEM group);
 
@@ -174,6 +177,7 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     CMapVariabile* ownTable_ = nullptr;
     std::vector<std::unique_ptr<CTreeGroup>> records_;
     ui::HTREEITEM dragItem_ = nullptr;
+    std::unique_ptr<CTreeDragImage> dragImage_;
     ui::Rect dragStartRect_;
     bool dragMoved_ = false;
 };

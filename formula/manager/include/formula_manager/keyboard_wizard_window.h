@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ui/image_button.h"
 #include "formula_manager/keyboard_wizard_lists.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
@@ -43,6 +44,8 @@ class CWndKeyboard : public ui::Window {
     int styleBits() const { return style_; }
     CKeyboardDataList& list() { return list_; }
     CInPlaceEdit& edit() { return edit_; }
+    CTavButton& pinButton() { return pin_; }
+    CTavButton& closeButton() { return close_; }
     void TogglePin();
     // Places the wizard by an anchor word (bits 1, 2, 4, 8) against a rectangle.
     void Place(const ui::Rect& rect, uint16_t anchor);
@@ -55,15 +58,15 @@ class CWndKeyboard : public ui::Window {
   private:
     void Layout();
     void Paint();
-    void DrawButton(const ui::DRAWITEMSTRUCT* item);
+    void ShowPinFace();
     ui::LRESULT OnWizardKey(ui::WPARAM key, ui::HWND from);
     void OnTimer();
 
     int style_ = kWizardHideOnLeave;
     CKeyboardDataList list_;
     CInPlaceEdit edit_;
-    ui::Button pin_;
-    ui::Button close_;
+    CTavButton pin_;
+    CTavButton close_;
     int pendingLead_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ui/base_dialog.h"
+#include "common/ui/edit_base.h"
 #include "formula_manager/param_wizard_text.h"
 #include "ui/controls.h"
 #include "ui/ctl_listview.h"
@@ -57,6 +58,12 @@ class CDlgNotesAndEidolon : public CTavBaseDialog {
 // the engine's default lines (fewer than two count as none).
 std::vector<std::string> ParamLinesOf(CExpression* formula);
 
+// The function help: read-only text that a right click selects whole when nothing is selected.
+class CFunctionHelpEdit : public CTavEdit {
+  protected:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+};
+
 class CDlgFunctionMan : public CTavBaseDialog {
   public:
     explicit CDlgFunctionMan(CDlgFormulaEdit* editor);
@@ -66,6 +73,7 @@ class CDlgFunctionMan : public CTavBaseDialog {
     // Inserts the selected function (or `function`) into the editor.
     void InsertFunction(ui::LPARAM function = 0);
     ui::ListCtrl& functions() { return functions_; }
+    CFunctionHelpEdit& help() { return help_; }
 
     bool OnInitDialog() override;
     void OnCancel() override;
@@ -79,6 +87,7 @@ class CDlgFunctionMan : public CTavBaseDialog {
     CDlgFormulaEdit* editor_;
     ui::ListCtrl classes_;
     ui::ListCtrl functions_;
+    CFunctionHelpEdit help_;
 };
 
 inline constexpr const char* kFunctionClassNames[12] = {"所有", "行情", "时间", "引用",

@@ -48,6 +48,8 @@ constexpr std::uint32_t WS_EX_CONTROLPARENT = 0x00010000;
 constexpr std::uint32_t WS_EX_STATICEDGE = 0x00020000;
 constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;
 constexpr std::uint32_t WS_EX_LAYERED = 0x00080000;
+// A top-level window that showing or clicking never activates (drag images and the like).
+constexpr std::uint32_t WS_EX_NOACTIVATE = 0x08000000;
 
 // Class styles.
 constexpr std::uint32_t CS_VREDRAW = 0x0001;

@@ -146,6 +146,15 @@ TEST_F(MDITest, NextAndPreviousCycleThroughTheZOrder) {
 }
 
 TEST_F(MDITest, MaximisedChildFillsTheClientAndTitlesTheFrame) {
+    // A maximised child's caption and borders lie outside the client: its client area fills it.
+    auto clientAreaIn = [](HWND child, HWND parent) {
+        Rect r;
+        GetClientRect(child, &r);
+        Point tl(r.left, r.top), br(r.right, r.bottom);
+        MapWindowPoints(child, parent, &tl, 1);
+        MapWindowPoints(child, parent, &br, 1);
+        return Rect(tl.x, tl.y, br.x, br.y);
+    };
     TestChild* a = Child("A");
     TestChild* b = Child("B");
     ASSERT_TRUE(a && b);
@@ -154,7 +163,8 @@ TEST_F(MDITest, MaximisedChildFillsTheClientAndTitlesTheFrame) {
     bool maximised = false;
     EXPECT_EQ(frame->MDIGetActive(&maximised), b);
     EXPECT_TRUE(maximised);
-    EXPECT_EQ(RectIn(b->m_hWnd, frame->m_hWndMDIClient), client);
+    EXPECT_EQ(clientAreaIn(b->m_hWnd, frame->m_hWndMDIClient), client);
+    EXPECT_LT(RectIn(b->m_hWnd, frame->m_hWndMDIClient).top, 0);
     EXPECT_EQ(frame->GetWindowText(), "Main - [B]");
     // The next active child takes the maximised state over.
     frame->MDIActivate(a);
@@ -177,7 +187,7 @@ TEST_F(MDITest, MaximisedChildFillsTheClientAndTitlesTheFrame) {
     frame->MoveWindow(0, 0, 900, 700);
     Rect grown;
     GetClientRect(frame->m_hWndMDIClient, &grown);
-    EXPECT_EQ(RectIn(c->m_hWnd, frame->m_hWndMDIClient), grown);
+    EXPECT_EQ(clientAreaIn(c->m_hWnd, frame->m_hWndMDIClient), grown);
 }
 
 TEST_F(MDITest, CascadeAndTileGeometry) {

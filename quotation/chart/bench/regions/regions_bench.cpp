@@ -101,8 +101,14 @@ void BM_PushOnKLineAndIntradayRepainted(benchmark::State& state) {
     for (auto _ : state) {
         quote[3] += (minute & 1) ? 40 : -30;
         quote[4] += 500;
-        kline.ApplyQuote(LiveQuote{quote[0], quote[1], quote[2], quote[3], uint32_t(quote[4]), quote[5]},
-                         minute, 0);
+        LiveQuote live;
+        live.open = quote[0];
+        live.high = quote[1];
+        live.low = quote[2];
+        live.last = quote[3];
+        live.volume = uint32_t(quote[4]);
+        live.amount = quote[5];
+        kline.ApplyQuote(live, minute, 0);
         trend.ApplyPush(minute, quote);
         for (const auto& f : kline.Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page);
         kline.Draw(canvas.dc(), page);

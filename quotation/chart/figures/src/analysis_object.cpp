@@ -565,8 +565,8 @@ void CTechAnalysisKLine::PrepareData(CDrawTechKLine* pane, int from, int to) {
     lowMark_ = lo;
 }
 
-void CTechAnalysisKLine::Draw(ui::DC* dc, const ui::Rect&, CDrawTechKLine* pane, int, int) {
-    if (pane) pane->DrawBars(dc, state_.chartKind, 0);
+void CTechAnalysisKLine::Draw(ui::DC* dc, const ui::Rect&, CDrawTechKLine* pane, int first, int count) {
+    if (pane) pane->DrawBars(dc, state_.chartKind, 0, first + count);
 }
 
 int CTechAnalysisKLine::HitTestLine(CDrawTechKLine* pane, int x, int y, int first, int count,

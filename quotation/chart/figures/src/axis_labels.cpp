@@ -34,6 +34,15 @@ std::string CGraphics::FormatNumber(int decimals, double value) {
     return text;
 }
 
+std::string CGraphics::FormatTrimmed(int decimals, double value) {
+    std::string text = FormatNumber(decimals, value);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
 std::string CGraphics::UnitText(int64_t divisor) {
     switch (divisor) {
         case 10: return "x10";

@@ -17,6 +17,8 @@ T At(const uint8_t* p, size_t offset) {
 constexpr size_t kStockLayoutShort = 108;  // Hong Kong: no value word
 constexpr size_t kStockLayout = 112;
 constexpr size_t kFuturesLayout = 164;
+// Foreign exchange: open, high, low, last, bid and ask; no volume and no book.
+constexpr size_t kForexLayout = 24;
 
 void ReadBook(const uint8_t* p, size_t bidsAt, size_t asksAt, FormQuote* q) {
     for (size_t k = 0; k < 5; ++k) {
@@ -31,12 +33,19 @@ bool DecodeFormQuote(const uint8_t* p, size_t length, const CodeInfo& code, Form
     const int sizeOfMarket = CQXDisk::RealTimeRecordSize(code);
     if (!p || !out || sizeOfMarket <= 0 || length < size_t(sizeOfMarket)) return false;
     const size_t size = size_t(sizeOfMarket);
-    if (size != kStockLayoutShort && size != kStockLayout && size != kFuturesLayout) return false;
+    if (size != kStockLayoutShort && size != kStockLayout && size != kFuturesLayout && size != kForexLayout)
+        return false;
     FormQuote q;
     q.open = At<int32_t>(p, 0);
     q.high = At<int32_t>(p, 4);
     q.low = At<int32_t>(p, 8);
     q.last = At<int32_t>(p, 12);
+    if (size == kForexLayout) {
+        q.bids[0].price = At<int32_t>(p, 16);
+        q.asks[0].price = At<int32_t>(p, 20);
+        *out = q;
+        return true;
+    }
     q.volume = At<uint32_t>(p, 16);
     if (size == kFuturesLayout) {
         q.turnover = At<float>(p, 28);

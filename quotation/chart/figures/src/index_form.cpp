@@ -29,11 +29,6 @@ T Read(const uint8_t* p, size_t offset) {
     return v;
 }
 
-const ui::COLORREF* Colour(int16_t id) {
-    ColorProperty* item = GetPublicData()->GetColorItem(id);
-    return item ? &item->colour : nullptr;
-}
-
 std::string CountText(int count) { return count ? base::Format("% -3d", count) : " -- "; }
 
 }  // namespace
@@ -81,28 +76,17 @@ void CDrawRIndexForm::BuildIndexLayout(CQXView* view) {
     };
     CGridLineArray rows;
     for (const Row& r : kRows) {
-        GridLine line(0, r.label, r.flags, 2, Colour(5), r.colour ? Colour(r.colour) : nullptr);
+        GridLine line(0, r.label, r.flags, 2, TableColour(5), r.colour ? TableColour(r.colour) : nullptr);
         if (r.separator) {
             line.penStyle = 6;
-            line.hLineColour = Colour(17);
-            line.vLineColour = Colour(18);
+            line.hLineColour = TableColour(17);
+            line.vLineColour = TableColour(18);
         }
         rows.Add(line);
     }
     CGridLineArray columns;
-    columns.Add(GridLine(0, "", 0x300, 1, Colour(5), nullptr));
-    TableLayout layout;
-    layout.styleBits = 0;
-    layout.columns = 1;
-    layout.rowsPerPanel = 11;
-    layout.panels = 2;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = Colour(17);
-    layout.vFrameColour = Colour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    columns.Add(GridLine(0, "", 0x300, 1, TableColour(5), nullptr));
+    ApplyStandardLayout(0, 1, 11, 2, 2003, columns, rows, view);
     SetRowsInUse(22);
 }
 

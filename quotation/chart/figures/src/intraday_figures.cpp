@@ -183,7 +183,8 @@ void CDrawTStockTrend::UpdateData(const IntradaySeriesBlock& block, double* shar
         const int minimum = int((divisionCount_ / 2) * PriceTick() + 0.5);
         if (minimum > d) d = minimum;
     }
-    deviation_ = AdjustStep(2 * d, nullptr) / 2;
+    // Prices of a damaged answer may lie anywhere: the span is taken in 64 bits and capped.
+    deviation_ = AdjustStep(int(std::min<int64_t>(2 * int64_t(d), INT32_MAX)), nullptr) / 2;
     ui::Rect dirty = Scale()->GetScaleRect();
     if (reference_ != oldReference) dirty.top = 0;
     if (reference_ == 0) valueStep_ = 0;
@@ -194,7 +195,7 @@ void CDrawTStockTrend::UpdateData(const IntradaySeriesBlock& block, double* shar
 
 void CDrawTStockTrend::RecalAxisScalePos() {
     CDrawTechKLine::RecalAxisScalePos();
-    if (divisionCount_ > 0 && dayHigh_ != dayLow_) deviation_ = AdjustStep(2 * deviation_, nullptr) / 2;
+    if (divisionCount_ > 0 && dayHigh_ != dayLow_) deviation_ = AdjustStep(int(std::min<int64_t>(2 * int64_t(deviation_), INT32_MAX)), nullptr) / 2;
     if (intraday_) PublishSharedValue(intraday_->GetSharedScaleValue());
 }
 

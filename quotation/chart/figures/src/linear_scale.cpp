@@ -113,6 +113,13 @@ class LineRun {
         last_ = b;
         open_ = true;
     }
+    // Whether a segment from `a` straight down or up would only lengthen the open run.
+    bool Continues(ui::Point a) const { return open_ && a == last_ && a.x == x_; }
+    // Lengthens the open run to row y, as such a segment does, keeping its last point.
+    void Reach(int y) {
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+    }
     void Flush() {
         if (open_ && bottom_ > top_) {
             dc_->MoveTo(x_, top_);
@@ -471,8 +478,62 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
-    auto columnOf = [&](int k) { return PlotX(double(slots[k].x - float(plotLeft_))); };
+    // The pixel column of every usable slot, worked out once for the whole line.
+    static thread_local std::vector<int> columnOfSlot;
+    static thread_local std::vector<uint8_t> usableSlot;
+    const int slotsUsed = std::max(0, std::min(n, end - first));
+    if (plainLine) {
+        columnOfSlot.resize(size_t(slotsUsed));
+        usableSlot.resize(size_t(slotsUsed));
+        for (int k = 0; k < slotsUsed; ++k) {
+            usableSlot[size_t(k)] = AllFloatsValid(slots[k].x) ? 1 : 0;
+            columnOfSlot[size_t(k)] = PlotX(double(slots[k].x - float(plotLeft_)));
+        }
+    }
+    // A point of a plain line that its column's run already covers, with a next point in the
+    // same column.
+    auto covered = [&](int i, int slot, double value) {
+        return value >= seenLow && value <= seenHigh && i + 1 < end && slot + 1 < slotsUsed &&
+               columnOfSlot[size_t(slot)] == seenColumn && line.cells[i + 1].value() != kNoValueDouble &&
+               usableSlot[size_t(slot) + 1] && columnOfSlot[size_t(slot) + 1] == seenColumn;
+    };
     for (int i = first; i < end; ++i) {
+        if (plainLine && columnSeen && havePrev && prevPointValid) {
+            // Runs of covered points (and of unusable slots) are passed over in one go.
+            while (i - first + 1 < slotsUsed) {
+                const double v = line.cells[i].value();
+                if (v == kNoValueDouble) break;
+                if (usableSlot[size_t(i - first)] && !covered(i, i - first, v)) break;
+                ++i;
+            }
+            // Points inside the column with a next point in it only lengthen the column's run
+            // to their rows: of a run of them, the run reaches the rows of the lowest and the
+            // highest value (rows grow with the values), and the last is drawn as usual.
+            if (run.Continues(prevPoint)) {
+                int j = i;
+                double low = seenLow, high = seenHigh;
+                while (j - first + 1 < slotsUsed) {
+                    const int s = j - first;
+                    const double v = line.cells[j].value();
+                    if (v == kNoValueDouble || !usableSlot[size_t(s)] || columnOfSlot[size_t(s)] != seenColumn ||
+                        line.cells[j + 1].value() == kNoValueDouble || !usableSlot[size_t(s) + 1] ||
+                        columnOfSlot[size_t(s) + 1] != seenColumn)
+                        break;
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                    ++j;
+                }
+                if (j - i >= 2) {
+                    // j - 1 is drawn as usual; the ones before it only reach their rows.
+                    const float x = slots[j - 1 - first].x - float(plotLeft_);
+                    run.Reach(ValueToPointF(x, float(ValueToOffset(low))).y);
+                    run.Reach(ValueToPointF(x, float(ValueToOffset(high))).y);
+                    seenLow = low;
+                    seenHigh = high;
+                    i = j - 1;
+                }
+            }
+        }
         const int slot = i - first;
         if (slot >= n) break;
         const TavDrawData& cell = line.cells[i];
@@ -483,11 +544,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             continue;
         }
         if (!AllFloatsValid(slots[slot].x)) continue;
-        if (plainLine && columnSeen && havePrev && prevPointValid && value >= seenLow && value <= seenHigh &&
-            i + 1 < end && slot + 1 < n && columnOf(slot) == seenColumn &&
-            line.cells[i + 1].value() != kNoValueDouble && AllFloatsValid(slots[slot + 1].x) &&
-            columnOf(slot + 1) == seenColumn)
-            continue;
+        if (plainLine && columnSeen && havePrev && prevPointValid && covered(i, slot, value)) continue;
         const float x = slots[slot].x - float(plotLeft_);
         const int row = ValueToOffset(value);
         ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
@@ -549,7 +606,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         const ui::Point at = ValueToPointF(x, float(row));
         // The zero row's point only where a column or stick needs it.
         ui::Point zero;
-        if (flags & (kLineColumnsBySign | kLineColumnsByMove | kLine3DColumns | 8 | 1))
+        if (flags & (kLineColumnsBySign | kLine3DColumns | 8 | 1))
             zero = ValueToPointF(x, float(zeroRow));
         if (columns) {
             bool rising;

@@ -10,6 +10,7 @@
 #include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
 #include "figures/minute_figure.h"
+#include "figures/star_field.h"
 
 namespace {
 
@@ -252,6 +253,28 @@ void CQXLinear::DrawBarMarks(int x, int plotBottom, const StockDay& record) {
             icon(98, x - 18, plotBottom - 16);
         icon(11, x - 8, plotBottom - 17);
     }
+}
+
+// ---- point icons ----
+
+int CGraphics::DrawPointIcons(const StarFieldItem* points, int first, int count, const ColorProperty& pen,
+                              int icon) {
+    CPublicData* data = GetPublicData();
+    if (!points || count < 1 || first < 0 || !dc_) return 0;
+    auto range = [](double r) { return r > -0.000005 && r < 0.00005 ? 1.0 : r; };
+    const double yRange = range(top_ - bottom_), xRange = range(xLast_ - xFirst_);
+    ui::Pen itemPen = ItemPen(pen);
+    ScopedSelect selected(dc_, itemPen.GetSafeHandle());
+    if (!data->imageList) return 0;
+    for (int i = 0; i < count; ++i) {
+        const StarFieldItem& p = points[i];
+        if (!IsValidDouble(p.x) || !IsValidDouble(p.y)) continue;
+        const int y = std::max(plotTop_, plotBottom_ - Trunc((plotHeight_ - 16) * (p.y - bottom_) / yRange) - 8);
+        const int x = std::max(plotLeft_, Trunc((plotWidth_ - 16) * (p.x - xFirst_) / xRange) + plotLeft_ + 8);
+        DrawIconItem(*data, data->imageList.get(), dc_, icon, std::min(plotRight_, x) - 8,
+                     std::min(plotBottom_, y) - 8, 1, ui::Rect());
+    }
+    return 1;
 }
 
 // ---- drawing commands ----

@@ -3,12 +3,14 @@
 #include "figures/quote_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/draw_helpers.h"
+#include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "chart/text_format.h"
 #include "common/stock_user_info.h"
@@ -41,6 +43,15 @@ class MeasureDC {
     ui::DC* dc_ = nullptr;
 };
 
+}  // namespace
+
+const ui::COLORREF* TableColour(int16_t id) {
+    ColorProperty* item = GetPublicData()->GetColorItem(id);
+    return item ? &item->colour : nullptr;
+}
+
+namespace {
+
 ui::COLORREF ColourOfSign(char c) {
     CPublicData* data = GetPublicData();
     switch (c) {
@@ -68,6 +79,23 @@ CDrawRTable::CDrawRTable(const ui::Rect& rect)
 CDrawRTable::~CDrawRTable() = default;
 
 ui::HFONT CDrawRTable::TableFont() const { return font_ ? FontHandleOf(*font_) : 0; }
+
+int CDrawRTable::ApplyStandardLayout(uint32_t styleBits, int columns, int rowsPerPanel, int panels,
+                                     int16_t fontItem, const CGridLineArray& columnLines,
+                                     const CGridLineArray& rowLines, CQXView* view) {
+    TableLayout layout;
+    layout.styleBits = styleBits;
+    layout.columns = columns;
+    layout.rowsPerPanel = rowsPerPanel;
+    layout.panels = panels;
+    layout.font = GetPublicData()->GetFontItem(fontItem);
+    layout.hFrameColour = TableColour(17);
+    layout.vFrameColour = TableColour(18);
+    layout.columnLines = &columnLines;
+    layout.rowLines = &rowLines;
+    layout.view = view;
+    return SetTableLayout(layout);
+}
 
 int CDrawRTable::SetTableLayout(const TableLayout& layout) {
     rowLines_.RemoveAll();
@@ -398,6 +426,29 @@ int CDrawRTable::OnRButtonUp(unsigned, int x, int y, CQXView* view) {
     if (HitTestCell(x, y, view, nullptr, nullptr) < 0) return 0;
     selCol_ = x;
     selRow_ = y;
+    return 1;
+}
+
+int CDrawRTable::OnLButtonDblClk(unsigned kind, int x, int y, CQXView* view) {
+    if (TestStyle(kTableHistoryDay)) return 0;
+    CQXBaseMainFrame* frame = GetBaseMainFrame(view);
+    const StockUserInfo* stock = GetStock();
+    if (!frame || !stock) return 0;
+    if (kind >= 2 && kind <= 5) {
+        x = selCol_;
+        y = selRow_;
+    }
+    std::string text;
+    if (HitTestCell(x, y, view, nullptr, &text) < 0) return 0;
+    uint8_t record[kCellActionSize] = {};
+    record[0] = kind == 2 ? 0 : kind == 3 ? 1 : kind == 4 ? 4 : 5;
+    // A block's record is longer: its instrument part leads.
+    std::vector<char> stored(std::max(stock->StoredSize(), kStockUserInfoSize));
+    stock->EncodeStored(stored.data());
+    std::memcpy(record + 1, stored.data(), kStockUserInfoSize);
+    const float price = float(std::fabs(std::atof(text.c_str())));
+    std::memcpy(record + 1 + kStockUserInfoSize, &price, sizeof price);
+    frame->OnFrameCommand(kCommandCellAction, ui::PackPtr(record));
     return 1;
 }
 

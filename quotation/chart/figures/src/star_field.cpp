@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kChangeLimit = 11.1;
+// The picture of a star in the chart pictures' strip: the disc.
+constexpr int kStarIcon = 2;
 
 ColorProperty ItemOf(int16_t id) {
     ColorProperty* item = GetPublicData()->GetColorItem(id);
@@ -240,20 +242,8 @@ void CDrawTStarField::Draw(ui::DC* dc, const ui::Rect&) {
     scale->DrawFrameAndAxes();
     int count = 0;
     StarFieldItem* stars = stars_->GetStars(&count);
-    // The stars: a small mark of each at its place.
-    const ColorProperty starColour = ItemOf(32);
-    ui::Pen pen = ItemPen(starColour);
-    ui::Brush brush(starColour.colour);
-    {
-        ScopedSelect p(dc, pen.GetSafeHandle());
-        ScopedSelect b(dc, brush.GetSafeHandle());
-        for (int i = 0; i < count; ++i) {
-            if (!IsValidDouble(stars[i].x) || !IsValidDouble(stars[i].y)) continue;
-            const ui::Point at = StarValueToPoint(std::clamp(stars[i].x, smallestX_.value(), largestX_.value()),
-                                                  std::clamp(stars[i].y, smallestY_, largestY_));
-            scale->DrawMarker(at.x, at.y, kMarkFilledDiamond, 3, {});
-        }
-    }
+    // The stars: the chart pictures' star icon of each at its place.
+    scale->DrawPointIcons(stars, 0, count, ItemOf(32), kStarIcon);
     const std::string xText =
         xColumn == 11155 || xColumn == 11157 ? "流通盘(万股)" : stars_->GetColumnName(xColumn);
     scale->DrawCornerText(xText, 2);

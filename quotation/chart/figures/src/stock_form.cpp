@@ -17,11 +17,6 @@ namespace {
 
 int32_t g_pageAverage = 0;
 
-const ui::COLORREF* Colour(int16_t id) {
-    ColorProperty* item = GetPublicData()->GetColorItem(id);
-    return item ? &item->colour : nullptr;
-}
-
 std::string Price(int32_t value, int32_t reference, int unit, int decimals) {
     return FormatValueText(value, reference, unit, int16_t(decimals), 0);
 }
@@ -53,11 +48,11 @@ void CDrawRStockForm::BuildFormLayout(CQXView* view) {
     const bool stockLike = k == 0 || k == 1;
     CGridLineArray rows;
     auto row = [&](const char* label, uint16_t flags, int16_t valueItem, bool separator) {
-        GridLine line(0, label, flags, 2, Colour(5), valueItem ? Colour(valueItem) : nullptr);
+        GridLine line(0, label, flags, 2, TableColour(5), valueItem ? TableColour(valueItem) : nullptr);
         if (separator) {
             line.penStyle = 6;
-            line.hLineColour = Colour(17);
-            line.vLineColour = Colour(18);
+            line.hLineColour = TableColour(17);
+            line.vLineColour = TableColour(18);
         }
         rows.Add(line);
     };
@@ -84,19 +79,8 @@ void CDrawRStockForm::BuildFormLayout(CQXView* view) {
     if (k != 2) row(" 内盘", normal, 10, !compact);
     if (k == 3) row(" ", normal, 13, false);
     CGridLineArray columns;
-    columns.Add(GridLine(0, "12345", 0x300, 1, Colour(5), nullptr));
-    TableLayout layout;
-    layout.styleBits = 0;
-    layout.columns = 1;
-    layout.rowsPerPanel = rows.GetSize() / 2;
-    layout.panels = 2;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = Colour(17);
-    layout.vFrameColour = Colour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    columns.Add(GridLine(0, "12345", 0x300, 1, TableColour(5), nullptr));
+    ApplyStandardLayout(0, 1, rows.GetSize() / 2, 2, 2003, columns, rows, view);
     SetRowsInUse(RowLines().GetSize());
 }
 

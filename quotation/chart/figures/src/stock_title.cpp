@@ -36,11 +36,6 @@ T Read(const uint8_t* p, size_t offset) {
     return v;
 }
 
-const ui::COLORREF* Colour(int16_t id) {
-    ColorProperty* item = GetPublicData()->GetColorItem(id);
-    return item ? &item->colour : nullptr;
-}
-
 char StatusChar(uint32_t word, int i) { return char((word >> (8 * i)) & 0xFF); }
 
 }  // namespace
@@ -51,21 +46,10 @@ CDrawRStockTitle::CDrawRStockTitle(const ui::Rect& rect) : CDrawRTable(rect) {
 
 void CDrawRStockTitle::BuildTitleLayout(CQXView* view) {
     CGridLineArray columns;
-    columns.Add(GridLine(0, "股票名称", 0x900, 2, Colour(6), nullptr));
+    columns.Add(GridLine(0, "股票名称", 0x900, 2, TableColour(6), nullptr));
     CGridLineArray rows;
-    rows.Add(GridLine(0, "股票代码", 0x8A00, 0, Colour(6), Colour(7)));
-    TableLayout layout;
-    layout.styleBits = 0;
-    layout.columns = 1;
-    layout.rowsPerPanel = 1;
-    layout.panels = 1;
-    layout.font = GetPublicData()->GetFontItem(2004);
-    layout.hFrameColour = Colour(17);
-    layout.vFrameColour = Colour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    rows.Add(GridLine(0, "股票代码", 0x8A00, 0, TableColour(6), TableColour(7)));
+    ApplyStandardLayout(0, 1, 1, 1, 2004, columns, rows, view);
     SetRowsInUse(1);
     ui::Rect viewRect;
     if (view) view->GetViewRect(&viewRect);

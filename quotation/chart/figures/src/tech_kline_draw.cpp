@@ -21,7 +21,11 @@ ColorProperty ItemOf(int16_t id) {
 
 }  // namespace
 
-void CDrawTechKLine::Draw(ui::DC* dc, const ui::Rect& clip) {
+void CDrawTechKLine::Draw(ui::DC* dc, const ui::Rect& clip) { DrawPane(dc, clip, false); }
+
+void CDrawTechKLine::DrawReplay(ui::DC* dc, const ui::Rect& clip) { DrawPane(dc, clip, true); }
+
+void CDrawTechKLine::DrawPane(ui::DC* dc, const ui::Rect& clip, bool replay) {
     CQXLinear* scale = Scale();
     if (!dc || !scale) return;
     if (figureKind_ & kFigureCostDistribution) {
@@ -79,9 +83,15 @@ void CDrawTechKLine::Draw(ui::DC* dc, const ui::Rect& clip) {
     }
     scale->EndDraw();
     if (analysis_) {
-        if (analysis_->GetDrawFlag())
+        if (replay) {
+            // The replay shows the run from its first index to the bar it stands on.
+            const int first = std::max(0, firstIndex_);
+            const int last = std::min(dataCount_ - 1, start_ + position_);
+            if (last >= first) analysis_->Draw(dc, clip, this, first, last - first + 1);
+        } else if (analysis_->GetDrawFlag()) {
             analysis_->Draw(dc, clip, this, std::max(0, firstVisible_),
                             std::min(dataCount_ - std::max(0, firstVisible_), visibleCount_));
+        }
         DrawTitleLine(dc, 0);
     }
 }
@@ -146,7 +156,7 @@ void CDrawTechKLine::DrawCornerIcons(ui::DC* dc, const ui::Rect&) {
         DrawIconItem(*data, data->imageList.get(), dc, images[i], right - 16 * (i + 1), 0, 1, ui::Rect());
 }
 
-void CDrawTechKLine::DrawBars(ui::DC* dc, int chartKind, uint32_t style) {
+void CDrawTechKLine::DrawBars(ui::DC* dc, int chartKind, uint32_t style, int end) {
     CQXLinear* scale = Scale();
     if (!scale || !records_ || visibleCount_ <= 0) return;
     if (TestStyle(0x8000000))
@@ -157,7 +167,8 @@ void CDrawTechKLine::DrawBars(ui::DC* dc, int chartKind, uint32_t style) {
     DayBarColours colours{data->GetColorItem(41), data->GetColorItem(42), data->GetColorItem(43),
                           data->GetColorItem(44)};
     const int first = std::max(0, firstVisible_);
-    const int count = std::min(dataCount_ - first, visibleCount_);
+    const int count = std::min({dataCount_ - first, visibleCount_, end - first});
+    if (count < 1) return;
     scale->BeginDraw(dc);
     scale->DrawDayBars(style, chartKind, GetBarSlots(), visibleCount_, records_, first, count,
                        int(bodyWidth_), colours);

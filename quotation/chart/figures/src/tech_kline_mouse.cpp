@@ -14,6 +14,8 @@
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
 #include "formula/expression.h"
+#include "ui/dc.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -438,4 +440,40 @@ bool CDrawTechKLine::GetReplayTime(int index, uint32_t* packed) const {
     }
     *packed = uint32_t(PackReplayTime(period, t));
     return true;
+}
+
+// ---- formula changes ----
+
+int CDrawTechKLine::OnSyncCursor(int flag, unsigned code, const CExpression* formula) {
+    static const unsigned compileUpdate = ui::RegisterWindowMessage("Compile Update Data");
+    const bool update = code == compileUpdate || code == compileUpdate - 1;
+    CQXView* view = GetOwnView();
+    CQXLinear* scale = Scale();
+    if (!update && flag && view && scale) {
+        std::unique_ptr<ui::ClientDC> client;
+        if (view->GetSafeHwnd()) {
+            client = std::make_unique<ui::ClientDC>(view->GetSafeHwnd());
+            view->PrepareDC(client.get(), nullptr);
+        }
+        scale->RecalcMarginsDefault(client.get());
+    }
+    if (!analysis_) return 0;
+    if (!formula) {
+        if (!TestStyle(0x40000)) analysis_->Caption().colour.colour = InverseBackgroundColour();
+        return 0;
+    }
+    if (!holder_ || !records_) return 0;
+    if (!update && !analysis_->BindFormula(formula->GetName(), formula->GetKind())) return 0;
+    SetDataCount(dataCount_);
+    analysis_->Compute(records_, 0, dataCount_, nullptr);
+    if (view && view->PageObjectTestStyle(0x8000))
+        analysis_->CalcValueRange(this, 0, dataCount_, 1);
+    else
+        analysis_->CalcValueRange(this, std::max(0, firstVisible_), GetVisibleEnd(), update ? 2 : 0);
+    FormulaValueCell low, high;
+    analysis_->GetBounds(&low, &high);
+    low_ = low;
+    high_ = high;
+    if (view) view->InvalidateObject(this);
+    return 1;
 }

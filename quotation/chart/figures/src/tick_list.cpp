@@ -43,11 +43,6 @@ T Read(const uint8_t* p, size_t offset) {
     return v;
 }
 
-const ui::COLORREF* Colour(int16_t id) {
-    ColorProperty* item = GetPublicData()->GetColorItem(id);
-    return item ? &item->colour : nullptr;
-}
-
 struct ColumnDesc {
     const char* label;
     uint16_t flags;
@@ -117,23 +112,12 @@ int CDrawRStockTick::SetListKind(CQXView* view, TickListKind kind) {
     CGridLineArray columns;
     for (const ColumnDesc& c : ColumnsOf(kind)) {
         const bool isTime = (c.flags & 0xFF00) == 0x8A00 || std::string_view(c.label).find("时间") != std::string_view::npos;
-        columns.Add(GridLine(0, c.label, c.flags, uint16_t(isTime && c.colour == 15 ? 0 : 2), Colour(5),
-                             c.colour ? Colour(c.colour) : nullptr));
+        columns.Add(GridLine(0, c.label, c.flags, uint16_t(isTime && c.colour == 15 ? 0 : 2), TableColour(5),
+                             c.colour ? TableColour(c.colour) : nullptr));
     }
     CGridLineArray rows;
     rows.Add(GridLine(0, "", 0, 2, nullptr, nullptr));
-    TableLayout layout;
-    layout.styleBits = 0xFFFF;
-    layout.columns = columns.GetSize();
-    layout.rowsPerPanel = 1;
-    layout.panels = 1;
-    layout.font = GetPublicData()->GetFontItem(2003);
-    layout.hFrameColour = Colour(17);
-    layout.vFrameColour = Colour(18);
-    layout.columnLines = &columns;
-    layout.rowLines = &rows;
-    layout.view = view;
-    SetTableLayout(layout);
+    ApplyStandardLayout(0xFFFF, columns.GetSize(), 1, 1, 2003, columns, rows, view);
     return 1;
 }
 
@@ -248,6 +232,8 @@ bool CDrawRStockTick::AddTickRow(const FormTick& t, int row, int32_t reference) 
     if (row < 0) row = rowsInUse_;
     if (ColRowToCellIndex(0, row) < 0) GrowRows(row + 1 - int(cells_.size()) / std::max(1, columns_));
     ++rowsInUse_;
+    // Without a page frame the row is counted, not written.
+    if (!GetBaseMainFrame(GetOwnView())) return true;
     const int32_t ref = reference > 0 ? reference : own->prevClose;
     auto set = [&](int column, const std::string& text) { SetCellText(column, row, text, nullptr); };
 
@@ -336,6 +322,45 @@ void CDrawRStockTick::SetIndexRow(const StockUserInfo& index, int32_t last) {
     SetCellText(1, row, FormatValueText(last, index.prevClose, priceUnit_, decimals_, 0), nullptr);
     SetCellText(2, row, last <= 0 ? GetNoValueText() : ChangeText(last, index.prevClose, unit, decimals), nullptr);
     if (kind_ == TickListKind::TicksWithCounts) SetCellText(3, row, " ", nullptr);
+}
+
+RequestPacket CDrawRStockTick::MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length, int,
+                                                 std::vector<StockUserInfo*>* list, std::vector<RequestPacket>*,
+                                                 std::vector<int16_t>*) {
+    StockUserInfo* own = GetStock();
+    CQXBaseMainFrame* frame = GetBaseMainFrame(GetOwnView());
+    if (!own || !frame || !IsIndexMarket(own->codeInfo.marketType)) return nullptr;
+    StockSourceItem source;
+    source.kind = StockSourceItem::kKindMarket;
+    source.code = own->codeInfo;
+    source.markets[0] = own->codeInfo.marketType;
+    std::vector<StockUserInfo*> market;
+    int count = 0;
+    frame->GetStockList(&source, &count, &market, nullptr);
+    std::vector<CodeInfo> codes;
+    // The market list leads with the market's own entry; indices 6 to 18 of the 0x1200 market
+    // are not asked for.
+    const bool skipMiddle = own->codeInfo.marketType == 0x1200;
+    for (size_t i = 1; i < market.size() && codes.size() < size_t(kIndexListCodes); ++i) {
+        if (!market[i] || !IsValidStock(market[i])) continue;
+        if (skipMiddle && i >= 6 && i <= 18) continue;
+        codes.push_back(market[i]->codeInfo);
+        if (list) list->push_back(market[i]);
+    }
+    if (codes.empty()) return nullptr;
+    QuoteRequestHead head;
+    head.type = kQuoteAnswer;
+    head.index = uint8_t(kind);
+    head.key = GetRequesterKey();
+    head.code = own->codeInfo;
+    head.count = uint16_t(codes.size());
+    const size_t size = sizeof head + sizeof(CodeInfo) * codes.size();
+    RequestPacket packet(new uint8_t[size]);
+    std::memcpy(packet.get(), &head, sizeof head);
+    std::memcpy(packet.get() + sizeof head, codes.data(), sizeof(CodeInfo) * codes.size());
+    if (instrument) *instrument = own;
+    if (length) *length = int16_t(size);
+    return packet;
 }
 
 void CDrawRStockTick::OnCommData(const CommData* answer, CQXView* view) {

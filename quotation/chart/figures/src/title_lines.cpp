@@ -16,14 +16,7 @@
 namespace {
 
 // "%f" of a value with its trailing zeros and point removed.
-std::string TrimmedNumber(double v) {
-    std::string text = base::Format("%f", v);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
-        if (!text.empty() && text.back() == '.') text.pop_back();
-    }
-    return text;
-}
+std::string TrimmedNumber(double v) { return CGraphics::FormatTrimmed(6, v); }
 
 // The parameters of a formula: name and current value.
 std::vector<std::pair<std::string, double>> FormulaParameters(CExpression* formula) {

@@ -137,7 +137,12 @@ inline void FillDataSource(const std::vector<StockDay>& bars) {
 class TestView : public CQXView {
   public:
     void InvalidateObject(CQXBase*) override { ++repaints; }
+    int ViewHook74(intptr_t what, intptr_t argument) override {
+        hooks.emplace_back(what, argument);
+        return 0;
+    }
     int repaints = 0;
+    std::vector<std::pair<intptr_t, intptr_t>> hooks;
 };
 
 // A technical region: its panes are its children; the main pane is the one with id 0x20000.
@@ -146,6 +151,7 @@ class TestRegion : public CCutBase, public TechRegionServices {
     TestRegion() { holder.region = this; }
     int GetPeriodKind() const override { return period; }
     int GetDisplayMode() const override { return displayMode; }
+    int GetCurrentRecord() const override { return currentRecord; }
     float GetBottomFillFactor() const override { return bottomFactor; }
     float GetTopFillFactor() const override { return topFactor; }
     CQXBase* GetMainPane() const override { return FindChildById(kMainPaneId); }
@@ -177,6 +183,7 @@ class TestRegion : public CCutBase, public TechRegionServices {
     KLineDataHolder holder;
     int period = kPeriodDay;
     int displayMode = 0;
+    int currentRecord = -1;
     float bottomFactor = 1.0f;
     float topFactor = 1.0f;
     std::vector<unsigned> zoomKeys;

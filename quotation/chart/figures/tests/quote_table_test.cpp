@@ -7,6 +7,7 @@
 #include "chart/text_format.h"
 #include "formula/data_host.h"
 #include <cstring>
+#include "chart/frame_host.h"
 #include "common/stock_user_info.h"
 #include "figures_test_env.h"
 
@@ -104,6 +105,71 @@ TEST_F(QuoteTableTest, ValuesBySignAndTheCellUnderTheMouse) {
     EXPECT_EQ(table.HitTestCell(rise.left - 40, rise.top + 5, &view_, &kind, &text), -1);
     EXPECT_EQ(table.OnMouseMove(0, rise.right - 3, (rise.top + rise.bottom) / 2, &view_), 1);
     EXPECT_EQ(table.GetHoverCell(), cell);
+}
+
+// A frame that keeps the cell-action records it is sent.
+class ActionFrame : public CQXBaseMainFrame {
+  public:
+    intptr_t OnFrameCommand(int command, intptr_t argument) override {
+        if (command == kCommandCellAction) {
+            const auto* p = ui::UnpackPtr<uint8_t>(argument);
+            records.emplace_back(p, p + kCellActionSize);
+        }
+        return 0;
+    }
+    std::vector<std::vector<uint8_t>> records;
+};
+
+TEST_F(QuoteTableTest, ADoubleClickOnAValueActsOnItsPrice) {
+    CDrawRTable table(ui::Rect(10, 10, 210, 70));
+    CGridLineArray cols, rows;
+    cols.Add(GridLine(70, "", 0, 0, Colour(5), nullptr));
+    cols.Add(GridLine(0, "", kLineValue | kLineFill, 2, nullptr, nullptr));
+    rows.Add(GridLine(20, "卖一", 0, 0, Colour(5), nullptr));
+    rows.Add(GridLine(20, "买一", 0, 0, Colour(5), nullptr));
+    table.SetTableLayout(Layout(2, 1, &cols, &rows));
+    StockUserInfo au;
+    au.codeInfo.marketType = 0x6101;
+    std::memcpy(au.codeInfo.code, "AU9999", 6);
+    table.SetStocks(&au, 1, &view_);
+    table.SetRowsInUse(2);
+    table.SetCellText(1, 0, "-452.30", nullptr);
+    table.SetCellText(1, 1, "+451.90", nullptr);
+    ui::Rect ask, bid;
+    table.GetCellRect(1, 0, &ask);
+    table.GetCellRect(1, 1, &bid);
+    const ui::Point onAsk(ask.right - 3, (ask.top + ask.bottom) / 2), onBid(bid.right - 3, (bid.top + bid.bottom) / 2);
+
+    // Without a page frame nothing is sent.
+    EXPECT_EQ(table.OnLButtonDblClk(1, onAsk.x, onAsk.y, &view_), 0);
+    ActionFrame frame;
+    view_.SetFrame(&frame);
+    EXPECT_EQ(table.OnLButtonDblClk(1, onAsk.x, onAsk.y, &view_), 1);
+    // Kinds 2 to 5 take the point of the last right click.
+    ASSERT_EQ(table.OnRButtonUp(0, onBid.x, onBid.y, &view_), 1);
+    EXPECT_EQ(table.OnLButtonDblClk(3, 0, 0, &view_), 1);
+    EXPECT_EQ(table.OnLButtonDblClk(1, ask.left - 60, ask.top + 5, &view_), 0);
+    ASSERT_EQ(frame.records.size(), 2u);
+    struct Expect {
+        uint8_t action;
+        float price;
+    };
+    const Expect expected[] = {{5, 452.30f}, {1, 451.90f}};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::vector<uint8_t>& r = frame.records[i];
+        EXPECT_EQ(r[0], expected[i].action);
+        EXPECT_EQ(std::memcmp(r.data() + 1 + 6, "AU9999", 6), 0);  // the stored record's code
+        float price = 0;
+        int32_t zero = -1;
+        std::memcpy(&price, r.data() + 57, 4);
+        std::memcpy(&zero, r.data() + 61, 4);
+        EXPECT_FLOAT_EQ(price, expected[i].price);
+        EXPECT_EQ(zero, 0);
+    }
+    // Tables of a past day ignore the mouse.
+    table.AddStyle(kTableHistoryDay);
+    EXPECT_EQ(table.OnLButtonDblClk(1, onAsk.x, onAsk.y, &view_), 0);
+    view_.SetFrame(nullptr);
 }
 
 TEST_F(QuoteTableTest, RequestForTheInstrument) {

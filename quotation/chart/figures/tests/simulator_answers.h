@@ -2,6 +2,7 @@
 // tables of its initialisation answer, for the right-side tables.
 #pragma once
 
+#include "chart/frame_host.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,6 +51,7 @@ class SimulatorAnswersTest : public FiguresTest {
         ASSERT_EQ(ProcessCodeTablePacket(reinterpret_cast<const char*>(init.data()), init.size(), nullptr), 4);
         gold_ = FindStock(&kGold, false);
         ASSERT_NE(gold_, nullptr);
+        view_.SetFrame(&frame_);
     }
     Bytes One(const Bytes& request) {
         const std::vector<Bytes> out = answers_->Answer(request, kSimulatorSecond, &subscription_);
@@ -82,6 +84,7 @@ class SimulatorAnswersTest : public FiguresTest {
     std::unique_ptr<quote_server::ExchangeAnswers> answers_;
     quote_server::Subscription subscription_;
     const StockUserInfo* gold_ = nullptr;
+    CQXBaseMainFrame frame_;
     TestView view_;
 };
 

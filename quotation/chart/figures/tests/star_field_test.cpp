@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/chart_pictures.h"
+#include "chart/draw_helpers.h"
+#include "chart/public_data.h"
 #include "common/stock_user_info.h"
+#include "ui/image_list.h"
+#include "ui/resources.h"
 #include "figures_test_env.h"
 
 namespace figures_test {
@@ -73,6 +78,46 @@ TEST_F(StarFieldTest, DoubleClickOpensTheNearerStar) {
     MemoryCanvas canvas(600, 400);
     field.Draw(canvas.dc(), ui::Rect());
     ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("star_field.png")));
+}
+
+// The stars are the chart pictures' star icon, each centred at its place.
+TEST_F(StarFieldTest, StarsAreDrawnFromTheChartPictures) {
+    ui::ResourceModule* module = ui::GetResourceModule("StarFieldPictures");
+    RegisterChartPictures(module);
+    const ui::HINSTANCE saved = ui::GetResourceHandle();
+    ui::SetResourceHandle(module);
+    std::unique_ptr<ui::ImageList> previous = std::move(GetPublicData()->imageList);
+    GetPublicData()->imageList = std::make_unique<ui::ImageList>();
+    ASSERT_TRUE(GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000));
+
+    MemoryCanvas icon(16, 17);
+    DrawIconItem(*GetPublicData(), GetPublicData()->imageList.get(), icon.dc(), 2, 0, 0, 1, ui::Rect());
+    const ui::COLORREF starColour = icon.dc()->GetPixel(7, 8);
+    const int iconPixels = icon.Count(ui::Rect(0, 0, 16, 17), starColour);
+    ASSERT_GT(iconPixels, 50);
+
+    CDrawTStarField field{ui::Rect(), ui::Rect()};
+    region_.yColumn = 10058;
+    region_.stars = {{1.0, 0, 2.0, 0, 0, nullptr}, {4.0, 0, 8.0, 0, 0, nullptr}, {9.0, 0, 3.0, 0, 0, nullptr}};
+    Prepare(&field);
+    MemoryCanvas canvas(600, 400);
+    field.Draw(canvas.dc(), ui::Rect());
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("star_field_icons.png")));
+    const CQXLinear* scale = field.Scale();
+    const ui::Rect plot = scale->GetScaleRect();
+    for (const StarFieldItem& star : region_.stars) {
+        SCOPED_TRACE(star.x);
+        const double yRange = scale->GetTopValue() - scale->GetBottomValue();
+        const int y = plot.bottom - int((plot.Height() - 16) * (star.y - scale->GetBottomValue()) / yRange) - 8;
+        const int x = int((plot.Width() - 16) * (star.x - field.GetSmallestX()) /
+                          (field.GetLargestX() - field.GetSmallestX())) + plot.left + 8;
+        // The whole icon, where its cell lands.
+        EXPECT_EQ(canvas.Count(ui::Rect(x - 8, y - 8, x + 8, y + 9), starColour), iconPixels);
+    }
+    EXPECT_EQ(canvas.Count(plot, starColour), 3 * iconPixels);
+
+    GetPublicData()->imageList = std::move(previous);
+    ui::SetResourceHandle(saved);
 }
 
 }  // namespace

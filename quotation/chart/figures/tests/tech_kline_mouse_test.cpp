@@ -6,6 +6,8 @@
 #include "figures/tech_kline.h"
 #include "figures_test_env.h"
 #include "kline_page.h"
+#include "ui/message_queue.h"
+#include "ui/test_driver.h"
 
 namespace figures_test {
 namespace {
@@ -129,6 +131,68 @@ TEST_F(TechKLineMouseTest, ReplayStaysInsideItsRun) {
     EXPECT_EQ(back.year, 2026);
     EXPECT_EQ(back.minute, 59);
     EXPECT_EQ(PackReplayTime(6, t), 20261227);
+}
+
+// The replay paints the bars up to the one it stands on, the normal paint all visible ones.
+TEST_F(TechKLineMouseTest, ReplayPaintsUpToItsPosition) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    page.SetBars(GoldBars(200));
+    CDrawTechKLine* pane = page.Pane(0);
+    pane->StartReplay();
+    pane->StepReplay(30);
+    ASSERT_EQ(pane->GetReplayPos(), 30);
+    const ui::Rect plot = pane->Scale()->GetScaleRect();
+    const ui::COLORREF bg = GetPublicData()->GetColor(kColorBackground);
+    auto barPixels = [&](MemoryCanvas& canvas, int from, int to) {
+        int n = 0;
+        for (int x = int(pane->GetBarX(from)); x <= int(pane->GetBarX(to)); ++x)
+            for (int y = plot.top + 20; y < plot.bottom - 20; ++y) n += canvas.dc()->GetPixel(x, y) != bg;
+        return n;
+    };
+    MemoryCanvas replay(652, 300), normal(652, 300);
+    pane->DrawReplay(replay.dc(), ui::Rect(0, 0, 652, 300));
+    pane->Draw(normal.dc(), ui::Rect(0, 0, 652, 300));
+    ASSERT_TRUE(ui::test::SavePng(replay.Picture(), OutPath("kline_replay.png")));
+    const int lastShown = pane->GetVisibleEnd() - 1;
+    ASSERT_GT(lastShown, 40);
+    EXPECT_GT(barPixels(replay, 5, 25), 100);
+    EXPECT_EQ(barPixels(replay, 5, 25), barPixels(normal, 5, 25));
+    EXPECT_GT(barPixels(normal, 32, lastShown), 100);
+    EXPECT_LT(barPixels(replay, 32, lastShown), barPixels(normal, 32, lastShown) / 10);
+    pane->StopReplay();
+}
+
+TEST_F(TechKLineMouseTest, AChangedFormulaRebindsThePane) {
+    AddMa();
+    KLinePage page(652, 400, {{"KLINE", 250}, {"MA", 0}}, 6);
+    page.SetBars(GoldBars(300));
+    CDrawTechKLine* pane = page.Pane(1);
+    CTechAnalysisObj* ma = pane->GetAnalysisObj();
+    ASSERT_EQ(ma->GetLineCount(), 3);
+    const int repaints = page.View().repaints;
+    // The formula now has one line: the pane rebinds and computes it.
+    CExpression* changed = AddFormula("MA", "MAN1:MA(CLOSE,N1);", 1, 8, {{"N1", 5}});
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(pane->OnSyncCursor(0, 0, changed), 1);
+    EXPECT_EQ(ma->GetLineCount(), 1);
+    EXPECT_GT(page.View().repaints, repaints);
+    const std::vector<StockDay>& bars = page.Bars();
+    double sum = 0;
+    for (int i = 295; i < 300; ++i) sum += bars[size_t(i)].close;
+    EXPECT_NEAR(ma->GetLine(0)->cells[299].value(), sum / 5 / kGoldUnit, 1e-6);
+    // Another indicator's formula is not bound to this pane.
+    AddMacd();
+    CExpression* macd = AddFormula("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);", 1, 0, {});
+    EXPECT_EQ(pane->OnSyncCursor(0, 0, macd), 0);
+    EXPECT_EQ(ma->GetLineCount(), 1);
+    // The formula library's update message recomputes without rebinding (so any formula does).
+    const unsigned update = ui::RegisterWindowMessage("Compile Update Data");
+    AddFormula("MA", "MAN1:MA(CLOSE,N1);MAN2:MA(CLOSE,N2);", 1, 8, {{"N1", 5}, {"N2", 10}});
+    EXPECT_EQ(pane->OnSyncCursor(0, update, macd), 1);
+    EXPECT_EQ(ma->GetLineCount(), 2);
+    // Without a formula the caption takes the inverse of the background.
+    EXPECT_EQ(pane->OnSyncCursor(0, 0, nullptr), 0);
+    EXPECT_EQ(ma->GetCaption().colour.colour, InverseBackgroundColour());
 }
 
 }  // namespace

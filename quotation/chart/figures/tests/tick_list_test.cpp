@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+#include "qdata/qx_disk.h"
 #include "simulator_answers.h"
 
 namespace figures_test {
@@ -120,6 +122,117 @@ TEST_F(TickListTest, IndexListFromQuoteAnswer) {
     data = Data(push);
     list->OnCommData(&data, &view_);
     EXPECT_EQ(list->GetRowsInUse(), 1);
+}
+
+TEST_F(TickListTest, WithoutAPageFrameRowsAreCountedNotWritten) {
+    auto list = MakeList(gold_, TickListKind::TimeAndPrice);
+    view_.SetFrame(nullptr);
+    FormTick t;
+    t.minute = 30;
+    t.price = 452300;
+    EXPECT_TRUE(list->AddTickRow(t, -1, 0));
+    EXPECT_EQ(list->GetRowsInUse(), 1);
+    EXPECT_EQ(Text(*list, 1, 0), "");
+    view_.SetFrame(&frame_);
+    t.second = 5;
+    EXPECT_TRUE(list->AddTickRow(t, -1, 0));
+    EXPECT_EQ(Text(*list, 1, 1), Price(452300, gold_->prevClose));
+}
+
+// A foreign-exchange quote push carries the rate with bid and ask and no volume.
+TEST_F(TickListTest, ForeignExchangePushesAddTheirRate) {
+    StockUserInfo rate;
+    rate.codeInfo = CodeInfo(0x8100, "USDJPY");
+    rate.prevClose = 149200;
+    ASSERT_EQ(CQXDisk::RealTimeRecordSize(rate.codeInfo), 24);
+    auto list = MakeList(&rate, TickListKind::TimeAndPrice);
+    auto push = [&](int16_t minute, int32_t last, int32_t bid, int32_t ask) {
+        Bytes p(20 + 8 + 24 + 24, 0);
+        const uint16_t type = 0x0A01;
+        const int16_t count = 1;
+        std::memcpy(p.data(), &type, 2);
+        std::memcpy(p.data() + 16, &count, 2);
+        std::memcpy(p.data() + 20, &rate.codeInfo, 8);
+        std::memcpy(p.data() + 28, &minute, 2);
+        const int32_t record[6] = {149000, 149600, 148900, last, bid, ask};
+        std::memcpy(p.data() + 52, record, sizeof record);
+        return p;
+    };
+    const Bytes first = push(60, 149350, 149340, 149360);
+    CommData data = Data(first);
+    list->OnCommData(&data, &view_);
+    ASSERT_EQ(list->GetRowsInUse(), 1);
+    const int unit = std::max(1, GetStockPriceUnit(&rate.codeInfo));
+    const int16_t decimals = int16_t(GetStockDecimals(&rate.codeInfo));
+    EXPECT_EQ(Text(*list, 1, 0), FormatValueText(149350, rate.prevClose, unit, decimals, 0));
+    const Bytes second = push(61, 149100, 149090, 149110);
+    data = Data(second);
+    list->OnCommData(&data, &view_);
+    ASSERT_EQ(list->GetRowsInUse(), 2);
+    EXPECT_EQ(Text(*list, 1, 1), FormatValueText(149100, rate.prevClose, unit, decimals, 0));
+    // A push cut inside the rate's record adds nothing.
+    const Bytes cut(second.begin(), second.end() - 4);
+    data = Data(cut);
+    list->OnCommData(&data, &view_);
+    EXPECT_EQ(list->GetRowsInUse(), 2);
+}
+
+// A frame that lists a market of 25 indices.
+class IndexMarketFrame : public CQXBaseMainFrame {
+  public:
+    explicit IndexMarketFrame(uint16_t market) {
+        for (int i = 0; i < 25; ++i) {
+            auto r = std::make_unique<StockUserInfo>();
+            r->codeInfo = CodeInfo(market, base::Format("1B%04d", i).c_str());
+            records.push_back(std::move(r));
+        }
+    }
+    StockUserInfo* GetStockList(const StockSourceItem* source, int* count, std::vector<StockUserInfo*>* list,
+                                int*) override {
+        asked = source ? source->markets[0] : 0;
+        for (auto& r : records) list->push_back(r.get());
+        if (count) *count = int(records.size());
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<StockUserInfo>> records;
+    uint16_t asked = 0;
+};
+
+TEST_F(TickListTest, AnIndexListAsksForTheIndicesOfItsMarket) {
+    for (const uint16_t market : {uint16_t(0x1100), uint16_t(0x1200)}) {
+        SCOPED_TRACE(market);
+        IndexMarketFrame frame(market);
+        view_.SetFrame(&frame);
+        StockUserInfo index;
+        index.codeInfo = CodeInfo(market, "1B0000");
+        auto list = MakeList(&index, TickListKind::Indices);
+        std::vector<StockUserInfo*> asked;
+        int16_t length = 0;
+        StockUserInfo* instrument = nullptr;
+        RequestPacket packet = list->MakeRequestPacket(&instrument, 7, &length, 0, &asked, nullptr, nullptr);
+        ASSERT_NE(packet, nullptr);
+        EXPECT_EQ(frame.asked, market);
+        EXPECT_EQ(instrument, list->GetStock());
+        // From the second entry, without entries 6 to 18 of the 0x1200 market, at most 20.
+        std::vector<int> expected;
+        for (int i = 1; i < 25 && expected.size() < 20; ++i)
+            if (market != 0x1200 || i < 6 || i > 18) expected.push_back(i);
+        ASSERT_EQ(asked.size(), expected.size());
+        EXPECT_EQ(length, int16_t(20 + 8 * expected.size()));
+        QuoteRequestHead head;
+        std::memcpy(&head, packet.get(), sizeof head);
+        EXPECT_EQ(head.type, 0x0201);
+        EXPECT_EQ(head.index, 7);
+        EXPECT_EQ(head.count, expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(asked[k], frame.records[size_t(expected[k])].get());
+            EXPECT_EQ(std::memcmp(packet.get() + 20 + 8 * k, &frame.records[size_t(expected[k])]->codeInfo, 8), 0);
+        }
+        view_.SetFrame(&frame_);
+    }
+    // Other instruments make no request of their own.
+    auto ticks = MakeList(gold_, TickListKind::Ticks);
+    EXPECT_EQ(ticks->MakeRequestPacket(nullptr, 1, nullptr, 0, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace

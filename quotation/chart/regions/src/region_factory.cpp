@@ -1,5 +1,9 @@
 #include "regions/region_factory.h"
 
+#include "regions/market_index_groups.h"
+#include "regions/market_index_indicator.h"
+#include "regions/market_index_trend.h"
+#include "regions/right_panels.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 
@@ -11,6 +15,16 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutTechAnalysis(ui::Rect(), r.view, r.instrument, r.mode, r.period, 0, 0);
     case RegionKind::Trend:
         return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode));
+    case RegionKind::IndexTrend:
+        return new CCutMajorIndexTrend(r.view, r.instrument, r.flag);
+    case RegionKind::IndexAdl:
+        return new CCutMajorIndexADLBBI(r.view, r.instrument, r.flag);
+    case RegionKind::MulIndex:
+        return new CCutMulIndex(r.view, r.instrument);
+    case RegionKind::IndexCompare:
+        return new CCutSHSZIndex(r.view);
+    case RegionKind::RightManager:
+        return new CCutRMainManager(r.layoutKind, r.instrument, r.view);
     default:
         return nullptr;
     }

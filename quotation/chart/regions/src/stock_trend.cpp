@@ -4,29 +4,29 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chart/chart_view.h"
 #include "base/live_objects.h"
+#include "chart/chart_view.h"
 #include "chart/data_requests.h"
+#include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "figures/intraday_figures.h"
+#include "figures/intraday_indicators.h"
 #include "figures/linear_scale.h"
 #include "regions/splitters.h"
 
 namespace {
 
 using regions_wire::Load;
-using regions_wire::kPushEntryMinute;
-using regions_wire::kPushEntryQuote;
+using regions_wire::Store;
 
 constexpr char kHelpKey[] = "[分时走势]";
 constexpr uint32_t kTrendScaleStyle = kScaleLeftMargin | kScaleRightMargin | kScaleBottomMargin |
                                       kScaleTopMargin | kScaleLeftLabels | kScaleRightLabels |
                                       kScaleFrame;
 constexpr int kPaneTitleHeight = 18;
-constexpr int kSplitterHeight = 5;
-constexpr int kPushQuoteFields = 5;
 constexpr int kSendBatchFlags = 1;
-
+constexpr int kSendMultiDayFlags = 2;
+constexpr size_t kMultiDayRequestSize = 40;
 
 void PrepareFigure(CDrawTechKLine* figure, CQXView* view) {
     figure->SetView(view);
@@ -35,16 +35,39 @@ void PrepareFigure(CDrawTechKLine* figure, CQXView* view) {
     figure->Scale()->SetMargins(m);
 }
 
+// A request head with `slots` 8-byte slots, the first holding the instrument.
+RequestPacket MakeHead(size_t size, uint16_t type, int sequence, uint32_t key,
+                       const CodeInfo& code, int16_t slots) {
+    RequestPacket p(new uint8_t[size]());
+    Store<uint16_t>(p.get(), type);
+    p[2] = uint8_t(sequence);
+    Store<uint32_t>(p.get() + 4, key);
+    std::memcpy(p.get() + 8, &code, sizeof code);
+    Store<int16_t>(p.get() + 16, slots);
+    std::memcpy(p.get() + 20, &code, sizeof code);
+    return p;
+}
+
 }  // namespace
 
 CCutStockTrend::CCutStockTrend() { SetHelpKey(kHelpKey); }
 
 CCutStockTrend::CCutStockTrend(const ui::Rect& rect, CQXView* view,
-                               const StockUserInfo* instrument, uint32_t style)
+                               const StockUserInfo* instrument, uint32_t style, TrendPane pane)
     : CCutRegion(rect, view) {
     SetHelpKey(kHelpKey);
     AddStyle(style | 1);
     SetState(1);
+    compact_ = (style & (kTrendStyleSmall | kTrendStyleMultiDay)) ? 1 : 0;
+    const char p = char(pane);
+    pane_ = p >= '1' && p <= '4' && !IsSmall() ? pane : TrendPane::Volume;
+    chosenBlocks_.AddSeries({kEtfSeriesDeal, kEtfSeriesIopv});
+    companionBlocks_.AddSeries({kEtfSeriesCost1});
+    CreateFigures(view);
+    if (instrument) ChangeStock(instrument);
+}
+
+void CCutStockTrend::CreateFigures(CQXView* view) {
     auto price = std::make_unique<CDrawTStockTrend>(ui::Rect(), ui::Rect(), kTrendScaleStyle);
     price->SetIntradayRegion(this);
     PrepareFigure(price.get(), view);
@@ -56,100 +79,221 @@ CCutStockTrend::CCutStockTrend(const ui::Rect& rect, CQXView* view,
     PrepareFigure(volume.get(), view);
     volumeFigure_ = volume.get();
     AddFigure(std::move(volume));
-    auto splitter = std::make_unique<CDrawYSplitter>(ui::Rect(), view, this);
-    splitter->SetFixedId(kTrendUpperSplitterId, 1);
-    AddHelper(std::move(splitter));
-    if (instrument) ChangeStock(instrument);
+    auto ratio = std::make_unique<CDrawTVolumeRatio>(ui::Rect(), ui::Rect());
+    PrepareFigure(ratio.get(), view);
+    ratioFigure_ = ratio.get();
+    AddFigure(std::move(ratio));
+    auto buySell = std::make_unique<CDrawTBuySellPower>(ui::Rect(), ui::Rect());
+    PrepareFigure(buySell.get(), view);
+    buySellFigure_ = buySell.get();
+    AddFigure(std::move(buySell));
+    auto holding = std::make_unique<CDrawTTotalHolding>(ui::Rect(), ui::Rect());
+    PrepareFigure(holding.get(), view);
+    holdingFigure_ = holding.get();
+    AddFigure(std::move(holding));
+    auto block = std::make_unique<CDrawTStockTrend>(ui::Rect(), ui::Rect(), kTrendScaleStyle);
+    block->SetIntradayRegion(this);
+    PrepareFigure(block.get(), view);
+    blockFigure_ = block.get();
+    AddFigure(std::move(block));
+    for (CQXBase* f : {static_cast<CQXBase*>(ratioFigure_), static_cast<CQXBase*>(buySellFigure_),
+                       static_cast<CQXBase*>(holdingFigure_), static_cast<CQXBase*>(blockFigure_)})
+        f->ShowObject(false, nullptr);
+    lower_ = volumeFigure_;
+    auto upper = std::make_unique<CDrawYSplitter>(ui::Rect(), view, this);
+    upper->SetFixedId(kTrendUpperSplitterId, 1);
+    AddHelper(std::move(upper));
+    auto lowerSplitter = std::make_unique<CDrawYSplitter>(ui::Rect(), view, this);
+    lowerSplitter->SetFixedId(kTrendLowerSplitterId, 1);
+    AddHelper(std::move(lowerSplitter));
 }
 
 CCutStockTrend::~CCutStockTrend() {
     if (timerWindow_) ui::KillTimer(timerWindow_, GetRequesterKey());
+    for (auto& [code, overlay] : overlays_)
+        if (view_) view_->RemoveObject(overlay.figure.get());
 }
 
-int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepProportions) {
-    if (CCutRegion::RecalcLayout(r, view, keepProportions)) return 1;
-    rect_ = r;
-    // The price pane takes two thirds; the volume pane the rest below the splitter.
-    const int split = r.top + (r.Height() * 2) / 3;
-    CQXBase* splitter = Helpers().empty() ? nullptr : Helpers()[0].get();
-    price_->MoveRect(ui::Rect(r.left, r.top, r.right, split), nullptr);
-    volumeFigure_->MoveRect(ui::Rect(r.left, split + 1, r.right, r.bottom), nullptr);
-    if (splitter) {
-        splitter->ClearSplitLinks();
-        splitter->AddVertLinkBefore(price_);
-        splitter->AddVertLinkAfter(volumeFigure_);
-        splitter->MoveRect(ui::Rect(r.left, split, r.right, split + kSplitterHeight), nullptr);
-        splitter->RecalcPosition();
-    }
-    invalid_ = rect_;
-    if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
-    return 1;
+// ---- series ----
+
+void CCutStockTrend::ResetPoints(int capacity) {
+    count_ = 0;
+    capacity_ = std::max(capacity, 0);
+    points_.assign(size_t(capacity_), MinuteEntry());
+    for (auto* series : {&volume_, &average_, &ratio_, &buy_, &sell_, &holding_})
+        series->assign(size_t(capacity_), 0);
+    chosenBlocks_.ResizeAll(capacity_);
+    companionBlocks_.ResizeAll(capacity_);
+    for (const auto& f : Figures())
+        if (auto* pane = dynamic_cast<CQXMinuteFigure*>(f.get())) pane->SetDataCount(capacity_);
 }
 
 void CCutStockTrend::SetPointCount(int capacity) {
     if (capacity == capacity_) return;
-    count_ = 0;
-    capacity_ = std::max(capacity, 0);
-    points_.assign(size_t(capacity_), MinuteEntry());
-    volume_.assign(size_t(capacity_), 0);
-    average_.assign(size_t(capacity_), 0);
-    price_->SetDataCount(capacity_);
-    volumeFigure_->SetDataCount(capacity_);
+    ResetPoints(capacity);
+}
+
+void CCutStockTrend::InsertPoints(int n, int at) {
+    if (n < 1) return;
+    const size_t where = at < 0 ? size_t(capacity_) : size_t(std::min(at, capacity_));
+    points_.insert(points_.begin() + long(where), size_t(n), MinuteEntry());
+    for (auto* series : {&volume_, &average_, &ratio_, &buy_, &sell_, &holding_})
+        series->insert(series->begin() + long(where), size_t(n), 0);
+    capacity_ += n;
+    chosenBlocks_.ResizeAll(capacity_);
+    companionBlocks_.ResizeAll(capacity_);
+    for (const auto& f : Figures())
+        if (auto* pane = dynamic_cast<CQXMinuteFigure*>(f.get())) pane->SetDataCount(capacity_);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+}
+
+void CCutStockTrend::DropFrontPoints(int n) {
+    if (n < 1 || n > capacity_) return;
+    points_.erase(points_.begin(), points_.begin() + n);
+    for (auto* series : {&volume_, &average_, &ratio_, &buy_, &sell_, &holding_})
+        series->erase(series->begin(), series->begin() + n);
+    capacity_ -= n;
+    count_ = std::max(0, count_ - n);
+    for (const auto& f : Figures())
+        if (auto* pane = dynamic_cast<CQXMinuteFigure*>(f.get())) pane->SetDataCount(capacity_);
 }
 
 void CCutStockTrend::ResetForStock() {
     const StockUserInfo* instrument = GetStock();
     if (!instrument) return;
-    const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType);
+    const uint16_t market = instrument->codeInfo.marketType;
+    const MarketTypeInfo* type = GetMarketTypeInfo(market);
     dayPoints_ = type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 241;
     prevClose_ = instrument->prevClose;
-    if (GetMarketBourseInfo(instrument->codeInfo.marketType)) {
-        capacity_ = -1;  // sized anew even for an equal count
-        SetPointCount(type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 1);
-    }
+    const int unit = std::max(1, GetStockPriceUnit(&instrument->codeInfo));
+    const int decimals = GetStockDecimals(&instrument->codeInfo);
+    price_->SetPriceFormat(unit, int16_t(decimals), 0);
+    blockFigure_->SetPriceFormat(unit, int16_t(decimals), 0);
+    volumeFigure_->SetPriceFormat(1, 0, 0);
+    if (GetMarketBourseInfo(market))
+        ResetPoints(type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 1);
+    cursor_ = -1;
+    today_ = TrendDayHead();
     count_ = 0;
-    reference_ = 0;
+    reference_ = prevClose_;
     totalVolume_ = totalAmount_ = 0;
     dayHigh_ = dayLow_ = 0;
+    chosenBlocks_.AddSeries({kEtfSeriesDeal, kEtfSeriesIopv});
+    companionBlocks_.AddSeries({kEtfSeriesCost1});
+    companionBlocks_.SetFieldList({0, 26, -1, -1});
+    chosenBlocks_.ClearAll();
+    companionBlocks_.ClearAll();
     HandSeriesToFigures(0, 0, 0);
+    wantBuySell_ = wantHolding_ = false;
+    zoomLevel_ = -1;
+    ScrollZoom(0);
+}
+
+bool CCutStockTrend::IsSpotContract() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return false;
+    const char* code = s->codeInfo.code;
+    static constexpr struct {
+        const char* text;
+        size_t length;
+    } kSpot[] = {{"AG999\0", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4},
+                 {"AU9995", 6},  {"AU9999", 6}, {"PT9995", 6}};
+    for (const auto& spot : kSpot)
+        if (std::memcmp(code, spot.text, spot.length) == 0) return true;
+    return false;
+}
+
+static bool SameRecord(const StockUserInfo& a, const StockUserInfo& b) {
+    return a.codeInfo == b.codeInfo && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
+           std::memcmp(a.pinyin, b.pinyin, sizeof a.pinyin) == 0 && a.prevClose == b.prevClose &&
+           a.avgVolume == b.avgVolume;
 }
 
 int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
-    if (!instrument) return 0;
-    SetStock(instrument);
-    if (view_) view_->SetCurrentStock(GetStock());
-    price_->SetStock(instrument);
-    volumeFigure_->SetStock(instrument);
-    if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType)) {
-        const int unit = type->priceUnit > 0 ? type->priceUnit : 1;
-        const int decimals = type->decimals > 0 ? type->decimals : 2;
-        price_->SetPriceFormat(unit, decimals, 0);
-        volumeFigure_->SetPriceFormat(1, 0, 0);
+    if (!instrument) return -1;
+    if (GetStock() && SameRecord(*GetStock(), *instrument)) {
+        if (view_) view_->SetCurrentStock(GetStock());
+        return 0;
     }
-    price_->SetCaption(instrument->GetName() + " 分时走势");
+    // Another instrument shows today's trend only.
+    if (IsMultiDay() || !history_.empty()) {
+        daysBack_ = 0;
+        ClearHistory();
+        RemoveStyle(kTrendStyleMultiDay);
+    }
+    const StockUserInfo copy = *instrument;
+    if (CDrawTStockTrendAdd* overlaid = FindOverlay(&copy)) {
+        (void)overlaid;
+        DeleteOverlays(&copy, false);
+    }
+    SetStock(&copy);
+    if (view_) view_->SetCurrentStock(GetStock());
+    price_->SetStock(&copy);
+    volumeFigure_->SetStock(&copy);
+    price_->SetCaption(copy.GetName() + " 分时走势");
     ResetForStock();
     return 1;
 }
 
+void CCutStockTrend::ClearHistory() { history_.clear(); }
+
+// ---- requests ----
+
 RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int kind,
-                                                int16_t* length, int, std::vector<StockUserInfo*>*,
-                                                std::vector<RequestPacket>*,
-                                                std::vector<int16_t>*) {
+                                                int16_t* length, int type,
+                                                std::vector<StockUserInfo*>*,
+                                                std::vector<RequestPacket>* packets,
+                                                std::vector<int16_t>* lengths) {
     if (length) *length = 0;
     StockUserInfo* subject = instrument && *instrument ? *instrument : GetStock();
     if (!subject) return nullptr;
-    RequestPacket p(new uint8_t[kTrendRequestSize]());
-    const uint16_t type = kTrendRequestType;
-    std::memcpy(p.get(), &type, 2);
-    p[2] = uint8_t(kind);
+    const CodeInfo& code = subject->codeInfo;
     const uint32_t key = GetRequesterKey();
-    std::memcpy(p.get() + 4, &key, 4);
-    std::memcpy(p.get() + 8, &subject->codeInfo, sizeof(CodeInfo));
-    const int16_t one = 1;
-    std::memcpy(p.get() + 16, &one, 2);
-    std::memcpy(p.get() + 20, &subject->codeInfo, sizeof(CodeInfo));
-    if (length) *length = int16_t(kTrendRequestSize);
-    return p;
+    auto extra = [&](uint16_t extraType) {
+        if (!packets || !lengths) return;
+        packets->push_back(MakeHead(kTrendRequestSize, extraType, kind, key, code, 1));
+        lengths->push_back(int16_t(kTrendRequestSize));
+    };
+    auto done = [&](RequestPacket p, size_t size) {
+        if (length) *length = int16_t(size);
+        return p;
+    };
+    if (IsTickChart()) return done(MakeHead(kTrendRequestSize, kTrendTickType, kind, key, code, 1),
+                                   kTrendRequestSize);
+    const uint16_t dayType = kTrendDayType;
+    if (IsMultiDay()) {
+        if (!packets || !lengths) return nullptr;
+        auto day = [&](int32_t offset) {
+            RequestPacket p = MakeHead(kMultiDayRequestSize, dayType, kind, key, code, 2);
+            Store<int32_t>(p.get() + 28, offset);
+            packets->push_back(std::move(p));
+            lengths->push_back(int16_t(kMultiDayRequestSize));
+        };
+        if (cameFromTicks_) day(0);
+        if (int(history_.size()) > daysBack_) history_.resize(size_t(std::max(daysBack_, 0)));
+        for (int i = int(history_.size()); i < daysBack_; ++i) day(-(i + 1));
+        return nullptr;
+    }
+    if (IsSmall() || IsHistorical()) {
+        RequestPacket p = MakeHead(kTrendDayRequestSize, dayType, kind, key, code, 2);
+        Store<int32_t>(p.get() + 28, IsHistorical() ? today_.date : 0);
+        return done(std::move(p), kTrendDayRequestSize);
+    }
+    if (type == kTrendBuySellType || type == kTrendHoldingType || type == kTrendRequestType)
+        return done(MakeHead(kTrendRequestSize, uint16_t(type), kind, key, code, 1),
+                    kTrendRequestSize);
+    if (type == kTrendOtherType) {
+        // The page frame hands an answer to the object whose key it carries: the region asks
+        // for its overlays itself and tells their answers apart by the instrument.
+        if (!FindOverlay(subject) && pane_ == TrendPane::Holding) extra(kTrendHoldingType);
+        return done(MakeHead(kTrendRequestSize, kTrendOtherType, kind, key, code, 1),
+                    kTrendRequestSize);
+    }
+    if (pane_ == TrendPane::BuySell) extra(kTrendBuySellType);
+    if (pane_ == TrendPane::Holding) extra(kTrendHoldingType);
+    return done(MakeHead(kTrendRequestSize, kTrendRequestType, kind, key, code, 1),
+                kTrendRequestSize);
 }
 
 void CCutStockTrend::RequestData() {
@@ -161,99 +305,39 @@ void CCutStockTrend::RequestData() {
     std::vector<StockUserInfo*> list{instrument};
     int16_t length = 0;
     RequestPacket own = MakeRequestPacket(&instrument, seq, &length, 0, &list, &packets, &lengths);
-    if (!own) return;
-    packets.insert(packets.begin(), std::move(own));
-    lengths.insert(lengths.begin(), length);
-    SendDataRequests(seq, packets, lengths, list, kSendBatchFlags);
+    if (own) {
+        packets.insert(packets.begin(), std::move(own));
+        lengths.insert(lengths.begin(), length);
+    }
+    if (packets.empty()) return;
+    if (!IsTickChart() && !IsMultiDay() && !IsSmall() && !IsHistorical()) {
+        for (const auto& [code, overlay] : overlays_) {
+            StockUserInfo* other = overlay.figure->GetStock();
+            if (!other) continue;
+            int16_t n = 0;
+            RequestPacket p = MakeRequestPacket(&other, seq, &n, kTrendOtherType, &list, nullptr,
+                                                nullptr);
+            if (!p) continue;
+            packets.push_back(std::move(p));
+            lengths.push_back(n);
+            list.push_back(other);
+        }
+    }
+    SendDataRequests(seq, packets, lengths, list,
+                     IsMultiDay() && overlays_.empty() ? kSendMultiDayFlags : kSendBatchFlags);
 }
 
-int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
-    constexpr unsigned kPageUp = 33, kPageDown = 34;
-    if (key != kPageUp && key != kPageDown) return 0;
-    StockUserInfo* held = GetStock();
-    if (!held) return 1;
-    CQXView* v = view ? view : view_;
-    StockUserInfo* next = nullptr;
-    if (v && v->GetPageStockList() && !v->GetPageStockList()->empty()) {
-        next = v->GetNextPageStock(held, key == kPageDown);
-    } else {
-        const std::string code = held->GetCode();
-        const uint16_t market = held->codeInfo.marketType;
-        next = key == kPageDown ? GetNextStock(code.c_str(), market, kFindByCode)
-                                : GetPrevStock(code.c_str(), market, kFindByCode);
-    }
-    if (!next) return 1;
-    const StockUserInfo copy = *next;
-    ChangeStock(&copy);
-    // Keys held down page quickly: only the instrument they rest on is asked for.
-    const ui::HWND window = v ? v->GetSafeHwnd() : 0;
-    if (!window) {
-        RequestData();
-        return 1;
-    }
-    if (timerWindow_) ui::KillTimer(timerWindow_, GetRequesterKey());
-    timerWindow_ = window;
-    ui::SetTimer(window, GetRequesterKey(), kTrendRefreshDelayMs, &OnRefreshTimer);
-    return 1;
-}
-
-void CCutStockTrend::OnRefreshTimer(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
-    ui::KillTimer(hwnd, id);
-    // The timer carries the region's live key: a region gone since is not found.
-    if (auto* region = dynamic_cast<CCutStockTrend*>(base::LookupLive<CQXBase>(uint32_t(id)))) {
-        region->timerWindow_ = 0;
-        region->RequestData();
-    }
-}
+// ---- pushes ----
 
 int32_t CCutStockTrend::AverageNow() const {
     return totalVolume_ > 0 ? int32_t(totalAmount_ / totalVolume_ + 0.5) : prevClose_;
 }
 
-bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
-    if (!data || length < kTrendAnswerPoints) return false;
-    const int stated = Load<int16_t>(data + 16);
-    SetPointCount(dayPoints_);
-    const size_t present = (length - kTrendAnswerPoints) / kTrendPointSize;
-    const int n = std::min({std::max(stated, 0), int(present), capacity_});
-    const int32_t open = Load<int32_t>(data + kTrendAnswerQuote);
-    dayHigh_ = Load<int32_t>(data + kTrendAnswerQuote + 4);
-    dayLow_ = Load<int32_t>(data + kTrendAnswerQuote + 8);
-    totalVolume_ = totalAmount_ = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint8_t* at = data + kTrendAnswerPoints + size_t(i) * kTrendPointSize;
-        const int32_t price = Load<int32_t>(at);
-        const uint32_t cumulative = Load<uint32_t>(at + 4);
-        MinuteEntry& point = points_[size_t(i)];
-        if (i > 0 && cumulative < totalVolume_) {
-            // A cumulative volume that went back: the previous minute is taken back.
-            totalVolume_ -= volume_[size_t(i - 1)];
-            totalAmount_ -= double(points_[size_t(i - 1)].price) * volume_[size_t(i - 1)];
-            volume_[size_t(i - 1)] = 0;
-        }
-        if (price < 1) {
-            point = i == 0 ? MinuteEntry{open >= 1 ? open : prevClose_, 0, 0} : points_[size_t(i - 1)];
-        } else {
-            point = MinuteEntry{price, 0, 0};
-        }
-        int32_t v = 0;
-        if (cumulative != 0) {
-            v = cumulative > totalVolume_ ? int32_t(cumulative - totalVolume_) : 0;
-            totalVolume_ = std::max(totalVolume_, double(cumulative));
-        }
-        volume_[size_t(i)] = v;
-        totalAmount_ += double(point.price) * v;
-        if (totalVolume_ > 0) {
-            average_[size_t(i)] = AverageNow();
-        } else {
-            if (open > 0) point.price = open;
-            average_[size_t(i)] = point.price;
-        }
-    }
-    count_ = n;
-    reference_ = prevClose_;
-    if (reference_ != 0) HandSeriesToFigures(0, dayHigh_, dayLow_);
-    return true;
+int32_t CCutStockTrend::RatioAt(int index) const {
+    const StockUserInfo* s = GetStock();
+    if (!s || s->avgVolume == 0) return 0;
+    return int32_t(double(capacity_ - 1) * totalVolume_ * 100.0 /
+                   (double(index + 1) * double(s->avgVolume)));
 }
 
 int32_t CCutStockTrend::TakeCumulative(uint32_t cumulative) {
@@ -265,17 +349,24 @@ int32_t CCutStockTrend::TakeCumulative(uint32_t cumulative) {
 
 void CCutStockTrend::FillGap(int index) {
     while (count_ > 0 && count_ < index) {
-        points_[size_t(count_)] = points_[size_t(count_ - 1)];
-        volume_[size_t(count_)] = 0;
-        average_[size_t(count_)] = average_[size_t(count_ - 1)];
+        const size_t at = size_t(count_);
+        points_[at] = points_[at - 1];
+        volume_[at] = 0;
+        ratio_[at] = RatioAt(count_);
+        average_[at] = average_[at - 1];
+        holding_[at] = holding_[at - 1];
+        buy_[at] = sell_[at] = 0;
         ++count_;
     }
 }
 
 void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
-    if (!q || count_ < 1 || minuteIndex < 0 || minuteIndex >= capacity_) return;
+    if (!q || count_ < 1 || IsHistorical()) return;
+    // Today's minutes follow the earlier days of the multi-day trend.
+    const int offset = IsMultiDay() ? std::max(0, capacity_ - dayPoints_) : 0;
+    const int idx = minuteIndex + offset;
+    if (minuteIndex < 0 || idx >= capacity_) return;
     const int c = count_;
-    const int idx = minuteIndex;
     const int32_t last = q[3];
     if (idx < c) {
         if (last > 0) {
@@ -298,6 +389,13 @@ void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
         ++count_;
     }
     average_[size_t(idx)] = AverageNow();
+    ratio_[size_t(idx)] = RatioAt(idx);
+    const uint16_t marketClass = GetStock()->codeInfo.marketType & 0xF000;
+    if ((marketClass == 0x4000 || marketClass == 0x6000) && !IsSpotContract() &&
+        (GetStock()->codeInfo.marketType & 0xFF00) != 0x6300) {
+        const int32_t held = q[5];
+        holding_[size_t(idx)] = held != 0 ? held : (idx > 0 ? holding_[size_t(idx - 1)] : 0);
+    }
     if (q[1] > 0) dayHigh_ = q[1];
     if (q[2] > 0) dayLow_ = q[2];
     if (prevClose_ != 0) reference_ = prevClose_;
@@ -305,7 +403,7 @@ void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
 }
 
 void CCutStockTrend::ApplyTick(int m, int32_t price, uint32_t pushed) {
-    if (m < 0 || m >= capacity_ || !GetStock()) return;
+    if (m < 0 || m >= capacity_ || !GetStock() || IsMultiDay() || IsTickChart()) return;
     const uint16_t marketClass = GetStock()->codeInfo.marketType & 0xF000;
     const bool cumulative = marketClass == 0x5000 || marketClass == 0x6000;
     auto minuteVolume = [&]() -> int32_t {
@@ -338,7 +436,6 @@ void CCutStockTrend::ApplyTick(int m, int32_t price, uint32_t pushed) {
 
 void CCutStockTrend::TakeTickPush(const uint8_t* data, size_t length) {
     constexpr size_t kBlockHead = 12;  // code and tick count
-    constexpr size_t kTickSize = 24;
     if (!GetStock() || length < 20) return;
     const int blocks = Load<int16_t>(data + 16);
     size_t at = 20;
@@ -346,50 +443,37 @@ void CCutStockTrend::TakeTickPush(const uint8_t* data, size_t length) {
         CodeInfo code;
         std::memcpy(&code, data + at, sizeof code);
         const int32_t ticks = Load<int32_t>(data + at + 8);
-        if (ticks < 0 || uint64_t(ticks) * kTickSize > length - at - kBlockHead) return;
+        if (ticks < 0 || uint64_t(ticks) * kTrendTickSize > length - at - kBlockHead) return;
         if (code == GetStock()->codeInfo) {
             if (ticks < 1) return;
             const uint8_t* tick = data + at + kBlockHead;
             ApplyTick(Load<int16_t>(tick), Load<int32_t>(tick + 4), Load<uint32_t>(tick + 8));
             return;
         }
-        at += kBlockHead + size_t(ticks) * kTickSize;
+        at += kBlockHead + size_t(ticks) * kTrendTickSize;
     }
 }
 
 void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
-    const int32_t* trendSeries[] = {points_.empty() ? nullptr : &points_[0].price,
-                                    average_.empty() ? nullptr : average_.data()};
+    const int32_t* prices = points_.empty() ? nullptr : &points_[0].price;
+    const int32_t* trendSeries[] = {prices, average_.empty() ? nullptr : average_.data()};
     const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, 2, trendSeries};
     price_->UpdateData(trend, &sharedValue_, view_);
-    const int32_t* volumeSeries[] = {volume_.empty() ? nullptr : volume_.data(),
-                                     points_.empty() ? nullptr : &points_[0].price};
-    const IntradaySeriesBlock volume{count_, firstNew, 0, 0, 0, 2, volumeSeries};
-    volumeFigure_->UpdateData(volume, view_);
+    if (!IsMultiDay() || firstNew == 0) {
+        const int32_t* volumeSeries[] = {volume_.empty() ? nullptr : volume_.data(), prices};
+        volumeFigure_->UpdateData(IntradaySeriesBlock{count_, firstNew, 0, 0, 0, 2, volumeSeries},
+                                  view_);
+        const int32_t* ratioSeries[] = {ratio_.empty() ? nullptr : ratio_.data()};
+        ratioFigure_->UpdateData(IntradaySeriesBlock{count_, firstNew, 0, 0, 0, 1, ratioSeries},
+                                 view_);
+        const int32_t* holdingSeries[] = {holding_.empty() ? nullptr : holding_.data()};
+        const IntradaySeriesBlock held{count_, firstNew, 0, 0, 0, 1, holdingSeries};
+        holdingFigure_->UpdateData(&held, view_);
+        const int32_t* powerSeries[] = {buy_.empty() ? nullptr : buy_.data(),
+                                        sell_.empty() ? nullptr : sell_.data()};
+        buySellFigure_->UpdateData(IntradaySeriesBlock{count_, firstNew, 0, 0, 0, 2, powerSeries},
+                                   view_);
+    }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
-}
-
-void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
-    if (!data || !data->data || data->length < 20 || !IsCurrentAnswer(data)) return;
-    const uint16_t type = Load<uint16_t>(data->data);
-    if (type == kTickPushType) {
-        if (count_ > 0) TakeTickPush(data->data, size_t(data->length));
-        return;
-    }
-    if (type == kPushRealTimeType) {
-        const uint8_t* entry = nullptr;
-        if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
-        const size_t offset = size_t(entry - data->data);
-        if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
-        int32_t quote[kPushQuoteFields];
-        std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
-        ApplyPush(Load<uint16_t>(entry + kPushEntryMinute), quote);
-        return;
-    }
-    if (type != kTrendRequestType || !IsMyAnswer(*data)) return;
-    CodeInfo code;
-    std::memcpy(&code, data->data + 8, sizeof code);
-    if (!GetStock() || !(code == GetStock()->codeInfo)) return;
-    TakeTrendAnswer(data->data, size_t(data->length));
 }

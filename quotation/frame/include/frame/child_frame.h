@@ -42,6 +42,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     PageView* GetActivePageView() const;
     PageView* GetFocusView() const;
     void SetFocusView(PageView* view);
+    // The view (one of this page's) becomes the focus view and the active one; false otherwise.
+    bool SwitchFocusView(PageView* view);
     void SetPageKind(int kind) { pageKind_ = kind; }
     int GetPageKind() const { return pageKind_; }
 
@@ -89,6 +91,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
     // "Compile Update Data": to the views of the page.
     ui::LRESULT OnCompileUpdateData(ui::WPARAM wParam, ui::LPARAM lParam);
+    // "TAV_DOWNLOADDATA_MSG" of the data tools (frame_data_jobs.cpp): progress, an install or
+    // build job run on the frame's worker, a job's log shown to the user.
+    ui::LRESULT OnDownloadData(ui::WPARAM kind, ui::LPARAM lParam);
     // Opens the keyboard wizard over the page for a typed character.
     ui::HWND OnFrameChar(ui::UINT message, ui::WPARAM key);
 
@@ -110,6 +115,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnCompileDragDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnCompileUpdateDataMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnDownloadDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
+        return OnDownloadData(wParam, lParam);
+    }
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
 

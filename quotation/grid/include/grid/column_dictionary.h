@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Words of the shared defaults.
 inline constexpr int32_t kDefaultCellMask = 0x75;
@@ -82,6 +84,8 @@ inline uint8_t GroupKind(const CMapWordToPtrEx& g) { return uint8_t((g.flags >> 
 void BuildColumnDictionary();
 bool ColumnDictionaryBuilt();
 std::string GetColumnGroupName(uint16_t id);
+// The groups' names in id order, with their kind.
+std::vector<std::pair<std::string, uint8_t>> ColumnGroupNames();
 CMapWordToPtrEx* FindColumnGroup(std::string_view name);
 CMapWordToPtrEx* FindColumnGroupOf(uint16_t id);
 void SetColumnGroup(std::string_view name, std::unique_ptr<CMapWordToPtrEx> group);

@@ -435,6 +435,8 @@ class CQXGridCtrl : public ui::Window, public CQXHelpID {
     virtual bool CanOpenStock(ui::UINT, int, int) { return true; }
     virtual bool StartsAtLastPage(const void*) { return false; }
     virtual int ActivateView(ui::Window* view);
+    // F1, F2 and F10 on a row with an instrument (the page views answer them; tables hand them on).
+    virtual void OnFunctionKey(ui::UINT, StockUserInfo*) {}
     virtual void* CreateDragImage(const GridCellId&) { return nullptr; }
     virtual int GetDefaultFixedRowHeight(int) { return m_nHeaderHeight; }
     virtual int GetDefaultColumnWidth(int) { return m_nDefColumnWidth; }

@@ -14,6 +14,7 @@
 
 #include "common/code_info.h"
 #include "formula/shared_records.h"
+#include "grid/formula_columns.h"
 #include "grid/grid_ctrl.h"
 
 struct CommNotifyData;
@@ -134,15 +135,62 @@ int QuoteRecordSize(const CodeInfo& code);
 // spot metal contracts and the sub-markets 0x6300 and 0x5100).
 bool IsSpotMetalRow(const CodeInfo& code);
 
-// Opens the chart page of an instrument chosen in a table (the page frame installs the opener;
-// key 13 for Enter, 116 for F5, 0 for a double click). Answers the frame opened, or null. A
-// block record goes to the active page frame as a block choice ("Compile Drag Data" 0x1005).
+// Opening the chart page of an instrument chosen in a table (key 13 for Enter, 116 for F5, 0
+// for a double click). A block record goes to the active page frame as a block choice ("Compile
+// Drag Data" 0x1005); the other records open through the page side that the pages install.
 inline constexpr ui::UINT kKeyF5 = 116;
+inline constexpr ui::UINT kKeyEnterOpen = 13;
 inline constexpr ui::WPARAM kDragDataBlockChoice = 0x1005;
-using StockPageOpener = std::function<ui::Window*(StockUserInfo* record, class CQXGridTable* table,
-                                                  ui::UINT key)>;
-void SetStockPageOpener(StockPageOpener opener);
-ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* table, ui::UINT key);
+inline constexpr ui::UINT kCmdIntradayTrend = 30024;
+inline constexpr uint32_t kMultiPageStyle = 0x1000000;
+inline constexpr int32_t kStyleFlagOwnStockFrames = 1;
+class StockPageHost {
+  public:
+    virtual ~StockPageHost() = default;
+    // The host view's page: whether it has the page style, and whether its finance figure's
+    // instrument source names no market or has its flag set.
+    virtual bool HasPageStyle(ui::Window* /*hostView*/, uint32_t /*style*/) { return false; }
+    virtual bool FinanceFigureFollowsTrend(ui::Window* /*hostView*/) { return false; }
+    // The instruments the host page's frame holds.
+    virtual int FrameStockCount(ui::Window* /*hostView*/) { return 0; }
+    // The page frame of the instrument, opened or activated; null when it cannot be opened.
+    virtual ui::Window* OpenStockFrame(StockUserInfo* record) = 0;
+    // The active page frame, or null.
+    virtual ui::Window* ActiveFrame() = 0;
+    // The frame's active page shows the instrument and keeps the list for stepping through it;
+    // false when the frame has no page or the page refuses.
+    virtual bool ShowStock(ui::Window* frame, StockUserInfo* record, int flags,
+                           const std::vector<StockUserInfo*>& list) = 0;
+    // The frame's active page runs its technical-analysis command for the instrument, or opens
+    // the technical-analysis page of it.
+    virtual void RunTechAnalysis(ui::Window* /*frame*/, StockUserInfo* /*record*/) {}
+    virtual void OpenTechAnalysisPage(ui::Window* /*frame*/, StockUserInfo* /*record*/) {}
+    // Whether a saved page is named for the command and the record's market, and opening it in
+    // the frame (its page frame, null when it cannot be opened).
+    virtual bool HasNamedPage(StockUserInfo* /*record*/, ui::UINT /*command*/) { return false; }
+    virtual ui::Window* OpenNamedPage(ui::Window* /*frame*/, StockUserInfo* /*record*/,
+                                      ui::UINT /*command*/) {
+        return nullptr;
+    }
+    // The frame's active page refreshes.
+    virtual void RefreshPage(ui::Window* /*frame*/) {}
+    // Whether the record is an index instrument.
+    virtual bool IsIndexRecord(StockUserInfo* /*record*/) { return false; }
+    // F6 of a table: the report page, opened or activated, refreshes its source.
+    virtual void OpenReportPage() {}
+    // F1, F2 and F10 of a table: the active page's key for the instrument.
+    virtual void RunFunctionKey(ui::UINT /*key*/, StockUserInfo* /*record*/) {}
+    // The page view that holds the window becomes the focus view of the page frame; false when
+    // the frame has no such view.
+    virtual bool ActivateView(ui::Window* /*frame*/, ui::Window* /*window*/) { return false; }
+};
+// The host (not owned; null: no page opens).
+void SetStockPageHost(StockPageHost* host);
+StockPageHost* GetStockPageHost();
+// The page frame that was opened, or null. hostView is the page view the table draws into (null
+// for a table window of its own).
+ui::Window* OpenStockPageFromTable(StockUserInfo* record, class CQXGridTable* table,
+                                   ui::Window* hostView, ui::UINT key);
 // Hands the display code of the table's current instrument to the docked trading window (the
 // shell installs it; unset, nothing is sent).
 using TradingCodeSink = std::function<void(const std::string& displayCode)>;
@@ -158,6 +206,8 @@ struct ColumnSetTemplates {
     std::function<std::vector<std::vector<std::string>>(const std::string& name)> load;
 };
 void SetColumnSetTemplates(ColumnSetTemplates templates);
+// The column ids of a set in the templates that the dictionary knows, in order (empty: none).
+std::vector<int> ColumnSetIds(const std::string& name);
 
 // A plain 0x0201 request of the instruments (null elements give zero codes); every non-null one
 // is appended to `collect` when given. Null with *length 0 for no instruments.
@@ -168,7 +218,7 @@ RequestPacket BuildQuoteRequest(const std::vector<StockUserInfo*>& instruments, 
 inline constexpr ui::UINT kCmdStockInformation = 30025;  // F10
 inline constexpr ui::UINT kCmdFrameF12 = 28912;
 
-class CQXGridTable : public CQXGridCtrl {
+class CQXGridTable : public CQXGridCtrl, public CFinancialCalc {
     BASE_RUNTIME_CLASS(CQXGridTable, CQXGridCtrl, 0)
     CQXGridTable();
     ~CQXGridTable() override;
@@ -216,6 +266,21 @@ class CQXGridTable : public CQXGridCtrl {
     virtual StockUserInfo* GetRowStock(int row);
     int GetRowStocks(std::vector<StockUserInfo*>* array);
     int CollectRequestStocks(std::vector<StockUserInfo*>* array, int kind);
+    // Places the table in the view's rectangle less the margins (and one pixel of its frame),
+    // without repainting.
+    virtual void MoveInView(class CQXView* view, int left, int top, int right, int bottom);
+    int ActivateView(ui::Window* view) override;
+    // ---- formula columns
+    // The lines' columns (ids from the user-defined group's first on) replace the table's formula
+    // columns; null: they go, with the rows.
+    void SetFormulaColumns(std::vector<std::unique_ptr<CLineProperty>>* lines) override;
+    int ApplyLine(int ordinal, CLineProperty* line, CalcParamBlock* block, int* startRow,
+                  uint32_t flags) override;
+    // Writes one line's values into its column (rows from *startRow, or appended / from the
+    // fixed rows by the flags); 0 when nothing was written.
+    virtual int ApplyCalcResult(int ordinal, CLineProperty* line, CalcParamBlock* block,
+                                int* startRow, int pageLayout, uint32_t flags);
+    void OnFunctionKey(ui::UINT key, StockUserInfo* record) override;
     bool GetRequestRange(StockSourceItem* source, int columnId, int* count, int* kind);
 
     // ---- columns and set-up
@@ -399,6 +464,7 @@ class CQXGridTable : public CQXGridCtrl {
     int requestEndRow_ = 0;
     std::vector<std::unique_ptr<GridColumn>> columns_;
     std::unordered_map<int, int> columnIndexById_;
+    std::unordered_map<int, int> formulaWidths_;  // column id -> width in characters
     std::uintptr_t redrawTimer_ = 0;
     std::uintptr_t fillTimer_ = 0;
     int pendingFillRows_ = 0;

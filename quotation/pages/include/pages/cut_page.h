@@ -10,18 +10,51 @@
 #include <string>
 #include <vector>
 
+#include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
 #include "pages/page_file.h"
+#include "pages/page_menus.h"
+#include "pages/page_objects.h"
 #include "pages/page_splitter.h"
 #include "pages/quick_actions.h"
 #include "ui/window.h"
 
 class CViewCutPage;
+namespace ui {
+class CmdUI;
+class Menu;
+}  // namespace ui
+
+// View-style bits of a page.
+inline constexpr uint32_t kViewStyleCombined = 0x2;
+inline constexpr uint32_t kViewStyleSplitPane = 0x4;
+inline constexpr uint32_t kViewStyleTabStrip = 0x10;
+inline constexpr uint32_t kViewStyleUnlinked = 0x800;
+inline constexpr uint32_t kViewStyleNoContextMenu = 0x10000;
+inline constexpr uint32_t kViewStyleFundamentals = 0x20000;
+inline constexpr uint32_t kViewStyleLinkedCombined = 0x1000000;
+
+// What kind of page view a cut page is part of.
+enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kFinance, kQuote };
 
 inline constexpr ui::UINT kSplitColumnsCommand = 30013;
 inline constexpr ui::UINT kSplitRowsCommand = 30014;
 inline constexpr ui::UINT kRemoveCutCommand = 29997;
 inline constexpr ui::UINT kMaximizeUpwardsCommand = 30012;
+
+// The page's own messages.
+inline constexpr ui::UINT kQuickKindMessage = ui::WM_USER + 100;
+inline constexpr ui::UINT kPanModeMessage = ui::WM_USER + 101;
+inline constexpr ui::UINT kRegionMessage = ui::WM_USER + 102;
+inline constexpr ui::UINT kRemoveSplitterMessage = ui::WM_USER + 103;
+inline constexpr ui::UINT kRelayoutMessage = ui::WM_USER + 104;
+inline constexpr ui::UINT kIsFrameActiveMessage = ui::WM_USER + 105;
+inline constexpr ui::WPARAM kPanModeToggle = 0x8000;
+inline constexpr ui::WPARAM kPanModeToRegion = 0x4000000;
+inline constexpr std::uintptr_t kAutoSwitchTimer = 29804;
+inline constexpr int kAutoSwitchSetting = 26165;
+// A wheel message a page forwarded once carries these key-state bits.
+inline constexpr ui::UINT kWheelForwarded = 0xF000;
 
 // A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
 // block; the table family plugs in here.
@@ -36,6 +69,9 @@ class PageTable {
     virtual void AddInstruments(std::vector<StockUserInfo*>* /*list*/) {}
     // Asks for the table's data again (after the instrument tables were built, or a refresh).
     virtual void RequestData() {}
+    // The rows the table lists now, and whether its display fields can be set (the menus).
+    virtual int RowCount() const { return 0; }
+    virtual bool ShowsDisplayFields() const { return true; }
 };
 
 // Makes what cells hold: their chart regions and their table windows.
@@ -89,6 +125,20 @@ class CViewCutPage : public ui::Window {
     // The page frame's split commands for its active cut page: 30013 columns, 30014 rows,
     // 29997 remove the cut, 30012 maximise upwards. True when the command was the page's.
     bool OnSplitCommand(ui::UINT id);
+    // Cuts the page into its chart and a right panel for its instrument (a column split gives
+    // the panel 180 pixels); false when the page is split or hosts a table.
+    bool SplitWithSidePanel(SplitKind kind);
+    // Cuts a leaf in two, its content going into the first pane (toPane 0) or the second; the
+    // other pane is the new empty cell. 29998 instead toggles the full size of the pane in every
+    // enclosing split, innermost first.
+    bool SplitLeftRight(int toPane);
+    bool SplitTopBottom(int toPane);
+    // The cell of this pane has no room left in its split.
+    bool IsPaneCollapsed() const;
+    // The combination grid of a multi-combination page: 29867 the rows*columns of setting
+    // 26187 ("2*2"), 29868 2 x 4, 26227 and 27331 3 x 3, built of equal cuts; the cells in
+    // rows, empty when the command has no grid or the page is not an empty leaf.
+    std::vector<CViewCutPage*> BuildMultiPage(ui::UINT command);
     CViewCutPage* GetFirstPane() const { return first_.get(); }
     CViewCutPage* GetSecondPane() const { return second_.get(); }
     CQXSplitterWnd* GetSplitter() const { return splitter_.get(); }
@@ -104,20 +154,127 @@ class CViewCutPage : public ui::Window {
     uint16_t GetUnitNumber() const { return unitNumber_; }
     void SetUnitNumber(uint16_t number) { unitNumber_ = number; }
 
-    // ---- keys: the quick actions of the function and navigation keys on this page's
-    // parameter. Answers 0 when the key is not the page's.
-    int HandleKeyDown(ui::UINT vk);
-    // Shows a parameter in the page: the cell's region follows it.
-    void ApplyPageParam(const StockSourceItem& source);
-    struct KeyContext {
-        bool combined = false;
-        std::function<int32_t(bool forward)> period;              // F7 / F8: the next period
-        std::function<void(const StockSourceItem&)> showInReport;  // F6: the own block's list
-        IndexInstrumentLookup indexInstrument = DefaultIndexInstrumentLookup();
-        std::function<int32_t(const CodeInfo&)> indexKindOf;
-        std::string ownBlockName;
-    };
-    void SetKeyContext(KeyContext context) { keys_ = std::move(context); }
+    // ---- the page among its neighbours
+    // The page frame side; panes ask their top page's host, a page without one stands alone.
+    void SetHost(CutPageHost* host) { host_ = host; }
+    CutPageHost* GetHost() const;
+    bool TestViewStyle(uint32_t bits) const { return (viewStyle_ & bits) != 0; }
+    void SetViewStyle(uint32_t bits) { viewStyle_ |= bits; }
+    void ClearViewStyle(uint32_t bits) { viewStyle_ &= ~bits; }
+    uint32_t GetViewStyle() const { return viewStyle_; }
+    bool IsCombinedPage() const {
+        return TestViewStyle(kViewStyleCombined | kViewStyleLinkedCombined);
+    }
+    void SetPageRole(PageRole role) { role_ = role; }
+    PageRole GetPageRole() const { return role_; }
+    // Partners: each names the other; null clears this side only.
+    void LinkPartnerView(CViewCutPage* page);
+    CViewCutPage* GetPartnerView() const { return partner_; }
+    void SetInteractionMode(int mode) { interactionMode_ = mode; }
+    int GetInteractionMode() const { return interactionMode_; }
+
+    // ---- keys (the function and navigation keys, the wizard entry, the index pages)
+    // 0 when the key was not the page's, else non-zero. repeat and flags are the halves of the
+    // key message's second parameter (repeat 0x1000 with flags 0: a keyboard-wizard result).
+    int HandleKeyDown(int key, int repeat = 1, int flags = 0);
+    // The current region's key handling; 0 without a region.
+    int RouteKeyToObjects(int key, int repeat, int flags);
+    // Shows a parameter: the page's kind picks the chart region the cell shows.
+    void ShowStockPage(const StockSourceItem& source, bool request);
+    void ApplyPageParam(const StockSourceItem& source) { ShowStockPage(source, false); }
+    // The quick actions: `page` is the page whose parameter is read (null: this page's own);
+    // the parameter they edit is this page's own.
+    int ShowTickDetail(CViewCutPage* page);
+    int ShowPriceTable(CViewCutPage* page);
+    int ShowShanghaiLead(CViewCutPage* page);
+    int ShowShenzhenLead(CViewCutPage* page);
+    int ToggleTrendKLine(CViewCutPage* page);
+    int ShowOwnBlock(CViewCutPage* page);
+    // F8 with `extra1` the id of "TAV_PARENT_MSG" takes `extra2` as the period; F7 takes it
+    // when both are equal and non-zero.
+    int StepPeriodBack(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
+    int StepPeriodForward(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
+    int RunF10(CViewCutPage* page);
+    int RunWizardEntry(CViewCutPage* page);
+    int NextIndexPage(CViewCutPage* page);
+    int PrevIndexPage(CViewCutPage* page);
+    int NextMarketIndexPage(CViewCutPage* page);
+    int PrevMarketIndexPage(CViewCutPage* page);
+    int OpenOrderWindow();
+    int AddToOwnBlock();
+    // Commands 28464-28489: 28465-28483 show the index pages of kinds 16-34.
+    void OnIndexPageCommand(ui::UINT id);
+    // A pane of a split or combined page.
+    bool IsSplitPane() const;
+    // The content takes the focus: the hosted table window, else the page.
+    void FocusContent();
+    // A period and the name of an own block for pages without a frame's settings.
+    int32_t GetPeriod() const { return int32_t(source_.kind & 0xFFFF); }
+
+    // ---- mouse, chart objects and the page's own messages
+    // The drawn objects of the page (drawing lines): selection, drags and drawing tools.
+    PageObjects& GetObjects() { return *objects_; }
+    bool IsPanning() const { return region_ && (region_->GetRegionStyle() & kRegionStylePanMode); }
+    // The automatic page switch: every "自动换页时间" seconds the page turns as on PgDn.
+    void SetAutoSwitchTimer(bool on);
+    bool IsAutoSwitching() const { return autoSwitch_; }
+    // The K-line pan mode message (WM_USER+101): 0x8000 toggles the pan mode of the region.
+    ui::LRESULT OnPanModeMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    // " name-code kind " of the current instrument, else the base title.
+    std::string GetPageTitle() const;
+    // The help topic of the page's kind (-1 none).
+    int GetHelpCommandId() const;
+    // The page can take part in the frame's layout now (trend cells wait for their data).
+    bool IsPaneReady() const;
+    // The outermost cut page of the tree.
+    CViewCutPage* GetTopCutPage();
+
+    // ---- the page as a chart view
+    // The units this pane's instrument changes: the page settings' list under the pane's unit
+    // number, else every pane of the page that takes part in linking.
+    std::vector<uint16_t> GetLinkedUnits();
+    CViewCutPage* FindPaneByUnit(uint16_t unit);
+    // Shows an instrument, the page's kind adapted to it; flags >> 16 is the keep-kind mode,
+    // the low half asks for data. 0 when a table stands for the page.
+    int SetStock(const CodeInfo& code, uint32_t flags);
+    // A new instrument for this and the linked panes (code 13, 34 or 41; 41 shows nothing but
+    // still asks for data); the requests go out together with `send`. Answers the number of
+    // linked units.
+    int ChangeStock(int code, const CodeInfo* instrument, bool send);
+    // 30023: technical analysis of the instrument (the page's own without one).
+    void OpenTechAnalysisPage(const CodeInfo* instrument);
+    // 30024: the intraday trend.
+    void OnTrendChart();
+    // Star chart (30035), tick chart (30049), Gann charts (30087-30092), today's and the
+    // multi-day trends (29869, 29948-29958); 30093 edits the Gann region's parameters.
+    void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command);
+    // Kind 105 with its flags for an instrument (the page frame's technical-analysis road).
+    void ShowTechAnalysisForCode(const CodeInfo& code);
+    // The current instrument's name, else empty.
+    std::string GetTitleText() const;
+    // The last instrument given to ChangeStock, process-wide.
+    static CodeInfo& LastInstrumentKey();
+
+    // ---- menus
+    // The page menu of a split or table page (code 31906: the general menu of a lone page).
+    void BuildContextMenu(int code, int x, int y);
+    // The chart menu of what the page shows; 0 when nothing was shown.
+    int ShowChartMenu(int code, int x, int y, int reserved = 0);
+    // The menu the page would show, flattened (the page keeps it until the next call); null
+    // when a region showed its own menu or there is none. `point` is in client coordinates.
+    const OutMenuInfo* GetMenuItemList(ui::Point point, int* count);
+    // The flat menu of the page's view type; false without one.
+    bool LoadObjectKindMenu(ui::Menu* bar);
+    // "常用指标", "均线组切换" and "指标图选择" filled; the region may rename "返回".
+    void AppendIndicatorMenus(ui::Menu* menu);
+    // The menus' commands.
+    void OnDetailCommand(ui::UINT id);
+    void OnRegionCommand(ui::UINT id);
+    void OnCommonIndicatorCommand(ui::UINT id);
+    void OnTechUnionCommand(ui::UINT id);
+    void OnMaGroupCommand(ui::UINT id);
+    void OnPanelCommand(ui::UINT id);
+    void OnUpdateDetailCommand(ui::CmdUI* cmd);
 
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
@@ -138,12 +295,46 @@ class CViewCutPage : public ui::Window {
     bool OnEraseBkgnd(ui::DC* dc);
     void OnSize(ui::UINT type, int cx, int cy);
     void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+    void OnSysKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
+    void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+    void OnLButtonDown(ui::UINT flags, ui::Point point);
+    void OnLButtonUp(ui::UINT flags, ui::Point point);
+    void OnLButtonDblClk(ui::UINT flags, ui::Point point);
+    void OnRButtonDown(ui::UINT flags, ui::Point point);
+    void OnRButtonUp(ui::UINT flags, ui::Point point);
+    void OnMouseMove(ui::UINT flags, ui::Point point);
+    bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
+    void OnTimer(std::uintptr_t id);
+    void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    void OnTechAnalysisCommand() { OpenTechAnalysisPage(nullptr); }
+    void OnChartKindCommand(ui::UINT id) { ShowChartForCommand(nullptr, id); }
+    ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
+    ui::LRESULT OnRegionMessage(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnRemoveSplitterMessage(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnRelayoutMessage(ui::WPARAM, ui::LPARAM);
+    ui::LRESULT OnIsFrameActiveMessage(ui::WPARAM, ui::LPARAM);
 
   private:
+    // Endings of the key dispatch beside the actions' answers.
+    static constexpr int kDispatchEnded0 = -0x10000;
+    static constexpr int kDispatchEnded1 = -0x10001;
+    static constexpr int kDispatchDone = -0x10002;
+    int RunLeadKey(CViewCutPage* page, int key);
+    int DispatchKey(int key, int repeat, int flags, CViewCutPage* active);
+    int ApplyKeyResult(int key, int result, CViewCutPage* active);
+    void PassOnLinkedInstrument(int key);
+    int RunDetailKey(CViewCutPage* page, int key);
+    int StepPeriodKey(CViewCutPage* page, bool forward, int extra1, int extra2);
+    int RunInstrumentEntry(CViewCutPage* active, const std::string& text);
+    CViewCutPage* ReadPage(CViewCutPage* page) { return page ? page : this; }
     void DestroyPanes();
     void LayoutContent();
     std::unique_ptr<CViewCutPage> MakePane(int row, int col);
     void CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* counter);
+    bool SplitMovingContent(SplitKind kind, int toPane);
+    void ToggleFullSize(CViewCutPage* pane);
+    void BuildGrid(int rows, int cols, std::vector<std::vector<CViewCutPage*>>* cells, int row0,
+                   int col0);
 
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;
@@ -157,7 +348,17 @@ class CViewCutPage : public ui::Window {
     SplitKind split_ = SplitKind::kNone;
     std::unique_ptr<CQXSplitterWnd> splitter_;
     std::unique_ptr<CViewCutPage> first_, second_;
-    KeyContext keys_;
+    CutPageHost* host_ = nullptr;
+    CViewCutPage* partner_ = nullptr;
+    uint32_t viewStyle_ = 0;
+    PageRole role_ = PageRole::kCutPage;
+    int interactionMode_ = 0;
+    std::unique_ptr<PageObjects> objects_;
+    bool autoSwitch_ = false;
+    ui::Point lastMove_{-1, -1};
+    std::vector<OutMenuInfo> flatMenu_;
+    // Pane sizes before a pane was shown at full size (first, second; -1 none).
+    int fullSizeSaved_[2] = {-1, -1};
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
 };

@@ -23,6 +23,8 @@ class CutPageFrameView : public PageView {
     // tab shows it and the page's requests lead with it.
     bool OnWizardResult(const WizardResultData& result) override;
 
+    CViewCutPage* GetPage() const { return page_; }
+
   private:
     CQXChildFrame* frame_;
     CViewCutPage* page_;

@@ -30,3 +30,5 @@ inline constexpr int kInsertGoldPopupId = 40587;
 void BuildInsertContentMenu(ui::Menu* popup);
 // The item of a command id, or null.
 const TavSplitModule* FindInsertContentItem(int commandId);
+// Frees every registered item (at the program's end).
+void ReleaseInsertContentItems();

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/chart_object.h"
-
 #include "formula/shared_records.h"
 #include "ui/types.h"
 
@@ -17,6 +17,7 @@ class Archive;
 }
 namespace ui {
 class DC;
+class Window;
 }
 
 class PageRegion {
@@ -34,7 +35,39 @@ class PageRegion {
     virtual void AddRequests(int /*kind*/, std::vector<RequestPacket>* /*packets*/,
                              std::vector<int16_t>* /*lengths*/) {}
     virtual void OnAnswer(const CommData& /*answer*/) {}
+    // The cell window the region shows in (null when it leaves it), and the page's refresh: a
+    // region that asks for its own data does so here.
+    virtual void AttachWindow(ui::Window* /*cell*/) {}
+    virtual void RequestData() {}
+
+    // Style bits of the region (kRegionStyle...).
+    virtual uint32_t GetRegionStyle() const { return 0; }
+    virtual void ModifyRegionStyle(uint32_t /*set*/, uint32_t /*clear*/) {}
+    // Input in the region's coordinates; each answers non-zero when the region took it.
+    virtual int OnKeyDown(int /*key*/, int /*repeat*/, int /*flags*/) { return 0; }
+    virtual int OnLButtonDown(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnLButtonUp(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnLButtonDblClk(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnRButtonDown(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnRButtonUp(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    virtual int OnMouseMove(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
+    // Commands of the chart menus and the page's message for the region (code, record).
+    virtual int OnCommand(ui::UINT /*id*/) { return 0; }
+    virtual int OnViewMessage(int /*code*/, intptr_t /*record*/) { return 0; }
+    // The menu the region names for a right click at the point (-1: none).
+    virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
+    // The text the region gives the menus' "返回" item (30020), empty to keep it.
+    virtual std::string ReturnItemText() const { return std::string(); }
+    // The technical-analysis region shows the moving-average group of the name.
+    virtual bool ShowsMaGroup(const std::string& /*name*/) const { return false; }
+    // The intraday region's lower chart: 48 volume, 49 买卖力道, 50 量比指标, 51 总持指标.
+    virtual void SetLowerChartKind(int /*kind*/) {}
 };
+
+// Region styles the page reads.
+inline constexpr uint32_t kRegionStylePanMode = 0x8000;
+inline constexpr uint32_t kRegionStyleSecondInteraction = 0x20000;
+inline constexpr uint32_t kRegionStyleHistoryReview = 0x800000;
 
 // Makes the root region of a chart cell for its view type and page block; null when that view
 // type has no region (then a stored region record cannot be read and the file is refused).

@@ -9,9 +9,9 @@
 
 enum class SplitterKind : int {
     kDefault = 2,
-    kHistory = 3,      // history window and multi-pane pages without the background look
-    kMultiPane = 4,    // multi-pane pages drawn in the background colour
-    kCutPage = 5,      // the splitters of cut pages
+    kHistory = 3,    // history window and multi-pane pages without the background look
+    kMultiPane = 4,  // multi-pane pages drawn in the background colour
+    kCutPage = 5,    // the splitters of cut pages
 };
 
 // Colour ids of the display settings the splitter uses.
@@ -52,6 +52,18 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     // Where keys of kinds 3 to 5 go (the active page); unset: the parent window.
     void SetKeyTarget(std::function<ui::Window*()> target) { keyTarget_ = std::move(target); }
 
+    // "TAV_PARENT_MSG" of a pane (wParam the pane, lParam its record of 32-bit words: the
+    // second the kind, the third the code): Tab, Shift+Tab and Shift with the arrows move the
+    // focus between panes; everything else goes on to the parent.
+    ui::LRESULT OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam);
+    // The pane that has the focus now and the activation of a pane (the page frame's); unset:
+    // the pane holding the keyboard focus, and giving the pane the focus.
+    void SetFocusPaneQuery(std::function<ui::Window*()> query) { focusPane_ = std::move(query); }
+    void SetPaneActivation(std::function<void(ui::Window*)> activate) {
+        activatePane_ = std::move(activate);
+    }
+    static ui::UINT ParentMessageId();
+
     void RecalcLayout() override;
     void OnDrawSplitter(ui::DC* dc, ESplitType type, const ui::Rect& rect) override;
 
@@ -62,6 +74,7 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
     void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
     void OnContextMenu(ui::Window* wnd, ui::Point pt);
+    void OnKillFocus(ui::Window* newWnd);
 
   private:
     bool PassesKeysToPage() const;
@@ -74,4 +87,6 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     bool dragging_ = true;
     std::function<bool()> autoScale_;
     std::function<ui::Window*()> keyTarget_;
+    std::function<ui::Window*()> focusPane_;
+    std::function<void(ui::Window*)> activatePane_;
 };

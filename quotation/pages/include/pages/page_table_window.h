@@ -39,8 +39,8 @@ class PageQuoteTable : public PageTable {
     StockSourceItem source_;
 };
 
-// What the program's cells hold: quote tables now; chart cells get their regions from the chart
-// modules (until then a stored region record refuses the file, as a damaged one would).
+// What the program's cells hold: quote tables, and chart cells with the regions of the chart
+// modules (a view type without a region refuses a stored region record, as a damaged file would).
 class ProgramPageContent : public PageContentFactory {
   public:
     std::unique_ptr<PageRegion> MakeRegion(uint32_t viewType, const StockSourceItem& source) override;

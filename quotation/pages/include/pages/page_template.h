@@ -3,11 +3,13 @@
 // starts the quote connection with the first page of a run.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "frame/child_frame.h"
 #include "pages/page_document.h"
 #include "pages/page_file.h"
+#include "pages/page_settings.h"
 #include "ui/doc_view.h"
 
 class CPellumDoc : public CQXDoc {
@@ -15,6 +17,7 @@ class CPellumDoc : public CQXDoc {
 };
 
 class CViewCutPage;
+struct StockSourceItem;
 
 class CChildFrame : public CQXChildFrame {
     BASE_RUNTIME_CLASS(CChildFrame, ui::MDIChildWnd, base::kNoSchema)
@@ -32,6 +35,18 @@ class CChildFrame : public CQXChildFrame {
     void ApplyPagePlacement(const PagePlacement& placement);
     // The page id of the frame's template.
     int GetPageId() const;
+
+    // The page entry of a page the user named (kept before the window exists, so that its
+    // creation knows the page); with setTitle the document takes its name. Null: none.
+    void SetPageInfo(const PageInfoItem& entry, bool setTitle);
+    const PageInfoItem* GetPageInfo() const { return pageInfo_.get(); }
+    // The document writes the entry and its page file back when it closes.
+    void BindPageEntryToDocument();
+    // Shows the command's content for the request in the page (the quote page's show step).
+    void ShowStockInPage(const ui::UINT* command, const StockSourceItem* request);
+
+  private:
+    std::unique_ptr<PageInfoItem> pageInfo_;
 };
 
 class CQXMultiDocTemplate : public ui::MultiDocTemplate {
@@ -45,6 +60,24 @@ class CQXMultiDocTemplate : public ui::MultiDocTemplate {
     // The page frame of a document (the frame of its first view), or null.
     static CChildFrame* FrameOf(ui::Document* doc);
 
+    // ---- the page-entry road (page_entry_road.cpp)
+    // The framework's frames take the entry of the open under way.
+    ui::FrameWnd* CreateNewFrame(ui::Document* doc, ui::FrameWnd* other) override;
+    // A page frame for the document that knows its entry before its window exists; null when
+    // the frame cannot be made.
+    CChildFrame* CreatePageFrame(ui::Document* doc, ui::FrameWnd* other, const PageInfoItem* entry);
+    // Opens the page file (null: a new untitled page) as the entry's page: a missing or
+    // unreadable file gives null and leaves no frame or document.
+    ui::Document* OpenDocumentFile(const char* path, bool makeVisible, const PageInfoItem* entry);
+    // A new untitled page; *doc its document.
+    CChildFrame* OpenNewPage(const PageInfoItem* entry, ui::Document** doc);
+    // The entry's open page activated, else its page file opened; null when neither.
+    CChildFrame* OpenPageEntry(const PageInfoItem* entry);
+
   private:
     int pageId_;
+    const PageInfoItem* pendingEntry_ = nullptr;
 };
+
+// The live page frame of the page of that name (ignoring case), or null.
+CChildFrame* FindOpenPageFrame(const std::string& name);

@@ -50,16 +50,40 @@ class CQXBaseView : public ui::View {
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewQuote, -1)
 PAGE_VIEW_KIND(CViewMulti, 29867)
-PAGE_VIEW_KIND(CQXHtmlView, 30134)
-PAGE_VIEW_KIND(CViewDetail, 26023)
 PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
-PAGE_VIEW_KIND(CQXGraphicFinanceView, 30649)
 #undef PAGE_VIEW_KIND
 
 // The report page: a new one lists the gold exchange's instruments with their quotes.
 class CViewReport : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26201; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The detail page: a new one shows the trade details of the page's instrument.
+class CViewDetail : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CViewDetail, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 26023; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The finance figure page: a new one shows the figures of the page's instrument.
+class CQXGraphicFinanceView : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CQXGraphicFinanceView, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 30649; }
+
+  protected:
+    void ShowNewPage(CViewCutPage& page) override;
+};
+
+// The HTML page: a new one shows the start page in the layer's HTML view.
+class CQXHtmlView : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CQXHtmlView, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 30134; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;

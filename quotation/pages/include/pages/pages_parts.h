@@ -11,6 +11,9 @@ class PagesShellParts : public FrameShellParts {
     void OpenFirstPages(ui::WinApp& app) override;
     bool RestoreLastPages() override;
     void SavePages() override;
+    bool RunPageCommand(unsigned id, ui::Window* owner) override;
+    ui::Window* QuoteViewOf(ui::Window* pageFrame) override;
+    void ReleaseSharedMenus() override;
 };
 
 // The tables' hooks: Enter on a row opens (or finds) the instrument's page; the current row's

@@ -19,6 +19,14 @@ enum QuickResult : int {
     kQuickRunF1 = 241,
     kQuickRunF2 = 242,
     kQuickHandledElsewhere = -1,
+    kQuickShownReport = 6,        // a report page shows the entry's parameter
+    kQuickShownQuickReport = 66,  // a quick-code report
+    kQuickShownInformation = 71,  // the information page's instrument in the multi page
+    kQuickShownMultiPage = 76,
+    kQuickShownRanking = 86,    // the ranking grid of the multi page
+    kQuickAskedSplitter = 240,  // the page splitter took the key
+    kQuickBrowserPage = 28490,
+    kQuickMainMenu = 30134,
 };
 
 inline constexpr int32_t kKindIndexFirst = 16;
@@ -33,6 +41,27 @@ inline constexpr int32_t kKindGann = 116;
 inline constexpr int32_t kKindRanking = 272;
 inline constexpr int32_t kKindOwnBlockList = 130;
 inline constexpr int32_t kOwnBlockFlags = 0x8300;
+
+inline constexpr int32_t kKindNoDetail = 144;
+inline constexpr int32_t kKindTickChart = 113;
+inline constexpr int32_t kKindMultiDayTrend = 115;
+
+// What a page of a kind shows (its view type): 1 quote table, 2 ranking table, 3 intraday trend,
+// 4 technical analysis, 5 index technical analysis, 6 index trend, 7 index ADL trend, 8 other
+// index pages, 9 index category trend, 15 star chart; 0 for kinds of neither.
+uint32_t ViewTypeOfKind(int32_t kind);
+bool IsChartViewType(uint32_t viewType);
+
+// The rows and columns of a combination page's grid for its command, {0, 0} for none; `setting`
+// is the text of "多图组合" (rows*columns).
+struct GridSize {
+    int rows = 0, cols = 0;
+};
+GridSize MultiPageGrid(unsigned command, const std::string& setting);
+
+// F1 (tick detail) and F2 (price table): the detail page kind for a page of a kind; nothing
+// for the kind that has no detail page.
+std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int virtualKey);
 
 // The index pages that PgDn and PgUp step through: 16, 17, 19, 20, 24, 25, 26, 28, 29, 33, 34.
 int32_t NextIndexKind(int32_t kind);
@@ -52,8 +81,8 @@ int StepMarketIndexPage(const StockSourceItem& given, StockSourceItem* own, bool
 int IsRankingParam(const StockSourceItem& given);
 
 struct TrendToggleContext {
-    CodeInfo current;               // the page's current instrument
-    bool combined = false;          // the page is part of a combined page
+    CodeInfo current;       // the page's current instrument
+    bool combined = false;  // the page is part of a combined page
     bool comprehensiveRanking = false;
     std::function<int32_t(const CodeInfo&)> indexKindOf;  // index page kind of an instrument
 };
@@ -67,15 +96,15 @@ int StepPeriod(StockSourceItem* own, int32_t period, bool forward, bool combined
 
 // A keyboard-wizard entry read as the Enter action reads it.
 enum class WizardEntryKind {
-    kMainMenu,        // one character that is no digit 1-9: the HTML main menu
-    kQuickCode,       // one digit: the frame's quick-code parameter, shown as a report
-    kSystemBlock,     // 51-58: the system block at number - 51
-    kFunctionKey,     // 1-8 and 10: the action of that function key
-    kQuickReport,     // 31 and 60-69: a quick-code report
-    kMultiPage,       // 71-76
-    kRankingGrid,     // 80-89, or 8000-8999
-    kNothing,         // other numbers
-    kInstrument,      // any other length: an instrument code
+    kMainMenu,     // one character that is no digit 1-9: the HTML main menu
+    kQuickCode,    // one digit: the frame's quick-code parameter, shown as a report
+    kSystemBlock,  // 51-58: the system block at number - 51
+    kFunctionKey,  // 1-8 and 10: the action of that function key
+    kQuickReport,  // 31 and 60-69: a quick-code report
+    kMultiPage,    // 71-76
+    kRankingGrid,  // 80-89, or 8000-8999
+    kNothing,      // other numbers
+    kInstrument,   // any other length: an instrument code
 };
 struct WizardEntry {
     WizardEntryKind kind = WizardEntryKind::kNothing;

@@ -12,10 +12,18 @@ inline constexpr UINT kFrameResourceId = 129;
 
 inline constexpr UINT kCmdTradeClient = 28912;          // "交易委托"
 inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication settings' login page
+// The page commands of the system menu: a new page named by the user, a saved page opened by
+// name, the active page saved under another name.
+inline constexpr UINT kCmdNewPage = 32801;
+inline constexpr UINT kCmdOpenPage = 32802;
+inline constexpr UINT kCmdSavePageAs = 32803;
 
 // Posted to the main frame by the initialisation workers once they rebuilt instrument tables
 // (wParam the number of bourses rebuilt); the main frame passes it on to the active page frame.
 inline constexpr UINT kMsgInitTablesBuilt = 0x0400 + 0x1901;
+
+// Posted to a quote page's view when the display settings changed (WM_USER + 110).
+inline constexpr UINT kMsgQuoteViewNotice = 0x0400 + 110;
 
 // Bars of the main frame.
 inline constexpr UINT kTradeDockBarId = 0xE880;

@@ -73,6 +73,16 @@ class CMainFrame : public ui::MDIFrameWnd {
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnTimer(std::uintptr_t id);
     void OnTradeClientCommand();
+    void OnPageCommand(ui::UINT id);
+
+  public:
+    // Posts the quote views' notice to the current quote view of every page frame (the active
+    // one and its siblings, top first); the number posted, 0 without an active page frame.
+    int NotifyQuoteViews();
+    // The pages' shared menus go before the pages close.
+    void ReleaseSharedMenus();
+
+  protected:
     void OnCommunicationLogin();
     ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
 

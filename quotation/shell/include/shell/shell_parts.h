@@ -10,6 +10,7 @@
 
 namespace ui {
 class WinApp;
+class Window;
 }
 
 namespace shell {
@@ -41,8 +42,14 @@ class ShellParts {
     // ---- main frame
     // An instrument code from another program: open its page. False for an unknown code.
     virtual bool OpenInstrumentPage(std::string_view /*code*/) { return false; }
+    // The page commands of the menu (new, open, save as); false when the id is none of them.
+    virtual bool RunPageCommand(unsigned /*id*/, ui::Window* /*owner*/) { return false; }
+    // The page frame's current view when it is a quote page's view, else null.
+    virtual ui::Window* QuoteViewOf(ui::Window* /*pageFrame*/) { return nullptr; }
 
     // ---- shut-down, in OnClose's order
+    // The menus the pages share (the insert-content items).
+    virtual void ReleaseSharedMenus() {}
     virtual void SavePages() {}
     virtual void StopWorkers() {}
     virtual void CloseLocalStore() {}

@@ -15,7 +15,8 @@ inline constexpr size_t kFormExtraSize = 24;
 inline constexpr size_t kFormItemHeadSize = kFormItemCodeSize + kFormExtraSize;
 
 // The real-time record of the code's market: the stock layout (108 and 112 bytes) and the
-// futures layout (164 bytes) carry an order book; other layouts give false.
+// futures layout (164 bytes) carry an order book, the foreign-exchange layout (24 bytes) only
+// the bid and the ask; other layouts give false.
 bool DecodeFormQuote(const uint8_t* record, size_t length, const CodeInfo& code, FormQuote* out);
 bool DecodeFormExtra(const uint8_t* extra, size_t length, FormExtra* out);
 

@@ -18,6 +18,7 @@
 class CQXMinuteFigure;
 class CQXBase;
 class CDragObjManager;
+struct StarFieldItem;
 class CLineProperty;
 class CTechAnalysisObj;
 struct FormulaCellBuffer;
@@ -321,6 +322,8 @@ class CGraphics {
     }
     // A pixel coordinate: truncated toward zero, limited to the int range, 0 for no number.
     static int TruncPixel(double v) {
+        // Inside the int range (and so a number) in one test: the drawing loops' usual case.
+        if (v > -2147483648.0 && v < 2147483647.0) return static_cast<int>(v);
         if (!std::isfinite(v)) return 0;
         if (v >= 2147483647.0) return 2147483647;
         if (v <= -2147483648.0) return -2147483647 - 1;
@@ -353,6 +356,8 @@ class CGraphics {
 
     // ---- axis labels and number formats ----
     static std::string FormatNumber(int decimals, double value);
+    // The value with `decimals` decimals, its trailing zeros and a bare point removed.
+    static std::string FormatTrimmed(int decimals, double value);
     static std::string UnitText(int64_t divisor);
     int MeasureTopLabel(ui::DC* dc, bool lengthMode) const;
     int ValueTextAtY(std::string* out, ui::Point point) const;
@@ -371,6 +376,10 @@ class CGraphics {
     // ---- shapes of single bars and drawing commands (price_bars.cpp) ----
     // The drawing-command cell of one output cell: -1 normally, -3 without icons, -30..-33
     // when an icon would leave the plot at the top, bottom, left or right.
+    // Icon `icon` of the chart pictures at each point's place, spread over the plot less 8
+    // pixels on each side; points with a no-value coordinate are passed over. 0 when nothing
+    // can be drawn.
+    int DrawPointIcons(const StarFieldItem* points, int first, int count, const ColorProperty& pen, int icon);
     int DrawDrawingCommand(const ColorProperty& item, ui::Point p, ui::Point q, double value,
                            FormulaCellBuffer* command, int index, int size, float x);
     // A pane-wide command held by the line's last cell: 1 drawn (or nothing to draw), 0 when

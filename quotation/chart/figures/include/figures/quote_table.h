@@ -97,6 +97,15 @@ struct TableLayout {
     CQXView* view = nullptr;
 };
 
+// The colour value of a colour item of the display settings (null without the item): tables keep
+// the pointer, so a new scheme shows at the next paint.
+const ui::COLORREF* TableColour(int16_t id);
+
+// The frame command a double click on a value cell sends, with its 65-byte record: the action,
+// the table's 56-byte instrument record, the cell's price (f32) and a zero word.
+inline constexpr int kCommandCellAction = 3344;
+inline constexpr size_t kCellActionSize = 65;
+
 // The day the trend figure of a table's region shows; past-day answers of other days are not
 // the table's.
 class TrendDaySource {
@@ -119,6 +128,8 @@ class CDrawRTable : public CQXDrawObj {
     ui::Rect GetContentRect() const override;
     int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
     int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
+    // Kinds 2 to 5 act on the cell of the last right click.
+    int OnLButtonDblClk(unsigned kind, int x, int y, CQXView* view) override;
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int HitTest(int x, int y, CQXView* view, int select) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
@@ -156,6 +167,9 @@ class CDrawRTable : public CQXDrawObj {
     const CGridLineArray& RowLines() const { return rowLines_; }
 
   protected:
+    // A layout with the side tables' frame (pen style 6, margins 1, colour items 17 and 18).
+    int ApplyStandardLayout(uint32_t styleBits, int columns, int rowsPerPanel, int panels, int16_t fontItem,
+                            const CGridLineArray& columnLines, const CGridLineArray& rowLines, CQXView* view);
     ui::Rect CellArea(const ui::Rect& table) const;
     ui::Rect WidenToTable(const ui::Rect& cells) const;
     void CalcLineSizes(int* width, int* height);

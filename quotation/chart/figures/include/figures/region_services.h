@@ -41,6 +41,8 @@ class TechRegionServices {
     // The next record at or after `index` that starts a new month (day period) or a new year
     // (longer periods), with its label; -1 when none.
     virtual int FindNextTimeMark(int index, std::string* label) const = 0;
+    // The record its cursor tracking stands on (-1 none).
+    virtual int GetCurrentRecord() const { return -1; }
     // Records per vertical time division of intraday charts.
     virtual int GetMinutesPerDivision() const { return 30; }
     // A pane's zoom request (key code 1024 or 1025) when its view has no window to send it to.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/figure_interface.h"
 #include "figures/analysis_object.h"
@@ -73,12 +74,36 @@ struct RangeStatistics {
     double circulatingShares = 0;
 };
 
+// The statistics dialog's windows by position: 20 text windows, then the start and the end date
+// pickers at 20 and 21.
+struct StatisticsWindowList {
+    const ui::HWND* windows = nullptr;
+    int count = 0;
+};
+inline constexpr int kStatisticsTextWindows = 20;
+inline constexpr int kStatisticsStartPicker = 20;
+inline constexpr int kStatisticsEndPicker = 21;
+
 // The texts of the data tip for a record.
 struct PointInfoText {
     std::string title;
     std::string body;
     std::string date;
 };
+
+// Marks of a day record (its flags) and what its mark chain holds: the head points at the
+// record's information titles, node 1 at its ex-rights event, node 2 holds the date of the stock
+// selection that marked it.
+inline constexpr uint16_t kMarkInformation = 0x01;
+inline constexpr uint16_t kMarkExRights = 0x80;
+inline constexpr uint16_t kMarkSelection = 0x100;
+inline constexpr uint16_t kMarkMemo = 0x400;
+using BarInformationTitles = std::vector<std::string>;
+// The name of the last stock selection run, which its marks' tips show.
+std::string& LastSelectionName();
+// Commands a double click on a mark gives.
+inline constexpr intptr_t kHookExRightsInfo = 30030;
+inline constexpr unsigned kCommandMemo = 29805;
 
 // Packed replay times: minute periods (1 to 5) as (year - 1990) x 10^8 + mmddhhmm, days and
 // longer (6 to 9) as yyyymmdd, in 64-bit arithmetic.
@@ -173,19 +198,31 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     int OnPaneRButtonDown(int hitType, int x, int y, CQXView* view, uint8_t* code);
     int OnPaneRButtonUp(int hitType, int x, int y, CQXView* view, uint8_t* code);
     int HandleAreaClick(int hitType, int x, int y, uint8_t* code);
+    int OnPaneLButtonDblClk(int hitType, int x, int y, uint8_t* code);
+    // The tip of the mark under the point near the record; 1 when filled.
+    int GetMarkTipText(PointInfoText* tip, int index, int x, int y) const;
+    // A formula changed (or the margins must follow the fonts): rebind and recompute. 0 when the
+    // formula cannot be bound.
+    using CQXBase::OnSyncCursor;
+    int OnSyncCursor(int flag, unsigned code, const CExpression* formula);
     int OnCommand(unsigned command, void* argument) override;
     int DragScroll(int mode, int x1, int y1, int x2, int y2, const uint8_t* command) override;
     int CountRecordsBetween(uint32_t from, uint32_t to) const override;
     virtual int GetRangeStatistics(RangeStatistics* record) const;
+    // Fill the statistics dialog with the selection's, or the pickers' date range's, statistics.
+    virtual int FillSelectionStatistics(const StatisticsWindowList& windows) const;
+    virtual int FillDateRangeStatistics(const StatisticsWindowList& windows) const;
     int GetPointInfo(PointInfoText* tip, int index, ui::Point point);
     void StartReplay() override;
     void StopReplay() override;
     void StepReplay(int delta) override;
+    void DrawReplay(ui::DC* dc, const ui::Rect& clip) override;
     bool GetReplayTime(int index, uint32_t* packed) const override;
     int GetReplayFirst() const { return firstIndex_; }
 
     // ---- drawing services for the indicator objects ----
-    void DrawBars(ui::DC* dc, int chartKind, uint32_t style);
+    // The visible bars up to record `end` (exclusive).
+    void DrawBars(ui::DC* dc, int chartKind, uint32_t style, int end);
     void DrawBodyLines(ui::DC* dc, const CLineProperty& line, const ColorProperty& colour,
                        int first, int count, int lineNumber);
     int HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags);
@@ -207,6 +244,13 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void SendZoomRequest(ZoomRequestBlock* block, unsigned key);
     // The visible range copied from the indicator object, as SetFirstVisible does.
     void TakeVisibleRange();
+    void DrawPane(ui::DC* dc, const ui::Rect& clip, bool replay);
+    // The record carrying a mark of `marks` at index or nearest before and after it, -1 none.
+    int FindMarkedRecord(int index, uint16_t marks) const;
+    enum class MarkBand { None, Bottom, Memo, Top };
+    MarkBand MarkBandAt(int index, int x, int y) const;
+    void WriteStatistics(const StatisticsWindowList& windows, const RangeStatistics& r,
+                         bool wholeTenThousands) const;
 
     const StockDay* records_ = nullptr;
     std::unique_ptr<CTechAnalysisObj> analysis_;

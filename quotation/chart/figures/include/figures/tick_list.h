@@ -21,6 +21,8 @@ struct FormTick {
     int32_t holding = 0;  // open interest, cumulative trade count, or the Hong Kong trade type
 };
 inline constexpr size_t kFormTickSize = 24;
+// At most this many indices of a market in an index list's request.
+inline constexpr int kIndexListCodes = 20;
 bool DecodeFormTick(const uint8_t* p, size_t length, FormTick* out);
 
 enum class TickListKind : int {
@@ -46,6 +48,11 @@ class CDrawRStockTick : public CDrawRTable {
     int OnMouseWheel(unsigned flags, short delta, ui::Point point) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void OnCommData(const CommData* answer, CQXView* view) override;
+    // An index asks for the quotes of the indices of its market; other instruments' ticks come
+    // with the page's trend and tick answers.
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length, int flag,
+                                    std::vector<StockUserInfo*>* list, std::vector<RequestPacket>* packets,
+                                    std::vector<int16_t>* lengths) override;
 
     // Appends (row -1) or rewrites one row; false when the tick adds nothing.
     bool AddTickRow(const FormTick& tick, int row, int32_t reference);

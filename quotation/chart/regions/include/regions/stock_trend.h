@@ -1,28 +1,91 @@
 // The intraday trend region: the price line, the average line and the reference line of one
-// instrument's trading day over a volume pane, kept as point series (one point per trading
-// minute) that the region fills from the trend answer and extends minute by minute from the
-// pushes.
+// instrument's trading day over a volume pane and one lower indicator pane (buy and sell power,
+// volume ratio or total holding), kept as point series (one point per trading minute) that the
+// region fills from its answers and extends minute by minute from the pushes. Besides the day's
+// trend it shows the tick chart (one point per trade) and the trend of the last few trading days
+// side by side, and up to three other instruments overlaid on the price pane.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "figures/intraday_figures.h"
+#include "regions/etf_series_map.h"
 #include "regions/region_base.h"
 #include "ui/window.h"
 
 class CDrawTVolume;
+class CDrawTVolumeRatio;
+class CDrawTBuySellPower;
+class CDrawTTotalHolding;
 
 // Wire constants of the trend.
 inline constexpr uint16_t kTrendRequestType = 0x0301;
+inline constexpr uint16_t kTrendOtherType = 0x0302;
+inline constexpr uint16_t kTrendBuySellType = 0x0303;
+inline constexpr uint16_t kTrendDayType = 0x0304;
+inline constexpr uint16_t kTrendTickType = 0x0305;
+inline constexpr uint16_t kTrendIndexDayType = 0x0309;
+inline constexpr uint16_t kTrendHoldingType = 0x060B;
 inline constexpr size_t kTrendRequestSize = 28;
+inline constexpr size_t kTrendDayRequestSize = 36;
 inline constexpr size_t kTrendAnswerPoints = 208;
 inline constexpr size_t kTrendAnswerQuote = 44;
 inline constexpr size_t kTrendPointSize = 8;
+inline constexpr size_t kTrendDayAnswerQuote = 24;
+inline constexpr size_t kTrendDayAnswerCount = 188;
+inline constexpr size_t kTrendDayAnswerPoints = 192;
+inline constexpr size_t kTrendDayPointSize = 20;
+inline constexpr size_t kTrendTickAnswerQuote = 40;
+inline constexpr size_t kTrendTickAnswerCount = 204;
+inline constexpr size_t kTrendTickAnswerTicks = 208;
+inline constexpr size_t kTrendTickSize = 24;
 // Object ids of the splitters.
 inline constexpr uint32_t kTrendUpperSplitterId = 0x10000;
+inline constexpr uint32_t kTrendLowerSplitterId = 0x10001;
 // Paging through instruments asks for the trend once the keys have rested this long.
 inline constexpr unsigned kTrendRefreshDelayMs = 150;
+
+// Style bits that choose the region's mode, checked in this order where they compete.
+inline constexpr uint32_t kTrendStyleTicks = 0x400000;
+inline constexpr uint32_t kTrendStyleSmall = 0x4000;
+inline constexpr uint32_t kTrendStyleHistory = 0x800000;
+inline constexpr uint32_t kTrendStyleMultiDay = 0x200000;
+inline constexpr uint32_t kTrendStyleSmallTitle = 0x80000;
+inline constexpr uint32_t kTrendStyleOverlaid = 0x40000;
+
+// Commands of the region's menus.
+inline constexpr unsigned kCmdTrendPaneVolume = 28403;
+inline constexpr unsigned kCmdTrendPaneRatio = 28404;
+inline constexpr unsigned kCmdTrendPaneBuySell = 28405;
+inline constexpr unsigned kCmdTrendPaneHolding = 28406;
+inline constexpr unsigned kCmdTrendDeleteOverlays = 28722;
+inline constexpr unsigned kCmdTrendToday = 29869;
+inline constexpr unsigned kCmdTrendDaysBase = 29947;  // + days back: "最近n日"
+inline constexpr unsigned kCmdTrendDaysLast = 29958;
+inline constexpr unsigned kCmdTrendTenPercent = 29892;
+
+// The lower pane under price and volume.
+enum class TrendPane : char {
+    Volume = '0',
+    BuySell = '1',
+    Ratio = '2',
+    Holding = '3',
+    Block = '4',
+};
+
+inline constexpr int kTrendMaxOverlays = 3;
+inline constexpr int kTrendMaxDaysBack = 9;
+
+// One previous trading day of the multi-day trend.
+struct TrendDayHead {
+    int32_t date = 0;  // yyyymmdd
+    int32_t reference = 0;
+    int16_t points = 241;
+};
 
 class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     BASE_RUNTIME_CLASS(CCutStockTrend, CCutRegion, 1)
@@ -30,7 +93,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
   public:
     CCutStockTrend();
     CCutStockTrend(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
-                   uint32_t style);
+                   uint32_t style, TrendPane pane = TrendPane::Volume);
     ~CCutStockTrend() override;
 
     // ---- what the figures read ----
@@ -46,19 +109,65 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
-    // Page Up and Page Down: the previous or next instrument, asked for once the keys rest.
+    // Tab, Page Up/Down, the lower-pane keys, Up and Down (days of the multi-day trend).
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
+    // The cursor keys, Escape and Delete, offered to every object of the page first.
+    int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
+    int OnCommand(unsigned command, void* argument) override;
+    int ExportToFile(const char* path, int kind, ui::HWND window) override;
+    void MoveCursorTo(int index, int y, CQXView* view) override;
+    int GetCursorIndex() const override { return cursor_; }
+    bool HasOverlays() const override { return !overlays_.empty(); }
     // The refresh timer's end: the trend of the instrument reached.
     static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
                                std::uint32_t time);
-    std::string GetTimeText(int index) const override {
-        return FormatMinuteTime(index, MinuteTimeFormat::Clock);
-    }
+    std::string GetTimeText(int index) const override { return PointTimeText(index, 2); }
+    // A point's time: kind 0 the packed "MMDDhhmm", 1 the tip form, 2 the axis form.
+    std::string PointTimeText(int index, int kind) const;
+
+    // ---- lower pane, zoom, days ----
+    void SetIndicatorPane(TrendPane pane, bool request);
+    TrendPane GetPane() const { return pane_; }
+    // Moves the zoom level of the time axis by `step` (0 after a reset: level 0).
+    void ScrollZoom(int step);
+    int GetZoomLevel() const { return zoomLevel_; }
+    int GetVisiblePoints() const { return visiblePoints_; }
+    // Points per zoom level of the instrument's market.
+    int GetTrendZoomStep() const;
+    int GetDaysBack() const { return daysBack_; }
+    const std::vector<TrendDayHead>& HistoryDays() const { return history_; }
+
+    // ---- overlays ----
+    // The overlay figure made for the instrument, or null (refused, or the limit reached).
+    CDrawTStockTrendAdd* AddOverlay(const StockUserInfo* instrument, CQXView* view);
+    // All overlays (`instrument` null), or the overlay of one instrument.
+    void DeleteOverlays(const StockUserInfo* instrument, bool request);
+    CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* instrument) const;
+    int GetOverlayCount() const { return int(overlays_.size()); }
+    // The series of an overlaid instrument as the region keeps it for its pushes.
+    struct OverlaySeries {
+        std::unique_ptr<CDrawTStockTrendAdd> figure;
+        std::vector<MinuteEntry> points;
+        std::vector<int32_t> volume;
+        std::vector<int32_t> average;
+        int count = 0;
+        uint32_t lastCumulative = 0;
+        double amount = 0;
+    };
+    const std::map<std::string, OverlaySeries>& Overlays() const { return overlays_; }
+    int AttachView(CQXView* view, int addSelf) override;
 
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
     // Today's trend from its answer (bytes received); false when it is malformed.
     bool TakeTrendAnswer(const uint8_t* data, size_t length);
+    // Buy and sell volumes (0x0303), total holding (0x060B), one day's trend (0x0304/0x0309),
+    // the tick list (0x0305) and an overlay's trend (0x0302), each from the bytes received.
+    bool TakeBuySellAnswer(const uint8_t* data, size_t length);
+    bool TakeHoldingAnswer(const uint8_t* data, size_t length);
+    bool TakeDayAnswer(const uint8_t* data, size_t length);
+    bool TakeTickAnswer(const uint8_t* data, size_t length);
+    bool TakeOverlayAnswer(CDrawTStockTrendAdd* overlay, const uint8_t* data, size_t length);
     // A pushed quote of the instrument at a minute index (int32 fields: open, high, low, last,
     // cumulative volume ...).
     void ApplyPush(int minuteIndex, const int32_t* quote);
@@ -70,36 +179,97 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int GetCapacity() const { return capacity_; }
     int GetDayPoints() const { return dayPoints_; }
     int GetReference() const { return reference_; }
+    int GetHandSize() const { return handSize_; }
     const std::vector<MinuteEntry>& Points() const { return points_; }
     const std::vector<int32_t>& Volumes() const { return volume_; }
     const std::vector<int32_t>& Averages() const { return average_; }
+    const std::vector<int32_t>& Ratios() const { return ratio_; }
+    const std::vector<int32_t>& BuyVolumes() const { return buy_; }
+    const std::vector<int32_t>& SellVolumes() const { return sell_; }
+    const std::vector<int32_t>& Holdings() const { return holding_; }
     CDrawTStockTrend* GetPriceFigure() const { return price_; }
     CDrawTVolume* GetVolumeFigure() const { return volumeFigure_; }
+    CDrawTVolumeRatio* GetRatioFigure() const { return ratioFigure_; }
+    CDrawTBuySellPower* GetBuySellFigure() const { return buySellFigure_; }
+    CDrawTTotalHolding* GetHoldingFigure() const { return holdingFigure_; }
+    CQXBase* GetLowerFigure() const { return lower_; }
+    ETFSeriesMap& ChosenBlocks() { return chosenBlocks_; }
+    ETFSeriesMap& CompanionBlocks() { return companionBlocks_; }
+
+    bool IsTickChart() const { return TestStyle(kTrendStyleTicks) != 0; }
+    bool IsMultiDay() const { return TestStyle(kTrendStyleMultiDay) != 0; }
+    bool IsSmall() const { return TestStyle(kTrendStyleSmall) != 0; }
+    bool IsHistorical() const { return TestStyle(kTrendStyleHistory) != 0; }
 
   private:
+    void CreateFigures(CQXView* view);
     void ResetForStock();
+    void ResetPoints(int capacity);
+    // Opens `n` empty points at `at` (-1: at the end); the content is kept.
+    void InsertPoints(int n, int at);
+    // Removes `n` points from the front of every series.
+    void DropFrontPoints(int n);
     // Points up to (not with) the index copy the last one with no volume.
     void FillGap(int index);
     // The minute volume of a pushed total, which never goes back.
     int32_t TakeCumulative(uint32_t cumulative);
+    int32_t RatioAt(int index) const;
     void TakeTickPush(const uint8_t* data, size_t length);
+    void TakeOverlayPush(const CommData& data);
     void HandSeriesToFigures(int firstNew, int high, int low);
     int32_t AverageNow() const;
+    // The day's trend of `head` into the points from `first` (a multi-day slot or 0).
+    void FillDayPoints(const uint8_t* data, int n, int first, int32_t reference, bool index);
+    void InsertHistoryDay(const uint8_t* data, size_t length, int n);
+    // Today only, the tick chart or `days` earlier days.
+    void ShowDays(int days);
+    void ClearHistory();
+    void ApplyPaneScales();
+    void StepPane(bool forward, CQXView* view);
+    bool IsSpotContract() const;
+    int TimeIndexOf(int index) const;
+    int TodayDate() const;
+    void RenumberOverlays();
+    void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
 
     CDrawTStockTrend* price_ = nullptr;
     CDrawTVolume* volumeFigure_ = nullptr;
+    CDrawTVolumeRatio* ratioFigure_ = nullptr;
+    CDrawTBuySellPower* buySellFigure_ = nullptr;
+    CDrawTTotalHolding* holdingFigure_ = nullptr;
+    CDrawTStockTrend* blockFigure_ = nullptr;
+    CQXBase* lower_ = nullptr;
+    std::map<std::string, OverlaySeries> overlays_;  // by code text
     int capacity_ = 0;
     int count_ = 0;
     std::vector<MinuteEntry> points_;
     std::vector<int32_t> volume_;
     std::vector<int32_t> average_;
+    std::vector<int32_t> ratio_;
+    std::vector<int32_t> buy_;
+    std::vector<int32_t> sell_;
+    std::vector<int32_t> holding_;
+    ETFSeriesMap chosenBlocks_;
+    ETFSeriesMap companionBlocks_;
     int32_t reference_ = 0;
     int32_t prevClose_ = 0;
     double totalVolume_ = 0;
     double totalAmount_ = 0;
     int dayPoints_ = 240;
+    int handSize_ = 100;
     int32_t dayHigh_ = 0;
     int32_t dayLow_ = 0;
+    int cursor_ = -1;
+    int zoomLevel_ = -1;
+    int visiblePoints_ = 0;
+    TrendPane pane_ = TrendPane::Volume;
+    int compact_ = 0;
+    bool wantBuySell_ = false;
+    bool wantHolding_ = false;
+    int daysBack_ = 2;
+    bool cameFromTicks_ = false;
+    TrendDayHead today_;
+    std::vector<TrendDayHead> history_;  // oldest first
     double sharedValue_ = 0;
     uint8_t sharedMode_ = 0;
     ui::HWND timerWindow_ = 0;

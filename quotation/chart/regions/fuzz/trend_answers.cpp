@@ -1,0 +1,70 @@
+// The intraday trend's further answer readers over damaged answers: buy and sell power, total
+// holding, one day's trend (single day and a day of the multi-day trend), the tick list and an
+// overlaid instrument's trend. Each reads only the bytes it received.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/stock_manager.h"
+#include "common/stock_user_info.h"
+#include "regions/stock_trend.h"
+
+namespace {
+
+constexpr uint16_t kMarket = 0x6101;
+
+void RegisterMarket() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(0x6100));
+    bourse->image.typeCount = 2;
+    bourse->image.tradeDate = 20260316;
+    for (int i = 0; i < 2; ++i) {
+        MarketTypeInfo& type = bourse->image.types[i];
+        type.marketType = uint16_t(0x6100 + i);
+        type.priceUnit = 100;
+        type.decimals = 2;
+        type.totalMinutes = 240;
+        for (auto& s : type.sessions) s = {-1, -1};
+        type.sessions[0] = {570, 690};
+        type.sessions[1] = {780, 900};
+    }
+    RegisterBourseInfo(bourse);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    RegisterMarket();
+    // An exact copy, so that a read past the answer is caught.
+    const std::vector<uint8_t> answer(data, data + size);
+    StockUserInfo gold, silver;
+    gold.codeInfo = CodeInfo(kMarket, "AU9999");
+    gold.prevClose = 45000;
+    gold.avgVolume = 1000;
+    silver.codeInfo = CodeInfo(kMarket, "AG9999");
+    silver.prevClose = 5000;
+    CCutStockTrend trend(ui::Rect(0, 0, 600, 400), nullptr, &gold, 0);
+    trend.TakeBuySellAnswer(answer.data(), answer.size());
+    trend.TakeHoldingAnswer(answer.data(), answer.size());
+    trend.TakeTrendAnswer(answer.data(), answer.size());
+    trend.TakeDayAnswer(answer.data(), answer.size());
+    if (CDrawTStockTrendAdd* overlay = trend.AddOverlay(&silver, nullptr))
+        trend.TakeOverlayAnswer(overlay, answer.data(), answer.size());
+    CCutStockTrend ticks(ui::Rect(0, 0, 600, 400), nullptr, &gold, kTrendStyleTicks);
+    ticks.TakeTickAnswer(answer.data(), answer.size());
+    // Days of the multi-day trend: the same answer twice and as an earlier day.
+    CCutStockTrend days(ui::Rect(0, 0, 600, 400), nullptr, &gold, kTrendStyleMultiDay);
+    days.TakeDayAnswer(answer.data(), answer.size());
+    days.TakeDayAnswer(answer.data(), answer.size());
+    if (answer.size() >= 20) {
+        std::vector<uint8_t> earlier = answer;
+        const int32_t date = 20260313;
+        std::memcpy(earlier.data() + 16, &date, sizeof date);
+        days.TakeDayAnswer(earlier.data(), earlier.size());
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Market indices among the instruments: which market words are indices, and the codes of the
+// quote server's two leading indices under which they are also listed.
+#pragma once
+
+#include <cstdint>
+
+struct CodeInfo;
+
+// True for the market words of the market indices (stock class, a bourse, index sub-type 0 or
+// 14); index codes open the index pages.
+bool IsIndexCode(uint16_t market);
+
+// Copies the key of `source` into `target` and, for an index, writes the listed code of the two
+// leading indices ("1A0001" -> "000001", "2A01" -> "399001", letters of any case). True when it
+// translated; false without a source or target (nothing written) or for any other code.
+bool TranslateIndexCode(const CodeInfo* source, CodeInfo* target);

@@ -1,0 +1,113 @@
+// The market-index intraday region: the index line of one trading day over its minute volumes,
+// and on the two leading-index pages the unweighted leading line and the rise/fall difference.
+// It fills its minutes from the index trend answer (0x0703, extended 0x0702) and extends them
+// minute by minute from the pushes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/stock_user_info.h"
+#include "figures/intraday_figures.h"
+#include "regions/region_base.h"
+
+class CDrawTMajorIndexTrend;
+class CDrawTVolume;
+
+inline constexpr uint16_t kIndexTrendType = 0x0703;
+inline constexpr uint16_t kIndexLeadingTrendType = 0x0702;
+inline constexpr size_t kIndexTrendRequestSize = 28;
+inline constexpr size_t kIndexTrendAnswerCount = 96;
+inline constexpr size_t kIndexTrendAnswerPoints = 100;
+inline constexpr int kIndexTrendPoints = 241;
+inline constexpr int kIndexZoomLevels = 8;
+// Page kinds of the two leading-index pages.
+inline constexpr int kPageLeadingShanghai = 18;
+inline constexpr int kPageLeadingShenzhen = 27;
+
+// One pushed index item.
+struct IndexPushItem {
+    int minute = 0;
+    int32_t price = 0;
+    uint32_t cumulative = 0;
+    int32_t high = 0;
+    int32_t low = 0;
+    int16_t leadingChange = 0;  // 1/10000 of the previous close
+    int16_t valueA = 0;
+    int16_t valueB = 0;
+};
+
+class CCutMajorIndexTrend : public CCutRegion {
+    BASE_RUNTIME_CLASS(CCutMajorIndexTrend, CCutRegion, 1)
+
+  public:
+    CCutMajorIndexTrend();
+    CCutMajorIndexTrend(CQXView* view, const StockUserInfo* instrument, int pageKind = 0);
+    ~CCutMajorIndexTrend() override;
+
+    int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
+    int ChangeStock(const StockUserInfo* instrument) override;
+    void RequestData() override;
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
+                                    int flag, std::vector<StockUserInfo*>* list,
+                                    std::vector<RequestPacket>* packets,
+                                    std::vector<int16_t>* lengths) override;
+    void OnCommData(const CommData* data, CQXView* view) override;
+    int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
+    int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
+    void MoveCursorTo(int index, int y, CQXView* view) override;
+    int GetCursorIndex() const override { return cursor_; }
+    int GetMode() const override { return IsLeadingPage() ? 1 : CCutRegion::GetMode(); }
+    void SetScaleMode(int mode) override;
+    std::string GetTimeText(int index) const override {
+        return FormatMinuteTime(index, MinuteTimeFormat::Clock);
+    }
+
+    // The trend answer (bytes received); false when it is malformed or of another type.
+    bool TakeTrendAnswer(const uint8_t* data, size_t length);
+    // One pushed minute; ignored before the first answer and beyond the day.
+    void ApplyPush(const IndexPushItem& item);
+
+    bool IsLeadingPage() const {
+        return pageKind_ == kPageLeadingShanghai || pageKind_ == kPageLeadingShenzhen;
+    }
+    int GetPointCount() const { return count_; }
+    int GetCapacity() const { return capacity_; }
+    int GetZoomLevel() const { return zoomLevel_; }
+    int32_t GetPrevClose() const { return prevClose_; }
+    double GetTurnover() const { return turnover_; }
+    const std::vector<MinuteEntry>& Points() const { return entries_; }
+    const std::vector<int32_t>& Volumes() const { return volumes_; }
+    const std::vector<int32_t>& Leading() const { return leading_; }
+    const std::vector<int32_t>& Difference() const { return difference_; }
+    const StockUserInfo& TranslatedInstrument() const { return translated_; }
+    CDrawTMajorIndexTrend* GetTrendFigure() const { return trend_; }
+    CDrawTVolume* GetVolumeFigure() const { return volume_; }
+    const std::string& GetTitle() const { return title_; }
+
+  private:
+    void CreateFigures(CQXView* view);
+    void SizeDay();
+    void HandToFigures(int firstNew, int32_t high, int32_t low);
+    // The minute volume of a pushed total, which never goes back.
+    int32_t TakeCumulative(uint32_t* cumulative);
+    int32_t LeadingValue(int16_t change) const;
+
+    CDrawTMajorIndexTrend* trend_ = nullptr;
+    CDrawTVolume* volume_ = nullptr;
+    int pageKind_ = 0;
+    int capacity_ = 0;
+    std::vector<MinuteEntry> entries_;
+    std::vector<int32_t> volumes_;
+    std::vector<int32_t> difference_;  // made by the first extended answer
+    std::vector<int32_t> leading_;
+    int count_ = 0;
+    int32_t prevClose_ = 0;
+    double lastCumulative_ = 0;
+    double turnover_ = 0;
+    int cursor_ = -1;
+    int zoomLevel_ = 0;
+    int scaleMode_ = -1;
+    StockUserInfo translated_;
+    std::string title_;
+};

@@ -1,0 +1,220 @@
+// Other instruments overlaid on the intraday trend's price pane: at most three, each with its
+// own figure on the shared percentage scale, filled from its 0x0302 answer and the pushes.
+#include "regions/stock_trend.h"
+#include "wire_fields.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chart/chart_view.h"
+#include "chart/public_data.h"
+#include "figures/intraday_figures.h"
+#include "figures/linear_scale.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using regions_wire::Load;
+using regions_wire::kPushEntryMinute;
+using regions_wire::kPushEntryQuote;
+
+constexpr uint32_t kOverlayScaleStyle = 0x40;
+
+const ColorProperty* OverlayColour(int index) {
+    CPublicData* settings = GetPublicData();
+    if (!settings) return nullptr;
+    if (const ColorProperty* c = settings->GetIndicatorLineColor(index + 7)) return c;
+    return settings->FindColorProperty(0);
+}
+
+}  // namespace
+
+CDrawTStockTrendAdd* CCutStockTrend::FindOverlay(const StockUserInfo* instrument) const {
+    if (!instrument) return nullptr;
+    auto it = overlays_.find(instrument->GetCode());
+    return it == overlays_.end() ? nullptr : it->second.figure.get();
+}
+
+CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(const StockUserInfo* instrument, CQXView* view) {
+    if (!instrument || !GetStock() || instrument->codeInfo == GetStock()->codeInfo) return nullptr;
+    if (CDrawTStockTrendAdd* existing = FindOverlay(instrument)) return existing;
+    const bool pending = pendingOverlay_ && pendingOverlay_->codeInfo == instrument->codeInfo;
+    const int limit = pendingOverlay_ ? kTrendMaxOverlays - 1 : kTrendMaxOverlays;
+    if (!pending && int(overlays_.size()) >= limit) {
+        ui::MessageBox(0, "超出最大叠加支数，不能再叠加！", "叠加提示",
+                       ui::MB_OK | ui::MB_ICONWARNING);
+        return nullptr;
+    }
+    // Overlays share the percentage scale; a 10 % scale gives way to it.
+    SetTrendScaleMode(&sharedValue_, &sharedMode_, sharedMode_ == 2 ? 0 : 1);
+    if (sharedMode_ != 0) sharedMode_ = 1;
+    sharedValue_ = 0;
+    CQXView* v = view ? view : view_;
+    OverlaySeries series;
+    series.figure = std::make_unique<CDrawTStockTrendAdd>(price_->GetRect(), ui::Rect(), 0);
+    CDrawTStockTrendAdd* figure = series.figure.get();
+    figure->SetParentCut(this);
+    figure->SetIntradayRegion(this);
+    figure->Scale()->AddStyle(kOverlayScaleStyle);
+    figure->SetView(v);
+    figure->SetStock(instrument);
+    figure->SetColourItem(OverlayColour(int(overlays_.size())));
+    figure->SetOverlayIndex(int(overlays_.size()));
+    figure->SetDataCount(capacity_);
+    figure->MoveRect(price_->GetRect(), nullptr);
+    children_.push_back(figure);
+    if (v) v->AddObject(figure);
+    overlays_.emplace(instrument->GetCode(), std::move(series));
+    AddStyle(kTrendStyleOverlaid);
+    zoomLevel_ = -1;
+    ScrollZoom(0);
+    return figure;
+}
+
+void CCutStockTrend::RenumberOverlays() {
+    int k = 0;
+    for (auto& [code, overlay] : overlays_) {
+        overlay.figure->SetOverlayIndex(k);
+        overlay.figure->SetColourItem(OverlayColour(k));
+        ++k;
+    }
+}
+
+void CCutStockTrend::DeleteOverlays(const StockUserInfo* instrument, bool request) {
+    if (!instrument) pendingOverlay_ = nullptr;
+    if (overlays_.empty()) {
+        SetTrendScaleMode(&sharedValue_, &sharedMode_, 0);
+        return;
+    }
+    for (auto it = overlays_.begin(); it != overlays_.end();) {
+        CDrawTStockTrendAdd* figure = it->second.figure.get();
+        const bool remove = !instrument || it->first == instrument->GetCode();
+        if (!remove) {
+            ++it;
+            continue;
+        }
+        children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
+        if (view_) view_->RemoveObject(figure);
+        it = overlays_.erase(it);
+    }
+    RenumberOverlays();
+    if (overlays_.empty()) {
+        RemoveStyle(kTrendStyleOverlaid);
+        SetTrendScaleMode(&sharedValue_, &sharedMode_, 0);
+    }
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    if (request && !IsTickChart() && !IsMultiDay()) RequestData();
+}
+
+int CCutStockTrend::AttachView(CQXView* view, int addSelf) {
+    const int done = CCutRegion::AttachView(view, addSelf);
+    if (view)
+        for (auto& [code, overlay] : overlays_) {
+            overlay.figure->SetView(view);
+            view->AddObject(overlay.figure.get());
+        }
+    return done;
+}
+
+void CCutStockTrend::HandOverlaySeries(OverlaySeries& overlay, int high, int low) {
+    const StockUserInfo* other = overlay.figure->GetStock();
+    const int n = std::min(overlay.count, int(overlay.points.size()));
+    overlay.figure->SetOverlayData(
+        std::vector<MinuteEntry>(overlay.points.begin(), overlay.points.begin() + n),
+        std::vector<int32_t>(overlay.average.begin(), overlay.average.begin() + n),
+        other ? other->prevClose : 0, high, low);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+}
+
+bool CCutStockTrend::TakeOverlayAnswer(CDrawTStockTrendAdd* figure, const uint8_t* data,
+                                       size_t length) {
+    if (!figure || !data || length < kTrendAnswerPoints) return false;
+    auto it = overlays_.find(figure->GetStock() ? figure->GetStock()->GetCode() : std::string());
+    if (it == overlays_.end()) return false;
+    OverlaySeries& o = it->second;
+    const int stated = std::max<int>(Load<int16_t>(data + 16), 0);
+    const int present = int((length - kTrendAnswerPoints) / kTrendPointSize);
+    const int size = std::max(capacity_, std::min(stated, present));
+    o.points.assign(size_t(size), MinuteEntry());
+    o.volume.assign(size_t(size), 0);
+    o.average.assign(size_t(size), 0);
+    o.lastCumulative = 0;
+    o.amount = 0;
+    figure->SetDataCount(size);
+    const int32_t open = Load<int32_t>(data + kTrendAnswerQuote);
+    const int32_t prevClose = figure->GetStock()->prevClose;
+    const int32_t fallback = open > 0 ? open : prevClose;
+    const int n = std::min({stated, present, capacity_});
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* at = data + kTrendAnswerPoints + size_t(i) * kTrendPointSize;
+        const int32_t price = Load<int32_t>(at);
+        const uint32_t cumulative = Load<uint32_t>(at + 4);
+        int32_t v = 0;
+        if (cumulative != 0) {
+            // A total that went back adds nothing.
+            v = cumulative > o.lastCumulative ? int32_t(cumulative - o.lastCumulative) : 0;
+            o.lastCumulative = std::max(o.lastCumulative, cumulative);
+        }
+        if (price > 0) {
+            o.points[size_t(i)] = MinuteEntry{price, 0, 0};
+        } else {
+            o.points[size_t(i)] = i == 0 ? MinuteEntry{fallback, 0, 0} : o.points[size_t(i - 1)];
+        }
+        o.volume[size_t(i)] = v;
+        o.amount += double(o.points[size_t(i)].price) * v;
+        o.average[size_t(i)] =
+            o.lastCumulative == 0 ? fallback : int32_t(o.amount / o.lastCumulative + 0.5);
+    }
+    o.count = n;
+    HandOverlaySeries(o, Load<int32_t>(data + kTrendAnswerQuote + 4),
+                      Load<int32_t>(data + kTrendAnswerQuote + 8));
+    return true;
+}
+
+void CCutStockTrend::TakeOverlayPush(const CommData& data) {
+    for (auto& [code, o] : overlays_) {
+        StockUserInfo* other = o.figure->GetStock();
+        if (!other) continue;
+        if (o.count < 1) break;
+        const uint8_t* entry = nullptr;
+        if (FindStockRealTime(data, &entry, other, nullptr) < 0 || !entry) return;
+        const size_t offset = size_t(entry - data.data);
+        if (offset + kPushEntryQuote + 20 > size_t(data.length)) return;
+        const int idx = Load<uint16_t>(entry + kPushEntryMinute);
+        if (idx >= capacity_ || idx >= int(o.points.size())) continue;
+        const uint8_t* q = entry + kPushEntryQuote;
+        const int32_t last = Load<int32_t>(q + 12);
+        const uint32_t cumulative = Load<uint32_t>(q + 16);
+        auto take = [&](size_t at) {
+            if (last == 0) return;
+            o.points[at] = MinuteEntry{last, 0, 0};
+            const int32_t v =
+                cumulative > o.lastCumulative ? int32_t(cumulative - o.lastCumulative) : 0;
+            o.lastCumulative = std::max(o.lastCumulative, cumulative);
+            o.amount += double(last) * v;
+            o.volume[at] += v;
+        };
+        size_t at = 0;
+        if (idx < o.count) {
+            at = size_t(o.count - 1);
+            take(at);
+        } else {
+            while (o.count < idx) {
+                o.points[size_t(o.count)] = o.points[size_t(o.count - 1)];
+                o.volume[size_t(o.count)] = 0;
+                o.average[size_t(o.count)] = o.average[size_t(o.count - 1)];
+                ++o.count;
+            }
+            at = size_t(idx);
+            o.points[at] = o.points[at - 1];
+            o.volume[at] = 0;
+            take(at);
+            ++o.count;
+        }
+        o.average[at] = o.lastCumulative == 0 ? other->prevClose
+                                              : int32_t(o.amount / o.lastCumulative + 0.5);
+        HandOverlaySeries(o, Load<int32_t>(q + 4), Load<int32_t>(q + 8));
+    }
+}

@@ -1,0 +1,335 @@
+// What the intraday trend region shows around its figures: the panes' division, the zoom of the
+// time axis, the time texts of its points, the cross-hair and the text export of the series.
+#include "regions/stock_trend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "chart/chart_view.h"
+#include "common/market_rules.h"
+#include "common/stock_manager.h"
+#include "figures/intraday_figures.h"
+#include "figures/intraday_indicators.h"
+#include "figures/linear_scale.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr int kSplitterHeight = 5;
+// The time axis under the lowest pane.
+constexpr uint32_t kTimeAxis = 0x88080;
+constexpr uint32_t kTimeAxisTop = 0xA8080;
+
+void Adjust(CQXBase* figure, uint32_t clear, uint32_t set) {
+    auto* pane = dynamic_cast<CQXMinuteFigure*>(figure);
+    if (!pane || !pane->Scale()) return;
+    pane->Scale()->SetFlags((pane->Scale()->GetFlags() & ~clear) | set);
+}
+
+// A value in price units as a decimal text ("-1.50"); decimals below 1 give a whole number.
+std::string FixedText(int64_t value, int unit, int decimals) {
+    char text[48];
+    if (decimals < 1) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value / unit));
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", decimals, double(value) / unit);
+    }
+    return text;
+}
+
+int Share(int total, int part, int whole) {
+    return whole > 0 ? int(int64_t(total) * part / whole) : 0;
+}
+
+}  // namespace
+
+void CCutStockTrend::ApplyPaneScales() {
+    CQXBase* lowers[] = {ratioFigure_, buySellFigure_, holdingFigure_, blockFigure_};
+    auto others = [&](CQXBase* chosen, uint32_t clear) {
+        for (CQXBase* f : lowers)
+            if (f != chosen) Adjust(f, clear, 0);
+    };
+    switch (pane_) {
+    case TrendPane::Volume:
+        if (IsSmall()) {
+            Adjust(price_, 0, 0x2000000);
+            Adjust(volumeFigure_, kTimeAxis, 0x2020000);
+        } else {
+            Adjust(price_, 0x2000000, 0);
+            Adjust(volumeFigure_, 0, kTimeAxisTop);
+        }
+        others(nullptr, kTimeAxis);
+        break;
+    case TrendPane::BuySell: {
+        const uint32_t x = IsSmall() ? kTimeAxis : kTimeAxisTop;
+        Adjust(price_, 0, 0x200000);
+        Adjust(volumeFigure_, x, 0x20000);
+        Adjust(buySellFigure_, 0, x);
+        others(buySellFigure_, x);
+        break;
+    }
+    case TrendPane::Ratio:
+        Adjust(price_, 0, 0x200000);
+        Adjust(volumeFigure_, kTimeAxisTop, 0x20000);
+        Adjust(ratioFigure_, 0, kTimeAxisTop);
+        others(ratioFigure_, kTimeAxisTop);
+        break;
+    case TrendPane::Holding:
+        Adjust(price_, 0, 0x200000);
+        Adjust(volumeFigure_, kTimeAxisTop, 0x88000);
+        Adjust(holdingFigure_, 0x10, 0x2000440 | kTimeAxisTop);
+        others(holdingFigure_, kTimeAxisTop);
+        break;
+    case TrendPane::Block:
+        Adjust(price_, 0, 0x200000);
+        Adjust(volumeFigure_, kTimeAxisTop, 0);
+        Adjust(blockFigure_, kTimeAxisTop, 0x10880C0);
+        others(blockFigure_, kTimeAxisTop);
+        break;
+    }
+}
+
+int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepProportions) {
+    if (CCutRegion::RecalcLayout(r, view, keepProportions)) return 1;
+    const ui::Rect oldPrice = price_->GetRect();
+    const ui::Rect oldVolume = volumeFigure_->GetRect();
+    const int oldTotal = oldPrice.Height() + oldVolume.Height() +
+                         (lower_ && lower_ != volumeFigure_ ? lower_->GetRect().Height() : 0);
+    const bool keep = keepProportions && !oldPrice.IsRectEmpty() && oldTotal > 0;
+    rect_ = r;
+    const int top = r.top, bottom = r.bottom, h = r.Height();
+    CQXBase* chosen = nullptr;
+    switch (pane_) {
+    case TrendPane::BuySell: chosen = buySellFigure_; break;
+    case TrendPane::Ratio: chosen = ratioFigure_; break;
+    case TrendPane::Block: chosen = blockFigure_; break;
+    case TrendPane::Holding: chosen = holdingFigure_; break;
+    default: break;
+    }
+    int priceBottom = 0, volumeBottom = bottom;
+    if (pane_ == TrendPane::Volume) {
+        priceBottom = top + (keep ? Share(h, oldPrice.Height(),
+                                          oldPrice.Height() + oldVolume.Height())
+                                  : (h / 3) * 2);
+        volumeFigure_->MoveRect(ui::Rect(r.left, priceBottom + 1, r.right, bottom), nullptr);
+    } else if (pane_ == TrendPane::Holding) {
+        priceBottom = top + (keep ? Share(h, oldPrice.Height(), oldTotal) : (h / 3) * 2);
+        // The holding line shares the volume pane.
+        volumeFigure_->MoveRect(ui::Rect(r.left, priceBottom + 20, r.right, bottom), nullptr);
+        holdingFigure_->MoveRect(ui::Rect(r.left, priceBottom + 3, r.right, bottom), nullptr);
+    } else {
+        priceBottom = top + (keep ? Share(h, oldPrice.Height(), oldTotal) : h / 2);
+        volumeBottom = priceBottom + (keep ? Share(h, oldVolume.Height(), oldTotal) : h / 4);
+        volumeFigure_->MoveRect(ui::Rect(r.left, priceBottom + 1, r.right, volumeBottom), nullptr);
+        chosen->MoveRect(ui::Rect(r.left, volumeBottom, r.right, bottom), nullptr);
+    }
+    price_->MoveRect(ui::Rect(r.left, top, r.right, priceBottom), nullptr);
+    for (CQXBase* f : {static_cast<CQXBase*>(ratioFigure_), static_cast<CQXBase*>(buySellFigure_),
+                       static_cast<CQXBase*>(holdingFigure_), static_cast<CQXBase*>(blockFigure_)})
+        f->ShowObject(f == chosen, nullptr);
+    lower_ = chosen && pane_ != TrendPane::Holding ? chosen : volumeFigure_;
+    ApplyPaneScales();
+    // Every pane is laid out again with its new scale style.
+    for (CQXBase* f : {static_cast<CQXBase*>(price_), static_cast<CQXBase*>(volumeFigure_),
+                       chosen})
+        if (f) f->MoveRect(f->GetRect(), nullptr);
+    const int right = r.right - compact_;
+    if (CQXBase* upper = FindChildById(kTrendUpperSplitterId)) {
+        upper->ClearSplitLinks();
+        if (pane_ != TrendPane::Holding) {
+            upper->AddVertLinkBefore(price_);
+            upper->AddVertLinkAfter(volumeFigure_);
+        }
+        upper->MoveRect(ui::Rect(r.left, priceBottom, right, priceBottom + kSplitterHeight),
+                        nullptr);
+        upper->RecalcPosition();
+    }
+    if (CQXBase* lowerSplitter = FindChildById(kTrendLowerSplitterId)) {
+        lowerSplitter->ClearSplitLinks();
+        if (chosen && pane_ != TrendPane::Holding) {
+            lowerSplitter->AddVertLinkBefore(volumeFigure_);
+            lowerSplitter->AddVertLinkAfter(chosen);
+            lowerSplitter->MoveRect(
+                ui::Rect(r.left, volumeBottom, right, volumeBottom + kSplitterHeight), nullptr);
+            lowerSplitter->RecalcPosition();
+        } else {
+            lowerSplitter->MoveRect(ui::Rect(), nullptr);
+        }
+    }
+    for (const auto& [code, overlay] : overlays_) overlay.figure->MoveRect(price_->GetRect(), nullptr);
+    invalid_ = rect_;
+    if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
+    return 1;
+}
+
+// ---- zoom ----
+
+int CCutStockTrend::GetTrendZoomStep() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return 30;
+    const uint16_t market = s->codeInfo.marketType;
+    const uint16_t bourse = market & 0xFF00, marketClass = market & 0xF000;
+    if (bourse == 0x4000) return 120;
+    if (marketClass == 0x8000) return 240;
+    if (bourse == 0x5A00 || marketClass == 0x5000) return 30;
+    if (bourse == 0x6100 || bourse == 0x6200) return 30;
+    if (bourse == 0x6300 || bourse == 0x6400) return 120;
+    return 30;
+}
+
+void CCutStockTrend::ScrollZoom(int step) {
+    const int s = GetTrendZoomStep();
+    const int levels = capacity_ > 0 ? (capacity_ + s - 1) / s : 1;
+    int level = zoomLevel_ < 0 ? 0 : std::max(0, zoomLevel_ + step);
+    if (level > levels - 1) return;
+    if (level == zoomLevel_) return;
+    zoomLevel_ = level;
+    visiblePoints_ = std::min(capacity_, std::max(0, capacity_ - s * level));
+    for (const auto& f : Figures())
+        if (auto* pane = dynamic_cast<CDrawTechKLine*>(f.get()))
+            pane->SetZoomLevel(level, view_, nullptr, visiblePoints_);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+}
+
+// ---- time texts ----
+
+int CCutStockTrend::TimeIndexOf(int index) const {
+    return index >= 0 && index < int(points_.size()) ? points_[size_t(index)].spare : -1;
+}
+
+std::string CCutStockTrend::PointTimeText(int index, int kind) const {
+    if (index < 0 || !GetStock()) return std::string();
+    const uint16_t market = GetStock()->codeInfo.marketType;
+    char text[48];
+    auto clock = [&](int minute, int* hour, int* min) {
+        int64_t moment = 0;
+        if (!MinuteToTimeValue(&moment, market, minute, false)) return false;
+        const time_t t = time_t(moment);
+        std::tm parts{};
+        if (!localtime_r(&t, &parts)) return false;
+        *hour = parts.tm_hour;
+        *min = parts.tm_min;
+        return true;
+    };
+    if (IsTickChart()) {
+        if (kind == 2) return std::to_string(index);
+        if (index >= count_) return std::string();
+        return FormatMinuteTime(TimeIndexOf(index),
+                                kind == 1 ? MinuteTimeFormat::DateTime : MinuteTimeFormat::Packed);
+    }
+    if (IsMultiDay()) {
+        const int d = dayPoints_ - 1;
+        if (d < 1) return std::string();
+        if (kind != 0 && kind != 1) index += index / d;
+        const int day = index / d, minute = index % d;
+        const bool today = day >= int(history_.size());
+        const int date = today ? TodayDate() : history_[size_t(day)].date;
+        int hour = 0, min = 0;
+        if (!clock(minute, &hour, &min)) return std::string();
+        const int month = date / 100 % 100, mday = date % 100;
+        if (kind == 1) {
+            if (today)
+                std::snprintf(text, sizeof text, "%02d:%02d", hour, min);
+            else
+                std::snprintf(text, sizeof text, "%02d/%02d-%02d:%02d", month, mday, hour, min);
+        } else if (kind == 2) {
+            if (today)
+                std::snprintf(text, sizeof text, "%02d:%02d", hour, min);
+            else if (minute > d / 10 && minute < d - d / 10)
+                std::snprintf(text, sizeof text, "%02d/%02d", month, mday);
+            else
+                text[0] = '\0';
+        } else {
+            std::snprintf(text, sizeof text, "%02d%02d%02d%02d", month, mday, hour, min);
+        }
+        return text;
+    }
+    if (TestStyle(kTrendStyleHistory | kTrendStyleSmall)) {
+        int hour = 0, min = 0;
+        if (!clock(index, &hour, &min)) return std::string();
+        std::snprintf(text, sizeof text, "%02d:%02d", hour, min);
+        return text;
+    }
+    return FormatMinuteTime(index, kind == 0   ? MinuteTimeFormat::Packed
+                                   : kind == 1 ? MinuteTimeFormat::DateTime
+                                               : MinuteTimeFormat::Clock);
+}
+
+// ---- cross-hair ----
+
+void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
+    if (IsSmall() || IsHistorical()) return;
+    CQXView* v = view ? view : view_;
+    if (index < 0 || index >= count_) {
+        cursor_ = -1;
+        SetInteractMode(0);
+        if (v) v->InvalidateObject(this);
+        return;
+    }
+    cursor_ = index;
+    SetInteractMode(1);
+    price_->SetCursorIndex(index, v, nullptr);
+    volumeFigure_->SetCursorIndex(index, v, nullptr);
+    if (pane_ == TrendPane::BuySell) buySellFigure_->SetCursorMinute(index, v, nullptr);
+    if (pane_ == TrendPane::Ratio) ratioFigure_->SetCursorMinute(index, v, nullptr);
+    if (pane_ == TrendPane::Holding) holdingFigure_->SetCursorMinute(index, v, nullptr);
+    for (const auto& [code, overlay] : overlays_) overlay.figure->SetCursorIndex(index, v, nullptr);
+    invalid_ = rect_;
+    if (v) v->InvalidateObject(this);
+}
+
+// ---- export ----
+
+int CCutStockTrend::ExportToFile(const char* path, int kind, ui::HWND window) {
+    if (kind == 2) return CCutRegion::ExportToFile(path, kind, window);
+    const StockUserInfo* s = GetStock();
+    if (!s || !path) {
+        ui::AppMessageBox("保存失败");
+        return -1;
+    }
+    const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
+    const int16_t decimals = int16_t(GetStockDecimals(&s->codeInfo));
+    const int hand = IsIndexMarket(s->codeInfo.marketType) ? 1 : std::max(1, handSize_);
+    std::string out;
+    char line[256];
+    if (kind == 0) {
+        std::snprintf(line, sizeof line, "股票名称:%s\t股票代码:%s\r\n\r\n时间\t\t",
+                      s->GetName().c_str(), s->GetCode().c_str());
+    } else {
+        std::snprintf(line, sizeof line, "股票名称:\t%s\t股票代码:\t%s\r\n\r\n时间\t",
+                      s->GetName().c_str(), s->GetCode().c_str());
+    }
+    out += line;
+    out += "最新价\t涨跌幅\t均价\t量\r\n";
+    for (int i = 0; i < count_; ++i) {
+        const int32_t price = points_[size_t(i)].price;
+        out += PointTimeText(i, 0);
+        out += "\t";
+        out += FixedText(std::llabs(int64_t(price)), unit, decimals);
+        out += "\t";
+        // The change keeps its sign; a point without a price shows a plain 0.
+        out += price == 0 ? FixedText(0, 1, decimals)
+                          : FixedText(int64_t(price) - prevClose_, unit, decimals);
+        out += "\t";
+        out += FixedText(std::llabs(int64_t(average_[size_t(i)])), unit, decimals);
+        out += "\t";
+        out += std::to_string(volume_[size_t(i)] / hand);
+        out += "\r\n";
+    }
+    // A full disk must not pass for a saved file: the write and the close are both checked.
+    std::FILE* file = std::fopen(path, "wb");
+    bool ok = file != nullptr;
+    if (file) {
+        ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        ok = std::fclose(file) == 0 && ok;
+    }
+    if (!ok) {
+        ui::AppMessageBox("保存失败");
+        return -1;
+    }
+    return 1;
+}

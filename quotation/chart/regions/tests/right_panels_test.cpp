@@ -1,0 +1,154 @@
+#include "regions/right_panels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "base/archive.h"
+#include "figure_fixtures.h"
+#include "figures/draw_tip.h"
+#include "figures/index_form.h"
+#include "figures/stock_form.h"
+#include "figures/stock_title.h"
+#include "figures/tick_list.h"
+#include "quote_server_host.h"
+#include "regions/index_side_panels.h"
+#include "regions/stock_trend.h"
+#include "regions_test_env.h"
+
+namespace {
+
+using regions_test::RegionsTest;
+using regions_test::SimulatedExchange;
+using regions_test::WindowView;
+
+constexpr uint16_t kSpot = 0x6101;
+constexpr uint16_t kDeferred = 0x6102;
+
+class RightPanelsTest : public RegionsTest {
+  protected:
+    static void SetUpTestSuite() {
+        RegionsTest::SetUpTestSuite();
+        figures_test::InitFigureServices();
+    }
+    ui::Rect side_{600, 0, 900, 560};
+    WindowView view_;
+};
+
+TEST_F(RightPanelsTest, BottomPanelsChooseFormAndTicksByInstrument) {
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    CCutRBottom spot(side_, exchange.Instrument(kSpot, "AU9999"), &view_);
+    spot.SetView(&view_);
+    spot.SetPageKind(3);
+    EXPECT_EQ(spot.GetCurrentPanel(), kPanelTicks);
+    EXPECT_EQ(spot.GetMainForm(), spot.StockForm(1));
+    EXPECT_EQ(spot.GetTickPanel(), spot.TickList(1));
+    CCutRBottom deferred(side_, exchange.Instrument(kDeferred, "AUTD"), &view_);
+    deferred.SetPageKind(3);
+    EXPECT_EQ(deferred.GetMainForm(), nullptr);
+    EXPECT_EQ(deferred.GetTickPanel(), deferred.TickList(3));
+
+    // The tick request asks for 500 ticks of the instrument.
+    int16_t length = 0;
+    RequestPacket p = spot.MakeRequestPacket(nullptr, 7, &length, kPanelTicks, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(length, 36);
+    uint16_t type = 0;
+    int16_t wanted = 0;
+    std::memcpy(&type, p.get(), 2);
+    std::memcpy(&wanted, p.get() + 28, 2);
+    EXPECT_EQ(type, kTickRequestType);
+    EXPECT_EQ(wanted, kTickRequestCount);
+    EXPECT_EQ(std::memcmp(p.get() + 20, &spot.GetStock()->codeInfo, 8), 0);
+
+    // The small trend: a double click expands it over the quote form, a second brings it back.
+    spot.SelectPanel(kPanelSmallTrend);
+    CCutStockTrend* trend = spot.SmallTrend();
+    ASSERT_TRUE(trend->IsSmall());
+    const int below = spot.StockForm(1)->GetRect().bottom;
+    EXPECT_GE(trend->GetRect().top, below);
+    EXPECT_TRUE(spot.StockForm(1)->IsVisible());
+    spot.OnLButtonDblClk(0, side_.left + 50, side_.bottom - 20, &view_);
+    EXPECT_TRUE(spot.IsPanelExpanded(kPanelSmallTrend));
+    EXPECT_FALSE(spot.StockForm(1)->IsVisible());
+    EXPECT_EQ(trend->GetRect().top, spot.Title()->GetRect().bottom + 1);
+    spot.OnLButtonDblClk(0, side_.left + 50, side_.bottom - 20, &view_);
+    EXPECT_FALSE(spot.IsPanelExpanded(kPanelSmallTrend));
+    EXPECT_TRUE(spot.StockForm(1)->IsVisible());
+    // Selecting the current panel again changes nothing.
+    const ui::Rect before = trend->GetRect();
+    spot.SelectPanel(kPanelSmallTrend);
+    EXPECT_EQ(trend->GetRect(), before);
+
+    spot.SelectPanel(kPanelTicks);
+    figures_test::MemoryCanvas canvas(900, 560);
+    for (const auto& f : spot.Figures())
+        if (f->IsVisible()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), side_);
+    const char* dir = std::getenv("CHART_PNG_DIR");
+    const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / "regions_right_bottom.png";
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
+}
+
+TEST_F(RightPanelsTest, ManagerChoosesThePanelsOfThePageKind) {
+    SimulatedExchange exchange;
+    StockUserInfo* gold = exchange.Instrument(kSpot, "AU9999");
+    CCutRMainManager manager(17, gold, &view_);
+    // A stock's page keeps only the bottom-panel kinds 3, 4 and 15.
+    EXPECT_EQ(manager.GetPageKind(), 3);
+    EXPECT_EQ(manager.GetCurrentPanel(), manager.GetFirstPanel());
+    EXPECT_EQ(manager.CompareInstrument(&gold->codeInfo), 0);
+    const CodeInfo other(kSpot, "AU9995");
+    EXPECT_NE(manager.CompareInstrument(&other), 0);
+    manager.CreatePanels(17);
+    EXPECT_EQ(manager.GetPageKind(), 17);
+    EXPECT_EQ(manager.GetCurrentPanel(), manager.GetFirstPanel());
+
+    std::string bytes;
+    {
+        base::Archive ar(&bytes);
+        manager.Serialize(ar);
+        ar.Close();
+    }
+    CCutRMainManager loaded;
+    base::Archive ar{std::string_view(bytes)};
+    loaded.Serialize(ar);
+    EXPECT_EQ(loaded.GetPageKind(), 3);
+    EXPECT_NE(loaded.GetFirstPanel(), nullptr);
+
+    // An index page kind shows the index panels.
+    StockUserInfo* index = exchange.Instrument(0x1100, "1A0001");
+    CCutRMainManager indexPage(6, index, &view_);
+    EXPECT_NE(dynamic_cast<CCutRMajorIndexTrend*>(indexPage.GetCurrentPanel()), nullptr);
+    indexPage.CreatePanels(5);
+    EXPECT_NE(dynamic_cast<CCutRMajorIndexTech*>(indexPage.GetCurrentPanel()), nullptr);
+    indexPage.CreatePanels(12);
+    EXPECT_EQ(indexPage.GetCurrentPanel(), nullptr);
+    EXPECT_EQ(indexPage.SelectPanel(40036), 0);
+}
+
+TEST_F(RightPanelsTest, IndexSidePanels) {
+    SimulatedExchange exchange;
+    StockUserInfo* index = exchange.Instrument(0x1100, "1A0001");
+    CCutRMajorIndexADLBBI indicator(ui::Rect(), index, &view_);
+    indicator.RecalcLayout(side_, &view_, 0);
+    const ui::Rect title = indicator.GetTitleLine()->GetRect();
+    EXPECT_EQ(title.Height(), indicator.GetLineHeight());
+    EXPECT_GE(indicator.GetList()->GetRect().top, indicator.GetForm()->GetRect().bottom);
+    // A click just left of the title still asks for the multi-chart page.
+    EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 8, title.top + 2, &view_), 1);
+    EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 12, title.top + 2, &view_), 0);
+    EXPECT_EQ(indicator.titleCommands, 1);
+
+    CCutRMajorIndexTech tech(ui::Rect(), index, &view_);
+    tech.RecalcLayout(side_, &view_, 0);
+    EXPECT_TRUE(tech.GetTrend()->IsSmall());
+    EXPECT_GT(tech.GetTrend()->GetRect().top, tech.GetForm()->GetRect().top);
+    EXPECT_EQ(tech.ChangeStock(index), 0);  // the same record: nothing reloads
+    tech.OnLButtonDblClk(0, 0, 0, &view_);
+    EXPECT_TRUE(tech.IsTrendZoomed());
+    EXPECT_FALSE(tech.GetForm()->IsVisible());
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// The intraday trend's lower panes, zoom, time texts, tick chart, multi-day trend, overlays and
+// text export, against the exchange simulator where it answers and with small answers built
+// here where a case needs exact bytes.
+#include "regions/stock_trend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "chart/public_data.h"
+#include "common/market_rules.h"
+#include "figure_fixtures.h"
+#include "figures/intraday_indicators.h"
+#include "quote_server_host.h"
+#include "regions_test_env.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using regions_test::RegionsTest;
+using regions_test::SimulatedExchange;
+using regions_test::WindowView;
+
+constexpr uint16_t kSpot = 0x6101;
+constexpr uint16_t kFutures = 0x4201;
+
+template <typename T>
+void Put(std::vector<uint8_t>* b, size_t at, T v) {
+    if (b->size() < at + sizeof v) b->resize(at + sizeof v, 0);
+    std::memcpy(b->data() + at, &v, sizeof v);
+}
+
+// A 0x0304 day answer of `n` points rising by one from `base`, cumulative volume 10 a point.
+std::vector<uint8_t> DayAnswer(const CodeInfo& code, int32_t date, int32_t reference, int n,
+                               int32_t base) {
+    std::vector<uint8_t> a(kTrendDayAnswerPoints, 0);
+    Put<uint16_t>(&a, 0, kTrendDayType);
+    std::memcpy(a.data() + 8, &code, sizeof code);
+    Put<int32_t>(&a, 16, date);
+    Put<int32_t>(&a, 20, reference);
+    Put<int32_t>(&a, kTrendDayAnswerQuote, base);
+    Put<int16_t>(&a, kTrendDayAnswerCount, int16_t(n));
+    for (int i = 0; i < n; ++i) {
+        const size_t at = kTrendDayAnswerPoints + size_t(i) * kTrendDayPointSize;
+        Put<int32_t>(&a, at, base + i);
+        Put<uint32_t>(&a, at + 4, uint32_t(10 * (i + 1)));
+        Put<float>(&a, at + 8, 0.0f);
+    }
+    return a;
+}
+
+// The simulator's trading day less `days` calendar days, as yyyymmdd.
+int32_t DaysBefore(SimulatedExchange& exchange, int days) {
+    const int32_t date = exchange.Model().options().date;
+    std::tm t{};
+    t.tm_year = date / 10000 - 1900;
+    t.tm_mon = date / 100 % 100 - 1;
+    t.tm_mday = date % 100 - days;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
+class TrendModesTest : public RegionsTest {
+  protected:
+    static void SetUpTestSuite() {
+        RegionsTest::SetUpTestSuite();
+        figures_test::InitFigureServices();
+    }
+    void TearDown() override {
+        ui::test::SetMessageBoxHook(nullptr);
+        RegionsTest::TearDown();
+    }
+    std::unique_ptr<CCutStockTrend> Open(SimulatedExchange& exchange, uint16_t market,
+                                         const char* code, uint32_t style = 0) {
+        exchange.page = &view_;
+        auto region = std::make_unique<CCutStockTrend>(page_, &view_,
+                                                       exchange.Instrument(market, code), style);
+        region->AttachView(&view_, 1);
+        region->RecalcLayout(page_, &view_, 0);
+        Request(exchange, region.get());
+        return region;
+    }
+    void Request(SimulatedExchange& exchange, CCutStockTrend* region) {
+        const int before = exchange.sent;
+        region->RequestData();
+        ASSERT_TRUE(exchange.WaitForRequests(before + 1));
+        exchange.DeliverAnswers(&view_);
+    }
+    // Each key with the answers it asked for delivered.
+    void Key(SimulatedExchange& exchange, CCutStockTrend* region, unsigned key) {
+        const int before = exchange.sent;
+        region->OnKeyDown(key, 0, 0, &view_);
+        if (exchange.WaitForRequests(before + 1)) exchange.DeliverAnswers(&view_);
+    }
+    void SavePicture(CCutStockTrend* region, const char* name) {
+        figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            if (f->IsVisible()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+        for (const auto& [code, o] : region->Overlays()) o.figure->Draw(canvas.dc(), page_);
+        const char* dir = std::getenv("CHART_PNG_DIR");
+        const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / name;
+        ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
+    }
+    ui::Rect page_{0, 0, 900, 560};
+    WindowView view_;
+};
+
+TEST_F(TrendModesTest, LowerPaneKeysCycleThePanesAndAskForTheirData) {
+    SimulatedExchange exchange(10 * 3600 + 15 * 60);
+    auto region = Open(exchange, kFutures, "AU2606");
+    ASSERT_GT(region->GetPointCount(), 10);
+    const int n = region->GetPointCount();
+    EXPECT_EQ(region->GetLowerFigure(), region->GetVolumeFigure());
+
+    // Futures go from the volume pane to the total holding, then buy/sell, ratio, volume.
+    Key(exchange, region.get(), ui::VK_END);
+    EXPECT_EQ(region->GetPane(), TrendPane::Holding);
+    EXPECT_TRUE(region->GetHoldingFigure()->IsVisible());
+    EXPECT_GT(region->Holdings()[size_t(n - 1)], 0);
+    // The holding line shares the volume pane.
+    EXPECT_EQ(region->GetLowerFigure(), region->GetVolumeFigure());
+    EXPECT_EQ(region->GetHoldingFigure()->GetRect().bottom, page_.bottom);
+
+    Key(exchange, region.get(), ui::VK_END);
+    EXPECT_EQ(region->GetPane(), TrendPane::BuySell);
+    EXPECT_FALSE(region->GetHoldingFigure()->IsVisible());
+    EXPECT_EQ(region->GetLowerFigure(), region->GetBuySellFigure());
+    int64_t bought = 0;
+    for (int i = 0; i < n; ++i) bought += region->BuyVolumes()[size_t(i)];
+    EXPECT_GT(bought, 0);
+    // Price half, volume a quarter, the lower pane the rest.
+    EXPECT_EQ(region->GetPriceFigure()->GetRect().Height(), page_.Height() / 2);
+    EXPECT_EQ(region->GetBuySellFigure()->GetRect().bottom, page_.bottom);
+    SavePicture(region.get(), "regions_trend_buysell.png");
+
+    const int sent = exchange.sent;
+    region->OnKeyDown(ui::VK_END, 0, 0, &view_);
+    EXPECT_EQ(region->GetPane(), TrendPane::Ratio);
+    // The ratio comes with the trend: nothing is asked for.
+    ui::test::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(exchange.sent, sent);
+    Key(exchange, region.get(), ui::VK_END);
+    EXPECT_EQ(region->GetPane(), TrendPane::Volume);
+    // Backwards: volume -> ratio -> buy/sell -> holding (futures).
+    region->OnKeyDown(ui::VK_HOME, 0, 0, &view_);
+    EXPECT_EQ(region->GetPane(), TrendPane::Ratio);
+    Key(exchange, region.get(), ui::VK_HOME);
+    Key(exchange, region.get(), ui::VK_HOME);
+    EXPECT_EQ(region->GetPane(), TrendPane::Holding);
+    SavePicture(region.get(), "regions_trend_holding.png");
+
+    // A gold instrument keeps its pane.
+    auto gold = Open(exchange, kSpot, "AU9999");
+    gold->OnKeyDown(ui::VK_END, 0, 0, &view_);
+    EXPECT_EQ(gold->GetPane(), TrendPane::Volume);
+}
+
+TEST_F(TrendModesTest, HoldingAnswerFillsZerosAndCountsAreCut) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, kSpot, "AU9999");
+    std::vector<uint8_t> a(20, 0);
+    Put<int16_t>(&a, 16, 30000);  // far more than the five values present
+    for (int32_t v : {0, 0, 5, 0, 7}) a.insert(a.end(), reinterpret_cast<uint8_t*>(&v),
+                                               reinterpret_cast<uint8_t*>(&v) + 4);
+    ASSERT_TRUE(region->TakeHoldingAnswer(a.data(), a.size()));
+    const std::vector<int32_t> expected{5, 5, 5, 5, 7};
+    EXPECT_EQ(std::vector<int32_t>(region->Holdings().begin(), region->Holdings().begin() + 5),
+              expected);
+    EXPECT_EQ(region->Holdings()[5], 0);
+    EXPECT_FALSE(region->TakeHoldingAnswer(a.data(), 10));
+    EXPECT_FALSE(region->TakeDayAnswer(a.data(), a.size()));
+    EXPECT_FALSE(region->TakeTickAnswer(a.data(), a.size()));
+}
+
+TEST_F(TrendModesTest, ZoomLevelsOfTheTimeAxis) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, kSpot, "AU9999");
+    // 241 points in steps of 30: levels 0 to 8, the last showing a single point.
+    // The gold day has 270 minutes: 271 points, levels 0 to 9, the last with one point.
+    const int capacity = region->GetCapacity();
+    ASSERT_EQ(capacity, 271);
+    EXPECT_EQ(region->GetTrendZoomStep(), 30);
+    EXPECT_EQ(region->GetZoomLevel(), 0);
+    EXPECT_EQ(region->GetVisiblePoints(), capacity);
+    region->ScrollZoom(9);
+    EXPECT_EQ(region->GetZoomLevel(), 9);
+    EXPECT_EQ(region->GetVisiblePoints(), 1);
+    region->ScrollZoom(1);  // past the last level: ignored
+    EXPECT_EQ(region->GetZoomLevel(), 9);
+    region->ScrollZoom(-1);
+    EXPECT_EQ(region->GetVisiblePoints(), 31);
+    region->ScrollZoom(-20);
+    EXPECT_EQ(region->GetZoomLevel(), 0);
+    EXPECT_EQ(region->GetVisiblePoints(), capacity);
+}
+
+TEST_F(TrendModesTest, CursorKeysWalkThePoints) {
+    SimulatedExchange exchange(10 * 3600);
+    auto region = Open(exchange, kSpot, "AU9999");
+    const int last = region->GetPointCount() - 1;
+    ASSERT_GT(last, 4);
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_), 0);  // no cursor yet
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_LEFT, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), last);
+    region->OnViewKeyDown(ui::VK_LEFT, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), last - 1);
+    region->OnViewKeyDown(ui::VK_RIGHT, 0, 0, &view_);
+    region->OnViewKeyDown(ui::VK_RIGHT, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), last);  // never past the last point
+    region->OnViewKeyDown(ui::VK_HOME, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), 0);
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_LEFT, 0, 0, &view_), 0);  // at the start already
+    region->OnViewKeyDown(ui::VK_END, 0, 0, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), last);
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), -1);
+}
+
+TEST_F(TrendModesTest, TabShowsTheTickChartAndBack) {
+    SimulatedExchange exchange(10 * 3600 + 5 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    const int minutes = region->GetPointCount();
+    Key(exchange, region.get(), ui::VK_TAB);
+    ASSERT_TRUE(region->IsTickChart());
+    ASSERT_GE(region->GetPointCount(), minutes);  // at least a trade a minute
+    EXPECT_EQ(region->GetCapacity(), region->GetPointCount());
+    // The axis counts trades; the tip gives the trade's clock time.
+    EXPECT_EQ(region->PointTimeText(7, 2), "7");
+    const int minute = region->Points()[size_t(region->GetPointCount() - 1)].spare;
+    EXPECT_EQ(region->PointTimeText(region->GetPointCount() - 1, 1),
+              region->FormatMinuteTime(minute, MinuteTimeFormat::DateTime));
+    Key(exchange, region.get(), ui::VK_TAB);
+    EXPECT_FALSE(region->IsTickChart());
+    EXPECT_EQ(region->GetPointCount(), minutes);
+
+    // A tick answer states far more ticks than it holds: the series holds those present.
+    std::vector<uint8_t> a(kTrendTickAnswerTicks + 2 * kTrendTickSize, 0);
+    Put<int32_t>(&a, kTrendTickAnswerCount, 1 << 30);
+    Put<int32_t>(&a, kTrendTickAnswerTicks + 4, 55000);
+    Put<uint32_t>(&a, kTrendTickAnswerTicks + 8, 3);
+    ASSERT_TRUE(region->TakeTickAnswer(a.data(), a.size()));
+    EXPECT_EQ(region->GetCapacity(), 2);
+    EXPECT_EQ(region->GetPointCount(), 2);
+    EXPECT_EQ(region->Points()[1].price, 55000);  // no trade price: carried forward
+}
+
+TEST_F(TrendModesTest, MultiDayKeepsTheLatestDaysInDateOrder) {
+    SimulatedExchange exchange(10 * 3600);
+    auto region = Open(exchange, kSpot, "AU9999");
+    const int today = region->GetPointCount();
+    const int dayPoints = region->GetDayPoints();
+    const int slot = dayPoints - 1;
+    const CodeInfo code = region->GetStock()->codeInfo;
+    region->OnKeyDown(ui::VK_DOWN, 0, 0, &view_);  // "最近2日"
+    region->OnKeyDown(ui::VK_DOWN, 0, 0, &view_);  // "最近3日"
+    ASSERT_TRUE(region->IsMultiDay());
+    EXPECT_EQ(region->GetDaysBack(), 2);
+    const int32_t todayPrice = region->Points()[size_t(today - 1)].price;
+    // Three earlier days answer: the two latest stay, oldest first, today behind them.
+    const int32_t d1 = DaysBefore(exchange, 4), d2 = DaysBefore(exchange, 2),
+                  d0 = DaysBefore(exchange, 5);
+    for (int32_t date : {d1, d2, d0}) {
+        auto a = DayAnswer(code, date, 50000, dayPoints, date == d1 ? 11000 : date == d2 ? 13000 : 9000);
+        ASSERT_TRUE(region->TakeDayAnswer(a.data(), a.size()));
+    }
+    ASSERT_EQ(region->HistoryDays().size(), 2u);
+    EXPECT_EQ(region->HistoryDays()[0].date, d1);
+    EXPECT_EQ(region->HistoryDays()[1].date, d2);
+    EXPECT_EQ(region->GetCapacity(), 2 * slot + dayPoints);
+    EXPECT_EQ(region->GetPointCount(), 2 * slot + today);
+    EXPECT_EQ(region->Points()[0].price, 11000);
+    EXPECT_EQ(region->Points()[size_t(slot)].price, 13000);
+    EXPECT_EQ(region->Points()[size_t(2 * slot + today - 1)].price, todayPrice);
+    // A day loaded already is replaced where it stands.
+    auto again = DayAnswer(code, d1, 50000, dayPoints, 21000);
+    ASSERT_TRUE(region->TakeDayAnswer(again.data(), again.size()));
+    EXPECT_EQ(region->Points()[0].price, 21000);
+    EXPECT_EQ(region->HistoryDays().size(), 2u);
+
+    // Index 240 of 241-point days is the first minute of the second day.
+    char day2[16];
+    std::snprintf(day2, sizeof day2, "%02d/%02d-", d2 / 100 % 100, d2 % 100);
+    EXPECT_EQ(region->PointTimeText(slot, 1), day2 + region->FormatMinuteTime(0, MinuteTimeFormat::Clock));
+    EXPECT_EQ(region->PointTimeText(2 * slot, 1), region->FormatMinuteTime(0, MinuteTimeFormat::Clock));
+    char day1[16];
+    std::snprintf(day1, sizeof day1, "%02d/%02d", d1 / 100 % 100, d1 % 100);
+    EXPECT_EQ(region->PointTimeText(slot / 2, 2), day1);
+    EXPECT_EQ(region->PointTimeText(1, 2), "");  // near a day's edge the axis stays empty
+    SavePicture(region.get(), "regions_trend_multiday.png");
+
+    // Up: one day fewer, the oldest day and its points go.
+    region->OnKeyDown(ui::VK_UP, 0, 0, &view_);
+    EXPECT_EQ(region->GetDaysBack(), 1);
+    ASSERT_EQ(region->HistoryDays().size(), 1u);
+    EXPECT_EQ(region->HistoryDays()[0].date, d2);
+    EXPECT_EQ(region->GetCapacity(), slot + dayPoints);
+    EXPECT_EQ(region->Points()[0].price, 13000);
+    // Down at ten days does nothing more; Up at one day ends the mode.
+    region->OnKeyDown(ui::VK_UP, 0, 0, &view_);
+    EXPECT_FALSE(region->IsMultiDay());
+    EXPECT_TRUE(region->HistoryDays().empty());
+    EXPECT_EQ(region->GetCapacity(), dayPoints);
+    for (int i = 0; i < 12; ++i) region->OnKeyDown(ui::VK_DOWN, 0, 0, &view_);
+    EXPECT_EQ(region->GetDaysBack(), kTrendMaxDaysBack);
+}
+
+TEST_F(TrendModesTest, OverlaysAreLimitedRenumberedAndFilled) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return ui::IDOK;
+    });
+    EXPECT_EQ(region->AddOverlay(region->GetStock(), &view_), nullptr);  // its own instrument
+    const char* codes[] = {"AU9995", "AG9999", "PT9995", "AU100"};
+    for (const char* c : codes) region->AddOverlay(exchange.Instrument(kSpot, c), &view_);
+    EXPECT_EQ(region->GetOverlayCount(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "超出最大叠加支数，不能再叠加！");
+
+    // The overlays' answers fill their figures, not the region's series.
+    const int own = region->GetPointCount();
+    Request(exchange, region.get());
+    EXPECT_EQ(region->GetPointCount(), own);
+    for (const auto& [code, o] : region->Overlays()) {
+        EXPECT_EQ(o.count, own) << code;
+        EXPECT_EQ(o.figure->GetPointCount(), own) << code;
+    }
+    SavePicture(region.get(), "regions_trend_overlays.png");
+
+    // Removing the second renumbers the third to index 1 with its colour.
+    auto it = std::next(region->Overlays().begin());
+    const StockUserInfo second = *it->second.figure->GetStock();
+    CDrawTStockTrendAdd* third = std::next(it)->second.figure.get();
+    region->DeleteOverlays(&second, false);
+    EXPECT_EQ(region->GetOverlayCount(), 2);
+    CDrawTStockTrendAdd::SetSelectedIndex(1);
+    EXPECT_TRUE(third->IsSelected());
+    region->OnCommand(kCmdTrendDeleteOverlays, nullptr);
+    EXPECT_EQ(region->GetOverlayCount(), 1);
+
+    // Changing to an overlaid instrument drops its overlay; Delete drops them all.
+    const StockUserInfo first = *region->Overlays().begin()->second.figure->GetStock();
+    region->AddOverlay(exchange.Instrument(kSpot, "AU100"), &view_);
+    ASSERT_EQ(region->GetOverlayCount(), 2);
+    region->ChangeStock(&first);
+    EXPECT_EQ(region->GetOverlayCount(), 1);
+    EXPECT_EQ(region->FindOverlay(&first), nullptr);
+    region->OnViewKeyDown(ui::VK_DELETE, 0, 0, &view_);
+    EXPECT_FALSE(region->HasOverlays());
+}
+
+TEST_F(TrendModesTest, OverlayColoursFollowTheirIndex) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, kSpot, "AU9999");
+    for (const char* c : {"AU9995", "AG9999", "PT9995"})
+        region->AddOverlay(exchange.Instrument(kSpot, c), &view_);
+    const StockUserInfo second = *std::next(region->Overlays().begin())->second.figure->GetStock();
+    region->DeleteOverlays(&second, false);
+    // The remaining overlays are 0 and 1 again and drawn in line colours 7 and 8.
+    int k = 0;
+    for (const auto& [code, o] : region->Overlays()) {
+        CDrawTStockTrendAdd::SetSelectedIndex(int16_t(k));
+        EXPECT_TRUE(o.figure->IsSelected()) << code;
+        ++k;
+    }
+    EXPECT_EQ(k, 2);
+    CDrawTStockTrendAdd::SetSelectedIndex(-1);
+}
+
+TEST_F(TrendModesTest, ExportWritesEveryPointAndReportsAFailedWrite) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, kSpot, "AU9999");
+    // Three points: above, below and without a price against the previous close.
+    const int32_t prev = region->GetStock()->prevClose;
+    std::vector<uint8_t> a(kTrendAnswerPoints, 0);
+    Put<uint16_t>(&a, 0, kTrendRequestType);
+    Put<int16_t>(&a, 16, 2);
+    Put<int32_t>(&a, kTrendAnswerPoints, prev + 150);
+    Put<uint32_t>(&a, kTrendAnswerPoints + 4, 100);
+    Put<int32_t>(&a, kTrendAnswerPoints + 8, prev - 250);
+    Put<uint32_t>(&a, kTrendAnswerPoints + 12, 300);
+    ASSERT_TRUE(region->TakeTrendAnswer(a.data(), a.size()));
+    const std::string path = native_ + "/trend.txt";
+    ASSERT_EQ(region->ExportToFile(path.c_str(), 0, 0), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(text, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("股票名称:", 0), 0u);
+    EXPECT_EQ(lines[2], "时间\t\t最新价\t涨跌幅\t均价\t量\r");
+    auto field = [](const std::string& l, int n) {
+        std::stringstream s(l);
+        std::string f;
+        for (int i = 0; i <= n; ++i) std::getline(s, f, '\t');
+        return f;
+    };
+    const int unit = GetStockPriceUnit(&region->GetStock()->codeInfo);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", double(prev + 150) / unit);
+    EXPECT_EQ(field(lines[3], 1), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", 150.0 / unit);
+    EXPECT_EQ(field(lines[3], 2), expected);
+    std::snprintf(expected, sizeof expected, "%.2f", -250.0 / unit);
+    EXPECT_EQ(field(lines[4], 2), expected);
+    EXPECT_EQ(field(lines[4], 4), std::to_string(200 / region->GetHandSize()) + "\r");
+
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return ui::IDOK;
+    });
+    EXPECT_EQ(region->ExportToFile((native_ + "/missing/trend.txt").c_str(), 0, 0), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "保存失败");
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(region->ExportToFile("/dev/full", 1, 0), -1);  // a full disk is no success
+        EXPECT_EQ(boxes.size(), 2u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// An analysis unit of a split page: a tab manager page that the user fills by right click with
+// a content of the insert-content menu, numbered so that units can be linked, with locks for
+// linking, width and height.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/insert_content.h"
+#include "pages/tab_manager_page.h"
+
+// View-style bits of a unit.
+inline constexpr uint32_t kUnitTabsOnTop = 32;
+inline constexpr uint32_t kUnitTabsShown = 64;
+inline constexpr uint32_t kUnitCaption = 256;
+inline constexpr uint32_t kUnitCaptionHighlight = 512;
+inline constexpr uint32_t kUnitLinking = 1024;
+inline constexpr uint32_t kUnitLocked = 2048;
+inline constexpr uint32_t kUnitWidthLocked = 8192;
+inline constexpr uint32_t kUnitHeightLocked = 0x4000;
+
+inline constexpr ui::UINT kUnitCloseCommand = 40508;
+inline constexpr ui::UINT kUnitLinksCommand = 40509;
+inline constexpr ui::UINT kUnitLockCommand = 40510;
+inline constexpr ui::UINT kUnitLockWidthCommand = 40511;
+inline constexpr ui::UINT kUnitLockHeightCommand = 40512;
+inline constexpr const char* kUnitPrompt = "请用鼠标右键选择分析单元！";
+inline constexpr int kUnitCaptionHeight = 21;
+
+class CQXAnalysisUnit : public CQXTabManagerView {
+  public:
+    CQXAnalysisUnit();
+
+    // The window, numbered above every other live unit of the frame.
+    bool Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id,
+                const std::vector<int>& otherUnitNumbers = {});
+    int GetUnitNumber() const { return unitNumber_; }
+    void SetUnitNumber(int number) { unitNumber_ = int16_t(number); }
+    uint32_t GetStyle() const { return style_; }
+    void ModifyStyle(uint32_t remove, uint32_t add);
+    bool IsSizeLocked() const { return style_ & (kUnitWidthLocked | kUnitHeightLocked); }
+
+    // A unit command or an insert-content command; 1 when the unit acted. `ctrl`: a content
+    // becomes another tab instead of replacing the shown one.
+    int OnUnitCommand(ui::UINT command, bool ctrl);
+    void CloseUnit();
+    std::string GetTitleText() const;
+
+    // Makes the view of a content (a page of the content's class showing its request).
+    std::function<std::unique_ptr<ui::Window>(ui::Window* unit, const TavSplitModule&)> makeContent;
+    // The enclosing splitter hears of the width (true) or height lock of the pane.
+    std::function<void(bool width, bool locked)> splitterLock;
+    // The link settings of the units (the frame's dialog).
+    std::function<void(CQXAnalysisUnit&)> editLinks;
+
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+  private:
+    void Paint();
+
+    int16_t unitNumber_;
+    uint32_t style_ = kUnitTabsOnTop;
+};

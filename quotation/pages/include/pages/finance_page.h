@@ -1,0 +1,81 @@
+// The finance figure page: the history of one instrument's finance figures, three bar figures
+// at a time (one per finance item, a bar per report year) under a title strip with the
+// instrument's name and code, and a scroll bar that moves through the 19 items.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/live_objects.h"
+#include "common/stock_user_info.h"
+#include "pages/finance_records.h"
+#include "ui/controls.h"
+#include "ui/gdi.h"
+#include "ui/window.h"
+
+inline constexpr int kFinancePageId = 30649;
+inline constexpr int kFinancePageKind = 117;
+inline constexpr const char* kFinanceViewClass = "CQXGraphicFinanceView";
+inline constexpr const char* kFinanceTitle = "财务图示";
+inline constexpr ui::UINT kFinanceScrollBarId = 1001;
+
+class CQXGraphicFinancePage : public ui::Window {
+  public:
+    struct Figure {
+        ui::Rect rect;
+        int position = -1;  // list position of the item shown, -1 empty
+    };
+
+    CQXGraphicFinancePage();
+    ~CQXGraphicFinancePage() override;
+
+    bool Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id);
+    // Shows an instrument (a copy is kept) and asks for its figures.
+    void SetFinanceStock(const StockUserInfo* stock);
+    const StockUserInfo* GetFinanceStock() const { return currentStock_.get(); }
+    void ClearRecords();
+    // 1 when a request went out.
+    int SendFinanceRequest();
+    // True when the answer was this page's and its records were taken.
+    bool HandleAnswer(const uint8_t* data, size_t length);
+    void Scroll(int code, int position = 0);
+    int LayoutFigures();
+    int GetTitleHeight() const;
+
+    int FirstItem() const { return firstItem_; }
+    const std::vector<Figure>& Figures() const { return figures_; }
+    const std::vector<FinanceAnswerRecord>& Records() const { return records_; }
+    // The item title of a figure ("" for an empty one).
+    std::string FigureTitle(const Figure& figure) const;
+
+    // Sends a request packet (the page frame's batch by default); false when it could not.
+    std::function<bool(const std::vector<uint8_t>& packet, uint8_t sequence)> sendRequest;
+
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+  private:
+    ui::Rect ViewRect() const;
+    void UpdateScrollBar();
+    void Paint(ui::DC& dc);
+    void DrawTitle(ui::DC& dc);
+    void DrawFigure(ui::DC& dc, const Figure& figure);
+
+    int rowCount_ = 3;
+    int columnCount_ = 1;
+    ui::Font nameFont_;
+    ui::Font codeFont_;
+    ui::COLORREF codeColour_ = 0x0000C0C0;
+    ui::COLORREF nameColour_ = 0x00C0C000;
+    int firstItem_ = 0;
+    int figuresPerPage_ = 3;
+    int itemCount_ = 19;
+    std::unique_ptr<StockUserInfo> currentStock_;
+    std::vector<FinanceAnswerRecord> records_;
+    std::vector<Figure> figures_;
+    ui::Rect titleRect_;
+    ui::ScrollBar scrollBar_;
+    uint8_t sequence_ = 0;
+    base::LiveKey<CQXGraphicFinancePage> liveKey_{this};
+};

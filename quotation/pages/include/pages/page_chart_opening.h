@@ -1,0 +1,36 @@
+// The pages' side of opening an instrument's chart page from a quote table: the instrument's
+// page frame, and its page showing the instrument in a chart cell (a new chart page starts with
+// the K-line and its indicator panes).
+#pragma once
+
+#include <vector>
+
+#include "grid/quote_table.h"
+
+class CViewCutPage;
+class PageChartRegion;
+
+// The chart cell of the page that shows an instrument: the first cell at any depth that holds a
+// chart region, else the page itself when it is an empty leaf; null when there is none.
+CViewCutPage* FindChartCell(CViewCutPage& page);
+PageChartRegion* GetChartRegion(CViewCutPage& page);
+
+// The page shows the instrument: a chart cell takes it (an empty page gets a K-line cell);
+// withTechAnalysis turns a cell of another chart into the K-line. The list (the table's
+// instruments) is kept for stepping through. False when the page has no cell for a chart.
+bool ShowStockInPage(CViewCutPage& page, StockUserInfo* record, const std::vector<StockUserInfo*>& list,
+                     bool withTechAnalysis);
+
+class PagesStockPageHost : public StockPageHost {
+  public:
+    ui::Window* OpenStockFrame(StockUserInfo* record) override;
+    ui::Window* ActiveFrame() override;
+    bool ShowStock(ui::Window* frame, StockUserInfo* record, int flags,
+                   const std::vector<StockUserInfo*>& list) override;
+    void RunTechAnalysis(ui::Window* frame, StockUserInfo* record) override;
+    void OpenTechAnalysisPage(ui::Window* frame, StockUserInfo* record) override;
+    bool IsIndexRecord(StockUserInfo* record) override;
+    void OpenReportPage() override;
+    void RunFunctionKey(ui::UINT key, StockUserInfo* record) override;
+    bool ActivateView(ui::Window* frame, ui::Window* window) override;
+};

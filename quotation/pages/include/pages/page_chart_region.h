@@ -1,0 +1,50 @@
+// A chart cell's region: the region the chart modules make for the cell's kind (the K-line with
+// its indicator panes, or the intraday trend) over a chart view bound to the cell's window and
+// its page frame. The region asks for its own data; the page hands it every answer and push.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "chart/region_base.h"
+#include "pages/cut_page.h"
+
+// View types of chart cells: the page kinds of the regions they hold.
+inline constexpr uint32_t kTechAnalysisViewType = 105;
+inline constexpr uint32_t kIntradayTrendViewType = 96;
+
+// The region kind a chart cell's view type holds; false for a view type without one.
+bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
+
+class ChartCellView;
+
+class PageChartRegion : public PageRegion {
+  public:
+    // A region of the kind for the source's instrument (none when the instrument tables do not
+    // hold it); Region() is null when the chart modules make no region of the kind.
+    PageChartRegion(RegionKind kind, const StockSourceItem& source);
+    ~PageChartRegion() override;
+
+    void Serialize(base::Archive& ar) override;
+    void Draw(ui::DC& dc, const ui::Rect& rect) override;
+    void SetSource(const StockSourceItem& source) override;
+    std::unique_ptr<PageRegion> Clone() const override;
+    void OnAnswer(const CommData& answer) override;
+    void AttachWindow(ui::Window* cell) override;
+    void RequestData() override;
+
+    // Shows the instrument (a new instrument clears the bars) and asks for its data.
+    bool ShowStock(StockUserInfo* record);
+    RegionKind Kind() const { return kind_; }
+    CCutBase* Region() const { return region_.get(); }
+    CQXView* View() const;
+
+  private:
+    void Layout(const ui::Rect& rect);
+
+    RegionKind kind_;
+    StockSourceItem source_;
+    std::unique_ptr<ChartCellView> view_;
+    std::unique_ptr<CCutBase> region_;
+    ui::Rect laidOut_;
+};

@@ -1,0 +1,31 @@
+// The page commands of the main frame's menu: a new page named by the user, a saved page opened
+// by name (or deleted from there), and the active page saved under another name. Each runs the
+// naming dialog and then opens or saves the page as its entry; a named page is kept in the page
+// settings with its page file, so that it can be opened again and comes back at the next start.
+#pragma once
+
+#include <string>
+
+#include "ui/types.h"
+
+class CChildFrame;
+class CTavDlgNewPage;
+struct PageInfoItem;
+namespace ui {
+class Window;
+}
+
+// The dialog's questions answered by the program's open pages.
+void BindDialogToOpenPages(CTavDlgNewPage& dialog);
+
+// After the dialog's OK: the new page as the entry's page, its entry and page file stored; null
+// when no frame could be made.
+CChildFrame* CreateNamedPage(const PageInfoItem& entry);
+// The saved page of the name: a system page by its id, a user page as its entry; null (and the
+// user told) when it is missing or damaged.
+CChildFrame* OpenNamedPage(const std::string& name);
+// The frame's page becomes the entry's page and is stored under its name.
+bool SavePageAs(CChildFrame* frame, const PageInfoItem& entry);
+
+// The menu commands: true when the id is one of them (whatever the user then chose).
+bool RunPageCommand(ui::UINT id, ui::Window* owner);

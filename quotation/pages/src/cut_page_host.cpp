@@ -1,0 +1,24 @@
+#include "pages/cut_page_host.h"
+
+#include "common/code_info.h"
+#include "common/market_rules.h"
+#include "pages/cut_page.h"
+#include "pages/quick_actions.h"
+#include "ui/input.h"
+
+bool CutPageHost::IsIndex(const CodeInfo& code) { return IsIndexMarket(code.marketType); }
+
+int32_t CutPageHost::IndexKindOf(const CodeInfo& code) { return GetStockIndexType(&code); }
+
+std::optional<CodeInfo> CutPageHost::IndexInstrument(int32_t kind) {
+    return DefaultIndexInstrumentLookup()(kind);
+}
+
+ui::Window* CutPageHost::MenuOwner(CViewCutPage* page) { return page; }
+
+bool CutPageHost::IsKeyDown(int virtualKey) { return ui::GetKeyState(virtualKey) < 0; }
+
+CutPageHost* StandaloneCutPageHost() {
+    static CutPageHost host;
+    return &host;
+}

@@ -1,0 +1,313 @@
+#include "pages/finance_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "base/live_objects.h"
+#include "chart/data_requests.h"
+#include "chart/public_data.h"
+#include "common/run_log.h"
+#include "shell/main_frame.h"
+#include "ui/commctrl.h"
+#include "ui/dc.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+
+namespace {
+
+constexpr int kScrollBarWidth = 16;
+constexpr int16_t kBackgroundColour = 4;
+constexpr int16_t kTextColour = 49;
+constexpr ui::COLORREF kAxisColour = 0x808080;
+
+}  // namespace
+
+CQXGraphicFinancePage::CQXGraphicFinancePage() : figures_(size_t(3)) {
+    nameFont_.CreatePointFont(120, "FixedSys");
+    codeFont_.CreatePointFont(120, "Arial");
+    sendRequest = [](const std::vector<uint8_t>& packet, uint8_t sequence) {
+        if (!shell::GetActiveChildFrame()) return false;
+        std::vector<RequestPacket> packets;
+        std::vector<int16_t> lengths;
+        packets.emplace_back(new uint8_t[packet.size()]);
+        std::memcpy(packets.back().get(), packet.data(), packet.size());
+        lengths.push_back(int16_t(packet.size()));
+        SendDataRequests(int8_t(sequence), packets, lengths, {}, kSendAtOnce);
+        return true;
+    };
+}
+
+CQXGraphicFinancePage::~CQXGraphicFinancePage() {
+    if (m_hWnd) DestroyWindow();
+}
+
+bool CQXGraphicFinancePage::Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id) {
+    if (!ui::Window::Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, rect,
+                            parent, id))
+        return false;
+    ui::Rect client;
+    GetClientRect(&client);
+    scrollBar_.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::SBS_VERT,
+                      ui::Rect(client.right - kScrollBarWidth, 0, client.right, client.bottom), this,
+                      kFinanceScrollBarId);
+    UpdateScrollBar();
+    return true;
+}
+
+ui::Rect CQXGraphicFinancePage::ViewRect() const {
+    ui::Rect r;
+    GetClientRect(&r);
+    r.right -= kScrollBarWidth;
+    return r;
+}
+
+int CQXGraphicFinancePage::GetTitleHeight() const {
+    const char* sample = "ABCDEFGH  01234567";
+    int height = 0;
+    if (m_hWnd) {
+        ui::ClientDC dc(m_hWnd);
+        for (ui::HFONT font : {nameFont_.handle(), codeFont_.handle()}) {
+            ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(font));
+            height = std::max(height, int(dc.GetTextExtent(sample).cy));
+            dc.SelectObject(old);
+        }
+    }
+    return height + 30;
+}
+
+void CQXGraphicFinancePage::UpdateScrollBar() {
+    if (!scrollBar_.m_hWnd) return;
+    ui::SCROLLINFO info;
+    info.fMask = ui::SIF_RANGE | ui::SIF_PAGE | ui::SIF_POS | ui::SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = itemCount_;
+    info.nPage = 1;
+    info.nPos = firstItem_;
+    scrollBar_.SetScrollInfo(&info, true);
+}
+
+void CQXGraphicFinancePage::ClearRecords() {
+    firstItem_ = 0;
+    records_.clear();
+}
+
+void CQXGraphicFinancePage::SetFinanceStock(const StockUserInfo* stock) {
+    if (!stock) return;
+    if (!currentStock_) currentStock_ = std::make_unique<StockUserInfo>();
+    *currentStock_ = *stock;
+    SendFinanceRequest();
+    if (m_hWnd) Invalidate(false);
+}
+
+int CQXGraphicFinancePage::SendFinanceRequest() {
+    ClearRecords();
+    LayoutFigures();
+    Scroll(ui::SB_TOP);
+    if (!currentStock_) return 0;
+    sequence_ = uint8_t(NextRequestSequence(1));
+    const std::vector<uint8_t> packet =
+        BuildFinanceRequest(currentStock_->codeInfo, sequence_, liveKey_.key());
+    return sendRequest && sendRequest(packet, sequence_) ? 1 : 0;
+}
+
+bool CQXGraphicFinancePage::HandleAnswer(const uint8_t* data, size_t length) {
+    if (!data || length < kFinanceAnswerHead || data[2] != sequence_) return false;
+    std::string error;
+    std::optional<std::vector<FinanceAnswerRecord>> records = ParseFinanceAnswer(data, length, &error);
+    if (!records) {
+        if (!error.empty()) AppendErrorReport("Pellum", "QXGraphicFinanceView", __LINE__, error);
+        return false;
+    }
+    records_ = ReduceToYearEnds(*records);
+    firstItem_ = 0;
+    LayoutFigures();
+    UpdateScrollBar();
+    if (m_hWnd) Invalidate(false);
+    return true;
+}
+
+void CQXGraphicFinancePage::Scroll(int code, int position) {
+    int first = firstItem_;
+    switch (code) {
+        case ui::SB_LINEUP: first -= columnCount_; break;
+        case ui::SB_LINEDOWN: first += columnCount_; break;
+        case ui::SB_PAGEUP: first -= figuresPerPage_; break;
+        case ui::SB_PAGEDOWN: first += figuresPerPage_; break;
+        case ui::SB_THUMBPOSITION:
+        case ui::SB_THUMBTRACK: first = position; break;
+        case ui::SB_TOP: first = 0; break;
+        case ui::SB_BOTTOM: first = itemCount_ - 1; break;
+        default: break;
+    }
+    first = std::clamp(first, 0, itemCount_ - 1);
+    firstItem_ = first;
+    LayoutFigures();
+    UpdateScrollBar();
+    if (m_hWnd) Invalidate(false);
+}
+
+int CQXGraphicFinancePage::LayoutFigures() {
+    if (rowCount_ < 1 || columnCount_ < 1 || !currentStock_ || !m_hWnd) return 1;
+    ui::Rect area = ViewRect();
+    area.top += GetTitleHeight();
+    const int cellHeight = area.Height() / rowCount_;
+    const int cellWidth = area.Width() / columnCount_;
+    int y = area.top;
+    for (int r = 0; r < rowCount_; ++r) {
+        const int bottom = y + cellHeight - 1;
+        if (bottom < y) break;
+        int x = 0;
+        for (int c = 0; c < columnCount_; ++c) {
+            const int index = r * columnCount_ + c;
+            if (index >= figuresPerPage_) break;
+            Figure& figure = figures_[size_t(index)];
+            figure.rect = ui::Rect(x, y, x + cellWidth, bottom);
+            const int position = firstItem_ + index;
+            figure.position = position < itemCount_ ? position : -1;
+            x += cellWidth;
+        }
+        y = bottom;
+    }
+    return 0;
+}
+
+std::string CQXGraphicFinancePage::FigureTitle(const Figure& figure) const {
+    if (figure.position < 0) return std::string();
+    const FinanceItemDef* item = FinanceItem(FinancePageItems()[size_t(figure.position)]);
+    return item ? item->name : std::string();
+}
+
+void CQXGraphicFinancePage::DrawTitle(ui::DC& dc) {
+    if (!currentStock_) return;
+    titleRect_ = ViewRect();
+    titleRect_.bottom = GetTitleHeight();
+    titleRect_.top = 0;
+    dc.FillSolidRect(titleRect_, 0);
+    const int middle = (titleRect_.left + titleRect_.right) / 2;
+    const std::string name = currentStock_->GetName();
+    if (!name.empty()) {
+        ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(nameFont_.handle()));
+        dc.SetTextColor(nameColour_);
+        ui::Rect r(titleRect_.left, titleRect_.top, middle - 2, titleRect_.bottom);
+        dc.DrawText(name, &r, ui::DT_RIGHT | ui::DT_VCENTER | ui::DT_SINGLELINE);
+        dc.SelectObject(old);
+    }
+    const std::string code = currentStock_->GetCode();
+    if (!code.empty()) {
+        ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(codeFont_.handle()));
+        dc.SetTextColor(codeColour_);
+        ui::Rect r(middle + 2, titleRect_.top, titleRect_.right, titleRect_.bottom);
+        dc.DrawText(code, &r, ui::DT_LEFT | ui::DT_VCENTER | ui::DT_SINGLELINE);
+        dc.SelectObject(old);
+    }
+}
+
+// A frame with the item's name and unit, one bar per report year with its value and date.
+void CQXGraphicFinancePage::DrawFigure(ui::DC& dc, const Figure& figure) {
+    if (figure.position < 0 || figure.rect.IsRectEmpty()) return;
+    const int code = FinancePageItems()[size_t(figure.position)];
+    const FinanceItemDef* item = FinanceItem(code);
+    ui::Rect frame = figure.rect;
+    frame.DeflateRect(4, 4);
+    ui::Pen axis(ui::PS_SOLID, 1, kAxisColour);
+    ui::HGDIOBJ oldPen = dc.SelectObject(axis);
+    dc.MoveTo(frame.left, frame.top);
+    dc.LineTo(frame.right, frame.top);
+    dc.LineTo(frame.right, frame.bottom);
+    dc.LineTo(frame.left, frame.bottom);
+    dc.LineTo(frame.left, frame.top);
+    dc.SelectObject(oldPen);
+    dc.SetTextColor(GetPublicData()->GetColor(kTextColour));
+    ui::HGDIOBJ oldFont = dc.SelectObject(ui::HGDIOBJ(GetPublicData()->GetFont(2008)));
+    const int lineHeight = dc.GetTextExtent("8").cy + 2;
+    ui::Rect title(frame.left + 4, frame.top + 2, frame.right - 4, frame.top + 2 + lineHeight);
+    dc.DrawText(std::string(item->name) + " (" + item->unit + ")", &title, ui::DT_LEFT | ui::DT_SINGLELINE);
+    ui::Rect plot(frame.left + 8, title.bottom + lineHeight + 2, frame.right - 8, frame.bottom - lineHeight - 2);
+    if (records_.empty() || plot.Height() <= 0 || plot.Width() <= 0) {
+        dc.SelectObject(oldFont);
+        return;
+    }
+    double high = 0, low = 0;
+    for (const FinanceAnswerRecord& r : records_) {
+        const double v = double(r.values[code - 1]) / item->divisor;
+        high = std::max(high, v);
+        low = std::min(low, v);
+    }
+    const double span = high - low > 0 ? high - low : 1;
+    const int zero = plot.bottom - int(std::lround((0 - low) / span * plot.Height()));
+    const int slot = plot.Width() / int(records_.size());
+    const int barWidth = std::max(2, slot * 2 / 3);
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const double v = double(records_[i].values[code - 1]) / item->divisor;
+        const int top = plot.bottom - int(std::lround((v - low) / span * plot.Height()));
+        const int left = plot.left + int(i) * slot + (slot - barWidth) / 2;
+        dc.FillSolidRect(ui::Rect(left, std::min(top, zero), left + barWidth, std::max(top, zero) + 1),
+                         FinanceFigureColour(figure.position));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        ui::Rect valueRect(left - 20, std::min(top, zero) - lineHeight, left + barWidth + 20, std::min(top, zero));
+        dc.DrawText(text, &valueRect, ui::DT_CENTER | ui::DT_SINGLELINE | ui::DT_NOCLIP);
+        std::snprintf(text, sizeof text, "%d", records_[i].date);
+        ui::Rect dateRect(left - 30, plot.bottom + 2, left + barWidth + 30, plot.bottom + 2 + lineHeight);
+        dc.DrawText(text, &dateRect, ui::DT_CENTER | ui::DT_SINGLELINE | ui::DT_NOCLIP);
+    }
+    dc.SelectObject(oldFont);
+}
+
+void CQXGraphicFinancePage::Paint(ui::DC& dc) {
+    ui::Rect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetPublicData()->GetColor(kBackgroundColour));
+    dc.SetBkMode(ui::TRANSPARENT);
+    DrawTitle(dc);
+    for (const Figure& figure : figures_) DrawFigure(dc, figure);
+}
+
+ui::LRESULT CQXGraphicFinancePage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    switch (message) {
+        case ui::WM_PAINT: {
+            ui::PaintDC paint(m_hWnd);
+            ui::Rect client;
+            GetClientRect(&client);
+            ui::CMemDC mem(&paint, &client);
+            Paint(mem);
+            return 0;
+        }
+        case ui::WM_ERASEBKGND:
+            return 1;
+        case ui::WM_SIZE: {
+            const ui::LRESULT r = ui::Window::WindowProc(message, wParam, lParam);
+            ui::Rect client;
+            GetClientRect(&client);
+            if (scrollBar_.m_hWnd)
+                scrollBar_.MoveWindow(client.right - kScrollBarWidth, 0, kScrollBarWidth, client.Height(), true);
+            LayoutFigures();
+            return r;
+        }
+        case ui::WM_VSCROLL:
+            Scroll(int(ui::LOWORD(wParam)), int(int16_t(ui::HIWORD(wParam))));
+            return 0;
+        case ui::WM_MOUSEWHEEL: {
+            const int notches = int(int16_t(ui::HIWORD(wParam))) / 120;
+            for (int i = 0; i < std::abs(notches); ++i)
+                PostMessage(ui::WM_VSCROLL, notches > 0 ? ui::SB_PAGEUP : ui::SB_PAGEDOWN, 0);
+            return 0;
+        }
+        case ui::WM_KEYDOWN:
+            switch (wParam) {
+                case ui::VK_PRIOR: Scroll(ui::SB_PAGEUP); return 0;
+                case ui::VK_NEXT: Scroll(ui::SB_PAGEDOWN); return 0;
+                case ui::VK_END: Scroll(ui::SB_BOTTOM); return 0;
+                case ui::VK_HOME: Scroll(ui::SB_TOP); return 0;
+                case ui::VK_UP: Scroll(ui::SB_LINEUP); return 0;
+                case ui::VK_DOWN: Scroll(ui::SB_LINEDOWN); return 0;
+                default: break;
+            }
+            break;
+        default:
+            break;
+    }
+    return ui::Window::WindowProc(message, wParam, lParam);
+}

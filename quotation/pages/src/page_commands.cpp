@@ -1,0 +1,119 @@
+#include "pages/page_commands.h"
+
+#include "base/text.h"
+#include "common/run_log.h"
+#include "pages/new_page_dialog.h"
+#include "pages/page_doc_manager.h"
+#include "pages/page_template.h"
+#include "pages/page_templates.h"
+#include "shell/command_ids.h"
+#include "shell/main_frame.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr const char* kRunLogModule = "Pellum";
+
+CChildFrame* ActivePageFrame() { return dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame()); }
+
+std::string ActivePageName() {
+    CChildFrame* frame = ActivePageFrame();
+    const PageInfoItem* info = frame ? frame->GetPageInfo() : nullptr;
+    return info ? info->name : std::string();
+}
+
+// Stores the frame's entry and writes its page into the entry's file.
+bool StoreNamedPage(CChildFrame* frame) {
+    const PageInfoItem* info = frame ? frame->GetPageInfo() : nullptr;
+    CQXDoc* doc = frame ? frame->GetPageDocument() : nullptr;
+    if (!info || !doc) return false;
+    const PageFileTarget target = info->GetFileTarget();
+    if (target.path.empty()) return false;
+    const bool saved = doc->SaveToPageFile(&target, PageSaveMode::kExplicit);
+    // Saving named the document after its file; the page keeps its own name.
+    doc->SetTitle(info->name.c_str());
+    frame->OnUpdateFrameTitle(true);
+    const bool stored = GetPageInfoSetting().SaveEntry(*info, true);
+    if (!saved || !stored)
+        AppendErrorReport(kRunLogModule, "page_commands.cpp", __LINE__, "页面未能保存: " + info->name);
+    return saved && stored;
+}
+
+}  // namespace
+
+void BindDialogToOpenPages(CTavDlgNewPage& dialog) {
+    dialog.isPageOpen = [](const std::string& name) { return FindOpenPageFrame(name) != nullptr; };
+    dialog.activePageName = [] { return ActivePageName(); };
+    dialog.preparePageForDelete = [](const std::string& name) {
+        CChildFrame* open = FindOpenPageFrame(name);
+        if (!open) return true;
+        // The page the user looks at stays; another open page is saved before it goes.
+        if (open == ActivePageFrame()) return false;
+        StoreNamedPage(open);
+        return true;
+    };
+}
+
+CChildFrame* CreateNamedPage(const PageInfoItem& entry) {
+    auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(entry.pageId));
+    if (!tmpl) {
+        CQXDocManager* manager = GetPageDocManager();
+        tmpl = manager ? manager->FirstTemplate() : nullptr;
+    }
+    if (!tmpl) return nullptr;
+    CChildFrame* frame = tmpl->OpenNewPage(&entry, nullptr);
+    if (!frame) return nullptr;
+    StoreNamedPage(frame);
+    return frame;
+}
+
+CChildFrame* OpenNamedPage(const std::string& name) {
+    PageInfoItem entry;
+    const int loaded = GetPageInfoSetting().LoadEntry(name, &entry);
+    CChildFrame* frame = nullptr;
+    if (loaded == kPageSystem) {
+        frame = OpenPageFrame(entry.pageId, true, 0, nullptr, 0);
+    } else if (loaded == kPageUser) {
+        auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(entry.pageId));
+        if (tmpl) frame = tmpl->OpenPageEntry(&entry);
+    }
+    if (!frame) ui::AppMessageBox("页面文件 [" + name + "] 不存在,请重新建立！", ui::MB_OK | ui::MB_ICONEXCLAMATION);
+    return frame;
+}
+
+bool SavePageAs(CChildFrame* frame, const PageInfoItem& entry) {
+    if (!frame) return false;
+    PageInfoItem named = entry;
+    // The page keeps the template it was made with.
+    named.pageId = frame->GetPageId();
+    frame->SetPageInfo(named, true);
+    frame->BindPageEntryToDocument();
+    return StoreNamedPage(frame);
+}
+
+bool RunPageCommand(ui::UINT id, ui::Window* owner) {
+    CTavDlgNewPage dialog(owner);
+    BindDialogToOpenPages(dialog);
+    switch (id) {
+        case shell::kCmdNewPage:
+            dialog.m_mode = NewPageMode::kNew;
+            if (dialog.DoModal() == ui::IDOK) CreateNamedPage(dialog.m_entry);
+            return true;
+        case shell::kCmdOpenPage:
+            dialog.m_mode = NewPageMode::kOpen;
+            dialog.m_title = "打开页面";
+            if (dialog.DoModal() == ui::IDOK) OpenNamedPage(dialog.m_entry.name);
+            return true;
+        case shell::kCmdSavePageAs: {
+            CChildFrame* frame = ActivePageFrame();
+            if (!frame) return true;
+            dialog.m_mode = NewPageMode::kSaveAs;
+            dialog.m_title = "页面另保存为...";
+            if (const PageInfoItem* info = frame->GetPageInfo()) dialog.m_entry = *info;
+            if (dialog.DoModal() == ui::IDOK) SavePageAs(frame, dialog.m_entry);
+            return true;
+        }
+        default:
+            return false;
+    }
+}

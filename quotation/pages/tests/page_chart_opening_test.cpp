@@ -1,0 +1,152 @@
+// The pages' side of opening an instrument's chart page: the page frame of the instrument shows
+// it in a K-line cell, a later instrument changes that cell, the technical analysis turns a
+// trend cell into the K-line, a page that holds a table has no cell for it, and the chart cell
+// comes back from the page file with its region.
+#include "pages/page_chart_opening.h"
+
+#include <gtest/gtest.h>
+
+#include "chart/chart_view.h"
+#include "frame/quote_service.h"
+#include "pages/cut_page.h"
+#include "pages/page_chart_region.h"
+#include "pages/page_doc_manager.h"
+#include "pages/page_file.h"
+#include "ui/keys.h"
+#include "pages/page_table_window.h"
+#include "pages/page_template.h"
+#include "pages/page_templates.h"
+#include "pages/pages_parts.h"
+#include "regions/tech_analysis.h"
+#include "shell/main_frame.h"
+#include "shell/pellum_app.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class TestPagesParts : public PagesShellParts {
+  public:
+    void EndProcess(int) override {}
+};
+
+class ChartOpeningTest : public shelltest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell::SetShellParts(std::make_unique<TestPagesParts>());
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        Pump();
+    }
+    void TearDown() override {
+        StopQuoteService();
+        ShellTest::TearDown();
+        app_.reset();
+        ClearPageTemplates();
+        SetStockPageHost(nullptr);
+        SetTradingCodeSink(nullptr);
+    }
+    static StockUserInfo Record(const char* code) {
+        StockUserInfo record;
+        record.codeInfo = CodeInfo(0x6101, code);
+        return record;
+    }
+    static CCutTechAnalysis* KLine(CViewCutPage& page) {
+        PageChartRegion* cell = GetChartRegion(page);
+        return cell ? dynamic_cast<CCutTechAnalysis*>(cell->Region()) : nullptr;
+    }
+
+    std::unique_ptr<shell::CPellumApp> app_;
+    PagesStockPageHost pages_;
+};
+
+TEST_F(ChartOpeningTest, TheInstrumentsFrameShowsItInOneKLineCellThatFollowsTheNextInstrument) {
+    StockUserInfo gold = Record("AU9999"), silver = Record("AG9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->IsEmptyLeaf());
+    std::vector<StockUserInfo*> list{&silver, &gold};
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, list));
+    CCutTechAnalysis* region = KLine(*page);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
+    EXPECT_EQ(region->GetStock()->codeInfo.GetCode(), "AU9999");
+    EXPECT_EQ(region->GetPaneCount(), 3);
+    // The table's instruments are the page's list to step through.
+    CQXView* view = GetChartRegion(*page)->View();
+    EXPECT_EQ(view->GetNextPageStock(&gold, false), &silver);
+
+    // The next instrument changes the same cell.
+    ASSERT_TRUE(pages_.ShowStock(frame, &silver, 0, {}));
+    EXPECT_EQ(KLine(*page), region);
+    EXPECT_EQ(region->GetStock()->codeInfo.GetCode(), "AG9999");
+}
+
+TEST_F(ChartOpeningTest, TechAnalysisTurnsATrendCellIntoTheKLineATablePageRefuses) {
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    StockSourceItem source;
+    source.word = int32_t(kIntradayTrendViewType);
+    source.code = gold.codeInfo;
+    ASSERT_TRUE(page->ShowChart(kIntradayTrendViewType, source,
+                                std::make_unique<PageChartRegion>(RegionKind::Trend, source)));
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    EXPECT_EQ(GetChartRegion(*page)->Kind(), RegionKind::Trend);
+    pages_.RunTechAnalysis(frame, &gold);
+    ASSERT_NE(KLine(*page), nullptr);
+    EXPECT_EQ(KLine(*page)->GetStock()->codeInfo.GetCode(), "AU9999");
+
+    // F6 of a table brings the report page back; its cell holds its quote table, so no chart
+    // goes there.
+    pages_.OpenReportPage();
+    auto* report = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetPageId(), kReportPageId);
+    ASSERT_NE(report->GetPagePane()->GetTable(), nullptr);
+    EXPECT_FALSE(pages_.ShowStock(report, &gold, 0, {}));
+    EXPECT_EQ(GetChartRegion(*report->GetPagePane()), nullptr);
+}
+
+TEST_F(ChartOpeningTest, ATablesViewBecomesItsFramesFocusViewAndTakesItsFunctionKeys) {
+    auto* report = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    ASSERT_NE(report, nullptr);
+    ui::Window* table = report->GetPagePane()->GetTable()->GetWindow();
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* chart = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart, report);
+    EXPECT_FALSE(pages_.ActivateView(chart, table));
+    ASSERT_TRUE(pages_.ActivateView(report, table));
+    ASSERT_NE(report->GetFocusView(), nullptr);
+    EXPECT_EQ(report->GetFocusView(), report->GetActivePageView());
+
+    // A key the page does not take leaves its parameter as it was.
+    auto* chartFrame = dynamic_cast<CChildFrame*>(chart);
+    const StockSourceItem before = chartFrame->GetPagePane()->GetPageParam();
+    pages_.RunFunctionKey(ui::VK_F1 + 8, &gold);
+    EXPECT_TRUE(chartFrame->GetPagePane()->GetPageParam().code == before.code);
+}
+
+TEST_F(ChartOpeningTest, AChartCellComesBackFromThePageFileWithItsRegion) {
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    KLine(*page)->SetPeriod(kPeriodWeek, &gold, GetChartRegion(*page)->View(), 0);
+
+    const std::string bytes = EncodePageFile(*page->ToNode());
+    std::string error;
+    std::unique_ptr<PageNode> node = DecodePageFile(bytes, PageFileOptions{&GetPageContent()}, &error);
+    ASSERT_NE(node, nullptr) << error;
+    page->BuildFrom(*node);
+    ASSERT_NE(KLine(*page), nullptr);
+    EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
+    EXPECT_EQ(KLine(*page)->GetPeriodKind(), kPeriodWeek);
+}
+
+}  // namespace
