@@ -6,6 +6,8 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/table_window.h"
+#include "grid/quote_table.h"
 #include "ui/keys.h"
 #include "ui/message_queue.h"
 
@@ -259,7 +261,9 @@ bool CViewCutPage::IsSplitPane() const {
 }
 
 void CViewCutPage::FocusContent() {
-    if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd)
+    if (CTableBaseWnd* window = GetHostedTableWindow(); window && window->GetGrid())
+        window->GetGrid()->SetFocus();
+    else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd)
         table_->GetWindow()->SetFocus();
     else if (m_hWnd)
         SetFocus();
