@@ -270,6 +270,7 @@ void CViewCutPage::FocusContent() {
 }
 
 void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    if (RunPageKindKey(int(vk), int(repeat), int(flags)) != kPageKindKeyNotTaken) return;
     if (HandleKeyDown(int(vk), int(repeat), int(flags)) == kQuickNotConsumed)
         ui::Window::OnKeyDown(vk, repeat, flags);
 }

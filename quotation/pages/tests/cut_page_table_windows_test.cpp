@@ -6,6 +6,7 @@
 #include "grid/quote_table.h"
 #include "pages/table_window.h"
 #include "pages_fixture.h"
+#include "ui/keys.h"
 #include "ui/test_driver.h"
 
 namespace pagestest {
@@ -252,6 +253,125 @@ TEST_F(CutPageTableWindowsTest, TheHostedTableIsPictured) {
     for (StockUserInfo* s : window->GetGrid()->RowStocks())
         if (s) codes.push_back(s->GetCode());
     EXPECT_EQ(codes, (std::vector<std::string>{"AU9999", "AG9999", "PT9995"}));
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+// A table whose window keeps the keys it gets.
+class KeySpyWindow : public ui::Window {
+  public:
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::WM_KEYDOWN) keys.emplace_back(int(wParam), int(lParam));
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<int, int>> keys;
+};
+class KeySpyTable : public PageTable {
+  public:
+    explicit KeySpyTable(ui::Window* parent) {
+        window.Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 10, 10), parent, 0x100);
+    }
+    ~KeySpyTable() override {
+        if (window.m_hWnd) window.DestroyWindow();
+    }
+    ui::Window* GetWindow() override { return &window; }
+    KeySpyWindow window;
+};
+class KeySpyContent : public TestContent {
+  public:
+    std::unique_ptr<PageTable> MakeTable(const std::string&, const StockSourceItem&,
+                                         ui::Window* parent) override {
+        auto table = std::make_unique<KeySpyTable>(parent);
+        last = table.get();
+        return table;
+    }
+    KeySpyTable* last = nullptr;
+};
+
+class WizardHost : public TableHost {
+  public:
+    std::string WizardText() override { return wizard; }
+    std::optional<KeyInstrument> FindInstrument(const CodeInfo&, const std::string& text) override {
+        if (text != "AUTD" && text != "IDX") return std::nullopt;
+        KeyInstrument found;
+        found.code = CodeInfo(text == "IDX" ? 0x6100 : 0x6102, text.c_str());
+        found.isIndex = text == "IDX";
+        return found;
+    }
+    std::string wizard;
+};
+
+using PageKindKeysTest = CutPageTableWindowsTest;
+
+TEST_F(PageKindKeysTest, ReportWizardNumbersOneToSixAreTheGridsFunctionKeys) {
+    KeySpyContent content;
+    CViewCutPage page(&content);
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_TRUE(page.CreatePage(Host(), rect, 0xE901));
+    WizardHost host;
+    page.SetHost(&host);
+    page.SetPageRole(PageRole::kReport);
+    ASSERT_TRUE(page.ShowTable(1, Param(), "CViewReport"));
+    KeySpyWindow& grid = content.last->window;
+    struct Case {
+        const char* text;
+        int key;
+        int repeat;
+        int answer;
+        int sent;  // the key the grid got, 0 none
+    };
+    const int notTaken = CViewCutPage::kPageKindKeyNotTaken;
+    const Case cases[] = {
+        {"03", ui::VK_RETURN, 0x1000, 1, ui::VK_F3}, {"06", ui::VK_RETURN, 0x1000, 1, ui::VK_F6},
+        {"07", ui::VK_RETURN, 0x1000, 1, 0},         {"08", ui::VK_RETURN, 0x1000, 1, 0},
+        {"12", ui::VK_RETURN, 0x1000, notTaken, 0},  {"3", ui::VK_RETURN, 0x1000, notTaken, 0},
+        {"03", ui::VK_F3, 0x1000, notTaken, 0},      {"03", ui::VK_RETURN, 1, notTaken, 0},
+    };
+    for (const Case& c : cases) {
+        host.wizard = c.text;
+        grid.keys.clear();
+        EXPECT_EQ(page.RunPageKindKey(c.key, c.repeat, 0), c.answer) << c.text << " " << c.key;
+        const std::vector<std::pair<int, int>> expected =
+            c.sent ? std::vector<std::pair<int, int>>{{c.sent, 0x1000}} : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(grid.keys, expected) << c.text;
+    }
+}
+
+TEST_F(PageKindKeysTest, ADetailPageTakesAnyInstrumentTheWizardFinds) {
+    CViewCutPage* page = TopPage();
+    WizardHost host;
+    page->SetHost(&host);
+    page->SetPageRole(PageRole::kDetail);
+    page->SetViewStyle(kViewStyleSplitPane);
+    StockSourceItem param = Param();
+    param.word = kTableTradeDetail;
+    param.code = CodeInfo(0x6101, "AU9999");
+    page->ApplyPageParam(param);
+    ASSERT_EQ(page->ShowDetailTableHere(0), 1);
+
+    host.wizard = "AUTD";
+    EXPECT_EQ(page->RunPageKindKey(ui::VK_RETURN, 0x1000, 0), 1);
+    EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x6102, "AUTD"));
+    // An index too: only the right panel refuses them.
+    host.wizard = "IDX";
+    EXPECT_EQ(page->RunPageKindKey(ui::VK_RETURN, 0x1000, 0), 1);
+    EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x6100, "IDX"));
+    // An unknown code changes nothing; short entries are the page's key handling's.
+    host.wizard = "XYZ";
+    EXPECT_EQ(page->RunPageKindKey(ui::VK_RETURN, 0x1000, 0), 1);
+    EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x6100, "IDX"));
+    host.wizard = "09";
+    EXPECT_EQ(page->RunPageKindKey(ui::VK_RETURN, 0x1000, 0), CViewCutPage::kPageKindKeyNotTaken);
+
+    // SetStock goes to the detail table and keeps the table's kind.
+    EXPECT_EQ(page->SetStock(CodeInfo(0x6101, "AG9999"), 0), 1);
+    EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x6101, "AG9999"));
+    EXPECT_EQ(page->GetPageParam().word, kTableTradeDetail);
 }
 
 }  // namespace

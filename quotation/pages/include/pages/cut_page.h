@@ -268,6 +268,14 @@ class CViewCutPage : public ui::Window {
     using TableWindowMaker = std::function<std::unique_ptr<CTableBaseWnd>(TableWindowClass)>;
     static void SetTableWindowMaker(TableWindowMaker maker);
 
+    // The keyboard-wizard numbers of report and detail pages (lParam 0x1000): 1..6 the report
+    // grid's F1..F6, 3..5 the detail table's F3..F5, other detail entries instrument codes.
+    // kPageKindKeyNotTaken when the page's key handling gets the key.
+    static constexpr int kPageKindKeyNotTaken = -1;
+    int RunPageKindKey(int key, int repeat, int flags);
+    // A detail page's table shows the instrument; the low half of flags asks for its data.
+    int SetDetailStock(const CodeInfo& code, uint32_t flags);
+
     // ---- the page as a chart view
     // The units this pane's instrument changes: the page settings' list under the pane's unit
     // number, else every pane of the page that takes part in linking.
@@ -408,4 +416,5 @@ class CViewCutPage : public ui::Window {
     void HostTableWindow(CTableBaseWnd* window);
     CViewCutPage* TableTargetPage(int pageId);
     int ShowParamIn(CViewCutPage* target, StockSourceItem* param, bool request);
+    ui::Window* ActiveTableGrid() const;
 };
