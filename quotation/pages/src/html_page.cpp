@@ -1,12 +1,11 @@
 #include "pages/html_page.h"
 
-#include "ui/input.h"
-
 #include "base/app_profile.h"
 #include "base/text.h"
 #include "common/app_directory.h"
 #include "frame/child_frame.h"
 #include "shell/main_frame.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 
