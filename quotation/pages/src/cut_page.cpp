@@ -1,4 +1,5 @@
 #include "pages/cut_page.h"
+#include "pages/table_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,7 @@ CViewCutPage::~CViewCutPage() {
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
+    DestroyTableWindows();
     table_.reset();
     if (m_hWnd) DestroyWindow();
 }
@@ -454,6 +456,7 @@ void CViewCutPage::LayoutContent() {
     } else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd) {
         table_->GetWindow()->MoveWindow(client);
     }
+    if (CTableBaseWnd* window = GetHostedTableWindow()) window->MoveWindow(client);
 }
 
 void CViewCutPage::OnEditCommand(ui::UINT id) {

@@ -58,6 +58,8 @@ bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind) {
         found = RegionKind::TechAnalysis;
     else if (viewType == kIntradayTrendViewType)
         found = RegionKind::Trend;
+    else if (viewType == kRightManagerViewType)
+        found = RegionKind::RightManager;
     else
         return false;
     if (kind) *kind = found;
@@ -77,6 +79,10 @@ PageChartRegion::PageChartRegion(RegionKind kind, const StockSourceItem& source)
         request.mode = kDefaultPaneCount;
         request.period = kPeriodDayBars;
     }
+    // The panels beside a K-line are those of technical analysis, else those of a trend.
+    if (kind == RegionKind::RightManager)
+        request.layoutKind = source_.word == int32_t(kTechAnalysisViewType) ? kRightPanelsTechAnalysis
+                                                                            : kRightPanelsTrend;
     region_.reset(factory->CreateRegion(request));
     if (region_) region_->AttachView(view_.get(), 1);
 }

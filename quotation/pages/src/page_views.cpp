@@ -41,6 +41,7 @@ CQXDoc* CQXBaseView::PageDocument() const { return dynamic_cast<CQXDoc*>(GetDocu
 int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     if (ui::View::OnCreate(cs) == -1) return -1;
     page_ = std::make_unique<CViewCutPage>(&GetPageContent());
+    page_->SetPageRole(Role());
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;

@@ -13,6 +13,7 @@
 #include "pages/insert_content.h"
 #include "pages/last_pages.h"
 #include "pages/new_page_dialog.h"
+#include "pages/tab_set_dialog.h"
 #include "pages/page_commands.h"
 #include "regions/region_factory.h"
 #include "pages/page_chart_opening.h"
@@ -48,6 +49,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
+    RegisterTabSetDialog(ui::GetResourceModule("Quotation"));
     RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     InstallColumnSetFile();

@@ -12,6 +12,10 @@
 // View types of chart cells: the page kinds of the regions they hold.
 inline constexpr uint32_t kTechAnalysisViewType = 105;
 inline constexpr uint32_t kIntradayTrendViewType = 96;
+// The right panel's region manager, and the panel sets it starts with.
+inline constexpr uint32_t kRightManagerViewType = 10;
+inline constexpr int kRightPanelsTrend = 3;
+inline constexpr int kRightPanelsTechAnalysis = 4;
 
 // The region kind a chart cell's view type holds; false for a view type without one.
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);

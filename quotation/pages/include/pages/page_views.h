@@ -22,6 +22,8 @@ class CQXBaseView : public ui::View {
     CViewCutPage* GetCutPage() const { return page_.get(); }
     // The page id of the view's kind (the template's binding).
     virtual int PageId() const = 0;
+    // What the view's top cut page stands for (report and detail pages take keys of their own).
+    virtual PageRole Role() const { return PageRole::kCutPage; }
     void OnInitialUpdate() override;
     void OnDraw(ui::DC*) override {}
     // Commands reach the pane the user works in first (its menus' and keys' commands).
@@ -77,6 +79,7 @@ PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 class CViewReport : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26201; }
+    PageRole Role() const override { return PageRole::kReport; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
@@ -86,6 +89,7 @@ class CViewReport : public CQXBaseView {
 class CViewDetail : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewDetail, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26023; }
+    PageRole Role() const override { return PageRole::kDetail; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
