@@ -22,6 +22,7 @@
 #include "comm/session.h"
 #include "comm/ui/comm_settings.h"
 #include "common/run_log.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 
@@ -95,14 +96,9 @@ std::string Format(const char* format, ...) {
 }
 
 DialogTemplate StatusTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateCommStatus;
-    t.caption = "通信状态";
-    t.style = kDialogStyle | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    t.cx = 327;
-    t.cy = 259;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t =
+        DialogHead(kTemplateCommStatus, "通信状态",
+                   kDialogStyle | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 327, 259);
     auto label = [&](const char* text, int x, int y, int cx) {
         t.items.push_back(LText(text, IDC_STATIC, x, y, cx, 9));
     };

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "comm/ui/comm_settings.h"
+#include "common/ui/dialog_head.h"
 #include "common/ui/shared_resources.h"
 
 using namespace ui;
@@ -16,14 +17,7 @@ namespace {
 constexpr std::uint32_t kPageStyle = kChildDialogStyle;
 
 DialogTemplate AddressPage() {
-    DialogTemplate t;
-    t.id = kTemplateAddressPage;
-    t.caption = "行情地址";
-    t.style = kPageStyle;
-    t.cx = 235;
-    t.cy = 156;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t = DialogHead(kTemplateAddressPage, "行情地址", kPageStyle, 235, 156);
     t.items = {
         Control("", kIdServerList, WC_LISTVIEW,
                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 7, 221,
@@ -38,14 +32,7 @@ DialogTemplate AddressPage() {
 }
 
 DialogTemplate SettingPage() {
-    DialogTemplate t;
-    t.id = kTemplateSettingPage;
-    t.caption = "高级设置";
-    t.style = kPageStyle;
-    t.cx = 235;
-    t.cy = 156;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t = DialogHead(kTemplateSettingPage, "高级设置", kPageStyle, 235, 156);
     t.items = {
         AutoCheckBox("使用浏览器的网络设置", kIdUseBrowser, 10, 12, 120, 10),
         AutoCheckBox("使用拨号网络", kIdUseDialUp, 10, 32, 70, 10),
@@ -59,14 +46,8 @@ DialogTemplate SettingPage() {
 }
 
 DialogTemplate AddServerDialog() {
-    DialogTemplate t;
-    t.id = kTemplateAddServer;
-    t.caption = "添加信息";
-    t.style = kDialogStyle | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-    t.cx = 229;
-    t.cy = 121;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t =
+        DialogHead(kTemplateAddServer, "添加信息", kDialogStyle | DS_CENTER, 229, 121);
     t.items = {
         LText("站点信息", IDC_STATIC, 7, 7, 40, 9),
         Control("", IDC_STATIC, "Static", SS_ETCHEDHORZ, 50, 11, 172, 1),
@@ -89,14 +70,8 @@ DialogTemplate AddServerDialog() {
 }
 
 DialogTemplate LoginDialog() {
-    DialogTemplate t;
-    t.id = kTemplateLogin;
-    t.caption = "用户登录";
-    t.style = kDialogStyle | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-    t.cx = 213;
-    t.cy = 89;
-    t.fontFace = "MS Shell Dlg";
-    t.pointSize = 8;
+    DialogTemplate t = DialogHead(kTemplateLogin, "用户登录", kDialogStyle | DS_CENTER, 213, 89,
+                                  "MS Shell Dlg", 8);
     t.items = {
         LText("站点地址：", kIdSiteLabel, 10, 10, 46, 9),
         ComboBoxItem(kIdLoginServer, 58, 8, 94, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),

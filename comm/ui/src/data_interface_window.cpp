@@ -26,6 +26,7 @@
 #include "comm/wire_bytes.h"
 #include "common/app_directory.h"
 #include "common/run_log.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 using namespace commui;
@@ -48,14 +49,8 @@ constexpr const char* kCannotOpenText = "收到实时数据-文件打不开";
 CDataInterfaceDlg* g_window = nullptr;
 
 DialogTemplate DataInterfaceTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateDataInterface;
-    t.caption = "数据处理中心";
-    t.style = kDialogStyle | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    t.cx = 220;
-    t.cy = 50;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t = DialogHead(kTemplateDataInterface, "数据处理中心",
+                                  kDialogStyle | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 220, 50);
     t.items = {
         LText("地址：", IDC_STATIC, 7, 9, 26, 9),
         EditText(kIdDataAddress, 34, 7, 96, 13, ES_AUTOHSCROLL | WS_TABSTOP),

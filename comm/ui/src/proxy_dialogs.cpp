@@ -20,6 +20,7 @@
 #include "common/app_directory.h"
 #include "common/config_store.h"
 #include "common/password_protection.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 
@@ -33,13 +34,8 @@ constexpr struct {
 constexpr const char* kProxyCaption = "设置代理服务器";
 
 DialogTemplate SettingTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateProxySetting;
-    t.caption = kProxyCaption;
-    t.style = kDialogStyle | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-    t.cx = 230;
-    t.cy = 130;
-    t.fontFace = "宋体";
+    DialogTemplate t =
+        DialogHead(kTemplateProxySetting, kProxyCaption, kDialogStyle | DS_CENTER, 230, 130);
     t.items = {
         LText("代理名称:", IDC_STATIC, 10, 10, 44, 9), EditText(kIdProxyName, 58, 8, 160, 13, ES_AUTOHSCROLL | WS_TABSTOP),
         LText("服务器:", IDC_STATIC, 10, 28, 44, 9), EditText(kIdProxyAddress, 58, 26, 100, 13, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -58,13 +54,8 @@ DialogTemplate SettingTemplate() {
 }
 
 DialogTemplate ListTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateProxyList;
-    t.caption = "代理服务器";
-    t.style = kDialogStyle | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-    t.cx = 250;
-    t.cy = 150;
-    t.fontFace = "宋体";
+    DialogTemplate t =
+        DialogHead(kTemplateProxyList, "代理服务器", kDialogStyle | DS_CENTER, 250, 150);
     t.items = {
         Control("", kIdProxyListView, WC_LISTVIEW,
                 LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 7, 236, 112),

@@ -26,6 +26,7 @@
 #include "comm/ui/server_tests.h"
 #include "common/config_store.h"
 #include "common/run_log.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 
@@ -40,14 +41,8 @@ HWND* g_resultBox = nullptr;
 std::string g_file;
 
 DialogTemplate TestTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateServerTest;
-    t.caption = "优选服务器";
-    t.style = kDialogStyle | WS_CAPTION | WS_SYSMENU;
-    t.cx = 353;
-    t.cy = 189;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t = DialogHead(kTemplateServerTest, "优选服务器",
+                                  kDialogStyle | WS_CAPTION | WS_SYSMENU, 353, 189);
     t.items = {
         Control("", kIdTestList, WC_LISTVIEW,
                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER |

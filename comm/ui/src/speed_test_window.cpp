@@ -21,6 +21,7 @@
 #include "comm/ui/server_tests.h"
 #include "common/app_directory.h"
 #include "common/config_store.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 
@@ -35,14 +36,8 @@ CSpeedTestDlg* g_speedTest = nullptr;
 bool g_autoAllowed = true;
 
 DialogTemplate SpeedTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateSpeedTest;
-    t.caption = "服务器连接速度测试";
-    t.style = kDialogStyle | WS_CAPTION | WS_SYSMENU;
-    t.cx = 153;
-    t.cy = 159;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t = DialogHead(kTemplateSpeedTest, "服务器连接速度测试",
+                                  kDialogStyle | WS_CAPTION | WS_SYSMENU, 153, 159);
     t.items = {
         LText("等待测试\n点击测试按钮开始连接速度测试", kIdSpeedStatus, 7, 7, 139, 20),
         ListBoxItem(kIdSpeedResults, 7, 30, 139, 100, WS_VSCROLL | WS_BORDER),

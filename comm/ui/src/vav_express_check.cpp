@@ -11,20 +11,15 @@
 
 #include "comm/ui/comm_settings.h"
 #include "common/comm_binding.h"
+#include "common/ui/dialog_head.h"
 
 using namespace ui;
 
 namespace {
 
 DialogTemplate VavExpressTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateVavExpressCheck;
-    t.caption = "公式验证";
-    t.style = kDialogStyle | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-    t.cx = 180;
-    t.cy = 82;
-    t.fontFace = "宋体";
-    t.pointSize = 9;
+    DialogTemplate t =
+        DialogHead(kTemplateVavExpressCheck, "公式验证", kDialogStyle | DS_CENTER, 180, 82);
     t.items = {
         LText("", kIdVavText, 7, 7, 166, 9),
         LText("用户ID：", IDC_STATIC, 7, 24, 34, 9),

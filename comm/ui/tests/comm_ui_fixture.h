@@ -33,66 +33,12 @@
 #include "common/config_store.h"
 #include "common/ui/dialog_pictures.h"
 #include "quote_server/quote_server.h"
+#include "testing/timer_script.h"
 
 namespace commui {
 
 // Steps that run one after the other from a timer of the thread, inside any loop that pumps.
-class Script {
-  public:
-    static Script& Get() {
-        static Script s;
-        return s;
-    }
-    void Then(std::function<void()> step, ui::UINT delayMs = 30) {
-        steps_.push_back({std::move(step), delayMs});
-        if (!timer_) Arm();
-    }
-    // Holds the queued steps until cond() holds (at most about three seconds): the window they
-    // work on shows once its modal loop runs.
-    void WaitFirst(std::function<bool()> cond) {
-        steps_.push_front({Wait(std::move(cond), 150), 20});
-        if (!timer_) Arm();
-    }
-    // Holds the steps queued after it until cond() holds (at most about three seconds).
-    void WaitFor(std::function<bool()> cond) {
-        Then([this, cond] {
-            steps_.push_front({Wait(cond, 150), 20});
-            if (!timer_) Arm();
-        }, 20);
-    }
-    bool Done() const { return steps_.empty() && !timer_; }
-    void Clear() {
-        steps_.clear();
-        if (timer_) ui::KillTimer(0, timer_);
-        timer_ = 0;
-    }
-
-  private:
-    struct Step {
-        std::function<void()> fn;
-        ui::UINT delay;
-    };
-    std::function<void()> Wait(std::function<bool()> cond, int tries) {
-        return [this, cond, tries] {
-            if (cond() || tries <= 0) return;
-            steps_.push_front({Wait(cond, tries - 1), 20});
-            if (!timer_) Arm();
-        };
-    }
-    void Arm() { timer_ = ui::SetTimer(0, 0, steps_.front().delay, &Script::Fire); }
-    static void Fire(ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
-        Script& s = Get();
-        ui::KillTimer(0, id);
-        s.timer_ = 0;
-        if (s.steps_.empty()) return;
-        Step step = std::move(s.steps_.front());
-        s.steps_.pop_front();
-        if (!s.steps_.empty()) s.Arm();
-        step.fn();
-    }
-    std::deque<Step> steps_;
-    std::uintptr_t timer_ = 0;
-};
+using Script = suitetest::TimerScript<30>;
 
 inline tagConnectParam ServerRecord(const std::string& section, const std::string& address,
                                     int port) {

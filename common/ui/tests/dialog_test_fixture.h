@@ -25,46 +25,12 @@
 #include "common/app_directory.h"
 #include "common/ui/data_tip.h"
 #include "common/ui/dialog_pictures.h"
+#include "testing/timer_script.h"
 
 namespace dlgbase {
 
 // Steps that run one after the other from a timer of the thread, inside any loop that pumps.
-class Script {
-  public:
-    static Script& Get() {
-        static Script s;
-        return s;
-    }
-    void Then(std::function<void()> step, ui::UINT delayMs = 20) {
-        steps_.push_back({std::move(step), delayMs});
-        if (!timer_) Arm();
-    }
-    bool Done() const { return steps_.empty() && !timer_; }
-    void Clear() {
-        steps_.clear();
-        if (timer_) ui::KillTimer(0, timer_);
-        timer_ = 0;
-    }
-
-  private:
-    struct Step {
-        std::function<void()> fn;
-        ui::UINT delay;
-    };
-    void Arm() { timer_ = ui::SetTimer(0, 0, steps_.front().delay, &Script::Fire); }
-    static void Fire(ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
-        Script& s = Get();
-        ui::KillTimer(0, id);
-        s.timer_ = 0;
-        if (s.steps_.empty()) return;
-        Step step = std::move(s.steps_.front());
-        s.steps_.pop_front();
-        if (!s.steps_.empty()) s.Arm();
-        step.fn();
-    }
-    std::deque<Step> steps_;
-    std::uintptr_t timer_ = 0;
-};
+using Script = suitetest::TimerScript<20>;
 
 // A window that records the commands it gets.
 class CommandRecorder : public ui::Window {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "common/ui/dialog_head.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/source_colouring.h"
@@ -39,13 +40,8 @@ DialogTemplate ErrorTemplate() {
 }
 
 DialogTemplate PeriodTemplate() {
-    DialogTemplate t;
-    t.id = kTemplatePeriods;
-    t.caption = "公式禁用分析周期设置";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 196;
-    t.cy = 124;
-    t.fontFace = "宋体";
+    DialogTemplate t =
+        DialogHead(kTemplatePeriods, "公式禁用分析周期设置", kCentredModalStyle, 196, 124);
     t.items.push_back(GroupBox("禁用周期", IDC_STATIC, 7, 4, 182, 76));
     for (int i = 0; i < 10; ++i) {
         const int column = i % 3, row = i / 3;

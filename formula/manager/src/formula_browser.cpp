@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "common/ui/dialog_head.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/formula_text.h"
@@ -62,13 +63,7 @@ constexpr int32_t kLeftOutColumns[] = {10047, 10058, 10068, 10073, 10074, 10125}
 constexpr int32_t kPreferredColumn = 11151;
 
 DialogTemplate BrowserTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateBrowser;
-    t.caption = "公式选择";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 330;
-    t.cy = 200;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateBrowser, "公式选择", kCentredModalStyle, 330, 200);
     const std::uint32_t combo = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
     t.items = {
         Control("", kIdChooser, WC_TABCONTROL, WS_TABSTOP, 7, 7, 130, 186),

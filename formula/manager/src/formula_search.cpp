@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "common/ui/dialog_head.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
@@ -52,13 +53,8 @@ constexpr ScopeBox kScopeBoxes[] = {{kIdInName, kScopeName},
                                     {kIdInSource, kScopeSourceField}};
 
 DialogTemplate FindTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateFind;
-    t.caption = "公式查找";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    t.cx = 260;
-    t.cy = 197;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateFind, "公式查找",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 260, 197);
     t.items = {
         LText("搜索关键字:", IDC_STATIC, 7, 9, 46, 9),
         Control("", kIdKeyword, WC_COMBOBOX, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,

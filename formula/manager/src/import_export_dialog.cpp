@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "common/ui/dialog_head.h"
 #include "formula/engine_context.h"
 #include "formula/value.h"
 #include "formula_manager/formula_library.h"
@@ -39,13 +40,7 @@ constexpr int kPromptChoices[3] = {7008, 7009, 7010};
 constexpr const char* kSameNamePrompt = "系统存在同名公式,再次点击名称可以更名。";
 
 DialogTemplate ImportTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateImportExport;
-    t.caption = "引入公式";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 330;
-    t.cy = 206;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateImportExport, "引入公式", kCentredModalStyle, 330, 206);
     t.items = {
         Control("", kIdImportTree, WC_TREEVIEW,
                 TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES |
@@ -67,13 +62,7 @@ DialogTemplate ImportTemplate() {
 }
 
 DialogTemplate PromptTemplate() {
-    DialogTemplate t;
-    t.id = kTemplatePrompt;
-    t.caption = "操作提示：";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 180;
-    t.cy = 92;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplatePrompt, "操作提示：", kCentredModalStyle, 180, 92);
     t.items = {
         LText("系统中存在同名公式，您希望怎样做?", IDC_STATIC, 10, 8, 165, 9),
         AutoRadioButton("覆盖方式引入。", kPromptChoices[0], 20, 24, 120, 10, WS_GROUP),

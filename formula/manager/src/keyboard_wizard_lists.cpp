@@ -255,9 +255,10 @@ void CKeyboardDataList::UpdateFromHost(int show, const OpenExpressParam* param) 
         if (const auto* markets = static_cast<const WizardMarketList*>(param->object))
             next->instruments = CopyMarkets(*markets);
         SnapshotFormulas(next.get(), GetFormulaTable());
-    } else if (const auto* strings = static_cast<const std::string*>(param->object)) {
-        const auto* removeFlag = static_cast<const int*>(param->data);
-        AddOrRemoveEntry(next.get(), strings[0], "$" + strings[1], removeFlag && *removeFlag, 0);
+    } else if (const auto* page = static_cast<const WizardPageEntry*>(param->object)) {
+        const auto* operation = static_cast<const int*>(param->data);
+        AddOrRemoveEntry(next.get(), page->shortcut, "$" + page->name,
+                         operation != nullptr && *operation != kWizardPageAdd, 0);
     }
     Replace(std::move(next));
 }

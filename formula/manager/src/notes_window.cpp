@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "common/ui/dialog_head.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
@@ -35,13 +36,8 @@ enum FunctionControl : int {
 constexpr const char* kModeTitles[3] = {"指标用法", "参数精灵", "参数修改"};
 
 DialogTemplate NotesTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateNotesWindow;
-    t.caption = "指标说明";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    t.cx = 220;
-    t.cy = 140;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateNotesWindow, "指标说明",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 220, 140);
     t.items = {
         EditText(kIdNotesEdit, 4, 4, 212, 112,
                  ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP),
@@ -52,13 +48,8 @@ DialogTemplate NotesTemplate() {
 }
 
 DialogTemplate FunctionTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateFunctions;
-    t.caption = "函数管理";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    t.cx = 300;
-    t.cy = 200;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateFunctions, "函数管理",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 300, 200);
     t.items = {
         LText("函数类型", IDC_STATIC, 7, 5, 60, 9),
         Control("", kIdClassList, WC_LISTVIEW,

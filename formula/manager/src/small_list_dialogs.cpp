@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "common/code_info.h"
+#include "common/ui/dialog_head.h"
 #include "formula/select_condition.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_manager_dialog.h"
@@ -34,13 +35,7 @@ enum SmallControl : int {
 // "Compile Data" codes of the instrument list.
 
 DialogTemplate StockListTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateStockList;
-    t.caption = "测试股票";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 200;
-    t.cy = 150;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateStockList, "测试股票", kCentredModalStyle, 200, 150);
     t.items = {
         Control("", kIdStockListView, WC_LISTVIEW,
                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER |
@@ -55,13 +50,7 @@ DialogTemplate StockListTemplate() {
 }
 
 DialogTemplate UnionNameTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateUnionName;
-    t.caption = "保存组合条件";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 180;
-    t.cy = 60;
-    t.fontFace = "宋体";
+    DialogTemplate t = DialogHead(kTemplateUnionName, "保存组合条件", kCentredModalStyle, 180, 60);
     t.items = {
         LText("请输入组合条件名：", IDC_STATIC, 7, 8, 160, 9),
         EditText(kIdUnionNameEdit, 7, 20, 166, 13, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -72,13 +61,8 @@ DialogTemplate UnionNameTemplate() {
 }
 
 DialogTemplate SelectUnionTemplate() {
-    DialogTemplate t;
-    t.id = kTemplateSelectUnion;
-    t.caption = "请选择组合条件";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 190;
-    t.cy = 120;
-    t.fontFace = "宋体";
+    DialogTemplate t =
+        DialogHead(kTemplateSelectUnion, "请选择组合条件", kCentredModalStyle, 190, 120);
     t.items = {
         Control("", kIdUnionList, WC_LISTBOX, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7,
                 7, 120, 106),

@@ -239,6 +239,25 @@ TEST_F(InputTest, CaptureGetsThePointerOutsideAndHearsItsLoss) {
     EXPECT_EQ(GetCapture(), 0u);
 }
 
+TEST_F(InputTest, ANonActivatingPopUpLeavesTheActivationAndTheCapture) {
+    t::Activate(top.m_hWnd);
+    Pump();
+    child.SetCapture();
+    // What a drag shows beside the cursor: shown and moved, it takes neither.
+    ui::Window image;
+    ASSERT_TRUE(image.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, nullptr, "",
+                               WS_POPUP, 0, 0, 40, 16, top.m_hWnd, 0));
+    image.SetWindowPos(nullptr, 150, 150, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Pump();
+    EXPECT_TRUE(image.IsWindowVisible());
+    EXPECT_EQ(GetActiveWindow(), top.m_hWnd);
+    EXPECT_EQ(GetCapture(), child.m_hWnd);
+    EXPECT_EQ(child.Count(WM_CAPTURECHANGED), 0);
+    image.DestroyWindow();
+    ReleaseCapture();
+}
+
 TEST_F(InputTest, CaptureSubLoopReturnsRawInputAndDispatchesTheRest) {
     child.SetCapture();
     child.SetTimer(5, 1);

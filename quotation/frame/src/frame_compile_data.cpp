@@ -25,6 +25,7 @@ enum CompileDataCode : ui::WPARAM {
     kCodeRegisterAlarmHits = 28,
     kCodePageInstruments = 32,
     kCodeNothing38 = 38,
+    kCodeBlocksChanging = 45,
     kCodeMarketPriceUnit = 68,
     kCodeCurrentInstrument = 71,
     kCodeInstrumentByText = 0x10001,
@@ -94,6 +95,10 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
                                 0, ui::PackPtr(&instruments));
             return ui::LRESULT(instruments.size());
         }
+        case kCodeBlocksChanging:
+            blocksChanged_ = true;
+            if (PageView* view = GetActivePageView()) view->OnBlocksChanging();
+            return 0;
         case kCodeMarketPriceUnit: {
             CodeInfo key;
             key.marketType = uint16_t(lParam);

@@ -22,6 +22,7 @@
 #include "frame/child_frame.h"
 #include "frame/formula_data_host.h"
 #include "frame/formula_host_tables.h"
+#include "frame/frame_settings_host.h"
 #include "frame/index_bar_store.h"
 #include "frame/quote_sender.h"
 #include "qdata/init_packet_worker.h"
@@ -194,6 +195,8 @@ void OnInitTablesBuilt(int) {
 bool InitQuoteServiceOnce(CQXChildFrame* frame) {
     if (g_serviceStarted || !frame || !frame->GetSafeHwnd()) return false;
     g_serviceStarted = true;
+    // The display settings' block operations tell the page frames from now on.
+    InstallFrameSettingsHost();
     // a. The instrument tables as the last run left them.
     LoadPinyinTable();
     CreateSpecialBourses();
@@ -245,6 +248,7 @@ void StopQuoteService() {
     g_localHandle = 0;
     DeletePrintObjects();
     RemoveFormulaDataHost();
+    RemoveFrameSettingsHost();
     SetInitAnswerHandler(nullptr);
     SetQuoteServiceReady(false);
     // A later start (a test's) runs again from the beginning.

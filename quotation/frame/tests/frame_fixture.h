@@ -48,6 +48,8 @@ class FakeView : public PageView {
   public:
     explicit FakeView(int tag) : tag_(tag) {}
     int refreshed = 0;
+    int blocksChanging = 0;
+    void OnBlocksChanging() override { ++blocksChanging; }
     std::vector<uint16_t> answers;  // types of the answers received
     bool usable = true;
     int kindAsked = 0;

@@ -20,6 +20,7 @@
 #include "common/market_rules.h"
 #include "chart/chart_object.h"
 #include "chart/public_data.h"
+#include "chart/settings_host.h"
 #include "common/comm_manager.h"
 #include "common/init_file.h"
 #include "common/stock_manager.h"
@@ -202,6 +203,24 @@ TEST_F(QuoteService, FormulasReadTheClientsTablesAndLocalBarsWhileTheServiceRuns
 
     StopQuoteService();
     EXPECT_EQ(GetFormulaDataHost(), nullptr);
+}
+
+TEST_F(QuoteService, BlockOperationsTellTheActivePageFrameWhileTheServiceRuns) {
+    // Before the start nobody is told.
+    GetPublicData()->EditBlock("黄金组", BlockEdit::kCreate, {}, "", false);
+    EXPECT_FALSE(page_->BlocksChanged());
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    main_->MDIActivate(page_.get());
+    Pump();
+    GetPublicData()->EditBlock("白银组", BlockEdit::kCreate, {}, "", false);
+    EXPECT_TRUE(page_->BlocksChanged());
+    EXPECT_EQ(view_.blocksChanging, 1);
+    // The page's instrument is what "add the current instrument" adds.
+    StockUserInfo* stock = nullptr;
+    ASSERT_NE(GetSettingsHost(), nullptr);
+    EXPECT_TRUE(GetSettingsHost()->GetActivePageStock(&stock));
+    StopQuoteService();
+    EXPECT_EQ(GetSettingsHost(), nullptr);
 }
 
 TEST_F(QuoteService, AServerThatAppearsLaterIsConnectedAndItsTablesAreBuilt) {

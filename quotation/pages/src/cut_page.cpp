@@ -1,4 +1,5 @@
 #include "pages/cut_page.h"
+#include "pages/table_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,10 @@ using ui::RGB;
 // An empty cell: the chart background with a faint frame, so that the user sees where it is.
 constexpr ui::COLORREF kEmptyCellColour = RGB(0, 0, 0);
 constexpr ui::COLORREF kEmptyCellFrame = RGB(64, 64, 64);
+
+constexpr ui::UINT kEditCopyCommand = 57634;
+constexpr ui::UINT kEditPasteCommand = 57637;
+constexpr ui::UINT kEditSelectAllCommand = 57642;
 
 int Rows(SplitKind kind) { return kind == SplitKind::kRows ? 2 : 1; }
 int Columns(SplitKind kind) { return kind == SplitKind::kColumns ? 2 : 1; }
@@ -55,6 +60,9 @@ ON_COMMAND_RANGE(30049, 30049, OnChartKindCommand)
 ON_COMMAND_RANGE(30087, 30093, OnChartKindCommand)
 ON_COMMAND_RANGE(29869, 29869, OnChartKindCommand)
 ON_COMMAND_RANGE(29948, 29958, OnChartKindCommand)
+ON_COMMAND_RANGE(kEditCopyCommand, kEditCopyCommand, OnEditCommand)
+ON_COMMAND_RANGE(kEditPasteCommand, kEditPasteCommand, OnEditCommand)
+ON_COMMAND_RANGE(kEditSelectAllCommand, kEditSelectAllCommand, OnEditCommand)
 ON_COMMAND_RANGE(kDrawToolFirst, kDrawCommandLast, OnDrawToolCommand)
 ON_MESSAGE(kQuickKindMessage, OnQuickKindMessage)
 ON_MESSAGE(kPanModeMessage, OnPanModeMessage)
@@ -84,6 +92,7 @@ CViewCutPage::~CViewCutPage() {
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
+    DestroyTableWindows();
     table_.reset();
     if (m_hWnd) DestroyWindow();
 }
@@ -449,6 +458,14 @@ void CViewCutPage::LayoutContent() {
     } else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd) {
         table_->GetWindow()->MoveWindow(client);
     }
+    if (CTableBaseWnd* window = GetHostedTableWindow()) window->MoveWindow(client);
+}
+
+void CViewCutPage::OnEditCommand(ui::UINT id) {
+    CViewCutPage* top = GetTopCutPage();
+    PageTable* table = top->table_ ? top->table_.get() : table_.get();
+    if (table && table->GetWindow() && table->GetWindow()->m_hWnd)
+        table->GetWindow()->SendMessage(ui::WM_COMMAND, id, 0);
 }
 
 void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {

@@ -87,6 +87,7 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
 }
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
+    if (role_ == PageRole::kDetail && GetHostedTableWindow()) return SetDetailStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;

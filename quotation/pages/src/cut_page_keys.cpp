@@ -6,6 +6,8 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/table_window.h"
+#include "grid/quote_table.h"
 #include "ui/keys.h"
 #include "ui/message_queue.h"
 
@@ -259,13 +261,16 @@ bool CViewCutPage::IsSplitPane() const {
 }
 
 void CViewCutPage::FocusContent() {
-    if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd)
+    if (CTableBaseWnd* window = GetHostedTableWindow(); window && window->GetGrid())
+        window->GetGrid()->SetFocus();
+    else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd)
         table_->GetWindow()->SetFocus();
     else if (m_hWnd)
         SetFocus();
 }
 
 void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    if (RunPageKindKey(int(vk), int(repeat), int(flags)) != kPageKindKeyNotTaken) return;
     if (HandleKeyDown(int(vk), int(repeat), int(flags)) == kQuickNotConsumed)
         ui::Window::OnKeyDown(vk, repeat, flags);
 }

@@ -10,7 +10,12 @@
 #include "chart/public_data.h"
 #include "common/run_log.h"
 #include "shell/main_frame.h"
+#include "base/file.h"
+#include "chart/draw_helpers.h"
+#include "pages/cut_page.h"
+#include "ui/bitmap_io.h"
 #include "ui/commctrl.h"
+#include "ui/message_box.h"
 #include "ui/dc.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -204,34 +209,25 @@ void CQXGraphicFinancePage::DrawTitle(ui::DC& dc) {
     }
 }
 
-// A frame with the item's name and unit, one bar per report year with its value and date.
-void CQXGraphicFinancePage::DrawFigure(ui::DC& dc, const Figure& figure) {
-    if (figure.position < 0 || figure.rect.IsRectEmpty()) return;
-    const int code = FinancePageItems()[size_t(figure.position)];
-    const FinanceItemDef* item = FinanceItem(code);
-    ui::Rect frame = figure.rect;
-    frame.DeflateRect(4, 4);
-    ui::Pen axis(ui::PS_SOLID, 1, kAxisColour);
-    ui::HGDIOBJ oldPen = dc.SelectObject(axis);
-    dc.MoveTo(frame.left, frame.top);
-    dc.LineTo(frame.right, frame.top);
-    dc.LineTo(frame.right, frame.bottom);
-    dc.LineTo(frame.left, frame.bottom);
-    dc.LineTo(frame.left, frame.top);
-    dc.SelectObject(oldPen);
-    dc.SetTextColor(GetPublicData()->GetColor(kTextColour));
-    ui::HGDIOBJ oldFont = dc.SelectObject(ui::HGDIOBJ(GetPublicData()->GetFont(2008)));
-    const int lineHeight = dc.GetTextExtent("8").cy + 2;
-    ui::Rect title(frame.left + 4, frame.top + 2, frame.right - 4, frame.top + 2 + lineHeight);
-    dc.DrawText(std::string(item->name) + " (" + item->unit + ")", &title, ui::DT_LEFT | ui::DT_SINGLELINE);
-    ui::Rect plot(frame.left + 8, title.bottom + lineHeight + 2, frame.right - 8, frame.bottom - lineHeight - 2);
-    if (records_.empty() || plot.Height() <= 0 || plot.Width() <= 0) {
-        dc.SelectObject(oldFont);
-        return;
-    }
+// Where a figure's frame, title line and bars lie; the bars only when there are records.
+CQXGraphicFinancePage::FigureLayout CQXGraphicFinancePage::LayoutFigure(const Figure& figure,
+                                                                         int lineHeight) const {
+    FigureLayout layout;
+    if (figure.position < 0 || figure.rect.IsRectEmpty()) return layout;
+    layout.code = FinancePageItems()[size_t(figure.position)];
+    const FinanceItemDef* item = FinanceItem(layout.code);
+    if (!item) return layout;
+    layout.frame = figure.rect;
+    layout.frame.DeflateRect(4, 4);
+    const ui::Rect& frame = layout.frame;
+    layout.title = ui::Rect(frame.left + 4, frame.top + 2, frame.right - 4, frame.top + 2 + lineHeight);
+    const ui::Rect plot(frame.left + 8, layout.title.bottom + lineHeight + 2, frame.right - 8,
+                        frame.bottom - lineHeight - 2);
+    layout.plot = plot;
+    if (records_.empty() || plot.Height() <= 0 || plot.Width() <= 0) return layout;
     double high = 0, low = 0;
     for (const FinanceAnswerRecord& r : records_) {
-        const double v = double(r.values[code - 1]) / item->divisor;
+        const double v = double(r.values[layout.code - 1]) / item->divisor;
         high = std::max(high, v);
         low = std::min(low, v);
     }
@@ -240,20 +236,83 @@ void CQXGraphicFinancePage::DrawFigure(ui::DC& dc, const Figure& figure) {
     const int slot = plot.Width() / int(records_.size());
     const int barWidth = std::max(2, slot * 2 / 3);
     for (size_t i = 0; i < records_.size(); ++i) {
-        const double v = double(records_[i].values[code - 1]) / item->divisor;
-        const int top = plot.bottom - int(std::lround((v - low) / span * plot.Height()));
+        Bar bar;
+        bar.value = double(records_[i].values[layout.code - 1]) / item->divisor;
+        bar.date = records_[i].date;
+        const int top = plot.bottom - int(std::lround((bar.value - low) / span * plot.Height()));
         const int left = plot.left + int(i) * slot + (slot - barWidth) / 2;
-        dc.FillSolidRect(ui::Rect(left, std::min(top, zero), left + barWidth, std::max(top, zero) + 1),
-                         FinanceFigureColour(figure.position));
+        bar.rect = ui::Rect(left, std::min(top, zero), left + barWidth, std::max(top, zero) + 1);
+        layout.bars.push_back(bar);
+    }
+    return layout;
+}
+
+int CQXGraphicFinancePage::FigureLineHeight() {
+    ui::HDC screen = ui::GetDC(m_hWnd);
+    ui::DC dc;
+    dc.Attach(screen);
+    ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(GetPublicData()->GetFont(2008)));
+    const int h = dc.GetTextExtent("8").cy + 2;
+    dc.SelectObject(old);
+    dc.Detach();
+    ui::ReleaseDC(m_hWnd, screen);
+    return h;
+}
+
+// A frame with the item's name and unit, one bar per report year with its value and date.
+void CQXGraphicFinancePage::DrawFigure(ui::DC& dc, const Figure& figure) {
+    dc.SetTextColor(GetPublicData()->GetColor(kTextColour));
+    ui::HGDIOBJ oldFont = dc.SelectObject(ui::HGDIOBJ(GetPublicData()->GetFont(2008)));
+    const int lineHeight = dc.GetTextExtent("8").cy + 2;
+    FigureLayout layout = LayoutFigure(figure, lineHeight);
+    if (layout.code == 0) {
+        dc.SelectObject(oldFont);
+        return;
+    }
+    const FinanceItemDef* item = FinanceItem(layout.code);
+    const ui::Rect& frame = layout.frame;
+    ui::Pen axis(ui::PS_SOLID, 1, kAxisColour);
+    ui::HGDIOBJ oldPen = dc.SelectObject(axis);
+    dc.MoveTo(frame.left, frame.top);
+    dc.LineTo(frame.right, frame.top);
+    dc.LineTo(frame.right, frame.bottom);
+    dc.LineTo(frame.left, frame.bottom);
+    dc.LineTo(frame.left, frame.top);
+    dc.SelectObject(oldPen);
+    dc.DrawText(std::string(item->name) + " (" + item->unit + ")", &layout.title,
+                ui::DT_LEFT | ui::DT_SINGLELINE);
+    for (const Bar& bar : layout.bars) {
+        dc.FillSolidRect(bar.rect, FinanceFigureColour(figure.position));
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f", v);
-        ui::Rect valueRect(left - 20, std::min(top, zero) - lineHeight, left + barWidth + 20, std::min(top, zero));
+        std::snprintf(text, sizeof text, "%.2f", bar.value);
+        ui::Rect valueRect(bar.rect.left - 20, bar.rect.top - lineHeight, bar.rect.right + 20, bar.rect.top);
         dc.DrawText(text, &valueRect, ui::DT_CENTER | ui::DT_SINGLELINE | ui::DT_NOCLIP);
-        std::snprintf(text, sizeof text, "%d", records_[i].date);
-        ui::Rect dateRect(left - 30, plot.bottom + 2, left + barWidth + 30, plot.bottom + 2 + lineHeight);
+        std::snprintf(text, sizeof text, "%d", bar.date);
+        ui::Rect dateRect(bar.rect.left - 30, layout.plot.bottom + 2, bar.rect.right + 30,
+                          layout.plot.bottom + 2 + lineHeight);
         dc.DrawText(text, &dateRect, ui::DT_CENTER | ui::DT_SINGLELINE | ui::DT_NOCLIP);
     }
     dc.SelectObject(oldFont);
+}
+
+std::string CQXGraphicFinancePage::GetTipText(ui::Point point) {
+    const int lineHeight = FigureLineHeight();
+    for (const Figure& figure : figures_) {
+        if (figure.position < 0 || !figure.rect.PtInRect(point)) continue;
+        const FigureLayout layout = LayoutFigure(figure, lineHeight);
+        const FinanceItemDef* item = FinanceItem(layout.code);
+        if (!item) return std::string();
+        std::string text = item->name;
+        for (const Bar& bar : layout.bars) {
+            if (!bar.rect.PtInRect(point)) continue;
+            char line[96];
+            std::snprintf(line, sizeof line, "  日期：%8d  数据：%f (%4s)", bar.date, bar.value, item->unit);
+            text += line;
+            break;
+        }
+        return text;
+    }
+    return std::string();
 }
 
 void CQXGraphicFinancePage::Paint(ui::DC& dc) {
@@ -296,18 +355,93 @@ ui::LRESULT CQXGraphicFinancePage::WindowProc(ui::UINT message, ui::WPARAM wPara
             return 0;
         }
         case ui::WM_KEYDOWN:
-            switch (wParam) {
-                case ui::VK_PRIOR: Scroll(ui::SB_PAGEUP); return 0;
-                case ui::VK_NEXT: Scroll(ui::SB_PAGEDOWN); return 0;
-                case ui::VK_END: Scroll(ui::SB_BOTTOM); return 0;
-                case ui::VK_HOME: Scroll(ui::SB_TOP); return 0;
-                case ui::VK_UP: Scroll(ui::SB_LINEUP); return 0;
-                case ui::VK_DOWN: Scroll(ui::SB_LINEDOWN); return 0;
-                default: break;
+            if (HandleKey(ui::UINT(wParam), ui::UINT(lParam & 0xFFFF), ui::UINT(lParam >> 16) & 0xFFFF))
+                return 0;
+            break;
+        case ui::WM_MOUSEMOVE: {
+            const ui::Point point(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
+            const std::string tip = GetTipText(point);
+            if (!tip.empty()) {
+                ui::Point screen = point;
+                ClientToScreen(&screen);
+                ShowTipBox(screen, kFinanceTipKey, tip, kFinanceTipFlags);
             }
             break;
+        }
         default:
             break;
     }
     return ui::Window::WindowProc(message, wParam, lParam);
+}
+
+bool CQXGraphicFinancePage::ExportPicture(const std::string& path) {
+    ui::Rect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty()) return false;
+    ui::ClientDC screen(m_hWnd);
+    ui::DC memory;
+    ui::Bitmap bitmap;
+    if (!memory.CreateCompatibleDC(&screen) ||
+        !bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height()))
+        return false;
+    ui::HGDIOBJ old = memory.SelectObject(bitmap);
+    Paint(memory);
+    memory.SelectObject(old);
+    return ui::SaveBitmapFile(ui::HBITMAP(bitmap.GetSafeHandle()), path);
+}
+
+int CQXGraphicFinancePage::ExportToFile() {
+    std::string path;
+    if (!chooseExportPath || !chooseExportPath(&path) || path.empty()) return 0;
+    char question[600];
+    std::snprintf(question, sizeof question,
+                  base::File::Exists(path) ? "文件：%s已存在，确定要覆盖吗？" : "确定输出文件到：%s吗？",
+                  path.c_str());
+    if (ui::MessageBox(m_hWnd, question, "确认提示", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+        return 0;
+    return ExportPicture(path) ? 1 : 0;
+}
+
+int CQXGraphicFinancePage::HandleKey(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
+    if (repeat == 0x1000 && flags == 0) {
+        const std::string text = wizardText ? wizardText() : std::string();
+        if (text.size() == 1 || text.size() == 2 || key == ui::VK_F10) {
+            const int n = std::atoi(text.c_str());
+            if (n == 3 && text.size() != 1)
+                key = ui::VK_F3;
+            else if (n == 4 && text.size() == 2)
+                key = ui::VK_F4;
+            else if (n == 5 && text.size() != 1)
+                key = ui::VK_F5;
+            else
+                return 0;
+        } else {
+            // One request for the new instrument (SetFinanceStock asks for its figures).
+            if (const StockUserInfo* found = findInstrument ? findInstrument(text) : nullptr)
+                SetFinanceStock(found);
+            return 1;
+        }
+    }
+    switch (key) {
+        case ui::VK_F2:
+        case ui::VK_F3:
+        case ui::VK_F4:
+        case ui::VK_F5: {
+            // The quote page shows this instrument and takes the key.
+            CViewCutPage* quote = openQuotePage ? openQuotePage() : nullptr;
+            if (quote && currentStock_) {
+                quote->SetStock(currentStock_->codeInfo, 1);
+                quote->SendMessage(ui::WM_KEYDOWN, key, 0);
+            }
+            return 1;
+        }
+        case ui::VK_PRIOR: Scroll(ui::SB_PAGEUP); return 1;
+        case ui::VK_NEXT: Scroll(ui::SB_PAGEDOWN); return 1;
+        case ui::VK_END: Scroll(ui::SB_BOTTOM); return 1;
+        case ui::VK_HOME: Scroll(ui::SB_TOP); return 1;
+        case ui::VK_UP: Scroll(ui::SB_LINEUP); return 1;
+        case ui::VK_DOWN: Scroll(ui::SB_LINEDOWN); return 1;
+        default:
+            return 0;
+    }
 }

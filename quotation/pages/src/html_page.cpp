@@ -5,6 +5,7 @@
 #include "common/app_directory.h"
 #include "frame/child_frame.h"
 #include "shell/main_frame.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 
@@ -123,6 +124,14 @@ bool CQXHtmlPage::AllowNavigation(const std::string& url) {
 bool CQXHtmlPage::HandleKey(ui::UINT message, ui::WPARAM key) {
     if (message == ui::WM_KEYDOWN && key == ui::VK_ESCAPE) {
         if (browser_) browser_->GoBack();
+        return true;
+    }
+    // The arrow keys move between the links as Tab and Shift+Tab do.
+    if (message == ui::WM_KEYDOWN && key >= ui::VK_LEFT && key <= ui::VK_DOWN && browser_ &&
+        browser_->m_hWnd) {
+        const bool back = key == ui::VK_LEFT || key == ui::VK_UP;
+        ui::KeyStateOverride shift(ui::VK_SHIFT, back);
+        browser_->SendMessage(ui::WM_KEYDOWN, ui::VK_TAB, 0);
         return true;
     }
     if (message == ui::WM_CHAR) {

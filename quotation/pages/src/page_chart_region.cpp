@@ -8,6 +8,7 @@
 #include "chart/drawing_object.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
+#include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
 #include "regions/region_base.h"
@@ -58,6 +59,8 @@ bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind) {
         found = RegionKind::TechAnalysis;
     else if (viewType == kIntradayTrendViewType)
         found = RegionKind::Trend;
+    else if (viewType == kRightManagerViewType)
+        found = RegionKind::RightManager;
     else
         return false;
     if (kind) *kind = found;
@@ -77,6 +80,9 @@ PageChartRegion::PageChartRegion(RegionKind kind, const StockSourceItem& source)
         request.mode = kDefaultPaneCount;
         request.period = kPeriodDayBars;
     }
+    // The panels beside a K-line are those of technical analysis, else those of a trend.
+    if (kind == RegionKind::RightManager)
+        request.layoutKind = source_.word == kKindTechnical ? kRightPanelsTechAnalysis : kRightPanelsTrend;
     region_.reset(factory->CreateRegion(request));
     if (region_) region_->AttachView(view_.get(), 1);
 }

@@ -1,5 +1,7 @@
 #include "pages/page_menu_resources.h"
 
+#include "pages/menu_page.h"
+
 #include "ui/menu.h"
 
 namespace {
@@ -413,4 +415,5 @@ void RegisterPageMenus(ui::ResourceModule* module) {
                                                         MenuSeparator(),
                                                         MenuItem("全屏显示\tALT+ENTER", 30007),
                                                     })}});
+    RegisterMenuPageMenu(module);
 }

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int kLogicalPerInch = 100;
 
-// One entry for every view: the last logical rectangle invalidated and its pixels.
-struct InvalidationCache {
-    ui::Rect logical;
-    ui::Rect device;
-    bool valid = false;
-};
-InvalidationCache& Cache() {
-    static InvalidationCache cache;
-    return cache;
-}
-
 // a * b / c rounded to the nearest, as the mapping modes scale.
 int Scale(int a, int b, int c) {
     const int64_t n = int64_t(a) * b;
@@ -126,7 +115,7 @@ void PageObjects::InvalidateObject(CQXDrawObj* object) {
     ui::Rect logical = object->GetInvalidRect();
     logical.NormalizeRect();
     if (logical.IsRectEmpty()) return;
-    InvalidationCache& cache = Cache();
+    InvalidationCache& cache = cache_;
     ui::Rect device;
     if (cache.valid && cache.logical == logical) {
         device = cache.device;

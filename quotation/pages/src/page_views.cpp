@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "common/ui/print_preview_window.h"
 #include "frame/child_frame.h"
 #include "pages/finance_page.h"
 #include "pages/html_page.h"
 #include "pages/table_window.h"
+#include "pages/frame_page_host.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
 #include "shell/main_frame.h"
@@ -16,6 +18,8 @@ namespace {
 // The id of a page's top cut page inside its view.
 constexpr ui::UINT kTopCutPageId = 0xE900;
 
+const ui::UINT g_printDoneMessage = GetPrintDoneMessage();
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
@@ -23,16 +27,21 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
+ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
+ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
 END_MESSAGE_MAP()
 
 CQXBaseView::CQXBaseView() = default;
-CQXBaseView::~CQXBaseView() = default;
+// The page goes before the host it may still ask.
+CQXBaseView::~CQXBaseView() { page_.reset(); }
 
 CQXDoc* CQXBaseView::PageDocument() const { return dynamic_cast<CQXDoc*>(GetDocument()); }
 
 int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     if (ui::View::OnCreate(cs) == -1) return -1;
     page_ = std::make_unique<CViewCutPage>(&GetPageContent());
+    page_->SetPageRole(Role());
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
@@ -47,11 +56,21 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     frame_ = dynamic_cast<CQXChildFrame*>(GetParentFrame());
     if (frame_) {
         frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get());
+        host_ = std::make_unique<FramePageHost>(frame_);
+        page_->SetHost(host_.get());
         frame_->AddPageView(frameView_.get());
         frame_->SetActivePageView(frameView_.get());
         if (PageId() == kSplitPageKind) frame_->SetPageKind(kSplitPageKind);
     }
     return 0;
+}
+
+bool CQXBaseView::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    if (page_ && host_) {
+        CViewCutPage* active = host_->GetActiveCutPage(page_.get());
+        if (active && active->m_hWnd && active->OnCmdMsg(id, code, extra, info)) return true;
+    }
+    return ui::View::OnCmdMsg(id, code, extra, info);
 }
 
 void CQXBaseView::OnInitialUpdate() {
@@ -67,8 +86,10 @@ void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
 
 void CQXBaseView::OnDestroy() {
     if (frame_ && frameView_) frame_->RemovePageView(frameView_.get());
+    if (page_) page_->SetHost(nullptr);
     frameView_.reset();
-    if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get()) doc->SetPage(nullptr, nullptr);
+    if (CQXDoc* doc = PageDocument(); doc && doc->GetPage() == page_.get())
+        doc->SetPage(nullptr, nullptr);
     if (page_ && page_->m_hWnd) page_->DestroyWindow();
     ui::View::OnDestroy();
 }

@@ -13,11 +13,14 @@
 #include "pages/insert_content.h"
 #include "pages/last_pages.h"
 #include "pages/new_page_dialog.h"
+#include "pages/tab_set_dialog.h"
 #include "pages/page_commands.h"
 #include "regions/region_factory.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_menu_resources.h"
+#include "pages/page_settings.h"
+#include "pages/page_shortcuts.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
@@ -46,6 +49,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     // The tables' menus and pictures, and the columns they may show.
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
+    RegisterTabSetDialog(ui::GetResourceModule("Quotation"));
     RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     InstallColumnSetFile();
@@ -64,6 +68,8 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
     InstallXpButtonServices();
     app.OnFileNew();
+    // The first page started the formula library: its wizard offers the pages' shortcuts.
+    RegisterPageShortcuts(GetPageInfoSetting());
 }
 
 bool PagesShellParts::RestoreLastPages() {

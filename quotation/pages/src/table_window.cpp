@@ -19,6 +19,7 @@
 #include "pages/cut_page.h"
 #include "pages/ranking_menus.h"
 #include "pages/report_tabs.h"
+#include "pages/tab_set_dialog.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -642,6 +643,11 @@ CTableBaseWndList::CTableBaseWndList() {
         for (const ListTabEntry& e : sectionEntries(kGoldGroup))
             if (e.text == title) return true;
         return false;
+    };
+    tabSetDialog = [](const std::vector<std::string>& texts) {
+        CZorTabManageSet dialog;
+        dialog.SetTabNames(texts, 1);
+        return dialog.DoModal() == ui::IDOK;
     };
 }
 

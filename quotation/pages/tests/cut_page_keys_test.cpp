@@ -5,6 +5,7 @@
 
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/frame_page_host.h"
 #include "pages_fixture.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -139,6 +140,24 @@ TEST_F(CutPageKeysTest, TheEditedParameterGoesToTheFramesActivePage) {
     } none;
     top->SetHost(&none);
     EXPECT_EQ(left->HandleKeyDown(ui::VK_NEXT), 0);
+}
+
+TEST_F(CutPageKeysTest, TheFramesActivePageIsThePaneLastClicked) {
+    FramePageHost frame(nullptr);
+    CViewCutPage* top = TopPage();
+    top->SetHost(&frame);
+    ASSERT_TRUE(top->SplitPage(SplitKind::kColumns));
+    StockSourceItem index = Gold(17, 0);
+    CViewCutPage* left = top->GetFirstPane();
+    CViewCutPage* right = top->GetSecondPane();
+    ASSERT_TRUE(right->ShowChart(6, index, content_.MakeRegion(6, index)));
+    EXPECT_EQ(frame.GetActiveCutPage(left), left);
+    right->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(10, 10));
+    right->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(10, 10));
+    EXPECT_EQ(frame.GetActiveCutPage(left), right);
+    // The pane goes with its cut: the frame forgets it.
+    ASSERT_TRUE(right->RemovePane());
+    EXPECT_EQ(frame.GetActiveCutPage(top), top);
 }
 
 TEST_F(CutPageKeysTest, KeyManagerAndFrameKeysComeBeforeTheKeyTable) {

@@ -1,10 +1,13 @@
 #include "pages/finance_page.h"
 
 #include <cstring>
+#include <set>
 
 #include "formula/data_host.h"
 #include "pages_fixture.h"
+#include "base/file.h"
 #include "ui/commctrl.h"
+#include "ui/message_box.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
@@ -143,6 +146,121 @@ TEST_F(FinancePageTest, ScrollingMovesThroughTheItems) {
     EXPECT_EQ(page.FirstItem(), 6);
     page.SendMessage(ui::WM_VSCROLL, ui::MAKEWPARAM(ui::SB_THUMBTRACK, 40), 0);
     EXPECT_EQ(page.FirstItem(), 18);
+}
+
+TEST_F(FinancePageTest, TipsNameTheItemAndTheBarUnderTheMouse) {
+    CQXGraphicFinancePage& page = Page();
+    const std::vector<uint8_t> own = Answer(sequence_, {20011231, 20021231});
+    ASSERT_TRUE(page.HandleAnswer(own.data(), own.size()));
+    const ui::Rect figure = page.Figures()[0].rect;
+    std::set<std::string> tips;
+    for (int y = figure.top; y < figure.bottom; y += 2)
+        for (int x = figure.left; x < figure.right; x += 2) tips.insert(page.GetTipText({x, y}));
+    // The item alone off the bars, the date and value of each bar on it.
+    EXPECT_TRUE(tips.count("应收款"));
+    std::set<std::string> bars;
+    for (const std::string& t : tips)
+        if (t.find("日期") != std::string::npos) bars.insert(t);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars.begin()->rfind("应收款  日期：20011231  数据：", 0), 0u) << *bars.begin();
+    // Above the figures (the title strip) there is no tip.
+    EXPECT_EQ(page.GetTipText({5, 2}), "");
+}
+
+// A quote page that keeps the keys it gets.
+class KeptKeysPage : public CViewCutPage {
+  public:
+    using CViewCutPage::CViewCutPage;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message != ui::WM_KEYDOWN) return CViewCutPage::WindowProc(message, wParam, lParam);
+        keys.push_back(int(wParam));
+        return 0;
+    }
+    std::vector<int> keys;
+};
+
+TEST_F(FinancePageTest, WizardNumbersAreTheQuotePagesKeysAndOtherEntriesInstruments) {
+    CQXGraphicFinancePage& page = Page();
+    KeptKeysPage quote(&content_);
+    ASSERT_TRUE(quote.CreatePage(Host(), ui::Rect(0, 0, 100, 100), 0xE902));
+    int opened = 0;
+    page.openQuotePage = [&]() -> CViewCutPage* {
+        ++opened;
+        return &quote;
+    };
+    std::string wizard;
+    page.wizardText = [&] { return wizard; };
+    StockUserInfo other;
+    other.codeInfo = CodeInfo(0x1101, "600001");
+    page.findInstrument = [&](const std::string& text) { return text == "600001" ? &other : nullptr; };
+    struct Case {
+        const char* text;
+        ui::UINT key;
+        int answer;
+        int sent;  // the key the quote page got, 0 none
+    };
+    const Case cases[] = {
+        {"03", ui::VK_RETURN, 1, ui::VK_F3}, {"04", ui::VK_RETURN, 1, ui::VK_F4},
+        {"05", ui::VK_RETURN, 1, ui::VK_F5}, {"3", ui::VK_RETURN, 0, 0},
+        {"4", ui::VK_RETURN, 0, 0},          {"5", ui::VK_RETURN, 0, 0},
+        {"06", ui::VK_RETURN, 0, 0},         {"", ui::VK_F10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        wizard = c.text;
+        quote.keys.clear();
+        EXPECT_EQ(page.HandleKey(c.key, 0x1000, 0), c.answer) << c.text;
+        EXPECT_EQ(quote.keys, c.sent ? std::vector<int>{c.sent} : std::vector<int>{}) << c.text;
+    }
+    EXPECT_EQ(opened, 3);
+    // F2 without the wizard goes the same way.
+    quote.keys.clear();
+    EXPECT_EQ(page.HandleKey(ui::VK_F2, 1, 0), 1);
+    EXPECT_EQ(quote.keys, std::vector<int>{ui::VK_F2});
+
+    // Another entry is an instrument: its figures are asked for; an unknown one changes nothing.
+    const size_t before = sent_.size();
+    wizard = "600001";
+    EXPECT_EQ(page.HandleKey(ui::VK_RETURN, 0x1000, 0), 1);
+    EXPECT_EQ(page.GetFinanceStock()->codeInfo, other.codeInfo);
+    EXPECT_EQ(sent_.size(), before + 1);
+    wizard = "999999";
+    EXPECT_EQ(page.HandleKey(ui::VK_RETURN, 0x1000, 0), 1);
+    EXPECT_EQ(page.GetFinanceStock()->codeInfo, other.codeInfo);
+    quote.DestroyWindow();
+}
+
+TEST_F(FinancePageTest, ThePictureIsWrittenOnlyAfterTheConfirmation) {
+    CQXGraphicFinancePage& page = Page();
+    const std::vector<uint8_t> own = Answer(sequence_, {20011231, 20021231});
+    ASSERT_TRUE(page.HandleAnswer(own.data(), own.size()));
+    const std::string path = native_ + "/finance.bmp";
+    std::string chosen = path;
+    page.chooseExportPath = [&](std::string* p) {
+        *p = chosen;
+        return !chosen.empty();
+    };
+    std::vector<std::string> asked;
+    int answer = ui::IDNO;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        asked.push_back(call.text);
+        return answer;
+    });
+    EXPECT_EQ(page.ExportToFile(), 0);
+    EXPECT_FALSE(base::File::Exists(path));
+    answer = ui::IDYES;
+    EXPECT_EQ(page.ExportToFile(), 1);
+    std::string bytes;
+    ASSERT_TRUE(base::ReadWholeFile(path, &bytes));
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(page.ExportToFile(), 1);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "确定输出文件到：" + path + "吗？");
+    EXPECT_EQ(asked[2], "文件：" + path + "已存在，确定要覆盖吗？");
+    // A cancelled dialog asks nothing.
+    chosen.clear();
+    EXPECT_EQ(page.ExportToFile(), 0);
+    EXPECT_EQ(asked.size(), 3u);
+    ui::test::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

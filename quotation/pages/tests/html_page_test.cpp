@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "pages_fixture.h"
+#include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
 
@@ -101,6 +102,33 @@ TEST_F(HtmlPageTest, TheStartPageAndTypedCharacters) {
     // A start address of the profile wins.
     GetApplicationProfile()->WriteProfileString("首页超文本", "首页超文本", "SelfMenu\\home.htm");
     EXPECT_EQ(StartPageUrl(), "SelfMenu\\home.htm");
+}
+
+TEST_F(HtmlPageTest, ArrowKeysMoveBetweenTheLinks) {
+    const std::string dir = GetAppSubDirectory(kSubDirSelfMenu);
+    base::MakePath(dir);
+    for (const char* name : {"one", "two", "three"})
+        base::AtomicReplaceFile(dir + name + ".htm", std::string("<html><body>") + name + "</body></html>");
+    base::AtomicReplaceFile(dir + "webmenu.htm",
+                            "<html><body><a href=\"one.htm\">一</a> <a href=\"two.htm\">二</a> "
+                            "<a href=\"three.htm\">三</a></body></html>");
+    CQXHtmlPage& page = Page();
+    ASSERT_TRUE(page.ShowStartPage());
+    ui::test::PumpUntilIdle(300);
+    ui::HtmlView* browser = page.GetBrowser();
+    auto follow = [&](std::initializer_list<ui::WPARAM> keys) {
+        ASSERT_TRUE(page.ShowStartPage());
+        ui::test::PumpUntilIdle(100);
+        for (ui::WPARAM key : keys) EXPECT_TRUE(page.HandleKey(ui::WM_KEYDOWN, key));
+        browser->SendMessage(ui::WM_KEYDOWN, ui::VK_RETURN, 0);
+        ui::test::PumpUntilIdle(100);
+    };
+    follow({ui::VK_DOWN, ui::VK_RIGHT});
+    EXPECT_NE(browser->GetLocationUrl().find("two.htm"), std::string::npos) << browser->GetLocationUrl();
+    follow({ui::VK_DOWN, ui::VK_DOWN, ui::VK_DOWN, ui::VK_UP, ui::VK_LEFT});
+    EXPECT_NE(browser->GetLocationUrl().find("one.htm"), std::string::npos) << browser->GetLocationUrl();
+    // The Shift key is released again.
+    EXPECT_EQ(ui::GetKeyState(ui::VK_SHIFT) & 0x8000, 0);
 }
 
 }  // namespace

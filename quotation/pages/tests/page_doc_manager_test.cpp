@@ -19,6 +19,7 @@
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell_fixture.h"
+#include "ui/keys.h"
 #include "ui/win_app.h"
 
 namespace {
@@ -51,7 +52,7 @@ class PagesStartTest : public shelltest::ShellTest {
     }
     CChildFrame* Frame(size_t i) {
         return i < main_->m_pageList.size() ? dynamic_cast<CChildFrame*>(main_->m_pageList[i])
-                                             : nullptr;
+                                            : nullptr;
     }
     static StockUserInfo Record(const char* code) {
         StockUserInfo record;
@@ -222,3 +223,25 @@ TEST_F(PagesStartTest, APlacementRecordOfAnotherLengthOrWithoutARectangleIsNotAp
 }
 
 }  // namespace
+
+namespace pagestest {
+namespace {
+
+TEST_F(PagesStartTest, APagesCommandsReachThePaneTheUserClicked) {
+    Start();
+    CChildFrame* frame = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = frame->GetPagePane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    CViewCutPage* right = page->GetSecondPane();
+    right->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(20, 20));
+    right->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(20, 20));
+    // The index pages' command of a menu, as the frame gets it.
+    frame->SendMessage(ui::WM_COMMAND, 28467, 0);
+    EXPECT_EQ(right->GetPageParam().word, 18);
+    EXPECT_EQ(page->GetFirstPane()->GetPageParam().word, 0);
+}
+
+}  // namespace
+}  // namespace pagestest

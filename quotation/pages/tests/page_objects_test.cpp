@@ -15,6 +15,8 @@ class Box : public CQXDrawObj {
     explicit Box(const ui::Rect& r, uint32_t style = kObjectMovable) : CQXDrawObj(r) {
         AddStyle(style);
     }
+    // The whole box repaints (the chart objects name their own areas).
+    ui::Rect GetInvalidRect() const override { return GetRect(); }
     int OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView*) override {
         keys.push_back(int(key));
         return keyAnswer;
@@ -143,6 +145,30 @@ TEST_F(PageObjectsTest, KeysReachTheSelectionFirstThenEveryObject) {
     EXPECT_EQ(b.keys.size(), 2u);  // asked as the selection; a took it before b as an object
     a.keyAnswer = 0;
     EXPECT_EQ(objects->RouteKey(ui::VK_LEFT, 1, 0), 0);
+}
+
+TEST_F(PageObjectsTest, EachPageRepaintsItsOwnAreaOfAnObject) {
+    // A small page and a large one, each with an object at the same logical place.
+    ui::Window small, large;
+    ASSERT_TRUE(small.Create(nullptr, "s", ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 100, 100),
+                             Host(), 1));
+    ASSERT_TRUE(large.Create(nullptr, "l", ui::WS_CHILD | ui::WS_VISIBLE,
+                             ui::Rect(120, 0, 520, 380), Host(), 2));
+    PageObjects a(&small, nullptr), b(&large, nullptr);
+    Box inA(ui::Rect(0, 0, 300, 300)), inB(ui::Rect(0, 0, 300, 300));
+    a.Objects() = {&inA};
+    b.Objects() = {&inB};
+    ui::test::PumpUntilIdle(200);
+    small.ValidateRect(nullptr);
+    large.ValidateRect(nullptr);
+    a.InvalidateObject(&inA);
+    b.InvalidateObject(&inB);
+    ui::Rect update;
+    ASSERT_TRUE(large.GetUpdateRect(&update));
+    EXPECT_GT(update.right, 100);  // not the small page's clipped area
+    EXPECT_GT(update.bottom, 100);
+    small.DestroyWindow();
+    large.DestroyWindow();
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "pages/page_print.h"
 
 #include "common/ui/print_preview_window.h"
+#include "pages/page_views.h"
 #include "pages_fixture.h"
 #include "ui/dc.h"
+#include "ui/frame.h"
+#include "ui/print_dc.h"
+#include "ui/print_preview.h"
 
 namespace pagestest {
 namespace {
@@ -27,8 +31,8 @@ TEST_F(PagePrintTest, OneSheetWithTitleCellsAndPageNumber) {
     ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
     StockSourceItem chart;
     chart.word = 105;
-    ASSERT_TRUE(page->GetSecondPane()->ShowChart(4, chart,
-                                                 std::make_unique<TestRegion>("日K线打印", 6)));
+    ASSERT_TRUE(
+        page->GetSecondPane()->ShowChart(4, chart, std::make_unique<TestRegion>("日K线打印", 6)));
     std::tm t{};
     t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 27, t.tm_hour = 9, t.tm_min = 30, t.tm_sec = 5;
     t.tm_isdst = -1;
@@ -47,6 +51,49 @@ TEST_F(PagePrintTest, OneSheetWithTitleCellsAndPageNumber) {
     EXPECT_TRUE(Logged(printer, "自定标题"));
     EXPECT_FALSE(Logged(printer, "我的分析"));
     GetPrintOffsets()->strTitle.clear();
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(PagePrintTest, ASecondPreviewShowsTheOpenOneAndClosingForgetsIt) {
+    const ui::PageSetup saved = ui::GetPageSetup();
+    ui::PageSetup setup;
+    setup.outputFile = native_ + "/preview.pdf";
+    ui::SetPageSetup(setup);
+    auto* view = new CViewReport;  // a page view of its own, in the host: the quote table
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_TRUE(
+        view->Create(nullptr, nullptr, ui::WS_CHILD | ui::WS_VISIBLE, rect, Host(), 0xE901));
+    view->OnInitialUpdate();  // the new report page's table
+    view->OnFilePrintPreview();
+    ui::Window* first = view->GetPreviewWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(ui::GetFramePreview(static_cast<ui::FrameWnd*>(first)));
+    const ui::HWND firstHwnd = first->m_hWnd;
+    ui::GetFramePreview(static_cast<ui::FrameWnd*>(first))
+        ->SendMessage(ui::WM_COMMAND, ui::AFX_ID_PREVIEW_ZOOMIN, 0);
+    ui::test::PumpUntilIdle(300);
+    EXPECT_TRUE(ui::test::SavePng(ui::test::RenderWindow(firstHwnd), PicturePath("print_preview")));
+    view->OnFilePrintPreview();
+    EXPECT_EQ(view->GetPreviewWindow()->m_hWnd, firstHwnd);
+    // The preview's Close ends it, and its frame with it.
+    auto close = [&] {
+        auto* frame = static_cast<ui::FrameWnd*>(view->GetPreviewWindow());
+        ui::GetFramePreview(frame)->SendMessage(ui::WM_COMMAND, ui::AFX_ID_PREVIEW_CLOSE, 0);
+        ui::test::PumpUntilIdle(300);
+    };
+    close();
+    EXPECT_EQ(view->GetPreviewWindow(), nullptr);
+    view->OnFilePrintPreview();
+    ASSERT_NE(view->GetPreviewWindow(), nullptr);
+    close();
+    view->DestroyWindow();
+    ui::SetPageSetup(saved);
 }
 
 }  // namespace

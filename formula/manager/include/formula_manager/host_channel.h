@@ -85,6 +85,15 @@ struct WizardMarketList {
 };
 // The show value of a kind 0x500 request that carries the market list.
 inline constexpr int kWizardMarketListShow = 0x500;
+// The object of a kind 0x500 request with any other show value: a page's shortcut for the
+// wizard; the request's data points to the operation (an int: 0 add, 1 remove).
+struct WizardPageEntry {
+    std::string shortcut;
+    std::string name;  // the page's name
+    int32_t reserved = 0;
+    void* owned = nullptr;
+};
+enum WizardPageOperation : int { kWizardPageAdd = 0, kWizardPageRemove = 1 };
 // Open kind 0x600 (show the keyboard wizard) carries the first typed text as a
 // `const std::string*` in the request's data and a `WizardPlacement` (formula/shared_records.h)
 // in its object.

@@ -35,7 +35,7 @@ std::string CGraphics::FormatNumber(int decimals, double value) {
 }
 
 std::string CGraphics::FormatTrimmed(int decimals, double value) {
-    std::string text = FormatNumber(decimals, value);
+    std::string text = base::Format("%.*f", std::clamp(decimals, 0, 12), value);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == '.') text.pop_back();

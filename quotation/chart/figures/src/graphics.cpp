@@ -111,6 +111,22 @@ void CGraphics::SetValueRange(double bottom, double top, double step, double ref
     if (spare != -1) spare_ = spare;
 }
 
+void CGraphics::MapPlotRows() {
+    if (rowMapValid_ && rowMapY0_ == y0_ && rowMapPerPixel_ == yPerPixel_ && rowMapTop_ == plotTop_ &&
+        rowMapBottom_ == plotBottom_)
+        return;
+    // Rows a little beyond the plot on both sides; others are worked out when asked for.
+    rowMapFirst_ = -4;
+    const int last = std::max(0, plotHeight_) + 4;
+    rowMap_.resize(size_t(last - rowMapFirst_ + 1));
+    for (int r = rowMapFirst_; r <= last; ++r) rowMap_[size_t(r - rowMapFirst_)] = PlotY(double(float(r)));
+    rowMapY0_ = y0_;
+    rowMapPerPixel_ = yPerPixel_;
+    rowMapTop_ = plotTop_;
+    rowMapBottom_ = plotBottom_;
+    rowMapValid_ = true;
+}
+
 void CGraphics::SetXRange(double first, double last, double spare, double base, int unit,
                           int decimals, int spareInt) {
     if (first != -1.0) xFirst_ = first;

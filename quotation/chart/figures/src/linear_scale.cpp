@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -39,6 +40,8 @@ class StickColumn {
         covered_.clear();
         ui::HPEN selected = 0;
         for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
+            // Most runs of a crowded column lie inside the one run the later ones cover.
+            if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
             // The parts of [top, bottom] outside every covered run, top down.
             int from = it->top;
             for (const Run& c : covered_) {
@@ -374,6 +377,8 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
                              (chartKind == kChartCandle || chartKind == kChartAmerican);
     StickColumn column(dc_);
+    MapSlotColumns(slots, std::max(0, std::min(n, count)));
+    MapPlotRows();
     int lastX = 0;
     ui::Rect lastBody(-1, -1, -1, -1);
     int lastHigh = -1, lastLow = -1, lastClose = -1;
@@ -386,10 +391,12 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         const int openRow = ValueToOffset(rec.open), closeRow = ValueToOffset(rec.close);
         const float x = slots[r - first].x - float(plotLeft_);
         if (selectedLine_ == 241) DrawSelectionMark(Trunc(x), highRow, &lastX, plotWidth_ / 10);
-        const ui::Point highPoint = ValueToPointF(x, float(highRow));
-        const ui::Point lowPoint = ValueToPointF(x, float(lowRow));
-        const ui::Point a = ValueToPointF(x - float(half), float(openRow));
-        const ui::Point b = ValueToPointF(x + float(half), float(closeRow));
+        // The points of ValueToPointF, from the slot's column and the table of rows.
+        const int slotColumn = slotColumns_.column[size_t(r - first)];
+        const ui::Point highPoint(slotColumn, PlotRowY(highRow));
+        const ui::Point lowPoint(slotColumn, PlotRowY(lowRow));
+        const ui::Point a(half ? PlotX(double(x - float(half))) : slotColumn, PlotRowY(openRow));
+        const ui::Point b(half ? PlotX(double(x + float(half))) : slotColumn, PlotRowY(closeRow));
         ui::Rect bodyRect(a.x, a.y, b.x, b.y);
         bodyRect.NormalizeRect();
         if (bodyRect == lastBody && highPoint.y == lastHigh && lowPoint.y == lastLow &&
@@ -444,6 +451,29 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     }
 }
 
+void CQXLinear::MapSlotColumns(const BarSlot* slots, int count) {
+    SlotColumns& c = slotColumns_;
+    const size_t n = size_t(count);
+    bool same = c.xBits.size() >= n && c.x0 == x0_ && c.xPerPixel == xPerPixel_ && c.plotLeft == plotLeft_;
+    for (size_t k = 0; same && k < n; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &slots[k].x, sizeof bits);
+        same = bits == c.xBits[k];
+    }
+    if (same) return;
+    c.xBits.resize(n);
+    c.column.resize(n);
+    c.usable.resize(n);
+    c.x0 = x0_;
+    c.xPerPixel = xPerPixel_;
+    c.plotLeft = plotLeft_;
+    for (size_t k = 0; k < n; ++k) {
+        std::memcpy(&c.xBits[k], &slots[k].x, sizeof c.xBits[k]);
+        c.usable[k] = AllFloatsValid(slots[k].x) ? 1 : 0;
+        c.column[k] = PlotX(double(slots[k].x - float(plotLeft_)));
+    }
+}
+
 void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                                 const CLineProperty& line, int first, int count, int body,
                                 const ColorProperty& main, const ColorProperty& second,
@@ -457,6 +487,9 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     ScopedSelect brush(dc_, columns ? upBrush.GetSafeHandle() : 0);
     const int half = body / 2;
     const int zeroRow = ValueToOffset(0);
+    const bool movingColumns = (flags & kLineColumnsByMove) && !(flags & kLineColumnsBySign);
+    MapPlotRows();
+    const int zeroY = PlotRowY(zeroRow);
     int prevRow = -1;
     bool havePrev = false;
     ui::Point prevPoint;
@@ -478,18 +511,11 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
-    // The pixel column of every usable slot, worked out once for the whole line.
-    static thread_local std::vector<int> columnOfSlot;
-    static thread_local std::vector<uint8_t> usableSlot;
+    // The pixel column of every usable slot, worked out once for the lines that share them.
     const int slotsUsed = std::max(0, std::min(n, end - first));
-    if (plainLine) {
-        columnOfSlot.resize(size_t(slotsUsed));
-        usableSlot.resize(size_t(slotsUsed));
-        for (int k = 0; k < slotsUsed; ++k) {
-            usableSlot[size_t(k)] = AllFloatsValid(slots[k].x) ? 1 : 0;
-            columnOfSlot[size_t(k)] = PlotX(double(slots[k].x - float(plotLeft_)));
-        }
-    }
+    if (plainLine) MapSlotColumns(slots, slotsUsed);
+    const std::vector<int>& columnOfSlot = slotColumns_.column;
+    const std::vector<uint8_t>& usableSlot = slotColumns_.usable;
     // A point of a plain line that its column's run already covers, with a next point in the
     // same column.
     auto covered = [&](int i, int slot, double value) {
@@ -603,7 +629,35 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             continue;
         }
 
-        const ui::Point at = ValueToPointF(x, float(row));
+        if (movingColumns && selectedLine_ != lineIndex) {
+            // Columns coloured by the bar's move, as below, with the zero row's place kept and
+            // the value's point worked out only where a flat column needs it.
+            const bool rising = IsUpBar(i) != 0;
+            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
+            auto rowY = [&](int r) { return r == zeroRow ? zeroY : PlotRowY(r); };
+            const int left = PlotX(double(float(rect.left)));
+            const int right = rect.right == rect.left ? left : PlotX(double(float(rect.right)));
+            ui::Rect r(left, rowY(rect.top), right, rowY(rect.bottom - 1));
+            r.NormalizeRect();
+            if (r.Width() == 0 && r.Height() > 1) {
+                sticks.Add(r.left, r.top, r.bottom, pen);
+                continue;
+            }
+            sticks.Flush();
+            dc_->SelectObject(pen);
+            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
+            if (r.Height() <= 1) {
+                const int y = rowY(row);
+                dc_->MoveTo(r.left, y - 1);
+                dc_->LineTo(r.right, y - 1);
+            } else if (r.Width() <= 1) {
+                DrawFrameRect(r.left, r.top, r.right, r.bottom);
+            } else {
+                dc_->Rectangle(r);
+            }
+            continue;
+        }
+        const ui::Point at(PlotX(double(x)), PlotRowY(row));
         // The zero row's point only where a column or stick needs it.
         ui::Point zero;
         if (flags & (kLineColumnsBySign | kLine3DColumns | 8 | 1))

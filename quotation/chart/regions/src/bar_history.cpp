@@ -125,15 +125,20 @@ std::optional<PeriodEntry> LookupPeriod(int period) {
     return e;
 }
 
-std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,
-                                     const HistoryRequestBody& body) {
-    if (body.multiplier <= 1 || base.empty()) return base;
-    std::vector<StoredStockDay> stored(base.size());
-    for (size_t i = 0; i < base.size(); ++i) {
-        const StockDay& b = base[i];
+std::vector<StoredStockDay> ToStoredBars(const std::vector<StockDay>& bars) {
+    std::vector<StoredStockDay> stored(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const StockDay& b = bars[i];
         stored[i] = StoredStockDay{b.date,   b.open,   b.high,    b.low, b.close,
                                    b.amount, b.volume, b.price28, b.flags, 0};
     }
+    return stored;
+}
+
+std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,
+                                     const HistoryRequestBody& body) {
+    if (body.multiplier <= 1 || base.empty()) return base;
+    const std::vector<StoredStockDay> stored = ToStoredBars(base);
     // The request body as the period extraction reads it.
     char request[20] = {};
     std::memcpy(request, &body.multiplier, 2);
@@ -298,4 +303,17 @@ bool MergeBars(std::vector<StockDay>* raw, const std::vector<StockDay>& received
     if (result.empty()) return false;
     *raw = std::move(result);
     return true;
+}
+
+bool SaveBarsToBarFile(const HistoryRequestBody& body, const std::vector<StockDay>& bars) {
+    char bytes[20] = {};
+    std::memcpy(bytes, &body.multiplier, 2);
+    std::memcpy(bytes + 2, &body.held, 2);
+    std::memcpy(bytes + 4, &body.received, 4);
+    std::memcpy(bytes + 8, &body.count, 2);
+    std::memcpy(bytes + 10, &body.baseKind, 2);
+    std::memcpy(bytes + 12, &body.code, sizeof(CodeInfo));
+    const std::vector<StoredStockDay> stored = ToStoredBars(bars);
+    return SaveAfterCloseData(bytes, sizeof bytes, stored.data(), int(stored.size()),
+                              GetServerOptionWord());
 }

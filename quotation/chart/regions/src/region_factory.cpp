@@ -4,6 +4,7 @@
 #include "regions/market_index_indicator.h"
 #include "regions/market_index_trend.h"
 #include "regions/right_panels.h"
+#include "regions/star_field_region.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 
@@ -25,6 +26,11 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         return new CCutSHSZIndex(r.view);
     case RegionKind::RightManager:
         return new CCutRMainManager(r.layoutKind, r.instrument, r.view);
+    case RegionKind::StarField: {
+        auto* stars = new CCutStarField(r.view);
+        stars->LoadCategory(r.source);
+        return stars;
+    }
     default:
         return nullptr;
     }

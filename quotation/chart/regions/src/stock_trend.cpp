@@ -2,11 +2,14 @@
 #include "wire_fields.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/live_objects.h"
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
+#include "chart/text_format.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "figures/intraday_figures.h"
@@ -50,7 +53,27 @@ RequestPacket MakeHead(size_t size, uint16_t type, int sequence, uint32_t key,
 
 }  // namespace
 
+std::string DateText(int32_t date) {
+    if (date <= 0) return std::string();
+    std::tm t{};
+    t.tm_year = date / 10000 - 1900;
+    t.tm_mon = date / 100 % 100 - 1;
+    t.tm_mday = date % 100;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %s", date / 10000, date / 100 % 100,
+                  date % 100, GetWeekdayText(t.tm_wday + 1).c_str());
+    return text;
+}
+
 CCutStockTrend::CCutStockTrend() { SetHelpKey(kHelpKey); }
+
+void CCutStockTrend::SetHistoryDate(int32_t date) {
+    today_.date = date;
+    dateText_ = DateText(date);
+    ResetForStock();
+}
 
 CCutStockTrend::CCutStockTrend(const ui::Rect& rect, CQXView* view,
                                const StockUserInfo* instrument, uint32_t style, TrendPane pane)
@@ -174,7 +197,17 @@ void CCutStockTrend::ResetForStock() {
     if (GetMarketBourseInfo(market))
         ResetPoints(type && type->totalMinutes > 0 ? type->totalMinutes + 1 : 1);
     cursor_ = -1;
+    // The embedded and historical trends keep their day; the others show the current one.
+    const int32_t shown = TestStyle(kTrendStyleHistory | kTrendStyleSmall) ? today_.date : 0;
     today_ = TrendDayHead();
+    today_.date = shown;
+    if (TestStyle(kTrendStyleHistory | kTrendStyleSmallTitle | kTrendStyleSmall)) {
+        if (today_.date <= 0) {
+            CQXBourseInfo* bourse = GetMarketBourseInfo(market);
+            if (bourse) today_.date = int32_t(bourse->image.tradeDate);
+        }
+        dateText_ = DateText(today_.date);
+    }
     count_ = 0;
     reference_ = prevClose_;
     totalVolume_ = totalAmount_ = 0;
@@ -185,6 +218,7 @@ void CCutStockTrend::ResetForStock() {
     chosenBlocks_.ClearAll();
     companionBlocks_.ClearAll();
     HandSeriesToFigures(0, 0, 0);
+    UpdateCaption();
     wantBuySell_ = wantHolding_ = false;
     zoomLevel_ = -1;
     ScrollZoom(0);
@@ -231,7 +265,6 @@ int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
     if (view_) view_->SetCurrentStock(GetStock());
     price_->SetStock(&copy);
     volumeFigure_->SetStock(&copy);
-    price_->SetCaption(copy.GetName() + " 分时走势");
     ResetForStock();
     return 1;
 }
@@ -476,4 +509,19 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+}
+
+std::string CCutStockTrend::GetModeTitle() const {
+    if (IsTickChart()) return "分笔图";
+    if (IsMultiDay()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "最近%d日分时", daysBack_ + 1);
+        return text;
+    }
+    return "分时";
+}
+
+void CCutStockTrend::UpdateCaption() {
+    const StockUserInfo* s = GetStock();
+    price_->SetCaption(s ? s->GetName() + " " + GetModeTitle() : GetModeTitle());
 }

@@ -5,11 +5,14 @@
 #include "wire_fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
+#include "common/run_log.h"
 #include "common/stock_manager.h"
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
@@ -27,7 +30,14 @@ constexpr size_t kQuoteRecordBytes = 112;
 
 bool IsForex(uint16_t market) { return (market & 0xF000) == 0x8000; }
 
+// Offsets in a pushed entry, from its start: the bid and ask levels (price, volume) and the
+// previous close of the two markets whose records carry it.
+constexpr size_t kEntryBids = 56, kEntryAsks = 96, kEntryBookEnd = 136;
+constexpr size_t kEntryPrevClose5400 = 88, kEntryPrevClose6300 = 132;
+
 }  // namespace
+
+std::string DateText(int32_t date);
 
 int CCutStockTrend::TodayDate() const {
     const StockUserInfo* s = GetStock();
@@ -272,6 +282,7 @@ bool CCutStockTrend::TakeDayAnswer(const uint8_t* data, size_t length) {
     } else {
         today_.date = date;
         today_.points = int16_t(n);
+        dateText_ = DateText(date);
         const int32_t answered = Load<int32_t>(data + 20);
         std::fill(points_.begin(), points_.end(), MinuteEntry());
         std::fill(volume_.begin(), volume_.end(), 0);
@@ -349,11 +360,7 @@ void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
         if (!overlays_.empty()) TakeOverlayPush(*data);
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
-        const size_t offset = size_t(entry - bytes);
-        if (offset + kPushEntryQuote + 4 * kPushQuoteFields > length) return;
-        int32_t quote[kPushQuoteFields];
-        std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
-        ApplyPush(Load<uint16_t>(entry + kPushEntryMinute), quote);
+        TakeQuotePush(entry, length - size_t(entry - bytes));
         return;
     }
     if (!IsMyAnswer(*data)) return;
@@ -382,4 +389,78 @@ void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
     default:
         break;
     }
+}
+
+void CCutStockTrend::TakeQuotePush(const uint8_t* entry, size_t available) {
+    const StockUserInfo* s = GetStock();
+    if (!entry || !s || available < kPushEntryQuote + 4 * kPushQuoteFields) return;
+    const uint16_t market = s->codeInfo.marketType;
+    if ((market & 0xF000) == 0x2000 || IsHistorical() || count_ < 1) return;
+    int32_t quote[kPushQuoteFields];
+    std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
+    const int minute = Load<uint16_t>(entry + kPushEntryMinute);
+    if (IsTickChart()) {
+        AppendTrade(minute, quote);
+        return;
+    }
+    // The markets that push their previous close in the record.
+    const uint16_t bourse = market & 0xFF00;
+    const size_t closeAt = bourse == 0x6300 ? kEntryPrevClose6300 : bourse == 0x5400 ? kEntryPrevClose5400 : 0;
+    if (closeAt && available >= closeAt + 4) {
+        const int32_t close = Load<int32_t>(entry + closeAt);
+        if (close > 0) prevClose_ = close;
+    }
+    CheckRefPrice();
+    ApplyPush(minute, quote);
+    const int offset = IsMultiDay() ? std::max(0, capacity_ - dayPoints_) : 0;
+    const int idx = minute + offset;
+    if ((market & 0xF000) == 0x4000 || IsForex(market) || available < kEntryBookEnd ||
+        idx < 0 || idx >= count_)
+        return;
+    int64_t buy = 0, sell = 0;
+    for (size_t k = 0; k < 5; ++k) {
+        buy += Load<uint32_t>(entry + kEntryBids + 8 * k + 4);
+        sell += Load<uint32_t>(entry + kEntryAsks + 8 * k + 4);
+    }
+    buy_[size_t(idx)] = int32_t(std::min<int64_t>(buy, INT32_MAX));
+    sell_[size_t(idx)] = int32_t(std::min<int64_t>(sell, INT32_MAX));
+    const int32_t* power[] = {buy_.data(), sell_.data()};
+    buySellFigure_->UpdateData(IntradaySeriesBlock{count_, std::max(0, idx - 1), 0, 0, 0, 2, power},
+                               view_);
+}
+
+void CCutStockTrend::AppendTrade(int minute, const int32_t* q) {
+    const uint32_t cumulative = uint32_t(q[4]);
+    if (double(cumulative) - totalVolume_ <= 0) return;  // no new trade
+    if (capacity_ - count_ < 3) InsertPoints(100, -1);
+    if (count_ >= capacity_) return;
+    const bool forex = IsForex(GetStock()->codeInfo.marketType);
+    const int i = count_++;
+    int32_t v = 0;
+    if (!forex && cumulative != 0) v = TakeCumulative(cumulative);
+    const int32_t last = q[3];
+    if (i > 0 && v <= 0 && last <= 0)
+        points_[size_t(i)] = points_[size_t(i - 1)];
+    else
+        points_[size_t(i)] = MinuteEntry{last, 0, 0};
+    points_[size_t(i)].spare = minute;
+    totalAmount_ = std::max(0.0, totalAmount_ + double(points_[size_t(i)].price) * v);
+    volume_[size_t(i)] = v;
+    average_[size_t(i)] = totalVolume_ <= 0 || forex ? prevClose_ : AverageNow();
+    ratio_[size_t(i)] = RatioAt(i);
+    float held;
+    std::memcpy(&held, &q[5], sizeof held);
+    const int32_t holding = std::isfinite(held) && std::fabs(held) < 2e9f ? int32_t(held) : 0;
+    holding_[size_t(i)] = holding != 0 ? holding : (i > 0 ? holding_[size_t(i - 1)] : 0);
+    HandSeriesToFigures(std::max(0, i - 1), dayHigh_, dayLow_);
+}
+
+void CCutStockTrend::CheckRefPrice() {
+    if (prevClose_ == 0 || reference_ == prevClose_) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "收到昨收更新数据旧m_lRefPrice=%d，新m_pStock->m_lPrevClose=%d",
+                  reference_, prevClose_);
+    // Reference changes go to the run log only.
+    AppendErrorReport("VeruRivoDav", "CutStockTrend", 1535, text);
+    reference_ = prevClose_;
 }

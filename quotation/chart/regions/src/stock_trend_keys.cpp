@@ -90,6 +90,7 @@ void CCutStockTrend::ShowDays(int days) {
         history_.erase(history_.begin(), history_.begin() + (loaded - daysBack_));
         HandSeriesToFigures(0, dayHigh_, dayLow_);
     }
+    UpdateCaption();
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }

@@ -17,6 +17,7 @@
 #include "ui/input.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
+#include "regions/magnifier_box.h"
 #include "regions/splitters.h"
 
 namespace {
@@ -86,6 +87,9 @@ CCutTechAnalysis::CCutTechAnalysis(const ui::Rect& rect, CQXView* view,
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+    // What was loaded stays for the next time the instrument is opened.
+    for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
+    if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
     panes_.clear();
@@ -463,6 +467,8 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
         if (view_) view_->SetCurrentStock(const_cast<StockUserInfo*>(instrument));
         return 0;
     }
+    ApplyPendingOverlay();
+    if (HasOverlays()) OnOverlayInstrumentChange(const_cast<StockUserInfo*>(instrument));
     SetStock(instrument);
     ClearRecords(reloadAll_ != 0);
     reloadAll_ = 0;
@@ -482,8 +488,11 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     PlaceTitleBox(false, ui::Rect());
     cursor_ = -1;
     multiKind_ = 0;
-    zoomLevel_ = -1;
-    bottomFactor_ = topFactor_ = 1.0f;
+    // Shift keeps the zoom across instruments.
+    if (ui::GetKeyState(ui::VK_SHIFT) >= 0) {
+        zoomLevel_ = -1;
+        bottomFactor_ = topFactor_ = 1.0f;
+    }
     body_.held = 0;
     body_.received = 0;
     extraComputed_ = 0;
@@ -702,6 +711,7 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     PrepareReceivedBars(&answer->bars, market, local, period_, bourse->image.tradeDate);
     followEnd_ = 1;
     MergeReceivedBars(record, answer->bars, local);
+    if (!local) SaveAnsweredBars(*record);
 }
 
 void CCutTechAnalysis::MergeReceivedBars(AnalisysObjData* record,
@@ -810,20 +820,20 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     }
     if (index == cursor_) {
         if (crosshair && y >= 0 && y != crosshairY_) {
+            InvalidateCrosshair(cursor_, crosshairY_);
             crosshairY_ = y;
+            InvalidateCrosshair(cursor_, crosshairY_);
             UpdateCursorTexts();
             UpdateCursorTips();
             UpdateTitleBox(view);
-            invalid_ = rect_;
-            if (view_) view_->InvalidateObject(this);
         }
         return;
     }
+    InvalidateCrosshair(cursor_, crosshairY_);
     if (index >= 0) SetInteractMode(1);
     cursor_ = index;
     if (crosshair && y >= 0) crosshairY_ = y;
-    invalid_ = rect_;
-    if (view_) view_->InvalidateObject(this);
+    InvalidateCrosshair(cursor_, crosshairY_);
     UpdateCursorTexts();
     UpdateCursorTips();
     if (index < 0) return;

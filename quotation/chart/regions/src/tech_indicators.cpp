@@ -9,9 +9,11 @@
 #include "figures/tech_kline.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
+#include "ui/message_queue.h"
 
 namespace {
 
+constexpr char kCompileUpdateMessage[] = "Compile Update Data";
 // Formula types and the flag of formulas drawn as the main chart.
 constexpr uint8_t kMainChartTypes = 2 | 4 | 8;
 constexpr int32_t kFormulaOverMainChart = 8;
@@ -102,4 +104,12 @@ void CCutTechAnalysis::DeleteIndicationFigures() {
             if (const CTechAnalysisObj* indicator = figure->GetAnalysisObj())
                 if (indicator->GetCaption().flags & kIndicationFlags) ids.push_back(int(figure->GetId()));
     for (int id : ids) DeleteFigureById(id, 0);
+}
+
+void CCutTechAnalysis::OnCompileUpdate(CQXView* view, int code, intptr_t data) {
+    // A formula changed: every figure computes its indicator over the bars again.
+    const int id = int(ui::RegisterWindowMessage(kCompileUpdateMessage));
+    if (current_ && !instruments_.empty() && (code == id || code == id - 1))
+        HandDataToFigures(instruments_[0].get());
+    CCutRegion::OnCompileUpdate(view, code, data);
 }

@@ -4,9 +4,12 @@
 #include "figures/analysis_object.h"
 #include "chart/chart_view.h"
 #include "figures/tech_kline.h"
+#include "chart/public_data.h"
+#include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/window.h"
 
 CDrawTechKLine* CCutTechAnalysis::FigureAtPoint(ui::Point point) const {
@@ -156,4 +159,95 @@ int CCutTechAnalysis::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return handled ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kMenuNetValue = 26034;
+constexpr int kMenuPeriods = 26033;
+constexpr int kMenuChart = 24400;
+// The time-axis band keeps its rightmost pixels (the period label) for the default cursor.
+constexpr int kPeriodLabelWidth = 100;
+constexpr unsigned kTimeAxisCursor = 28563;
+
+}  // namespace
+
+bool CCutTechAnalysis::InTimeAxisBand(ui::Point point) const {
+    if (!bottom_) return false;
+    const ui::Rect r = bottom_->GetRect();
+    const ui::Rect band(r.left, bottom_->Scale()->GetScaleRect().bottom + 1, r.right, r.bottom);
+    return band.PtInRect(point);
+}
+
+int CCutTechAnalysis::GetContextMenuId(int x, int y) {
+    if (displayMode_ == 1) return kMenuNetValue;
+    if (InTimeAxisBand(ui::Point(x, y))) return kMenuPeriods;
+    return kMenuChart;
+}
+
+int CCutTechAnalysis::OnSetCursor(unsigned flags, int x, int y, CQXView* view) {
+    if (CCutRegion::OnSetCursor(flags, x, y, view)) return 1;
+    const ui::Point point(x, y);
+    if (!InTimeAxisBand(point) || x >= bottom_->GetRect().right - kPeriodLabelWidth) return 0;
+    ui::HCURSOR cursor = ui::LoadCursor(ui::GetResourceHandle(), kTimeAxisCursor);
+    if (!cursor) cursor = ui::LoadCursor(nullptr, ui::IDC_HAND);
+    ui::SetCursor(cursor);
+    return 1;
+}
+
+namespace {
+
+// Bands of the page a tool dragged over lands in: the title band above the panes and the time
+// axis at the bottom of the region.
+constexpr int kTitleBand = 20;
+constexpr int kTimeAxisBand = 24;
+constexpr int16_t kColorHighlight = 21;
+
+}  // namespace
+
+int CCutTechAnalysis::HitTestPaneAt(ui::Point point, bool highlight, int previous, ui::DC* dc) {
+    int result = -1;
+    bool byState = false;
+    const CQXBase* found = nullptr;
+    if (point.y < kTitleBand) {
+        result = kDropFirstPaneHeader;
+    } else if (point.y > rect_.bottom - kTimeAxisBand) {
+        result = kDropLastPaneFoot;
+    } else {
+        for (CQXBase* child : children_) {
+            if (!child || child->GetState(4) || !child->GetRect().PtInRect(point)) continue;
+            found = child;
+            if (child->GetState(1)) {
+                byState = true;
+                break;
+            }
+        }
+        if (found) result = int(found->GetId());
+    }
+    if (found && highlight && dc && !found->GetRect().IsRectEmpty()) {
+        ui::Rect frame = found->GetRect();
+        frame.left += 70;
+        frame.right -= 2;
+        if (!byState) frame.bottom -= 20;
+        const ui::COLORREF colour = GetPublicData()->GetColor(kColorHighlight);
+        dc->Draw3dRect(frame, colour, colour);
+    } else if (view_) {
+        invalid_ = rect_;
+        view_->InvalidateObject(this);
+    }
+    if (previous != -1 && previous != result && view_) {
+        invalid_ = rect_;
+        view_->InvalidateObject(this);
+    }
+    return result;
+}
+
+int CCutTechAnalysis::HitTestPane(int highlight, int previous) {
+    if (!view_ || !view_->GetSafeHwnd()) return -1;
+    ui::Point point;
+    ui::GetCursorPos(&point);
+    ui::ScreenToClient(view_->GetSafeHwnd(), &point);
+    view_->DeviceToLogicalPoint(&point);
+    ui::ClientDC dc(view_->GetSafeHwnd());
+    return HitTestPaneAt(point, highlight != 0, previous, &dc);
 }

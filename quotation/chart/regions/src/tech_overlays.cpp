@@ -6,6 +6,7 @@
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
+#include "common/stock_manager.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
 #include "ui/message_box.h"
@@ -107,4 +108,31 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
         SendDataRequests(sequence, packets, lengths, list, kSendBatchFlags);
     }
     return 0;
+}
+
+void CCutTechAnalysis::ApplyPendingOverlay() {
+    if (!pendingOverlay_ || instruments_.empty()) return;
+    StockUserInfo* pending = pendingOverlay_;
+    // The main record gives up the code for the call: the instrument it showed comes back as an
+    // overlay.
+    const CodeInfo code = instruments_[0]->code;
+    instruments_[0]->code = CodeInfo();
+    AddOverlayStock(pending, int(kMainPaneId), "KLINE", 0, nullptr);
+    pendingOverlay_ = nullptr;
+    instruments_[0]->code = code;
+}
+
+void CCutTechAnalysis::OnOverlayInstrumentChange(StockUserInfo* instrument) {
+    if (!instrument) return;
+    for (size_t i = 1; i < instruments_.size(); ++i) {
+        if (!(instruments_[i]->code == instrument->codeInfo)) continue;
+        // The overlay becomes the main instrument; it is overlaid again on the next change.
+        pendingOverlay_ = FindStock(&instrument->codeInfo, false);
+        CDrawTechKLine* figure = instruments_[i]->figure;
+        if (figure)
+            DeleteFigureById(int(figure->GetId()), 0);
+        else
+            instruments_.erase(instruments_.begin() + ptrdiff_t(i));
+        return;
+    }
 }

@@ -7,6 +7,7 @@
 #include "figures/graphics.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
+#include "regions/magnifier_box.h"
 #include "regions/title_box.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -14,6 +15,11 @@
 namespace {
 
 constexpr int16_t kColorCrosshair = 55;
+constexpr int16_t kColorSeparator = 17;
+// The magnifier's place in the view and its size; it shows while bars are this narrow.
+constexpr int kMagnifierLeft = 77, kMagnifierTop = 21, kMagnifierWidth = 150, kMagnifierHeight = 120;
+constexpr float kMagnifiedBarWidth = 3.0f;
+constexpr uint32_t kOverlayFigureStyle = 0x40000;
 
 }  // namespace
 
@@ -50,6 +56,8 @@ void CCutTechAnalysis::UpdateTitleBox(CQXView*) {
     values.eighth = b.price28;
     values.prevClose = cursor_ > 0 ? bars[size_t(cursor_) - 1].close : 0;
     BuildTitleBoxValues(values);
+    // After the values: they show the box, and the magnifier with it.
+    DrawMagnifier();
 }
 
 void CCutTechAnalysis::BuildTitleBoxValues(const TitleBarValues& bar) {
@@ -82,4 +90,78 @@ void CCutTechAnalysis::DrawCrosshair(ui::DC* dc) {
     dc->MoveTo(x, topPlot.top + 1);
     dc->LineTo(x, bottomPlot.bottom);
     dc->SetROP2(oldRop);
+}
+
+void CCutTechAnalysis::InvalidateCrosshair(int index, int y) {
+    CDrawTechKLine* main = FindFigure(kMainPaneId);
+    if (!main || index < 0) return;
+    // Only the two lines repaint, not the panes under them.
+    const int x = int(main->GetBarX(index));
+    InvalidateRect(x - 1, rect_.top, x + 2, rect_.bottom);
+    if (y >= 0) InvalidateRect(rect_.left, y - 1, rect_.right, y + 2);
+}
+
+int CCutTechAnalysis::AttachView(CQXView* view, int addSelf) {
+    if (!CCutRegion::AttachView(view, addSelf)) return 0;
+    if (GetTitleKind() != 0) CreateMagnifierBox(false);
+    return 1;
+}
+
+void CCutTechAnalysis::CreateMagnifierBox(bool recreate) {
+    if (!view_) return;
+    if (recreate || !magnifier_) {
+        ui::Rect client;
+        view_->GetViewRect(&client);
+        if (client.IsRectEmpty()) return;
+        if (magnifier_) view_->RemoveObject(magnifier_.get());
+        magnifier_ = std::make_unique<CAmpliferBox>(
+            ui::Rect(client.left + kMagnifierLeft, client.top + kMagnifierTop,
+                     client.left + kMagnifierLeft + kMagnifierWidth,
+                     client.top + kMagnifierTop + kMagnifierHeight));
+        magnifier_->ShowObject(false, nullptr);
+    }
+    magnifier_->SetView(view_);
+    view_->RemoveObject(magnifier_.get());
+    view_->AddObject(magnifier_.get());
+}
+
+void CCutTechAnalysis::PlaceTitleBox(bool show, const ui::Rect& rect) {
+    CCutRegion::PlaceTitleBox(show, rect);
+    CDrawTechKLine* main = FindFigure(kMainPaneId);
+    if (!magnifier_ || !main) return;
+    ui::Rect r = magnifier_->GetRect();
+    if (r.Width() == 0 || r.Height() == 0)
+        magnifier_->SetRect(ui::Rect(r.left, r.top, r.left + kMagnifierWidth, r.top + kMagnifierHeight));
+    magnifier_->ShowObject(show && main->GetBarWidth() <= kMagnifiedBarWidth, nullptr);
+}
+
+void CCutTechAnalysis::DrawMagnifier() {
+    if (!magnifier_ || !magnifier_->IsVisible() || cursor_ < 0) return;
+    CQXBaseDC* dc = magnifier_->BeginPaint();
+    if (!dc) return;
+    const int w = magnifier_->GetRect().Width(), h = magnifier_->GetRect().Height();
+    CDrawTechKLine* volume = FindFigure(kVolumePaneId);
+    const ui::Rect upper(0, 0, w, volume ? 2 * h / 3 : h);
+    CPublicData* data = GetPublicData();
+    dc->FillSolidRect(ui::Rect(0, 0, w, h), data->GetColor(kColorBackground));
+    // The overlays first, then the last held instrument drawn as a chart of its own.
+    CDrawTechKLine* base = nullptr;
+    for (const auto& record : instruments_)
+        if (record->figure && !record->figure->TestStyle(kOverlayFigureStyle)) base = record->figure;
+    for (const auto& record : instruments_)
+        if (record->figure && record->figure->TestStyle(kOverlayFigureStyle))
+            record->figure->DrawSnapshot(dc, cursor_, upper);
+    if (base) base->DrawSnapshot(dc, cursor_, upper);
+    if (volume) {
+        const ui::Rect lower(0, 2 * h / 3 + 1, w, h);
+        volume->DrawSnapshot(dc, cursor_, lower);
+        ColorProperty line;
+        if (ColorProperty* item = data->GetColorItem(kColorSeparator)) line = *item;
+        ui::Pen pen = ItemPen(line);
+        ScopedSelect select(dc, pen.GetSafeHandle());
+        dc->MoveTo(0, lower.top - 1);
+        dc->LineTo(w - 2, lower.top - 1);
+    }
+    magnifier_->EndPaint();
+    if (view_) view_->InvalidateObject(magnifier_.get());
 }

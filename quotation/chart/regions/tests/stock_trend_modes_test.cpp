@@ -162,6 +162,15 @@ TEST_F(TrendModesTest, LowerPaneKeysCycleThePanesAndAskForTheirData) {
     EXPECT_EQ(gold->GetPane(), TrendPane::Volume);
 }
 
+TEST_F(TrendModesTest, PushesCarryTheBookIntoTheBuyAndSellVolumes) {
+    SimulatedExchange exchange(10 * 3600);
+    auto region = Open(exchange, kSpot, "AU9999");
+    exchange.Push(exchange.second() + 60, region.get(), &view_);
+    const int last = region->GetPointCount() - 1;
+    EXPECT_GT(region->BuyVolumes()[size_t(last)], 0);
+    EXPECT_GT(region->SellVolumes()[size_t(last)], 0);
+}
+
 TEST_F(TrendModesTest, HoldingAnswerFillsZerosAndCountsAreCut) {
     SimulatedExchange exchange;
     auto region = Open(exchange, kSpot, "AU9999");
@@ -229,6 +238,7 @@ TEST_F(TrendModesTest, TabShowsTheTickChartAndBack) {
     const int minutes = region->GetPointCount();
     Key(exchange, region.get(), ui::VK_TAB);
     ASSERT_TRUE(region->IsTickChart());
+    EXPECT_EQ(region->GetModeTitle(), "分笔图");
     ASSERT_GE(region->GetPointCount(), minutes);  // at least a trade a minute
     EXPECT_EQ(region->GetCapacity(), region->GetPointCount());
     // The axis counts trades; the tip gives the trade's clock time.
@@ -236,9 +246,15 @@ TEST_F(TrendModesTest, TabShowsTheTickChartAndBack) {
     const int minute = region->Points()[size_t(region->GetPointCount() - 1)].spare;
     EXPECT_EQ(region->PointTimeText(region->GetPointCount() - 1, 1),
               region->FormatMinuteTime(minute, MinuteTimeFormat::DateTime));
+    // A push whose volume rose is a new trade; the same total again adds none.
+    const int trades = region->GetPointCount();
+    exchange.Push(exchange.second() + 90, region.get(), &view_);
+    EXPECT_EQ(region->GetPointCount(), trades + 1);
+    exchange.Push(exchange.second(), region.get(), &view_);
+    EXPECT_EQ(region->GetPointCount(), trades + 1);
     Key(exchange, region.get(), ui::VK_TAB);
     EXPECT_FALSE(region->IsTickChart());
-    EXPECT_EQ(region->GetPointCount(), minutes);
+    EXPECT_GE(region->GetPointCount(), minutes);
 
     // A tick answer states far more ticks than it holds: the series holds those present.
     std::vector<uint8_t> a(kTrendTickAnswerTicks + 2 * kTrendTickSize, 0);
@@ -262,6 +278,7 @@ TEST_F(TrendModesTest, MultiDayKeepsTheLatestDaysInDateOrder) {
     region->OnKeyDown(ui::VK_DOWN, 0, 0, &view_);  // "最近3日"
     ASSERT_TRUE(region->IsMultiDay());
     EXPECT_EQ(region->GetDaysBack(), 2);
+    EXPECT_EQ(region->GetModeTitle(), "最近3日分时");
     const int32_t todayPrice = region->Points()[size_t(today - 1)].price;
     // Three earlier days answer: the two latest stay, oldest first, today behind them.
     const int32_t d1 = DaysBefore(exchange, 4), d2 = DaysBefore(exchange, 2),
@@ -428,6 +445,50 @@ TEST_F(TrendModesTest, ExportWritesEveryPointAndReportsAFailedWrite) {
         EXPECT_EQ(region->ExportToFile("/dev/full", 1, 0), -1);  // a full disk is no success
         EXPECT_EQ(boxes.size(), 2u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, HistoricalAndSmallTrendsShowOneDay) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    const int32_t past = DaysBefore(exchange, 3);
+    auto history = std::make_unique<CCutStockTrend>(ui::Rect(0, 0, 600, 400), &view_,
+                                                    exchange.Instrument(kSpot, "AU9999"),
+                                                    kTrendStyleHistory);
+    history->SetHistoryDate(past);
+    history->AttachView(&view_, 1);
+    history->RecalcLayout(ui::Rect(0, 0, 600, 400), &view_, 0);
+    exchange.page = &view_;
+    Request(exchange, history.get());
+    const auto& model = exchange.Model();
+    const quote_server::SimInstrument* gold = nullptr;
+    for (const auto& s : model.instruments())
+        if (s.code == "AU9999") gold = &s;
+    ASSERT_NE(gold, nullptr);
+    const auto day = model.Day(*gold, past);
+    if (day.empty()) GTEST_SKIP() << "no trading on " << past;
+    EXPECT_EQ(history->GetShownDate(), past);
+    ASSERT_EQ(history->GetPointCount(), std::min<int>(int(day.size()), history->GetCapacity()));
+    EXPECT_EQ(history->Points()[0].price, day[0].price);
+    EXPECT_EQ(history->GetReference(), model.PreviousClose(*gold, past));
+    EXPECT_EQ(history->GetDateText().substr(0, 10),
+              std::to_string(past / 10000) + "/" + std::to_string(past / 100 % 100 + 100).substr(1) +
+                  "/" + std::to_string(past % 100 + 100).substr(1));
+    // A historical trend takes no pushes.
+    const int count = history->GetPointCount();
+    exchange.Push(exchange.second() + 60, history.get(), &view_);
+    EXPECT_EQ(history->GetPointCount(), count);
+
+    // The small trend shows the current day from the one-day answer.
+    auto small = std::make_unique<CCutStockTrend>(ui::Rect(0, 0, 300, 200), &view_,
+                                                  exchange.Instrument(kSpot, "AU9999"),
+                                                  kTrendStyleSmall);
+    small->AttachView(&view_, 1);
+    Request(exchange, small.get());
+    EXPECT_EQ(small->GetPointCount(), int(model.TrendAt(*gold, exchange.second()).size()));
+    EXPECT_FALSE(small->GetDateText().empty());
 }
 
 }  // namespace

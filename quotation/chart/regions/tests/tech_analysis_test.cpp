@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "base/archive.h"
+#include "base/file.h"
+#include "qdata/local_files.h"
 #include "figures/analysis_object.h"
 #include "formula/expression.h"
 
@@ -412,6 +414,41 @@ TEST_F(TechRegionTest, ScrollingPastTheOldestBarAsksOnceForOlderHistory) {
     region->OnCommData(&data, &view_);
     EXPECT_EQ(region->GetRequestBody().received, -1);
     EXPECT_EQ(region->GetExtraHistoryCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, LoadedBarsAreKeptInTheLocalStore) {
+    FixDataRoots(nullptr);  // the data folder of this test's program folder
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const AnalisysObjData* main = region->GetRecord(0);
+    const uint16_t period = 1;
+    const std::string path = BuildDataFilePath(&main->code, 16, 0, {}, &period);
+    ASSERT_FALSE(path.empty());
+    auto read = [&path] {
+        std::string bytes;
+        base::ReadWholeFile(path, &bytes);
+        std::vector<StoredStockDay> bars(bytes.size() / sizeof(StoredStockDay));
+        std::memcpy(bars.data(), bytes.data(), bars.size() * sizeof(StoredStockDay));
+        return bars;
+    };
+    // Written after the answer ...
+    std::vector<StoredStockDay> stored = read();
+    ASSERT_EQ(stored.size(), main->raw.size());
+    EXPECT_EQ(stored.back().date, main->raw.back().date);
+    EXPECT_EQ(stored.back().close, main->raw.back().close);
+    // ... and again when the region closes, with what came since.
+    StockDay next = main->raw.back();
+    next.date += 1;
+    region->GetRecord(0)->raw.push_back(next);
+    const size_t count = main->raw.size();
+    region.reset();
+    stored = read();
+    ASSERT_EQ(stored.size(), count);
+    EXPECT_EQ(stored.back().date, next.date);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
 #include "tech_region_fixture.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ TEST_F(TechRegionTest, CommandsChangeTheMainChartScalesAndBars) {
     region->SetContextFigure(kMainPaneId);
     region->OnCommand(kCommandDeleteFigure, nullptr);
     EXPECT_NE(region->FindFigure(kMainPaneId), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, ChangedFormulasRecomputeOverTheBars) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    CDrawTechKLine* macd = region->FindFigure(kThirdPaneId);
+    const int bars = macd->GetDataCount();
+    // A bar the figures have not been given yet.
+    StockDay next = region->GetRecord(0)->raw.back();
+    next.date += 1;
+    region->GetRecord(0)->raw.push_back(next);
+    region->OnCompileUpdate(&view_, 12345, 0);  // another message: nothing
+    EXPECT_EQ(macd->GetDataCount(), bars);
+    region->OnCompileUpdate(&view_, int(ui::RegisterWindowMessage("Compile Update Data")), 0);
+    EXPECT_EQ(macd->GetDataCount(), bars + 1);
 }
 
 }  // namespace

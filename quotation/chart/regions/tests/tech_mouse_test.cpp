@@ -43,6 +43,15 @@ TEST_F(TechRegionTest, DropTargetsOfADraggedFigure) {
         EXPECT_EQ(insert, c.insert) << c.where;
     }
     EXPECT_EQ(region->HitTestDropTarget(x, main.top + 5, 12345, nullptr), -1);
+
+    // A tool dragged over the page: the title band, the time axis, else a figure of the pane.
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, 19), false, -1, nullptr), kDropFirstPaneHeader);
+    const int atTop = region->HitTestPaneAt(ui::Point(x, 20), false, -1, nullptr);
+    EXPECT_TRUE(region->GetPane(0)->IsMember(uint32_t(atTop))) << atTop;
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, volume.CenterPoint().y), false, -1, nullptr),
+              int(kVolumePaneId));
+    EXPECT_EQ(region->HitTestPaneAt(ui::Point(x, page_.bottom - 10), false, -1, nullptr),
+              kDropLastPaneFoot);
 }
 
 TEST_F(TechRegionTest, DraggingAFigureJoinsDeletesOrLeavesIt) {
@@ -89,6 +98,9 @@ TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
     SimulatedExchange exchange;
     auto region = OpenRegion(exchange, "AU9999");
     const ui::Point in = region->FindFigure(kThirdPaneId)->GetRect().CenterPoint();
+    // The chart's menu, and on the time axis of the lowest pane the period menu.
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24400);
+    EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
     region->OnRButtonDown(0, in.x, in.y, &view_);
     EXPECT_EQ(region->OnCommand(kCommandDeleteFigure, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));

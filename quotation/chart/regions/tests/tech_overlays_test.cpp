@@ -104,3 +104,29 @@ TEST_F(TechOverlayTest, AtMostThreeOverlaysAndNoneTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TechOverlayTest, AnOverlayMadeTheMainInstrumentComesBackAfterIt) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    answer = ui::IDNO;
+    ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AG9999"),
+                                      int(kMainPaneId), "KLINE", 0, nullptr),
+              0);
+    // Opening the overlaid instrument shows it alone; it waits as the next overlay.
+    const StockUserInfo silver = *exchange.Instrument(tech_test::kSpot, "AG9999");
+    region->ChangeStock(&silver);
+    EXPECT_EQ(region->GetInstrumentCount(), 1);
+    ASSERT_NE(region->GetPendingOverlay(), nullptr);
+    EXPECT_EQ(region->GetPendingOverlay()->GetCode(), "AG9999");
+    Load(exchange, region.get());
+    const StockUserInfo other = *exchange.Instrument(tech_test::kSpot, "AU9995");
+    region->ChangeStock(&other);
+    EXPECT_EQ(region->GetPendingOverlay(), nullptr);
+    ASSERT_EQ(region->GetInstrumentCount(), 2);
+    EXPECT_EQ(region->GetRecord(1)->code.GetCode(), "AG9999");
+    EXPECT_EQ(region->GetRecord(0)->code.GetCode(), "AU9995");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "figures/draw_tip.h"
 #include "figures/tech_kline.h"
 #include "regions/bar_title_values.h"
+#include "regions/magnifier_box.h"
 #include "regions/title_box.h"
 #include "tech_region_fixture.h"
 
@@ -176,6 +177,42 @@ TEST_F(TechRegionTest, CursorDatesByPeriod) {
         EXPECT_EQ(region.FormatCursorDate(c.date), c.text) << c.date;
     }
     FreeAllBourses();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, MagnifierShowsTheCursorBarsWhileBarsAreNarrow) {
+    SimulatedExchange exchange;
+    view_.viewRect = page_;
+    auto region = OpenRegion(exchange, "AU9999");
+    ASSERT_NE(region->GetMagnifier(), nullptr);
+    const int last = int(region->GetRecord(0)->working.size()) - 1;
+    // Bars wider than 3 pixels: no magnifier beside the title box.
+    region->MoveCursorTo(last - 2, -1, &view_);
+    ASSERT_GT(region->FindFigure(kMainPaneId)->GetBarWidth(), 3.0f);
+    EXPECT_TRUE(region->GetTitleBox()->IsVisible());
+    EXPECT_FALSE(region->GetMagnifier()->IsVisible());
+    while (region->FindFigure(kMainPaneId)->GetBarWidth() > 3.0f && region->GetZoomLevel() > 0)
+        region->OnKeyDown(kKeyDown, 0, 0, &view_);
+    ASSERT_LE(region->FindFigure(kMainPaneId)->GetBarWidth(), 3.0f);
+    region->MoveCursorTo(last - 4, -1, &view_);
+    CAmpliferBox* magnifier = region->GetMagnifier();
+    ASSERT_TRUE(magnifier->IsVisible());
+    EXPECT_EQ(magnifier->GetRect(), ui::Rect(77, 21, 227, 141));
+
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures())
+        static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    region->Draw(canvas.dc(), page_);
+    region->GetTitleBox()->Draw(canvas.dc(), page_);
+    magnifier->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), OutPath("regions_kline_magnifier.png")));
+    // Bars and volumes were painted into it.
+    const ui::Rect inner(78, 22, 226, 140);
+    const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
+    EXPECT_LT(canvas.Count(inner, back), inner.Width() * inner.Height() * 95 / 100);
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // The windows that registered for the block statistics (code 22) and alarm hits (code 28).
     ui::HWND BlockStatisticsWindow() const { return blockStatsWindow_; }
     ui::HWND AlarmHitWindow() const { return alarmHitWindow_; }
+    // Whether the blocks changed since the frame was made (the block operations tell it).
+    bool BlocksChanged() const { return blocksChanged_; }
 
     // Every page frame alive, in the order they were made.
     static const std::vector<CQXChildFrame*>& AllPageFrames();
@@ -131,4 +133,5 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     bool closing_ = false;
     ui::HWND blockStatsWindow_ = 0;
     ui::HWND alarmHitWindow_ = 0;
+    bool blocksChanged_ = false;
 };

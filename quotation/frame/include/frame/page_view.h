@@ -38,4 +38,6 @@ class PageView {
     virtual void OnFormulaChosen(uintptr_t /*kind*/, void* /*formula*/) {}
     // "Compile Update Data" of the formula library (a formula changed).
     virtual void OnFormulaUpdate(ui::WPARAM /*wParam*/, ui::LPARAM /*lParam*/) {}
+    // A block is about to change (added to, renamed, deleted): lists of blocks read again.
+    virtual void OnBlocksChanging() {}
 };

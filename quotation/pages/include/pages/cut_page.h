@@ -20,6 +20,7 @@
 #include "ui/window.h"
 
 class CViewCutPage;
+class CTableBaseWnd;
 namespace ui {
 class CmdUI;
 class Menu;
@@ -33,6 +34,14 @@ inline constexpr uint32_t kViewStyleUnlinked = 0x800;
 inline constexpr uint32_t kViewStyleNoContextMenu = 0x10000;
 inline constexpr uint32_t kViewStyleFundamentals = 0x20000;
 inline constexpr uint32_t kViewStyleLinkedCombined = 0x1000000;
+
+// The table windows a page keeps, one of each at most.
+enum class TableSlot { kQuote, kList, kRanking, kDetail, kAnalysis, kCount };
+// The class a slot's window is made of (kNone: the plain table window).
+enum class TableWindowClass { kNone, kBase, kList, kDetail, kAnalysis };
+inline constexpr int kInformationPageId = 28491;
+inline constexpr const char* kTableWindowFailedText = "创建TabBaseWnd失败！ -%s-";
+inline constexpr const char* kNoParentText = "父窗口NULL";
 
 // What kind of page view a cut page is part of.
 enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kFinance, kQuote };
@@ -172,6 +181,11 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* GetPartnerView() const { return partner_; }
     void SetInteractionMode(int mode) { interactionMode_ = mode; }
     int GetInteractionMode() const { return interactionMode_; }
+    bool IsInteractionMode(int mode) const { return interactionMode_ == mode; }
+    bool IsViewType(uint32_t type) const { return viewType_ == type; }
+    bool IsSplitIntoRows() const { return split_ == SplitKind::kRows; }
+    bool IsSplitIntoColumns() const { return split_ == SplitKind::kColumns; }
+    bool IsNotSplit() const { return split_ == SplitKind::kNone; }
 
     // ---- keys (the function and navigation keys, the wizard entry, the index pages)
     // 0 when the key was not the page's, else non-zero. repeat and flags are the halves of the
@@ -228,6 +242,44 @@ class CViewCutPage : public ui::Window {
     bool IsPaneReady() const;
     // The outermost cut page of the tree.
     CViewCutPage* GetTopCutPage();
+
+    // ---- table windows standing for the page
+    // Shows this page's parameter in the table window of a slot: in this page when it is a
+    // split pane or a split-view page, else in the page of the page id. 1 when a table window
+    // shows it, else 0 (or the other page's OpenParamInPage).
+    int ShowTableWindow(TableSlot slot, TableWindowClass cls, int pageId);
+    int ShowQuoteTableHere(int) { return ShowTableWindow(TableSlot::kQuote, TableWindowClass::kBase, kReportPageId); }
+    int ShowBlockTableHere(int) { return ShowTableWindow(TableSlot::kList, TableWindowClass::kBase, kReportPageId); }
+    int ShowListTableHere(int) { return ShowTableWindow(TableSlot::kList, TableWindowClass::kList, kReportPageId); }
+    int ShowDetailTableHere(int) { return ShowTableWindow(TableSlot::kDetail, TableWindowClass::kDetail, kDetailPageId); }
+    int ShowAnalysisTableHere(int) {
+        return ShowTableWindow(TableSlot::kAnalysis, TableWindowClass::kAnalysis, kReportAnalysisPageId);
+    }
+    // Shows a parameter in a report (page id 0: 26201) or detail page; 1 when one took it.
+    int OpenParamInPage(StockSourceItem* param, int pageId, bool request);
+    // The same for F2 (page id 0: 26023), the page itself only when it is a report or detail pane.
+    int OpenParamPage(StockSourceItem* param, int pageId, bool request);
+    // The information page (28491) or this page takes the parameter: the page that took it.
+    CViewCutPage* ShowInMultiPage(StockSourceItem* param);
+    CViewCutPage* ApplyParamToPage(CViewCutPage* page, StockSourceItem* param);
+    int OpenMultiPage();
+    // The 3 x 3 ranking grids of the multi-instrument page for the parameter.
+    int ShowRankingGrid(StockSourceItem* param);
+    void DestroyTableWindows();
+    // The table window that stands for the page now (a live one), or null.
+    CTableBaseWnd* GetHostedTableWindow() const;
+    CTableBaseWnd* GetTableSlot(TableSlot slot) const;
+    // Makes the windows of a class (tests put failing ones in).
+    using TableWindowMaker = std::function<std::unique_ptr<CTableBaseWnd>(TableWindowClass)>;
+    static void SetTableWindowMaker(TableWindowMaker maker);
+
+    // The keyboard-wizard numbers of report and detail pages (lParam 0x1000): 1..6 the report
+    // grid's F1..F6, 3..5 the detail table's F3..F5, other detail entries instrument codes.
+    // kPageKindKeyNotTaken when the page's key handling gets the key.
+    static constexpr int kPageKindKeyNotTaken = -1;
+    int RunPageKindKey(int key, int repeat, int flags);
+    // A detail page's table shows the instrument; the low half of flags asks for its data.
+    int SetDetailStock(const CodeInfo& code, uint32_t flags);
 
     // ---- the page as a chart view
     // The units this pane's instrument changes: the page settings' list under the pane's unit
@@ -306,6 +358,9 @@ class CViewCutPage : public ui::Window {
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    // Copy, paste and select-all of the page's table window (the standard edit ids; File
+    // Close and Save stay the document's).
+    void OnEditCommand(ui::UINT id);
     void OnTechAnalysisCommand() { OpenTechAnalysisPage(nullptr); }
     void OnChartKindCommand(ui::UINT id) { ShowChartForCommand(nullptr, id); }
     ui::LRESULT OnQuickKindMessage(ui::WPARAM kind, ui::LPARAM);
@@ -352,7 +407,7 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* partner_ = nullptr;
     uint32_t viewStyle_ = 0;
     PageRole role_ = PageRole::kCutPage;
-    int interactionMode_ = 0;
+    int interactionMode_ = 1;
     std::unique_ptr<PageObjects> objects_;
     bool autoSwitch_ = false;
     ui::Point lastMove_{-1, -1};
@@ -361,4 +416,13 @@ class CViewCutPage : public ui::Window {
     int fullSizeSaved_[2] = {-1, -1};
     // Sizes a loaded page asked for, given to the splitter at its first layout.
     uint32_t geometry_[4] = {};
+    // The slots own their windows, which may live in another page; the hosted one is known by
+    // its handle so a window gone with its page is never touched.
+    std::unique_ptr<CTableBaseWnd> tableSlots_[int(TableSlot::kCount)];
+    CTableBaseWnd* hostedWindow_ = nullptr;
+    ui::HWND hostedHandle_ = 0;
+    void HostTableWindow(CTableBaseWnd* window);
+    CViewCutPage* TableTargetPage(int pageId);
+    int ShowParamIn(CViewCutPage* target, StockSourceItem* param, bool request);
+    ui::Window* ActiveTableGrid() const;
 };

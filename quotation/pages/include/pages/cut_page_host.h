@@ -96,6 +96,9 @@ class CutPageHost {
     virtual void EscapeToReport(CViewCutPage* /*page*/) {}
     // The page's title to the frame.
     virtual void PublishTitle(CViewCutPage* /*page*/) {}
+    // The title text and page id of the page's frame (empty and 0 alone).
+    virtual std::string FrameTitle(CViewCutPage* /*page*/) { return std::string(); }
+    virtual int FramePageId(CViewCutPage* /*page*/) { return 0; }
     // The instrument a combined page passes on after a key: to the frame's linked-instrument
     // hook (`frameHook`) or to the linked panes.
     virtual void PassOnInstrument(CViewCutPage* /*page*/, const CodeInfo& /*code*/,

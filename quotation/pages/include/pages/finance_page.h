@@ -20,6 +20,10 @@ inline constexpr int kFinancePageKind = 117;
 inline constexpr const char* kFinanceViewClass = "CQXGraphicFinanceView";
 inline constexpr const char* kFinanceTitle = "财务图示";
 inline constexpr ui::UINT kFinanceScrollBarId = 1001;
+inline constexpr const char* kFinanceTipKey = "财务图示提示";
+inline constexpr unsigned kFinanceTipFlags = 0x20000;
+
+class CViewCutPage;
 
 class CQXGraphicFinancePage : public ui::Window {
   public:
@@ -49,6 +53,24 @@ class CQXGraphicFinancePage : public ui::Window {
     const std::vector<FinanceAnswerRecord>& Records() const { return records_; }
     // The item title of a figure ("" for an empty one).
     std::string FigureTitle(const Figure& figure) const;
+    // The figure's item at a client point, with the date and value of the bar under it; empty
+    // outside every figure.
+    std::string GetTipText(ui::Point point);
+
+    // The page's keys: the keyboard wizard's numbers 03, 04 and 05 (repeat 0x1000) are F3-F5, its
+    // other entries instruments; F2-F5 go to the quote page with this instrument; the scroll keys
+    // move through the items. 1 when the key was the page's.
+    int HandleKey(ui::UINT key, ui::UINT repeat, ui::UINT flags);
+    // Writes the page as drawn into a .bmp file; false when it could not.
+    bool ExportPicture(const std::string& path);
+    // Asks for the path and the confirmation, then writes the picture; 1 when written.
+    int ExportToFile();
+
+    std::function<std::string()> wizardText;
+    std::function<const StockUserInfo*(const std::string& text)> findInstrument;
+    std::function<CViewCutPage*()> openQuotePage;
+    // The export dialog (pictures only): false when cancelled.
+    std::function<bool(std::string* path)> chooseExportPath;
 
     // Sends a request packet (the page frame's batch by default); false when it could not.
     std::function<bool(const std::vector<uint8_t>& packet, uint8_t sequence)> sendRequest;
@@ -56,6 +78,18 @@ class CQXGraphicFinancePage : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   private:
+    struct Bar {
+        ui::Rect rect;
+        int32_t date = 0;
+        double value = 0;
+    };
+    struct FigureLayout {
+        int code = 0;  // the item code, 0 for an empty figure
+        ui::Rect frame, title, plot;
+        std::vector<Bar> bars;
+    };
+    FigureLayout LayoutFigure(const Figure& figure, int lineHeight) const;
+    int FigureLineHeight();
     ui::Rect ViewRect() const;
     void UpdateScrollBar();
     void Paint(ui::DC& dc);

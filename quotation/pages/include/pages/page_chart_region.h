@@ -13,6 +13,10 @@
 // kind 105, the intraday trend of kind 96).
 inline constexpr uint32_t kTechAnalysisViewType = 4;
 inline constexpr uint32_t kIntradayTrendViewType = 3;
+// The right panel's region manager, and the panel sets it starts with.
+inline constexpr uint32_t kRightManagerViewType = 10;
+inline constexpr int kRightPanelsTrend = 3;
+inline constexpr int kRightPanelsTechAnalysis = 4;
 
 // The region kind a chart cell's view type holds; false for a view type without one.
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);

@@ -1,7 +1,8 @@
 // The chart objects of a page view as the mouse and the keys reach them: drawn in the order of
 // the object list and hit-tested from its end, selected by hovering, clicking or a rubber band,
 // moved and resized by their handles, drawn with the chosen drawing tool, and repainted over
-// their area only (one process-wide cache keeps the last rectangle converted). Positions of
+// their area only (each page keeps the last rectangle it converted: two pages with objects at the
+// same place must not share pixels). Positions of
 // objects are logical units of a hundredth of an inch; mouse points arrive in pixels.
 #pragma once
 
@@ -129,4 +130,10 @@ class PageObjects {
     ui::Point anchor_, current_;  // rubber band, pixels
     ui::Point lastLogical_;
     ui::Point lastMove_{-1, -1};
+    // The last logical rectangle invalidated and its pixels.
+    struct InvalidationCache {
+        ui::Rect logical;
+        ui::Rect device;
+        bool valid = false;
+    } cache_;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "pages/cut_page.h"
 #include "pages/cut_page_frame_view.h"
@@ -21,8 +22,22 @@ class CQXBaseView : public ui::View {
     CViewCutPage* GetCutPage() const { return page_.get(); }
     // The page id of the view's kind (the template's binding).
     virtual int PageId() const = 0;
+    // What the view's top cut page stands for (report and detail pages take keys of their own).
+    virtual PageRole Role() const { return PageRole::kCutPage; }
     void OnInitialUpdate() override;
     void OnDraw(ui::DC*) override {}
+    // Commands reach the pane the user works in first (its menus' and keys' commands).
+    bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
+
+    // ---- printing: one sheet of the page; the preview in a frame of its own
+    bool OnPreparePrinting(ui::PrintInfo* info) override;
+    void OnBeginPrinting(ui::DC* dc, ui::PrintInfo* info) override;
+    void OnPrint(ui::DC* dc, ui::PrintInfo* info) override;
+    void OnFilePrintPreview() override;
+    // The preview frame while it is open, else null.
+    ui::Window* GetPreviewWindow() const;
+    // The title the sheet's header shows: the page's own, else the first caption above it.
+    std::string GetPageTitle() const;
 
     DECLARE_MESSAGE_MAP()
 
@@ -33,18 +48,25 @@ class CQXBaseView : public ui::View {
     void OnSize(ui::UINT type, int cx, int cy);
     void OnDestroy();
     bool OnEraseBkgnd(ui::DC*) { return true; }
+    void OnFilePrintCommand() { OnFilePrint(); }
+    void OnFilePrintPreviewCommand() { OnFilePrintPreview(); }
+    ui::LRESULT OnPrintMessage(ui::WPARAM dc, ui::LPARAM info);
 
   private:
     CQXDoc* PageDocument() const;
     std::unique_ptr<CViewCutPage> page_;
     std::unique_ptr<CutPageFrameView> frameView_;
+    std::unique_ptr<class FramePageHost> host_;
     class CQXChildFrame* frame_ = nullptr;
+    // The preview frame and its flag (the frame clears it when it goes).
+    ui::HWND preview_ = 0;
+    int previewOpen_ = 0;
 };
 
-#define PAGE_VIEW_KIND(Class, id)                                \
-    class Class : public CQXBaseView {                           \
-        BASE_RUNTIME_CLASS(Class, CQXBaseView, base::kNoSchema)  \
-        int PageId() const override { return id; }               \
+#define PAGE_VIEW_KIND(Class, id)                               \
+    class Class : public CQXBaseView {                          \
+        BASE_RUNTIME_CLASS(Class, CQXBaseView, base::kNoSchema) \
+        int PageId() const override { return id; }              \
     };
 
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
@@ -57,6 +79,7 @@ PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 class CViewReport : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewReport, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26201; }
+    PageRole Role() const override { return PageRole::kReport; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
@@ -66,6 +89,7 @@ class CViewReport : public CQXBaseView {
 class CViewDetail : public CQXBaseView {
     BASE_RUNTIME_CLASS(CViewDetail, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 26023; }
+    PageRole Role() const override { return PageRole::kDetail; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;

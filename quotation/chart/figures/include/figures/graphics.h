@@ -302,14 +302,28 @@ class CGraphics {
     ui::Point PlotPoint(double x, double y) {
         ui::Point p;
         p.x = PlotX(x);
-        if (yPerPixel_ == 1.0)
-            p.y = TruncPixel(plotBottom_ - (y - y0_));
-        else
-            p.y = yPerPixel_ != 0 ? TruncPixel(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
-        if (p.y <= plotTop_) p.y = plotTop_ + 1;
-        if (p.y >= plotBottom_) p.y = plotBottom_ - 1;
+        p.y = PlotY(y);
         lastPoint_ = p;
         return p;
+    }
+    // PlotY of a whole row (as a float row converts), from a table of the plot's rows.
+    int PlotRowY(int row) {
+        const int k = row - rowMapFirst_;
+        if (rowMapValid_ && k >= 0 && k < int(rowMap_.size())) return rowMap_[size_t(k)];
+        return PlotY(double(float(row)));
+    }
+    // Builds the table of PlotRowY for the current plot and value mapping.
+    void MapPlotRows();
+    // The pixel row of PlotPoint, kept inside the plot.
+    int PlotY(double y) const {
+        int row;
+        if (yPerPixel_ == 1.0)
+            row = TruncPixel(plotBottom_ - (y - y0_));
+        else
+            row = yPerPixel_ != 0 ? TruncPixel(plotBottom_ - (y - y0_) / yPerPixel_) : 0;
+        if (row <= plotTop_) row = plotTop_ + 1;
+        if (row >= plotBottom_) row = plotBottom_ - 1;
+        return row;
     }
     // The pixel column of PlotPoint.
     int PlotX(double x) const {
@@ -428,6 +442,11 @@ class CGraphics {
     ui::Rect outer_;
     ui::DC* dc_ = nullptr;
     ui::Point lastPoint_;
+    std::vector<int> rowMap_;
+    int rowMapFirst_ = 0;
+    bool rowMapValid_ = false;
+    double rowMapY0_ = 0, rowMapPerPixel_ = 0;
+    int rowMapTop_ = 0, rowMapBottom_ = 0;
     ui::Rect extra_;
     int plotLeft_ = 0, plotRight_ = 0, plotTop_ = 0, plotBottom_ = 0;
     int plotWidth_ = 0, plotHeight_ = 0;

@@ -5,6 +5,8 @@
 // tests. Single bars and single drawing-command cells are drawn by the price-bar operations.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <string_view>
 
@@ -152,4 +154,16 @@ class CQXLinear : public CGraphics, public FigureScale {
     void DrawPointFigure(int up, int x, int highY, int lowY, const ui::Rect& body,
                          ui::HPEN upPen, ui::HPEN downPen);
     void DrawBarMarks(int x, int plotBottom, const StockDay& record);
+
+  private:
+    // The pixel column and usability of each of the first `count` slots, kept while the slots'
+    // places and the x mapping stay as they were (the lines of a pane share them).
+    void MapSlotColumns(const BarSlot* slots, int count);
+    struct SlotColumns {
+        std::vector<uint32_t> xBits;  // the slots' x as last mapped
+        std::vector<int> column;
+        std::vector<uint8_t> usable;
+        double x0 = 0, xPerPixel = 0;
+        int plotLeft = 0;
+    } slotColumns_;
 };

@@ -12,6 +12,7 @@
 
 #include "common/code_info.h"
 #include "common/finance_data.h"
+#include "qdata/local_files.h"
 
 // ---- wire constants ----
 inline constexpr uint16_t kHistoryAnswerType = 0x0400;
@@ -73,6 +74,11 @@ struct PeriodEntry {
     int multiKind = 0;  // multi-period: 0 days, 1 minutes, 2 seconds
 };
 std::optional<PeriodEntry> LookupPeriod(int period);
+// The stored form of bars (local bar files).
+std::vector<StoredStockDay> ToStoredBars(const std::vector<StockDay>& bars);
+// Rewrites the local bar file the request body names (its multiplier, base kind and code) with
+// the bars; false when it could not (the run log says why).
+bool SaveBarsToBarFile(const HistoryRequestBody& body, const std::vector<StockDay>& bars);
 // Bars of the request's period joined from base bars (oldest first); a copy when the period
 // needs no joining or the server already serves it.
 std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,

@@ -135,6 +135,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // Points per zoom level of the instrument's market.
     int GetTrendZoomStep() const;
     int GetDaysBack() const { return daysBack_; }
+    // The past day a historical trend shows (yyyymmdd; 0: the market's current day).
+    void SetHistoryDate(int32_t date);
+    int32_t GetShownDate() const { return today_.date; }
+    // "yyyy/mm/dd 周" of the day shown by the small and historical trends.
+    const std::string& GetDateText() const { return dateText_; }
     const std::vector<TrendDayHead>& HistoryDays() const { return history_; }
 
     // ---- overlays ----
@@ -171,6 +176,10 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // A pushed quote of the instrument at a minute index (int32 fields: open, high, low, last,
     // cumulative volume ...).
     void ApplyPush(int minuteIndex, const int32_t* quote);
+    // A whole pushed entry of the instrument (`available` bytes from its start): the minute,
+    // the book's bid and ask volumes and the previous close of the markets that push it; in
+    // the tick chart each rise of the cumulative volume is a new trade.
+    void TakeQuotePush(const uint8_t* entry, size_t available);
     // The first tick of the instrument's block in a tick push (0x0A06): its minute, price and
     // volume (cumulative for the futures and gold classes, else the tick's own).
     void ApplyTick(int minuteIndex, int32_t price, uint32_t volume);
@@ -196,6 +205,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     ETFSeriesMap& ChosenBlocks() { return chosenBlocks_; }
     ETFSeriesMap& CompanionBlocks() { return companionBlocks_; }
 
+    // The title of the mode: "分时", "最近%d日分时" or "分笔图", after the instrument's name.
+    std::string GetModeTitle() const;
+
     bool IsTickChart() const { return TestStyle(kTrendStyleTicks) != 0; }
     bool IsMultiDay() const { return TestStyle(kTrendStyleMultiDay) != 0; }
     bool IsSmall() const { return TestStyle(kTrendStyleSmall) != 0; }
@@ -216,6 +228,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int32_t RatioAt(int index) const;
     void TakeTickPush(const uint8_t* data, size_t length);
     void TakeOverlayPush(const CommData& data);
+    void AppendTrade(int minuteIndex, const int32_t* quote);
+    // Reports a reference that no longer matches the previous close, then follows it.
+    void CheckRefPrice();
     void HandSeriesToFigures(int firstNew, int high, int low);
     int32_t AverageNow() const;
     // The day's trend of `head` into the points from `first` (a multi-day slot or 0).
@@ -230,6 +245,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int TimeIndexOf(int index) const;
     int TodayDate() const;
     void RenumberOverlays();
+    void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
 
     CDrawTStockTrend* price_ = nullptr;
@@ -270,6 +286,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool cameFromTicks_ = false;
     TrendDayHead today_;
     std::vector<TrendDayHead> history_;  // oldest first
+    std::string dateText_;
     double sharedValue_ = 0;
     uint8_t sharedMode_ = 0;
     ui::HWND timerWindow_ = 0;

@@ -18,6 +18,7 @@
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
 
+class CAmpliferBox;
 class CDrawTechKLine;
 class CDrawYSplitter;
 class CDragObjManager;
@@ -193,9 +194,19 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void DrawTimeAxis(ui::DC* dc);
     // The cross-hair over the cursor bar, drawn with XOR so that a second call erases it.
     void DrawCrosshair(ui::DC* dc);
+    // Asks the view to repaint the cross-hair's two lines at a cursor bar and y.
+    void InvalidateCrosshair(int index, int y);
     // The title box shows the values of the cursor bar.
     void UpdateTitleBox(CQXView* view);
     void BuildTitleBoxValues(const TitleBarValues& bar);
+    // The view, and the magnifier box beside the title box.
+    int AttachView(CQXView* view, int addSelf) override;
+    void CreateMagnifierBox(bool recreate);
+    // The title box, then the magnifier: shown with it while the bars are at most 3 pixels wide.
+    void PlaceTitleBox(bool show, const ui::Rect& rect) override;
+    // Paints the bars around the cursor enlarged into the magnifier's bitmap.
+    void DrawMagnifier();
+    CAmpliferBox* GetMagnifier() const { return magnifier_.get(); }
     // The cursor date as the time tip shows it ("2026/03/16,一"; minutes with the time).
     std::string FormatCursorDate(uint32_t date) const;
     const std::string& GetCursorDateText() const { return cursorDateText_; }
@@ -224,6 +235,9 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // active indicator pane, or a pane of its own when there is none); 1 when placed.
     int AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, CQXView* view,
                      CDrawTechKLine* target);
+    // The formula library's "Compile Update Data" (or the message before it): the figures take
+    // their bars again and recompute.
+    void OnCompileUpdate(CQXView* view, int code, intptr_t data) override;
     // The next (or previous) formula of the formula list on the active indicator pane.
     int CycleIndicator(bool forward, CQXView* view);
     // Deletes the figures of trading-system and colour K-line indications.
@@ -248,6 +262,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
                         int mode, CDrawTechKLine** made);
     bool IsHeldInstrument(const CodeInfo& code) const;
+    // An instrument change: the overlay that waited comes back; an overlay of the new main
+    // instrument waits while that instrument is the main one.
+    void ApplyPendingOverlay() override;
+    void OnOverlayInstrumentChange(StockUserInfo* instrument) override;
+    StockUserInfo* GetPendingOverlay() const { return pendingOverlay_; }
     int GetInstrumentCount() const { return int(instruments_.size()); }
 
     // ---- export ----
@@ -266,6 +285,16 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // 1 when the panes changed.
     int DragFigure(int id, int x, int y);
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // What a tool dragged over the view lands on at the mouse pointer: the title band
+    // (kDropFirstPaneHeader), the time axis (kDropLastPaneFoot) or a figure's id (-1 none);
+    // the figure is framed when asked.
+    int HitTestPane(int highlight, int previous) override;
+    int HitTestPaneAt(ui::Point point, bool highlight, int previous, ui::DC* dc);
+    // The menu of a right click: the period menu on the time axis.
+    int GetContextMenuId(int x, int y) override;
+    // The period cursor over the time axis (not over the period label).
+    int OnSetCursor(unsigned flags, int x, int y, CQXView* view) override;
+    bool InTimeAxisBand(ui::Point point) const;
     // A right click chooses the figure the menu commands act on.
     int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
@@ -325,6 +354,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
     void RequestOlderHistory(int count);
+    // The raw bars of a record written to its bar file of the local store; the answered bars
+    // of the instrument the request named.
+    bool SaveBarsToLocalStore(const AnalisysObjData& record) const;
+    void SaveAnsweredBars(const AnalisysObjData& record) const;
     // The period of the raw bars the quote updates: the base bars of a joined period.
     int RawBarPeriod() const;
     void ClearRecords(bool all);
@@ -358,6 +391,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* bottom_ = nullptr;
     KLineDataHolder holder_;
     std::vector<ZoomHistoryRecord> zoomStack_;  // newest last
+    std::unique_ptr<CAmpliferBox> magnifier_;
     PaneLayout savedPaneNames_;  // while one indicator is shown alone
     uint32_t contextFigure_ = 0;
     ui::Point lastMousePoint_;

@@ -1,0 +1,78 @@
+// The market-index regions' and the star field's answer readers over damaged answers: the
+// index trend (plain and leading), the indicator answers, a classified index's trend and the
+// field-masked quotes of the star field. Each reads only the bytes it received.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/stock_manager.h"
+#include "common/stock_user_info.h"
+#include "regions/market_index_groups.h"
+#include "regions/market_index_indicator.h"
+#include "regions/market_index_trend.h"
+#include "regions/star_field_region.h"
+
+namespace {
+
+void RegisterMarket() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* codes[] = {"1A0001", "1A0002", "1A0003", "1B0001", "1B0002", "1B0003",
+                           "1B0004", "1B0005", "1B0006", "600000", "600001"};
+    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(0x1100));
+    StockArray* array = bourse->PrepareInstruments(11);
+    for (int i = 0; i < 11; ++i) {
+        StockUserInfo* s = (*array)[size_t(i)].get();
+        s->codeInfo = CodeInfo(uint16_t(i < 9 ? 0x1100 : 0x1101), codes[i]);
+        std::memcpy(s->name, codes[i], 6);
+        s->prevClose = 3000000;
+        bourse->AddToMaps(codes[i], codes[i], "", i);
+    }
+    bourse->SetStockCount(11);
+    bourse->image.typeCount = 2;
+    for (int t = 0; t < 2; ++t) {
+        MarketTypeInfo& type = bourse->image.types[t];
+        type.marketType = uint16_t(0x1100 + t);
+        type.firstPos = int16_t(t == 0 ? 0 : 9);
+        type.stockCount = int16_t(t == 0 ? 9 : 2);
+        type.priceUnit = 1000;
+        type.totalMinutes = 240;
+        for (auto& s : type.sessions) s = {-1, -1};
+        type.sessions[0] = {570, 690};
+        type.sessions[1] = {780, 900};
+    }
+    RegisterBourseInfo(bourse);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    RegisterMarket();
+    // An exact copy, so that a read past the answer is caught.
+    std::vector<uint8_t> answer(data, data + size);
+    const CodeInfo key(0x1100, "1A0001");
+    StockUserInfo* index = key.FindStock();
+    for (int page : {0, kPageLeadingShanghai}) {
+        CCutMajorIndexTrend trend(nullptr, index, page);
+        if (trend.TakeTrendAnswer(answer.data(), answer.size()))
+            trend.ApplyPush({trend.GetPointCount() + 2, 3000100, 10, 0, 0, 5, 1, 2});
+    }
+    for (int page : {21, 22, 23}) {
+        CCutMajorIndexADLBBI indicator(nullptr, index, page);
+        if (indicator.TakeAnswer(answer.data(), answer.size()))
+            indicator.ApplyPush({indicator.GetPointCount() + 1, 3000100, 10, 0, 0, 1, 2, 3});
+    }
+    CCutMulIndex classified(nullptr, index);
+    if (answer.size() >= 16) {
+        // As the answer of the first classified index.
+        std::vector<uint8_t> own = answer;
+        std::memcpy(own.data() + 8, &classified.Slots()[0].instrument.codeInfo, sizeof(CodeInfo));
+        classified.TakeAnswer(own.data(), own.size());
+    }
+    CCutStarField stars(nullptr);
+    stars.TakeAnswer(answer.data(), answer.size());
+    return 0;
+}
