@@ -19,6 +19,7 @@
 #include "quote_server_host.h"
 #include "regions_test_env.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -489,6 +490,79 @@ TEST_F(TrendModesTest, HistoricalAndSmallTrendsShowOneDay) {
     Request(exchange, small.get());
     EXPECT_EQ(small->GetPointCount(), int(model.TrendAt(*gold, exchange.second()).size()));
     EXPECT_FALSE(small->GetDateText().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, KeyboardWizardOverlayAndAChangedOverlayInstrument) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    const CodeInfo code = exchange.Instrument(kSpot, "AU9995")->codeInfo;
+    const int before = exchange.sent;
+    EXPECT_EQ(region->OnViewMessage(kTrendViewOverlay, const_cast<CodeInfo*>(&code)), 1);
+    ASSERT_EQ(region->GetOverlayCount(), 1);
+    // The new overlay is in the view's list and its trend is asked for at once.
+    CDrawTStockTrendAdd* figure = region->Overlays().begin()->second.figure.get();
+    const auto& objects = view_.GetObjectList();
+    EXPECT_NE(std::find(objects.begin(), objects.end(), figure), objects.end());
+    ASSERT_TRUE(exchange.WaitForRequests(before + 1));
+    exchange.DeliverAnswers(&view_);
+    EXPECT_GT(figure->GetPointCount(), 0);
+    EXPECT_EQ(region->OnViewMessage(kTrendViewOverlay, nullptr), 0);
+
+    // An overlaid instrument that changes becomes pending and comes back as an overlay.
+    StockUserInfo changed = *figure->GetStock();
+    region->OnOverlayInstrumentChange(&changed);
+    EXPECT_FALSE(region->HasOverlays());
+    EXPECT_TRUE(region->HasPendingOverlay());
+    region->ApplyPendingOverlay();
+    EXPECT_FALSE(region->HasPendingOverlay());
+    EXPECT_EQ(region->GetOverlayCount(), 1);
+    EXPECT_EQ(region->GetStock()->GetCode(), "AU9999");
+
+    // The small, historical, tick and multi-day trends take no overlay this way.
+    auto ticks = Open(exchange, kSpot, "AU9999", kTrendStyleTicks);
+    EXPECT_EQ(ticks->OnViewMessage(kTrendViewOverlay, const_cast<CodeInfo*>(&code)), 0);
+    EXPECT_FALSE(ticks->HasOverlays());
+}
+
+TEST_F(TrendModesTest, MenuChecksThePaneAndDayAndDropsHoldingOutsideFutures) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto make = [] {
+        const ui::HMENU m = ui::CreatePopupMenu();
+        for (unsigned id : {kCmdTrendPaneVolume, kCmdTrendPaneRatio, kCmdTrendPaneBuySell,
+                            kCmdTrendPaneHolding, kCmdTrendToday})
+            ui::AppendMenu(m, ui::MF_STRING, id, "x");
+        for (unsigned id = kCmdTrendDaysBase + 1; id <= kCmdTrendDaysLast; ++id)
+            ui::AppendMenu(m, ui::MF_STRING, id, "d");
+        return m;
+    };
+    auto checked = [](ui::HMENU m, unsigned id) {
+        return (ui::GetMenuState(m, id, ui::MF_BYCOMMAND) & ui::MF_CHECKED) != 0;
+    };
+    auto spot = Open(exchange, kSpot, "AU9999");
+    ui::HMENU menu = make();
+    EXPECT_EQ(spot->OnUpdateMenu(0, reinterpret_cast<void*>(menu)), 1);
+    EXPECT_EQ(ui::GetMenuState(menu, kCmdTrendPaneHolding, ui::MF_BYCOMMAND), ui::kMenuStateError);
+    EXPECT_TRUE(checked(menu, kCmdTrendPaneVolume));
+    ui::DestroyMenu(menu);
+
+    auto futures = Open(exchange, kFutures, "AU2606");
+    Key(exchange, futures.get(), ui::VK_END);
+    ASSERT_EQ(futures->GetPane(), TrendPane::Holding);
+    Key(exchange, futures.get(), ui::VK_DOWN);
+    Key(exchange, futures.get(), ui::VK_DOWN);
+    ASSERT_TRUE(futures->IsMultiDay());
+    menu = make();
+    futures->OnUpdateMenu(0, reinterpret_cast<void*>(menu));
+    EXPECT_TRUE(checked(menu, kCmdTrendPaneHolding));
+    EXPECT_FALSE(checked(menu, kCmdTrendPaneVolume));
+    EXPECT_TRUE(checked(menu, kCmdTrendDaysBase + unsigned(futures->GetDaysBack())));
+    EXPECT_FALSE(checked(menu, kCmdTrendToday));
+    ui::DestroyMenu(menu);
+    EXPECT_EQ(futures->OnUpdateMenu(0, nullptr), 0);
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ inline constexpr unsigned kCmdTrendToday = 29869;
 inline constexpr unsigned kCmdTrendDaysBase = 29947;  // + days back: "最近n日"
 inline constexpr unsigned kCmdTrendDaysLast = 29958;
 inline constexpr unsigned kCmdTrendTenPercent = 29892;
+// The view message that overlays an instrument (data: its code record).
+inline constexpr int kTrendViewOverlay = 13;
 
 // The lower pane under price and volume.
 enum class TrendPane : char {
@@ -114,6 +116,13 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The cursor keys, Escape and Delete, offered to every object of the page first.
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     int OnCommand(unsigned command, void* argument) override;
+    // Checks the pane and day items of the region's menu (a ui::HMENU) and takes out the
+    // total-holding item for instruments outside the futures class.
+    int OnUpdateMenu(unsigned item, void* menu) override;
+    // 13: overlays the instrument of a code record (the keyboard wizard with Ctrl).
+    int OnViewMessage(int code, void* data) override;
+    void ApplyPendingOverlay() override;
+    void OnOverlayInstrumentChange(StockUserInfo* instrument) override;
     int ExportToFile(const char* path, int kind, ui::HWND window) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int GetCursorIndex() const override { return cursor_; }
@@ -247,6 +256,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void RenumberOverlays();
     void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
+    // A new overlay figure enters the view's lists with the region's other objects.
+    void ReattachForOverlay();
 
     CDrawTStockTrend* price_ = nullptr;
     CDrawTVolume* volumeFigure_ = nullptr;
