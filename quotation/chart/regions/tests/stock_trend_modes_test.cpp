@@ -566,3 +566,36 @@ TEST_F(TrendModesTest, MenuChecksThePaneAndDayAndDropsHoldingOutsideFutures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, TenPercentScaleSpansTenPercentAroundTheReferenceAndGivesWayToOverlays) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    CDrawTStockTrend* price = region->GetPriceFigure();
+    const double reference = price->GetReference();
+    ASSERT_GT(reference, 0);
+    double bottom = 0, top = 0;
+    price->GetDrawRange(&bottom, &top);
+    const double normalTop = top;
+    int update = 1;
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, nullptr), 1);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 1);
+    price->GetDrawRange(&bottom, &top);
+    EXPECT_NEAR(top, reference * 1.1, 1.0);
+    EXPECT_NEAR(bottom, reference * 0.9, 1.0);
+
+    region->OnCommand(kCmdTrendTenPercent, nullptr);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+    price->GetDrawRange(&bottom, &top);
+    EXPECT_DOUBLE_EQ(top, normalTop);
+
+    // An overlay switches the 10 % scale off for the shared percentage scale.
+    region->OnCommand(kCmdTrendTenPercent, nullptr);
+    region->AddOverlay(exchange.Instrument(kSpot, "AU9995"), &view_);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+}
+
+}  // namespace
