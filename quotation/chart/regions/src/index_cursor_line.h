@@ -1,5 +1,6 @@
-// The cursor line of the market-index regions: a vertical line at the cursor minute over the
-// trend and the pane below it, drawn with the region as the region is repainted.
+// The cursor lines of the intraday regions: a vertical line at the cursor minute over the trend
+// and the panes below it (and the cross-hair's horizontal line), drawn with the region as the
+// region is repainted.
 #pragma once
 
 #include "chart/public_data.h"
@@ -23,6 +24,16 @@ inline void DrawLine(ui::DC* dc, const CDrawTechKLine* trend, int index, int top
     ScopedSelect select(dc, pen.GetSafeHandle());
     dc->MoveTo(x, top + 1);
     dc->LineTo(x, bottom);
+}
+
+// A horizontal line at `y` across `plot`; nothing when y is outside it.
+inline void DrawLevel(ui::DC* dc, const ui::Rect& plot, int y) {
+    CPublicData* colours = GetPublicData();
+    if (!dc || !colours || y <= plot.top || y >= plot.bottom) return;
+    ui::Pen pen(ui::PS_SOLID, 1, colours->GetColor(kCursorLineColour));
+    ScopedSelect select(dc, pen.GetSafeHandle());
+    dc->MoveTo(plot.left + 1, y);
+    dc->LineTo(plot.right - 1, y);
 }
 
 }  // namespace index_cursor

@@ -15,6 +15,7 @@
 #include "chart/public_data.h"
 #include "common/market_rules.h"
 #include "figure_fixtures.h"
+#include "figures/draw_tip.h"
 #include "figures/intraday_indicators.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
@@ -596,6 +597,40 @@ TEST_F(TrendModesTest, TenPercentScaleSpansTenPercentAroundTheReferenceAndGivesW
     region->OnCommand(kCmdTrendTenPercent, nullptr);
     region->AddOverlay(exchange.Instrument(kSpot, "AU9995"), &view_);
     EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    CDrawTStockTrend* price = region->GetPriceFigure();
+    ASSERT_GT(region->GetPointCount(), 20);
+    const int x = int(price->GetBarX(10));
+    const ui::Rect plot = price->Scale()->GetScaleRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    EXPECT_EQ(region->HitTest(x + 1, y, &view_, 1), 11);
+    EXPECT_EQ(region->GetCursorIndex(), 10);
+    // Hovering reports the point but leaves the cursor where it is.
+    EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
+    EXPECT_EQ(region->GetCursorIndex(), 10);
+    EXPECT_EQ(region->HitTest(-50, -50, &view_, 1), -1);
+
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    region->Draw(canvas.dc(), page_);
+    const ui::COLORREF line = GetPublicData()->GetColor(55);
+    const ui::Rect volume = region->GetVolumeFigure()->GetRect();
+    EXPECT_GT(canvas.Count(ui::Rect(x, plot.top + 2, x + 1, plot.bottom - 2), line), plot.Height() / 2);
+    EXPECT_GT(canvas.Count(ui::Rect(x, volume.top + 2, x + 1, volume.bottom - 2), line), volume.Height() / 2);
+    EXPECT_GT(canvas.Count(ui::Rect(plot.left, y, plot.right, y + 1), line), plot.Width() / 2);
+
+    // Escape takes the cursor and its lines away.
+    region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_);
+    figures_test::MemoryCanvas empty(page_.Width(), page_.Height());
+    region->Draw(empty.dc(), page_);
+    EXPECT_EQ(empty.Count(ui::Rect(x, plot.top + 2, x + 1, plot.bottom - 2), line), 0);
 }
 
 }  // namespace

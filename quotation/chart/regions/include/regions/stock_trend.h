@@ -126,6 +126,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int ExportToFile(const char* path, int kind, ui::HWND window) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int GetCursorIndex() const override { return cursor_; }
+    // The figure under the point: a press puts the cursor on its point; the axis tips show
+    // the point's time and the figure's text for it. -1 when no figure is there.
+    int HitTest(int x, int y, CQXView* view, int press) override;
+    // The cross-hair over the figures.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
     bool HasOverlays() const override { return !overlays_.empty(); }
     // The refresh timer's end: the trend of the instrument reached.
     static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
