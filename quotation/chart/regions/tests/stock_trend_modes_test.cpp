@@ -634,3 +634,45 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, BlockPaneAsksForTheChosenSeriesAndTheCompanionFields) {
+    SimulatedExchange exchange;
+    CCutStockTrend region(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0, TrendPane::Block);
+    ASSERT_EQ(region.GetPane(), TrendPane::Block);
+    uint16_t ids[8];
+    const int k = region.ChosenBlocks().GetSeriesIds(ids, 8);
+    std::vector<RequestPacket> packets;
+    std::vector<int16_t> lengths;
+    int16_t length = 0;
+    RequestPacket chosen = region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, &packets, &lengths);
+    ASSERT_NE(chosen, nullptr);
+    auto word = [](const uint8_t* p, size_t at) {
+        uint16_t v;
+        std::memcpy(&v, p + at, 2);
+        return v;
+    };
+    const int units = ((2 * (k + 2) + 10) >> 3) + 1;
+    EXPECT_EQ(word(chosen.get(), 0), kTrendBlockType);
+    EXPECT_EQ(length, 20 + 8 * units);
+    EXPECT_EQ(word(chosen.get(), 16), units);
+    EXPECT_EQ(word(chosen.get(), 28), k + 2);
+    EXPECT_EQ(word(chosen.get(), 30), 1);
+    EXPECT_EQ(word(chosen.get(), 32), 0);
+    for (int i = 0; i < k; ++i) EXPECT_EQ(word(chosen.get(), size_t(34 + 2 * i)), ids[i]) << i;
+    ASSERT_GE(length, 34 + 2 * k);
+
+    // The companion packet goes into the list first: its fields up to the first unused one.
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(word(packets[0].get(), 0), kTrendCompanionType);
+    EXPECT_EQ(lengths[0], 44);
+    EXPECT_EQ(word(packets[0].get(), 28), 2);
+    EXPECT_EQ(word(packets[0].get(), 30), 0);
+    EXPECT_EQ(word(packets[0].get(), 32), 26);
+
+    // Without a list only the chosen series are asked for.
+    EXPECT_NE(region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
