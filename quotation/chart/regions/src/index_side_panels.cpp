@@ -106,7 +106,6 @@ int CCutRMajorIndexTech::ChangeStock(const StockUserInfo* instrument) {
 
 int CCutRMajorIndexTech::OnLButtonDown(unsigned, int x, int y, CQXView* view) {
     if (!title_ || !InTitle(title_->GetRect(), x, y)) return 0;
-    ++titleCommands;
     SendMultiChart(view);
     return 1;
 }
@@ -215,7 +214,6 @@ void CCutRMajorIndexTrend::OnCommData(const CommData* data, CQXView* view) {
 
 int CCutRMajorIndexADLBBI::OnLButtonDown(unsigned, int x, int y, CQXView* view) {
     if (!titleLine_ || !InTitle(titleLine_->GetRect(), x, y)) return 0;
-    ++titleCommands;
     SendMultiChart(view);
     return 1;
 }

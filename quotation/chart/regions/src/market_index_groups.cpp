@@ -9,6 +9,7 @@
 
 #include "base/archive.h"
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
@@ -235,6 +236,36 @@ int CIndexGroupRegion::GetSlotTitleColour(int i) const {
     const IndexGroupSlot& slot = slots_[size_t(i)];
     const int32_t last = slot.entries[size_t(slot.count - 1)].price;
     return last < slot.prevClose ? kColourFall : last == slot.prevClose ? kColourLevel : kColourRise;
+}
+
+void CIndexGroupRegion::Draw(ui::DC* dc, const ui::Rect&) {
+    CPublicData* colours = GetPublicData();
+    if (!dc || !colours) return;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const IndexGroupSlot& slot = slots_[i];
+        CQXLinear* scale = slot.trend ? slot.trend->Scale() : nullptr;
+        if (!scale || !slot.trend->IsVisible()) continue;
+        const std::string name = slot.instrument.GetName();
+        std::vector<FigureTitleItem> items(1);
+        items[0].text = name.c_str();
+        items[0].colour = colours->GetColor(kColourName);
+        char last[32] = {}, change[32] = {};
+        if (slot.count > 0) {
+            const int32_t price = slot.entries[size_t(slot.count - 1)].price;
+            std::snprintf(last, sizeof last, "%.2f", price / 1000.0);
+            std::snprintf(change, sizeof change, "%.2f", std::abs(price - slot.prevClose) / 1000.0);
+            const ui::COLORREF moved = colours->GetColor(int16_t(GetSlotTitleColour(int(i))));
+            for (const char* text : {last, change}) {
+                FigureTitleItem item;
+                item.text = text;
+                item.colour = moved;
+                items.push_back(item);
+            }
+        }
+        scale->BeginDraw(dc);
+        scale->DrawTitleItemArray(items);
+        scale->EndDraw();
+    }
 }
 
 int CIndexGroupRegion::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {

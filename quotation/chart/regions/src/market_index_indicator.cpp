@@ -1,5 +1,6 @@
 #include "regions/market_index_indicator.h"
 #include "index_cursor_keys.h"
+#include "index_cursor_line.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -350,6 +351,12 @@ int CCutMajorIndexADLBBI::RecalcLayout(const ui::Rect& r, CQXView* view, int kee
     invalid_ = rect_;
     if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
     return 1;
+}
+
+void CCutMajorIndexADLBBI::Draw(ui::DC* dc, const ui::Rect&) {
+    if (cursor_ < 0 || !trend_ || !indicatorFigure_) return;
+    index_cursor::DrawLine(dc, trend_, cursor_, rect_.top + trend_->Scale()->GetMargins().top,
+                           rect_.bottom - indicatorFigure_->Scale()->GetMargins().bottom);
 }
 
 void CCutMajorIndexADLBBI::MoveCursorTo(int index, int, CQXView* view) {

@@ -1,11 +1,13 @@
 #include "regions/market_index_trend.h"
 #include "index_cursor_keys.h"
+#include "index_cursor_line.h"
 #include "wire_fields.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
@@ -329,6 +331,37 @@ void CCutMajorIndexTrend::MoveCursorTo(int index, int, CQXView* view) {
     }
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
+}
+
+namespace {
+constexpr int16_t kColourBackground = 4, kColourTrendLine = 30, kColourAverageLine = 32,
+                  kColourLeading = 9;
+}  // namespace
+
+void CCutMajorIndexTrend::Draw(ui::DC* dc, const ui::Rect&) {
+    CPublicData* colours = GetPublicData();
+    if (!dc || !trend_ || !volume_ || !colours) return;
+    // The legend of the lines on the trend's title line.
+    auto item = [&](const char* text, ui::COLORREF colour) {
+        FigureTitleItem i;
+        i.text = text;
+        i.colour = colour;
+        return i;
+    };
+    std::vector<FigureTitleItem> legend = {
+        item(title_.c_str(), ~colours->GetColor(kColourBackground) & 0xFFFFFF),
+        item("分时", colours->GetColor(kColourTrendLine))};
+    if (IsLeadingPage()) {
+        legend.push_back(item("均线", colours->GetColor(kColourAverageLine)));
+        legend.push_back(item("领先", colours->GetColor(kColourLeading)));
+    }
+    CQXLinear* scale = trend_->Scale();
+    scale->BeginDraw(dc);
+    scale->DrawTitleItemArray(legend);
+    scale->EndDraw();
+    if (cursor_ < 0) return;
+    index_cursor::DrawLine(dc, trend_, cursor_, rect_.top + trend_->Scale()->GetMargins().top,
+                           rect_.bottom - volume_->Scale()->GetMargins().bottom);
 }
 
 int CCutMajorIndexTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {

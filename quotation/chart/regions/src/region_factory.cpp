@@ -1,5 +1,6 @@
 #include "regions/region_factory.h"
 
+#include "regions/gann_region.h"
 #include "regions/market_index_groups.h"
 #include "regions/market_index_indicator.h"
 #include "regions/market_index_trend.h"
@@ -31,6 +32,8 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         stars->LoadCategory(r.source);
         return stars;
     }
+    case RegionKind::Gann:
+        return new CCutGannAnalysis(r.view, r.instrument);
     default:
         return nullptr;
     }

@@ -9,12 +9,14 @@
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/display_names.h"
+#include "chart/draw_helpers.h"
 #include "chart/frame_host.h"
 #include "common/app_directory.h"
 #include "common/compact_quote.h"
 #include "common/market_rules.h"
 #include "common/quote_record.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/linear_scale.h"
 #include "figures/star_field.h"
 #include "regions/index_codes.h"
@@ -34,6 +36,7 @@ constexpr uint32_t kFieldMaskBit3 = 0x8;
 constexpr int kDataOffset = 28;
 constexpr int kCrossInset = 8;
 constexpr int kCrossStep = 1, kCrossLeap = 80;
+constexpr int kAxisTipSize = 100;
 
 struct ProfileField {
     const char* entry;
@@ -438,6 +441,67 @@ int CCutStarField::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
     cross_ = p;
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+    HitTest(p.x, p.y, view, 0);
+    OnMouseMove(0, p.x, p.y, view);
+    return 1;
+}
+
+int CCutStarField::HitTest(int x, int y, CQXView*, int) {
+    cross_ = ui::Point(x, y);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    const bool filled = figure_->GetStarTip(&tip_, cross_) != 0;
+    if (CDrawTip* tip = GetTimeTip(); tip && filled) tip->SetText(tip_.title);
+    if (CDrawTip* tip = GetValueTip()) tip->SetText(filled ? tip_.date : std::string());
+    return 0;
+}
+
+int CCutStarField::OnMouseMove(unsigned, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    CQXLinear* scale = figure_->Scale();
+    if (!v || !scale) return 0;
+    if (!GetTimeTip()) CreateCursorTips(v);
+    const ui::Rect figure = figure_->GetRect(), plot = scale->GetScaleRect();
+    const Margins m = scale->GetMargins();
+    const ui::Rect xStrip(figure.left, figure.bottom - m.bottom, figure.right, figure.bottom);
+    const ui::Rect yStrip(figure.left, figure.top, figure.left + m.left, figure.bottom);
+    InvalidateRect(xStrip.left, xStrip.top, xStrip.right, xStrip.bottom);
+    InvalidateRect(yStrip.left, yStrip.top, yStrip.right, yStrip.bottom);
+    if (CDrawTip* tip = GetTimeTip()) {
+        int left = x, right = x + kAxisTipSize;
+        const bool flipped = plot.right - x < kAxisTipSize;
+        if (flipped) {
+            right = x;
+            left = x - kAxisTipSize;
+        }
+        left = std::max(left, int(figure.left + m.left));
+        if (flipped)
+            tip->AddStyle(kTipRightAligned);
+        else
+            tip->RemoveStyle(kTipRightAligned);
+        tip->MoveRect(ui::Rect(left, xStrip.top, std::max(left, right), xStrip.bottom), v);
+        tip->ShowObject(true, v);
+    }
+    if (CDrawTip* tip = GetValueTip()) {
+        int top = y, bottom = y + kAxisTipSize;
+        if (xStrip.top - y < kAxisTipSize) {
+            bottom = y;
+            top = y - kAxisTipSize;
+        }
+        top = std::max(top, int(figure.top + m.top));
+        tip->MoveRect(ui::Rect(yStrip.left, top, yStrip.right, std::max(top, bottom)), v);
+        tip->ShowObject(true, v);
+    }
+    return 1;
+}
+
+int CCutStarField::ShowInfoMine(int) {
+    if (!view_) return 0;
+    figure_->GetStarTip(&tip_, cross_);
+    if (tip_.body.empty()) return 0;
+    ui::Point at = cross_;
+    view_->LogicalToDevicePoint(&at);
+    ShowTipBox(at, "星空图", tip_.body, 0);
     return 1;
 }
 

@@ -51,6 +51,12 @@ RequestPacket MakeHead(size_t size, uint16_t type, int sequence, uint32_t key,
     return p;
 }
 
+// The block pane's requests: the head before the words, the companion fields asked for and
+// the most chosen ids one request carries.
+constexpr size_t kBlockRequestHead = 20;
+constexpr int kBlockCompanionWords = 4;
+constexpr int kBlockMaxIds = 64;
+
 }  // namespace
 
 std::string DateText(int32_t date) {
@@ -292,6 +298,38 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
         if (length) *length = int16_t(size);
         return p;
     };
+    if (pane_ == TrendPane::Block) {
+        // The block pane asks for the chosen series and the companion fields; the block
+        // figure reads what arrives from the series maps.
+        auto sized = [](int words, size_t* size) {
+            const int units = ((2 * words + 10) >> 3) + 1;
+            *size = kBlockRequestHead + 8 * size_t(units);
+            return int16_t(units);
+        };
+        if (packets && lengths) {
+            size_t size = 0;
+            const int16_t units = sized(kBlockCompanionWords, &size);
+            RequestPacket p = MakeHead(size, kTrendCompanionType, kind, key, code, units);
+            int written = 0;
+            for (int16_t field : companionBlocks_.GetFieldList()) {
+                if (field < 0) break;
+                Store<int16_t>(p.get() + 30 + 2 * written++, field);
+            }
+            Store<int16_t>(p.get() + 28, int16_t(written));
+            packets->push_back(std::move(p));
+            lengths->push_back(int16_t(size));
+        }
+        uint16_t ids[kBlockMaxIds];
+        const int k = chosenBlocks_.GetSeriesIds(ids, kBlockMaxIds);
+        size_t size = 0;
+        const int16_t units = sized(k + 2, &size);
+        RequestPacket p = MakeHead(size, kTrendBlockType, kind, key, code, units);
+        Store<uint16_t>(p.get() + 28, uint16_t(k + 2));
+        Store<uint16_t>(p.get() + 30, 1);
+        Store<uint16_t>(p.get() + 32, 0);
+        for (int i = 0; i < k; ++i) Store<uint16_t>(p.get() + 34 + 2 * i, ids[i]);
+        return done(std::move(p), size);
+    }
     if (IsTickChart()) return done(MakeHead(kTrendRequestSize, kTrendTickType, kind, key, code, 1),
                                    kTrendRequestSize);
     const uint16_t dayType = kTrendDayType;

@@ -11,6 +11,7 @@
 #include "figures/intraday_indicators.h"
 #include "ui/input.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -136,6 +137,28 @@ int CCutStockTrend::OnCommand(unsigned command, void* argument) {
         return 1;
     }
     return 0;
+}
+
+int CCutStockTrend::OnUpdateMenu(unsigned, void* menu) {
+    const auto handle = ui::HMENU(reinterpret_cast<std::uintptr_t>(menu));
+    if (!handle) return 0;
+    if (GetStock() && (GetStock()->codeInfo.marketType & 0xF000) != 0x4000)
+        ui::DeleteMenu(handle, kCmdTrendPaneHolding, ui::MF_BYCOMMAND);
+    unsigned paneItem = kCmdTrendPaneVolume;
+    switch (pane_) {
+    case TrendPane::BuySell: paneItem = kCmdTrendPaneBuySell; break;
+    case TrendPane::Ratio: paneItem = kCmdTrendPaneRatio; break;
+    case TrendPane::Holding: paneItem = kCmdTrendPaneHolding; break;
+    default: break;
+    }
+    ui::CheckMenuRadioItem(handle, kCmdTrendPaneVolume, kCmdTrendPaneHolding, paneItem,
+                           ui::MF_BYCOMMAND);
+    if (IsMultiDay()) {
+        const unsigned dayItem = daysBack_ == 0 ? kCmdTrendToday : kCmdTrendDaysBase + unsigned(daysBack_);
+        ui::CheckMenuRadioItem(handle, kCmdTrendToday, kCmdTrendDaysLast, dayItem,
+                               ui::MF_BYCOMMAND);
+    }
+    return 1;
 }
 
 // ---- keys ----

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "chart/chart_view.h"
+#include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "figures/intraday_figures.h"
 #include "figures/linear_scale.h"
+#include "common/stock_manager.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -105,6 +107,46 @@ void CCutStockTrend::DeleteOverlays(const StockUserInfo* instrument, bool reques
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     if (request && !IsTickChart() && !IsMultiDay()) RequestData();
+}
+
+void CCutStockTrend::ReattachForOverlay() {
+    if (!view_) return;
+    view_->RemoveAllObjects();
+    AttachView(view_, 1);
+}
+
+int CCutStockTrend::OnViewMessage(int code, void* data) {
+    if (TestStyle(kTrendStyleTicks | kTrendStyleHistory | kTrendStyleMultiDay | kTrendStyleSmall))
+        return 0;
+    if (code != kTrendViewOverlay || !data) return 0;
+    StockUserInfo* instrument = FindStockOrCurrent(static_cast<const CodeInfo*>(data), 0);
+    if (!instrument || !AddOverlay(instrument, view_)) return 0;
+    ReattachForOverlay();
+    RequestData();
+    return 1;
+}
+
+void CCutStockTrend::OnOverlayInstrumentChange(StockUserInfo* instrument) {
+    if (!view_ || !instrument || !FindOverlay(instrument)) return;
+    const std::string code = instrument->GetCode();
+    StockUserInfo* found =
+        FindStockByCode(code.c_str(), instrument->codeInfo.marketType, kFindByCode, false);
+    pendingOverlay_ = found ? found : instrument;
+    const StockUserInfo gone = *instrument;
+    DeleteOverlays(&gone, false);
+}
+
+void CCutStockTrend::ApplyPendingOverlay() {
+    if (!pendingOverlay_) return;
+    // The region's own instrument is blanked for the moment so that the pending one is not
+    // refused as the region's own.
+    StockUserInfo* own = GetStock();
+    const CodeInfo kept = own ? own->codeInfo : CodeInfo();
+    if (own) own->codeInfo = CodeInfo();
+    CDrawTStockTrendAdd* made = own ? AddOverlay(pendingOverlay_, view_) : nullptr;
+    if (own) own->codeInfo = kept;
+    pendingOverlay_ = nullptr;
+    if (made) ReattachForOverlay();
 }
 
 int CCutStockTrend::AttachView(CQXView* view, int addSelf) {

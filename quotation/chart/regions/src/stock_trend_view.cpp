@@ -1,6 +1,7 @@
 // What the intraday trend region shows around its figures: the panes' division, the zoom of the
 // time axis, the time texts of its points, the cross-hair and the text export of the series.
 #include "regions/stock_trend.h"
+#include "index_cursor_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include "chart/chart_view.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "figures/linear_scale.h"
@@ -280,6 +282,45 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     for (const auto& [code, overlay] : overlays_) overlay.figure->SetCursorIndex(index, v, nullptr);
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
+}
+
+int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
+    CQXView* v = view ? view : view_;
+    auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
+    if (!figure) return -1;
+    const int r = figure->HitTest(x, y, v, press);
+    if (r > 0 && r <= count_) {
+        if (r == cursor_ + 1) {
+            cursorPoint_.y = y;  // the same point: the cross-hair only moves up or down
+            invalid_ = rect_;
+            if (v) v->InvalidateObject(this);
+        } else {
+            cursorPoint_ = ui::Point(x, y);
+            MoveCursorTo(r - 1, y, v);
+        }
+    }
+    if (!compact_ && !TestStyle(kTrendStyleHistory | kTrendStyleSmall)) {
+        std::string text;
+        if (r > 0) figure->GetPointInfoText(r - 1, &text);
+        if (CDrawTip* tip = GetValueTip()) tip->SetText(text);
+        int index = r - 1;
+        if (r <= 0)
+            if (auto* kline = dynamic_cast<CDrawTechKLine*>(figure)) index = kline->HitTestValue(x, y, 0);
+        if (CDrawTip* tip = GetTimeTip()) tip->SetText(PointTimeText(index, 1));
+    }
+    return r;
+}
+
+void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
+    if (!dc || cursor_ < 0 || !price_) return;
+    const CQXBase* lowest = lower_ && lower_->IsVisible() ? lower_ : volumeFigure_;
+    const ui::Rect top = price_->Scale()->GetScaleRect();
+    const int bottom = lowest ? lowest->GetRect().bottom : top.bottom;
+    index_cursor::DrawLine(dc, price_, cursor_, top.top, bottom);
+    if (const CQXBase* under = FindFigureAt(cursorPoint_)) {
+        if (auto* kline = dynamic_cast<const CDrawTechKLine*>(under); kline && kline->Scale())
+            index_cursor::DrawLevel(dc, kline->Scale()->GetScaleRect(), cursorPoint_.y);
+    }
 }
 
 // ---- export ----

@@ -80,6 +80,7 @@ class IndexGroupsTest : public RegionsTest {
     void SavePicture(CCutRegion* region, const char* name) {
         figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
         for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+        region->Draw(canvas.dc(), page_);
         const char* dir = std::getenv("CHART_PNG_DIR");
         const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / name;
         ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));

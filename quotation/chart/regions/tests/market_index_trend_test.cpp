@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/public_data.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,15 +62,24 @@ TEST_F(IndexTrendTest, FillsFromTheIndexTrendAnswer) {
     EXPECT_GT(volume, 0);
     EXPECT_EQ(region->GetTrendFigure()->GetRect().Height(), (page_.Height() / 3) * 2);
 
-    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
-    for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
-    const char* dir = std::getenv("CHART_PNG_DIR");
-    const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / "regions_index_trend.png";
-    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
-
-    // The cursor keys walk the filled minutes.
+    // The cursor keys walk the filled minutes; the cursor line runs over both figures.
     EXPECT_EQ(region->OnViewKeyDown(ui::VK_LEFT, 0, 0, &view_), 1);
     EXPECT_EQ(region->GetCursorIndex(), region->GetPointCount() - 1);
+    {
+        figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+        region->Draw(canvas.dc(), page_);
+        const char* dir = std::getenv("CHART_PNG_DIR");
+        const auto path =
+            std::filesystem::path(dir ? dir : ::testing::TempDir()) / "regions_index_trend.png";
+        ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
+        const int x = int(region->GetTrendFigure()->GetBarX(region->GetCursorIndex()));
+        const ui::COLORREF line = GetPublicData()->GetColor(55);
+        const ui::Rect volume = region->GetVolumeFigure()->GetRect();
+        EXPECT_GT(canvas.Count(ui::Rect(x, page_.top + 40, x + 1, volume.top), line), 100);
+        EXPECT_GT(canvas.Count(ui::Rect(x, volume.top + 20, x + 1, volume.bottom - 20), line), 50);
+    }
     region->OnViewKeyDown(ui::VK_HOME, 0, 0, &view_);
     EXPECT_EQ(region->GetCursorIndex(), 0);
     region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_);

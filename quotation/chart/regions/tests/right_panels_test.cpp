@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/archive.h"
+#include "chart/frame_host.h"
 #include "figure_fixtures.h"
 #include "figures/draw_tip.h"
 #include "figures/index_form.h"
@@ -128,8 +129,20 @@ TEST_F(RightPanelsTest, ManagerChoosesThePanelsOfThePageKind) {
     EXPECT_EQ(indexPage.SelectPanel(40036), 0);
 }
 
+// A page frame that records the commands it is sent.
+class CommandFrame : public CQXBaseMainFrame {
+  public:
+    intptr_t OnFrameCommand(int command, intptr_t) override {
+        commands.push_back(command);
+        return 1;
+    }
+    std::vector<int> commands;
+};
+
 TEST_F(RightPanelsTest, IndexSidePanels) {
     SimulatedExchange exchange;
+    CommandFrame frame;
+    view_.SetFrame(&frame);
     StockUserInfo* index = exchange.Instrument(0x1100, "1A0001");
     CCutRMajorIndexADLBBI indicator(ui::Rect(), index, &view_);
     indicator.RecalcLayout(side_, &view_, 0);
@@ -139,7 +152,7 @@ TEST_F(RightPanelsTest, IndexSidePanels) {
     // A click just left of the title still asks for the multi-chart page.
     EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 8, title.top + 2, &view_), 1);
     EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 12, title.top + 2, &view_), 0);
-    EXPECT_EQ(indicator.titleCommands, 1);
+    EXPECT_EQ(frame.commands, std::vector<int>{int(kCmdMultiChart)});
 
     CCutRMajorIndexTech tech(ui::Rect(), index, &view_);
     tech.RecalcLayout(side_, &view_, 0);
@@ -149,6 +162,10 @@ TEST_F(RightPanelsTest, IndexSidePanels) {
     tech.OnLButtonDblClk(0, 0, 0, &view_);
     EXPECT_TRUE(tech.IsTrendZoomed());
     EXPECT_FALSE(tech.GetForm()->IsVisible());
+    const ui::Rect techTitle = tech.GetTitle()->GetRect();
+    EXPECT_EQ(tech.OnLButtonDown(0, techTitle.left + 4, techTitle.top + 2, &view_), 1);
+    EXPECT_EQ(frame.commands.size(), 2u);
+    view_.SetFrame(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/app_profile.h"
 #include "common/app_directory.h"
 #include "figure_fixtures.h"
+#include "figures/draw_tip.h"
 #include "figures/linear_scale.h"
 #include "figures/star_field.h"
 #include "quote_server_host.h"
@@ -213,6 +214,58 @@ TEST_F(StarFieldTest, CrossHairKeysStayInsideThePlot) {
     region->OnKeyDown(ui::VK_UP, 0, 0, &view_);
     EXPECT_EQ(region->GetCrossPoint().y, std::max<int>(bounds.top, y - 1)) << bounds.top << " " << y;
     EXPECT_EQ(region->OnKeyDown('A', 0, 0, &view_), 0);
+}
+
+
+TEST_F(StarFieldTest, AxisTipsFollowThePointerWithTheValuesThere) {
+    SimulatedExchange exchange;
+    auto region = Open();
+    CQXLinear* scale = region->GetFigure()->Scale();
+    const ui::Rect plot = scale->GetScaleRect();
+    const ui::Rect figure = region->GetFigure()->GetRect();
+    const Margins m = scale->GetMargins();
+    ASSERT_GT(plot.Width(), 300);
+    ASSERT_GT(plot.Height(), 300);
+
+    const ui::Point mid(plot.left + 50, plot.top + 60);
+    EXPECT_EQ(region->HitTest(mid.x, mid.y, &view_, 0), 0);
+    EXPECT_EQ(region->GetCrossPoint().x, mid.x);
+    region->OnMouseMove(0, mid.x, mid.y, &view_);
+    CDrawTip* xTip = region->GetTimeTip();
+    CDrawTip* yTip = region->GetValueTip();
+    ASSERT_NE(xTip, nullptr);
+    ASSERT_NE(yTip, nullptr);
+    region->HitTest(mid.x, mid.y, &view_, 0);
+    EXPECT_FALSE(xTip->GetText().empty());
+    EXPECT_EQ(xTip->GetText(), region->GetPointTip().title);
+    EXPECT_EQ(yTip->GetText(), region->GetPointTip().date);
+    // The X tip starts at the pointer in the X-axis strip, the Y tip hangs below it.
+    EXPECT_EQ(xTip->GetRect(), ui::Rect(mid.x, figure.bottom - m.bottom, mid.x + 100, figure.bottom));
+    EXPECT_EQ(yTip->GetRect(), ui::Rect(figure.left, mid.y, figure.left + m.left, mid.y + 100));
+    EXPECT_TRUE(xTip->IsVisible());
+    EXPECT_FALSE(xTip->TestStyle(kTipRightAligned));
+
+    // Near the right and bottom edges they turn back towards the plot.
+    const ui::Point corner(plot.right - 20, figure.bottom - m.bottom - 30);
+    region->OnMouseMove(0, corner.x, corner.y, &view_);
+    EXPECT_EQ(xTip->GetRect().right, corner.x);
+    EXPECT_EQ(xTip->GetRect().left, corner.x - 100);
+    EXPECT_TRUE(xTip->TestStyle(kTipRightAligned));
+    EXPECT_EQ(yTip->GetRect().bottom, corner.y);
+    // Never left of the Y axis, never above the top margin.
+    region->OnMouseMove(0, plot.left - 30, figure.top + 2, &view_);
+    EXPECT_GE(xTip->GetRect().left, figure.left + m.left);
+    EXPECT_GE(yTip->GetRect().top, figure.top + m.top);
+
+    // A key move runs the hit search for the new point.
+    region->SetCrossPoint(mid);
+    const std::string before = xTip->GetText();
+    region->OnKeyDown(ui::VK_RIGHT, 0, 0, &view_);
+    EXPECT_EQ(xTip->GetRect().left, mid.x + 1);
+    EXPECT_EQ(xTip->GetText(), region->GetPointTip().title);
+
+    CCutStarField viewless(nullptr);
+    EXPECT_EQ(viewless.ShowInfoMine(0), 0);
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include "chart/public_data.h"
 #include "common/market_rules.h"
 #include "figure_fixtures.h"
+#include "figures/draw_tip.h"
 #include "figures/intraday_indicators.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -489,6 +491,188 @@ TEST_F(TrendModesTest, HistoricalAndSmallTrendsShowOneDay) {
     Request(exchange, small.get());
     EXPECT_EQ(small->GetPointCount(), int(model.TrendAt(*gold, exchange.second()).size()));
     EXPECT_FALSE(small->GetDateText().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, KeyboardWizardOverlayAndAChangedOverlayInstrument) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    const CodeInfo code = exchange.Instrument(kSpot, "AU9995")->codeInfo;
+    const int before = exchange.sent;
+    EXPECT_EQ(region->OnViewMessage(kTrendViewOverlay, const_cast<CodeInfo*>(&code)), 1);
+    ASSERT_EQ(region->GetOverlayCount(), 1);
+    // The new overlay is in the view's list and its trend is asked for at once.
+    CDrawTStockTrendAdd* figure = region->Overlays().begin()->second.figure.get();
+    const auto& objects = view_.GetObjectList();
+    EXPECT_NE(std::find(objects.begin(), objects.end(), figure), objects.end());
+    ASSERT_TRUE(exchange.WaitForRequests(before + 1));
+    exchange.DeliverAnswers(&view_);
+    EXPECT_GT(figure->GetPointCount(), 0);
+    EXPECT_EQ(region->OnViewMessage(kTrendViewOverlay, nullptr), 0);
+
+    // An overlaid instrument that changes becomes pending and comes back as an overlay.
+    StockUserInfo changed = *figure->GetStock();
+    region->OnOverlayInstrumentChange(&changed);
+    EXPECT_FALSE(region->HasOverlays());
+    EXPECT_TRUE(region->HasPendingOverlay());
+    region->ApplyPendingOverlay();
+    EXPECT_FALSE(region->HasPendingOverlay());
+    EXPECT_EQ(region->GetOverlayCount(), 1);
+    EXPECT_EQ(region->GetStock()->GetCode(), "AU9999");
+
+    // The small, historical, tick and multi-day trends take no overlay this way.
+    auto ticks = Open(exchange, kSpot, "AU9999", kTrendStyleTicks);
+    EXPECT_EQ(ticks->OnViewMessage(kTrendViewOverlay, const_cast<CodeInfo*>(&code)), 0);
+    EXPECT_FALSE(ticks->HasOverlays());
+}
+
+TEST_F(TrendModesTest, MenuChecksThePaneAndDayAndDropsHoldingOutsideFutures) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto make = [] {
+        const ui::HMENU m = ui::CreatePopupMenu();
+        for (unsigned id : {kCmdTrendPaneVolume, kCmdTrendPaneRatio, kCmdTrendPaneBuySell,
+                            kCmdTrendPaneHolding, kCmdTrendToday})
+            ui::AppendMenu(m, ui::MF_STRING, id, "x");
+        for (unsigned id = kCmdTrendDaysBase + 1; id <= kCmdTrendDaysLast; ++id)
+            ui::AppendMenu(m, ui::MF_STRING, id, "d");
+        return m;
+    };
+    auto checked = [](ui::HMENU m, unsigned id) {
+        return (ui::GetMenuState(m, id, ui::MF_BYCOMMAND) & ui::MF_CHECKED) != 0;
+    };
+    auto spot = Open(exchange, kSpot, "AU9999");
+    ui::HMENU menu = make();
+    EXPECT_EQ(spot->OnUpdateMenu(0, reinterpret_cast<void*>(menu)), 1);
+    EXPECT_EQ(ui::GetMenuState(menu, kCmdTrendPaneHolding, ui::MF_BYCOMMAND), ui::kMenuStateError);
+    EXPECT_TRUE(checked(menu, kCmdTrendPaneVolume));
+    ui::DestroyMenu(menu);
+
+    auto futures = Open(exchange, kFutures, "AU2606");
+    Key(exchange, futures.get(), ui::VK_END);
+    ASSERT_EQ(futures->GetPane(), TrendPane::Holding);
+    Key(exchange, futures.get(), ui::VK_DOWN);
+    Key(exchange, futures.get(), ui::VK_DOWN);
+    ASSERT_TRUE(futures->IsMultiDay());
+    menu = make();
+    futures->OnUpdateMenu(0, reinterpret_cast<void*>(menu));
+    EXPECT_TRUE(checked(menu, kCmdTrendPaneHolding));
+    EXPECT_FALSE(checked(menu, kCmdTrendPaneVolume));
+    EXPECT_TRUE(checked(menu, kCmdTrendDaysBase + unsigned(futures->GetDaysBack())));
+    EXPECT_FALSE(checked(menu, kCmdTrendToday));
+    ui::DestroyMenu(menu);
+    EXPECT_EQ(futures->OnUpdateMenu(0, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, TenPercentScaleSpansTenPercentAroundTheReferenceAndGivesWayToOverlays) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    CDrawTStockTrend* price = region->GetPriceFigure();
+    const double reference = price->GetReference();
+    ASSERT_GT(reference, 0);
+    double bottom = 0, top = 0;
+    price->GetDrawRange(&bottom, &top);
+    const double normalTop = top;
+    int update = 1;
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, nullptr), 1);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 1);
+    price->GetDrawRange(&bottom, &top);
+    EXPECT_NEAR(top, reference * 1.1, 1.0);
+    EXPECT_NEAR(bottom, reference * 0.9, 1.0);
+
+    region->OnCommand(kCmdTrendTenPercent, nullptr);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+    price->GetDrawRange(&bottom, &top);
+    EXPECT_DOUBLE_EQ(top, normalTop);
+
+    // An overlay switches the 10 % scale off for the shared percentage scale.
+    region->OnCommand(kCmdTrendTenPercent, nullptr);
+    region->AddOverlay(exchange.Instrument(kSpot, "AU9995"), &view_);
+    EXPECT_EQ(region->OnCommand(kCmdTrendTenPercent, &update), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    CDrawTStockTrend* price = region->GetPriceFigure();
+    ASSERT_GT(region->GetPointCount(), 20);
+    const int x = int(price->GetBarX(10));
+    const ui::Rect plot = price->Scale()->GetScaleRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    EXPECT_EQ(region->HitTest(x + 1, y, &view_, 1), 11);
+    EXPECT_EQ(region->GetCursorIndex(), 10);
+    // Hovering reports the point but leaves the cursor where it is.
+    EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
+    EXPECT_EQ(region->GetCursorIndex(), 10);
+    EXPECT_EQ(region->HitTest(-50, -50, &view_, 1), -1);
+
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    region->Draw(canvas.dc(), page_);
+    const ui::COLORREF line = GetPublicData()->GetColor(55);
+    const ui::Rect volume = region->GetVolumeFigure()->GetRect();
+    EXPECT_GT(canvas.Count(ui::Rect(x, plot.top + 2, x + 1, plot.bottom - 2), line), plot.Height() / 2);
+    EXPECT_GT(canvas.Count(ui::Rect(x, volume.top + 2, x + 1, volume.bottom - 2), line), volume.Height() / 2);
+    EXPECT_GT(canvas.Count(ui::Rect(plot.left, y, plot.right, y + 1), line), plot.Width() / 2);
+
+    // Escape takes the cursor and its lines away.
+    region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_);
+    figures_test::MemoryCanvas empty(page_.Width(), page_.Height());
+    region->Draw(empty.dc(), page_);
+    EXPECT_EQ(empty.Count(ui::Rect(x, plot.top + 2, x + 1, plot.bottom - 2), line), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrendModesTest, BlockPaneAsksForTheChosenSeriesAndTheCompanionFields) {
+    SimulatedExchange exchange;
+    CCutStockTrend region(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0, TrendPane::Block);
+    ASSERT_EQ(region.GetPane(), TrendPane::Block);
+    uint16_t ids[8];
+    const int k = region.ChosenBlocks().GetSeriesIds(ids, 8);
+    std::vector<RequestPacket> packets;
+    std::vector<int16_t> lengths;
+    int16_t length = 0;
+    RequestPacket chosen = region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, &packets, &lengths);
+    ASSERT_NE(chosen, nullptr);
+    auto word = [](const uint8_t* p, size_t at) {
+        uint16_t v;
+        std::memcpy(&v, p + at, 2);
+        return v;
+    };
+    const int units = ((2 * (k + 2) + 10) >> 3) + 1;
+    EXPECT_EQ(word(chosen.get(), 0), kTrendBlockType);
+    EXPECT_EQ(length, 20 + 8 * units);
+    EXPECT_EQ(word(chosen.get(), 16), units);
+    EXPECT_EQ(word(chosen.get(), 28), k + 2);
+    EXPECT_EQ(word(chosen.get(), 30), 1);
+    EXPECT_EQ(word(chosen.get(), 32), 0);
+    for (int i = 0; i < k; ++i) EXPECT_EQ(word(chosen.get(), size_t(34 + 2 * i)), ids[i]) << i;
+    ASSERT_GE(length, 34 + 2 * k);
+
+    // The companion packet goes into the list first: its fields up to the first unused one.
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(word(packets[0].get(), 0), kTrendCompanionType);
+    EXPECT_EQ(lengths[0], 44);
+    EXPECT_EQ(word(packets[0].get(), 28), 2);
+    EXPECT_EQ(word(packets[0].get(), 30), 0);
+    EXPECT_EQ(word(packets[0].get(), 32), 26);
+
+    // Without a list only the chosen series are asked for.
+    EXPECT_NE(region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace

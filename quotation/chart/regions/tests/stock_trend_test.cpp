@@ -175,7 +175,7 @@ TEST_F(TrendRegionTest, PageViewsMakeTheRegionsThroughTheFactory) {
     EXPECT_EQ(tech->GetPaneCount(), 3);
     EXPECT_EQ(tech->GetPeriodKind(), kPeriodDayBars);
     RegionRequest other;
-    other.kind = RegionKind::Gann;
+    other.kind = RegionKind::BasicInfo;
     EXPECT_EQ(ChartRegionFactory().CreateRegion(other), nullptr);
     SetRegionFactory(nullptr);  // the view deletes the regions it made
 }

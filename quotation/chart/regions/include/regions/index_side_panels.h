@@ -37,7 +37,6 @@ class CCutRMajorIndexTech : public CCutRegion {
     CDrawRIndexForm* GetForm() const { return form_; }
     CCutStockTrend* GetTrend() const { return trend_; }
     bool IsTrendZoomed() const { return trendZoomed_; }
-    int titleCommands = 0;  // frame commands sent by title clicks (no frame here to take them)
 
   private:
     CDrawRStockTitle* title_ = nullptr;
@@ -69,7 +68,6 @@ class CCutRMajorIndexTrend : public CCutRegion {
     CDrawRIndexForm* GetForm() const { return form_; }
     CDrawRStockTick* GetList() const { return list_; }
     int GetLineHeight() const { return lineHeight_; }
-    int titleCommands = 0;
 
   protected:
     CDrawTitle* titleLine_ = nullptr;

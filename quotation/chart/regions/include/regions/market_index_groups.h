@@ -52,6 +52,9 @@ class CIndexGroupRegion : public CCutRegion {
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int GetCursorIndex() const override { return cursor_; }
+    // Over its figures: each trend's title line, the name and the last price and change in
+    // the colour of the move.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
 
     // The answer of one index (bytes received); false when it is malformed or of no slot.
     bool TakeAnswer(const uint8_t* data, size_t length);

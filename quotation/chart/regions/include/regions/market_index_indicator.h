@@ -52,6 +52,8 @@ class CCutMajorIndexADLBBI : public CCutRegion {
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
+    // The cursor line over the trend, volume and indicator figures.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int GetCursorIndex() const override { return cursor_; }
     std::string GetTimeText(int index) const override {
         return FormatMinuteTime(index, MinuteTimeFormat::Clock);

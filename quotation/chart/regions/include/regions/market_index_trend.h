@@ -57,6 +57,8 @@ class CCutMajorIndexTrend : public CCutRegion {
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int GetCursorIndex() const override { return cursor_; }
+    // The cursor line over both figures.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int GetMode() const override { return IsLeadingPage() ? 1 : CCutRegion::GetMode(); }
     void SetScaleMode(int mode) override;
     std::string GetTimeText(int index) const override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figures/star_field.h"
+#include "figures/tech_kline.h"
 #include "formula/shared_records.h"
 #include "regions/region_base.h"
 
@@ -54,6 +55,13 @@ class CCutStarField : public CCutRegion, public StarFieldRegionServices {
     int OnViewMessage(int code, void* data) override;
     int ExportToFile(const char* path, int kind, ui::HWND window) override;
     int GetContextMenuId(int x, int y) override;
+    // Moves the cross-hair to the point and fills the axis tips with the values there.
+    int HitTest(int x, int y, CQXView* view, int extra) override;
+    // Places the axis tips at the pointer, within the figure's axis strips.
+    int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
+    // The stars near the cross-hair as a data tip; 0 without a view.
+    int ShowInfoMine(int flag) override;
+    const PointInfoText& GetPointTip() const { return tip_; }
 
     // The instruments of a category (null: the view's page parameter); false without one.
     virtual bool LoadCategory(const StockSourceItem* source);
@@ -96,4 +104,5 @@ class CCutStarField : public CCutRegion, public StarFieldRegionServices {
     int16_t xField_ = kStarDefaultX;
     int16_t yField_ = kStarDefaultY;
     ui::Point cross_{-1, -1};
+    PointInfoText tip_;
 };

@@ -29,6 +29,8 @@ inline constexpr uint16_t kTrendBuySellType = 0x0303;
 inline constexpr uint16_t kTrendDayType = 0x0304;
 inline constexpr uint16_t kTrendTickType = 0x0305;
 inline constexpr uint16_t kTrendIndexDayType = 0x0309;
+inline constexpr uint16_t kTrendBlockType = 0x0306;
+inline constexpr uint16_t kTrendCompanionType = 0x0308;
 inline constexpr uint16_t kTrendHoldingType = 0x060B;
 inline constexpr size_t kTrendRequestSize = 28;
 inline constexpr size_t kTrendDayRequestSize = 36;
@@ -67,6 +69,8 @@ inline constexpr unsigned kCmdTrendToday = 29869;
 inline constexpr unsigned kCmdTrendDaysBase = 29947;  // + days back: "最近n日"
 inline constexpr unsigned kCmdTrendDaysLast = 29958;
 inline constexpr unsigned kCmdTrendTenPercent = 29892;
+// The view message that overlays an instrument (data: its code record).
+inline constexpr int kTrendViewOverlay = 13;
 
 // The lower pane under price and volume.
 enum class TrendPane : char {
@@ -114,9 +118,21 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The cursor keys, Escape and Delete, offered to every object of the page first.
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     int OnCommand(unsigned command, void* argument) override;
+    // Checks the pane and day items of the region's menu (a ui::HMENU) and takes out the
+    // total-holding item for instruments outside the futures class.
+    int OnUpdateMenu(unsigned item, void* menu) override;
+    // 13: overlays the instrument of a code record (the keyboard wizard with Ctrl).
+    int OnViewMessage(int code, void* data) override;
+    void ApplyPendingOverlay() override;
+    void OnOverlayInstrumentChange(StockUserInfo* instrument) override;
     int ExportToFile(const char* path, int kind, ui::HWND window) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     int GetCursorIndex() const override { return cursor_; }
+    // The figure under the point: a press puts the cursor on its point; the axis tips show
+    // the point's time and the figure's text for it. -1 when no figure is there.
+    int HitTest(int x, int y, CQXView* view, int press) override;
+    // The cross-hair over the figures.
+    void Draw(ui::DC* dc, const ui::Rect& clip) override;
     bool HasOverlays() const override { return !overlays_.empty(); }
     // The refresh timer's end: the trend of the instrument reached.
     static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
@@ -247,6 +263,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void RenumberOverlays();
     void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
+    // A new overlay figure enters the view's lists with the region's other objects.
+    void ReattachForOverlay();
 
     CDrawTStockTrend* price_ = nullptr;
     CDrawTVolume* volumeFigure_ = nullptr;
