@@ -880,13 +880,29 @@ TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
     manager_->ShowWindow(ui::SW_SHOW);
     ASSERT_NE(manager_->GetNotesWindow(), nullptr);
     ASSERT_NE(manager_->GetEditor(), nullptr);
+    const std::vector<std::string> saved = FormulasInFile(kTechTreeName);
+    ASSERT_FALSE(saved.empty());
     manager_->SendMessage(ui::WM_COMMAND, ui::IDCANCEL);
     EXPECT_FALSE(manager_->IsWindowVisible());
     EXPECT_EQ(manager_->editor(), nullptr);
     ui::MSG quit;
     ASSERT_TRUE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
-    EXPECT_FALSE(FormulasInFile(kTechTreeName).empty());
+    // The symbol tables are gone, and nothing points into them any more: no tree item, no
+    // engine default, no connection.
+    EXPECT_EQ(GetHostConnection(), nullptr);
+    EXPECT_EQ(GetFormulaTable(), nullptr);
+    EXPECT_EQ(GetFunctionTable(), nullptr);
+    for (int i = 0; i < manager_->TreeCount(); ++i) EXPECT_EQ(manager_->GetTree(i)->GetCount(), 0u);
+    for (const auto& tree : CCompExport::Instance().manager()->trees().trees())
+        EXPECT_TRUE(tree.nodes.empty()) << tree.name;
+    // Painting the emptied trees reads nothing freed, and closing the library afterwards keeps
+    // the files as they were saved.
+    manager_->ShowWindow(ui::SW_SHOW);
+    Pump();
+    manager_->ShowWindow(ui::SW_HIDE);
+    CCompExport::Instance().CloseCompile();
+    EXPECT_EQ(FormulasInFile(kTechTreeName), saved);
 }
 
 TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {
