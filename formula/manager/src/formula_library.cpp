@@ -97,19 +97,36 @@ intptr_t CCompExport::OpenCompile(ui::HWND host, int** showFlag, int mode) {
     return mode_ != 0 ? reinterpret_cast<intptr_t>(dialog) : intptr_t(dialog->GetSafeHwnd());
 }
 
+void CCompExport::EndOwnProcess() {
+    if (ended_ || !manager_) return;
+    if (dialog_) {
+        dialog_->SaveAllTrees();
+        dialog_->TearDown();
+        dialog_->ForgetTreeItems();
+    } else {
+        manager_->trees().SaveAll();
+    }
+    manager_->trees().Forget();
+    FreeRetiredFormulaValues();
+    DisconnectHost();
+    ended_ = true;
+}
+
 int CCompExport::CloseCompile() {
     if (!manager_) return 0;
     if (dialog_) {
         dialog_->LeaveModalLoop(0);
-        dialog_->SaveAllTrees();
+        // After EndOwnProcess the trees are empty: saving them would empty the files.
+        if (!ended_) dialog_->SaveAllTrees();
         SetFormulaManDialog(nullptr);
         dialog_.reset();
-    } else {
+    } else if (!ended_) {
         manager_->trees().SaveAll();
     }
     manager_.reset();
     FreeRetiredFormulaValues();
     DisconnectHost();
+    ended_ = false;
     return 0;
 }
 

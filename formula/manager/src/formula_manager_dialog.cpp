@@ -635,7 +635,7 @@ void CDlgFormulaMan::OnCancel() {
     SaveAllTrees();
     if (CCompExport::Instance().mode() == CompileOpenMode::kOwnProcess) {
         // The library runs its own process: closing the manager ends it.
-        TearDown();
+        CCompExport::Instance().EndOwnProcess();
         LeaveModalLoop(IDCANCEL);
         PostQuitMessage(0);
         return;
@@ -691,6 +691,11 @@ const CDlgFormulaMan::ExternParam* CDlgFormulaMan::ExternParamOf(const CTreeCtrl
     for (const auto& [own, param] : externTrees_)
         if (own.get() == tree) return &param;
     return nullptr;
+}
+
+void CDlgFormulaMan::ForgetTreeItems() {
+    for (auto& tree : trees_)
+        if (tree->GetSafeHwnd() != 0) tree->Clear();
 }
 
 void CDlgFormulaMan::TearDown() {

@@ -18,6 +18,7 @@
 #include "formula_manager/formula_tree_ctrl.h"
 #include "formula_manager/import_export_dialog.h"
 #include "formula_manager/manager_ids.h"
+#include "formula_manager/source_print_preview.h"
 #include "formula_manager/source_printing.h"
 #include "ui/commctrl.h"
 #include "ui/common_dialogs.h"
@@ -58,6 +59,8 @@ void RegisterEditorMenu() {
 CScriptEditViewFormula::CScriptEditViewFormula() { RegisterEditorMenu(); }
 
 CScriptEditViewFormula::~CScriptEditViewFormula() {
+    // The preview frame would clear our flag after we are gone.
+    if (const HWND open = previewWindow()) ui::DestroyWindow(open);
     completion_.reset();
     periods_.reset();
     if (menuBar_ != 0) DestroyMenu(menuBar_);
@@ -427,6 +430,15 @@ int CScriptEditViewFormula::Print(bool ask) {
     return pages;
 }
 
+bool CScriptEditViewFormula::PrintPreview() {
+    if (const HWND open = previewWindow()) {
+        ui::ShowWindow(open, SW_SHOWNORMAL);
+        return true;
+    }
+    preview_ = ShowSourcePrintPreview(this, &previewOpen_, GetSourceText(), functions_, keywords_);
+    return preview_ != 0;
+}
+
 bool CScriptEditViewFormula::InsertMenuItemText(UINT id) {
     // The items of the context menu's first sub-menu (the editor's own menu has none).
     HMENU menu = contextMenu(true);
@@ -497,6 +509,10 @@ LRESULT CScriptEditViewFormula::WindowProc(UINT message, WPARAM wParam, LPARAM l
             }
             if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT) {
                 Print(id == ID_FILE_PRINT);
+                return 0;
+            }
+            if (id == ID_FILE_PRINT_PREVIEW) {
+                PrintPreview();
                 return 0;
             }
             break;

@@ -182,6 +182,13 @@ std::vector<FormulaTreeLoad> FormulaTrees::Load(CMapVariabile* table,
     return loads;
 }
 
+void FormulaTrees::Forget() {
+    for (Tree& tree : trees_) {
+        tree.nodes.clear();
+        tree.conditions.clear();
+    }
+}
+
 bool FormulaTrees::SaveAll() const {
     bool saved = true;
     for (const Tree& tree : trees_) {

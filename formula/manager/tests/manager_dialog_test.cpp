@@ -38,6 +38,7 @@
 #include "formula_manager/small_list_dialogs.h"
 #include "formula_manager/source_colouring.h"
 #include "formula_manager/source_printing.h"
+#include "common/ui/print_preview_window.h"
 #include "manager_test_support.h"
 #include "ui/common_dialogs.h"
 #include "ui/image_list.h"
@@ -880,13 +881,29 @@ TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
     manager_->ShowWindow(ui::SW_SHOW);
     ASSERT_NE(manager_->GetNotesWindow(), nullptr);
     ASSERT_NE(manager_->GetEditor(), nullptr);
+    const std::vector<std::string> saved = FormulasInFile(kTechTreeName);
+    ASSERT_FALSE(saved.empty());
     manager_->SendMessage(ui::WM_COMMAND, ui::IDCANCEL);
     EXPECT_FALSE(manager_->IsWindowVisible());
     EXPECT_EQ(manager_->editor(), nullptr);
     ui::MSG quit;
     ASSERT_TRUE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
-    EXPECT_FALSE(FormulasInFile(kTechTreeName).empty());
+    // The symbol tables are gone, and nothing points into them any more: no tree item, no
+    // engine default, no connection.
+    EXPECT_EQ(GetHostConnection(), nullptr);
+    EXPECT_EQ(GetFormulaTable(), nullptr);
+    EXPECT_EQ(GetFunctionTable(), nullptr);
+    for (int i = 0; i < manager_->TreeCount(); ++i) EXPECT_EQ(manager_->GetTree(i)->GetCount(), 0u);
+    for (const auto& tree : CCompExport::Instance().manager()->trees().trees())
+        EXPECT_TRUE(tree.nodes.empty()) << tree.name;
+    // Painting the emptied trees reads nothing freed, and closing the library afterwards keeps
+    // the files as they were saved.
+    manager_->ShowWindow(ui::SW_SHOW);
+    Pump();
+    manager_->ShowWindow(ui::SW_HIDE);
+    CCompExport::Instance().CloseCompile();
+    EXPECT_EQ(FormulasInFile(kTechTreeName), saved);
 }
 
 TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {
@@ -1190,6 +1207,64 @@ TEST_F(ManagerDialogs, SourcePrintsWithHalfInchMarginsOverPages) {
         EXPECT_NE(printed.find("MA0:MA(CLOSE,1);"), std::string::npos);
         EXPECT_NE(printed.find("MA119:MA(CLOSE,120);"), std::string::npos);
     }
+}
+
+TEST_F(ManagerDialogs, SourcePreviewShowsThePrintoutsPagesAndComesBackOnASecondCommand) {
+    RegisterPreviewBarTemplate(LibraryResources());
+    CDlgFormulaEdit* editor = manager_->OpenNewFormula(kFormulaTech, kEditNew);
+    ASSERT_NE(editor, nullptr);
+    CScriptEditViewFormula* source = editor->sourceEditor();
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "MA" + std::to_string(i) + ":MA(CLOSE," + std::to_string(i + 1) + ");\r\n";
+    source->SetSourceText(text);
+    const ui::PageSetup saved = ui::GetPageSetup();
+    ui::PageSetup setup;
+    setup.outputFile = folder_.native + "/preview.pdf";
+    ui::SetPageSetup(setup);
+    ui::Window* main = ui::SwapMainWindow(nullptr);
+    ui::SwapMainWindow(main);
+
+    source->SendMessage(ui::WM_COMMAND, ui::ID_FILE_PRINT_PREVIEW);
+    const ui::HWND frame = source->previewWindow();
+    ASSERT_NE(frame, 0u);
+    // The preview frame stood in for the main window only while it opened.
+    EXPECT_EQ(ui::SwapMainWindow(main), main);
+    auto* preview = dynamic_cast<CTavNewsPreView*>(
+        ui::GetFramePreview(dynamic_cast<ui::FrameWnd*>(ui::Window::FromHandle(frame))));
+    ASSERT_NE(preview, nullptr);
+    // The same two pages as the printout, the first one showing the text in its colours.
+    EXPECT_EQ(preview->m_pPreviewInfo->GetMaxPage(), 2u);
+    ui::test::PumpUntilIdle(300);
+    ui::test::SavePng(ui::test::RenderWindow(frame),
+                      std::string(FORMULA_MANAGER_PICTURE_DIR) + "/source_preview.png");
+    const ui::test::Image image = ui::test::RenderWindow(preview->GetSafeHwnd());
+    const ui::Rect page = preview->GetPageRect(0);
+    ASSERT_FALSE(page.IsRectEmpty());
+    int inked = 0, inkedInMargin = 0;
+    const int margin = page.Width() / 17;  // half an inch of 8.5
+    for (int y = page.top + 2; y < page.bottom - 2; ++y)
+        for (int x = page.left + 2; x < page.right - 2; ++x) {
+            if ((image.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+            ++inked;
+            if (x < page.left + margin - 2 || y < page.top + margin - 2) ++inkedInMargin;
+        }
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(inkedInMargin, 0);
+    // A second command shows the open preview instead of another.
+    source->SendMessage(ui::WM_COMMAND, ui::ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(source->previewWindow(), frame);
+    // Closed, it tells the editor.
+    ui::SendMessage(frame, ui::WM_COMMAND, ui::AFX_ID_PREVIEW_CLOSE, 0);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return source->previewWindow() == 0; }, 2000));
+    EXPECT_FALSE(ui::IsWindow(frame));
+    // Open again and left open, it goes with the editor.
+    source->SendMessage(ui::WM_COMMAND, ui::ID_FILE_PRINT_PREVIEW);
+    const ui::HWND again = source->previewWindow();
+    ASSERT_NE(again, 0u);
+    manager_->TearDown();
+    Pump();
+    EXPECT_FALSE(ui::IsWindow(again));
+    ui::SetPageSetup(saved);
 }
 
 TEST_F(ManagerDialogs, WizardPlacementAndTheHostsFormulaLookups) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "common/pinyin_table.h"
 #include "pages/page_name_check.h"
+#include "pages/page_shortcuts.h"
 #include "ui/commctrl.h"
 #include "ui/ddx.h"
 #include "ui/message_box.h"
@@ -218,6 +219,7 @@ void CTavDlgNewPage::OnDelete() {
     }
     // A refusal of the store (a page of a protected group) is silent.
     if (!GetPageInfoSetting().DeleteUserPage(scratch)) return;
+    RegisterPageShortcut({scratch.shortcut, scratch.name}, kWizardPageRemove);
     m_nameBox.DeleteString(ui::UINT(sel));
     if (m_nameBox.GetCount() == 0) {
         m_nameBox.Invalidate();

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "formula/shared_records.h"
 #include "pages/cut_page.h"
+#include "pages/page_shortcuts.h"
 #include "pages/page_template.h"
 #include "shell/main_frame.h"
 #include "shell/process_values.h"
@@ -59,7 +60,10 @@ void CChildFrame::BindPageEntryToDocument() {
     if (!doc || !pageInfo_) return;
     doc->SetPageEntry([this] { return pageInfo_ ? pageInfo_->GetFileTarget() : PageFileTarget{}; },
                       [this] {
-                          if (pageInfo_) GetPageInfoSetting().SaveEntry(*pageInfo_, false);
+                          if (!pageInfo_) return;
+                          GetPageInfoSetting().SaveEntry(*pageInfo_, false);
+                          // A closed page is still offered in the keyboard wizard.
+                          RegisterPageShortcuts(GetPageInfoSetting(), pageInfo_.get());
                       });
 }
 

@@ -74,6 +74,11 @@ class CCompExport {
 
     intptr_t OpenCompile(ui::HWND host, int** showFlag, int mode);
     int CloseCompile();
+    // Creation mode 1: the manager was closed and the process ends. The trees are saved first;
+    // then everything that points into the symbol tables lets go of them (tree items, the
+    // engine's defaults, retired formulas) and the tables go: the library's own are deleted,
+    // the host's emptied. A later CloseCompile saves nothing more.
+    void EndOwnProcess();
     intptr_t OpenExpress(int show, OpenExpressParam* param);
     int OnMessage(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam);
     CExpression* ShowExpression(const std::string* name);
@@ -94,6 +99,7 @@ class CCompExport {
     int ReplaceFormulaSource(CExpression* formula, const std::string& source);
 
     int mode_ = 0;
+    bool ended_ = false;  // EndOwnProcess ran
     std::unique_ptr<base::AppProfile> profile_;
     std::unique_ptr<FormulaManager> manager_;
     std::unique_ptr<CDlgFormulaMan> dialog_;

@@ -88,6 +88,12 @@ class CDlgFormulaMan : public CTavBaseDialog {
     void OnOK() override;
     void OnCancel() override;
 
+    // Destroys the process-wide windows of the library (editor, notes, parameters, wizard,
+    // trees in host windows).
+    void TearDown();
+    // Empties every tree (their items point into the formula table).
+    void ForgetTreeItems();
+
   protected:
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
     bool OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) override;
@@ -103,7 +109,6 @@ class CDlgFormulaMan : public CTavBaseDialog {
     void OnSelectionNotice(CExpression* formula);
     void HideCompanions();
     ui::LRESULT OnDragData(ui::WPARAM wParam, ui::LPARAM lParam);
-    void TearDown();
 
     FormulaManager* data_;
     CTavTabCtrl tab_;

@@ -83,6 +83,10 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     // Prints the source (after the print dialog when `ask`); the pages printed, 0 when the
     // dialog was cancelled, -1 on failure (told to the user).
     int Print(bool ask);
+    // Shows the printout in the print preview (again, when it is open already); false when it
+    // could not be shown.
+    bool PrintPreview();
+    ui::HWND previewWindow() const { return previewOpen_ && ui::IsWindow(preview_) ? preview_ : 0; }
     // What the last edit was, from the message that made it; it decides which lines the
     // change recolours.
     enum class EditKind { kNone, kOther, kTyped, kDelete, kBackspace, kCut, kPaste, kPasteAfterCut };
@@ -120,4 +124,6 @@ class CScriptEditViewFormula : public ui::RichEditCtrl {
     long keptEnd_ = 0;
     std::unique_ptr<CDlgEstopPeriod> periods_;
     std::unique_ptr<COnlineList> completion_;
+    int previewOpen_ = 0;  // cleared by the preview frame when it goes
+    ui::HWND preview_ = 0;
 };

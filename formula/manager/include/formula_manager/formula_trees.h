@@ -63,6 +63,8 @@ class FormulaTrees {
                                       const LoadedNotice& onCommonIndicator = {});
     // Writes every tree with items to its settings file; false when one could not be written.
     bool SaveAll() const;
+    // Drops every tree's items (they point into the formula table) before the table goes.
+    void Forget();
 
     const std::array<Tree, 4>& trees() const { return trees_; }
     Tree* FindTree(int kind);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formula_manager/source_colouring.h"
+#include "ui/dc.h"
 #include "ui/print_dc.h"
 
 inline constexpr int kSourcePrintMarginTwips = 720;
@@ -16,3 +17,12 @@ ui::PageSetup SourcePageSetup(ui::PageSetup setup);
 int PrintSourceText(const std::string& text, const SourceWordList& functions,
                     const SourceWordList& keywords, const ui::PageSetup& setup,
                     const std::string& docName);
+
+// The area of a page (in `dc`'s device units) inside the source's margins.
+ui::Rect SourcePrintArea(ui::DC& dc, const ui::Rect& page);
+// The pages `text` takes in `area` of `dc` (at least one).
+int CountSourcePages(ui::DC& dc, const ui::Rect& area, const std::string& text,
+                     const SourceWordList& functions, const SourceWordList& keywords);
+// Draws page `page` (1-based) of `text` laid out in `area`.
+void DrawSourcePage(ui::DC& dc, const ui::Rect& area, int page, const std::string& text,
+                    const SourceWordList& functions, const SourceWordList& keywords);
