@@ -13,6 +13,7 @@
 
 #include "core.h"
 #include "dlg_internal.h"
+#include "gdi_internal.h"
 #include "menu_internal.h"
 #include "nonclient.h"
 #include "ui/app.h"
@@ -103,6 +104,17 @@ struct Bars {
 Bars& B() {
     static Bars* b = new Bars;
     return *b;
+}
+
+// The bar draws its items in the menu font of the system metrics, so that they fit the band.
+QFont MenuFont() {
+    static HFONT font = [] {
+        LOGFONT lf;
+        GetObject(GetStockObject(DEFAULT_GUI_FONT), &lf);
+        return CreateFontIndirect(lf);
+    }();
+    if (auto f = detail::LookupFont(font)) return f->Realize(1000).font;
+    return QFont();
 }
 
 void Build(HWND hwnd, QMenuBar* bar, HMENU menu) {
@@ -216,6 +228,10 @@ bool SetMenu(HWND hwnd, HMENU menu) {
         if (QWidget* w = EnsureWidget(*d)) {
             b.bar = new QMenuBar(w);
             b.bar->setNativeMenuBar(false);
+            b.bar->setFont(MenuFont());
+            // Items of the default style stand a few pixels taller than the band and would all
+            // go behind the extension button.
+            b.bar->setStyleSheet("QMenuBar { padding: 0px; } QMenuBar::item { padding: 0px 6px; }");
             b.placer = new BarPlacer(b.bar, hwnd, b.bar);
             w->installEventFilter(b.placer);
             Build(hwnd, b.bar, menu);

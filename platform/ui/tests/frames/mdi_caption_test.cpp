@@ -134,7 +134,7 @@ TEST_F(MDICaptionTest, MaximisedChildButtonsOnTheMenuBar) {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
     AppendMenu(file, MF_STRING, 1, "Exit");
-    AppendMenu(bar, MF_POPUP, std::uintptr_t(file), "File");
+    AppendMenu(bar, MF_POPUP, std::uintptr_t(file), "\xCF\xB5\xCD\xB3(&S)");  // GBK "系统"
     ASSERT_TRUE(SetMenu(frame->m_hWnd, bar));
     test::PumpUntilIdle();
     EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), HWND(0));
@@ -160,6 +160,13 @@ TEST_F(MDICaptionTest, MaximisedChildButtonsOnTheMenuBar) {
             dark += whole.Pixel(x, y) == GetSysColor(COLOR_BTNTEXT);
     }
     EXPECT_GT(dark, 10) << "no button glyphs at the bar's right end";
+    // The bar's item fits the band (taller items would all hide behind the extension button).
+    int text = 0;
+    for (int x = border; x < border + 60; ++x) {
+        for (int y = barTop; y < barTop + GetSystemMetrics(SM_CYMENU); ++y)
+            text += whole.Pixel(x, y) == RGB(0, 0, 0);
+    }
+    EXPECT_GT(text, 20) << "the bar's item is not shown";
     if (const char* path = std::getenv("MDI_MAXIMISED_PNG")) test::SavePng(whole, path);
 
     // Restore: the child keeps its caption again and the bar loses the buttons.
