@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "shell/main_frame.h"
+#include "shell/status_window.h"
 #include "ui/menu.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -11,11 +12,13 @@
 namespace {
 
 constexpr std::uintptr_t kFrameProbeTimer = 0x7E5D;
+constexpr std::uintptr_t kStripProbeTimer = 0x7E5E;
 
 struct Probe {
     ui::HWND main = 0;
     std::string report;
     int waited = 0;
+    int stripWaited = 0;
 };
 Probe g_probe;
 
@@ -27,6 +30,25 @@ void WritePageState(std::ofstream& out, const char* step) {
     out << step << " maximised " << (maximised ? 1 : 0) << " buttons "
         << (buttons && active && buttons == active->m_hWnd ? "page" : buttons ? "other" : "none")
         << " title " << ui::GetWindowText(g_probe.main) << '\n';
+}
+
+std::string StripText() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    shell::CQXStatusWnd* status = main ? main->StatusWindow() : nullptr;
+    return status ? status->GetIndexStripText() : std::string();
+}
+
+// The status bar's index strip once the index push told it a price (up to 20 s).
+void WaitForStrip(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
+    const std::string text = StripText();
+    const bool priced = text.find_first_of("0123456789") != std::string::npos &&
+                        text.find("--") == std::string::npos;
+    if (!priced && ++g_probe.stripWaited < 100) return;
+    ui::KillTimer(hwnd, id);
+    std::ofstream out(g_probe.report, std::ios::app);
+    out << "strip " << text << '\n';
+    ui::test::SavePng(ui::test::RenderTopLevelWindow(g_probe.main), g_probe.report + ".strip.png");
+    out << "done\n";
 }
 
 void RunProbe(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
@@ -49,7 +71,7 @@ void RunProbe(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t) {
         ui::test::PumpUntilIdle(300);
         WritePageState(out, "maximised");
     }
-    out << "done\n";
+    ui::SetTimer(hwnd, kStripProbeTimer, 200, &WaitForStrip);
 }
 
 }  // namespace
