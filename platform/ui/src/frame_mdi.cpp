@@ -30,6 +30,8 @@ constexpr int kMaxWindowListItems = 9;
 
 // The client of an MDI frame: keeps the children in creation order (the window list's order)
 // and the active one.
+void SyncMaximisedButtons(MDIFrameWnd* f);
+
 class MDIClientWnd : public Window {
     BASE_RUNTIME_CLASS_ABSTRACT(MDIClientWnd, Window)
     std::vector<HWND> children;  // creation order
@@ -81,9 +83,20 @@ class MDIClientWnd : public Window {
         return r;
     }
     void UpdateTitle() {
-        if (MDIFrameWnd* f = Frame()) f->OnUpdateFrameTitle(true);
+        if (MDIFrameWnd* f = Frame()) {
+            f->OnUpdateFrameTitle(true);
+            SyncMaximisedButtons(f);
+        }
     }
 };
+
+// The frame's bar carries the restore and close buttons of its maximised active child.
+void SyncMaximisedButtons(MDIFrameWnd* f) {
+    if (!f->m_hWnd || !::ui::GetMenu(f->m_hWnd)) return;
+    bool maximised = false;
+    MDIChildWnd* child = f->MDIGetActive(&maximised);
+    ::ui::SetMenuBarChildButtons(f->m_hWnd, child && maximised ? child->m_hWnd : 0);
+}
 
 MDIClientWnd* ClientOf(HWND client) {
     Window* w = Window::FromHandlePermanent(client);
@@ -852,6 +865,7 @@ void MDIChildWnd::OnSize(UINT type, int cx, int cy) {
         }
     }
     f->OnUpdateFrameTitle(true);
+    SyncMaximisedButtons(f);
 }
 
 LRESULT MDIChildWnd::OnSetTextMessage(WPARAM, LPARAM) {

@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <cctype>
 #include <unordered_map>
 
 #include "core.h"
 #include "dlg_internal.h"
+#include "gdi_internal.h"
 #include "menu_internal.h"
+#include "nonclient.h"
 #include "ui/app.h"
 #include "ui/loop.h"
 #include "ui/system.h"
@@ -50,10 +55,46 @@ class BarPlacer : public QObject {
     QPointer<QMenuBar> bar_;
 };
 
+// A maximised MDI child's caption button at the right end of its frame's bar, drawn like the
+// buttons of our own captions; a release over it posts the child its system command.
+class ChildButton : public QWidget {
+  public:
+    ChildButton(QWidget* parent, CaptionGlyph glyph, UINT command)
+        : QWidget(parent), glyph_(glyph), command_(command) {
+        const int h = std::max(1, GetSystemMetrics(SM_CYMENU) - 4);
+        setFixedSize(h + 2, h);
+    }
+    HWND child = 0;
+    UINT command() const { return command_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        DrawCaptionButton(p, Rect(0, 0, width(), height()), glyph_, pressed_);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        pressed_ = true;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || !pressed_) return;
+        pressed_ = false;
+        update();
+        if (rect().contains(e->pos()) && IsWindow(child)) PostMessage(child, WM_SYSCOMMAND, command_, 0);
+    }
+
+  private:
+    CaptionGlyph glyph_;
+    UINT command_;
+    bool pressed_ = false;
+};
+
 struct Bar {
     HMENU menu = 0;
     QPointer<QMenuBar> bar;
     QPointer<BarPlacer> placer;
+    HWND child = 0;  // the maximised child whose buttons the bar shows
 };
 
 struct Bars {
@@ -63,6 +104,17 @@ struct Bars {
 Bars& B() {
     static Bars* b = new Bars;
     return *b;
+}
+
+// The bar draws its items in the menu font of the system metrics, so that they fit the band.
+QFont MenuFont() {
+    static HFONT font = [] {
+        LOGFONT lf;
+        GetObject(GetStockObject(DEFAULT_GUI_FONT), &lf);
+        return CreateFontIndirect(lf);
+    }();
+    if (auto f = detail::LookupFont(font)) return f->Realize(1000).font;
+    return QFont();
 }
 
 void Build(HWND hwnd, QMenuBar* bar, HMENU menu) {
@@ -171,10 +223,15 @@ bool SetMenu(HWND hwnd, HMENU menu) {
     if (!menu) return true;
     Bar b;
     b.menu = menu;
+    const HWND child = old.child;  // a new bar keeps the maximised child's buttons
     if (HasWidgets()) {
         if (QWidget* w = EnsureWidget(*d)) {
             b.bar = new QMenuBar(w);
             b.bar->setNativeMenuBar(false);
+            b.bar->setFont(MenuFont());
+            // Items of the default style stand a few pixels taller than the band and would all
+            // go behind the extension button.
+            b.bar->setStyleSheet("QMenuBar { padding: 0px; } QMenuBar::item { padding: 0px 6px; }");
             b.placer = new BarPlacer(b.bar, hwnd, b.bar);
             w->installEventFilter(b.placer);
             Build(hwnd, b.bar, menu);
@@ -182,10 +239,72 @@ bool SetMenu(HWND hwnd, HMENU menu) {
             b.bar->show();
         }
     }
-    std::lock_guard<std::mutex> lock(B().mu);
-    B().of[hwnd] = b;
+    {
+        std::lock_guard<std::mutex> lock(B().mu);
+        B().of[hwnd] = b;
+    }
+    if (child && IsWindow(child)) SetMenuBarChildButtons(hwnd, child);
     return true;
 }
+
+bool SetMenuBarChildButtons(HWND hwnd, HWND child) {
+    QPointer<QMenuBar> bar;
+    {
+        std::lock_guard<std::mutex> lock(B().mu);
+        auto it = B().of.find(hwnd);
+        if (it == B().of.end() || !IsWindow(hwnd)) return false;
+        if (it->second.child == child) return true;
+        it->second.child = child;
+        bar = it->second.bar;
+    }
+    if (!bar) return true;
+    QWidget* old = bar->cornerWidget(Qt::TopRightCorner);
+    if (!child) {
+        if (old) {
+            bar->setCornerWidget(nullptr, Qt::TopRightCorner);
+            old->deleteLater();
+        }
+        return true;
+    }
+    QWidget* box = old;
+    if (!box) {
+        box = new QWidget(bar);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 2, 0);
+        row->setSpacing(2);
+        row->addWidget(new ChildButton(box, CaptionGlyph::Restore, SC_RESTORE));
+        row->addWidget(new ChildButton(box, CaptionGlyph::Close, SC_CLOSE));
+        bar->setCornerWidget(box, Qt::TopRightCorner);
+    }
+    for (ChildButton* b : box->findChildren<ChildButton*>()) b->child = child;
+    box->show();
+    return true;
+}
+
+HWND GetMenuBarChildButtons(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(B().mu);
+    auto it = B().of.find(hwnd);
+    return it == B().of.end() ? 0 : it->second.child;
+}
+
+namespace menu {
+
+QWidget* MenuBarWidget(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(B().mu);
+    auto it = B().of.find(hwnd);
+    return it == B().of.end() ? nullptr : it->second.bar.data();
+}
+
+QWidget* MenuBarChildButton(HWND hwnd, UINT command) {
+    QWidget* bar = MenuBarWidget(hwnd);
+    if (!bar) return nullptr;
+    for (ChildButton* b : bar->findChildren<ChildButton*>()) {
+        if (b->command() == command && b->isVisible()) return b;
+    }
+    return nullptr;
+}
+
+}  // namespace menu
 
 HMENU GetMenu(HWND hwnd) {
     std::lock_guard<std::mutex> lock(B().mu);

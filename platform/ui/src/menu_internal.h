@@ -50,4 +50,9 @@ std::vector<Item> Snapshot(HMENU menu);
 void FillQMenu(QMenu* qm, HMENU menu, HWND owner, bool notify,
                const std::function<void(UINT)>& chosen);
 
+// The toolkit bar of a top-level window and one of the maximised child's buttons on it
+// (SC_RESTORE, SC_CLOSE), for pictures and input of the test driver; null when none.
+QWidget* MenuBarWidget(HWND hwnd);
+QWidget* MenuBarChildButton(HWND hwnd, UINT command);
+
 }  // namespace ui::menu

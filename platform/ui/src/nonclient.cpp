@@ -97,7 +97,7 @@ void DrawEdge(QPainter& p, const Rect& r, bool sunken) {
     vline(x1 - 1, y0 + 1, y1 - y0 - 1, innerBR);
 }
 
-enum class Glyph { Close, Max, Restore, Min };
+using Glyph = CaptionGlyph;
 
 // A glyph of 9 x 8 pixels with its top left at (x, y).
 void DrawGlyph(QPainter& p, Glyph g, int x, int y, const QColor& c) {
@@ -351,7 +351,9 @@ int OwnCaptionHitTest(const WindowData& d, Point p) {
     return HTNOWHERE;  // the bands inside the frame: the caller decides
 }
 
-void PaintOwnCaption(QPainter& p, const WindowData& d, int w, int h) {
+namespace {
+
+void PaintCaption(QPainter& p, const WindowData& d, int w, int h, bool active) {
     const Layout l = LayoutOf(d, w);
     const int b = l.border;
     if (b >= 2) {
@@ -361,7 +363,6 @@ void PaintOwnCaption(QPainter& p, const WindowData& d, int w, int h) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, w - 1, h - 1);
     }
-    const bool active = IsCaptionActive(d.hwnd);
     p.fillRect(Q(l.caption), Sys(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     int textLeft = l.caption.left + 2;
     if (!l.icon.IsRectEmpty()) {
@@ -401,6 +402,20 @@ void PaintOwnCaption(QPainter& p, const WindowData& d, int w, int h) {
                (d.style & WS_MAXIMIZEBOX) != 0);
     DrawButton(p, l.min, iconic ? Glyph::Restore : Glyph::Min, pressed == HTMINBUTTON,
                (d.style & WS_MINIMIZEBOX) != 0);
+}
+
+}  // namespace
+
+void PaintOwnCaption(QPainter& p, const WindowData& d, int w, int h) {
+    PaintCaption(p, d, w, h, IsCaptionActive(d.hwnd));
+}
+
+void PaintTopLevelCaption(QPainter& p, const WindowData& d, int w, int h, bool active) {
+    PaintCaption(p, d, w, h, active);
+}
+
+void DrawCaptionButton(QPainter& p, const Rect& r, CaptionGlyph glyph, bool pressed) {
+    DrawButton(p, r, glyph, pressed, true);
 }
 
 void SetCaptionActive(WindowData& d, bool active) {

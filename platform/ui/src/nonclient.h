@@ -21,6 +21,14 @@ int OwnCaptionHitTest(const WindowData& d, Point windowPoint);
 // Draws the frame, caption, icon, text and buttons over a widget-sized picture (w x h).
 void PaintOwnCaption(QPainter& p, const WindowData& d, int w, int h);
 
+// The same decoration for a top-level window (pictures of the whole window: the window manager
+// draws the real one), active or not as the caller says.
+void PaintTopLevelCaption(QPainter& p, const WindowData& d, int w, int h, bool active);
+
+// One caption button in r (raised, or sunken while pressed) with its glyph.
+enum class CaptionGlyph { Close, Max, Restore, Min };
+void DrawCaptionButton(QPainter& p, const Rect& r, CaptionGlyph glyph, bool pressed);
+
 // WM_NCACTIVATE's default: the caption shows active or inactive.
 void SetCaptionActive(WindowData& d, bool active);
 bool IsCaptionActive(HWND hwnd);

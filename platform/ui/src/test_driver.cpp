@@ -16,9 +16,12 @@
 
 #include "core.h"
 #include "ctl_host.h"
+#include "menu_internal.h"
+#include "nonclient.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/loop.h"
+#include "ui/system.h"
 
 namespace ui::test {
 
@@ -232,19 +235,12 @@ bool SavePng(const Image& image, const std::string& path) {
     return out.save(QString::fromLocal8Bit(path.c_str()), "PNG");
 }
 
-Image RenderWindow(HWND hwnd) {
+namespace {
+
+Image ToImage(const QImage& img, int width, int height) {
     Image out;
-    auto d = Find(hwnd);
-    if (!d) return out;
-    const Rect c = ClientRectOf(*d);
-    QImage img(std::max(1, c.Width()), std::max(1, c.Height()), QImage::Format_RGB32);
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        RenderInto(p, *d, QPoint(0, 0), true);
-    }
-    out.width = c.Width();
-    out.height = c.Height();
+    out.width = width;
+    out.height = height;
     out.pixels.resize(std::size_t(out.width) * std::size_t(std::max(0, out.height)));
     for (int y = 0; y < out.height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -254,6 +250,45 @@ Image RenderWindow(HWND hwnd) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+Image RenderWindow(HWND hwnd) {
+    auto d = Find(hwnd);
+    if (!d) return {};
+    const Rect c = ClientRectOf(*d);
+    QImage img(std::max(1, c.Width()), std::max(1, c.Height()), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        RenderInto(p, *d, QPoint(0, 0), true);
+    }
+    return ToImage(img, c.Width(), c.Height());
+}
+
+Image RenderTopLevelWindow(HWND hwnd) {
+    auto d = Find(hwnd);
+    if (!d) return {};
+    if (d->parent) return RenderWindow(hwnd);
+    const int w = d->rect.Width(), h = d->rect.Height();
+    if (w <= 0 || h <= 0) return {};
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(GetRValue(GetSysColor(COLOR_3DFACE)), GetGValue(GetSysColor(COLOR_3DFACE)),
+                    GetBValue(GetSysColor(COLOR_3DFACE))));
+    const Rect frame = FrameInsets(*d);
+    {
+        QPainter p(&img);
+        if ((d->frameStyle & WS_CAPTION) == WS_CAPTION)
+            PaintTopLevelCaption(p, *d, w, h, GetAncestor(Queue().active, GA_ROOT) == hwnd);
+        const QPoint origin(frame.left, frame.top);
+        RenderInto(p, *d, origin, false);
+        if (QWidget* bar = menu::MenuBarWidget(hwnd); bar && !bar->isHidden()) {
+            bar->render(&p, origin + bar->pos(), QRegion(QRect(QPoint(0, 0), bar->size())),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
+    return ToImage(img, w, h);
 }
 
 COLORREF SurfacePixel(HWND hwnd, int x, int y) {
@@ -347,6 +382,20 @@ void CommitInputMethod(const std::string& gbk) {
     QInputMethodEvent ev;
     ev.setCommitString(ToQt(gbk));
     QCoreApplication::sendEvent(w, &ev);
+}
+
+bool ClickMenuBarChildButton(HWND frame, UINT command) {
+    QWidget* b = menu::MenuBarChildButton(frame, command);
+    if (!b) return false;
+    const QPointF local(b->width() / 2.0, b->height() / 2.0);
+    const QPointF global = b->mapToGlobal(local);
+    QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &up);
+    return true;
 }
 
 void Activate(HWND hwnd) { ActivateTopLevel(Queue(), GetAncestor(hwnd, GA_ROOT), WA_ACTIVE); }

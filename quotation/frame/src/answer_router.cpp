@@ -11,6 +11,7 @@
 #include "frame/answer_expand.h"
 #include "frame/child_frame.h"
 #include "frame/connection_events.h"
+#include "frame/index_strip.h"
 #include "frame/quote_sender.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
@@ -78,6 +79,9 @@ int RouteReceivedRecord(const CommNotifyData* record) {
         InitHandler()(answer, *record);
         return 1;
     }
+    // The status bar's index strip takes its push before the pages see it.
+    if (answer.length >= 2 && uint16_t(record->data[0] | (record->data[1] << 8)) == kIndexPushType)
+        ApplyIndexPushAnswer(record->data, answer.length);
     // A view may close its frame while it is told: walk a copy and skip the gone.
     const std::vector<CQXChildFrame*> frames = CQXChildFrame::AllPageFrames();
     for (CQXChildFrame* frame : frames) {

@@ -1,5 +1,7 @@
 // The page frame's answers to "Compile Data" and "Compile Drag Data": what the formula library,
 // the engine and the jobs ask of the client's instrument tables and pages.
+#include <cstring>
+
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "chart/frame_host.h"
@@ -42,6 +44,7 @@ enum DragKind : ui::WPARAM {
     kDragFormulaSecond = 0x1004,
     kDragBlockChoice = 0x1005,
     kDragText = 0x1006,
+    kDragPageEntry = 0x1008,
 };
 
 // The instrument answered for an unknown key: the client's default record, owned here.
@@ -141,6 +144,12 @@ ui::LRESULT CQXChildFrame::OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam)
         case kDragText: {
             const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
             if (result && view) view->OnWizardResult(*result);
+            return 0;
+        }
+        case kDragPageEntry: {
+            // A page shortcut typed in the wizard: its text is the registered page's name.
+            const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
+            if (result && result->HasText()) OpenWizardPage(std::string(result->text, ::strnlen(result->text, sizeof result->text)));
             return 0;
         }
         case kDragIndicatorChosen:

@@ -86,3 +86,17 @@ ui::HWND OpenKeyboardWizard(ui::Window* window, ui::UINT message, ui::WPARAM key
     k.shift = IsDown(ui::VK_SHIFT);
     return OpenKeyboardWizard(window, k);
 }
+
+namespace {
+WizardPageOpener& PageOpener() {
+    static WizardPageOpener* opener = new WizardPageOpener;
+    return *opener;
+}
+}  // namespace
+
+void SetWizardPageOpener(WizardPageOpener opener) { PageOpener() = std::move(opener); }
+
+bool OpenWizardPage(const std::string& name) {
+    if (name.empty() || !PageOpener()) return false;
+    return PageOpener()(name);
+}

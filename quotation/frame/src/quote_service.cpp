@@ -24,6 +24,7 @@
 #include "frame/formula_host_tables.h"
 #include "frame/frame_settings_host.h"
 #include "frame/index_bar_store.h"
+#include "frame/index_strip.h"
 #include "frame/quote_sender.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
@@ -33,6 +34,7 @@
 #include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
+#include "shell/status_window.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 
@@ -183,8 +185,17 @@ void OnInitAnswer(const CommData& answer, const CommNotifyData& record) {
     qdata::QueueInitPacket(std::make_unique<qdata::CNI_ReceiveData>(copy, &g_decoder));
 }
 
+void ShowIndexStrip() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (shell::CQXStatusWnd* status = main ? main->StatusWindow() : nullptr; status && status->GetSafeHwnd())
+        status->SetIndexStripText(IndexStripText());
+}
+
 void OnInitTablesBuilt(int) {
     SendWizardMarketList();
+    // The status bar's indexes: the groups take their default indexes from the new tables.
+    SendIndexBarRequest();
+    ShowIndexStrip();
     // The information page may be asked for again.
     SetCommProbeSwitch(true);
     // Every page asks for its data with the new tables.
@@ -208,6 +219,7 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
     OpenLocalStore(frame);
     // c. The index strip's groups; the brush and pen that printing contexts select.
     LoadIndexBarStore();
+    SetIndexStripListener(&ShowIndexStrip);
     CreatePrintObjects();
     // d. The objects the formula library shares, before the library asks for them.
     ::GetPublicData()->BuildFormulaSharedContext(
@@ -247,6 +259,8 @@ void StopQuoteService() {
     SetLocalStoreLink(nullptr, 0);
     g_localHandle = 0;
     DeletePrintObjects();
+    SetIndexStripListener(nullptr);
+    ClearIndexStripValues();
     RemoveFormulaDataHost();
     RemoveFrameSettingsHost();
     SetInitAnswerHandler(nullptr);

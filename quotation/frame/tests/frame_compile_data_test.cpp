@@ -3,6 +3,7 @@
 // libZelcor.so present or absent.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -201,6 +202,31 @@ TEST_F(FrameCompileData, TheMenuButtonsFindTheActivePageAndItsIndicatorLists) {
     Send(shell::SuiteMessage::kCompileDragData, 0x1002, 0);
     EXPECT_EQ(view.formulasChosen, (std::vector<void*>{&formula}));
     page_->RemovePageView(&view);
+}
+
+// A page shortcut chosen in the wizard comes back as kind 0x1008 with the page's name.
+TEST_F(FrameCompileData, AChosenPageShortcutOpensThatPage) {
+    std::vector<std::string> opened;
+    SetWizardPageOpener([&](const std::string& name) {
+        opened.push_back(name);
+        return true;
+    });
+    WizardResultData result;
+    result.kind = 0x1008;
+    result.SetText("我的黄金");
+    EXPECT_EQ(Send(shell::SuiteMessage::kCompileDragData, 0x1008, ui::PackPtr(&result)), 0);
+    WizardResultData empty;
+    Send(shell::SuiteMessage::kCompileDragData, 0x1008, ui::PackPtr(&empty));
+    Send(shell::SuiteMessage::kCompileDragData, 0x1008, 0);
+    // A text that fills the whole field has no terminator: it is read to the field's end only.
+    WizardResultData full;
+    std::memset(full.text, 'A', sizeof full.text);
+    Send(shell::SuiteMessage::kCompileDragData, 0x1008, ui::PackPtr(&full));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "我的黄金");
+    EXPECT_EQ(opened[1], std::string(sizeof full.text, 'A'));
+    SetWizardPageOpener(nullptr);
+    EXPECT_FALSE(OpenWizardPage("我的黄金"));
 }
 
 TEST_F(FrameCompileData, WithoutTheLibraryEveryCallAnswersNothing) {

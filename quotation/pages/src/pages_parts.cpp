@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/run_log.h"
+#include "frame/keyboard_wizard.h"
 #include "frame/quote_service.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_dictionary.h"
@@ -68,8 +69,10 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
     InstallXpButtonServices();
     app.OnFileNew();
-    // The first page started the formula library: its wizard offers the pages' shortcuts.
+    // The first page started the formula library: its wizard offers the pages' shortcuts, and
+    // a chosen shortcut opens its page.
     RegisterPageShortcuts(GetPageInfoSetting());
+    SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
 }
 
 bool PagesShellParts::RestoreLastPages() {

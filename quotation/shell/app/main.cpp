@@ -43,6 +43,7 @@
 #include "ui/window.h"
 #include "page_probe.h"
 #include "chart_probe.h"
+#include "frame_probe.h"
 #include "tabs_probe.h"
 #include "wizard_probe.h"
 
@@ -82,7 +83,7 @@ void TakeQuotesPicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t
              << table->GetItemText(r, last) << '\n';
     }
     rows.close();
-    ui::test::SavePng(ui::test::RenderWindow(hwnd), g_quotesPicture);
+    ui::test::SavePng(ui::test::RenderTopLevelWindow(hwnd), g_quotesPicture);
 }
 
 // Looks every 200 ms whether the quote connection is up and the tables have instruments.
@@ -94,7 +95,7 @@ void TakeOnlinePicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t
     if (instruments == 0) return;
     ui::KillTimer(hwnd, id);
     ui::test::PumpUntilIdle(300);
-    ui::test::SavePng(ui::test::RenderWindow(hwnd), g_onlinePicture);
+    ui::test::SavePng(ui::test::RenderTopLevelWindow(hwnd), g_onlinePicture);
     ui::SetTimer(hwnd, kQuotesPictureTimer, 200, &TakeQuotesPicture);
 }
 
@@ -110,10 +111,12 @@ class PictureApp : public shell::CPellumApp {
     int chartRow = 0;
     std::string chartReport;
     std::string tabsReport;
+    std::string frameReport;
     bool InitInstance() override {
         if (!shell::CPellumApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
             StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
+        if (!frameReport.empty() && MainFrame()) StartFrameProbe(MainFrame()->GetSafeHwnd(), frameReport);
         if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
@@ -121,7 +124,7 @@ class PictureApp : public shell::CPellumApp {
             StartChartProbe(MainFrame()->GetSafeHwnd(), chartRow, chartReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
-            ui::test::SavePng(ui::test::RenderWindow(MainFrame()->GetSafeHwnd()), picture);
+            ui::test::SavePng(ui::test::RenderTopLevelWindow(MainFrame()->GetSafeHwnd()), picture);
             g_onlinePicture = picture + ".online.png";
             g_quotesPicture = picture + ".quotes.png";
             ui::SetTimer(MainFrame()->GetSafeHwnd(), kOnlinePictureTimer, 200, &TakeOnlinePicture);
@@ -157,6 +160,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
         app.tabsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
+        app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;

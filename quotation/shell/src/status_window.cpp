@@ -13,7 +13,9 @@ constexpr std::uintptr_t kBlinkTimer = 1;
 constexpr ui::UINT kBlinkMs = 500;
 constexpr int kConnectionPane = 1;
 constexpr int kAlertPane = 2;
-const ui::UINT kPanes[] = {ui::ID_SEPARATOR, ui::ID_SEPARATOR, ui::ID_SEPARATOR};
+constexpr int kIndexStripPane = 3;
+constexpr int kIndexStripWidth = 420;
+const ui::UINT kPanes[] = {ui::ID_SEPARATOR, ui::ID_SEPARATOR, ui::ID_SEPARATOR, ui::ID_SEPARATOR};
 }  // namespace
 
 
@@ -28,13 +30,20 @@ CQXStatusWnd::~CQXStatusWnd() = default;
 
 bool CQXStatusWnd::Create(ui::Window* parent) {
     if (!ui::StatusBar::Create(parent)) return false;
-    SetIndicators(kPanes, 3);
+    SetIndicators(kPanes, 4);
     SetPaneInfo(kConnectionPane, ui::ID_SEPARATOR, 0, 220);
     SetPaneInfo(kAlertPane, ui::ID_SEPARATOR, 0, 40);
+    SetPaneInfo(kIndexStripPane, ui::ID_SEPARATOR, 0, kIndexStripWidth);
     SetPaneText(0, "就绪");
     RefreshConnectionText();
     return true;
 }
+
+void CQXStatusWnd::SetIndexStripText(const std::string& text) {
+    if (GetPaneText(kIndexStripPane) != text) SetPaneText(kIndexStripPane, text);
+}
+
+std::string CQXStatusWnd::GetIndexStripText() const { return GetPaneText(kIndexStripPane); }
 
 std::string CQXStatusWnd::GetStatusText() const { return GetCommDataManager().GetStatusText(); }
 

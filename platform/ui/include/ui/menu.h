@@ -136,6 +136,11 @@ bool SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 // Shows the bar again after its items changed.
 bool DrawMenuBar(HWND hwnd);
+// While an MDI child is maximised it has no caption: its restore and close buttons sit at the
+// right end of the frame's bar and post it WM_SYSCOMMAND SC_RESTORE / SC_CLOSE. 0 removes them;
+// false when hwnd has no bar. The MDI frame keeps this in step itself.
+bool SetMenuBarChildButtons(HWND hwnd, HWND child);
+HWND GetMenuBarChildButtons(HWND hwnd);
 // The window's system menu (Close, and what the owner adds); revert makes it anew.
 HMENU GetSystemMenu(HWND hwnd, bool revert);
 // False when the system menu's Close item is grayed or disabled.

@@ -32,6 +32,10 @@ struct Image {
 // The client area of a window as it shows: its backing image with its visible descendants on
 // top in z-order; client coordinates.
 Image RenderWindow(HWND hwnd);
+// A whole top-level window as it shows on a screen: the caption and frame (drawn by the layer the
+// way it draws child captions; the window manager draws the real ones), the menu bar band with
+// its bar, and the client area; window coordinates.
+Image RenderTopLevelWindow(HWND hwnd);
 // Writes the image as a PNG file (a native path), to look at a window; false when it cannot.
 bool SavePng(const Image& image, const std::string& path);
 // One pixel of a window's own backing image (no children), or CLR_INVALID 0xFFFFFFFF.
@@ -55,6 +59,9 @@ void KeyPress(int vk);  // down and up
 // Text typed on the keyboard (ASCII) or committed by the input method (anything else); GBK.
 void TypeText(const std::string& gbk);
 void CommitInputMethod(const std::string& gbk);
+// Clicks the restore (SC_RESTORE) or close (SC_CLOSE) button that a maximised MDI child shows on
+// its frame's menu bar; false when the bar shows none.
+bool ClickMenuBarChildButton(HWND frame, UINT command);
 // Activation of a top-level window as the window manager would report it.
 void Activate(HWND hwnd);
 

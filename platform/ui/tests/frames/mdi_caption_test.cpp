@@ -128,5 +128,72 @@ TEST_F(MDICaptionTest, RenderPicture) {
     ASSERT_TRUE(ui::test::SavePng(img, path));
 }
 
+// A maximised child has no caption: its restore and close buttons sit on the frame's menu bar,
+// follow the maximised state from child to child and go when no child is maximised.
+TEST_F(MDICaptionTest, MaximisedChildButtonsOnTheMenuBar) {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 1, "Exit");
+    AppendMenu(bar, MF_POPUP, std::uintptr_t(file), "\xCF\xB5\xCD\xB3(&S)");  // GBK "系统"
+    ASSERT_TRUE(SetMenu(frame->m_hWnd, bar));
+    test::PumpUntilIdle();
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), HWND(0));
+    EXPECT_FALSE(test::ClickMenuBarChildButton(frame->m_hWnd, SC_RESTORE));
+
+    frame->MDIMaximize(a);
+    test::PumpUntilIdle();
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), a->m_hWnd);
+    // The whole window's picture: our caption over the top, then the bar with the buttons at its
+    // right end (a raised face: light top-left edge, the glyph's text colour inside).
+    const test::Image whole = test::RenderTopLevelWindow(frame->m_hWnd);
+    Rect wr;
+    GetWindowRect(frame->m_hWnd, &wr);
+    ASSERT_EQ(whole.width, wr.Width());
+    ASSERT_EQ(whole.height, wr.Height());
+    const int border = GetSystemMetrics(SM_CXFRAME);
+    EXPECT_EQ(whole.Pixel(wr.Width() / 2, border + 3), GetSysColor(COLOR_ACTIVECAPTION));
+    const int barTop = border + GetSystemMetrics(SM_CYCAPTION);
+    const int barRight = wr.Width() - border - 1;
+    int dark = 0;
+    for (int x = barRight - 40; x < barRight; ++x) {
+        for (int y = barTop; y < barTop + GetSystemMetrics(SM_CYMENU); ++y)
+            dark += whole.Pixel(x, y) == GetSysColor(COLOR_BTNTEXT);
+    }
+    EXPECT_GT(dark, 10) << "no button glyphs at the bar's right end";
+    // The bar's item fits the band (taller items would all hide behind the extension button).
+    int text = 0;
+    for (int x = border; x < border + 60; ++x) {
+        for (int y = barTop; y < barTop + GetSystemMetrics(SM_CYMENU); ++y)
+            text += whole.Pixel(x, y) == RGB(0, 0, 0);
+    }
+    EXPECT_GT(text, 20) << "the bar's item is not shown";
+    if (const char* path = std::getenv("MDI_MAXIMISED_PNG")) test::SavePng(whole, path);
+
+    // Restore: the child keeps its caption again and the bar loses the buttons.
+    ASSERT_TRUE(test::ClickMenuBarChildButton(frame->m_hWnd, SC_RESTORE));
+    test::PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(a->m_hWnd));
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), HWND(0));
+
+    // Close: the maximised state and the buttons pass to the child that becomes active.
+    frame->MDIMaximize(a);
+    test::PumpUntilIdle();
+    const HWND closed = a->m_hWnd;
+    ASSERT_TRUE(test::ClickMenuBarChildButton(frame->m_hWnd, SC_CLOSE));
+    test::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(closed));
+    EXPECT_TRUE(IsZoomed(b->m_hWnd));
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), b->m_hWnd);
+    // A new bar keeps them.
+    HMENU other = CreateMenu();
+    AppendMenu(other, MF_STRING, 2, "Window");
+    ASSERT_TRUE(SetMenu(frame->m_hWnd, other));
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), b->m_hWnd);
+    EXPECT_TRUE(test::ClickMenuBarChildButton(frame->m_hWnd, SC_CLOSE));
+    test::PumpUntilIdle();
+    EXPECT_EQ(GetMenuBarChildButtons(frame->m_hWnd), HWND(0));
+    DestroyMenu(bar);
+}
+
 }  // namespace
 }  // namespace frtest

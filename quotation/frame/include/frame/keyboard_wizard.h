@@ -4,6 +4,7 @@
 // narrow opener that tests replace.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,3 +47,9 @@ void SetKeyboardWizardOpener(std::unique_ptr<KeyboardWizardOpener> opener);  // 
 ui::HWND OpenKeyboardWizard(ui::Window* window, const WizardKey& key);
 // The same for the key message being handled, with the keyboard's modifiers of now.
 ui::HWND OpenKeyboardWizard(ui::Window* window, ui::UINT message, ui::WPARAM key);
+
+// The wizard's choice of a page shortcut names a registered page: the pages install how such a
+// page opens (its open frame activated, else its page file opened); false when it is not there.
+using WizardPageOpener = std::function<bool(const std::string& name)>;
+void SetWizardPageOpener(WizardPageOpener opener);  // null: the choice is dropped
+bool OpenWizardPage(const std::string& name);

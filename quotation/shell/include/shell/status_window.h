@@ -32,6 +32,10 @@ class CQXStatusWnd : public ui::StatusBar {
     // Carries out a command of the connection menu (`entryText` the chosen entry's text).
     void OnConnectionCommand(ui::UINT command, const std::string& entryText);
 
+    // The index strip's pane: the indexes of the current index-bar group with their prices.
+    void SetIndexStripText(const std::string& text);
+    std::string GetIndexStripText() const;
+
     bool IsAlertBlinking() const { return m_blinking; }
 
     ui::LRESULT OnCompileData(ui::WPARAM wParam, ui::LPARAM lParam);
