@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kWizardRepeat = 0x1000;
 constexpr int kRankingPageMode = 256;
 constexpr uint16_t kBlockExchange = 0x1400;
 constexpr int32_t kUserBlockFlags = 0x8300;
@@ -92,7 +91,7 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
 
     // A list page's keys are its grid's (a keyboard-wizard result is the page's own).
-    const bool wizardResult = repeat == kWizardRepeat && flags == 0;
+    const bool wizardResult = repeat == kWizardResultRepeat && flags == 0;
     if ((active->viewType_ == 1 || active->viewType_ == 2) && active->table_ && !wizardResult) {
         if (ui::Window* grid = active->table_->GetWindow(); grid && grid->m_hWnd) {
             grid->SetFocus();
