@@ -309,6 +309,7 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
             if (std::unique_ptr<PageRegion> region = content_->MakeRegion(viewType, source_)) {
                 region_ = std::move(region);
                 viewType_ = viewType;
+                region_->AttachWindow(this);
             }
         }
     }

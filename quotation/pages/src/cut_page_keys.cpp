@@ -344,13 +344,16 @@ int CViewCutPage::ShowOwnBlock(CViewCutPage*) {
 int CViewCutPage::StepPeriodKey(CViewCutPage* page, bool forward, int extra1, int extra2) {
     if (forward && source_.word == kKindTrend) return ToggleTrendKLine(page);
     CutPageHost* host = GetHost();
+    // The cell's region knows the period it shows better than the page block.
+    int32_t shown = GetPeriod();
+    if (const int kind = region_ ? region_->GetPeriodKind() : 0; kind > 0) shown = (shown & ~0xFF) | kind;
     int32_t period;
     if (forward) {
-        period = extra1 == int(ParentMessage()) ? extra2 : host->NextPeriod(true, GetPeriod());
+        period = extra1 == int(ParentMessage()) ? extra2 : host->NextPeriod(true, shown);
     } else if (extra1 == extra2 && extra1 != 0) {
         period = extra2;
     } else {
-        period = host->NextPeriod(false, GetPeriod());
+        period = host->NextPeriod(false, shown);
         if (source_.word == kKindTrend) period = (period & ~0xFF) | 1;
     }
     const CodeInfo current = source_.code;

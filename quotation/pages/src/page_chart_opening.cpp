@@ -12,13 +12,15 @@
 #include "pages/page_document.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
+#include "pages/quick_actions.h"
 #include "shell/main_frame.h"
 
 namespace {
 
 StockSourceItem ChartSource(uint32_t viewType, const StockUserInfo& record) {
     StockSourceItem source;
-    source.word = int32_t(viewType);
+    // The page kind of the cell's view type.
+    source.word = viewType == kTechAnalysisViewType ? kKindTechnical : kKindTrend;
     source.code = record.codeInfo;
     return source;
 }

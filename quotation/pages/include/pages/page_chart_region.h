@@ -9,9 +9,9 @@
 #include "chart/region_base.h"
 #include "pages/cut_page.h"
 
-// View types of chart cells: the page kinds of the regions they hold.
-inline constexpr uint32_t kTechAnalysisViewType = 105;
-inline constexpr uint32_t kIntradayTrendViewType = 96;
+// View types of chart cells (the view-type word of the page file, as the keys switch them).
+inline constexpr uint32_t kTechAnalysisViewType = 4;
+inline constexpr uint32_t kIntradayTrendViewType = 3;
 
 // The region kind a chart cell's view type holds; false for a view type without one.
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
@@ -32,6 +32,7 @@ class PageChartRegion : public PageRegion {
     void OnAnswer(const CommData& answer) override;
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
+    int GetPeriodKind() const override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);
