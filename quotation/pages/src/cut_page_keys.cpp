@@ -346,7 +346,8 @@ int CViewCutPage::StepPeriodKey(CViewCutPage* page, bool forward, int extra1, in
     CutPageHost* host = GetHost();
     // The cell's region knows the period it shows better than the page block.
     int32_t shown = GetPeriod();
-    if (const int kind = region_ ? region_->GetPeriodKind() : 0; kind > 0) shown = (shown & ~0xFF) | kind;
+    if (const int kind = region_ ? region_->GetPeriodKind() : 0; kind > 0)
+        shown = (shown & ~0xFF) | kind;
     int32_t period;
     if (forward) {
         period = extra1 == int(ParentMessage()) ? extra2 : host->NextPeriod(true, shown);
