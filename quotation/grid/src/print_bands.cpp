@@ -1,16 +1,32 @@
 // The header and footer bands of printed pages.
 #include "grid/print_bands.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "chart/public_data.h"
 
-ui::Font CopyPrintFont(int16_t id, bool bold) {
+namespace {
+
+// The display settings' fonts are sized in pixels of the screen.
+constexpr int kScreenLogPixels = 96;
+
+}  // namespace
+
+ui::Font CopyPrintFont(int16_t id, bool bold, const ui::DC* dc) {
     ui::Font font;
     ui::LOGFONT lf;
     if (ui::HFONT source = GetPublicData()->GetFont(id); source && ui::GetObject(source, &lf)) {
         if (bold) lf.lfWeight = 700;
-        font.CreateFontIndirect(lf);
+        if (dc && lf.lfHeight != 0) {
+            // Screen pixels to tenths of a point, then to the context's units.
+            lf.lfHeight = int((int64_t(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight) * 720 +
+                               kScreenLogPixels / 2) /
+                              kScreenLogPixels);
+            font.Attach(ui::CreatePointFontIndirect(lf, dc));
+        } else {
+            font.CreateFontIndirect(lf);
+        }
     }
     return font;
 }
@@ -18,12 +34,13 @@ ui::Font CopyPrintFont(int16_t id, bool bold) {
 void PrintHeaderBand(ui::DC& dc, const ui::Rect& band, const std::string& title,
                      const std::string& subTitle) {
     const int oldMode = dc.SetBkMode(ui::TRANSPARENT);
-    const ui::Font font = CopyPrintFont(kPrintTitleFontId, false);
+    const ui::Font font = CopyPrintFont(kPrintTitleFontId, false, &dc);
     const ui::HGDIOBJ old = font.GetSafeHandle() ? dc.SelectObject(font) : 0;
     const ui::UINT flags = ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX;
     ui::Rect r = band;
     dc.DrawText(title, &r, ui::DT_CENTER | flags);
-    const ui::Font bold = subTitle.empty() ? ui::Font() : CopyPrintFont(kPrintTitleFontId, true);
+    const ui::Font bold =
+        subTitle.empty() ? ui::Font() : CopyPrintFont(kPrintTitleFontId, true, &dc);
     if (!subTitle.empty()) {
         if (bold.GetSafeHandle()) dc.SelectObject(bold);
         r = band;
@@ -41,7 +58,7 @@ void PrintFooterBand(ui::DC& dc, const ui::Rect& band, int page, int pages, std:
                      int charHeight) {
     dc.MoveTo(band.left, band.top);
     dc.LineTo(band.right, band.top);
-    const ui::Font font = CopyPrintFont(kPrintFooterFontId, true);
+    const ui::Font font = CopyPrintFont(kPrintFooterFontId, true, &dc);
     const ui::HGDIOBJ old = font.GetSafeHandle() ? dc.SelectObject(font) : 0;
     const int oldMode = dc.SetBkMode(ui::TRANSPARENT);
     ui::Rect r = band;

@@ -6,10 +6,12 @@
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
+#include "pages/frame_page_host.h"
+#include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
 
-CutPageFrameView::CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page)
-    : frame_(frame), page_(page) {}
+CutPageFrameView::CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page, FramePageHost* host)
+    : frame_(frame), page_(page), host_(host) {}
 
 RequestPacket CutPageFrameView::MakeRequestPacket(StockUserInfo** instrument, int kind,
                                                   int16_t* length,
@@ -38,6 +40,11 @@ void CutPageFrameView::OnAnswer(const CommData& answer) {
 bool CutPageFrameView::IsUsable() const { return page_ && page_->m_hWnd; }
 
 bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
+    if (host_ && page_ && page_->m_hWnd) {
+        host_->SetWizardEntry(result);
+        CViewCutPage* active = host_->GetActiveCutPage(page_);
+        active->HandleKeyDown(ui::VK_RETURN, kWizardResultRepeat, 0);
+    }
     {
         std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
         StockUserInfo* found = nullptr;

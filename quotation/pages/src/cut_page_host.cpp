@@ -1,5 +1,6 @@
 #include "pages/cut_page_host.h"
 
+#include "chart/chart_view.h"
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "pages/cut_page.h"
@@ -12,6 +13,10 @@ int32_t CutPageHost::IndexKindOf(const CodeInfo& code) { return GetStockIndexTyp
 
 std::optional<CodeInfo> CutPageHost::IndexInstrument(int32_t kind) {
     return DefaultIndexInstrumentLookup()(kind);
+}
+
+int32_t CutPageHost::NextPeriod(bool forward, int32_t current) {
+    return (current & ~0xFF) | StepPeriodKind(current & 0xFF, forward);
 }
 
 ui::Window* CutPageHost::MenuOwner(CViewCutPage* page) { return page; }

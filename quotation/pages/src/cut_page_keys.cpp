@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kWizardRepeat = 0x1000;
 constexpr int kRankingPageMode = 256;
 constexpr uint16_t kBlockExchange = 0x1400;
 constexpr int32_t kUserBlockFlags = 0x8300;
@@ -94,7 +93,7 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
 
     // A list page's keys are its grid's (a keyboard-wizard result is the page's own).
-    const bool wizardResult = repeat == kWizardRepeat && flags == 0;
+    const bool wizardResult = repeat == kWizardResultRepeat && flags == 0;
     if ((active->viewType_ == 1 || active->viewType_ == 2) && active->table_ && !wizardResult) {
         if (ui::Window* grid = active->table_->GetWindow(); grid && grid->m_hWnd) {
             grid->SetFocus();
@@ -350,13 +349,17 @@ int CViewCutPage::ShowOwnBlock(CViewCutPage*) {
 int CViewCutPage::StepPeriodKey(CViewCutPage* page, bool forward, int extra1, int extra2) {
     if (forward && source_.word == kKindTrend) return ToggleTrendKLine(page);
     CutPageHost* host = GetHost();
+    // The cell's region knows the period it shows better than the page block.
+    int32_t shown = GetPeriod();
+    if (const int kind = region_ ? region_->GetPeriodKind() : 0; kind > 0)
+        shown = (shown & ~0xFF) | kind;
     int32_t period;
     if (forward) {
-        period = extra1 == int(ParentMessage()) ? extra2 : host->NextPeriod(true, GetPeriod());
+        period = extra1 == int(ParentMessage()) ? extra2 : host->NextPeriod(true, shown);
     } else if (extra1 == extra2 && extra1 != 0) {
         period = extra2;
     } else {
-        period = host->NextPeriod(false, GetPeriod());
+        period = host->NextPeriod(false, shown);
         if (source_.word == kKindTrend) period = (period & ~0xFF) | 1;
     }
     const CodeInfo current = source_.code;

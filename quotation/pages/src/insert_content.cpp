@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/code_info.h"
+#include "pages/quick_codes.h"
 #include "ui/menu.h"
 
 namespace {
@@ -69,7 +70,7 @@ void BuildInsertContentMenu(ui::Menu* popup) {
     // Quote tables of the markets, under one pop-up.
     ui::Menu quotes;
     quotes.CreatePopupMenu();
-    const StockSourceItem quickCode1 = Block(130, 0x8100, 0x1101, "000001");
+    const StockSourceItem quickCode1 = *QuickCodeParam(1);
     int next = 40591;
     for (auto [text, market] : {std::pair<const char*, uint16_t>{"期货报价", 0x4201},
                                 {"外盘报价", 0x5100},
@@ -83,7 +84,7 @@ void BuildInsertContentMenu(ui::Menu* popup) {
     Register(kInsertQuoteTableId, "行情报价表", quickCode1, "CViewReport");
     Place(popup, kInsertQuoteTableId, "行情报价表", &quotes);
     Register(40531, "行情报价表", quickCode1, "CViewReport");
-    Register(40532, "排名报价表", Block(272, 320, 0x1101, "000001"), "CViewReport");
+    Register(40532, "排名报价表", *QuickCodeParam(61), "CViewReport");
 
     const struct {
         int id;

@@ -11,6 +11,7 @@
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
+#include "regions/tech_analysis.h"
 #include "regions/region_base.h"
 #include "ui/dc.h"
 
@@ -55,9 +56,10 @@ class ChartCellView : public CQXView {
 
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind) {
     RegionKind found;
-    if (viewType == kTechAnalysisViewType)
+    // Pages saved before the cells took the view types kept the page kinds (105, 96).
+    if (viewType == kTechAnalysisViewType || viewType == 105)
         found = RegionKind::TechAnalysis;
-    else if (viewType == kIntradayTrendViewType)
+    else if (viewType == kIntradayTrendViewType || viewType == 96)
         found = RegionKind::Trend;
     else if (viewType == kRightManagerViewType)
         found = RegionKind::RightManager;
@@ -119,9 +121,21 @@ void PageChartRegion::Draw(ui::DC& dc, const ui::Rect& rect) {
 
 void PageChartRegion::SetSource(const StockSourceItem& source) {
     const bool other = !(source.code == source_.code);
+    const int before = source_.kind & 0xFF;
     source_ = source;
     if (other)
         if (StockUserInfo* instrument = InstrumentOf(source_)) ShowStock(instrument);
+    // A block whose analysis period changed (F7/F8 step it) moves the K-line to it, with its
+    // bars asked anew; a period the region chose itself stays while the block keeps its own.
+    const int period = source_.kind & 0xFF;
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get());
+        kline && period != before && period >= 1 && period <= 9 && period != kline->GetPeriodKind())
+        kline->SetPeriod(period, nullptr, view_.get(), 1);
+}
+
+int PageChartRegion::GetPeriodKind() const {
+    const auto* kline = dynamic_cast<const CCutTechAnalysis*>(region_.get());
+    return kline ? kline->GetPeriodKind() : 0;
 }
 
 std::unique_ptr<PageRegion> PageChartRegion::Clone() const {

@@ -63,7 +63,7 @@ void PrintPageFooter(ui::DC& dc, const ui::Rect& band, int page, int pages, std:
 
 void PrintCutPage(CViewCutPage& page, ui::DC& printer, const ui::Rect& drawRect, int pageWidth,
                   int pageHeight, const std::string& title, std::time_t now) {
-    const ui::Font measureFont = CopyPrintFont(kPrintTitleFontId, false);
+    const ui::Font measureFont = CopyPrintFont(kPrintTitleFontId, false, &printer);
     const ui::HGDIOBJ oldFont = measureFont.GetSafeHandle() ? printer.SelectObject(measureFont) : 0;
     const PrintMetrics m = MeasurePrintMetrics(printer, drawRect, pageWidth, pageHeight);
     if (oldFont) printer.SelectObject(oldFont);

@@ -55,8 +55,8 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     }
     frame_ = dynamic_cast<CQXChildFrame*>(GetParentFrame());
     if (frame_) {
-        frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get());
         host_ = std::make_unique<FramePageHost>(frame_);
+        frameView_ = std::make_unique<CutPageFrameView>(frame_, page_.get(), host_.get());
         page_->SetHost(host_.get());
         frame_->AddPageView(frameView_.get());
         frame_->SetActivePageView(frameView_.get());

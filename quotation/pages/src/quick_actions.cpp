@@ -8,6 +8,7 @@
 
 #include "common/market_rules.h"
 #include "common/stock_user_info.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -95,10 +96,9 @@ GridSize MultiPageGrid(unsigned command, const std::string& setting) {
 }
 
 std::optional<int32_t> DetailKindForKey(int32_t kind, bool isIndex, int key) {
-    constexpr int kF1 = 0x70, kF2 = 0x71;
     if (kind == kKindNoDetail) return std::nullopt;
-    if (key == kF2) return isIndex ? 103 : 98;
-    if (key == kF1) {
+    if (key == ui::VK_F2) return isIndex ? 103 : 98;
+    if (key == ui::VK_F1) {
         if (kind == kKindIndexKLine || kind == 101 || kind == kKindTechnical) return 101;
         return isIndex ? 102 : 97;
     }

@@ -17,12 +17,14 @@
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/quick_actions.h"
 #include "pages/ranking_menus.h"
 #include "pages/report_tabs.h"
 #include "pages/tab_set_dialog.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 
 namespace {
@@ -154,15 +156,8 @@ int NormalizeDetailKind(StockSourceItem* item, ui::UINT virtualKey) {
     if (!item || item->word == kTableHotBlocks) return 0;
     const bool index = IsIndexMarket(MarketWord(*item));
     int32_t& kind = item->word;
-    if (virtualKey == 0x71) {  // F2
-        kind = index ? 103 : 98;
-        return 1;
-    }
-    if (virtualKey == 0x70) {  // F1
-        if (kind == 36 || kind == 101 || kind == 105)
-            kind = 101;
-        else
-            kind = index ? 102 : 97;
+    if (virtualKey == ui::VK_F1 || virtualKey == ui::VK_F2) {
+        kind = DetailKindForKey(kind, index, int(virtualKey)).value_or(kind);
         return 1;
     }
     if (!index) {

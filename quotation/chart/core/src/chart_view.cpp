@@ -100,16 +100,18 @@ void CQXView::SetPeriodKind(int period) {
     pageSource_.kind = int32_t((high << 16) | (uint32_t(period) & 0xFFFF));
 }
 
-int CQXView::GetNextPeriodKind(int period) const {
-    if (period == -1) period = GetPeriodKind();
+int StepPeriodKind(int period, bool forward) {
     if (period < 1 || period > 9) return 6;
-    return period == 9 ? 1 : period + 1;
+    if (forward) return period == 9 ? 1 : period + 1;
+    return period == 1 ? 9 : period - 1;
+}
+
+int CQXView::GetNextPeriodKind(int period) const {
+    return StepPeriodKind(period == -1 ? GetPeriodKind() : period, true);
 }
 
 int CQXView::GetPrevPeriodKind(int period) const {
-    if (period == -1) period = GetPeriodKind();
-    if (period < 1 || period > 9) return 6;
-    return period == 1 ? 9 : period - 1;
+    return StepPeriodKind(period == -1 ? GetPeriodKind() : period, false);
 }
 
 void CQXView::AddObject(CQXBase* object) {

@@ -93,6 +93,9 @@ class PageContentFactory : public PageRegionFactory {
                                                  ui::Window* parent) = 0;
 };
 
+// The repeat count of the Enter that announces a keyboard-wizard result to a page.
+inline constexpr int kWizardResultRepeat = 0x1000;
+
 class CViewCutPage : public ui::Window {
   public:
     explicit CViewCutPage(PageContentFactory* content);

@@ -7,10 +7,11 @@
 
 class CQXChildFrame;
 class CViewCutPage;
+class FramePageHost;
 
 class CutPageFrameView : public PageView {
   public:
-    CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page);
+    CutPageFrameView(CQXChildFrame* frame, CViewCutPage* page, FramePageHost* host = nullptr);
 
     RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
                                     std::vector<StockUserInfo*>* list,
@@ -19,8 +20,9 @@ class CutPageFrameView : public PageView {
     void RequestPageData() override;
     void OnAnswer(const CommData& answer) override;
     bool IsUsable() const override;
-    // An instrument chosen in the keyboard wizard becomes the page's instrument: the frame's
-    // tab shows it and the page's requests lead with it.
+    // The wizard's result becomes the host's wizard entry and reaches the page as the wizard's
+    // Enter (quick numbers, blocks, instruments); an instrument chosen becomes the page's: the
+    // frame's tab shows it and the page's requests lead with it.
     bool OnWizardResult(const WizardResultData& result) override;
 
     CViewCutPage* GetPage() const { return page_; }
@@ -28,5 +30,6 @@ class CutPageFrameView : public PageView {
   private:
     CQXChildFrame* frame_;
     CViewCutPage* page_;
+    FramePageHost* host_;
     CodeInfo chosen_{};
 };

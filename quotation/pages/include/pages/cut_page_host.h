@@ -162,8 +162,8 @@ class CutPageHost {
     virtual bool IsIndex(const CodeInfo& code);
     virtual int32_t IndexKindOf(const CodeInfo& code);
     virtual std::optional<CodeInfo> IndexInstrument(int32_t kind);
-    // The analysis period after (or before) the page's present one.
-    virtual int32_t NextPeriod(bool /*forward*/, int32_t current) { return current; }
+    // The analysis period after (or before) the page's present one, in the views' period cycle.
+    virtual int32_t NextPeriod(bool forward, int32_t current);
     virtual std::string OwnBlockName() { return std::string(); }
     // Bit 0x200 of the chart option word: Enter with nothing found does nothing.
     virtual bool KeepsPageOnEmptyEntry() { return false; }

@@ -1,7 +1,9 @@
 // The page frame as its cut pages' host: the frame's active page, its commands and keys, its
-// refresh, and the owner of the pages' menus.
+// refresh, the keyboard-wizard entry and quick codes, the pages it opens, the instrument lookups
+// of the data store, and the owner of the pages' menus.
 #pragma once
 
+#include "formula/shared_records.h"
 #include "pages/cut_page_host.h"
 #include "ui/types.h"
 
@@ -21,7 +23,32 @@ class FramePageHost : public CutPageHost {
     ui::Window* MenuOwner(CViewCutPage* page) override;
     bool HasMainWindow() override;
 
+    // ---- pages the keys open
+    CViewCutPage* OpenPage(int pageId, ui::UINT command, bool* otherFrame) override;
+    bool ShowParam(const StockSourceItem& param, int pageId, ParamTarget target,
+                   bool request) override;
+    CViewCutPage* OpenPageByName(const std::string& name, const CodeInfo& code) override;
+    bool OpenMainMenuPage() override;
+    void OpenStockPage(const CodeInfo& code) override;
+    // Esc ends on the report page.
+    void EscapeToReport(CViewCutPage* page) override;
+    std::string PageName() override;
+
+    // ---- the keyboard-wizard entry: the last result the wizard handed the frame
+    void SetWizardEntry(const WizardResultData& result) { entry_.CopyFrom(&result); }
+    std::string WizardText() override;
+    CodeInfo WizardChosen() override { return entry_.code; }
+    void ClearWizardEntry() override { entry_.Clear(); }
+    std::optional<StockSourceItem> QuickCodeParam(int number) override;
+    std::vector<std::string> SystemBlocks() override;
+    bool IsUserBlock(const std::string& name) override;
+
+    // ---- the data store's instruments: the wizard's chosen key first, else the typed code
+    std::optional<KeyInstrument> FindInstrument(const CodeInfo& chosen,
+                                                const std::string& text) override;
+
   private:
     CQXChildFrame* frame_;
     ui::HWND current_ = 0;  // a pane may go with its cut: kept by handle
+    WizardResultData entry_;
 };

@@ -58,6 +58,8 @@ class PageRegion {
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.
     virtual std::string ReturnItemText() const { return std::string(); }
+    // The analysis period kind the region shows (1-9), 0 for a region without periods.
+    virtual int GetPeriodKind() const { return 0; }
     // The technical-analysis region shows the moving-average group of the name.
     virtual bool ShowsMaGroup(const std::string& /*name*/) const { return false; }
     // The intraday region's lower chart: 48 volume, 49 买卖力道, 50 量比指标, 51 总持指标.

@@ -37,6 +37,7 @@ class PageChartRegion : public PageRegion {
     void OnAnswer(const CommData& answer) override;
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
+    int GetPeriodKind() const override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);

@@ -59,6 +59,9 @@ enum class RegionSlot : int {
     Count
 };
 
+// The analysis period kind after (or before) `period` in the cycle 1..9; 6 for a kind outside it.
+int StepPeriodKind(int period, bool forward);
+
 class CQXView : public CKeyManager {
   public:
     CQXView();

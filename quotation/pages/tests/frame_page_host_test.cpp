@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pages/cut_page.h"
+#include "pages/cut_page_frame_view.h"
+#include "pages/frame_page_host.h"
+#include "pages/page_templates.h"
+#include "pages/quick_actions.h"
+#include "pages_fixture.h"
+
+namespace pagestest {
+namespace {
+
+// The frame's services as they are, with the pages it would open recorded.
+struct RecordingFrameHost : FramePageHost {
+    RecordingFrameHost() : FramePageHost(nullptr) {}
+    struct Shown {
+        StockSourceItem param;
+        int pageId;
+        ParamTarget target;
+    };
+    bool ShowParam(const StockSourceItem& p, int pageId, ParamTarget target, bool) override {
+        shown.push_back({p, pageId, target});
+        return true;
+    }
+    std::vector<Shown> shown;
+};
+
+class FramePageHostTest : public PagesTest {};
+
+// A wizard result reaches the page as its Enter: the quick numbers show the frame's blocks.
+TEST_F(FramePageHostTest, WizardQuickNumbersShowTheFramesBlocks) {
+    const struct {
+        const char* text;
+        int32_t word;
+        int32_t kind;
+        int pageId;
+        ParamTarget target;
+    } cases[] = {
+        {"1", 130, 0x8100, kReportPageId, ParamTarget::kInPage},
+        {"61", 272, 320, kReportPageId, ParamTarget::kInPage},
+        {"73", kKindInformation, 73, kReportPageId, ParamTarget::kMultiPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingFrameHost host;
+        CViewCutPage* page = TopPage();
+        page->SetHost(&host);
+        CutPageFrameView view(nullptr, page, &host);
+        WizardResultData result;
+        result.SetText(c.text);
+        view.OnWizardResult(result);
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(host.shown[0].param.word, c.word);
+        EXPECT_EQ(host.shown[0].param.kind, c.kind);
+        EXPECT_EQ(host.shown[0].param.code.marketType, 0x1101);
+        EXPECT_EQ(host.shown[0].pageId, c.pageId);
+        EXPECT_EQ(host.shown[0].target, c.target);
+        // The entry is used up.
+        EXPECT_EQ(host.WizardText(), "");
+    }
+}
+
+TEST_F(FramePageHostTest, UnknownQuickNumbersShowNothing) {
+    RecordingFrameHost host;
+    EXPECT_FALSE(host.QuickCodeParam(0));
+    EXPECT_FALSE(host.QuickCodeParam(62));
+    EXPECT_FALSE(host.QuickCodeParam(77));
+    CViewCutPage* page = TopPage();
+    page->SetHost(&host);
+    CutPageFrameView view(nullptr, page, &host);
+    WizardResultData result;
+    result.SetText("62");
+    view.OnWizardResult(result);
+    EXPECT_TRUE(host.shown.empty());
+}
+
+TEST_F(FramePageHostTest, WizardEntryTextIsBoundedAndBlocksAreInstruments) {
+    RecordingFrameHost host;
+    WizardResultData result;
+    std::memset(result.text, 'A', sizeof(result.text));  // no terminator
+    host.SetWizardEntry(result);
+    EXPECT_EQ(host.WizardText(), std::string(sizeof(result.text) - 1, 'A'));
+    host.ClearWizardEntry();
+    EXPECT_EQ(host.WizardText(), "");
+    // A block the wizard listed is found though the instrument tables do not hold it; nothing
+    // typed and nothing chosen finds nothing.
+    const std::optional<KeyInstrument> block = host.FindInstrument(CodeInfo(0x1400, "BK01"), "");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->code.GetCode(), "BK01");
+    EXPECT_FALSE(host.FindInstrument(CodeInfo(), ""));
+}
+
+}  // namespace
+}  // namespace pagestest
