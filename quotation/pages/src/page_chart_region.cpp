@@ -8,9 +8,11 @@
 #include "chart/drawing_object.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
+#include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
 #include "regions/region_base.h"
+#include "regions/tech_analysis.h"
 #include "ui/dc.h"
 
 namespace {
@@ -54,9 +56,10 @@ class ChartCellView : public CQXView {
 
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind) {
     RegionKind found;
-    if (viewType == kTechAnalysisViewType)
+    // A cell switched by its kind (F5) holds the kind's view type.
+    if (viewType == kTechAnalysisViewType || viewType == ViewTypeOfKind(kKindTechnical))
         found = RegionKind::TechAnalysis;
-    else if (viewType == kIntradayTrendViewType)
+    else if (viewType == kIntradayTrendViewType || viewType == ViewTypeOfKind(kKindTrend))
         found = RegionKind::Trend;
     else
         return false;
@@ -166,4 +169,23 @@ bool PageChartRegion::ShowStock(StockUserInfo* record) {
     if (region_->GetStock()) region_->RequestData();
     view_->InvalidateObject(nullptr);
     return true;
+}
+
+void PageChartRegion::WritePageInfo(std::string* block) const {
+    auto* tech = dynamic_cast<const CCutTechAnalysis*>(region_.get());
+    if (!tech || !block) return;
+    TechPageInfo info;
+    tech->WritePageInfo(&info, false);
+    *block = EncodeTechPageInfo(info);
+}
+
+void PageChartRegion::InitFromPageInfo(const std::string& block) {
+    auto* tech = dynamic_cast<CCutTechAnalysis*>(region_.get());
+    TechPageInfo info;
+    // A damaged block leaves the default panes.
+    if (!tech || !DecodeTechPageInfo(block, &info) || info.PaneNames().empty()) return;
+    tech->InitFromPage(info, InstrumentOf(source_));
+    view_->RemoveAllObjects();
+    tech->AttachView(view_.get(), 1);
+    laidOut_ = ui::Rect();
 }

@@ -15,6 +15,7 @@
 #include "ui/keys.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
+#include "pages/quick_actions.h"
 #include "pages/page_templates.h"
 #include "pages/pages_parts.h"
 #include "regions/tech_analysis.h"
@@ -146,6 +147,29 @@ TEST_F(ChartOpeningTest, AChartCellComesBackFromThePageFileWithItsRegion) {
     page->BuildFrom(*node);
     ASSERT_NE(KLine(*page), nullptr);
     EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
+    EXPECT_EQ(KLine(*page)->GetPeriodKind(), kPeriodWeek);
+}
+
+TEST_F(ChartOpeningTest, AKLineCellComesBackFromTheTrendWithItsPanesAndPeriod) {
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    CCutTechAnalysis* region = KLine(*page);
+    ASSERT_NE(region, nullptr);
+    region->SetPeriod(kPeriodWeek, &gold, GetChartRegion(*page)->View(), 0);
+    ASSERT_EQ(region->DeleteFigureById(int(kVolumePaneId), 0), 2);
+    const PaneLayout shown = region->GetPaneLayout();
+
+    StockSourceItem source = page->GetPageParam();
+    source.word = kKindTrend;
+    page->ShowStockPage(source, false);
+    ASSERT_EQ(GetChartRegion(*page)->Kind(), RegionKind::Trend);
+    source.word = kKindTechnical;
+    page->ShowStockPage(source, false);
+    ASSERT_NE(KLine(*page), nullptr);
+    EXPECT_EQ(KLine(*page)->GetPaneLayout(), shown);
     EXPECT_EQ(KLine(*page)->GetPeriodKind(), kPeriodWeek);
 }
 

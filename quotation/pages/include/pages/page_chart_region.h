@@ -32,6 +32,8 @@ class PageChartRegion : public PageRegion {
     void OnAnswer(const CommData& answer) override;
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
+    void WritePageInfo(std::string* block) const override;
+    void InitFromPageInfo(const std::string& block) override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);

@@ -17,6 +17,7 @@
 #include "regions/bar_title_values.h"
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
+#include "regions/tech_page_info.h"
 
 class CAmpliferBox;
 class CDrawTechKLine;
@@ -143,6 +144,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // (1 to 9; others give the day period).
     CCutTechAnalysis(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
                      int paneCount, int period, uint8_t savedByte, uint8_t displayMode);
+    // A region built from the page-information block its page kept; a block without panes
+    // gives the default region of three panes and its period.
+    CCutTechAnalysis(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
+                     const TechPageInfo& saved);
     ~CCutTechAnalysis() override;
 
     // ---- the state the panes read ----
@@ -157,6 +162,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The page-file record: the period, its label, the zoom level and the indicators of every
     // pane; counts and texts are bounded by the bytes left.
     void Serialize(base::Archive& ar) override;
+
+    // ---- the page-information block ----
+    // The region's period and indicators into the block (nothing while the page loads).
+    void WritePageInfo(TechPageInfo* out, bool loading) const;
+    // The panes of the block's names (a main K-line pane first), its saved byte and period;
+    // the instrument is loaded again.
+    void InitFromPage(const TechPageInfo& saved, const StockUserInfo* instrument);
 
     // ---- region operations ----
     int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
