@@ -189,3 +189,10 @@ void PageChartRegion::InitFromPageInfo(const std::string& block) {
     tech->AttachView(view_.get(), 1);
     laidOut_ = ui::Rect();
 }
+
+int PageChartRegion::OnTypedEntry(const std::string& text) {
+    auto* tech = dynamic_cast<CCutTechAnalysis*>(region_.get());
+    if (!tech || tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
+    view_->InvalidateObject(nullptr);
+    return 1;
+}

@@ -68,7 +68,7 @@ double QuoteAmount(const LiveQuote& quote, const CodeInfo& code) {
 
 uint32_t PackBarTime(int64_t moment, int period, int multiKind) {
     const std::tm t = LocalParts(moment);
-    char text[24];
+    char text[64];
     const int year = t.tm_year + 1900, month = t.tm_mon + 1;
     if (period >= 6 && period <= 9 && multiKind == 2)
         std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d", month, t.tm_mday, t.tm_hour,

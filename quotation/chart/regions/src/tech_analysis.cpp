@@ -697,17 +697,22 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     for (auto& r : instruments_)
         if (r->code == answer->code) record = r.get();
     if (!record) return;
-    const bool local = false;
-    if (answer->type == kHistoryTotalAnswerType) {
-        body_.received = answer->total;
-    } else {
-        body_.received += int32_t(answer->bars.size());
+    const bool local = data->fromLocalStore;
+    if (!local) {
+        if (answer->type == kHistoryTotalAnswerType)
+            body_.received = answer->total;
+        else
+            body_.received += int32_t(answer->bars.size());
+        extraComputed_ = 0;
     }
-    extraComputed_ = 0;
     const uint16_t market = GetStock() ? GetStock()->codeInfo.marketType : 0;
     const CQXBourseInfo* bourse = GetMarketBourseInfo(market);
     if (!bourse) return;
-    localData_ = 0;
+    localData_ = local ? 1 : 0;
+    if (local) {
+        if (!TakesLocalAnswer(period_, body_.multiplier)) return;
+        body_.held = int16_t(std::min<int>(INT16_MAX, body_.held + int(answer->bars.size())));
+    }
     PrepareReceivedBars(&answer->bars, market, local, period_, bourse->image.tradeDate);
     followEnd_ = 1;
     MergeReceivedBars(record, answer->bars, local);

@@ -32,6 +32,7 @@ class PageChartRegion : public PageRegion {
     void OnAnswer(const CommData& answer) override;
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
+    int OnTypedEntry(const std::string& text) override;
     void WritePageInfo(std::string* block) const override;
     void InitFromPageInfo(const std::string& block) override;
 

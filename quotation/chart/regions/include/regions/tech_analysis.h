@@ -96,6 +96,11 @@ inline constexpr unsigned kKeyNumpadMultiply = 106;
 inline constexpr unsigned kKeyNumpadDivide = 111;
 inline constexpr unsigned kKeyPeriod = 190;
 inline constexpr unsigned kKeySlash = 191;
+// Answers of a typed entry: not taken (the page tries it as an instrument), taken, and the
+// day chart's Enter that asks for the intraday chart of the chosen bar's day.
+inline constexpr int kTypedEntryNotTaken = 0;
+inline constexpr int kTypedEntryTaken = 1;
+inline constexpr int kTypedEntryDayTrend = 40003;
 // The message key that sets the pane count.
 inline constexpr unsigned kKeySetPaneCount = 1026;
 // The setting of the days of a multi-day bar.
@@ -257,6 +262,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The first selected figure other than the main K-line, else the first visible one.
     CDrawTechKLine* GetActiveSubFigure() const;
 
+    // ---- typed entries ----
+    // The keyboard wizard's text entered on the region: an indicator of the name is placed as
+    // AddIndicator places it; on a day chart nothing typed (or lastBar, the last bar's form)
+    // chooses the cursor bar (the last bar) whose day's intraday chart is to open: the opened
+    // day becomes its date unless it is the last bar or of the trading date.
+    int RunTypedEntry(const std::string& text, bool lastBar, CQXView* view);
+    int GetOpenedDay() const { return openedDay_; }
+
     // ---- commands ----
     int OnCommand(unsigned id, void* data) override;
     // The main chart kind (or a main-chart indicator) on the main K-line and every overlay.
@@ -370,6 +383,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // of the instrument the request named.
     bool SaveBarsToLocalStore(const AnalisysObjData& record) const;
     void SaveAnsweredBars(const AnalisysObjData& record) const;
+    // An overlay's bars from its bar file, shown at once; the server's answer follows.
+    bool ReadOverlayLocalBars(AnalisysObjData* overlay) const;
     // The period of the raw bars the quote updates: the base bars of a joined period.
     int RawBarPeriod() const;
     void ClearRecords(bool all);
@@ -393,6 +408,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int32_t localData_ = 0;
     uint32_t mainCommand_ = kCommandOrdinaryBars;
     int64_t lastBarStart_ = 0;
+    int32_t openedDay_ = -1;
     uint8_t displayMode_ = 0;
     float bottomFactor_ = 1.0f;
     float topFactor_ = 1.0f;
