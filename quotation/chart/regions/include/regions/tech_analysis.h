@@ -322,6 +322,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     bool InTimeAxisBand(ui::Point point) const;
     // A right click chooses the figure the menu commands act on.
     int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // The release goes to the context figure (its menus), else to the first figure taking it.
+    int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
+    // A drawing-line command to the first visible figure that takes it; 0 for command 0.
+    int DoLineCommand(CQXView* view, int command, int force) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
