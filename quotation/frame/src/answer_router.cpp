@@ -70,10 +70,10 @@ int RouteReceivedRecord(const CommNotifyData* record) {
             return 0;
     }
     if (!AcceptAnswer(record->data, record->total)) return 0;
-    const CommData answer{record->data, int32_t(record->total)};
+    const bool local = record->session != 0 && record->session == LocalStoreHandle();
+    const CommData answer{record->data, int32_t(record->total), local};
     // A server's answer is kept by the local store; the store's own answers are not.
-    if (record->session == 0 || record->session != LocalStoreHandle())
-        GetQuoteRoutes().StoreAnswer(record->data, answer.length);
+    if (!local) GetQuoteRoutes().StoreAnswer(record->data, answer.length);
     if ((record->data[1]) == kLoginGroup) {
         if (!InitHandler()) return 0;
         InitHandler()(answer, *record);

@@ -308,7 +308,10 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
         const uint32_t viewType = ViewTypeOfKind(source_.word);
         if (IsChartViewType(viewType) && viewType != viewType_ &&
             (region_ || IsChartViewType(viewType_))) {
+            // The K-line leaves its period and indicators for its return.
+            if (region_) region_->WritePageInfo(&pageInfo_);
             if (std::unique_ptr<PageRegion> region = content_->MakeRegion(viewType, source_)) {
+                if (!pageInfo_.empty()) region->InitFromPageInfo(pageInfo_);
                 region_ = std::move(region);
                 viewType_ = viewType;
                 // The new region draws into this cell and repaints it when its data arrives.

@@ -439,6 +439,11 @@ int CViewCutPage::RunWizardEntry(CViewCutPage*) {
     CViewCutPage* active = host->GetActiveCutPage(this);
     if (!active) return kQuickNotConsumed;
     const std::string text = host->WizardText();
+    // A name typed on a chart is first the chart's (an indicator of that name).
+    if (!text.empty() && active->region_ && active->region_->OnTypedEntry(text) == 1) {
+        host->ClearWizardEntry();
+        return kQuickDone;
+    }
     const WizardEntry entry = ReadWizardEntry(text);
     const int n = entry.number;
     int answer = kQuickNotConsumed;

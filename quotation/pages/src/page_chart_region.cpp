@@ -187,3 +187,29 @@ bool PageChartRegion::ShowStock(StockUserInfo* record) {
     view_->InvalidateObject(nullptr);
     return true;
 }
+
+void PageChartRegion::WritePageInfo(std::string* block) const {
+    auto* tech = dynamic_cast<const CCutTechAnalysis*>(region_.get());
+    if (!tech || !block) return;
+    TechPageInfo info;
+    tech->WritePageInfo(&info, false);
+    *block = EncodeTechPageInfo(info);
+}
+
+void PageChartRegion::InitFromPageInfo(const std::string& block) {
+    auto* tech = dynamic_cast<CCutTechAnalysis*>(region_.get());
+    TechPageInfo info;
+    // A damaged block leaves the default panes.
+    if (!tech || !DecodeTechPageInfo(block, &info) || info.PaneNames().empty()) return;
+    tech->InitFromPage(info, InstrumentOf(source_));
+    view_->RemoveAllObjects();
+    tech->AttachView(view_.get(), 1);
+    laidOut_ = ui::Rect();
+}
+
+int PageChartRegion::OnTypedEntry(const std::string& text) {
+    auto* tech = dynamic_cast<CCutTechAnalysis*>(region_.get());
+    if (!tech || tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
+    view_->InvalidateObject(nullptr);
+    return 1;
+}

@@ -274,6 +274,22 @@ TEST_F(CutPageKeysTest, EnterRunsTheWizardEntry) {
     }
 }
 
+TEST_F(CutPageKeysTest, ANameTheChartTakesEndsTheEntryOthersGoOnToThePage) {
+    CViewCutPage* page = ChartPage(kKindTechnical, 6);
+    Region(page)->takesName = "MACD";
+    host = RecordingHost();
+    host.wizard = "MACD";
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_RETURN), 1);
+    EXPECT_TRUE(host.wizard.empty());
+    EXPECT_TRUE(host.shown.empty());
+    // A quick number the chart does not take still opens its report.
+    host = RecordingHost();
+    host.wizard = "61";
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_RETURN), 1);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(Region(page)->typed, (std::vector<std::string>{"MACD", "61"}));
+}
+
 TEST_F(CutPageKeysTest, EnterWithAnInstrumentOrANumberChangesThePage) {
     // "0005" is a number, never an instrument: the F5 action.
     CViewCutPage* page = ChartPage(kKindTechnical, 6);

@@ -233,3 +233,26 @@ TEST_F(ChartOpeningTest, TheHostPagesStyleFinancePageInstrumentsAndNamedTrendPag
 }
 
 }  // namespace
+
+TEST_F(ChartOpeningTest, AKLineCellComesBackFromTheTrendWithItsPanesAndPeriod) {
+    StockUserInfo gold = Record("AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    CCutTechAnalysis* region = KLine(*page);
+    ASSERT_NE(region, nullptr);
+    region->SetPeriod(kPeriodWeek, &gold, GetChartRegion(*page)->View(), 0);
+    ASSERT_EQ(region->DeleteFigureById(int(kVolumePaneId), 0), 2);
+    const PaneLayout shown = region->GetPaneLayout();
+
+    StockSourceItem source = page->GetPageParam();
+    source.word = kKindTrend;
+    page->ShowStockPage(source, false);
+    ASSERT_EQ(GetChartRegion(*page)->Kind(), RegionKind::Trend);
+    source.word = kKindTechnical;
+    page->ShowStockPage(source, false);
+    ASSERT_NE(KLine(*page), nullptr);
+    EXPECT_EQ(KLine(*page)->GetPaneLayout(), shown);
+    EXPECT_EQ(KLine(*page)->GetPeriodKind(), kPeriodWeek);
+}

@@ -42,6 +42,10 @@ class TestRegion : public PageRegion {
         return keyAnswer;
     }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
+    int OnTypedEntry(const std::string& text) override {
+        typed.push_back(text);
+        return text == takesName ? 1 : 0;
+    }
     bool ShowsMaGroup(const std::string& name) const override { return name == maGroup; }
     std::string label;
     int menuId = -1;
@@ -50,6 +54,8 @@ class TestRegion : public PageRegion {
     uint32_t style = 0;
     int keyAnswer = 0;
     std::vector<int> keys;
+    std::string takesName;  // the typed entry the region takes
+    std::vector<std::string> typed;
     uint32_t period;
     StockSourceItem source;
     int answers = 0;

@@ -1,6 +1,7 @@
 // The regions' answer readers over damaged answers: history answers of bars (merged into raw
 // bars as minute and as day bars) and intraday trend answers and pushes. Counts come from the
-// bytes; the readers use only what they received.
+// bytes; the readers use only what they received. Every offset of the bytes is also read as a
+// quote push's entry, short and longer records alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "chart/data_requests.h"
 #include "common/stock_user_info.h"
 #include "regions/bar_history.h"
+#include "regions/live_bar.h"
 #include "regions/stock_trend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MergeBars(&days, history->bars, MergeRule::Day);
         MergeBars(&days, history->bars, MergeRule::Day);
     }
+    for (size_t entry = 0; entry <= answer.size(); ++entry)
+        (void)DecodePushedQuote(answer.data(), answer.size(), entry);
     StockUserInfo gold;
     gold.codeInfo = CodeInfo(0x6101, "AU9999");
     gold.prevClose = 45000;

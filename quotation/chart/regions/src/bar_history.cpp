@@ -10,6 +10,7 @@
 #include "common/stock_manager.h"
 #include "qdata/local_files.h"
 #include "qdata/period_extract.h"
+#include "qdata/qx_disk.h"
 
 namespace {
 
@@ -305,15 +306,33 @@ bool MergeBars(std::vector<StockDay>* raw, const std::vector<StockDay>& received
     return true;
 }
 
+bool TakesLocalAnswer(int period, int multiplier) {
+    const bool joined = period == kPeriod15Min || period == kPeriod30Min || period == kPeriod60Min;
+    return !joined || IsStandardPeriod(multiplier);
+}
+
 bool SaveBarsToBarFile(const HistoryRequestBody& body, const std::vector<StockDay>& bars) {
-    char bytes[20] = {};
-    std::memcpy(bytes, &body.multiplier, 2);
-    std::memcpy(bytes + 2, &body.held, 2);
-    std::memcpy(bytes + 4, &body.received, 4);
-    std::memcpy(bytes + 8, &body.count, 2);
-    std::memcpy(bytes + 10, &body.baseKind, 2);
-    std::memcpy(bytes + 12, &body.code, sizeof(CodeInfo));
+    // The file is named by the request's body: the packet's bytes after its head.
+    const std::vector<uint8_t> packet = BuildHistoryPacket(body, 0, 0);
     const std::vector<StoredStockDay> stored = ToStoredBars(bars);
-    return SaveAfterCloseData(bytes, sizeof bytes, stored.data(), int(stored.size()),
+    return SaveAfterCloseData(reinterpret_cast<const char*>(packet.data()) + kHistoryHeadSize,
+                              kHistoryBodySize, stored.data(), int(stored.size()),
                               GetServerOptionWord());
+}
+
+std::vector<StockDay> ReadBarsFromBarFile(CQXDisk* disk, const HistoryRequestBody& body) {
+    std::vector<StockDay> bars;
+    if (!disk) return bars;
+    const std::vector<uint8_t> packet = BuildHistoryPacket(body, 0, 0);
+    const char* bytes = reinterpret_cast<const char*>(packet.data());
+    const std::vector<StoredStockDay> stored =
+        disk->ReadBarFile(bytes, packet.size(), bytes + kHistoryHeadSize,
+                          packet.size() - kHistoryHeadSize, 1, 0);
+    bars.reserve(stored.size());
+    for (const StoredStockDay& s : stored) {
+        StockDay bar = ToStockDay(s);
+        bar.flags |= kBarFromLocalStore;
+        bars.push_back(bar);
+    }
+    return bars;
 }

@@ -1,4 +1,5 @@
 #include "regions/live_bar.h"
+#include "wire_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +69,7 @@ double QuoteAmount(const LiveQuote& quote, const CodeInfo& code) {
 
 uint32_t PackBarTime(int64_t moment, int period, int multiKind) {
     const std::tm t = LocalParts(moment);
-    char text[24];
+    char text[64];
     const int year = t.tm_year + 1900, month = t.tm_mon + 1;
     if (period >= 6 && period <= 9 && multiKind == 2)
         std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d", month, t.tm_mday, t.tm_hour,
@@ -217,4 +218,33 @@ bool UpdateLastBar(StockDay* bar, const LiveQuote& q, int minuteIndex, int secon
     }
     bar->price28 = q.openInterest * 10;
     return fresh;
+}
+
+std::optional<PushedQuote> DecodePushedQuote(const uint8_t* push, size_t length, size_t entry) {
+    using regions_wire::Load;
+    using regions_wire::kPushEntryMinute;
+    using regions_wire::kPushEntryQuote;
+    using regions_wire::kPushEntrySecond;
+    constexpr size_t kQuoteFields = 6;
+    constexpr size_t kQuoteFieldsFull = 28;
+    if (!push || entry > length || length - entry < kPushEntryQuote + 4 * kQuoteFields)
+        return std::nullopt;
+    const uint8_t* at = push + entry;
+    const uint8_t* fields = at + kPushEntryQuote;
+    PushedQuote pushed;
+    pushed.minute = Load<uint16_t>(at + kPushEntryMinute);
+    pushed.second = at[kPushEntrySecond];
+    LiveQuote& quote = pushed.quote;
+    quote.open = Load<int32_t>(fields);
+    quote.high = Load<int32_t>(fields + 4);
+    quote.low = Load<int32_t>(fields + 8);
+    quote.last = Load<int32_t>(fields + 12);
+    quote.volume = Load<uint32_t>(fields + 16);
+    quote.amount = Load<int32_t>(fields + 20);
+    // The lot size and open interest close the longer records.
+    if (length - entry >= kPushEntryQuote + 4 * kQuoteFieldsFull) {
+        quote.sharesPerHand = Load<int32_t>(fields + 4 * 26);
+        quote.openInterest = Load<int32_t>(fields + 4 * 27);
+    }
+    return pushed;
 }

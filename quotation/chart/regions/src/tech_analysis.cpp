@@ -23,14 +23,9 @@
 namespace {
 
 using regions_wire::Load;
-using regions_wire::kPushEntryMinute;
-using regions_wire::kPushEntryQuote;
-using regions_wire::kPushEntrySecond;
 
 constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
-constexpr int kPushQuoteFields = 6;
-constexpr int kPushQuoteFieldsFull = 28;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
 constexpr int kNewPane = -1;
@@ -662,22 +657,10 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
             return;
         const uint8_t* entry = nullptr;
         if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
-        const size_t offset = size_t(entry - data->data);
-        const uint8_t* fields = entry + kPushEntryQuote;
-        if (offset + kPushEntryQuote + 4 * kPushQuoteFields > size_t(data->length)) return;
-        LiveQuote quote;
-        quote.open = Load<int32_t>(fields);
-        quote.high = Load<int32_t>(fields + 4);
-        quote.low = Load<int32_t>(fields + 8);
-        quote.last = Load<int32_t>(fields + 12);
-        quote.volume = Load<uint32_t>(fields + 16);
-        quote.amount = Load<int32_t>(fields + 20);
-        // The lot size and open interest close the longer records.
-        if (offset + kPushEntryQuote + 4 * kPushQuoteFieldsFull <= size_t(data->length)) {
-            quote.sharesPerHand = Load<int32_t>(fields + 4 * 26);
-            quote.openInterest = Load<int32_t>(fields + 4 * 27);
-        }
-        ApplyQuote(quote, Load<uint16_t>(entry + kPushEntryMinute), entry[kPushEntrySecond]);
+        const std::optional<PushedQuote> pushed =
+            DecodePushedQuote(data->data, size_t(data->length), size_t(entry - data->data));
+        if (!pushed) return;
+        ApplyQuote(pushed->quote, pushed->minute, pushed->second);
         if (localData_) RequestData();
         return;
     }
@@ -697,17 +680,22 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     for (auto& r : instruments_)
         if (r->code == answer->code) record = r.get();
     if (!record) return;
-    const bool local = false;
-    if (answer->type == kHistoryTotalAnswerType) {
-        body_.received = answer->total;
-    } else {
-        body_.received += int32_t(answer->bars.size());
+    const bool local = data->fromLocalStore;
+    if (!local) {
+        if (answer->type == kHistoryTotalAnswerType)
+            body_.received = answer->total;
+        else
+            body_.received += int32_t(answer->bars.size());
+        extraComputed_ = 0;
     }
-    extraComputed_ = 0;
     const uint16_t market = GetStock() ? GetStock()->codeInfo.marketType : 0;
     const CQXBourseInfo* bourse = GetMarketBourseInfo(market);
     if (!bourse) return;
-    localData_ = 0;
+    localData_ = local ? 1 : 0;
+    if (local) {
+        if (!TakesLocalAnswer(period_, body_.multiplier)) return;
+        body_.held = int16_t(std::min<int>(INT16_MAX, body_.held + int(answer->bars.size())));
+    }
     PrepareReceivedBars(&answer->bars, market, local, period_, bourse->image.tradeDate);
     followEnd_ = 1;
     MergeReceivedBars(record, answer->bars, local);

@@ -28,3 +28,14 @@ bool CCutTechAnalysis::SaveBarsToLocalStore(const AnalisysObjData& record) const
 void CCutTechAnalysis::SaveAnsweredBars(const AnalisysObjData& record) const {
     if (ShortCode(record.code) == body_.code.GetCode().substr(0, 6)) SaveBarsToLocalStore(record);
 }
+
+bool CCutTechAnalysis::ReadOverlayLocalBars(AnalisysObjData* overlay) const {
+    if (!overlay || !GetDiskStore()) return false;
+    HistoryRequestBody body = body_;
+    body.multiplier = 1;
+    body.code = overlay->code;
+    std::vector<StockDay> bars = ReadBarsFromBarFile(GetDiskStore(), body);
+    if (bars.empty()) return false;
+    overlay->raw = std::move(bars);
+    return true;
+}

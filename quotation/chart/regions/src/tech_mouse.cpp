@@ -46,6 +46,10 @@ namespace {
 
 // The band at the top of a pane that inserts a dropped figure, and the foot of the last pane.
 constexpr int kDropBand = 20;
+// A figure chosen by the right click's own selection.
+constexpr uint32_t kStyleRightSelected = 0x100000;
+// The indicator's state bits that make its right-button release its own.
+constexpr uint32_t kFormulaStateBits = 0xE0000000u;
 
 }  // namespace
 
@@ -148,17 +152,66 @@ int CCutTechAnalysis::OnLButtonDown(unsigned flags, int x, int y, CQXView* view)
 }
 
 int CCutTechAnalysis::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
     ClearFigureSelection();
     contextFigure_ = 0;
     lastMousePoint_ = ui::Point(x, y);
     CDrawTechKLine* figure = FigureAtPoint(lastMousePoint_);
     if (!figure) return 0;
     contextFigure_ = figure->GetId();
-    uint8_t code = 1;
-    const int handled = figure->OnPaneRButtonDown(0, x, y, view ? view : view_, &code);
+    // No click kind yet: only the figure's areas and lines take it.
+    uint8_t code = kCodeLinePicked;
+    const bool handled = figure->OnPaneRButtonDown(0, x, y, v, &code) != 0;
+    if (!handled) {
+        // The figure's own right click: in the time-axis band it zooms by the strip.
+        code = InTimeAxisBand(lastMousePoint_) ? kCodeStripZoom : kCodeAllowSelection;
+        if (figure->OnPaneRButtonDown(0, x, y, v, &code)) {
+            if (code == kCodeRightConsumed && v && v->GetSafeHwnd()) {
+                // The figure's menu comes with the button's release, which it asked for.
+                ui::Point device(x, y);
+                v->LogicalToDevicePoint(&device);
+                ui::PostMessage(v->GetSafeHwnd(), ui::WM_RBUTTONUP, 0,
+                                ui::MAKELPARAM(uint16_t(device.x), uint16_t(device.y)));
+            } else if (code == kCodeRightSelection) {
+                figure->AddStyle(kStyleRightSelected);
+            }
+        }
+    }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return handled ? 1 : 0;
+}
+
+int CCutTechAnalysis::OnRButtonUp(unsigned flags, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    auto selected = [](CDrawTechKLine* f) { return f->Scale() && f->Scale()->GetSelectedLine() != -1; };
+    CDrawTechKLine* context = contextFigure_ ? FindFigure(contextFigure_) : nullptr;
+    if (!context) {
+        for (const auto& object : Figures()) {
+            auto* f = dynamic_cast<CDrawTechKLine*>(object.get());
+            if (!f || !f->IsVisible()) continue;
+            uint8_t code = kCodeAllowSelection;
+            if (f->OnPaneRButtonUp(selected(f) ? 1 : int(flags), x, y, v, &code) ||
+                code == kCodeAxisOrTitle || code == kCodeExtraRect)
+                return 1;
+        }
+        return 0;
+    }
+    if (!context->IsVisible()) return 0;
+    const CTechAnalysisObj* indicator = context->GetAnalysisObj();
+    const bool chosen = selected(context) ||
+                        (indicator && (uint32_t(indicator->GetFormulaType()) & kFormulaStateBits));
+    uint8_t code = kCodeAllowSelection;
+    return context->OnPaneRButtonUp(chosen ? 1 : int(flags), x, y, v, &code) ? 1 : 0;
+}
+
+int CCutTechAnalysis::DoLineCommand(CQXView* view, int command, int force) {
+    if (command == 0) return 0;
+    for (const auto& object : Figures()) {
+        auto* f = dynamic_cast<CDrawTechKLine*>(object.get());
+        if (f && f->IsVisible() && f->DoLineCommand(view ? view : view_, command, force)) return 1;
+    }
+    return 0;
 }
 
 namespace {

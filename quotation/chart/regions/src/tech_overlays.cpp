@@ -60,6 +60,7 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     // The first overlay turns the main chart into candlesticks.
     if (instruments_.size() == 1) OnCommand(kCommandCandlesticks, nullptr);
     instruments_.push_back(std::move(record));
+    ReadOverlayLocalBars(overlay);
     CDrawTechKLine* figure = CreateIndicatorFigure(name, 0, 0, &overlay->holder);
     figure->AddStyle(kOverlayFigureStyle);
     overlay->figure = figure;

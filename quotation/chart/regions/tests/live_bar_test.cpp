@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "common/market_rules.h"
 #include "regions/bar_history.h"
 #include "regions_test_env.h"
@@ -126,6 +129,36 @@ TEST(PackBarTimeTest, DateNumbersByPeriod) {
     // Minute dates pass INT32_MAX from 2012 on and stay unsigned.
     EXPECT_EQ(PackBarTime(t, 2, 0), 3603160935u);
     EXPECT_EQ(BarDateTime(PackMinuteDate(2026, 3, 16, 9, 35)), t - 12);
+}
+
+TEST(PushedQuoteTest, ShortAndLongerRecordsAndCutPushes) {
+    // A push of one entry at offset 20: minute and second, then 28 fields.
+    const size_t entry = 20;
+    std::vector<uint8_t> push(entry + 32 + 4 * 28, 0);
+    const uint16_t minute = 75;
+    std::memcpy(&push[entry + 8], &minute, 2);
+    push[entry + 10] = 42;
+    for (int32_t i = 0; i < 28; ++i) {
+        const int32_t v = 1000 + i;
+        std::memcpy(&push[entry + 32 + 4 * size_t(i)], &v, 4);
+    }
+    auto full = DecodePushedQuote(push.data(), push.size(), entry);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->minute, 75);
+    EXPECT_EQ(full->second, 42);
+    EXPECT_EQ(full->quote.open, 1000);
+    EXPECT_EQ(full->quote.amount, 1005);
+    EXPECT_EQ(full->quote.sharesPerHand, 1026);
+    EXPECT_EQ(full->quote.openInterest, 1027);
+    // The short record has no lot size; a push cut in its six fields, or an entry beyond the
+    // push, gives none.
+    auto shortRecord = DecodePushedQuote(push.data(), entry + 32 + 4 * 27, entry);
+    ASSERT_TRUE(shortRecord);
+    EXPECT_EQ(shortRecord->quote.last, 1003);
+    EXPECT_EQ(shortRecord->quote.sharesPerHand, 0);
+    EXPECT_FALSE(DecodePushedQuote(push.data(), entry + 32 + 4 * 6 - 1, entry));
+    EXPECT_FALSE(DecodePushedQuote(push.data(), push.size(), push.size() + 1));
+    EXPECT_FALSE(DecodePushedQuote(nullptr, 0, 0));
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ class SimulatedExchange : public CQXBaseMainFrame {
         return ui::test::PumpUntil([&] { return sent >= count && PendingBatchCount() == 0; },
                                    3000);
     }
-    // Hands every answer received to the object that asked for it.
-    void DeliverAnswers(CQXView* view) {
+    // Hands every answer received to the object that asked for it (local: as the local store's).
+    void DeliverAnswers(CQXView* view, bool local = false) {
         std::vector<quote_server::Bytes> answers;
         answers.swap(pending_);
         for (const auto& a : answers) {
-            CommData data{a.data(), int32_t(a.size())};
+            CommData data{a.data(), int32_t(a.size()), local};
             DeliverAnswer(data, view);
         }
     }

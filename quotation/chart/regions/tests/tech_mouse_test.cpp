@@ -106,4 +106,41 @@ TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));
 }
 
+TEST_F(TechRegionTest, ARightClickTheFigureTakesAsksForItsReleaseWhichOpensItsMenu) {
+    ui::Window window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_POPUP, 0, 0, page_.Width(),
+                                page_.Height(), 0, 0));
+    const ui::HWND hwnd = window.GetSafeHwnd();
+    struct MenuView : WindowView {
+        using WindowView::WindowView;
+        int NotifyFromFigure(int, int, int, CQXBase*, int menu) override {
+            menus.push_back(menu);
+            return 1;
+        }
+        std::vector<int> menus;
+    } view(hwnd);
+    view.viewRect = page_;
+    SimulatedExchange exchange;
+    exchange.page = &view;
+    CCutTechAnalysis region(page_, &view, exchange.Instrument(tech_test::kSpot, "AU9999"), 3,
+                            kPeriodDayBars, 0, 0);
+    region.AttachView(&view, 1);
+    region.RecalcLayout(page_, &view, 0);
+    const ui::Point in = region.FindFigure(kThirdPaneId)->GetRect().CenterPoint();
+    ui::MSG msg;
+    while (ui::PeekMessage(&msg, hwnd, 0, 0, ui::PM_REMOVE)) {}
+    region.OnRButtonDown(0, in.x, in.y, &view);
+    ASSERT_TRUE(ui::PeekMessage(&msg, hwnd, ui::WM_RBUTTONUP, ui::WM_RBUTTONUP, ui::PM_REMOVE));
+    EXPECT_EQ(ui::GET_X_LPARAM(msg.lParam), in.x);
+    EXPECT_EQ(ui::GET_Y_LPARAM(msg.lParam), in.y);
+    // The release goes to the context figure, which names its menu.
+    EXPECT_EQ(region.OnRButtonUp(1, in.x, in.y, &view), 1);
+    EXPECT_EQ(view.menus.size(), 1u);
+    // Without a figure under a later press, the release finds none that takes it.
+    region.OnRButtonDown(0, -50, -50, &view);
+    EXPECT_EQ(region.OnRButtonUp(0, -50, -50, &view), 0);
+    EXPECT_EQ(region.DoLineCommand(&view, 0, 0), 0);
+    window.DestroyWindow();
+}
+
 }  // namespace

@@ -399,6 +399,7 @@ class CViewCutPage : public ui::Window {
     uint32_t viewType_ = 0;
     StockSourceItem source_;
     std::unique_ptr<PageRegion> region_;
+    std::string pageInfo_;  // the K-line's page-information block while another kind shows
     std::unique_ptr<PageTable> table_;
     std::string hostedClass_;
     int32_t analysisUnit_ = kNoAnalysisUnit;

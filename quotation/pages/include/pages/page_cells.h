@@ -64,6 +64,13 @@ class PageRegion {
     virtual bool ShowsMaGroup(const std::string& /*name*/) const { return false; }
     // The intraday region's lower chart: 48 volume, 49 买卖力道, 50 量比指标, 51 总持指标.
     virtual void SetLowerChartKind(int /*kind*/) {}
+    // The keyboard wizard's text entered on the region: 1 when the region took it (a chart's
+    // indicator name), else the page goes on with it.
+    virtual int OnTypedEntry(const std::string& /*text*/) { return 0; }
+    // The page-information block the region leaves its cell when the cell shows another kind
+    // (left as it is by a region without one), and a new region built from it.
+    virtual void WritePageInfo(std::string* /*block*/) const {}
+    virtual void InitFromPageInfo(const std::string& /*block*/) {}
 };
 
 // Region styles the page reads.

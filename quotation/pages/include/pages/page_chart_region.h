@@ -38,6 +38,9 @@ class PageChartRegion : public PageRegion {
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
     int GetPeriodKind() const override;
+    int OnTypedEntry(const std::string& text) override;
+    void WritePageInfo(std::string* block) const override;
+    void InitFromPageInfo(const std::string& block) override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);

@@ -43,6 +43,7 @@ using RequestPacket = std::unique_ptr<uint8_t[]>;
 struct CommData {
     const uint8_t* data = nullptr;
     int32_t length = 0;
+    bool fromLocalStore = false;  // answered by the local store, not by a server
 };
 
 // The answer side of a chart object.

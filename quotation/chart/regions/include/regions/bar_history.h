@@ -14,6 +14,8 @@
 #include "common/finance_data.h"
 #include "qdata/local_files.h"
 
+class CQXDisk;
+
 // ---- wire constants ----
 inline constexpr uint16_t kHistoryAnswerType = 0x0400;
 inline constexpr uint16_t kHistoryRequestType = 0x0402;
@@ -22,6 +24,8 @@ inline constexpr uint16_t kReconnectAnswerType = 0x0206;
 inline constexpr uint16_t kReceivedCountAnswerType = 0x020C;
 inline constexpr size_t kHistoryRequestSize = 44;
 inline constexpr size_t kHistoryHeadSize = 20;
+// The request body that names a bar file: multiplier to base kind and the code.
+inline constexpr size_t kHistoryBodySize = 20;
 inline constexpr size_t kWireBarSize = 32;
 // A bar that came from the local store.
 inline constexpr uint16_t kBarFromLocalStore = 0x800;
@@ -79,11 +83,16 @@ std::vector<StoredStockDay> ToStoredBars(const std::vector<StockDay>& bars);
 // Rewrites the local bar file the request body names (its multiplier, base kind and code) with
 // the bars; false when it could not (the run log says why).
 bool SaveBarsToBarFile(const HistoryRequestBody& body, const std::vector<StockDay>& bars);
+// Every bar of the bar file the body names, marked as local bars; none without a store or file.
+std::vector<StockDay> ReadBarsFromBarFile(CQXDisk* disk, const HistoryRequestBody& body);
 // Bars of the request's period joined from base bars (oldest first); a copy when the period
 // needs no joining or the server already serves it.
 std::vector<StockDay> JoinPeriodBars(const std::vector<StockDay>& base,
                                      const HistoryRequestBody& body);
-bool IsMinutePeriod(int period);  // 1..5 (the 180-minute bars merge as day bars)
+bool IsMinutePeriod(int period);
+// Whether a local answer serves the period: the 15, 30 and 60 minute bars only when the server
+// serves the standard series of the multiplier.
+bool TakesLocalAnswer(int period, int multiplier);  // 1..5 (the 180-minute bars merge as day bars)
 
 // The count a primary request asks for: fewer than 30 bars ask for 80, times the multiplier,
 // and at most 32000 (the field is 16 bits).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "common/code_info.h"
 #include "common/finance_data.h"
@@ -17,6 +18,16 @@ struct LiveQuote {
     int32_t sharesPerHand = 0;
     int32_t openInterest = 0;  // in tens
 };
+
+// The quote of one entry of a 0x0A01 push that starts at `entry` bytes into the push: its minute
+// and second, the six price and volume fields, and the lot size and open interest of the longer
+// record when the push holds them. None when the push ends before the six fields.
+struct PushedQuote {
+    LiveQuote quote;
+    int minute = 0;
+    int second = 0;
+};
+std::optional<PushedQuote> DecodePushedQuote(const uint8_t* push, size_t length, size_t entry);
 
 // What the bar rules need of the region.
 struct LiveBarContext {

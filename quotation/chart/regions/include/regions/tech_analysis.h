@@ -17,6 +17,7 @@
 #include "regions/bar_title_values.h"
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
+#include "regions/tech_page_info.h"
 
 class CAmpliferBox;
 class CDrawTechKLine;
@@ -95,6 +96,11 @@ inline constexpr unsigned kKeyNumpadMultiply = 106;
 inline constexpr unsigned kKeyNumpadDivide = 111;
 inline constexpr unsigned kKeyPeriod = 190;
 inline constexpr unsigned kKeySlash = 191;
+// Answers of a typed entry: not taken (the page tries it as an instrument), taken, and the
+// day chart's Enter that asks for the intraday chart of the chosen bar's day.
+inline constexpr int kTypedEntryNotTaken = 0;
+inline constexpr int kTypedEntryTaken = 1;
+inline constexpr int kTypedEntryDayTrend = 40003;
 // The message key that sets the pane count.
 inline constexpr unsigned kKeySetPaneCount = 1026;
 // The setting of the days of a multi-day bar.
@@ -143,6 +149,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // (1 to 9; others give the day period).
     CCutTechAnalysis(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
                      int paneCount, int period, uint8_t savedByte, uint8_t displayMode);
+    // A region built from the page-information block its page kept; a block without panes
+    // gives the default region of three panes and its period.
+    CCutTechAnalysis(const ui::Rect& rect, CQXView* view, const StockUserInfo* instrument,
+                     const TechPageInfo& saved);
     ~CCutTechAnalysis() override;
 
     // ---- the state the panes read ----
@@ -157,6 +167,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The page-file record: the period, its label, the zoom level and the indicators of every
     // pane; counts and texts are bounded by the bytes left.
     void Serialize(base::Archive& ar) override;
+
+    // ---- the page-information block ----
+    // The region's period and indicators into the block (nothing while the page loads).
+    void WritePageInfo(TechPageInfo* out, bool loading) const;
+    // The panes of the block's names (a main K-line pane first), its saved byte and period;
+    // the instrument is loaded again.
+    void InitFromPage(const TechPageInfo& saved, const StockUserInfo* instrument);
 
     // ---- region operations ----
     int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
@@ -245,6 +262,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The first selected figure other than the main K-line, else the first visible one.
     CDrawTechKLine* GetActiveSubFigure() const;
 
+    // ---- typed entries ----
+    // The keyboard wizard's text entered on the region: an indicator of the name is placed as
+    // AddIndicator places it; on a day chart nothing typed (or lastBar, the last bar's form)
+    // chooses the cursor bar (the last bar) whose day's intraday chart is to open: the opened
+    // day becomes its date unless it is the last bar or of the trading date.
+    int RunTypedEntry(const std::string& text, bool lastBar, CQXView* view);
+    int GetOpenedDay() const { return openedDay_; }
+
     // ---- commands ----
     int OnCommand(unsigned id, void* data) override;
     // The main chart kind (or a main-chart indicator) on the main K-line and every overlay.
@@ -297,6 +322,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     bool InTimeAxisBand(ui::Point point) const;
     // A right click chooses the figure the menu commands act on.
     int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // The release goes to the context figure (its menus), else to the first figure taking it.
+    int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
+    // A drawing-line command to the first visible figure that takes it; 0 for command 0.
+    int DoLineCommand(CQXView* view, int command, int force) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
@@ -358,6 +387,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // of the instrument the request named.
     bool SaveBarsToLocalStore(const AnalisysObjData& record) const;
     void SaveAnsweredBars(const AnalisysObjData& record) const;
+    // An overlay's bars from its bar file, shown at once; the server's answer follows.
+    bool ReadOverlayLocalBars(AnalisysObjData* overlay) const;
     // The period of the raw bars the quote updates: the base bars of a joined period.
     int RawBarPeriod() const;
     void ClearRecords(bool all);
@@ -381,6 +412,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int32_t localData_ = 0;
     uint32_t mainCommand_ = kCommandOrdinaryBars;
     int64_t lastBarStart_ = 0;
+    int32_t openedDay_ = -1;
     uint8_t displayMode_ = 0;
     float bottomFactor_ = 1.0f;
     float topFactor_ = 1.0f;

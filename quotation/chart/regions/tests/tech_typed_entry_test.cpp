@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "figures/tech_kline.h"
+#include "tech_region_fixture.h"
+
+namespace {
+
+using regions_test::SimulatedExchange;
+using tech_test::TechRegionTest;
+
+TEST_F(TechRegionTest, TypedIndicatorNamesArePlacedAndOthersLeftToThePage) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999", kPeriod5Min);
+    ASSERT_EQ(region->DeleteFigureById(int(kThirdPaneId), 0), 2);
+    ASSERT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));
+    // The formula's own name, whatever the case typed.
+    EXPECT_EQ(region->RunTypedEntry(" macd ", false, nullptr), kTypedEntryTaken);
+    const PaneLayout placed = region->GetPaneLayout();
+    bool found = false;
+    for (const auto& pane : placed)
+        for (const auto& name : pane) found = found || name == "MACD";
+    EXPECT_TRUE(found);
+    // An instrument's code or an unknown name is not the region's; neither is nothing typed on
+    // a minute chart.
+    for (const char* text : {"AG9999", "NOSUCH", ""})
+        EXPECT_EQ(region->RunTypedEntry(text, false, nullptr), kTypedEntryNotTaken) << text;
+    EXPECT_EQ(region->GetPaneLayout(), placed);
+}
+
+TEST_F(TechRegionTest, EnterOnADayChartAsksForTheCursorDaysIntradayChart) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const auto& bars = region->GetRecord(0)->working;
+    ASSERT_GT(bars.size(), 3u);
+    // The last bar is the trading day: its intraday chart is today's, no day is opened.
+    region->MoveCursorTo(int(bars.size()) - 1, -1, nullptr);
+    EXPECT_EQ(region->RunTypedEntry("", false, nullptr), kTypedEntryDayTrend);
+    EXPECT_EQ(region->GetOpenedDay(), -1);
+    region->MoveCursorTo(int(bars.size()) - 3, -1, nullptr);
+    EXPECT_EQ(region->RunTypedEntry("", false, nullptr), kTypedEntryDayTrend);
+    EXPECT_EQ(region->GetOpenedDay(), int32_t(bars[bars.size() - 3].date));
+    // The last bar's form takes the last bar even with a name typed.
+    EXPECT_EQ(region->RunTypedEntry("MACD", true, nullptr), kTypedEntryDayTrend);
+
+    // Without bars the last bar's form is taken and nothing opens.
+    CCutTechAnalysis empty(page_, &view_, exchange.Instrument(tech_test::kSpot, "AU9999"), 3,
+                           kPeriodDayBars, 0, 0);
+    EXPECT_EQ(empty.RunTypedEntry("", true, nullptr), kTypedEntryTaken);
+    EXPECT_EQ(empty.RunTypedEntry("", false, nullptr), kTypedEntryNotTaken);
+    EXPECT_EQ(empty.GetOpenedDay(), -1);
+}
+
+}  // namespace
