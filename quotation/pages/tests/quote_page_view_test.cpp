@@ -2,52 +2,13 @@
 // along the page's bottom under the charts, and its tabs run their commands in the page.
 #include "pages/quote_page_view.h"
 
-#include <gtest/gtest.h>
-
-#include "frame/quote_service.h"
-#include "grid/quote_table.h"
-#include "pages/page_doc_manager.h"
-#include "pages/page_template.h"
-#include "pages/page_templates.h"
-#include "pages/pages_parts.h"
 #include "pages_fixture.h"
-#include "shell/main_frame.h"
-#include "shell/pellum_app.h"
-#include "shell_fixture.h"
+#include "program_pages_fixture.h"
 #include "ui/message_box.h"
 
 namespace {
 
-class TestPagesParts : public PagesShellParts {
-  public:
-    void EndProcess(int) override {}
-};
-
-class QuotePageViewTest : public shelltest::ShellTest {
-  protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        shell::SetShellParts(std::make_unique<TestPagesParts>());
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        Pump();
-    }
-    void TearDown() override {
-        StopQuoteService();
-        ShellTest::TearDown();
-        app_.reset();
-        ClearPageTemplates();
-        SetStockPageHost(nullptr);
-        SetTradingCodeSink(nullptr);
-    }
-    static StockSourceItem Kind(int kind, uint16_t market) {
-        StockSourceItem source;
-        source.word = kind;
-        source.code = CodeInfo(market, "AU9999");
-        return source;
-    }
-    std::unique_ptr<shell::CPellumApp> app_;
-};
+using QuotePageViewTest = pagestest::ProgramPagesTest;
 
 TEST_F(QuotePageViewTest, TheStripFollowsThePageKindAndSitsUnderTheCharts) {
     CChildFrame* frame = OpenPageFrame(kQuotePageId, true, 0, nullptr, 0);
