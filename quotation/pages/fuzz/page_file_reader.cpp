@@ -42,10 +42,15 @@ class FuzzRegions : public PageRegionFactory {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzRegions regions;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::unique_ptr<PageNode> page = DecodePageFile(bytes, {&regions}, nullptr);
-    if (!page) return 0;
-    const std::string again = EncodePageFile(*page);
-    std::unique_ptr<PageNode> back = DecodePageFile(again, {&regions}, nullptr);
-    if (!back || EncodePageFile(*back) != again) std::abort();
+    // Every page is read both as a plain page and as a split-view page of analysis units.
+    for (bool unitLeaves : {false, true}) {
+        PageFileOptions options{&regions};
+        options.unitLeaves = unitLeaves;
+        std::unique_ptr<PageNode> page = DecodePageFile(bytes, options, nullptr);
+        if (!page) continue;
+        const std::string again = EncodePageFile(*page);
+        std::unique_ptr<PageNode> back = DecodePageFile(again, options, nullptr);
+        if (!back || EncodePageFile(*back) != again) std::abort();
+    }
     return 0;
 }

@@ -504,7 +504,7 @@ void CTavCoolTab::OnExtraButton(ui::UINT id) {
             Invalidate(false);
             break;
         case kTabSettingsButton:
-            if (tabSetDialog) tabSetDialog(*this);
+            if (tabSetDialog) tabSetDialog(*this, kTabSettingsButton);
             break;
         default:
             break;
@@ -653,7 +653,7 @@ ui::LRESULT CTavCoolTab::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPA
                 return 0;
             }
             if (id >= kTabMarketCommandFirst && id <= kTabMarketCommandLast) {
-                if (id == kTabMarketCommandLast && tabSetDialog) tabSetDialog(*this);
+                if (id == kTabMarketCommandLast && tabSetDialog) tabSetDialog(*this, id);
                 return 0;
             }
             break;

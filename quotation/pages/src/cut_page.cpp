@@ -322,6 +322,7 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     if (region_) region_->SetSource(source_);
     if (m_hWnd) Invalidate(false);
     if (request) GetHost()->RequestPageData(this);
+    if (onShowStockPage) onShowStockPage();
 }
 
 void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets,

@@ -33,7 +33,9 @@ void WriteNode(base::Archive& ar, const PageNode& node, uint16_t version) {
         ar << node.hostedClass;
         ar << uint8_t(node.region ? 1 : 0);
         if (node.region) node.region->Serialize(ar);
-        ar << node.analysisUnit << node.unitNumber;
+        ar << node.analysisUnit;
+        if (node.unit) WriteUnitRecord(ar, node, version);
+        ar << node.unitNumber;
         return;
     }
     for (uint32_t w : node.geometry) ar << w;
@@ -67,7 +69,9 @@ std::unique_ptr<PageNode> ReadNode(base::Archive& ar, uint16_t version,
             if (!node->region) Damaged();
             node->region->Serialize(ar);
         }
-        ar >> node->analysisUnit >> node->unitNumber;
+        ar >> node->analysisUnit;
+        if (options.unitLeaves) node->unit = ReadUnitRecord(ar, *node, version, options);
+        ar >> node->unitNumber;
         return node;
     }
     for (uint32_t& w : node->geometry) ar >> w;
@@ -103,6 +107,7 @@ std::unique_ptr<PageNode> PageNode::Clone() const {
     if (region) copy->region = region->Clone();
     copy->analysisUnit = analysisUnit;
     copy->unitNumber = unitNumber;
+    if (unit) copy->unit = unit->Clone();
     std::memcpy(copy->geometry, geometry, sizeof geometry);
     if (first) copy->first = first->Clone();
     if (second) copy->second = second->Clone();

@@ -141,7 +141,9 @@ class FinancePageCell : public PageTable {
     FinancePageCell(const StockSourceItem& source, ui::Window* parent) {
         ui::Rect rect;
         parent->GetClientRect(&rect);
-        if (!page_.Create(parent, rect, kTableWindowId) || source.code.IsEmpty()) return;
+        if (!page_.Create(parent, rect, kTableWindowId)) return;
+        ConnectFinancePage(page_, parent);
+        if (source.code.IsEmpty()) return;
         StockUserInfo* stock = nullptr;
         {
             std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());

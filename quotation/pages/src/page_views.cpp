@@ -10,6 +10,7 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_document.h"
 #include "pages/page_table_window.h"
+#include "pages/quote_page_view.h"
 #include "shell/main_frame.h"
 #include "ui/message_map.h"
 

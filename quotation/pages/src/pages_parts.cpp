@@ -26,6 +26,7 @@
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
 #include "pages/page_views.h"
+#include "pages/quote_page_view.h"
 #include "shell/main_frame.h"
 #include "shell/trading_link.h"
 #include "ui/resources.h"

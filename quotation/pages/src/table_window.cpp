@@ -195,7 +195,43 @@ std::unique_ptr<CQXGridTable> MakeTableGrid(int32_t tableKind, ui::Window* owner
 
 // ---------------------------------------------------------------- CTableBaseWnd
 
-CTableBaseWnd::CTableBaseWnd() : tabStrip_(kTabAtBottom) { tabStrip_.ModifyTabStyle(0, kTableStripStyle); }
+CTableBaseWnd::CTableBaseWnd() : tabStrip_(kTabAtBottom) {
+    tabStrip_.ModifyTabStyle(0, kTableStripStyle);
+    tabStrip_.tabSetDialog = [this](CTavCoolTab&, ui::UINT command) { return OnTabSetCommand(command); };
+    runTabSet = [](const TabSetRequest& request) {
+        CZorTabManageSet dialog;
+        if (request.editMode == 1)
+            dialog.SetTabNames(request.texts, 1);
+        else
+            dialog.SetGroup(request.group, request.market);
+        return dialog.DoModal() == ui::IDOK;
+    };
+}
+
+bool CTableBaseWnd::OnTabSetCommand(ui::UINT command) {
+    if (!runTabSet) return false;
+    const bool marketGroup = command == kTabMarketCommandLast && !IsInCombinedPage();
+    TabSetRequest request;
+    const StockSourceItem* current = GetCurrentStock();
+    if (marketGroup) {
+        if (!current) return false;
+        request.group = GroupNameOfCode(GetTabGroupKey(current));
+        request.market = current->code.marketType;
+    } else {
+        request.texts = tabSetTexts_;
+        request.editMode = 1;
+    }
+    if (!runTabSet(request)) return false;
+    if (!current) return true;
+    StockSourceItem item = *current;
+    if (marketGroup) {
+        OpenTabItem(&item, 0, false);
+        RequestData();
+    } else if (command == kTabSettingsButton && dynamic_cast<CTableBaseWndList*>(this)) {
+        OpenTabItem(&item, 0, true);
+    }
+    return true;
+}
 
 CTableBaseWnd::~CTableBaseWnd() {
     if (m_hWnd) DestroyWindow();

@@ -275,3 +275,43 @@ TEST_F(TableWindowTest, TheReportPageListsTheGoldTabsWhenTheyAreConfigured) {
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TableWindowTest, TheStripsTabSetDialogEditsTheWindowsTabsOrItsMarketGroup) {
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    std::vector<CTableBaseWnd::TabSetRequest> asked;
+    bool answer = false;
+    w.runTabSet = [&](const CTableBaseWnd::TabSetRequest& request) {
+        asked.push_back(request);
+        return answer;
+    };
+    CTavCoolTab& strip = w.GetTabStrip();
+    // The market command: the group of the current instrument's market, with its market word.
+    strip.SendMessage(ui::WM_COMMAND, kTabMarketCommandLast, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].editMode, 0);
+    EXPECT_EQ(asked[0].group, GroupNameOfCode("6000"));
+    EXPECT_EQ(asked[0].market & 0xF000, 0x6000);
+    // The other market commands open nothing; the settings button edits the window's tabs.
+    strip.SendMessage(ui::WM_COMMAND, kTabMarketCommandFirst, 0);
+    EXPECT_EQ(asked.size(), 1u);
+    answer = true;
+    strip.OnExtraButton(kTabSettingsButton);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].editMode, 1);
+    // After OK the window shows its current item again, tabs and grid.
+    EXPECT_EQ(strip.GetItemCount(), 3);
+    EXPECT_NE(w.GetGrid(), nullptr);
+    // In a combined page the market command edits the window's own tabs too.
+    w.combinedPage = [] { return true; };
+    strip.SendMessage(ui::WM_COMMAND, kTabMarketCommandLast, 0);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].editMode, 1);
+}
+
+}  // namespace
+}  // namespace pagestest

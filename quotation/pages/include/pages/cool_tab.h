@@ -163,8 +163,9 @@ class CTavCoolTab : public ui::Window {
     // What a left or right button's popup does (DefaultTabButtonPopup unless an owner or a test
     // chooses); answers whether the change notification follows.
     std::function<bool(CTavCoolTab& strip, TavTCItem& button)> buttonPopup;
-    // The tab-set dialog of the settings button and of command 27881; true on OK.
-    std::function<bool(CTavCoolTab& strip)> tabSetDialog;
+    // The tab-set dialog of the settings button (kTabSettingsButton) and of the market command
+    // 27881 (kTabMarketCommandLast); true on OK.
+    std::function<bool(CTavCoolTab& strip, ui::UINT command)> tabSetDialog;
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 

@@ -199,6 +199,8 @@ class CViewCutPage : public ui::Window {
     // Shows a parameter: the page's kind picks the chart region the cell shows.
     void ShowStockPage(const StockSourceItem& source, bool request);
     void ApplyPageParam(const StockSourceItem& source) { ShowStockPage(source, false); }
+    // Told after every new parameter (the quote page's strip follows the page kind).
+    std::function<void()> onShowStockPage;
     // The quick actions: `page` is the page whose parameter is read (null: this page's own);
     // the parameter they edit is this page's own.
     int ShowTickDetail(CViewCutPage* page);

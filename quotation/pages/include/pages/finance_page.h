@@ -113,3 +113,8 @@ class CQXGraphicFinancePage : public ui::Window {
     uint8_t sequence_ = 0;
     base::LiveKey<CQXGraphicFinancePage> liveKey_{this};
 };
+
+// Connects a finance page in its cell to the program: the cell's keyboard-wizard text, the
+// instrument lookup of the wizard's entries, the quote page for F2-F5 and the picture-export
+// dialog.
+void ConnectFinancePage(CQXGraphicFinancePage& page, ui::Window* cell);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formula/shared_records.h"
+#include "pages/analysis_unit_record.h"
 #include "pages/page_cells.h"
 
 namespace base {
@@ -50,6 +51,8 @@ struct PageNode {
     std::unique_ptr<PageRegion> region;  // leaf: the chart cell's root region, or none
     int32_t analysisUnit = kNoAnalysisUnit;
     uint16_t unitNumber = kNoUnitNumber;
+    // Leaf of a split-view page: the analysis unit's own part and its other contents.
+    std::unique_ptr<AnalysisUnitRecord> unit;
     // Split node: w0..w3 as the file holds them (see PaneGeometry).
     uint32_t geometry[4] = {};
     std::unique_ptr<PageNode> first, second;
@@ -70,6 +73,8 @@ void SetPaneGeometry(PageNode& node, const PaneGeometry& geometry);
 
 struct PageFileOptions {
     PageRegionFactory* regions = nullptr;  // null: a stored region record refuses the file
+    // Every leaf is an analysis unit (the split-view page), with the unit's record behind it.
+    bool unitLeaves = false;
 };
 
 // The page stream of one view (and its panes), written and read at the archive's position.

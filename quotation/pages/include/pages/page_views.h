@@ -70,7 +70,6 @@ class CQXBaseView : public ui::View {
     };
 
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
-PAGE_VIEW_KIND(CViewQuote, -1)
 PAGE_VIEW_KIND(CViewMulti, 29867)
 PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 #undef PAGE_VIEW_KIND

@@ -115,6 +115,18 @@ class CTableBaseWnd : public ui::Window {
 
     // The view style of a combined page, asked of the owner page (no view styles yet: none).
     std::function<bool()> combinedPage;
+    // The strip's tab-set dialog: the settings button edits the window's tabs; the market
+    // command edits those of the current instrument's market group (the window's own tabs in a
+    // combined page). True when the dialog ended with OK.
+    bool OnTabSetCommand(ui::UINT command);
+    struct TabSetRequest {
+        std::vector<std::string> texts;  // edit mode 1: the window's tabs
+        int editMode = 0;
+        std::string group;  // else: the market group and its market word
+        uint16_t market = 0;
+    };
+    // Runs the dialog (CZorTabManageSet unless a test answers).
+    std::function<bool(const TabSetRequest&)> runTabSet;
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 

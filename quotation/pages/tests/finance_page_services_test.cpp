@@ -1,0 +1,59 @@
+// The finance page as the program opens it: its picture export asks for the path through the
+// file dialog, and F2-F5 open the quote page.
+#include <gtest/gtest.h>
+
+#include "base/file.h"
+#include "pages/cut_page.h"
+#include "pages/finance_page.h"
+#include "program_pages_fixture.h"
+#include "ui/common_dialogs.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using FinancePageServicesTest = pagestest::ProgramPagesTest;
+
+CQXGraphicFinancePage* FinancePageOf(CChildFrame* frame) {
+    CViewCutPage* cell = frame ? frame->GetPagePane() : nullptr;
+    PageTable* table = cell ? cell->GetTable() : nullptr;
+    return table ? dynamic_cast<CQXGraphicFinancePage*>(table->GetWindow()) : nullptr;
+}
+
+TEST_F(FinancePageServicesTest, ExportAsksForThePathAndKeysOpenTheQuotePage) {
+    CChildFrame* frame = OpenPageFrame(kFinanceFigurePageId, true, 0, nullptr, 0);
+    CQXGraphicFinancePage* page = FinancePageOf(frame);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->wizardText && page->findInstrument && page->openQuotePage &&
+                page->chooseExportPath);
+    Pump();
+
+    const std::string path = testing::TempDir() + "finance_export.bmp";
+    base::File::Remove(path);
+    ui::test::SetMessageBoxHook([](const ui::test::MessageBoxCall&) { return ui::IDYES; });
+    int dialogs = 0;
+    ui::test::SetCommonDialogHook([&](ui::test::CommonDialogCall& call) {
+        ++dialogs;
+        EXPECT_EQ(call.kind, ui::test::CommonDialogCall::Kind::Save);
+        call.paths = {path};
+        return true;
+    });
+    EXPECT_EQ(page->ExportToFile(), 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(base::File::Exists(path));
+    // A cancelled dialog writes nothing.
+    ui::test::SetCommonDialogHook([](ui::test::CommonDialogCall&) { return false; });
+    EXPECT_EQ(page->ExportToFile(), 0);
+    ui::test::SetCommonDialogHook(nullptr);
+    ui::test::SetMessageBoxHook(nullptr);
+
+    // An unknown wizard entry finds nothing and keeps the page as it is.
+    EXPECT_EQ(page->findInstrument("ZZZZZZ"), nullptr);
+    EXPECT_EQ(page->findInstrument(""), nullptr);
+
+    // F3 goes to a quote page.
+    const size_t before = shell::GetMainFrame()->m_pageList.size();
+    EXPECT_NE(page->openQuotePage(), nullptr);
+    EXPECT_EQ(shell::GetMainFrame()->m_pageList.size(), before + 1);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The program with its page templates, for tests of pages as the program opens them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "frame/quote_service.h"
+#include "grid/quote_table.h"
+#include "pages/page_doc_manager.h"
+#include "pages/page_template.h"
+#include "pages/page_templates.h"
+#include "pages/pages_parts.h"
+#include "shell/main_frame.h"
+#include "shell/pellum_app.h"
+#include "shell_fixture.h"
+
+namespace pagestest {
+
+class TestPagesParts : public PagesShellParts {
+  public:
+    void EndProcess(int) override {}
+};
+
+class ProgramPagesTest : public shelltest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell::SetShellParts(std::make_unique<TestPagesParts>());
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        Pump();
+    }
+    void TearDown() override {
+        StopQuoteService();
+        ShellTest::TearDown();
+        app_.reset();
+        ClearPageTemplates();
+        SetStockPageHost(nullptr);
+        SetTradingCodeSink(nullptr);
+    }
+    static StockSourceItem Kind(int kind, uint16_t market) {
+        StockSourceItem source;
+        source.word = kind;
+        source.code = CodeInfo(market, "AU9999");
+        return source;
+    }
+    std::unique_ptr<shell::CPellumApp> app_;
+};
+
+}  // namespace pagestest
