@@ -7,8 +7,6 @@
 #include <QPainterPath>
 #include <cmath>
 #include <cwchar>
-#include <utility>
-#include <vector>
 
 #include "base/text.h"
 #include "gdi_internal.h"
@@ -444,71 +442,6 @@ bool DC::Polyline(const Point* pts, int count) {
     p->setBrush(Qt::NoBrush);
     p->drawPath(path);
     s.Touch(path.boundingRect().toAlignedRect().adjusted(-w, -w, w, w));
-    return true;
-}
-
-namespace {
-
-// One-pixel vertical lines in a solid copy pen, all inside the clip rectangle, painted band by
-// band of rows: a column of a tall image touches a new page every row or two, so painting many
-// columns one after the other row band keeps the pages at hand. No pixel is shared between
-// the lines of one call that could tell the order apart: every pixel gets the one colour.
-bool FastVerticalLines(DcState& s, const Point* pts, const int* counts, int polylines) {
-    if (!s.pix || !s.effIsRect || s.rop2 != R2_COPYPEN || s.pen->style != PS_SOLID) return false;
-    struct Run {
-        int x, top, end;  // rows top..end-1
-    };
-    std::vector<Run> runs;
-    runs.reserve(size_t(polylines));
-    QRect box;
-    const Point* p = pts;
-    for (int i = 0; i < polylines; p += counts[i], ++i) {
-        if (counts[i] != 2) return false;
-        const int x0 = s.Xd(p[0].x), y0 = s.Yd(p[0].y), x1 = s.Xd(p[1].x), y1 = s.Yd(p[1].y);
-        if (x0 != x1) return false;
-        if (y0 == y1) continue;
-        // The end point is left out, as with LineTo.
-        const Run r = y1 > y0 ? Run{x0, y0, y1} : Run{x0, y1 + 1, y0 + 1};
-        const QRect line(r.x, r.top, 1, r.end - r.top);
-        if (!s.effBox.contains(line)) return false;
-        box = box.united(line);
-        runs.push_back(r);
-    }
-    if (runs.empty()) return true;
-    s.Touch(box);
-    const std::uint32_t color = s.DevColor(s.pen->color);
-    constexpr int kBand = 32;
-    for (int band = box.top(); band <= box.bottom(); band += kBand) {
-        const int bandEnd = band + kBand;
-        for (const Run& r : runs) {
-            const int from = std::max(r.top, band), to = std::min(r.end, bandEnd);
-            std::uint32_t* px = s.pix + qsizetype(from) * s.stride + r.x;
-            for (int y = from; y < to; ++y, px += s.stride) *px = color;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool DC::PolyPolyline(const Point* pts, const int* counts, int polylines) {
-    DcState& s = S();
-    if (!pts || !counts || polylines < 1) return false;
-    for (int i = 0; i < polylines; ++i)
-        if (counts[i] < 2) return false;
-    if (s.fixed) {
-        std::string record = "PolyPolyline";
-        const Point* p = pts;
-        for (int i = 0; i < polylines; p += counts[i], ++i) record += " /" + PointsRecord("", p, counts[i]);
-        s.Record(record);
-    }
-    if (!s.CanDraw() || NoPen(s)) return s.CanDraw();
-    if (DevPenWidth(s) <= 1 && FastVerticalLines(s, pts, counts, polylines)) return true;
-    // Each polyline as Polyline draws it, recorded once above.
-    const bool fixed = std::exchange(s.fixed, false);
-    const Point* p = pts;
-    for (int i = 0; i < polylines; p += counts[i], ++i) Polyline(p, counts[i]);
-    s.fixed = fixed;
     return true;
 }
 

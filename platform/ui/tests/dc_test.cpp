@@ -70,57 +70,6 @@ TEST(DcLines, PolylineTouchesEachPixelOnceSoXorKeepsTheJoints) {
     EXPECT_EQ(cv.At(2, 3), kWhite);
 }
 
-// Several polylines in one call paint what drawing them one by one paints, whichever way the
-// context takes: vertical lines inside the clip, lines the clip cuts, slanted lines, a styled pen,
-// an XOR pen, a shifted origin. The current position stays where it was.
-TEST(DcLines, PolyPolylineDrawsAsItsPolylinesOneByOne) {
-    struct Case {
-        const char* name;
-        std::vector<Point> pts;
-        std::vector<int> counts;
-        int penStyle = PS_SOLID;
-        int rop = R2_COPYPEN;
-        bool clip = false;
-        Point origin{0, 0};
-    };
-    const std::vector<Point> sticks = {{3, 2}, {3, 60}, {4, 59}, {4, 10}, {9, 30}, {9, 31}, {12, 5}, {12, 5}, {20, 0}, {20, 64}};
-    const std::vector<int> pairs = {2, 2, 2, 2, 2};
-    const Case cases[] = {
-        {"vertical", sticks, pairs},
-        {"clipped", sticks, pairs, PS_SOLID, R2_COPYPEN, true},
-        {"slanted and longer", {{1, 1}, {30, 40}, {2, 50}, {5, 5}, {8, 8}, {8, 20}, {25, 3}}, {3, 2, 2}},
-        {"dotted", sticks, pairs, PS_DOT},
-        {"xor", sticks, pairs, PS_SOLID, R2_XORPEN},
-        {"shifted origin", sticks, pairs, PS_SOLID, R2_COPYPEN, false, Point(5, -3)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Canvas one(32, 64), each(32, 64);
-        Pen pen(c.penStyle, 0, kRed);
-        for (Canvas* cv : {&one, &each}) {
-            cv->dc.SelectObject(pen.GetSafeHandle());
-            cv->dc.SetROP2(c.rop);
-            cv->dc.SetViewportOrg(c.origin.x, c.origin.y);
-            if (c.clip) cv->dc.IntersectClipRect(0, 8, 10, 40);
-        }
-        one.dc.MoveTo(7, 7);
-        ASSERT_TRUE(one.dc.PolyPolyline(c.pts.data(), c.counts.data(), int(c.counts.size())));
-        EXPECT_EQ(one.dc.GetCurrentPosition(), Point(7, 7));
-        size_t k = 0;
-        for (int n : c.counts) {
-            each.dc.Polyline(&c.pts[k], n);
-            k += size_t(n);
-        }
-        EXPECT_EQ(one.Snapshot(), each.Snapshot());
-        EXPECT_LT(one.Count(kWhite), 32 * 64);
-    }
-    Canvas cv(8, 8);
-    const Point p[] = {{1, 1}, {1, 5}};
-    const int bad[] = {1};
-    EXPECT_FALSE(cv.dc.PolyPolyline(p, bad, 1));
-    EXPECT_EQ(cv.Count(kWhite), 64);
-}
-
 TEST(DcLines, DottedPenRunsThreeOnThreeOffWithOpaqueGaps) {
     Canvas cv(30, 3);
     Pen dot(PS_DOT, 0, kBlack);

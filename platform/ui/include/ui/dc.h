@@ -137,8 +137,6 @@ class DC {
     bool LineTo(int x, int y);
     bool LineTo(Point p) { return LineTo(p.x, p.y); }
     bool Polyline(const Point* pts, int count);
-    // Several polylines in one call; counts[i] points each. The current position is kept.
-    bool PolyPolyline(const Point* pts, const int* counts, int polylines);
     bool Polygon(const Point* pts, int count);
     bool Rectangle(int l, int t, int r, int b);
     bool Rectangle(const Rect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -23,91 +22,56 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
-// The one-pixel vertical runs of pixel columns (sticks, or bars narrower than a pixel). A
-// column is worked out once it is complete: from the last run back, each keeps only the rows
-// that no later run covers, so a column of many records is painted pixel by pixel once and looks
-// exactly as if every run had been drawn in order. The kept runs of the completed columns share
-// no pixel, so they wait and are painted together, a pen at a time, before anything else draws.
+// The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
+// once the column is complete: from the last one back, each draws only the rows that no later
+// run covers, so a column of many records is painted pixel by pixel once and looks exactly as
+// if every run had been drawn in order.
 class StickColumn {
   public:
-    // `penOf` gives the pen of a record's run added without one: asked only for the runs that
-    // show, as most runs of a crowded column are covered by later ones.
-    explicit StickColumn(ui::DC* dc, std::function<ui::HPEN(int)> penOf = {})
-        : dc_(dc), penOf_(std::move(penOf)) {}
+    explicit StickColumn(ui::DC* dc) : dc_(dc) {}
     ~StickColumn() { Flush(); }
     // Rows top..bottom inclusive at x.
-    void Add(int x, int top, int bottom, ui::HPEN pen) { Add(x, top, bottom, pen, 0); }
-    // The same, in the pen penOf gives for the record.
-    void AddRecord(int x, int top, int bottom, int record) { Add(x, top, bottom, 0, record); }
-    // Paints every run so far.
-    void Flush() {
-        CloseColumn();
-        DrawClosed();
-    }
-    // Paints the runs of the completed columns, leaving the open column open.
-    void DrawClosed() {
-        for (Pending& p : pending_) {
-            if (p.points.empty()) continue;
-            counts_.resize(std::max(counts_.size(), p.points.size() / 2), 2);
-            dc_->SelectObject(p.pen);
-            dc_->PolyPolyline(p.points.data(), counts_.data(), int(p.points.size() / 2));
-            p.points.clear();
-        }
-        // Left as drawing the runs one by one leaves them: the last run's pen and end point.
-        if (lastPen_) {
-            dc_->SelectObject(lastPen_);
-            dc_->MoveTo(lastEnd_);
-            lastPen_ = 0;
-        }
-    }
-
-  private:
-    void Add(int x, int top, int bottom, ui::HPEN pen, int record) {
-        if (x != x_) CloseColumn();
+    void Add(int x, int top, int bottom, ui::HPEN pen) {
+        if (x != x_) Flush();
         x_ = x;
-        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen, record});
+        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
     }
-    void CloseColumn() {
+    void Flush() {
         covered_.clear();
+        ui::HPEN selected = 0;
         for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
             // Most runs of a crowded column lie inside the one run the later ones cover.
             if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
-            if (!it->pen) it->pen = penOf_(it->record);
             // The parts of [top, bottom] outside every covered run, top down.
             int from = it->top;
             for (const Run& c : covered_) {
                 if (c.bottom < from) continue;
                 if (c.top > it->bottom) break;
-                if (c.top > from) Keep(from, c.top - 1, it->pen);
+                if (c.top > from) Draw(from, c.top - 1, it->pen, &selected);
                 from = std::max(from, c.bottom + 1);
                 if (from > it->bottom) break;
             }
-            if (from <= it->bottom) Keep(from, it->bottom, it->pen);
+            if (from <= it->bottom) Draw(from, it->bottom, it->pen, &selected);
             Cover(it->top, it->bottom);
         }
         sticks_.clear();
     }
+
+  private:
     struct Stick {
         int top, bottom;
         ui::HPEN pen;
-        int record;
     };
     struct Run {
         int top, bottom;
     };
-    struct Pending {
-        ui::HPEN pen;
-        std::vector<ui::Point> points;
-    };
-    void Keep(int a, int b, ui::HPEN pen) {
-        Pending* p = nullptr;
-        for (Pending& q : pending_)
-            if (q.pen == pen) p = &q;
-        if (!p) p = &pending_.emplace_back(Pending{pen, {}});
-        p->points.emplace_back(x_, a);
-        p->points.emplace_back(x_, b + 1);
-        lastPen_ = pen;
-        lastEnd_ = ui::Point(x_, b + 1);
+    void Draw(int a, int b, ui::HPEN pen, ui::HPEN* selected) {
+        if (pen != *selected) {
+            dc_->SelectObject(pen);
+            *selected = pen;
+        }
+        dc_->MoveTo(x_, a);
+        dc_->LineTo(x_, b + 1);
     }
     // Adds [top, bottom] to the sorted, disjoint covered runs.
     void Cover(int top, int bottom) {
@@ -123,14 +87,9 @@ class StickColumn {
         covered_.insert(it, Run{top, bottom});
     }
     ui::DC* dc_;
-    std::function<ui::HPEN(int)> penOf_;
     int x_ = std::numeric_limits<int>::min();
     std::vector<Stick> sticks_;
     std::vector<Run> covered_;
-    std::vector<Pending> pending_;
-    std::vector<int> counts_;
-    ui::HPEN lastPen_ = 0;
-    ui::Point lastEnd_;
 };
 
 // The segments of a line: the vertical ones that follow each other on one pixel column (many
@@ -417,7 +376,7 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
                     signals |= o->GetFormulaType() != 0 && !(o->GetFormulaType() & kFormulaTypeTech);
     const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
                              (chartKind == kChartCandle || chartKind == kChartAmerican);
-    StickColumn column(dc_, [&](int r) { return IsUpBar(r) ? upPen.GetSafeHandle() : downPen.GetSafeHandle(); });
+    StickColumn column(dc_);
     MapSlotColumns(slots, std::max(0, std::min(n, count)));
     MapPlotRows();
     int lastX = 0;
@@ -450,8 +409,9 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
 
         if (thinColumns) {
             // A bar narrower than a pixel is its high-low run in its own pen.
-            column.AddRecord(highPoint.x, std::min(highPoint.y, bodyRect.top),
-                             std::max(lowPoint.y, bodyRect.bottom), r);
+            const ui::HPEN pen = IsUpBar(r) ? upPen.GetSafeHandle() : downPen.GetSafeHandle();
+            column.Add(highPoint.x, std::min(highPoint.y, bodyRect.top), std::max(lowPoint.y, bodyRect.bottom),
+                       pen);
         } else {
         BarDrawArgs args;
         args.state = &state;
@@ -480,8 +440,6 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         args.downBrush = downBrush.GetSafeHandle();
         DrawBarByKind(args);
         }
-        if ((highMark && highMark->index == r && !highDrawn) || (lowMark && lowMark->index == r && !lowDrawn))
-            column.DrawClosed();
         if (highMark && highMark->index == r && !highDrawn) {
             DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
             highDrawn = true;
@@ -541,10 +499,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     bool polylineStarted = false;
     ui::Rect lastRect(-1, -1, -1, -1);
     const int end = std::min(first + count, line.count);
-    // Sticks coloured by the bar's move ask for it only where they show.
-    StickColumn sticks(dc_, [&](int i) {
-        return IsUpBar(i) ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
-    });
+    StickColumn sticks(dc_);
     LineRun run(dc_);
     // Many records share a pixel column when a long series is fitted into the plot. Of a plain
     // line only the first, lowest, highest and last point of a column show: a point that is
@@ -677,17 +632,17 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         if (movingColumns && selectedLine_ != lineIndex) {
             // Columns coloured by the bar's move, as below, with the zero row's place kept and
             // the value's point worked out only where a flat column needs it.
+            const bool rising = IsUpBar(i) != 0;
+            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
             auto rowY = [&](int r) { return r == zeroRow ? zeroY : PlotRowY(r); };
             const int left = PlotX(double(float(rect.left)));
             const int right = rect.right == rect.left ? left : PlotX(double(float(rect.right)));
             ui::Rect r(left, rowY(rect.top), right, rowY(rect.bottom - 1));
             r.NormalizeRect();
             if (r.Width() == 0 && r.Height() > 1) {
-                sticks.AddRecord(r.left, r.top, r.bottom, i);
+                sticks.Add(r.left, r.top, r.bottom, pen);
                 continue;
             }
-            const bool rising = IsUpBar(i) != 0;
-            const ui::HPEN pen = rising ? secondPen.GetSafeHandle() : thirdPen.GetSafeHandle();
             sticks.Flush();
             dc_->SelectObject(pen);
             dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
@@ -806,8 +761,6 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         if (selectedLine_ == lineIndex) DrawSelectionMark(rect.left, row, &lastX, plotWidth_ / 10);
     }
     if (flags & 0x1000) {
-        // The open column is painted after the zero line, as it always was.
-        sticks.DrawClosed();
         ui::Pen zeroPen = ItemPen(main);
         ScopedSelect select(dc_, zeroPen.GetSafeHandle());
         const int y = ValueToPointF(0, float(zeroRow)).y;
