@@ -424,12 +424,9 @@ void CDrawTechKLine::StepReplay(int delta) {
     if (CQXView* view = GetOwnView()) view->InvalidateObject(this);
 }
 
-bool CDrawTechKLine::GetReplayTime(int index, uint32_t* packed) const {
-    if (!analysis_ || !analysis_->HoldsPrices() || TestStyle(0x40000) || !records_ || !packed) return false;
-    const int i = start_ + index;
-    if (i < 0 || i >= dataCount_) return false;
+int64_t CDrawTechKLine::PackedRecordTime(int index) const {
     const int period = Region() ? Region()->GetPeriodKind() : kPeriodDay;
-    const uint32_t date = records_[i].date;
+    const uint32_t date = records_[index].date;
     ReplayDateTime t;
     if (period >= 1 && period <= 5) {
         const uint32_t ymd = UnpackMinuteDate(date);
@@ -438,8 +435,31 @@ bool CDrawTechKLine::GetReplayTime(int index, uint32_t* packed) const {
     } else {
         t = ReplayDateTime{int(date / 10000), int(date / 100 % 100), int(date % 100), 0, 0};
     }
-    *packed = uint32_t(PackReplayTime(period, t));
+    return PackReplayTime(period, t);
+}
+
+bool CDrawTechKLine::GetReplayTime(int index, uint32_t* packed) const {
+    if (!analysis_ || !analysis_->HoldsPrices() || TestStyle(0x40000) || !records_ || !packed) return false;
+    const int i = start_ + index;
+    if (i < 0 || i >= dataCount_) return false;
+    *packed = uint32_t(PackedRecordTime(i));
     return true;
+}
+
+int CDrawTechKLine::FindReplayIndex(uint32_t packed) const {
+    if (!analysis_ || !analysis_->HoldsPrices() || !records_) return -1;
+    int best = -1;
+    int64_t bestDistance = 0;
+    for (int i = std::max(0, int(start_)); i < std::min(int(end_), dataCount_); ++i) {
+        const int64_t d = PackedRecordTime(i) - int64_t(packed);
+        const int64_t distance = d < 0 ? -d : d;
+        // The earlier of two equally near records.
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best < 0 ? -1 : best - start_;
 }
 
 // ---- formula changes ----

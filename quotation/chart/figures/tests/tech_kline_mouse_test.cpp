@@ -133,6 +133,44 @@ TEST_F(TechKLineMouseTest, ReplayStaysInsideItsRun) {
     EXPECT_EQ(PackReplayTime(6, t), 20261227);
 }
 
+// The replay finds the record nearest to a date-time, the earlier of two equally near ones, as
+// an offset from its start; outside a replay there is none.
+TEST_F(TechKLineMouseTest, ReplayFindsTheNearestRecord) {
+    KLinePage page(652, 300, {{"KLINE", 0}}, 6);
+    const std::vector<StockDay> bars = GoldBars(200);
+    page.SetBars(bars);
+    CDrawTechKLine* pane = page.Pane(0);
+    EXPECT_EQ(pane->FindReplayIndex(bars[10].date), -1);
+    pane->StartReplay();
+    const int start = 0;  // a replay starts at the first record
+    auto indexOf = [&](uint32_t date) {
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (bars[i].date == date) return int(i) - start;
+        return -2;
+    };
+    const struct {
+        uint32_t packed;
+        uint32_t expected;  // the record's date
+    } cases[] = {
+        {20240105, 20240105},  // a record's own date
+        {20240106, 20240105},  // Saturday: nearer to Friday
+        {20240107, 20240108},  // Sunday: nearer to Monday
+        {20240166, 20240131},  // as near to 31 January as to 1 February: the earlier
+        {20240101, 20240102},  // before the first record
+        {29991231, bars[size_t(pane->GetReplayEnd()) - 1].date},  // after the last one of the run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packed);
+        EXPECT_EQ(pane->FindReplayIndex(c.packed), indexOf(c.expected));
+    }
+    // Each record of the run is found by the time the replay gives for it.
+    for (int k : {0, 7, pane->GetReplayEnd() - 1}) {
+        uint32_t packed = 0;
+        ASSERT_TRUE(pane->GetReplayTime(k, &packed));
+        EXPECT_EQ(pane->FindReplayIndex(packed), k);
+    }
+}
+
 // The replay paints the bars up to the one it stands on, the normal paint all visible ones.
 TEST_F(TechKLineMouseTest, ReplayPaintsUpToItsPosition) {
     KLinePage page(652, 300, {{"KLINE", 0}}, 6);

@@ -20,7 +20,8 @@ class CReplayer {
     virtual void StopReplay() { replaying_ = 0; }
     virtual void StepReplay(int) {}
     virtual bool GetReplayTime(int, uint32_t*) const { return false; }
-    virtual int FindReplayIndex(ui::Point) const { return -1; }
+    // The replay offset of the record nearest to a packed date-time (as GetReplayTime gives it).
+    virtual int FindReplayIndex(uint32_t) const { return -1; }
     virtual void DrawReplay(ui::DC*, const ui::Rect&) {}
 
   protected:

@@ -218,6 +218,7 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void StepReplay(int delta) override;
     void DrawReplay(ui::DC* dc, const ui::Rect& clip) override;
     bool GetReplayTime(int index, uint32_t* packed) const override;
+    int FindReplayIndex(uint32_t packed) const override;
     int GetReplayFirst() const { return firstIndex_; }
 
     // ---- drawing services for the indicator objects ----
@@ -232,6 +233,8 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void DrawSnapshot(ui::DC* dc, int index, const ui::Rect& rect);
 
   private:
+    // The packed date-time of a record for the region's period kind.
+    int64_t PackedRecordTime(int index) const;
     void InitFigure(std::string_view name, int level, CDrawTechKLine* templatePane,
                     const CExpression* formula);
     TechRegionServices* Region() const { return holder_ ? holder_->region : nullptr; }
