@@ -68,6 +68,8 @@ void CZorTabManageSet::OnOK() {
     chosen_.clear();
     for (int i = 0; i < list_.GetItemCount() && i < int(titles_.size()); ++i)
         if (list_.GetCheck(i)) chosen_.push_back(titles_[size_t(i)]);
-    GetReportTabConfig().SaveGoldTabs(chosen_);
+    // The user's file keeps the gold group's tabs only: a choice among another group's tabs
+    // would replace them with titles of that group.
+    if (group_.empty() || group_ == kGoldGroupName) GetReportTabConfig().SaveGoldTabs(chosen_);
     CTavBaseDialog::OnOK();
 }

@@ -62,5 +62,30 @@ TEST_F(TabSetDialogTest, TheWindowsTabsAreCheckedAndOkKeepsTheCheckedOnes) {
     EXPECT_FALSE(config.ContainsTitle("上海黄金"));
 }
 
+TEST_F(TabSetDialogTest, AChoiceAmongAnotherGroupsTabsLeavesTheUsersGoldTabs) {
+    {
+        base::ProfileFile tabs(GetReportTabPath());
+        tabs.WriteString("白银市场", "白银现货", "82;8100;6101;白银");
+    }
+    ReportTabConfig& config = GetReportTabConfig();
+    config.Load();
+    config.SaveGoldTabs({"现货"});
+    CZorTabManageSet dialog;
+    dialog.SetGroup("白银市场", 0x6100);
+    g_step = [&](ui::HWND) {
+        ui::DlgItemRef<ui::ListCtrl> list(&dialog, kTabSetListId);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        list->SetCheck(0, true);
+        dialog.SendMessage(ui::WM_COMMAND, ui::IDOK, 0);
+    };
+    ui::SetTimer(0, 0, 30, &FireStep);
+    ASSERT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(dialog.Chosen(), (std::vector<std::string>{"白银现货"}));
+    config.Load();
+    EXPECT_TRUE(config.ContainsTitle("现货"));
+    EXPECT_FALSE(config.ContainsTitle("白银现货"));
+}
+
 }  // namespace
 }  // namespace pagestest
