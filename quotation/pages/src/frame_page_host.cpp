@@ -92,7 +92,8 @@ bool FramePageHost::ShowParam(const StockSourceItem& param, int pageId, ParamTar
 }
 
 CViewCutPage* FramePageHost::OpenPageByName(const std::string& name, const CodeInfo& code) {
-    CViewCutPage* pane = PaneOf(OpenNamedPage(name));
+    // The page reports a missing page file itself.
+    CViewCutPage* pane = PaneOf(OpenNamedPageQuietly(name));
     if (pane && !code.IsEmpty()) pane->SetStock(code, 0);
     return pane;
 }
