@@ -22,6 +22,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -673,6 +674,58 @@ TEST_F(TrendModesTest, BlockPaneAsksForTheChosenSeriesAndTheCompanionFields) {
 
     // Without a list only the chosen series are asked for.
     EXPECT_NE(region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The block pane tracks its own series menu: chosen series are checked, a choice toggles its
+// series (a new one sized to the points) and asks again; compact pages get the small menus.
+TEST_F(TrendModesTest, BlockPaneMenuTogglesSeriesAndCompactPagesGetSmallMenus) {
+    SimulatedExchange exchange;
+    exchange.page = &view_;
+    ui::ResourceModule* module = ui::GetResourceModule("TrendBlockMenu");
+    RegisterTrendBlockMenu(module);
+    ui::ResourceScope scope(module);
+    CCutStockTrend region(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0, TrendPane::Block);
+    region.AttachView(&view_, 1);
+    region.RecalcLayout(page_, &view_, 0);
+
+    std::vector<bool> iopvChecked;
+    unsigned choose = kEtfSeriesIopv;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        iopvChecked.push_back((ui::GetMenuState(call.menu, kEtfSeriesIopv, ui::MF_BYCOMMAND) &
+                               ui::MF_CHECKED) != 0);
+        return ui::UINT(choose);
+    });
+    const int before = exchange.sent;
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    EXPECT_EQ(region.ChosenBlocks().Lookup(kEtfSeriesIopv), nullptr);
+    EXPECT_TRUE(exchange.WaitForRequests(before + 1));
+
+    choose = 5;  // "ETF买4", not chosen yet
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    const ETFData* added = region.ChosenBlocks().Lookup(5);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(int(added->values.size()), region.GetCapacity());
+    EXPECT_EQ(added->colour, GetEtfSeriesColour(5));
+
+    choose = 0;  // dismissed: nothing changes
+    const size_t chosen = region.ChosenBlocks().size();
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    EXPECT_EQ(region.ChosenBlocks().size(), chosen);
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(iopvChecked, (std::vector<bool>{true, false, false}));
+
+    CCutStockTrend volume(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0);
+    CCutStockTrend small(page_, &view_, exchange.Instrument(kSpot, "AU9999"), kTrendStyleSmall);
+    EXPECT_EQ(volume.GetContextMenuId(10, 10), -1);
+    StockSourceItem compactPage = *view_.GetPageParam();
+    compactPage.kind = 2;
+    view_.SetPageParam(compactPage);
+    EXPECT_EQ(volume.GetContextMenuId(10, 10), int(kMenuTrendCompact));
+    EXPECT_EQ(small.GetContextMenuId(10, 10), int(kMenuTrendCompactSmall));
 }
 
 }  // namespace
