@@ -614,6 +614,29 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     const int y = (plot.top + plot.bottom) / 2;
     EXPECT_EQ(region->HitTest(x + 1, y, &view_, 1), 11);
     EXPECT_EQ(region->GetCursorIndex(), 10);
+    // The data tips show the point's time under the lowest pane and the value beside the axis.
+    CDrawTip* timeTip = region->GetTimeTip();
+    CDrawTip* valueTip = region->GetValueTip();
+    ASSERT_TRUE(timeTip && valueTip);
+    EXPECT_TRUE(timeTip->IsVisible());
+    EXPECT_EQ(timeTip->GetText(), region->PointTimeText(10, 1));
+    const ui::Rect low = region->GetVolumeFigure()->GetRect();
+    EXPECT_GT(timeTip->GetRect().top, region->GetVolumeFigure()->Scale()->GetScaleRect().bottom);
+    EXPECT_EQ(timeTip->GetRect().bottom, low.bottom);
+    EXPECT_LE(timeTip->GetRect().left, x + 1);
+    // The value tip shows only with a text of the figure for the point.
+    EXPECT_EQ(valueTip->IsVisible() != 0, !valueTip->GetText().empty());
+    if (valueTip->IsVisible()) EXPECT_EQ(valueTip->GetRect().top, y);
+    {
+        figures_test::MemoryCanvas tips(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            if (f->IsVisible()) static_cast<CQXDrawObj*>(f.get())->Draw(tips.dc(), page_);
+        timeTip->Draw(tips.dc(), page_);
+        valueTip->Draw(tips.dc(), page_);
+        const char* dir = std::getenv("CHART_PNG_DIR");
+        const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / "trend_tips.png";
+        ASSERT_TRUE(ui::test::SavePng(tips.Picture(), path.string()));
+    }
     // Hovering reports the point but leaves the cursor where it is.
     EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
     EXPECT_EQ(region->GetCursorIndex(), 10);

@@ -137,6 +137,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // small-page menus; others the region's.
     int GetContextMenuId(int x, int y) override;
     int TrackBlockMenu();
+    // Places the data tips (texts set by the hit check) for the figure under the mouse.
+    void PlaceCursorTips(CQXDrawObj* figure, int x, int y, CQXView* view);
     // 13: overlays the instrument of a code record (the keyboard wizard with Ctrl).
     int OnViewMessage(int code, void* data) override;
     void ApplyPendingOverlay() override;
