@@ -122,6 +122,9 @@ int CCutStockTrend::OnCommand(unsigned command, void* argument) {
         RecalcLayout(rect_, view_, 0);
         RequestData();
         return 1;
+    case kCmdTrendRangeStatistics:
+        if (view_) view_->SendViewMessage(int(command), this);
+        return 1;
     case kCmdTrendDeleteOverlays: {
         std::vector<StockUserInfo> selected;
         for (const auto& [code, overlay] : overlays_)

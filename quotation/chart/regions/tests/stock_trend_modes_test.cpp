@@ -751,4 +751,21 @@ TEST_F(TrendModesTest, BlockPaneMenuTogglesSeriesAndCompactPagesGetSmallMenus) {
     EXPECT_EQ(small.GetContextMenuId(10, 10), int(kMenuTrendCompactSmall));
 }
 
+// Range statistics are the page's work: the view gets the command with the region.
+TEST_F(TrendModesTest, RangeStatisticsGoToTheViewWithTheRegion) {
+    struct MessageView : WindowView {
+        int SendViewMessage(int code, void* record) override {
+            messages.emplace_back(code, record);
+            return 1;
+        }
+        std::vector<std::pair<int, void*>> messages;
+    } view;
+    SimulatedExchange exchange;
+    CCutStockTrend region(page_, &view, exchange.Instrument(kSpot, "AU9999"), 0);
+    EXPECT_EQ(region.OnCommand(kCmdTrendRangeStatistics, nullptr), 1);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].first, int(kCmdTrendRangeStatistics));
+    EXPECT_EQ(view.messages[0].second, static_cast<void*>(&region));
+}
+
 }  // namespace

@@ -69,6 +69,7 @@ inline constexpr unsigned kCmdTrendToday = 29869;
 inline constexpr unsigned kCmdTrendDaysBase = 29947;  // + days back: "最近n日"
 inline constexpr unsigned kCmdTrendDaysLast = 29958;
 inline constexpr unsigned kCmdTrendTenPercent = 29892;
+inline constexpr unsigned kCmdTrendRangeStatistics = 28716;  // the view runs it with the region
 inline constexpr unsigned kMenuTrendBlocks = 10189;
 inline constexpr unsigned kCmdTrendBlockSettings = 30020;  // goes to the page frame
 inline constexpr unsigned kMenuTrendCompact = 24300;
