@@ -285,11 +285,27 @@ void CCutRBottom::SelectPanel(int id) {
     case kPanelCostDistribution: delegate_ = UserDefine(); break;
     default: break;
     }
+    if (view_) {
+        RightPanelNotice notice{GetStock(), ui::Rect()};
+        view_->SendViewMessage(id, &notice);
+    }
     if (delegate_ && view_) {
         delegate_->RemoveFromView(0, 1);
         delegate_->AttachView(view_, 1);
     }
     RecalcLayout(rect_, view_, 0);
+}
+
+void CCutRBottom::NotifySideWindows(const ui::Rect& area) {
+    if (!view_) return;
+    for (int id = kPanelFirstSideWindow; id <= kPanelLastSideWindow; ++id) {
+        if (id != current_) {
+            view_->SendViewMessage(id, nullptr);
+            continue;
+        }
+        RightPanelNotice notice{GetStock(), area};
+        view_->SendViewMessage(id, &notice);
+    }
 }
 
 void CCutRBottom::SetPageKind(int kind) {
@@ -368,6 +384,7 @@ int CCutRBottom::RecalcLayout(const ui::Rect& r, CQXView* view, int) {
     }
     if (hideForm && mainForm_) mainForm_->ShowObject(false, v);
     ShowPanels();
+    NotifySideWindows(area);
     if (hideForm && mainForm_) mainForm_->ShowObject(false, v);
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
