@@ -1,4 +1,5 @@
 #include "regions/right_panels.h"
+#include "compact_view.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -309,6 +310,7 @@ void CCutRBottom::NotifySideWindows(const ui::Rect& area) {
 }
 
 void CCutRBottom::SetPageKind(int kind) {
+    if (IsCompactView(view_)) return;
     pageKind_ = kind;
     if (current_ < 0) {
         if (kind == 3 || kind == 15) SelectPanel(kPanelTicks);
@@ -453,7 +455,7 @@ RequestPacket CCutRBottom::MakeRequestPacket(StockUserInfo** instrument, int kin
 
 void CCutRBottom::RequestData() {
     StockUserInfo* instrument = CCutRegion::GetStock();
-    if (!view_ || !instrument) return;
+    if (!view_ || !instrument || IsCompactView(view_)) return;
     const int seq = NextRequestSequence(1);
     std::vector<RequestPacket> packets;
     std::vector<int16_t> lengths;

@@ -1,6 +1,7 @@
 // The intraday trend region's keys, commands and lower-pane rules: the cursor keys, paging
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 
 #include <algorithm>
 
@@ -169,18 +170,6 @@ int CCutStockTrend::OnUpdateMenu(unsigned, void* menu) {
 
 // ---- context menu ----
 
-namespace {
-
-// Small pages (page kind 2, or a page object styled compact) show the short menus.
-bool IsCompactView(CQXView* view) {
-    if (!view) return false;
-    if (view->PageObjectTestStyle(kPageStyleCompact)) return true;
-    const StockSourceItem* page = view->GetPageParam();
-    return page && page->kind == 2;
-}
-
-}  // namespace
-
 void RegisterTrendBlockMenu(ui::ResourceModule* module) {
     std::vector<ui::MenuTemplateItem> items;
     for (uint16_t id = kEtfSeriesVolume + 1; id < kEtfSeriesKinds; ++id)
@@ -193,7 +182,7 @@ void RegisterTrendBlockMenu(ui::ResourceModule* module) {
 int CCutStockTrend::GetContextMenuId(int x, int y) {
     if (pane_ == TrendPane::Block) return TrackBlockMenu();
     if (IsCompactView(view_)) {
-        if (view_->PageObjectTestStyle(kPageStyleCompact)) return int(kMenuTrendCompactStyled);
+        if (view_->PageObjectTestStyle(kPageStyleCompactBits)) return int(kMenuTrendCompactStyled);
         return compact_ == 1 ? int(kMenuTrendCompactSmall) : int(kMenuTrendCompact);
     }
     return CCutRegion::GetContextMenuId(x, y);

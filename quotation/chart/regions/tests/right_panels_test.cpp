@@ -222,4 +222,21 @@ TEST_F(RightPanelsTest, SideWindowsFollowTheCurrentPanel) {
         if (m.code == 40031) EXPECT_FALSE(m.withRecord);
 }
 
+// A compact page keeps its panel whatever the page kind and asks for nothing.
+TEST_F(RightPanelsTest, CompactPagesIgnorePageKindsAndSendNoRequests) {
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    exchange.page = &view_;
+    StockSourceItem compact = *view_.GetPageParam();
+    compact.kind = 2;
+    view_.SetPageParam(compact);
+    CCutRBottom bottom(side_, exchange.Instrument(kSpot, "AU9999"), &view_);
+    bottom.SetView(&view_);
+    bottom.SetPageKind(3);
+    EXPECT_EQ(bottom.GetCurrentPanel(), -1);
+    bottom.SelectPanel(kPanelTicks);
+    const int before = exchange.sent;
+    bottom.RequestData();
+    EXPECT_FALSE(exchange.WaitForRequests(before + 1));
+}
+
 }  // namespace

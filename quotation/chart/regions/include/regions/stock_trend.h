@@ -76,7 +76,6 @@ inline constexpr unsigned kMenuTrendCompact = 24300;
 inline constexpr unsigned kMenuTrendCompactStyled = 24310;
 inline constexpr unsigned kMenuTrendCompactSmall = 31901;
 inline constexpr int kMenuHandled = -100;  // the region tracked its menu itself
-inline constexpr uint32_t kPageStyleCompact = 0x1000000;
 
 namespace ui { class ResourceModule; }
 // The block pane's series menu: every series but deal price and volume (item id = series id)
