@@ -1,6 +1,7 @@
 #include "pages/page_menu_resources.h"
 
 #include "pages/menu_page.h"
+#include "regions/stock_trend.h"
 
 #include "ui/menu.h"
 
@@ -75,6 +76,7 @@ ui::UINT GetMarketMenuId(ui::UINT id) {
 }
 
 void RegisterPageMenus(ui::ResourceModule* module) {
+    RegisterTrendBlockMenu(module);
     ui::AddMenuTemplate(module, {24601,
                                  {Popup("__CutPage__", {
                                                            MenuItem("返回\tEsc", 30020),

@@ -1,4 +1,5 @@
 #include "regions/right_panels.h"
+#include "compact_view.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -285,6 +286,10 @@ void CCutRBottom::SelectPanel(int id) {
     case kPanelCostDistribution: delegate_ = UserDefine(); break;
     default: break;
     }
+    if (view_) {
+        RightPanelNotice notice{GetStock(), ui::Rect()};
+        view_->SendViewMessage(id, &notice);
+    }
     if (delegate_ && view_) {
         delegate_->RemoveFromView(0, 1);
         delegate_->AttachView(view_, 1);
@@ -292,7 +297,20 @@ void CCutRBottom::SelectPanel(int id) {
     RecalcLayout(rect_, view_, 0);
 }
 
+void CCutRBottom::NotifySideWindows(const ui::Rect& area) {
+    if (!view_) return;
+    for (int id = kPanelFirstSideWindow; id <= kPanelLastSideWindow; ++id) {
+        if (id != current_) {
+            view_->SendViewMessage(id, nullptr);
+            continue;
+        }
+        RightPanelNotice notice{GetStock(), area};
+        view_->SendViewMessage(id, &notice);
+    }
+}
+
 void CCutRBottom::SetPageKind(int kind) {
+    if (IsCompactView(view_)) return;
     pageKind_ = kind;
     if (current_ < 0) {
         if (kind == 3 || kind == 15) SelectPanel(kPanelTicks);
@@ -368,6 +386,7 @@ int CCutRBottom::RecalcLayout(const ui::Rect& r, CQXView* view, int) {
     }
     if (hideForm && mainForm_) mainForm_->ShowObject(false, v);
     ShowPanels();
+    NotifySideWindows(area);
     if (hideForm && mainForm_) mainForm_->ShowObject(false, v);
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
@@ -436,7 +455,7 @@ RequestPacket CCutRBottom::MakeRequestPacket(StockUserInfo** instrument, int kin
 
 void CCutRBottom::RequestData() {
     StockUserInfo* instrument = CCutRegion::GetStock();
-    if (!view_ || !instrument) return;
+    if (!view_ || !instrument || IsCompactView(view_)) return;
     const int seq = NextRequestSequence(1);
     std::vector<RequestPacket> packets;
     std::vector<int16_t> lengths;

@@ -87,6 +87,8 @@ CCutStockTrend::CCutStockTrend(const ui::Rect& rect, CQXView* view,
     SetHelpKey(kHelpKey);
     AddStyle(style | 1);
     SetState(1);
+    // The data tips follow the cursor; small and historical trends show none.
+    SetWantsCursorTips(!(style & (kTrendStyleHistory | kTrendStyleSmall)));
     compact_ = (style & (kTrendStyleSmall | kTrendStyleMultiDay)) ? 1 : 0;
     const char p = char(pane);
     pane_ = p >= '1' && p <= '4' && !IsSmall() ? pane : TrendPane::Volume;

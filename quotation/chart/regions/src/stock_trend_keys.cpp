@@ -1,17 +1,21 @@
 // The intraday trend region's keys, commands and lower-pane rules: the cursor keys, paging
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 
 #include <algorithm>
 
 #include "base/live_objects.h"
 #include "chart/chart_view.h"
+#include "chart/frame_host.h"
 #include "common/stock_manager.h"
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/message_queue.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -119,6 +123,9 @@ int CCutStockTrend::OnCommand(unsigned command, void* argument) {
         RecalcLayout(rect_, view_, 0);
         RequestData();
         return 1;
+    case kCmdTrendRangeStatistics:
+        if (view_) view_->SendViewMessage(int(command), this);
+        return 1;
     case kCmdTrendDeleteOverlays: {
         std::vector<StockUserInfo> selected;
         for (const auto& [code, overlay] : overlays_)
@@ -159,6 +166,62 @@ int CCutStockTrend::OnUpdateMenu(unsigned, void* menu) {
                                ui::MF_BYCOMMAND);
     }
     return 1;
+}
+
+// ---- context menu ----
+
+void RegisterTrendBlockMenu(ui::ResourceModule* module) {
+    std::vector<ui::MenuTemplateItem> items;
+    for (uint16_t id = kEtfSeriesVolume + 1; id < kEtfSeriesKinds; ++id)
+        items.push_back(ui::MenuItem(GetEtfSeriesColour(id)->name, id));
+    items.push_back(ui::MenuSeparator());
+    items.push_back(ui::MenuItem("返回", kCmdTrendBlockSettings));
+    ui::AddMenuTemplate(module, {kMenuTrendBlocks, {ui::Popup("设置当前显示板块", std::move(items))}});
+}
+
+int CCutStockTrend::GetContextMenuId(int x, int y) {
+    if (pane_ == TrendPane::Block) return TrackBlockMenu();
+    if (IsCompactView(view_)) {
+        if (view_->PageObjectTestStyle(kPageStyleCompactBits)) return int(kMenuTrendCompactStyled);
+        return compact_ == 1 ? int(kMenuTrendCompactSmall) : int(kMenuTrendCompact);
+    }
+    return CCutRegion::GetContextMenuId(x, y);
+}
+
+int CCutStockTrend::TrackBlockMenu() {
+    const ui::HMENU bar = ui::LoadMenu(ui::GetResourceHandle(), kMenuTrendBlocks);
+    if (!bar) return -1;
+    const ui::HMENU popup = ui::GetSubMenu(bar, 0);
+    if (!popup) {
+        ui::DestroyMenu(bar);
+        return -1;
+    }
+    for (const auto& [id, series] : chosenBlocks_.Entries())
+        ui::CheckMenuItem(popup, id, ui::MF_BYCOMMAND | ui::MF_CHECKED);
+    ui::Point at;
+    ui::GetCursorPos(&at);
+    const ui::HWND owner = view_ ? view_->GetSafeHwnd() : 0;
+    const unsigned chosen = unsigned(ui::TrackPopupMenu(
+        popup, ui::TPM_RETURNCMD | ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON, at.x, at.y, owner));
+    ui::DestroyMenu(bar);
+    if (chosen == 0) return kMenuHandled;
+    if (chosen == kCmdTrendBlockSettings) {
+        CQXBaseMainFrame* frame = GetBaseMainFrame(view_);
+        if (frame && frame->GetFrameHwnd())
+            ui::SendMessage(frame->GetFrameHwnd(), ui::WM_COMMAND, chosen, 0);
+        return kMenuHandled;
+    }
+    const auto id = uint16_t(chosen);
+    if (chosenBlocks_.Lookup(id)) {
+        chosenBlocks_.Remove(id);
+    } else {
+        auto record = std::make_unique<ETFData>();
+        record->values.assign(size_t(std::max(capacity_, 0)), 0);
+        record->colour = GetEtfSeriesColour(id);
+        chosenBlocks_.LookupOrAdd(id, std::move(record));
+    }
+    RequestData();
+    return kMenuHandled;
 }
 
 // ---- keys ----

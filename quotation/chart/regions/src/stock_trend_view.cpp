@@ -307,8 +307,47 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
         if (r <= 0)
             if (auto* kline = dynamic_cast<CDrawTechKLine*>(figure)) index = kline->HitTestValue(x, y, 0);
         if (CDrawTip* tip = GetTimeTip()) tip->SetText(PointTimeText(index, 1));
+        PlaceCursorTips(figure, x, y, v);
     }
     return r;
+}
+
+namespace {
+
+constexpr int kTimeTipWidth = 500;  // the tip sizes itself to its text inside this
+constexpr int kTimeTipFlip = 90;    // a tip near the right edge opens to the left
+constexpr int kValueTipOverhang = 10;
+
+// Shows a tip with its text at a place, or hides it without one.
+void ShowTipAt(CDrawTip* tip, const ui::Rect& at, CQXView* view) {
+    if (!tip) return;
+    if (tip->GetText().empty()) {
+        tip->ShowObject(false, view);
+        return;
+    }
+    tip->MoveRect(at, view);
+    tip->ShowObject(true, view);
+}
+
+}  // namespace
+
+void CCutStockTrend::PlaceCursorTips(CQXDrawObj* hit, int x, int y, CQXView* view) {
+    const auto* lowest = dynamic_cast<const CQXMinuteFigure*>(
+        lower_ && lower_->IsVisible() ? lower_ : static_cast<CQXBase*>(volumeFigure_));
+    const auto* figure = dynamic_cast<const CQXMinuteFigure*>(hit);
+    if (!lowest || !figure || !lowest->Scale() || !figure->Scale()) return;
+    // The time tip sits in the time-axis band under the lowest pane, the value tip beside the
+    // value axis of the figure under the mouse.
+    const ui::Rect low = lowest->GetRect();
+    const ui::Rect band(low.left, lowest->Scale()->GetScaleRect().bottom + 1, low.right, low.bottom);
+    const int left = x + kTimeTipFlip > band.right ? x - kTimeTipFlip : x;
+    ShowTipAt(GetTimeTip(), ui::Rect(left, band.top, left + kTimeTipWidth, band.bottom), view);
+    const ui::Rect plot = figure->Scale()->GetScaleRect();
+    const ui::Rect r = figure->GetRect();
+    const bool right = (GetPublicData()->chartOptions & kChartOptionTitleBoxRight) != 0;
+    const ui::Rect at = right ? ui::Rect(plot.right + 1, y, r.right + kValueTipOverhang, band.bottom)
+                              : ui::Rect(r.left, y, plot.left, band.bottom);
+    ShowTipAt(GetValueTip(), at, view);
 }
 
 void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {

@@ -169,3 +169,74 @@ TEST_F(RightPanelsTest, IndexSidePanels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page shows its side windows: the current one gets the instrument and the panel area, the
+// others are told to hide; a chosen panel is announced with the instrument.
+TEST_F(RightPanelsTest, SideWindowsFollowTheCurrentPanel) {
+    struct MessageView : WindowView {
+        int SendViewMessage(int code, void* record) override {
+            const auto* n = static_cast<const RightPanelNotice*>(record);
+            messages.push_back({code, n != nullptr, n ? n->instrument : nullptr, n ? n->rect : ui::Rect()});
+            return 1;
+        }
+        struct Message {
+            int code;
+            bool withRecord;
+            const StockUserInfo* instrument;
+            ui::Rect rect;
+        };
+        std::vector<Message> messages;
+    } view;
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    StockUserInfo* gold = exchange.Instrument(kSpot, "AU9999");
+    CCutRBottom bottom(side_, gold, &view);
+    bottom.SetView(&view);
+    bottom.SelectPanel(40031);
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_EQ(view.messages[0].code, 40031);  // the selection itself
+    EXPECT_TRUE(view.messages[0].withRecord);
+    int shown = 0, hidden = 0;
+    for (size_t i = 1; i < view.messages.size(); ++i) {
+        const auto& m = view.messages[i];
+        ASSERT_GE(m.code, kPanelFirstSideWindow);
+        ASSERT_LE(m.code, kPanelLastSideWindow);
+        if (m.code == 40031) {
+            ++shown;
+            ASSERT_TRUE(m.withRecord);
+            EXPECT_EQ(m.instrument->codeInfo, gold->codeInfo);
+            EXPECT_FALSE(m.rect.IsRectEmpty());
+            EXPECT_TRUE(ui::Rect(side_).PtInRect(ui::Point(m.rect.left, m.rect.top)));
+        } else {
+            ++hidden;
+            EXPECT_FALSE(m.withRecord);
+        }
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(hidden, kPanelLastSideWindow - kPanelFirstSideWindow);
+
+    view.messages.clear();
+    bottom.SelectPanel(kPanelTicks);
+    for (const auto& m : view.messages)
+        if (m.code == 40031) EXPECT_FALSE(m.withRecord);
+}
+
+// A compact page keeps its panel whatever the page kind and asks for nothing.
+TEST_F(RightPanelsTest, CompactPagesIgnorePageKindsAndSendNoRequests) {
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    exchange.page = &view_;
+    StockSourceItem compact = *view_.GetPageParam();
+    compact.kind = 2;
+    view_.SetPageParam(compact);
+    CCutRBottom bottom(side_, exchange.Instrument(kSpot, "AU9999"), &view_);
+    bottom.SetView(&view_);
+    bottom.SetPageKind(3);
+    EXPECT_EQ(bottom.GetCurrentPanel(), -1);
+    bottom.SelectPanel(kPanelTicks);
+    const int before = exchange.sent;
+    bottom.RequestData();
+    EXPECT_FALSE(exchange.WaitForRequests(before + 1));
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -613,6 +614,29 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     const int y = (plot.top + plot.bottom) / 2;
     EXPECT_EQ(region->HitTest(x + 1, y, &view_, 1), 11);
     EXPECT_EQ(region->GetCursorIndex(), 10);
+    // The data tips show the point's time under the lowest pane and the value beside the axis.
+    CDrawTip* timeTip = region->GetTimeTip();
+    CDrawTip* valueTip = region->GetValueTip();
+    ASSERT_TRUE(timeTip && valueTip);
+    EXPECT_TRUE(timeTip->IsVisible());
+    EXPECT_EQ(timeTip->GetText(), region->PointTimeText(10, 1));
+    const ui::Rect low = region->GetVolumeFigure()->GetRect();
+    EXPECT_GT(timeTip->GetRect().top, region->GetVolumeFigure()->Scale()->GetScaleRect().bottom);
+    EXPECT_EQ(timeTip->GetRect().bottom, low.bottom);
+    EXPECT_LE(timeTip->GetRect().left, x + 1);
+    // The value tip shows only with a text of the figure for the point.
+    EXPECT_EQ(valueTip->IsVisible() != 0, !valueTip->GetText().empty());
+    if (valueTip->IsVisible()) EXPECT_EQ(valueTip->GetRect().top, y);
+    {
+        figures_test::MemoryCanvas tips(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            if (f->IsVisible()) static_cast<CQXDrawObj*>(f.get())->Draw(tips.dc(), page_);
+        timeTip->Draw(tips.dc(), page_);
+        valueTip->Draw(tips.dc(), page_);
+        const char* dir = std::getenv("CHART_PNG_DIR");
+        const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / "trend_tips.png";
+        ASSERT_TRUE(ui::test::SavePng(tips.Picture(), path.string()));
+    }
     // Hovering reports the point but leaves the cursor where it is.
     EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
     EXPECT_EQ(region->GetCursorIndex(), 10);
@@ -673,6 +697,75 @@ TEST_F(TrendModesTest, BlockPaneAsksForTheChosenSeriesAndTheCompanionFields) {
 
     // Without a list only the chosen series are asked for.
     EXPECT_NE(region.MakeRequestPacket(nullptr, 7, &length, 0, nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The block pane tracks its own series menu: chosen series are checked, a choice toggles its
+// series (a new one sized to the points) and asks again; compact pages get the small menus.
+TEST_F(TrendModesTest, BlockPaneMenuTogglesSeriesAndCompactPagesGetSmallMenus) {
+    SimulatedExchange exchange;
+    exchange.page = &view_;
+    ui::ResourceModule* module = ui::GetResourceModule("TrendBlockMenu");
+    RegisterTrendBlockMenu(module);
+    ui::ResourceScope scope(module);
+    CCutStockTrend region(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0, TrendPane::Block);
+    region.AttachView(&view_, 1);
+    region.RecalcLayout(page_, &view_, 0);
+
+    std::vector<bool> iopvChecked;
+    unsigned choose = kEtfSeriesIopv;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        iopvChecked.push_back((ui::GetMenuState(call.menu, kEtfSeriesIopv, ui::MF_BYCOMMAND) &
+                               ui::MF_CHECKED) != 0);
+        return ui::UINT(choose);
+    });
+    const int before = exchange.sent;
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    EXPECT_EQ(region.ChosenBlocks().Lookup(kEtfSeriesIopv), nullptr);
+    EXPECT_TRUE(exchange.WaitForRequests(before + 1));
+
+    choose = 5;  // "ETF买4", not chosen yet
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    const ETFData* added = region.ChosenBlocks().Lookup(5);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(int(added->values.size()), region.GetCapacity());
+    EXPECT_EQ(added->colour, GetEtfSeriesColour(5));
+
+    choose = 0;  // dismissed: nothing changes
+    const size_t chosen = region.ChosenBlocks().size();
+    EXPECT_EQ(region.GetContextMenuId(10, 10), kMenuHandled);
+    EXPECT_EQ(region.ChosenBlocks().size(), chosen);
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(iopvChecked, (std::vector<bool>{true, false, false}));
+
+    CCutStockTrend volume(page_, &view_, exchange.Instrument(kSpot, "AU9999"), 0);
+    CCutStockTrend small(page_, &view_, exchange.Instrument(kSpot, "AU9999"), kTrendStyleSmall);
+    EXPECT_EQ(volume.GetContextMenuId(10, 10), -1);
+    StockSourceItem compactPage = *view_.GetPageParam();
+    compactPage.kind = 2;
+    view_.SetPageParam(compactPage);
+    EXPECT_EQ(volume.GetContextMenuId(10, 10), int(kMenuTrendCompact));
+    EXPECT_EQ(small.GetContextMenuId(10, 10), int(kMenuTrendCompactSmall));
+}
+
+// Range statistics are the page's work: the view gets the command with the region.
+TEST_F(TrendModesTest, RangeStatisticsGoToTheViewWithTheRegion) {
+    struct MessageView : WindowView {
+        int SendViewMessage(int code, void* record) override {
+            messages.emplace_back(code, record);
+            return 1;
+        }
+        std::vector<std::pair<int, void*>> messages;
+    } view;
+    SimulatedExchange exchange;
+    CCutStockTrend region(page_, &view, exchange.Instrument(kSpot, "AU9999"), 0);
+    EXPECT_EQ(region.OnCommand(kCmdTrendRangeStatistics, nullptr), 1);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].first, int(kCmdTrendRangeStatistics));
+    EXPECT_EQ(view.messages[0].second, static_cast<void*>(&region));
 }
 
 }  // namespace

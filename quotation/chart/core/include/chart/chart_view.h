@@ -111,6 +111,9 @@ class CQXView : public CKeyManager {
     virtual int IsMultiPageMode() const;
     virtual int TestViewFlag(uint32_t) const { return 0; }
     virtual int TestPanel(int) const { return 0; }
+    // The page-level message entry regions hand page work to (range statistics with the
+    // region, the data tip); the page view answers what it handles, the base nothing.
+    virtual int SendViewMessage(int /*code*/, void* /*record*/) { return 0; }
     virtual uint32_t TestOptionA(uint32_t bits) const { return TestOption(bits); }
     virtual uint32_t TestOptionB(uint32_t bits) const { return TestOption(bits); }
     virtual int ViewHook74(intptr_t, intptr_t) { return 0; }

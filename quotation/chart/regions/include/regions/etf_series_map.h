@@ -44,6 +44,7 @@ class ETFSeriesMap {
     // the values.
     void ResizeAll(int count);
     void ClearAll();
+    void Remove(uint16_t id) { entries_.erase(id); }
     void RemoveAll() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }

@@ -30,6 +30,15 @@ enum RightPanel : int {
     kPanelFuturesTicks = 40025,
     kPanelTitleOnly = 40040,
 };
+// The page's side windows (finance data, ex-rights and others): the view shows them.
+inline constexpr int kPanelFirstSideWindow = 40029;
+inline constexpr int kPanelLastSideWindow = 40035;
+
+// What the view is told with a panel id: the instrument and the panel's rectangle.
+struct RightPanelNotice {
+    const StockUserInfo* instrument = nullptr;
+    ui::Rect rect;
+};
 inline constexpr int kTickRequestCount = 500;
 inline constexpr uint16_t kTickRequestType = 0x0603;
 inline constexpr uint16_t kPastTickRequestType = 0x0604;
@@ -97,6 +106,8 @@ class CCutRBottom : public CCutRegion {
     template <typename T>
     T* Keep(std::unique_ptr<T> panel);
     void ShowPanels();
+    // The current side window gets the panel area, the others are hidden by the view.
+    void NotifySideWindows(const ui::Rect& area);
     CQXBase* CurrentPanelObject() const;
     static uint16_t ExpandedBit(int id);
 

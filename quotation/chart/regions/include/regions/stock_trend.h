@@ -69,6 +69,18 @@ inline constexpr unsigned kCmdTrendToday = 29869;
 inline constexpr unsigned kCmdTrendDaysBase = 29947;  // + days back: "最近n日"
 inline constexpr unsigned kCmdTrendDaysLast = 29958;
 inline constexpr unsigned kCmdTrendTenPercent = 29892;
+inline constexpr unsigned kCmdTrendRangeStatistics = 28716;  // the view runs it with the region
+inline constexpr unsigned kMenuTrendBlocks = 10189;
+inline constexpr unsigned kCmdTrendBlockSettings = 30020;  // goes to the page frame
+inline constexpr unsigned kMenuTrendCompact = 24300;
+inline constexpr unsigned kMenuTrendCompactStyled = 24310;
+inline constexpr unsigned kMenuTrendCompactSmall = 31901;
+inline constexpr int kMenuHandled = -100;  // the region tracked its menu itself
+
+namespace ui { class ResourceModule; }
+// The block pane's series menu: every series but deal price and volume (item id = series id)
+// and "返回".
+void RegisterTrendBlockMenu(ui::ResourceModule* module);
 // The view message that overlays an instrument (data: its code record).
 inline constexpr int kTrendViewOverlay = 13;
 
@@ -121,6 +133,12 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // Checks the pane and day items of the region's menu (a ui::HMENU) and takes out the
     // total-holding item for instruments outside the futures class.
     int OnUpdateMenu(unsigned item, void* menu) override;
+    // The block pane tracks its own series menu (answers kMenuHandled); compact views get their
+    // small-page menus; others the region's.
+    int GetContextMenuId(int x, int y) override;
+    int TrackBlockMenu();
+    // Places the data tips (texts set by the hit check) for the figure under the mouse.
+    void PlaceCursorTips(CQXDrawObj* figure, int x, int y, CQXView* view);
     // 13: overlays the instrument of a code record (the keyboard wizard with Ctrl).
     int OnViewMessage(int code, void* data) override;
     void ApplyPendingOverlay() override;
