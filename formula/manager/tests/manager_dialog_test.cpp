@@ -3,6 +3,7 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -904,6 +905,44 @@ TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
     manager_->ShowWindow(ui::SW_HIDE);
     CCompExport::Instance().CloseCompile();
     EXPECT_EQ(FormulasInFile(kTechTreeName), saved);
+}
+
+TEST_F(ManagerDialogs, ClosingFromInsideTheManagersLoopLeavesTheLoopFirst) {
+    // The host closes the library from a timer of its own while "TAV_ALL_MSG_DATA" runs the
+    // loop inside the manager's handler (a second close meanwhile changes nothing), with or
+    // without ending its loop itself: the loop answers the host's code, the files stay saved.
+    const auto sortedFormulas = [this] {
+        std::vector<std::string> names = FormulasInFile(kTechTreeName);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> saved = sortedFormulas();
+    ASSERT_FALSE(saved.empty());
+    static int s_hostQuit;
+    for (const int hostQuit : {3, -1}) {
+        if (CCompExport::Instance().dialog() == nullptr) {
+            ASSERT_NE(CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 2), 0);
+            manager_ = CCompExport::Instance().dialog();
+        }
+        s_hostQuit = hostQuit;
+        host_.SetTimer(7, 1, [](ui::HWND hwnd, UINT, std::uintptr_t id, std::uint32_t) {
+            ui::KillTimer(hwnd, id);
+            CCompExport::Instance().CloseCompile();
+            CCompExport::Instance().CloseCompile();
+            if (s_hostQuit >= 0) ui::PostQuitMessage(s_hostQuit);
+        });
+        EXPECT_EQ(manager_->SendMessage(GetHostMessages().allMessageData, 0, 0),
+                  hostQuit >= 0 ? hostQuit : 0);
+        manager_ = nullptr;
+        EXPECT_EQ(CCompExport::Instance().dialog(), nullptr);
+        EXPECT_EQ(CCompExport::Instance().manager(), nullptr);
+        EXPECT_EQ(GetFormulaTable(), nullptr);
+        EXPECT_EQ(sortedFormulas(), saved);
+        // No end of the loop is left over for the host's own loop.
+        Pump();
+        ui::MSG quit;
+        EXPECT_FALSE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
+    }
 }
 
 TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {
