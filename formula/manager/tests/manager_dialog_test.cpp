@@ -300,6 +300,39 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_EQ(result->code.GetCode(), "AU9999");
 }
 
+TEST_F(ManagerDialogs, ARemovedPageLeavesTheWizardsListOnShowAndWhenTypedAgain) {
+    CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
+    ASSERT_NE(wizard, nullptr);
+    const WizardPageEntry page{"JJGC", "金价观察"};
+    const auto tell = [&](WizardPageOperation operation) {
+        int op = operation;
+        OpenExpressParam request(0x500);
+        request.data = &op;
+        request.object = const_cast<WizardPageEntry*>(&page);
+        CCompExport::Instance().OpenExpress(0, &request);
+    };
+    const auto lists = [&] {
+        for (const WizardRow& row : wizard->list().rows())
+            if (row.text.find("金价观察") != std::string::npos) return true;
+        return false;
+    };
+    tell(kWizardPageAdd);
+    wizard->MoveWindow(100, 100, 260, 220);
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('j');
+    wizard->TypeFromList('j');
+    ASSERT_TRUE(ui::test::PumpUntil(lists));
+    // Deleted while the list shows it: the shown rows go at once.
+    tell(kWizardPageRemove);
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return !lists(); }));
+    // Typed again, the text that had rows finds none and shows none.
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('j');
+    wizard->TypeFromList('j');
+    Pump();
+    EXPECT_FALSE(lists());
+}
+
 TEST_F(ManagerDialogs, TreeMenusRenamesGroupsAndCommonIndicators) {
     CTreeCtrlFormula* tech = manager_->FindTreeByKind(kFormulaTech);
     ASSERT_NE(tech, nullptr);
