@@ -114,12 +114,21 @@ void CCompExport::EndOwnProcess() {
 
 int CCompExport::CloseCompile() {
     if (!manager_) return 0;
+    if (dialog_ && dialog_->InHostLoop()) {
+        // Called from inside the manager's own loop: whatever runs there may still use the
+        // manager, so the loop ends first and the close follows it.
+        dialog_->LeaveHostLoop([this] { CloseCompile(); });
+        return 0;
+    }
     if (dialog_) {
         dialog_->LeaveModalLoop(0);
         // After EndOwnProcess the trees are empty: saving them would empty the files.
         if (!ended_) dialog_->SaveAllTrees();
         SetFormulaManDialog(nullptr);
-        dialog_.reset();
+        if (dialog_->InsideHostLoopHandler())
+            dialog_.release()->DestroyAndDeleteLater();
+        else
+            dialog_.reset();
     } else if (!ended_) {
         manager_->trees().SaveAll();
     }

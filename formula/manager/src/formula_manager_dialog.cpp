@@ -564,7 +564,7 @@ LRESULT CDlgFormulaMan::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (messages.compileData != 0 && message == messages.compileData)
         return SendHostRequest(38, PackPtr(this));
     if (messages.allMessageData != 0 && message == messages.allMessageData)
-        return RunMessageLoop();
+        return RunHostLoop();
     if (message == WM_SIZE && lParam != 0) Layout();
     if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
         // Ctrl+Left and Ctrl+Right from a tree: the previous or next tab, wrapping around.
@@ -696,6 +696,44 @@ const CDlgFormulaMan::ExternParam* CDlgFormulaMan::ExternParamOf(const CTreeCtrl
 void CDlgFormulaMan::ForgetTreeItems() {
     for (auto& tree : trees_)
         if (tree->GetSafeHwnd() != 0) tree->Clear();
+}
+
+int CDlgFormulaMan::RunHostLoop() {
+    ++hostLoopDepth_;
+    const int code = ui::RunMessageLoop();
+    --hostLoopDepth_;
+    if (afterHostLoop_) {
+        if (hostLoopDepth_ > 0) {
+            ui::PostQuitMessage(code);  // the next loop out ends too
+        } else {
+            std::function<void()> after = std::move(afterHostLoop_);
+            afterHostLoop_ = nullptr;
+            afterRunning_ = true;
+            after();  // may destroy the window; this object lives until the handler returns
+            afterRunning_ = false;
+        }
+    }
+    return code;
+}
+
+void CDlgFormulaMan::LeaveHostLoop(std::function<void()> after) {
+    if (!afterHostLoop_) ui::PostQuitMessage(0);
+    afterHostLoop_ = std::move(after);
+}
+
+void CDlgFormulaMan::DestroyAndDeleteLater() {
+    deleteOnFinal_ = true;
+    TearDown();
+    if (GetSafeHwnd() != 0) {
+        DestroyWindow();  // its final step waits for the handlers under way
+    } else {
+        delete this;
+    }
+}
+
+void CDlgFormulaMan::PostNcDestroy() {
+    CTavBaseDialog::PostNcDestroy();
+    if (deleteOnFinal_) delete this;
 }
 
 void CDlgFormulaMan::TearDown() {

@@ -261,6 +261,13 @@ void CKeyboardDataList::UpdateFromHost(int show, const OpenExpressParam* param) 
                          operation != nullptr && *operation != kWizardPageAdd, 0);
     }
     Replace(std::move(next));
+    // A list on show is searched again in the changed lists.
+    if (!searchText_.empty() && worker_.joinable()) {
+        std::lock_guard lock(mutex_);
+        pending_ = searchText_;
+        ++generation_;
+        wake_.notify_all();
+    }
 }
 
 std::vector<WizardInstrument> CKeyboardDataList::CopyMarkets(const WizardMarketList& markets) {
@@ -323,6 +330,15 @@ void CKeyboardDataList::Run() {
 void CKeyboardDataList::ApplyRows(std::vector<WizardRow>* rows, const std::string& text,
                                   bool found) {
     if (base::CompareNoCase(text, searchText_) != 0 && text != lastFound_) return;
+    if (!found && !lastFound_.empty() && base::CompareNoCase(lastFound_, text) == 0) {
+        // The text that had rows has none since the lists changed (a page deleted): its old
+        // rows would still offer what is gone.
+        lastFound_.clear();
+        rows_.clear();
+        ResetContent();
+        Invalidate();
+        return;
+    }
     if (!found) {
         // Nothing matches: the rows of the last text that had any stay.
         if (!lastFound_.empty() && base::CompareNoCase(lastFound_, text) != 0) {

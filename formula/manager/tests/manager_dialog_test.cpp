@@ -3,6 +3,7 @@
 // keyboard wizard's search; pictures of the manager, the edit dialog and the wizard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -297,6 +298,39 @@ TEST_F(ManagerDialogs, KeyboardWizardListsShortcutsFormulasAndInstruments) {
     EXPECT_EQ(host_.Of(drag).back().wParam, 0x1000u);
     result = ui::UnpackPtr<WizardResultData>(host_.Of(drag).back().lParam);
     EXPECT_EQ(result->code.GetCode(), "AU9999");
+}
+
+TEST_F(ManagerDialogs, ARemovedPageLeavesTheWizardsListOnShowAndWhenTypedAgain) {
+    CWndKeyboard* wizard = manager_->GetKeyboardWizard(true);
+    ASSERT_NE(wizard, nullptr);
+    const WizardPageEntry page{"JJGC", "金价观察"};
+    const auto tell = [&](WizardPageOperation operation) {
+        int op = operation;
+        OpenExpressParam request(0x500);
+        request.data = &op;
+        request.object = const_cast<WizardPageEntry*>(&page);
+        CCompExport::Instance().OpenExpress(0, &request);
+    };
+    const auto lists = [&] {
+        for (const WizardRow& row : wizard->list().rows())
+            if (row.text.find("金价观察") != std::string::npos) return true;
+        return false;
+    };
+    tell(kWizardPageAdd);
+    wizard->MoveWindow(100, 100, 260, 220);
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('j');
+    wizard->TypeFromList('j');
+    ASSERT_TRUE(ui::test::PumpUntil(lists));
+    // Deleted while the list shows it: the shown rows go at once.
+    tell(kWizardPageRemove);
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return !lists(); }));
+    // Typed again, the text that had rows finds none and shows none.
+    wizard->ShowWizard(ui::SW_SHOW);
+    wizard->TypeFromList('j');
+    wizard->TypeFromList('j');
+    Pump();
+    EXPECT_FALSE(lists());
 }
 
 TEST_F(ManagerDialogs, TreeMenusRenamesGroupsAndCommonIndicators) {
@@ -904,6 +938,44 @@ TEST_F(ManagerDialogs, OwnProcessManagerQuitsOnCloseAndRunsTheLoopOnRequest) {
     manager_->ShowWindow(ui::SW_HIDE);
     CCompExport::Instance().CloseCompile();
     EXPECT_EQ(FormulasInFile(kTechTreeName), saved);
+}
+
+TEST_F(ManagerDialogs, ClosingFromInsideTheManagersLoopLeavesTheLoopFirst) {
+    // The host closes the library from a timer of its own while "TAV_ALL_MSG_DATA" runs the
+    // loop inside the manager's handler (a second close meanwhile changes nothing), with or
+    // without ending its loop itself: the loop answers the host's code, the files stay saved.
+    const auto sortedFormulas = [this] {
+        std::vector<std::string> names = FormulasInFile(kTechTreeName);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> saved = sortedFormulas();
+    ASSERT_FALSE(saved.empty());
+    static int s_hostQuit;
+    for (const int hostQuit : {3, -1}) {
+        if (CCompExport::Instance().dialog() == nullptr) {
+            ASSERT_NE(CCompExport::Instance().OpenCompile(host_.GetSafeHwnd(), nullptr, 2), 0);
+            manager_ = CCompExport::Instance().dialog();
+        }
+        s_hostQuit = hostQuit;
+        host_.SetTimer(7, 1, [](ui::HWND hwnd, UINT, std::uintptr_t id, std::uint32_t) {
+            ui::KillTimer(hwnd, id);
+            CCompExport::Instance().CloseCompile();
+            CCompExport::Instance().CloseCompile();
+            if (s_hostQuit >= 0) ui::PostQuitMessage(s_hostQuit);
+        });
+        EXPECT_EQ(manager_->SendMessage(GetHostMessages().allMessageData, 0, 0),
+                  hostQuit >= 0 ? hostQuit : 0);
+        manager_ = nullptr;
+        EXPECT_EQ(CCompExport::Instance().dialog(), nullptr);
+        EXPECT_EQ(CCompExport::Instance().manager(), nullptr);
+        EXPECT_EQ(GetFormulaTable(), nullptr);
+        EXPECT_EQ(sortedFormulas(), saved);
+        // No end of the loop is left over for the host's own loop.
+        Pump();
+        ui::MSG quit;
+        EXPECT_FALSE(ui::PeekMessage(&quit, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
+    }
 }
 
 TEST_F(ManagerDialogs, TreesAndTabsShowTheLibrarysOwnPicturesWithoutHostImages) {

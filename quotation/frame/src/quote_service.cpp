@@ -16,6 +16,7 @@
 #include "common/pinyin_table.h"
 #include "common/run_log.h"
 #include "common/stock_manager.h"
+#include "formula/engine_context.h"
 #include "formula/shared_records.h"
 #include "formula/sorted_records.h"
 #include "frame/answer_router.h"
@@ -226,6 +227,12 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
         {const_cast<ColumnDictionary*>(&FormulaColumnDictionary()),
          reinterpret_cast<void*>(&AllocSharedObject),
          reinterpret_cast<void*>(&FreeSharedObject), g_fieldNameTable});
+    // The client's own compiles look names up in the same tables the library fills (unless
+    // tables of a test's own are set).
+    CPublicData* data = ::GetPublicData();
+    if (GetFunctionTable() == nullptr)
+        SetSharedTables(data->formulaTable.get(), data->hostVariableTable.get(),
+                        data->functionTable.get());
     // Formulas the client evaluates read its tables and its local store.
     InstallFormulaDataHost();
     // The client's own indicator lines take their cells from the same heap functions.
@@ -262,6 +269,8 @@ void StopQuoteService() {
     SetIndexStripListener(nullptr);
     ClearIndexStripValues();
     RemoveFormulaDataHost();
+    if (GetFunctionTable() == ::GetPublicData()->functionTable.get())
+        SetSharedTables(nullptr, nullptr, nullptr);
     RemoveFrameSettingsHost();
     SetInitAnswerHandler(nullptr);
     SetQuoteServiceReady(false);

@@ -9,6 +9,8 @@
 
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
+#include "formula/engine_context.h"
+#include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
 #include "formula_manager/host_channel.h"
@@ -260,6 +262,25 @@ TEST_F(FrameCompileData, TheBuiltLibraryStartsOnTheClientsSharedTables) {
     EXPECT_EQ(columns.at("股本数据").at(11151), "总股本(万)");
     EXPECT_EQ(columns.at("联动分析").at(11223), "A股代码");
     binding->TavCloseCompile(0);
+}
+
+TEST_F(FrameCompileData, TheClientsOwnCompilesFindTheLibrarysNamesInTheSharedTables) {
+    ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Zelcor"));
+    shell::CreateApiCompile();
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    CPublicData* data = GetPublicData();
+    for (const char* source : {"A:C+1;", "A:MA(C,5);", "A:REF(CLOSE,1);"}) {
+        CExpression formula(data->formulaTable.get(), data->hostVariableTable.get(),
+                            data->functionTable.get());
+        formula.SetName("T");
+        formula.SetKind(1);
+        EXPECT_EQ(formula.CompileText(source), 0) << source;
+    }
+    shell::GetApiCompile()->TavCloseCompile(0);
+    // The stop leaves the engine pointing at no table of the client.
+    StopQuoteService();
+    EXPECT_EQ(GetFunctionTable(), nullptr);
+    EXPECT_EQ(GetFormulaTable(), nullptr);
 }
 
 // The road of a typed code: a key on the page opens the library's wizard over it, the wizard

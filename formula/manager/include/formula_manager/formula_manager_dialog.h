@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,18 @@ class CDlgFormulaMan : public CTavBaseDialog {
     // Empties every tree (their items point into the formula table).
     void ForgetTreeItems();
 
+    // The host's message loop ("TAV_ALL_MSG_DATA") runs inside this window's handler.
+    bool InHostLoop() const { return hostLoopDepth_ > 0; }
+    // Ends the running host loops; `after` runs once the outermost has returned, still inside
+    // the handler.
+    void LeaveHostLoop(std::function<void()> after);
+    // True while `after` runs: the window may go, the object must outlive its handler.
+    bool InsideHostLoopHandler() const { return afterRunning_; }
+    // Destroys the window; the object deletes itself once the handlers under way have returned.
+    void DestroyAndDeleteLater();
+
   protected:
+    void PostNcDestroy() override;
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
     bool OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) override;
     bool OnNotify(ui::WPARAM wParam, ui::LPARAM lParam, ui::LRESULT* result) override;
@@ -109,6 +121,7 @@ class CDlgFormulaMan : public CTavBaseDialog {
     void OnSelectionNotice(CExpression* formula);
     void HideCompanions();
     ui::LRESULT OnDragData(ui::WPARAM wParam, ui::LPARAM lParam);
+    int RunHostLoop();
 
     FormulaManager* data_;
     CTavTabCtrl tab_;
@@ -120,6 +133,10 @@ class CDlgFormulaMan : public CTavBaseDialog {
     void FillExternTree(CTreeCtrlFormula* tree, const ExternParam& param);
     std::vector<std::pair<std::unique_ptr<CTreeCtrlFormula>, ExternParam>> externTrees_;
     uint16_t importFlags_ = 0;
+    int hostLoopDepth_ = 0;
+    std::function<void()> afterHostLoop_;
+    bool afterRunning_ = false;
+    bool deleteOnFinal_ = false;
 };
 
 // The formula manager window while one exists.
