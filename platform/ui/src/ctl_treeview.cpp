@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <unordered_set>
 
 #include "base/text.h"
@@ -79,22 +81,68 @@ class TreeViewCtl : public Control {
     }
     void OnStyleChanged(std::uint32_t, std::uint32_t now) override {
         SyncStyle(now);
+        icons_.clear();
+        SyncIconSize();
         for (TREEITEM* t : live_) Sync(t);
     }
 
     bool Valid(HTREEITEM h) const { return h && live_.count(h) != 0; }
     HTREEITEM Selected() const { return ItemOf(tree_->currentItem()); }
 
-    QIcon Icon(int image) {
-        if (!images_ || image < 0 || image >= images_->GetImageCount()) return {};
-        auto it = icons_.find(image);
-        if (it != icons_.end()) return it->second;
-        HICON h = images_->ExtractIcon(image);
-        const QImage img = detail::IconImage(h);
+    static QImage Picture(ImageList* list, int index) {
+        if (!list || index < 0 || index >= list->GetImageCount()) return {};
+        HICON h = list->ExtractIcon(index);
+        QImage img = detail::IconImage(h);
         DestroyIcon(h);
-        QIcon icon = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
-        icons_[image] = icon;
+        return img;
+    }
+
+    // A state list draws its picture before the icon; check boxes keep the toolkit's own.
+    bool DrawsStates() const { return states_ && !(Style() & TVS_CHECKBOXES); }
+    int StateWidth() const { return DrawsStates() ? states_->GetIconSize().cx : 0; }
+
+    void SyncIconSize() {
+        Size s = images_ ? images_->GetIconSize() : Size{0, 0};
+        if (DrawsStates()) {
+            const Size ss = states_->GetIconSize();
+            s.cx += ss.cx;
+            s.cy = std::max(s.cy, ss.cy);
+        }
+        if (images_ || DrawsStates()) tree_->setIconSize(QSize(s.cx, s.cy));
+    }
+
+    // The item's picture: its icon, behind the state picture when a state list draws.
+    QIcon Icon(int image, UINT stateIndex) {
+        if (!DrawsStates()) stateIndex = 0;
+        const auto key = std::make_pair(image, stateIndex);
+        auto it = icons_.find(key);
+        if (it != icons_.end()) return it->second;
+        QIcon icon;
+        if (!DrawsStates()) {
+            const QImage img = Picture(images_, image);
+            if (!img.isNull()) icon = QIcon(QPixmap::fromImage(img));
+        } else {
+            const Size ss = states_->GetIconSize();
+            const Size is = images_ ? images_->GetIconSize() : Size{0, 0};
+            QImage all(ss.cx + is.cx, std::max(ss.cy, is.cy), QImage::Format_ARGB32_Premultiplied);
+            all.fill(Qt::transparent);
+            QPainter p(&all);
+            const QImage st = stateIndex ? Picture(states_, int(stateIndex)) : QImage();
+            if (!st.isNull()) p.drawImage(0, (all.height() - st.height()) / 2, st);
+            const QImage img = Picture(images_, image);
+            if (!img.isNull()) p.drawImage(ss.cx, (all.height() - img.height()) / 2, img);
+            p.end();
+            icon = QIcon(QPixmap::fromImage(all));
+        }
+        icons_[key] = icon;
         return icon;
+    }
+
+    // A click on the state picture steps it as the check boxes' click does.
+    void ToggleState(TREEITEM* t) {
+        const UINT si = (t->state & TVIS_STATEIMAGEMASK) >> 12;
+        t->state = (t->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(si == 2 ? 1 : 2);
+        Sync(t);
     }
 
     // The toolkit item shows what the handle holds.
@@ -103,7 +151,7 @@ class TreeViewCtl : public Control {
         QTreeWidgetItem* w = t->qt;
         w->setText(0, core::ToQt(t->text));
         const bool sel = w == tree_->currentItem();
-        w->setIcon(0, Icon(sel ? t->selImage : t->image));
+        w->setIcon(0, Icon(sel ? t->selImage : t->image, (t->state & TVIS_STATEIMAGEMASK) >> 12));
         QFont f = FontOf(font());
         f.setBold((t->state & TVIS_BOLD) != 0);
         w->setFont(0, f);
@@ -429,11 +477,19 @@ class TreeViewCtl : public Control {
             }
             x += 18;
         }
+        if (DrawsStates()) {
+            if (p.x() < x + StateWidth() && (t->state & TVIS_STATEIMAGEMASK)) {
+                h->flags = TVHT_ONITEMSTATEICON;
+                return t;
+            }
+            x += StateWidth();
+        }
         if (images_ && p.x() < x + images_->GetIconSize().cx) {
             h->flags = TVHT_ONITEMICON;
             return t;
         }
-        const int textEnd = x + (images_ ? images_->GetIconSize().cx + 4 : 0) +
+        const int textEnd = x + (images_ ? images_->GetIconSize().cx : 0) +
+                            (images_ || DrawsStates() ? 4 : 0) +
                             QFontMetrics(q->font(0)).horizontalAdvance(q->text(0)) + 8;
         h->flags = p.x() < textEnd ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
         return t;
@@ -525,7 +581,7 @@ class TreeViewCtl : public Control {
     TREEITEM* drop_ = nullptr;
     ImageList* images_ = nullptr;
     ImageList* states_ = nullptr;
-    std::map<int, QIcon> icons_;
+    std::map<std::pair<int, UINT>, QIcon> icons_;
     int quiet_ = 0;
     UINT cause_ = TVC_UNKNOWN;
     bool pressed_ = false;
@@ -615,10 +671,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = PackPtr<LRESULT>(*slot);
             *slot = l;
             icons_.clear();
-            if (images_) {
-                const Size s = images_->GetIconSize();
-                tree_->setIconSize(QSize(s.cx, s.cy));
-            }
+            SyncIconSize();
             for (TREEITEM* t : live_) Sync(t);
             return true;
         }
@@ -642,7 +695,9 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             if (wParam) {
                 int x = q.left();
                 if ((Style() & TVS_CHECKBOXES) && (t->state & TVIS_STATEIMAGEMASK)) x += 18;
-                if (images_) x += images_->GetIconSize().cx + 4;
+                x += StateWidth();
+                if (images_) x += images_->GetIconSize().cx;
+                if (images_ || DrawsStates()) x += 4;
                 const int w = QFontMetrics(t->qt->font(0)).horizontalAdvance(t->qt->text(0)) + 6;
                 q = QRect(x, q.top(), w, q.height());
             } else {
@@ -754,6 +809,14 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             if (!pressed_) return true;
             pressed_ = false;
             if (Notify(NM_CLICK) != 0) return true;  // the owner handled it
+            if (DrawsStates()) {
+                TVHITTESTINFO h{};
+                h.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (TREEITEM* t = HitTest(&h); t && h.flags == TVHT_ONITEMSTATEICON) {
+                    ToggleState(t);
+                    return true;
+                }
+            }
             cause_ = TVC_BYMOUSE;
             ReplayMouse(WM_LBUTTONDOWN, pressKeys_, pressAt_);
             ReplayMouse(WM_LBUTTONUP, wParam, lParam);
@@ -792,12 +855,7 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             if (wParam == WPARAM(VK_RETURN)) {
                 Notify(NM_RETURN);
             } else if (wParam == WPARAM(VK_SPACE) && (Style() & TVS_CHECKBOXES)) {
-                if (TREEITEM* t = Selected()) {
-                    const UINT si = (t->state & TVIS_STATEIMAGEMASK) >> 12;
-                    t->state =
-                        (t->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(si == 2 ? 1 : 2);
-                    Sync(t);
-                }
+                if (TREEITEM* t = Selected()) ToggleState(t);
             } else {
                 cause_ = TVC_BYKEYBOARD;
                 ReplayKey(message, wParam, lParam);

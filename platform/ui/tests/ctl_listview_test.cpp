@@ -12,6 +12,7 @@
 #include "ctl_test_util.h"
 #include "ui/ctl_treeview.h"
 #include "ui/dc.h"
+#include "ui/image_list.h"
 
 namespace ctltest {
 namespace {
@@ -479,6 +480,90 @@ TEST_F(TreeViewTest, CheckBoxesByStateImagesAndHitTest) {
     EXPECT_EQ(flags, TVHT_ONITEMLABEL);
     EXPECT_EQ(tv.HitTest(Point(5, 250), &flags), nullptr);
     EXPECT_EQ(flags, TVHT_NOWHERE);
+}
+
+// A state list draws its picture before the icon; a click on it steps the state.
+TEST_F(TreeViewTest, StatePicturesDrawHitAndToggle) {
+    constexpr COLORREF kGreen = RGB(0, 160, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+    auto strip = [](std::initializer_list<COLORREF> colours) {
+        Bitmap b;
+        b.CreateCompatibleBitmap(nullptr, int(12 * colours.size()), 12);
+        DC dc;
+        dc.CreateCompatibleDC(nullptr);
+        HGDIOBJ old = dc.SelectObject(b);
+        int x = 0;
+        for (COLORREF c : colours) dc.FillSolidRect(x, 0, 12, 12, c), x += 12;
+        dc.SelectObject(old);
+        return b;
+    };
+    Bitmap sb = strip({RGB(255, 0, 0), kGreen, kBlue}), ib = strip({kYellow});
+    ImageList states, icons;
+    ASSERT_TRUE(states.Create(12, 12, ILC_COLOR32, 0, 0));
+    ASSERT_TRUE(icons.Create(12, 12, ILC_COLOR32, 0, 0));
+    states.Add(sb.handle(), HBITMAP(nullptr));
+    icons.Add(ib.handle(), HBITMAP(nullptr));
+    MakeTree();
+    tv.SetImageList(&icons, TVSIL_NORMAL);
+    HTREEITEM a = tv.InsertItem("a");
+    HTREEITEM b = tv.InsertItem("b");
+    tv.SelectItem(b);
+    SetFocus(tv.m_hWnd);  // the clicks below focus it
+    Pump();
+    const test::Image plain = test::RenderWindow(tv.m_hWnd);
+    Rect before;
+    tv.GetItemRect(a, &before, true);
+
+    tv.SetImageList(&states, TVSIL_STATE);
+    tv.SetItemState(a, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+    Pump();
+    Rect text;
+    ASSERT_TRUE(tv.GetItemRect(a, &text, true));
+    EXPECT_EQ(text.left, before.left + 12);
+    const int y = (text.top + text.bottom) / 2;
+    const int stateX = text.left - 4 - 12 - 6, iconX = text.left - 4 - 6;
+    auto at = [&](int x) {
+        const test::Image img = test::RenderWindow(tv.m_hWnd);
+        return img.pixels[std::size_t(y) * img.width + x];
+    };
+    EXPECT_EQ(at(stateX), kGreen);
+    EXPECT_EQ(at(iconX), kYellow);
+
+    UINT flags = 0;
+    const struct {
+        int x;
+        UINT flags;
+    } hits[] = {{stateX, TVHT_ONITEMSTATEICON}, {iconX, TVHT_ONITEMICON},
+                {text.left + 2, TVHT_ONITEMLABEL}};
+    for (const auto& h : hits) {
+        EXPECT_EQ(tv.HitTest(Point(h.x, y), &flags), a);
+        EXPECT_EQ(flags, h.flags) << h.x;
+    }
+
+    LRESULT clickAnswer = 1;
+    parent.onNotify = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code == NM_CLICK) return clickAnswer;
+        return std::nullopt;
+    };
+    test::Click(tv.m_hWnd, Point(stateX, y));
+    Pump();
+    EXPECT_EQ(tv.GetItemState(a, TVIS_STATEIMAGEMASK) >> 12, 1u);  // the owner took the click
+    clickAnswer = 0;
+    test::Click(tv.m_hWnd, Point(stateX, y));
+    Pump();
+    EXPECT_EQ(tv.GetItemState(a, TVIS_STATEIMAGEMASK) >> 12, 2u);
+    EXPECT_EQ(at(stateX), kBlue);
+    EXPECT_EQ(tv.GetSelectedItem(), b);
+    test::Click(tv.m_hWnd, Point(stateX, y));
+    Pump();
+    EXPECT_EQ(tv.GetItemState(a, TVIS_STATEIMAGEMASK) >> 12, 1u);
+
+    // Without the list the tree looks as it did before it had one.
+    tv.SetImageList(nullptr, TVSIL_STATE);
+    tv.SetItemState(a, 0, TVIS_STATEIMAGEMASK);
+    Pump();
+    const test::Image again = test::RenderWindow(tv.m_hWnd);
+    EXPECT_EQ(again.pixels, plain.pixels);
+    tv.SetImageList(nullptr, TVSIL_NORMAL);
 }
 
 int CALLBACK_ByData(LPARAM a, LPARAM b, LPARAM) { return int(a - b); }
