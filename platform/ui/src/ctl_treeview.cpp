@@ -81,8 +81,6 @@ class TreeViewCtl : public Control {
     }
     void OnStyleChanged(std::uint32_t, std::uint32_t now) override {
         SyncStyle(now);
-        icons_.clear();
-        SyncIconSize();
         for (TREEITEM* t : live_) Sync(t);
     }
 
@@ -97,45 +95,45 @@ class TreeViewCtl : public Control {
         return img;
     }
 
-    // A state list draws its picture before the icon; check boxes keep the toolkit's own.
-    bool DrawsStates() const { return states_ && !(Style() & TVS_CHECKBOXES); }
-    int StateWidth() const { return DrawsStates() ? states_->GetIconSize().cx : 0; }
-
-    void SyncIconSize() {
-        Size s = images_ ? images_->GetIconSize() : Size{0, 0};
-        if (DrawsStates()) {
-            const Size ss = states_->GetIconSize();
-            s.cx += ss.cx;
-            s.cy = std::max(s.cy, ss.cy);
-        }
-        if (images_ || DrawsStates()) tree_->setIconSize(QSize(s.cx, s.cy));
+    QIcon Icon(int image) {
+        auto it = icons_.find(image);
+        if (it != icons_.end()) return it->second;
+        const QImage img = Picture(images_, image);
+        QIcon icon = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+        icons_[image] = icon;
+        return icon;
     }
 
-    // The item's picture: its icon, behind the state picture when a state list draws.
-    QIcon Icon(int image, UINT stateIndex) {
-        if (!DrawsStates()) stateIndex = 0;
+    // A state list draws its picture before the icon; check boxes keep the toolkit's own.
+    bool DrawsStates() const { return states_ && !(Style() & TVS_CHECKBOXES); }
+    static UINT StateIndex(const TREEITEM* t) { return (t->state & TVIS_STATEIMAGEMASK) >> 12; }
+    // Only an item with a state picture gives it room, as the tree lays items out one by one.
+    int StateWidth(const TREEITEM* t) const {
+        return DrawsStates() && StateIndex(t) ? states_->GetIconSize().cx : 0;
+    }
+
+    // The state picture and the icon side by side; a pixmap (not an icon) so each item keeps
+    // its own width.
+    QPixmap StatePicture(int image, UINT stateIndex) {
         const auto key = std::make_pair(image, stateIndex);
-        auto it = icons_.find(key);
-        if (it != icons_.end()) return it->second;
-        QIcon icon;
-        if (!DrawsStates()) {
-            const QImage img = Picture(images_, image);
-            if (!img.isNull()) icon = QIcon(QPixmap::fromImage(img));
-        } else {
-            const Size ss = states_->GetIconSize();
-            const Size is = images_ ? images_->GetIconSize() : Size{0, 0};
-            QImage all(ss.cx + is.cx, std::max(ss.cy, is.cy), QImage::Format_ARGB32_Premultiplied);
-            all.fill(Qt::transparent);
-            QPainter p(&all);
+        auto it = statePictures_.find(key);
+        if (it != statePictures_.end()) return it->second;
+        const Size ss = stateIndex ? states_->GetIconSize() : Size{0, 0};
+        const Size is = images_ ? images_->GetIconSize() : Size{0, 0};
+        QPixmap all;
+        if (ss.cx + is.cx > 0) {
+            QImage img(ss.cx + is.cx, std::max(ss.cy, is.cy), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
             const QImage st = stateIndex ? Picture(states_, int(stateIndex)) : QImage();
-            if (!st.isNull()) p.drawImage(0, (all.height() - st.height()) / 2, st);
-            const QImage img = Picture(images_, image);
-            if (!img.isNull()) p.drawImage(ss.cx, (all.height() - img.height()) / 2, img);
+            if (!st.isNull()) p.drawImage(0, (img.height() - st.height()) / 2, st);
+            const QImage ic = Picture(images_, image);
+            if (!ic.isNull()) p.drawImage(ss.cx, (img.height() - ic.height()) / 2, ic);
             p.end();
-            icon = QIcon(QPixmap::fromImage(all));
+            all = QPixmap::fromImage(img);
         }
-        icons_[key] = icon;
-        return icon;
+        statePictures_[key] = all;
+        return all;
     }
 
     // A click on the state picture steps it as the check boxes' click does.
@@ -151,7 +149,13 @@ class TreeViewCtl : public Control {
         QTreeWidgetItem* w = t->qt;
         w->setText(0, core::ToQt(t->text));
         const bool sel = w == tree_->currentItem();
-        w->setIcon(0, Icon(sel ? t->selImage : t->image, (t->state & TVIS_STATEIMAGEMASK) >> 12));
+        const int image = sel ? t->selImage : t->image;
+        if (DrawsStates()) {
+            const QPixmap pm = StatePicture(image, StateIndex(t));
+            w->setData(0, Qt::DecorationRole, pm.isNull() ? QVariant() : QVariant(pm));
+        } else {
+            w->setIcon(0, Icon(image));
+        }
         QFont f = FontOf(font());
         f.setBold((t->state & TVIS_BOLD) != 0);
         w->setFont(0, f);
@@ -477,19 +481,19 @@ class TreeViewCtl : public Control {
             }
             x += 18;
         }
-        if (DrawsStates()) {
-            if (p.x() < x + StateWidth() && (t->state & TVIS_STATEIMAGEMASK)) {
+        if (const int sw = StateWidth(t); sw > 0) {
+            if (p.x() < x + sw) {
                 h->flags = TVHT_ONITEMSTATEICON;
                 return t;
             }
-            x += StateWidth();
+            x += sw;
         }
         if (images_ && p.x() < x + images_->GetIconSize().cx) {
             h->flags = TVHT_ONITEMICON;
             return t;
         }
         const int textEnd = x + (images_ ? images_->GetIconSize().cx : 0) +
-                            (images_ || DrawsStates() ? 4 : 0) +
+                            (images_ || StateWidth(t) ? 4 : 0) +
                             QFontMetrics(q->font(0)).horizontalAdvance(q->text(0)) + 8;
         h->flags = p.x() < textEnd ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
         return t;
@@ -581,7 +585,8 @@ class TreeViewCtl : public Control {
     TREEITEM* drop_ = nullptr;
     ImageList* images_ = nullptr;
     ImageList* states_ = nullptr;
-    std::map<std::pair<int, UINT>, QIcon> icons_;
+    std::map<int, QIcon> icons_;
+    std::map<std::pair<int, UINT>, QPixmap> statePictures_;
     int quiet_ = 0;
     UINT cause_ = TVC_UNKNOWN;
     bool pressed_ = false;
@@ -671,7 +676,11 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             *r = PackPtr<LRESULT>(*slot);
             *slot = l;
             icons_.clear();
-            SyncIconSize();
+            statePictures_.clear();
+            if (images_) {
+                const Size s = images_->GetIconSize();
+                tree_->setIconSize(QSize(s.cx, s.cy));
+            }
             for (TREEITEM* t : live_) Sync(t);
             return true;
         }
@@ -695,9 +704,9 @@ bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             if (wParam) {
                 int x = q.left();
                 if ((Style() & TVS_CHECKBOXES) && (t->state & TVIS_STATEIMAGEMASK)) x += 18;
-                x += StateWidth();
+                x += StateWidth(t);
                 if (images_) x += images_->GetIconSize().cx;
-                if (images_ || DrawsStates()) x += 4;
+                if (images_ || StateWidth(t)) x += 4;
                 const int w = QFontMetrics(t->qt->font(0)).horizontalAdvance(t->qt->text(0)) + 6;
                 q = QRect(x, q.top(), w, q.height());
             } else {

@@ -5,6 +5,7 @@
 #include "ui/ctl_listview.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <map>
@@ -510,8 +511,9 @@ TEST_F(TreeViewTest, StatePicturesDrawHitAndToggle) {
     SetFocus(tv.m_hWnd);  // the clicks below focus it
     Pump();
     const test::Image plain = test::RenderWindow(tv.m_hWnd);
-    Rect before;
+    Rect before, beforeB;
     tv.GetItemRect(a, &before, true);
+    tv.GetItemRect(b, &beforeB, true);
 
     tv.SetImageList(&states, TVSIL_STATE);
     tv.SetItemState(a, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
@@ -519,6 +521,9 @@ TEST_F(TreeViewTest, StatePicturesDrawHitAndToggle) {
     Rect text;
     ASSERT_TRUE(tv.GetItemRect(a, &text, true));
     EXPECT_EQ(text.left, before.left + 12);
+    Rect textB;  // an item without a state index gives the list no room
+    tv.GetItemRect(b, &textB, true);
+    EXPECT_EQ(textB, beforeB);
     const int y = (text.top + text.bottom) / 2;
     const int stateX = text.left - 4 - 12 - 6, iconX = text.left - 4 - 6;
     auto at = [&](int x) {
@@ -527,6 +532,13 @@ TEST_F(TreeViewTest, StatePicturesDrawHitAndToggle) {
     };
     EXPECT_EQ(at(stateX), kGreen);
     EXPECT_EQ(at(iconX), kYellow);
+    {
+        const test::Image img = test::RenderWindow(tv.m_hWnd);
+        const std::size_t from = std::size_t(textB.top) * img.width,
+                          to = std::size_t(textB.bottom) * img.width;
+        EXPECT_TRUE(std::equal(img.pixels.begin() + from, img.pixels.begin() + to,
+                               plain.pixels.begin() + from));
+    }
 
     UINT flags = 0;
     const struct {
