@@ -61,6 +61,11 @@ ui::Rect PageObjects::ToDevice(const ui::Rect& r) const {
     return out;
 }
 
+// The hook takes system cursors negated and our own resources as they are.
+int PageObjects::HookCursor(int handleCursor) {
+    return handleCursor >= ui::IDC_ARROW ? -handleCursor : handleCursor;
+}
+
 void PageObjects::SetCursor(int cursor) const {
     if (hooks_.setCursor) hooks_.setCursor(cursor);
 }
@@ -213,7 +218,7 @@ void PageObjects::OnMouseMove(unsigned flags, ui::Point device, bool insideClien
     const bool captured = window_ && window_->m_hWnd && ui::GetCapture() == window_->m_hWnd;
     if ((handle_ == kHandleDrawingLine || drawTool_ != 0) && !captured) {
         if (const int code = SingleSelectedHit(logical, 0, flags)) {
-            SetCursor(-selection_.front()->GetHandleCursor(code));
+            SetCursor(HookCursor(selection_.front()->GetHandleCursor(code)));
             return;
         }
         current_ = device;
@@ -222,7 +227,7 @@ void PageObjects::OnMouseMove(unsigned flags, ui::Point device, bool insideClien
     }
     if (!captured) {
         if (const int code = SingleSelectedHit(logical, 0, flags))
-            SetCursor(-selection_.front()->GetHandleCursor(code));
+            SetCursor(HookCursor(selection_.front()->GetHandleCursor(code)));
         else
             SetCursor(0);
         return;
@@ -250,7 +255,7 @@ void PageObjects::OnMouseMove(unsigned flags, ui::Point device, bool insideClien
     lastLogical_ = logical;
     current_ = device;
     if (drag_ == DragState::kHandle && !selection_.empty())
-        SetCursor(-selection_.front()->GetHandleCursor(handle_));
+        SetCursor(HookCursor(selection_.front()->GetHandleCursor(handle_)));
     else if (drawTool_ == 0)
         SetCursor(0);
 }

@@ -115,6 +115,15 @@ ui::PixelImage Hand() {
                   ui::Point(8, 8));
 }
 
+// A hand pointing up with its forefinger.
+ui::PixelImage Point() {
+    return Cursor({"     ##         ", "    #..#        ", "    #..#        ", "    #..#        ",
+                   "    #..###      ", "    #..#..###   ", "    #..#..#..## ", " ## #..#..#..#.#",
+                   "#..##........#.#", "#...#..........#", " #.............#", "  #............#",
+                   "  #...........# ", "   #..........# ", "    #........#  ", "    ##########  "},
+                  ui::Point(5, 0));
+}
+
 // One icon cell of the strip: the shape cycles through eight marks, the colour through the
 // rows of the palette, so every index has its own picture.
 void DrawCell(Canvas& c, int index) {
@@ -182,6 +191,7 @@ void RegisterChartPictures(ui::ResourceModule* module) {
     module->AddCursor(kCursorChartMove, Move());
     module->AddCursor(kCursorChartPen, Pen());
     module->AddCursor(kCursorChartPick, Pick());
+    module->AddCursor(kCursorTablePoint, Point());
     module->AddCursor(kCursorChartCross, Cross());
     module->AddCursor(kCursorChartHand, Hand());
     module->AddBitmap(kBmpChartImageStrip, ImageStrip());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chart/chart_pictures.h"
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
 #include "chart/draw_helpers.h"
@@ -16,7 +17,9 @@
 #include "common/stock_user_info.h"
 #include "figures/graphics.h"
 #include "formula/data_host.h"
+#include "ui/input.h"
 #include "ui/keys.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -418,8 +421,13 @@ int CDrawRTable::OnMouseMove(unsigned, int x, int y, CQXView* view) {
     hoverCell_ = cell;
     invalid_ = rect_;
     if (view) view->InvalidateObject(this);
+    // Without the picture the cell still lights up; only the pointer stays as it was.
+    if (const ui::HCURSOR pointer = ui::LoadCursor(ui::GetResourceHandle(), kCursorTablePoint))
+        ui::SetCursor(pointer);
     return 1;
 }
+
+int CDrawRTable::GetHandleCursor(int) const { return kCursorTablePoint; }
 
 int CDrawRTable::OnRButtonUp(unsigned, int x, int y, CQXView* view) {
     if (TestStyle(kTableHistoryDay)) return 0;

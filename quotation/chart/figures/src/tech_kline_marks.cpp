@@ -60,17 +60,25 @@ std::string& LastSelectionName() {
     return name;
 }
 
+const StockDay* CDrawTechKLine::MarkRecord(int index) const {
+    if (holder_) return holder_->At(index);
+    return records_ && index >= 0 && index < dataCount_ ? records_ + index : nullptr;
+}
+
+int CDrawTechKLine::MarkRecordCount() const { return holder_ ? holder_->count : (records_ ? dataCount_ : 0); }
+
 int CDrawTechKLine::FindMarkedRecord(int index, uint16_t marks) const {
-    if (!holder_ || !holder_->At(index)) return -1;
-    if (holder_->records[index].flags & marks) return index;
-    for (int i = std::max(0, index - 3); i <= std::min(holder_->count - 1, index + 2); ++i)
-        if (holder_->records[i].flags & marks) return i;
+    const StockDay* record = MarkRecord(index);
+    if (!record) return -1;
+    if (record->flags & marks) return index;
+    for (int i = std::max(0, index - 3); i <= std::min(MarkRecordCount() - 1, index + 2); ++i)
+        if (MarkRecord(i)->flags & marks) return i;
     return -1;
 }
 
 CDrawTechKLine::MarkBand CDrawTechKLine::MarkBandAt(int index, int x, int y) const {
     const CQXLinear* scale = Scale();
-    if (!scale || !holder_ || !holder_->At(index)) return MarkBand::None;
+    if (!scale || !MarkRecord(index)) return MarkBand::None;
     if (std::abs(x - int(std::lround(GetBarX(index)))) > kMarkReach) return MarkBand::None;
     const ui::Rect plot = scale->GetScaleRect();
     if (y <= plot.bottom && y >= plot.bottom - kBottomBand) return MarkBand::Bottom;
@@ -85,7 +93,7 @@ int CDrawTechKLine::GetMarkTipText(PointInfoText* tip, int index, int x, int y) 
         case MarkBand::Bottom: {
             const int at = FindMarkedRecord(index, kMarkExRights | kMarkSelection);
             if (at < 0) return 0;
-            const StockDay& d = holder_->records[at];
+            const StockDay& d = *MarkRecord(at);
             if (d.flags & kMarkSelection) {
                 tip->title = "选股提示";
                 tip->body = DayText(SelectionDateOf(d)) + " " + LastSelectionName();
@@ -99,7 +107,7 @@ int CDrawTechKLine::GetMarkTipText(PointInfoText* tip, int index, int x, int y) 
         }
         case MarkBand::Top: {
             const int at = FindMarkedRecord(index, kMarkInformation);
-            const BarInformationTitles* titles = at < 0 ? nullptr : InformationOf(holder_->records[at]);
+            const BarInformationTitles* titles = at < 0 ? nullptr : InformationOf(*MarkRecord(at));
             if (!titles || titles->empty()) return 0;
             tip->title.clear();
             tip->body.clear();
@@ -118,16 +126,19 @@ int CDrawTechKLine::GetMarkTipText(PointInfoText* tip, int index, int x, int y) 
 
 int CDrawTechKLine::OnPaneLButtonDblClk(int hitType, int x, int y, uint8_t* code) {
     CQXView* view = GetOwnView();
-    if (analysis_ && analysis_->HoldsPrices() && holder_ && holder_->region) {
-        const int index = holder_->region->GetCurrentRecord();
+    // A pane without a data holder finds the record under the point itself (what its hit test
+    // answers, without picking drawings again); a holder without a region has no current record.
+    const bool hasRecord = !holder_ || holder_->region;
+    if (analysis_ && analysis_->HoldsPrices() && hasRecord) {
+        const int index = holder_ ? holder_->region->GetCurrentRecord() : HitTestValue(x, y, 1);
         switch (MarkBandAt(index, x, y)) {
             case MarkBand::Bottom: {
                 const int at = FindMarkedRecord(index, kMarkExRights);
-                if (at >= 0 && ExRightsOf(holder_->records[at]) && view) view->ViewHook74(kHookExRightsInfo, 0);
+                if (at >= 0 && ExRightsOf(*MarkRecord(at)) && view) view->ViewHook74(kHookExRightsInfo, 0);
                 return 1;
             }
             case MarkBand::Memo:
-                if (holder_->records[index].flags & kMarkMemo) {
+                if (MarkRecord(index)->flags & kMarkMemo) {
                     CQXBaseMainFrame* frame = GetBaseMainFrame(view);
                     if (frame && frame->GetFrameHwnd())
                         ui::SendMessage(frame->GetFrameHwnd(), ui::WM_COMMAND, kCommandMemo, 0);
@@ -136,7 +147,7 @@ int CDrawTechKLine::OnPaneLButtonDblClk(int hitType, int x, int y, uint8_t* code
                 break;
             case MarkBand::Top: {
                 const int at = FindMarkedRecord(index, kMarkInformation);
-                const BarInformationTitles* titles = at < 0 ? nullptr : InformationOf(holder_->records[at]);
+                const BarInformationTitles* titles = at < 0 ? nullptr : InformationOf(*MarkRecord(at));
                 if (titles && !titles->empty()) return 1;
                 break;
             }

@@ -446,7 +446,37 @@ bool CDrawTechKLine::GetReplayTime(int index, uint32_t* packed) const {
     return true;
 }
 
+// The digits of a time text as one number ("06/27 10:30" reads 6271030); -1 without digits.
+static int64_t TimeTextNumber(const std::string& text) {
+    int64_t value = -1;
+    for (const char c : text) {
+        if (c < '0' || c > '9') continue;
+        value = (value < 0 ? 0 : value * 10) + (c - '0');
+        if (value > int64_t(1) << 40) return -1;  // not a time
+    }
+    return value;
+}
+
 int CDrawTechKLine::FindReplayIndex(uint32_t packed) const {
+    if (IsMinuteFigure()) {
+        // Minute points carry no dates of their own: their region's time texts do, month, day,
+        // hour and minute, which a minute-period packed time ends with.
+        const CCutBase* region = GetParentCut();
+        if (!region) return -1;
+        const int64_t wanted = int64_t(packed) % 100000000;
+        int best = -1;
+        int64_t bestDistance = 0;
+        for (int i = 0; i < dataCount_; ++i) {
+            const int64_t value = TimeTextNumber(region->GetTimeText(i));
+            if (value < 0) continue;
+            const int64_t distance = value < wanted ? wanted - value : value - wanted;
+            if (best < 0 || distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
     if (!analysis_ || !analysis_->HoldsPrices() || !records_) return -1;
     int best = -1;
     int64_t bestDistance = 0;

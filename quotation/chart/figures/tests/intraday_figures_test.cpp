@@ -24,8 +24,9 @@ class TestTrendRegion : public CCutBase, public IntradayRegionServices {
         if (index > 150) minutes += 120;
         char text[8];
         std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
-        return text;
+        return day + text;
     }
+    std::string day;  // a "MM/DD " the texts may start with
     double shared = 0;
     uint8_t mode = 0;
 };
@@ -118,6 +119,31 @@ TEST_F(IntradayFiguresTest, TrendAndVolumeOfAGoldDay) {
     for (int dy = -2; dy <= 2; ++dy) found |= canvas.dc()->GetPixel(int(x), y + dy) == line;
     EXPECT_TRUE(found);
     EXPECT_EQ(volume.GetTop(), *std::max_element(day.volumes.begin(), day.volumes.end()));
+}
+
+// The replay finds the minute whose time text is nearest to a minute-period date-time.
+TEST_F(IntradayFiguresTest, ReplayFindsTheNearestMinute) {
+    CDrawTStockTrend trend(ui::Rect(), ui::Rect(), kRegionStyle);
+    trend.SetIntradayRegion(&region_);
+    EXPECT_EQ(trend.FindReplayIndex(uint32_t(PackReplayTime(1, {2026, 12, 27, 10, 15}))), -1);  // no region
+    Prepare(&trend, ui::Rect(0, 0, 800, 330));
+    region_.day = "12/27 ";
+    const struct {
+        int hour, minute;
+        int expected;
+    } cases[] = {
+        {9, 0, 0},       // the first minute
+        {10, 15, 75},    // a minute of its own
+        {12, 30, 150},   // in the midday break, nearer to 11:30 than to 13:31
+        {12, 31, 151},   // one minute later the afternoon's first is nearer
+        {15, 30, 240},   // after the close: the last minute
+        {8, 0, 0},       // before the open: the first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+        const uint32_t packed = uint32_t(PackReplayTime(1, {2026, 12, 27, c.hour, c.minute}));
+        EXPECT_EQ(trend.FindReplayIndex(packed), c.expected);
+    }
 }
 
 TEST_F(IntradayFiguresTest, RangeStatisticsOverMinutes) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/chart_pictures.h"
 #include "chart/text_format.h"
 #include "formula/data_host.h"
 #include <cstring>
 #include "chart/frame_host.h"
 #include "common/stock_user_info.h"
 #include "figures_test_env.h"
+#include "ui/input.h"
+#include "ui/resources.h"
 
 namespace figures_test {
 namespace {
@@ -103,8 +106,19 @@ TEST_F(QuoteTableTest, ValuesBySignAndTheCellUnderTheMouse) {
     EXPECT_EQ(cell, table.ColRowToCellIndex(1, 0));
     EXPECT_EQ(text, FormatValueText(452300, 451100, unit, 2, 0));
     EXPECT_EQ(table.HitTestCell(rise.left - 40, rise.top + 5, &view_, &kind, &text), -1);
+    // Over a cell the table's own pointer shows; the page asks for the same one.
+    ui::ResourceModule* module = ui::GetResourceModule("QuoteTablePictures");
+    RegisterChartPictures(module);
+    const ui::ResourceScope pictures(module);
+    ui::SetCursor(ui::LoadSystemCursor(ui::IDC_ARROW));
     EXPECT_EQ(table.OnMouseMove(0, rise.right - 3, (rise.top + rise.bottom) / 2, &view_), 1);
     EXPECT_EQ(table.GetHoverCell(), cell);
+    const ui::HCURSOR pointer = ui::LoadCursor(module, kCursorTablePoint);
+    ASSERT_NE(pointer, ui::HCURSOR{});
+    EXPECT_EQ(ui::GetCursor(), pointer);
+    EXPECT_EQ(table.GetHandleCursor(0), int(kCursorTablePoint));
+    EXPECT_EQ(table.OnMouseMove(0, rise.left - 40, rise.top + 5, &view_), 0);
+    EXPECT_EQ(table.GetHoverCell(), -1);
 }
 
 // A frame that keeps the cell-action records it is sent.

@@ -120,5 +120,19 @@ TEST_F(TechKLineMarksTest, DoubleClicksOnTheMarks) {
     EXPECT_EQ(pane_->OnPaneLButtonDblClk(1, X(40), plot_.bottom - 5, &code), 0);
 }
 
+TEST_F(TechKLineMarksTest, DoubleClickWithoutHolderUsesTheBarUnderThePoint) {
+    TestView& view = page_.View();
+    page_.Region().currentRecord = 30;  // must not be read without a holder
+    pane_->SetDataHolder(nullptr);
+    uint8_t code = 0xFF;
+    // Beside the ex-rights record, within reach of the mark.
+    EXPECT_EQ(pane_->OnPaneLButtonDblClk(1, X(41), plot_.bottom - 5, &code), 1);
+    ASSERT_EQ(view.hooks.size(), 1u);
+    EXPECT_EQ(view.hooks[0], std::make_pair(kHookExRightsInfo, intptr_t(0)));
+    EXPECT_EQ(pane_->OnPaneLButtonDblClk(1, X(61), plot_.top + 5, &code), 1);
+    EXPECT_EQ(pane_->OnPaneLButtonDblClk(1, X(30), plot_.top + 80, &code), 0);
+    EXPECT_EQ(view.hooks.size(), 1u);
+}
+
 }  // namespace
 }  // namespace figures_test

@@ -112,6 +112,8 @@ class PageObjects {
     int LogicalPerInchX() const;
     int LogicalPerInchY() const;
     void SetCursor(int cursor) const;
+    // A handle cursor in the hook's terms (system cursors negative).
+    static int HookCursor(int handleCursor);
     bool Panning() const { return hooks_.isPanning && hooks_.isPanning(); }
     int SingleSelectedHit(ui::Point logical, int extra, unsigned flags) const;
     void DrawFocus(const ui::Rect& device) const;

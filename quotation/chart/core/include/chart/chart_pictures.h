@@ -11,6 +11,7 @@ enum ChartPictureId : ui::UINT {
     kCursorChartMove = 28544,       // moving an object
     kCursorChartPen = 28545,        // drawing a line
     kCursorChartPick = 28546,       // picking an object
+    kCursorTablePoint = 28550,      // a quote table's cell that acts on a click
     kCursorChartCross = 28558,      // cross-hair
     kCursorChartHand = 28559,       // panning
     kBmpChartImageStrip = 28601,    // 119 cells of 16 x 17, mask colour 0x808000

@@ -53,7 +53,8 @@ class CQXDrawObj : public CQXBase, public CReplayer {
 
     virtual int GetHandleCount() const { return 8; }
     virtual ui::Point GetHandle(int handle) const;
-    // The system cursor id of a handle, 0 for none.
+    // The cursor of a handle: a system cursor id (from ui::IDC_ARROW up), one of our own cursor
+    // resources below them, 0 for none.
     virtual int GetHandleCursor(int handle) const;
     virtual void Draw(ui::DC*, const ui::Rect&) {}
     virtual void DrawTracker(ui::DC* dc, int state, const ui::Rect& clip);

@@ -127,6 +127,8 @@ class CDrawRTable : public CQXDrawObj {
     int MoveRect(const ui::Rect& rect, CQXView* view) override;
     ui::Rect GetContentRect() const override;
     int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
+    // The table's own pointer, over any cell.
+    int GetHandleCursor(int handle) const override;
     int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
     // Kinds 2 to 5 act on the cell of the last right click.
     int OnLButtonDblClk(unsigned kind, int x, int y, CQXView* view) override;

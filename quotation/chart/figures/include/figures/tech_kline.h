@@ -250,6 +250,9 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void DrawPane(ui::DC* dc, const ui::Rect& clip, bool replay);
     // The record carrying a mark of `marks` at index or nearest before and after it, -1 none.
     int FindMarkedRecord(int index, uint16_t marks) const;
+    // The records the marks are read from: the holder's, or the pane's own without a holder.
+    const StockDay* MarkRecord(int index) const;
+    int MarkRecordCount() const;
     enum class MarkBand { None, Bottom, Memo, Top };
     MarkBand MarkBandAt(int index, int x, int y) const;
     void WriteStatistics(const StatisticsWindowList& windows, const RangeStatistics& r,
