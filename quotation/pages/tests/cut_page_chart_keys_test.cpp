@@ -7,13 +7,14 @@
 #include "pages/cut_page.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_template.h"
-#include "pages_app_fixture.h"
+#include "pages/page_chart_opening.h"
+#include "program_pages_fixture.h"
 #include "regions/tech_analysis.h"
 #include "ui/keys.h"
 
 namespace {
 
-class CutPageChartKeysTest : public pagestest::PagesAppTest {
+class CutPageChartKeysTest : public pagestest::ProgramPagesTest {
   protected:
     PagesStockPageHost pages_;
 };

@@ -27,32 +27,12 @@
 #include "regions/tech_analysis.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
-#include "shell_fixture.h"
+#include "program_pages_fixture.h"
 
 namespace {
 
-class TestPagesParts : public PagesShellParts {
-  public:
-    void EndProcess(int) override {}
-};
-
-class ChartOpeningTest : public shelltest::ShellTest {
+class ChartOpeningTest : public pagestest::ProgramPagesTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        shell::SetShellParts(std::make_unique<TestPagesParts>());
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        Pump();
-    }
-    void TearDown() override {
-        StopQuoteService();
-        ShellTest::TearDown();
-        app_.reset();
-        ClearPageTemplates();
-        SetStockPageHost(nullptr);
-        SetTradingCodeSink(nullptr);
-    }
     static StockUserInfo Record(const char* code) {
         StockUserInfo record;
         record.codeInfo = CodeInfo(0x6101, code);
@@ -63,7 +43,6 @@ class ChartOpeningTest : public shelltest::ShellTest {
         return cell ? dynamic_cast<CCutTechAnalysis*>(cell->Region()) : nullptr;
     }
 
-    std::unique_ptr<shell::CPellumApp> app_;
     PagesStockPageHost pages_;
 };
 
