@@ -84,6 +84,7 @@ CCutTechAnalysis::CCutTechAnalysis(const ui::Rect& rect, CQXView* view,
 CCutTechAnalysis::~CCutTechAnalysis() {
     // What was loaded stays for the next time the instrument is opened.
     for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
+    NotifyMaintenanceDialog(nullptr);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
@@ -103,6 +104,7 @@ CQXBase* CCutTechAnalysis::GetTopFigure() const { return top_; }
 CQXBase* CCutTechAnalysis::GetBottomFigure() const { return bottom_; }
 
 CDragObjManager* CCutTechAnalysis::GetPane(int i) const {
+    if (i == -1) return panes_.empty() ? nullptr : panes_.back().get();
     return i >= 0 && size_t(i) < panes_.size() ? panes_[size_t(i)].get() : nullptr;
 }
 

@@ -62,6 +62,8 @@ int CCutTechAnalysis::AddIndicatorToAll(const std::string& name, CQXView* view) 
             continue;
         }
         figure->SetAnalysisObj(std::move(overlay), view);
+        for (size_t i = 1; i < instruments_.size(); ++i)
+            if (instruments_[i]->figure == figure) ColourOverlayFigure(figure, instruments_[i]->dataKey);
     }
     return result;
 }
@@ -86,7 +88,27 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         return 0;
     };
     if (const char* chart = MainChartName(id)) return AddIndicatorToAll(chart, view);
+    if (id >= kCommandFirstFavourite && id <= kCommandLastFavourite) return RunFavouriteIndicator(id);
     switch (id) {
+    case kCommandRangeStatistics:
+        if (view) view->SendViewMessage(int(id), this);
+        return 1;
+    case kCommandEditBars:
+        return OpenMaintenanceDialog();
+    case kCommandToggleMainIndicator:
+        if (CDrawTechKLine* main = FindFigure(kMainPaneId))
+            if (CTechAnalysisObj* indicator = main->GetAnalysisObj()) {
+                indicator->SetDrawFlag(indicator->GetDrawFlag() ? 0 : 1);
+                invalid_ = rect_;
+                if (view) view->InvalidateObject(this);
+            }
+        return 1;
+    case kCommandQuickFormula:
+        if (context && context->IsVisible() && context->OnCommand(id, data)) return 1;
+        return relayout();
+    case kCommandUpdateIndicatorMenu:
+    case kCommandUpdateIndicatorMenuAlt:
+        return 0;
     case kCommandDeleteFigure:
         DeleteFigureById(context ? int(context->GetId()) : kSelectedFigure, 0);
         return 1;

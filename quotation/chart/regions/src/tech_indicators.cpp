@@ -53,12 +53,8 @@ int CCutTechAnalysis::AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, 
                                      ? indicator->GetFormulaEntry()->GetName()
                                      : indicator->GetCaption().name;
         AddPaneFigure(name);
-        if (view_) {
-            view_->RemoveAllObjects();
-            AttachView(view_, 1);
-        }
-        for (const auto& pane : panes_) pane->SetRect(ui::Rect());
-        RecalcLayout(rect_, view_, 0);
+        ReattachToView();
+        RestackPanes();
         return 1;
     }
     if (!target->SetAnalysisObj(std::move(indicator), view)) return 0;

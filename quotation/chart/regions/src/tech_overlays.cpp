@@ -7,8 +7,11 @@
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "chart/public_data.h"
+#include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
+#include "regions/index_codes.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -21,8 +24,18 @@ constexpr char kTooManyOverlays[] = "超出最大叠加支数，不能再叠加�
 constexpr char kOverlayCaption[] = "叠加提示";
 constexpr char kAskPercentScale[] = "是否切换到百分比坐标?";
 constexpr int kSendBatchFlags = 1;
+// The overlays' colours follow the default indicator lines after the first ones, overlay 1 first.
+constexpr int kFirstOverlayColourLine = 7;
 
 }  // namespace
+
+void ColourOverlayFigure(CDrawTechKLine* figure, int number) {
+    CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+    CPublicData* settings = GetPublicData();
+    if (!indicator || !settings || number < 1) return;
+    if (const ColorProperty* item = settings->GetIndicatorLineColor(kFirstOverlayColourLine + number - 1))
+        indicator->Caption().colour = *item;
+}
 
 bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const {
     for (const auto& r : instruments_)
@@ -63,12 +76,10 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     ReadOverlayLocalBars(overlay);
     CDrawTechKLine* figure = CreateIndicatorFigure(name, 0, 0, &overlay->holder);
     figure->AddStyle(kOverlayFigureStyle);
+    ColourOverlayFigure(figure, number);
     overlay->figure = figure;
     if (made) *made = figure;
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
+    ReattachToView();
     HandDataToFigures(overlay);
     if (GetInteractMode() == 0 && !current_->working.empty())
         cursor_ = int(current_->working.size()) - 1;
@@ -125,6 +136,18 @@ void CCutTechAnalysis::ApplyPendingOverlay() {
 
 void CCutTechAnalysis::OnOverlayInstrumentChange(StockUserInfo* instrument) {
     if (!instrument) return;
+    if (indexOverlay_) {
+        // The first overlay shows the composite index of the new instrument's exchange.
+        if (instruments_.size() < 2) return;
+        const StockUserInfo* index = FindCompositeIndexOf(instrument->codeInfo.marketType);
+        AnalisysObjData* first = instruments_[1].get();
+        if (index && !(first->code == index->codeInfo)) {
+            first->Clear();
+            first->code = first->holder.code = index->codeInfo;
+            first->requestedOnce = 0;
+        }
+        return;
+    }
     for (size_t i = 1; i < instruments_.size(); ++i) {
         if (!(instruments_[i]->code == instrument->codeInfo)) continue;
         // The overlay becomes the main instrument; it is overlaid again on the next change.

@@ -168,9 +168,19 @@ int CCutTechAnalysis::JoinFigureToPane(int id, int target, bool insert) {
         if (from->MemberIds().empty()) RemovePaneAt(size_t(source));
     }
     RefreshOverlayFlags();
+    RestackPanes();
+    return 1;
+}
+
+void CCutTechAnalysis::ReattachToView() {
+    if (!view_) return;
+    view_->RemoveAllObjects();
+    AttachView(view_, 1);
+}
+
+void CCutTechAnalysis::RestackPanes() {
     for (const auto& pane : panes_) pane->SetRect(ui::Rect());
     RecalcLayout(rect_, view_, 0);
-    return 1;
 }
 
 PaneLayout CCutTechAnalysis::GetPaneLayout() const {
@@ -236,10 +246,7 @@ void CCutTechAnalysis::SetPaneLayout(int keep, PaneLayout list) {
     if (!bottom_) bottom_ = last;
     SetInteractMode(0);
     PlaceTitleBox(false, ui::Rect());
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
+    ReattachToView();
     RecalcLayout(rect_, view_, 0);
     GiveUnits();
     ClearZoomStack();
@@ -266,11 +273,7 @@ int CCutTechAnalysis::SetPaneCount(int count) {
         AddPaneFigure(formula->GetName());
         GiveUnits();
     }
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
-    for (const auto& pane : panes_) pane->SetRect(ui::Rect());
-    RecalcLayout(rect_, view_, 0);
+    ReattachToView();
+    RestackPanes();
     return 1;
 }
