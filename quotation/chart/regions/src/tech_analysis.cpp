@@ -882,10 +882,8 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
         pendingOverlay_ = nullptr;
         // The overlay instruments go first; the next Delete takes the indicator figures.
         if (instruments_.size() > 1) {
-            while (instruments_.size() > 1)
-                if (!instruments_.back()->figure ||
-                    !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
-                    instruments_.pop_back();
+            // The composite index that follows the main instrument stays.
+            if (!indexOverlay_) RemoveOverlayFigures();
             return 1;
         }
         DeleteIndicationFigures();

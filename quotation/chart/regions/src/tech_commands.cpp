@@ -179,14 +179,11 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         DeleteFigureById(kSelectedFigure, 0);
         return 1;
     case kCommandToggleTopIndicators: {
-        std::vector<CDrawTechKLine*> top;
+        const bool anyShown = AnyVisibleIndicatorWithFlag(kTopIndicatorFlag, kDropFirstPaneHeader);
         ForEachFigureOfPane(panes_.empty() ? nullptr : panes_.front().get(), [&](CDrawTechKLine* f) {
             if (f->GetAnalysisObj() && (f->GetAnalysisObj()->GetCaption().flags & kTopIndicatorFlag))
-                top.push_back(f);
+                f->ShowObject(!anyShown, view);
         });
-        const bool anyShown =
-            std::any_of(top.begin(), top.end(), [](CDrawTechKLine* f) { return f->IsVisible() != 0; });
-        for (CDrawTechKLine* f : top) f->ShowObject(!anyShown, view);
         invalid_ = rect_;
         if (view_) view_->InvalidateObject(this);
         return 1;

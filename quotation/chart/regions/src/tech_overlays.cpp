@@ -37,10 +37,38 @@ void ColourOverlayFigure(CDrawTechKLine* figure, int number) {
         indicator->Caption().colour = *item;
 }
 
-bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const {
+AnalisysObjData* CCutTechAnalysis::FindDataHolder(const CodeInfo* code) const {
+    if (!code) return nullptr;
     for (const auto& r : instruments_)
-        if (r->code == code) return true;
+        if (r->code == *code) return r.get();
+    return nullptr;
+}
+
+bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const { return FindDataHolder(&code) != nullptr; }
+
+bool CCutTechAnalysis::IsOverlayNumberUsed(int number) const {
+    for (size_t i = 1; i < instruments_.size(); ++i)
+        if (instruments_[i]->dataKey == number) return true;
     return false;
+}
+
+std::string CCutTechAnalysis::GetHolderCodeText(const AnalisysObjData* record) const {
+    const StockUserInfo* instrument = record ? FindStock(&record->code, false) : nullptr;
+    return instrument ? instrument->GetCode() : std::string();
+}
+
+void CCutTechAnalysis::RemoveOverlayFigures() {
+    while (instruments_.size() > 1)
+        if (!instruments_.back()->figure || !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
+            instruments_.pop_back();
+}
+
+int CCutTechAnalysis::ReloadRecordFrom(AnalisysObjData* record, const AnalisysObjData* other) {
+    if (!record || !other) return 0;
+    const std::vector<StockDay> bars = other->working;
+    record->Clear();
+    MergeReceivedBars(record, bars, false);
+    return 1;
 }
 
 int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targetPane,
@@ -58,14 +86,7 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     }
     // The smallest overlay number no held overlay uses.
     uint16_t number = 1;
-    for (bool used = true; used; ) {
-        used = false;
-        for (size_t i = 1; i < instruments_.size(); ++i)
-            if (instruments_[i]->dataKey == number) {
-                used = true;
-                ++number;
-            }
-    }
+    while (IsOverlayNumberUsed(number)) ++number;
     auto record = std::make_unique<AnalisysObjData>();
     record->dataKey = number;
     record->code = instrument->codeInfo;

@@ -7,6 +7,7 @@
 
 #include "chart/chart_view.h"
 #include "chart/formula_bridge.h"
+#include "chart/public_data.h"
 #include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
@@ -170,6 +171,44 @@ int CCutTechAnalysis::JoinFigureToPane(int id, int target, bool insert) {
     RefreshOverlayFlags();
     RestackPanes();
     return 1;
+}
+
+bool CCutTechAnalysis::AnyIndicatorOfBand(uint16_t flags, int band, bool visibleOnly) const {
+    std::vector<CDragObjManager*> panes;
+    if (band == kDropFirstPaneHeader || band == kDropLastPaneFoot) {
+        if (panes_.empty()) return false;
+        panes.push_back((band == kDropFirstPaneHeader ? panes_.front() : panes_.back()).get());
+    } else {
+        for (const auto& pane : panes_) panes.push_back(pane.get());
+    }
+    for (CDragObjManager* pane : panes)
+        for (uint32_t id : pane->MemberIds()) {
+            const CDrawTechKLine* figure = FindFigure(id);
+            const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+            if (indicator && (indicator->GetCaption().flags & flags) && (!visibleOnly || figure->IsVisible()))
+                return true;
+        }
+    return false;
+}
+
+bool CCutTechAnalysis::AnyIndicatorWithFlag(uint16_t flags, int band) const {
+    return AnyIndicatorOfBand(flags, band, false);
+}
+
+bool CCutTechAnalysis::AnyVisibleIndicatorWithFlag(uint16_t flags, int band) const {
+    return AnyIndicatorOfBand(flags, band, true);
+}
+
+bool CCutTechAnalysis::IsIndicatorShown(const std::string& name) const {
+    const CPublicData* settings = GetPublicData();
+    const CExpression* formula = settings ? settings->FindExpValue(name, kFormulaTypeTech) : nullptr;
+    if (!formula || panes_.empty()) return false;
+    for (uint32_t id : panes_.front()->MemberIds()) {
+        const CDrawTechKLine* figure = FindFigure(id);
+        const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+        if (indicator && indicator->GetFormulaEntry() == formula) return true;
+    }
+    return false;
 }
 
 void CCutTechAnalysis::ReattachToView() {

@@ -330,7 +330,34 @@ TEST_F(TechDropTest, TheFirstOverlayCanFollowTheCompositeIndex) {
     EXPECT_EQ(region->GetRecord(1)->code, CodeInfo(0x1200, "2A01"));
     EXPECT_TRUE(region->GetRecord(1)->raw.empty());
     EXPECT_EQ(region->GetRecord(2)->code.GetCode(), "AU100");
+    EXPECT_EQ(region->GetHolderCodeText(region->GetRecord(1)), "2A01");
+    EXPECT_EQ(region->FindDataHolder(&region->GetRecord(2)->code), region->GetRecord(2));
+    // Delete leaves the overlays that follow the index.
+    EXPECT_EQ(region->OnViewKeyDown(kKeyDelete, 0, 0, page_view_.get()), 1);
+    EXPECT_EQ(region->GetInstrumentCount(), 3);
+    region->SetIndexOverlay(false);
+    region->OnViewKeyDown(kKeyDelete, 0, 0, page_view_.get());
+    EXPECT_EQ(region->GetInstrumentCount(), 1);
     RemoveBourseInfo(0x1200);
+}
+
+TEST_F(TechDropTest, EditedBarsReplaceTheRecordsAndIndicatorsAreFound) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    AnalisysObjData* main = region->GetRecord(0);
+    AnalisysObjData edited = *main;
+    edited.working.pop_back();
+    edited.working.back().close += 7;
+    EXPECT_EQ(region->ReloadRecordFrom(main, &edited), 1);
+    ASSERT_EQ(main->raw.size(), edited.working.size());
+    EXPECT_EQ(main->raw.back().close, edited.working.back().close);
+    EXPECT_EQ(region->FindFigure(kThirdPaneId)->GetDataCount(), int(edited.working.size()));
+    EXPECT_EQ(region->ReloadRecordFrom(main, nullptr), 0);
+
+    // Only the first pane counts; an unknown name is shown nowhere.
+    EXPECT_TRUE(region->IsIndicatorShown("MA"));
+    EXPECT_FALSE(region->IsIndicatorShown("MACD"));
+    EXPECT_FALSE(region->IsIndicatorShown("NOSUCH"));
 }
 
 }  // namespace

@@ -322,6 +322,12 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void OnCompileUpdate(CQXView* view, int code, intptr_t data) override;
     // The next (or previous) formula of the formula list on the active indicator pane.
     int CycleIndicator(bool forward, CQXView* view);
+    // A figure whose indicator has any of the flags: of the first pane (kDropFirstPaneHeader),
+    // of the last (kDropLastPaneFoot) or of any pane; the second form only visible figures.
+    bool AnyIndicatorWithFlag(uint16_t flags, int band) const;
+    bool AnyVisibleIndicatorWithFlag(uint16_t flags, int band) const;
+    // A figure of the first pane shows the technical indicator of the name.
+    bool IsIndicatorShown(const std::string& name) const;
     // Deletes the figures of trading-system and colour K-line indications.
     void DeleteIndicationFigures();
     // The first selected figure other than the main K-line, else the first visible one.
@@ -352,6 +358,17 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
                         int mode, CDrawTechKLine** made);
     bool IsHeldInstrument(const CodeInfo& code) const;
+    // The first held record of the instrument; null for none or no key.
+    AnalisysObjData* FindDataHolder(const CodeInfo* code) const;
+    // A held overlay has the overlay number.
+    bool IsOverlayNumberUsed(int number) const;
+    // Deletes the figures of every overlay instrument (and the overlays with them).
+    void RemoveOverlayFigures();
+    // The code text of a held record's instrument; empty when the tables do not know it.
+    std::string GetHolderCodeText(const AnalisysObjData* record) const;
+    // The maintenance dialog's edited bars: the record is cleared and takes the other record's
+    // working bars as if they were answered; 0 when either record is missing.
+    int ReloadRecordFrom(AnalisysObjData* record, const AnalisysObjData* other);
     // An instrument change: the overlay that waited comes back; an overlay of the new main
     // instrument waits while that instrument is the main one.
     void ApplyPendingOverlay() override;
@@ -469,6 +486,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void RemovePaneAt(size_t index);
     CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
     CDragObjManager* PaneAtLastPoint() const;
+    bool AnyIndicatorOfBand(uint16_t flags, int band, bool visibleOnly) const;
     void ForEachFigureOfPane(CDragObjManager* pane,
                              const std::function<void(CDrawTechKLine*)>& fn) const;
     // A figure of the indicator in a new pane at the bottom, with its splitter and the bars.
