@@ -126,7 +126,10 @@ CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name,
     figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
     CQXLinear* scale = figure->Scale();
-    scale->AddStyle(kScaleTopMargin | kScaleFrame | kScalePlainLabels);
+    // Prices in per cent on the main K-line: a new figure follows it.
+    const CDrawTechKLine* main = FindFigure(kMainPaneId);
+    const bool absolute = !main || (main->Scale()->GetStyle() & kScalePlainLabels);
+    scale->AddStyle(kScaleTopMargin | kScaleFrame | (absolute ? uint32_t(kScalePlainLabels) : 0u));
     Margins margins = scale->GetMargins();
     margins.top = kPaneTitleHeight;
     scale->SetMargins(margins);

@@ -360,4 +360,23 @@ TEST_F(TechDropTest, EditedBarsReplaceTheRecordsAndIndicatorsAreFound) {
     EXPECT_FALSE(region->IsIndicatorShown("NOSUCH"));
 }
 
+TEST_F(TechDropTest, NewFiguresFollowTheMainChartInPerCent) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    region->SetLastMousePoint(region->GetPane(0)->GetRect().CenterPoint());
+    region->OnCommand(kCommandPercentScale, nullptr);
+    CDrawTechKLine* figure = nullptr;
+    ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AG9999"), int(kMainPaneId),
+                                      "KLINE", 0, &figure),
+              0);
+    // Nothing to ask: the overlay is in per cent like the chart under it.
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(figure->Scale()->GetStyle() & kScalePlainLabels, 0u);
+    // A formula dropped over the main chart too.
+    DroppedItem over = Item(DropKind::kFormulaNewFigure, Formula("VOL"));
+    ASSERT_EQ(region->OnViewMessage(int(kMainPaneId), &over), 1);
+    const std::vector<uint32_t>& main = region->GetPane(0)->MemberIds();
+    EXPECT_EQ(region->FindFigure(main.back())->Scale()->GetStyle() & kScalePlainLabels, 0u);
+}
+
 }  // namespace
