@@ -63,7 +63,7 @@ int CCutTechAnalysis::AddIndicatorToAll(const std::string& name, CQXView* view) 
         }
         figure->SetAnalysisObj(std::move(overlay), view);
         for (size_t i = 1; i < instruments_.size(); ++i)
-            if (instruments_[i]->figure == figure) ColourOverlayFigure(figure, instruments_[i]->dataKey);
+            if (instruments_[i]->figure == figure) LabelOverlayFigure(figure, *instruments_[i]);
     }
     return result;
 }

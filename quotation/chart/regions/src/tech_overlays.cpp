@@ -29,11 +29,14 @@ constexpr int kFirstOverlayColourLine = 7;
 
 }  // namespace
 
-void ColourOverlayFigure(CDrawTechKLine* figure, int number) {
+void LabelOverlayFigure(CDrawTechKLine* figure, const AnalisysObjData& overlay) {
     CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+    if (!indicator) return;
+    // The title names the overlaid instrument, in the colour of its overlay number.
+    if (const StockUserInfo* instrument = FindStock(&overlay.code, false)) indicator->Caption().name = instrument->GetName();
     CPublicData* settings = GetPublicData();
-    if (!indicator || !settings || number < 1) return;
-    if (const ColorProperty* item = settings->GetIndicatorLineColor(kFirstOverlayColourLine + number - 1))
+    if (!settings || overlay.dataKey < 1) return;
+    if (const ColorProperty* item = settings->GetIndicatorLineColor(kFirstOverlayColourLine + overlay.dataKey - 1))
         indicator->Caption().colour = *item;
 }
 
@@ -97,8 +100,8 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     ReadOverlayLocalBars(overlay);
     CDrawTechKLine* figure = CreateIndicatorFigure(name, 0, 0, &overlay->holder);
     figure->AddStyle(kOverlayFigureStyle);
-    ColourOverlayFigure(figure, number);
     overlay->figure = figure;
+    LabelOverlayFigure(figure, *overlay);
     if (made) *made = figure;
     ReattachToView();
     HandDataToFigures(overlay);

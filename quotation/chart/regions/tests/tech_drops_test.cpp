@@ -61,7 +61,7 @@ class TechDropTest : public TechRegionTest {
         page_view_ = std::make_unique<PageView>(window_.m_hWnd);
         ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
             boxes.push_back(call.text);
-            return ui::IDNO;
+            return answer;
         });
         // The favourite indicators: the formula list, with an entry that holds no formula.
         CMapVariabile* list = GetGlobalVariableMap();
@@ -110,6 +110,7 @@ class TechDropTest : public TechRegionTest {
     NoticeWindow window_;
     std::unique_ptr<PageView> page_view_;
     std::vector<std::string> boxes;
+    int answer = ui::IDNO;
 };
 
 TEST_F(TechDropTest, FavouriteIndicatorsArePlacedByTheirKind) {
@@ -377,6 +378,36 @@ TEST_F(TechDropTest, NewFiguresFollowTheMainChartInPerCent) {
     ASSERT_EQ(region->OnViewMessage(int(kMainPaneId), &over), 1);
     const std::vector<uint32_t>& main = region->GetPane(0)->MemberIds();
     EXPECT_EQ(region->FindFigure(main.back())->Scale()->GetStyle() & kScalePlainLabels, 0u);
+}
+
+TEST_F(TechDropTest, RenderOverlaysAndADroppedIndicator) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    answer = ui::IDYES;  // the overlays in per cent over the chart
+    const int sent = exchange.sent;
+    for (const char* code : {"AG9999", "AU9995"})
+        ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, code), int(kMainPaneId),
+                                          "KLINE", 0, nullptr),
+                  0);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 2));
+    exchange.DeliverAnswers(page_view_.get());
+    ASSERT_FALSE(region->GetRecord(2)->working.empty());
+    DroppedItem over = Item(DropKind::kFormulaNewFigure, Formula("MACD"));
+    ASSERT_EQ(region->OnViewMessage(int(kVolumePaneId), &over), 1);
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    region->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), tech_test::OutPath("regions_kline_overlays.png")));
+    // The overlays' titles name them in their colours.
+    EXPECT_EQ(region->GetRecord(1)->figure->GetAnalysisObj()->GetCaption().name,
+              exchange.Instrument(tech_test::kSpot, "AG9999")->GetName());
+    for (int n = 1; n <= 2; ++n) {
+        const ui::Rect title = region->GetPane(0)->GetRect();
+        EXPECT_GT(canvas.Count(ui::Rect(title.left, title.top, title.right, title.top + 16),
+                               GetPublicData()->GetIndicatorLineColor(6 + n)->colour),
+                  0)
+            << n;
+    }
 }
 
 }  // namespace

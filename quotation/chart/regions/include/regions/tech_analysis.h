@@ -137,8 +137,6 @@ using PaneLayout = std::vector<std::vector<std::string>>;
 // The formula name of a figure's indicator (a built-in chart's own name).
 std::string IndicatorNameOf(const CDrawTechKLine* figure);
 
-// An overlay figure's indicator takes the colour of its overlay number (1 up).
-void ColourOverlayFigure(CDrawTechKLine* figure, int number);
 
 // The technical indicators of the formula list, in its order (null for an entry that holds no
 // formula).
@@ -204,6 +202,9 @@ struct AnalisysObjData {
         prevAmount = 0;
     }
 };
+
+// An overlay figure's title: the overlaid instrument's name in the colour of its overlay number.
+void LabelOverlayFigure(CDrawTechKLine* figure, const AnalisysObjData& overlay);
 
 class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     BASE_RUNTIME_CLASS(CCutTechAnalysis, CCutRegion, 1)
