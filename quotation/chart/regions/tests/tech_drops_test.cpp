@@ -410,4 +410,27 @@ TEST_F(TechDropTest, RenderOverlaysAndADroppedIndicator) {
     }
 }
 
+TEST_F(TechDropTest, AnIndicatorWithNoPaneToTakeItIsPlacedByItsFlags) {
+    CExpression* shared = figures_test::AddFormula("CLOSEAVG", "AVG:MA(CLOSE,3);", 1);
+    ASSERT_NE(shared, nullptr);
+    shared->RemoveFlag(16);  // a formula that may share the only pane
+    struct Case {
+        const char* name;
+        PaneLayout after;
+    } cases[] = {
+        {"MACD", {{"KLINE"}, {"MACD"}}},
+        {"CLOSEAVG", {{"KLINE", "CLOSEAVG"}}},
+    };
+    for (const Case& c : cases) {
+        SimulatedExchange exchange;
+        auto region = Open(exchange, "AU9999");
+        region->SetPaneLayout(0, {{"KLINE"}});
+        ASSERT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE"}}));
+        std::unique_ptr<CTechAnalysisObj> indicator = CreateAnalysisObject(c.name, false);
+        indicator->BindToEntry(Formula(c.name));
+        EXPECT_EQ(region->AddIndicator(std::move(indicator), page_view_.get(), nullptr), 1);
+        EXPECT_EQ(region->GetPaneLayout(), c.after) << c.name;
+    }
+}
+
 }  // namespace
