@@ -147,11 +147,14 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         CDrawTechKLine* active = GetActiveSubFigure();
         if (!active) active = FindFigure(kMainPaneId);
         const int quarter = active ? active->GetVisibleCount() / 4 : 0;
+        // Left brings the bar a quarter screen before the first into view, right the bar a
+        // quarter screen after the last: both move by a quarter, within the bars.
         for (const auto& f : Figures())
             if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) {
-                const int to = id == kCommandScrollLeft
-                                   ? figure->GetFirstVisible() - quarter
-                                   : figure->GetFirstVisible() + figure->GetVisibleCount() + quarter;
+                const int first = figure->GetFirstVisible();
+                const int lastFirst = std::max(0, figure->GetDataCount() - figure->GetVisibleCount());
+                const int to = id == kCommandScrollLeft ? first - quarter
+                                                        : std::min(first + quarter, std::max(first, lastFirst));
                 figure->SetFirstVisible(view, std::max(0, to));
             }
         invalid_ = rect_;

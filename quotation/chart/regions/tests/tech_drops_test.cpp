@@ -433,4 +433,71 @@ TEST_F(TechDropTest, AnIndicatorWithNoPaneToTakeItIsPlacedByItsFlags) {
     }
 }
 
+TEST_F(TechDropTest, MenuCommandsMoveZoomFlipAndPlaceTheAxis) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    CDrawTechKLine* macd = region->FindFigure(kThirdPaneId);
+    // The menu's zoom acts as the arrow keys.
+    const int level = region->GetZoomLevel();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(region->OnCommand(kCommandMenuZoomIn, nullptr), 1);
+    EXPECT_EQ(region->GetZoomLevel(), level + 6);
+    EXPECT_EQ(region->OnCommand(kCommandMenuZoomOut, nullptr), 1);
+    EXPECT_EQ(region->GetZoomLevel(), level + 5);
+
+    // Left and right move every pane by a quarter of the visible bars, within the bars.
+    const int count = main->GetDataCount(), visible = macd->GetVisibleCount(), quarter = visible / 4;
+    ASSERT_GT(quarter, 0);
+    ASSERT_GT(count, visible + 2 * quarter);
+    for (const auto& f : region->Figures())
+        if (auto* k = dynamic_cast<CDrawTechKLine*>(f.get())) k->SetFirstVisible(&view_, quarter + 1);
+    region->OnCommand(kCommandScrollLeft, nullptr);
+    EXPECT_EQ(main->GetFirstVisible(), 1);
+    region->OnCommand(kCommandScrollLeft, nullptr);
+    EXPECT_EQ(main->GetFirstVisible(), 0);
+    region->OnCommand(kCommandScrollRight, nullptr);
+    EXPECT_EQ(main->GetFirstVisible(), quarter);
+    EXPECT_EQ(macd->GetFirstVisible(), quarter);
+    for (int i = 0; i < count; ++i) region->OnCommand(kCommandScrollRight, nullptr);
+    EXPECT_EQ(main->GetFirstVisible() + main->GetVisibleCount(), count);  // the last bar at the edge
+
+    // Flip the pane under the mouse; the value axis to the right and back.
+    region->SetLastMousePoint(region->GetPane(2)->GetRect().CenterPoint());
+    region->OnCommand(kCommandFlipScale, nullptr);
+    EXPECT_NE(macd->GetFigureKind() & kFigureFlipped, 0);
+    EXPECT_EQ(main->GetFigureKind() & kFigureFlipped, 0);
+    region->OnCommand(kCommandFlipScale, nullptr);
+    EXPECT_EQ(macd->GetFigureKind() & kFigureFlipped, 0);
+    const uint64_t options = GetPublicData()->chartOptions;
+    region->OnCommand(kCommandValueAxisRight, nullptr);
+    EXPECT_NE(GetPublicData()->chartOptions & 0x100000, 0u);
+    region->OnCommand(kCommandValueAxisLeft, nullptr);
+    EXPECT_EQ(GetPublicData()->chartOptions & 0x100000, 0u);
+    GetPublicData()->chartOptions = options;
+}
+
+TEST_F(TechDropTest, AWaitingOverlayCountsTowardTheLimit) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    auto overlay = [&](const char* code) {
+        return region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, code), int(kMainPaneId), "KLINE",
+                                       0, nullptr);
+    };
+    ASSERT_EQ(overlay("AG9999"), 0);
+    // Silver shown alone waits to come back as an overlay: two more, not three.
+    const StockUserInfo silver = *exchange.Instrument(tech_test::kSpot, "AG9999");
+    region->ChangeStock(&silver);
+    ASSERT_NE(region->GetPendingOverlay(), nullptr);
+    const int sent = exchange.sent;
+    region->RequestData();
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    exchange.DeliverAnswers(page_view_.get());
+    EXPECT_EQ(overlay("AU9995"), 0);
+    EXPECT_EQ(overlay("AU100"), 0);
+    boxes.clear();
+    EXPECT_EQ(overlay("AU50"), -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"超出最大叠加支数，不能再叠加！"});
+    EXPECT_EQ(region->GetInstrumentCount(), 3);
+}
+
 }  // namespace
