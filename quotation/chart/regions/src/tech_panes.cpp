@@ -86,6 +86,8 @@ CDrawTechKLine* CCutTechAnalysis::GetActiveSubFigure() const {
 
 int CCutTechAnalysis::DeleteFigureById(int id, int flags) {
     CDrawTechKLine* figure = nullptr;
+    // A deletion ends what the last right click chose.
+    contextFigure_ = 0;
     if (id == -1) return 0;
     if (id == kSelectedFigure) {
         for (const auto& f : Figures())
