@@ -152,10 +152,11 @@ int CCutTechAnalysis::DropFormulaIntoPane(DropKind kind, CDrawTechKLine* target,
     if (!indicator) return 0;
     CDrawTechKLine* figure = AddPaneFigure(formula->GetName());
     figure->SetAnalysisObj(std::move(indicator), view_);
+    // Beside prices on a ratio, logarithmic, golden or equal scale the new figure uses it too.
     if (kind != DropKind::kFormulaNewFigure && ShowsPrices(target)) {
-        const int kind4 = target->Scale()->GetScaleKind();
+        const int targetKind = target->Scale()->GetScaleKind();
         for (int scaleKind : {kScaleGeometric, kScaleLogarithm, kScaleGolden, kScaleQuarters})
-            if (kind4 == scaleKind) figure->Scale()->SetScaleKind(scaleKind);
+            if (targetKind == scaleKind) figure->Scale()->SetScaleKind(scaleKind);
     }
     // Over a pane in per cent the new figure is in per cent too.
     bool percent = false;

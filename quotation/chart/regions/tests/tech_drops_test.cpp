@@ -123,11 +123,13 @@ TEST_F(TechDropTest, FavouriteIndicatorsArePlacedByTheirKind) {
     // it is taken away; again, it comes back into the main pane.
     EXPECT_EQ(region->OnCommand(kCommandFirstFavourite + 1, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE"}, {"VOL"}, {"VOL"}}));
+    region->OnCommand(kCommandLogScale, nullptr);
     EXPECT_EQ(region->OnCommand(kCommandFirstFavourite + 1, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}, {"VOL"}}));
     CDrawTechKLine* ma = region->FindFigure(region->GetPane(0)->MemberIds().back());
     EXPECT_EQ(ma->GetDataCount(), int(region->GetRecord(0)->working.size()));
     EXPECT_TRUE(ma->IsOverlayFigure());
+    EXPECT_EQ(ma->Scale()->GetScaleKind(), kScaleLogarithm);  // the scale of the prices it joins
     // With Ctrl held the formula gets a pane of its own; entries past the list do nothing.
     {
         ui::KeyStateOverride ctrl(ui::VK_CONTROL, true);
