@@ -502,4 +502,24 @@ TEST_F(TechDropTest, AWaitingOverlayCountsTowardTheLimit) {
     EXPECT_EQ(region->GetInstrumentCount(), 3);
 }
 
+TEST_F(TechDropTest, AMarkedRangeZoomsThePaneUnderTheMouse) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");  // its view has no window: zooms come back here
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    const ui::Rect pane = region->GetPane(0)->GetRect();
+    const ui::Rect range(int(main->GetBarX(20)), pane.top + 30, int(main->GetBarX(60)), pane.top + 90);
+    region->SetLastMousePoint(ui::Point(pane.right + 50, pane.bottom + 300));  // off every pane
+    EXPECT_EQ(region->OnRangeSelected(range), 0);
+    region->SetLastMousePoint(pane.CenterPoint());
+    EXPECT_EQ(region->GetHoverFigure(), main);
+    const int before = main->GetVisibleCount();
+    EXPECT_EQ(region->OnRangeSelected(range), 1);
+    EXPECT_EQ(region->GetZoomDepth(), 1u);
+    EXPECT_LT(main->GetVisibleCount(), before);
+    EXPECT_EQ(region->FindFigure(kThirdPaneId)->GetVisibleCount(), main->GetVisibleCount());
+    // Back: the range is undone.
+    EXPECT_EQ(region->EndInteractMode(), 1);
+    EXPECT_EQ(main->GetVisibleCount(), before);
+}
+
 }  // namespace

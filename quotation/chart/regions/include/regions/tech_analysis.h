@@ -420,6 +420,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     double GetPercentTop() const override { return percentTop_; }
     double GetPercentBottom() const override { return percentBottom_; }
     void SetScaleMode(int mode) override { scaleMode_ = mode; }
+    // The pane under the mouse zooms to the bars of a range the user marked; 0 when there is
+    // none or it is hidden.
+    CQXBase* GetHoverFigure() const override;
+    int OnRangeSelected(const ui::Rect& range) override;
     int GetScaleMode() const { return scaleMode_; }
     // The bar under the point (both coordinates positive), the instrument, the cross-hair value
     // and the period; 1.
