@@ -93,7 +93,11 @@ bool IsBrokerPanel(int id) { return id >= kPanelBuyBrokerCodes && id <= kPanelSe
 
 }  // namespace
 
-CCutRBottom::CCutRBottom() { SetHelpKey(kBottomHelpKey); }
+CCutRBottom::CCutRBottom() {
+    SetHelpKey(kBottomHelpKey);
+    const StockUserInfo blank;
+    SetStock(&blank);
+}
 
 CCutRBottom::CCutRBottom(const ui::Rect& rect, const StockUserInfo* instrument, CQXView* view)
     : CCutRegion(rect, view) {
@@ -119,8 +123,33 @@ T* CCutRBottom::Keep(std::unique_ptr<T> panel) {
     raw->SetView(view_);
     AddFigure(std::move(panel));
     panels_.push_back(raw);
-    if (view_) view_->AddObject(raw);
+    if (view_) {
+        view_->AddObject(raw);
+        // A nested region's figures are drawn and hit by the view as well.
+        if (auto* region = dynamic_cast<CCutRegion*>(static_cast<CQXBase*>(raw)))
+            region->AttachView(view_, 0);
+    }
     return raw;
+}
+
+std::vector<CCutRegion*> CCutRBottom::NestedRegions() const {
+    std::vector<CCutRegion*> nested;
+    for (CCutRegion* r : {static_cast<CCutRegion*>(smallTrend_), static_cast<CCutRegion*>(indexTrend_),
+                          static_cast<CCutRegion*>(userDefine_)})
+        if (r) nested.push_back(r);
+    return nested;
+}
+
+int CCutRBottom::AttachView(CQXView* view, int addSelf) {
+    const int attached = CCutRegion::AttachView(view, addSelf);
+    if (attached)
+        for (CCutRegion* region : NestedRegions()) region->AttachView(view, 0);
+    return attached;
+}
+
+void CCutRBottom::RemoveFromView(int keep, int removeSelf) {
+    for (CCutRegion* region : NestedRegions()) region->RemoveFromView(keep, 0);
+    CCutRegion::RemoveFromView(keep, removeSelf);
 }
 
 CQXDrawObj* CCutRBottom::MakeSideForm(CQXDrawObj** slot, const SideFormSetup& setup) {
@@ -413,7 +442,10 @@ int CCutRBottom::SelectPanel(int id) {
     case kPanelFuturesTotal: FuturesTotalTable(); break;
     default: HongKongTable(id); break;
     }
-    if (SelectionAsksForQuote(id)) RequestMainForm();
+    if (SelectionAsksForQuote(id)) {
+        ChoosePanels();  // the form of the instrument asks, before the first layout too
+        RequestMainForm();
+    }
     AnnouncePanel();
     if (delegate_ && view_) {
         delegate_->RemoveFromView(0, 1);
@@ -468,6 +500,8 @@ void CCutRBottom::DeleteContents() {
     tickPanel_ = nullptr;
     delegate_ = nullptr;
     CCutRegion::DeleteContents();
+    const StockUserInfo blank;  // the region always holds an instrument record
+    SetStock(&blank);
 }
 
 // ---- requests ----

@@ -17,6 +17,7 @@
 #include "figures/stock_title.h"
 #include "figures/tech_kline.h"
 #include "figures/tick_list.h"
+#include "ui/window.h"
 #include "quote_server_host.h"
 #include "regions/index_side_panels.h"
 #include "regions/side_forms.h"
@@ -50,7 +51,7 @@ const char* KindName(SideFormKind kind) {
 // A side table that records what the panels do with it and draws its frame and name.
 class TestTable : public CQXDrawObj, public BrokerTableAccess, public PriceLadderAccess {
   public:
-    explicit TestTable(const SideFormSetup& s) : setup(s) {}
+    explicit TestTable(const SideFormSetup& s) : setup(s) { SetHelpKey("[test-table]"); }
     static constexpr int kFormHeight = 150;
 
     int MoveRect(const ui::Rect& r, CQXView*) override {
@@ -177,8 +178,11 @@ class RightBottomFormsTest : public RegionsTest {
     }
     void SavePicture(CCutRBottom& bottom, const char* name) {
         figures_test::MemoryCanvas canvas(side_.right, side_.bottom);
-        for (const auto& f : bottom.Figures())
-            if (f->IsVisible()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), side_);
+        // What the page view draws: its object list in order.
+        (void)bottom;
+        for (CQXBase* object : view_.GetObjectList())
+            if (object->IsVisible())
+                if (auto* drawn = dynamic_cast<CQXDrawObj*>(object)) drawn->Draw(canvas.dc(), side_);
         const char* dir = std::getenv("CHART_PNG_DIR");
         const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / name;
         ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
@@ -464,6 +468,7 @@ TEST_F(RightBottomFormsTest, LayoutOfTablesStripsAndSideWindows) {
     SavePicture(*bottom, "regions_right_bottom_ladder_expanded.png");
 
     // A Hong Kong broker table beside the Hong Kong form.
+    bottom.reset();
     const StockUserInfo hk = Record(0x2101, "00005");
     auto hongKong = Panels(hk, kPanelBuyBrokerNames);
     EXPECT_EQ(hongKong->HongKongTable(kPanelBuyBrokerNames)->GetRect().top,
@@ -522,6 +527,107 @@ TEST_F(RightBottomFormsTest, ManagerTellsTheViewAboutItsPanels) {
     EXPECT_EQ(manager.GetCurrentPanel(), manager.GetFirstPanel());
     EXPECT_EQ(manager.SelectPanel(40036), 0);
     EXPECT_EQ(manager.GetCurrentPanel(), nullptr);
+}
+
+// Against the simulated exchange a spot contract's form and small trend fill from their answers.
+TEST_F(RightBottomFormsTest, ASpotContractFillsItsFormAndSmallTrend) {
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    view_.SetFrame(&exchange);
+    StockUserInfo* gold = exchange.Instrument(0x6101, "AU9999");
+    ASSERT_NE(gold, nullptr);
+    CCutRBottom bottom(side_, gold, &view_);
+    bottom.SetView(&view_);
+    bottom.SelectPanel(kPanelSmallTrend);
+    bottom.RequestData();
+    ASSERT_TRUE(exchange.WaitForRequests(1));
+    exchange.DeliverAnswers(&view_);
+    CDrawRStockForm* form = bottom.StockForm(1);
+    std::string last;
+    ASSERT_TRUE(form->GetCellTextAt(0, form->RowOf("成交"), &last));
+    EXPECT_GT(last.size(), 1u);
+    EXPECT_GT(bottom.SmallTrend()->GetPointCount(), 1);
+    SavePicture(bottom, "regions_right_bottom_spot_trend.png");
+    view_.SetFrame(nullptr);
+}
+
+// The window of a page view that hears the commands the panels send it.
+class CommandWindow : public ui::Window {
+  public:
+    std::vector<ui::WPARAM> commands;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::WM_COMMAND) commands.push_back(wParam);
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(RightBottomFormsTest, PageKindsChooseTheFirstPanelAndTellTheWindow) {
+    CommandWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_OVERLAPPED, 0, 0, 300, 200, 0, 0));
+    WindowView view(window.GetSafeHwnd());
+    const StockUserInfo gold = Record(0x6102, "AUTD");
+    const struct {
+        int kind;
+        bool keepsPanel;  // the region's style 0x800000
+        int panel;
+        std::vector<ui::WPARAM> commands;
+    } cases[] = {
+        {3, false, kPanelTicks, {kPanelTicks}},
+        {15, false, kPanelTicks, {kPanelTicks}},
+        {17, false, kPanelTicks, {kPanelTicks}},
+        {4, false, kPanelSmallTrend, {kPanelSmallTrend}},
+        {5, false, -1, {}},
+        {3, true, kPanelTicks, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        window.commands.clear();
+        CCutRBottom bottom(side_, &gold, &view);
+        bottom.SetView(&view);
+        if (c.keepsPanel) bottom.AddStyle(0x800000);
+        bottom.SetPageKind(c.kind);
+        EXPECT_EQ(bottom.GetCurrentPanel(), c.panel);
+        EXPECT_EQ(window.commands, c.commands);
+    }
+    // With a panel shown, kind 4 only asks the window for the small trend.
+    CCutRBottom bottom(side_, &gold, &view);
+    bottom.SetView(&view);
+    bottom.SelectPanel(kPanelPriceLadder);
+    window.commands.clear();
+    bottom.SetPageKind(4);
+    EXPECT_EQ(bottom.GetCurrentPanel(), kPanelPriceLadder);
+    EXPECT_EQ(window.commands, std::vector<ui::WPARAM>{kPanelSmallTrend});
+    window.DestroyWindow();
+}
+
+TEST_F(RightBottomFormsTest, HelpKeysAndEmptiedPanels) {
+    const StockUserInfo gold = Record(0x6102, "AUTD");
+    auto bottom = Panels(gold, kPanelSmallTrend);
+    const ui::Rect form = bottom->GetMainForm()->GetRect();
+    EXPECT_EQ(bottom->GetHelpKeyAt(ui::Point(form.left + 5, form.top + 5)), "[test-table]");
+    EXPECT_EQ(bottom->GetHelpKeyAt(ui::Point(side_.left + 5, side_.bottom - 20)), "[商品-右小图势]");
+    bottom->SelectPanel(kPanelFuturesValue);
+    EXPECT_EQ(bottom->GetHelpKeyAt(ui::Point(side_.left + 5, side_.bottom - 20)),
+              "[个股-右小图基本信息]");
+    // Emptied, the region keeps a blank record and makes its panels again for an instrument.
+    const int made = maker_.made;
+    bottom->DeleteContents();
+    EXPECT_EQ(bottom->GetMainForm(), nullptr);
+    EXPECT_TRUE(bottom->Figures().empty());
+    ASSERT_NE(bottom->GetStock(), nullptr);
+    EXPECT_EQ(bottom->ChangeStock(&gold), 1);
+    bottom->SelectPanel(kPanelFuturesTotal);
+    EXPECT_EQ(maker_.made, made + 2);  // the form and the total table
+    EXPECT_NE(bottom->GetMainForm(), nullptr);
+}
+
+// Price-like items of the quote forms scale by 1000, counts and others not at all.
+TEST(SideFormValueScale, PriceItemsScaleByAThousand) {
+    const struct {
+        int kind;
+        int scale;
+    } cases[] = {{0, 1000}, {1, 1}, {2, 1000}, {11, 1000}, {12, 1}, {21, 1}, {22, 1000},
+                 {23, 1000}, {24, 1}, {26, 1000}, {-1, 1}};
+    for (const auto& c : cases) EXPECT_EQ(GetFormValueScale(c.kind), c.scale) << c.kind;
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ class CCutRBottom : public CCutRegion {
                                     std::vector<int16_t>* lengths) override;
     void RequestData() override;
     void DeleteContents() override;
+    // The nested regions' figures go into the view's list and out of it with the panels.
+    int AttachView(CQXView* view, int addSelf) override;
+    void RemoveFromView(int keep, int removeSelf) override;
     void OnCommData(const CommData* data, CQXView* view) override;
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     int OnLButtonUp(unsigned flags, int x, int y, CQXView* view) override;
@@ -178,6 +181,7 @@ class CCutRBottom : public CCutRegion {
     void NotifySideWindows(const ui::Rect& area);
     void AnnouncePanel();
     CQXBase* CurrentPanelObject() const;
+    std::vector<CCutRegion*> NestedRegions() const;
     CQXDrawObj* BrokerTable(int id) const;
     bool CanHostTable() const;
     // A form the view hosting tables leaves out unless its own panel is current.
