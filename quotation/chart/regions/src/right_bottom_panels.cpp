@@ -1,7 +1,9 @@
+// The right-bottom panels: their forms, tables, tick lists and nested regions made on first use,
+// the form and tick list an instrument's kind takes, panel selection, page kinds and instrument
+// changes.
 #include "regions/right_panels.h"
 #include "compact_view.h"
 #include "right_bottom_rules.h"
-#include "wire_fields.h"
 
 #include <cstring>
 
@@ -21,9 +23,6 @@
 #include "ui/message_queue.h"
 
 namespace {
-
-using regions_wire::MakeRequestHead;
-using regions_wire::Store;
 
 constexpr char kBottomHelpKey[] = "[个股-右小图基本信息]";
 constexpr uint32_t kStyleEmbedded = 0x4000000;
@@ -66,17 +65,6 @@ const StockUserInfo* IndexOfMarket(const StockUserInfo* instrument) {
     const StockUserInfo* index =
         FindIndexStock((instrument->codeInfo.marketType & 0xFF00) == 0x1100 ? 17 : 26);
     return index ? index : instrument;
-}
-
-bool IsQuoteFormOnly(int id) {
-    return id == kPanelQuoteForm || id == kPanelFuturesForm || id == kPanelForeignForm ||
-           id == kPanelFirstSideWindow || id == kPanelQuoteFormOnly;
-}
-
-// Panels whose request another panel's selection may ask for: the quote forms' and tables'.
-bool IsQuoteRequestPanel(int id) {
-    return IsQuoteFormOnly(id) || id == kPanelHongKongQuote || id == kPanelHongKongQuote2 ||
-           id == kPanelFuturesTotal;
 }
 
 bool SelectionAsksForQuote(int id) {
@@ -502,259 +490,6 @@ void CCutRBottom::DeleteContents() {
     CCutRegion::DeleteContents();
     const StockUserInfo blank;  // the region always holds an instrument record
     SetStock(&blank);
-}
-
-// ---- requests ----
-
-RequestPacket CCutRBottom::TickRequest(int sequence, int16_t* length,
-                                       std::vector<RequestPacket>* packets,
-                                       std::vector<int16_t>* lengths) {
-    const StockUserInfo* s = CCutRegion::GetStock();
-    if (!tickPanel_ || !s) return nullptr;
-    const CodeInfo& code = s->codeInfo;
-    const uint32_t key = tickPanel_->GetRequesterKey();
-    if (IsHistoryPage(view_)) {
-        // The ticks of the past day the page's trend shows.
-        RequestPacket p = MakeRequestHead(kPastTickRequestSize, kPastTickRequestType, sequence, key, code, 3);
-        Store<int16_t>(p.get() + 28, -1);
-        int32_t day = 0;
-        if (auto* trend = dynamic_cast<CCutStockTrend*>(view_->GetPageObject()))
-            day = trend->GetShownDate();
-        Store<int32_t>(p.get() + 32, day);
-        if (length) *length = int16_t(kPastTickRequestSize);
-        return p;
-    }
-    RequestPacket p = MakeRequestHead(kTickRequestSize, kTickRequestType, sequence, key, code, 2);
-    Store<int16_t>(p.get() + 28, int16_t(kTickRequestCount));
-    if ((code.marketType & 0xF000) == 0x2000 && packets && lengths) {
-        packets->push_back(MakeRequestHead(kTickPushRegistrationSize, kTickPushType, sequence, key, code, 1));
-        lengths->push_back(int16_t(kTickPushRegistrationSize));
-    }
-    if (length) *length = int16_t(kTickRequestSize);
-    return p;
-}
-
-RequestPacket CCutRBottom::PanelRequest(int id, int sequence, int16_t* length,
-                                        std::vector<StockUserInfo*>* list,
-                                        std::vector<RequestPacket>* packets,
-                                        std::vector<int16_t>* lengths) {
-    if (length) *length = 0;
-    CQXBase* object = nullptr;
-    switch (id) {
-    case kPanelTicks:
-    case kPanelTicksBelowTitle:
-    case kPanelFuturesTicks: return TickRequest(sequence, length, packets, lengths);
-    case kPanelPriceLadder: object = priceLadder_; break;
-    case kPanelSmallTrend: object = smallTrend_; break;
-    case kPanelIndexTrend: object = indexTrend_; break;
-    case kPanelFuturesValue: object = futuresValue_; break;
-    case kPanelFuturesTotal: object = futuresTotal_; break;
-    default:
-        if (IsQuoteFormOnly(id))
-            object = mainForm_;
-        else if (id >= kPanelFirstHongKong && id <= kPanelLastHongKong)
-            object = hongKongTables_[id - kPanelFirstHongKong];
-        break;
-    }
-    if (!object) return nullptr;
-    return object->MakeRequestPacket(nullptr, sequence, length, 0, list, packets, lengths);
-}
-
-RequestPacket CCutRBottom::MakeRequestPacket(StockUserInfo**, int kind, int16_t* length,
-                                             int panel, std::vector<StockUserInfo*>* list,
-                                             std::vector<RequestPacket>* packets,
-                                             std::vector<int16_t>* lengths) {
-    if (length) *length = 0;
-    if (IsQuoteRequestPanel(panel) && panel != current_) {
-        // Another panel is current: the form's request goes with the others.
-        int16_t n = 0;
-        RequestPacket p = PanelRequest(panel, kind, &n, list, packets, lengths);
-        if (p && n > 0 && packets && lengths) {
-            packets->push_back(std::move(p));
-            lengths->push_back(n);
-        }
-        return nullptr;
-    }
-    return PanelRequest(current_, kind, length, list, packets, lengths);
-}
-
-namespace {
-
-void SendPanelRequests(CQXView* view, int sequence, std::vector<RequestPacket>& packets,
-                       std::vector<int16_t>& lengths, std::vector<StockUserInfo*>& list) {
-    if (packets.empty()) return;
-    if (!IsHistoryPage(view))
-        if (CQXBaseMainFrame* frame = GetBaseMainFrame(view))
-            frame->CollectViewRequests(&list, -1, nullptr, nullptr);
-    SendDataRequests(sequence, packets, lengths, list, kPanelSendFlags);
-}
-
-void Collect(RequestPacket p, int16_t length, std::vector<RequestPacket>& packets,
-             std::vector<int16_t>& lengths) {
-    if (!p || length <= 0) return;
-    packets.push_back(std::move(p));
-    lengths.push_back(length);
-}
-
-}  // namespace
-
-void CCutRBottom::RequestMainForm() {
-    StockUserInfo* instrument = CCutRegion::GetStock();
-    if (!view_ || !instrument || IsCompactView(view_)) return;
-    const int seq = NextRequestSequence(1);
-    std::vector<RequestPacket> packets;
-    std::vector<int16_t> lengths;
-    std::vector<StockUserInfo*> list{instrument};
-    int16_t length = 0;
-    RequestPacket p = MakeRequestPacket(nullptr, seq, &length, kPanelQuoteForm, &list, &packets, &lengths);
-    Collect(std::move(p), length, packets, lengths);
-    SendPanelRequests(view_, seq, packets, lengths, list);
-}
-
-void CCutRBottom::RequestData() {
-    StockUserInfo* instrument = CCutRegion::GetStock();
-    if (!view_ || !instrument || IsCompactView(view_)) return;
-    const int seq = NextRequestSequence(1);
-    std::vector<RequestPacket> packets;
-    std::vector<int16_t> lengths;
-    std::vector<StockUserInfo*> list{instrument};
-    int16_t length = 0;
-    if (!IsQuoteRequestPanel(current_)) {
-        RequestPacket form = MakeRequestPacket(nullptr, seq, &length, kPanelQuoteForm, &list,
-                                               &packets, &lengths);
-        Collect(std::move(form), length, packets, lengths);
-    }
-    RequestPacket own = MakeRequestPacket(nullptr, seq, &length, current_, &list, &packets, &lengths);
-    Collect(std::move(own), length, packets, lengths);
-    SendPanelRequests(view_, seq, packets, lengths, list);
-}
-
-void CCutRBottom::OnCommData(const CommData* data, CQXView* view) {
-    for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) (*it)->OnCommData(data, view);
-}
-
-// ---- broker names ----
-
-int CCutRBottom::OnCommand(unsigned command, void*) {
-    if (command == kCmdBrokerNamesChinese || command == kCmdBrokerNamesEnglish) {
-        const BrokerNameLanguage language = command == kCmdBrokerNamesChinese
-                                                ? BrokerNameLanguage::Chinese
-                                                : BrokerNameLanguage::English;
-        if (current_ == kPanelBuyBrokerCodes || current_ == kPanelSellBrokerCodes) {
-            // The seat table gives way to the name table of its side, which takes its queue.
-            const int seats = current_;
-            auto* names = dynamic_cast<BrokerTableAccess*>(HongKongTable(seats + 2));
-            if (names) {
-                names->SetNameLanguage(language);
-                names->CopyBrokerData(BrokerTable(seats));
-            }
-            SelectPanel(seats + 2);
-            return 1;
-        }
-        for (int id : {int(kPanelBuyBrokerNames), int(kPanelSellBrokerNames)}) {
-            CQXDrawObj* table = BrokerTable(id);
-            if (auto* names = dynamic_cast<BrokerTableAccess*>(table)) {
-                names->SetNameLanguage(language);
-                names->CopyBrokerData(table);
-            }
-        }
-        return 1;
-    }
-    if (command == kCmdBrokerCodes) {
-        if (current_ != kPanelBuyBrokerNames && current_ != kPanelSellBrokerNames) return 0;
-        const int names = current_;
-        if (auto* seats = dynamic_cast<BrokerTableAccess*>(HongKongTable(names - 2)))
-            seats->CopyBrokerData(BrokerTable(names));
-        SelectPanel(names - 2);
-        return 1;
-    }
-    return 0;
-}
-
-// ---- input ----
-
-int CCutRBottom::OnLButtonDown(unsigned flags, int x, int y, CQXView* view) {
-    if (title_ && title_->IsVisible())
-        if (int r = title_->OnLButtonDown(unsigned(current_), x, y, view)) return r;
-    CQXBase* form = mainForm_;
-    unsigned formFlags = flags;
-    if (current_ >= kPanelHongKongQuote && current_ <= kPanelHongKongStatic) {
-        form = hongKongTables_[current_ - kPanelFirstHongKong];
-        formFlags = unsigned(current_);
-    }
-    if (form && form->IsVisible())
-        if (int r = form->OnLButtonDown(formFlags, x, y, view)) return r;
-    if (tickPanel_ && tickPanel_->IsVisible()) return tickPanel_->OnLButtonDown(flags, x, y, view);
-    return 0;
-}
-
-int CCutRBottom::OnLButtonUp(unsigned, int x, int y, CQXView* view) {
-    CQXDrawObj* table = BrokerTable(current_);
-    return table ? table->OnLButtonUp(unsigned(current_), x, y, view) : 0;
-}
-
-int CCutRBottom::OnMouseMove(unsigned flags, int x, int y, CQXView* view) {
-    if (mainForm_ && mainForm_->IsVisible())
-        if (int r = mainForm_->OnMouseMove(flags, x, y, view)) return r;
-    return tickPanel_ && tickPanel_->IsVisible() ? tickPanel_->OnMouseMove(flags, x, y, view) : 0;
-}
-
-int CCutRBottom::OnRButtonUp(unsigned flags, int x, int y, CQXView* view) {
-    return mainForm_ && mainForm_->IsVisible() ? mainForm_->OnRButtonUp(flags, x, y, view) : 0;
-}
-
-int CCutRBottom::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {
-    CQXView* v = view ? view : view_;
-    if (v && v->GetBlockingObject()) return 0;
-    const ui::Point point(x, y);
-    auto inside = [&](CQXBase* o) { return o && o->IsVisible() && o->GetRect().PtInRect(point); };
-    if (inside(mainForm_)) {
-        mainForm_->OnLButtonDblClk(flags, x, y, v);
-        if (dynamic_cast<CDrawRStockForm*>(mainForm_)) return 1;
-    }
-    if ((current_ == kPanelTicks || current_ == kPanelTicksBelowTitle ||
-         current_ == kPanelFuturesTicks) && inside(tickPanel_))
-        tickPanel_->OnLButtonDblClk(flags, x, y, v);
-    if (CQXDrawObj* broker = BrokerTable(current_))
-        return broker->OnLButtonDblClk(unsigned(current_), x, y, v);
-    const bool toggles = (current_ >= kPanelTicks && current_ <= kPanelIndexTrend &&
-                          !(current_ == kPanelSmallTrend && IsHistoryPage(v))) ||
-                         (current_ >= 40030 && current_ <= 40035);
-    if (!toggles) return 0;
-    if (!(v && v->TestOption(kViewOptionAllPanels))) expanded_ ^= ExpandedBit(current_);
-    RecalcLayout(rect_, v, 0);
-    return 1;
-}
-
-int CCutRBottom::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) {
-    CQXBase* object = nullptr;
-    switch (current_) {
-    case kPanelTicks:
-    case kPanelTicksBelowTitle:
-    case kPanelFuturesTicks: object = tickPanel_; break;
-    case kPanelPriceLadder: object = priceLadder_; break;
-    case kPanelSmallTrend: object = smallTrend_; break;
-    case kPanelIndexTrend: object = indexTrend_; break;
-    default: break;
-    }
-    if (auto* drawn = dynamic_cast<CQXDrawObj*>(object)) return drawn->OnViewKeyDown(key, b, c, view);
-    return 0;
-}
-
-int CCutRBottom::OnMouseWheel(unsigned flags, short delta, ui::Point point) {
-    CQXBase* object = nullptr;
-    switch (current_) {
-    case kPanelTicks:
-    case kPanelTicksBelowTitle:
-    case kPanelFuturesTicks: object = tickPanel_; break;
-    case kPanelPriceLadder: object = priceLadder_; break;
-    case kPanelCostDistribution: object = userDefine_; break;
-    case kPanelHongKongValue:
-    case kPanelHongKongValue2: object = hongKongTables_[current_ - kPanelFirstHongKong]; break;
-    case kPanelFuturesValue: object = futuresValue_; break;
-    default: break;
-    }
-    return object ? object->OnMouseWheel(flags, delta, point) : 0;
 }
 
 // ---- instrument change ----

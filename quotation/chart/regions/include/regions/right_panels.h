@@ -174,6 +174,8 @@ class CCutRBottom : public CCutRegion {
                                std::vector<StockUserInfo*>* list,
                                std::vector<RequestPacket>* packets,
                                std::vector<int16_t>* lengths);
+    // The quote form's request, with the current panel's when withCurrentPanel.
+    void SendRequests(bool withCurrentPanel);
     RequestPacket TickRequest(int sequence, int16_t* length, std::vector<RequestPacket>* packets,
                               std::vector<int16_t>* lengths);
     void ShowPanels(const ui::Rect& panelRect, bool hideForm);
