@@ -547,6 +547,21 @@ TEST_F(RightBottomFormsTest, ASpotContractFillsItsFormAndSmallTrend) {
     EXPECT_GT(last.size(), 1u);
     EXPECT_GT(bottom.SmallTrend()->GetPointCount(), 1);
     SavePicture(bottom, "regions_right_bottom_spot_trend.png");
+
+    // The index trend is the delegate while it shows; the cost distribution sits under the title.
+    bottom.SelectPanel(kPanelIndexTrend);
+    EXPECT_EQ(bottom.GetPanelRegion(kPanelIndexTrend), bottom.IndexTrend());
+    EXPECT_EQ(bottom.GetStock(), bottom.IndexTrend()->GetStock());
+    bottom.RequestData();
+    ASSERT_TRUE(exchange.WaitForRequests(exchange.sent + 1));
+    exchange.DeliverAnswers(&view_);
+    EXPECT_FALSE(bottom.SmallTrend()->IsVisible());
+    SavePicture(bottom, "regions_right_bottom_index_trend.png");
+    bottom.SelectPanel(kPanelCostDistribution);
+    EXPECT_EQ(bottom.UserDefine()->GetFigure()->GetRect().top, side_.top);
+    const auto& objects = view_.GetObjectList();
+    EXPECT_EQ(objects.back(), bottom.Title());  // drawn over the figure
+    SavePicture(bottom, "regions_right_bottom_cost.png");
     view_.SetFrame(nullptr);
 }
 
