@@ -86,6 +86,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
     // What was loaded stays for the next time the instrument is opened.
     for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
+    ReleaseCostPanel();
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
     panes_.clear();

@@ -62,3 +62,11 @@ int CCutTechAnalysis::UpdateCostDistribution(AnalisysObjData* record, int index)
     if (result.valid && view_) view_->InvalidateObject(panel);
     return result.valid ? 1 : 0;
 }
+
+void CCutTechAnalysis::ReleaseCostPanel() {
+    CDrawTechKLine* panel = FindCostPanel(view_);
+    if (!panel || !panel->GetDataHolder()) return;
+    for (const auto& record : instruments_)
+        if (panel->GetDataHolder() == &record->holder) panel->SetDataHolder(nullptr);
+    if (panel->GetDataHolder() == &holder_) panel->SetDataHolder(nullptr);
+}

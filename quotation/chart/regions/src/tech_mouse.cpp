@@ -165,7 +165,7 @@ int CCutTechAnalysis::OnLButtonDown(unsigned flags, int x, int y, CQXView* view)
     CDrawTechKLine* figure = FigureAtPoint(point);
     if (!figure) return 0;
     uint8_t code = 1;
-    if (!figure->OnPaneLButtonDown(0, x, y, &code)) return 0;
+    if (!figure->OnPaneLButtonDown(int(flags), x, y, &code)) return 0;
     if (code == kCodeCornerIcon) return 1;
     if (code == kCodeAxisOrTitle || code == kCodeExtraRect) {
         // The corner where the time axis meets the value axis chooses the period.

@@ -1,6 +1,7 @@
 // What the technical-analysis region shows beside its bars: the data window of F1 and F2, the
 // tips that follow the mouse, the after-hours information tip and the corner's period menu.
 #include "regions/tech_analysis.h"
+#include "cursor_tip_layout.h"
 
 #include "base/text.h"
 #include "chart/chart_view.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr int kTimeTipWidth = 500;
-constexpr int kTimeTipFlip = 90;
-constexpr int kValueTipOverhang = 10;
 constexpr char kInfoMineTitle[] = "盘后信息地雷";
 
 // The band at the foot of a figure that carries its time axis.

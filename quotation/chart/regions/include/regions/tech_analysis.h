@@ -394,6 +394,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The cost-distribution panel of the page for a bar of a record (-1: the cursor bar; the
     // last bar when outside); 1 when a distribution was computed.
     int UpdateCostDistribution(AnalisysObjData* record, int index);
+    // The panel no longer reads bars of this region.
+    void ReleaseCostPanel();
 
     // ---- data window, tips and the period menu ----
     // F1 and F2: the page opens its data window on the main record's working bars.
