@@ -8,6 +8,10 @@
 #include "figures/draw_tip.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
 #include "figure_fixtures.h"
 #include "recording_view.h"
 #include "tech_region_fixture.h"
@@ -132,6 +136,53 @@ TEST_F(TechTipsTest, CornerOfTheValueAndTimeAxesOpensThePeriodMenuOutsideNetValu
     ASSERT_TRUE(netValue->InCornerBox(foot, at));
     netValue->OnLButtonDown(kLeftButton, at.x, at.y, &view_);
     EXPECT_TRUE(view_.menus.empty());
+}
+
+TEST_F(TechTipsTest, DragCursorsShowWhereTheDraggedFigureWouldLand) {
+    ui::Window window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "page", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0,
+                                page_.Width(), page_.Height(), 0, 0));
+    const ui::HWND hwnd = window.GetSafeHwnd();
+    // Cursors that tell the four apart.
+    ui::HCURSOR* cursors = GetPublicData()->cursors;
+    const int slots[] = {kCursorSlotDrag, kCursorSlotInsert, kCursorSlotJoin, kCursorSlotOutside};
+    const int pictures[] = {ui::IDC_SIZEALL, ui::IDC_UPARROW, ui::IDC_CROSS, ui::IDC_NO};
+    ui::HCURSOR saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = cursors[slots[i]];
+        cursors[slots[i]] = ui::LoadSystemCursor(pictures[i]);
+    }
+    enum Where { kOwnPane, kKLine, kFirstHeader, kOutside };
+    const struct {
+        Where where;
+        int slot;
+    } cases[] = {{kOwnPane, kCursorSlotDrag},
+                 {kKLine, kCursorSlotJoin},
+                 {kFirstHeader, kCursorSlotInsert},
+                 {kOutside, kCursorSlotOutside}};
+    for (const auto& c : cases) {
+        SimulatedExchange exchange;
+        regions_test::WindowView view(hwnd);
+        view.viewRect = page_;
+        exchange.page = &view;
+        CCutTechAnalysis region(page_, &view, exchange.Instrument(kSpot, "AU9999"), 3,
+                                kPeriodDayBars, 0, 0);
+        region.AttachView(&view, 1);
+        region.RecalcLayout(page_, &view, 0);
+        const ui::Point start = region.FindFigure(kVolumePaneId)->GetRect().CenterPoint();
+        const ui::Rect kline = region.FindFigure(kMainPaneId)->GetRect();
+        const int y = c.where == kOwnPane       ? start.y + 3
+                      : c.where == kKLine       ? kline.CenterPoint().y
+                      : c.where == kFirstHeader ? kline.top + 5
+                                                : page_.bottom + 30;
+        ui::PostMessage(hwnd, ui::WM_MOUSEMOVE, ui::MK_LBUTTON, ui::MAKELPARAM(300, uint16_t(y)));
+        // Escape ends the drag where it is: nothing changes, the cursor stays.
+        ui::PostMessage(hwnd, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+        region.DragFigure(int(kVolumePaneId), start.x, start.y);
+        EXPECT_EQ(ui::GetCursor(), cursors[c.slot]) << c.where;
+    }
+    for (int i = 0; i < 4; ++i) cursors[slots[i]] = saved[i];
+    window.DestroyWindow();
 }
 
 }  // namespace
