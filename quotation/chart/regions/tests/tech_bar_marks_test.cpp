@@ -275,6 +275,16 @@ TEST_F(TechBarMarksTest, NetValueModeShowsTheNetValuePointsAsDatedBarsWithoutPri
     EXPECT_FALSE(netValue->IsOverlayFigure());
     EXPECT_TRUE(region->FindFigure(kMainPaneId)->IsOverlayFigure());
     EXPECT_EQ(region->GetZoomLevel(), 3);
+
+    // The net values are drawn as their line; the price-less bars draw nothing.
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures())
+        static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    region->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), tech_test::OutPath("regions_net_value.png")));
+    const ui::Rect plot = netValue->Scale()->GetScaleRect();
+    const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
+    EXPECT_LT(canvas.Count(plot, back), plot.Width() * plot.Height());
 }
 
 TEST_F(TechBarMarksTest, CostPanelTakesTheDayChartsRecordOnly) {
