@@ -96,30 +96,36 @@ void CCutTechAnalysis::AskInformationMarks(std::vector<RequestPacket>* packets,
     view_->SendViewMessage(kViewMessageInfoIndexRequest, &record);
 }
 
+bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
+                            InformationMarks* marks) {
+    if (!data || !marks || length < kAnswerCodeOffset + sizeof(CodeInfo)) return false;
+    CodeInfo answered;
+    std::memcpy(&answered, data + kAnswerCodeOffset, sizeof answered);
+    if (!(answered == asked)) return false;
+    std::vector<InfoDateGroup> groups;
+    if (!ParseInfoIndexAnswer(kInfoKindAfterHours, 4, data, length, nullptr, &groups)) return false;
+    marks->clear();
+    for (const InfoDateGroup& group : groups)
+        for (const InfoIndex& entry : group.entries) (*marks)[group.date].push_back(TitleOf(entry));
+    return true;
+}
+
 bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
     const StockUserInfo* instrument = GetStock();
-    if (!instrument || !data.data || data.length < int32_t(kAnswerCodeOffset + sizeof(CodeInfo)))
-        return false;
+    if (!instrument || !data.data || data.length <= 0) return false;
     // An index asks under its public code, and is answered under it.
     CodeInfo asked;
     TranslateIndexCode(&instrument->codeInfo, &asked);
-    CodeInfo answered;
-    std::memcpy(&answered, data.data + kAnswerCodeOffset, sizeof answered);
-    if (!(answered == asked)) return false;
-    std::vector<InfoDateGroup> groups;
-    if (!ParseInfoIndexAnswer(kInfoKindAfterHours, 4, data.data, size_t(data.length), nullptr,
-                              &groups))
-        return false;
-    marksReceived_ = 1;
     // The old titles go only after no bar points at them.
-    std::map<int32_t, BarInformationTitles> marks;
-    for (const InfoDateGroup& group : groups)
-        for (const InfoIndex& entry : group.entries) marks[group.date].push_back(TitleOf(entry));
+    InformationMarks marks;
+    if (!DecodeInformationMarks(data.data, size_t(data.length), asked, &marks)) return false;
+    marksReceived_ = 1;
     const bool any = !marks.empty();
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();
     infoMarks_.swap(marks);
     if (main) {
         PrepareMainBars(main, true);
+        if (invertedPrices_) InvertPrices(&main->working, priceUnit_);
         holder_.count = int32_t(main->working.size());
         holder_.records = main->working.data();
         GetPublicData()->GetDataSource().Fill(main->working.data(), int32_t(main->working.size()),

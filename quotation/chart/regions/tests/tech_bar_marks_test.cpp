@@ -227,6 +227,38 @@ TEST_F(TechBarMarksTest, RenderKLineWithExRightsAndInformationMarks) {
     ui::SetResourceHandle(savedModule);
 }
 
+TEST_F(TechBarMarksTest, InformationDecoderReadsOnlyTheWholeEntriesOfTheAskedCode) {
+    const CodeInfo gold(kSpot, "AU9999"), silver(kSpot, "AG9999");
+    const auto whole = InfoAnswer(gold, {{20260105, "年报"}, {20260105, "分红"}, {20260106, "停牌"}});
+    std::vector<uint8_t> cut = whole;
+    cut.resize(cut.size() - 100);  // the last entry is not all there
+    std::vector<uint8_t> quote = whole;
+    quote[0] = 0x02;  // 0x0502 is an index answer too; 0x0402 is not
+    quote[1] = 0x04;
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* answer;
+        CodeInfo asked;
+        bool taken;
+        size_t days;
+    } cases[] = {
+        {"whole", &whole, gold, true, 2},
+        {"another code", &whole, silver, false, 0},
+        {"cut short", &cut, gold, true, 0},
+        {"not an index answer", &quote, gold, false, 0},
+    };
+    for (const auto& c : cases) {
+        InformationMarks marks;
+        EXPECT_EQ(DecodeInformationMarks(c.answer->data(), c.answer->size(), c.asked, &marks), c.taken)
+            << c.what;
+        EXPECT_EQ(marks.size(), c.days) << c.what;
+    }
+    InformationMarks marks;
+    ASSERT_TRUE(DecodeInformationMarks(whole.data(), whole.size(), gold, &marks));
+    EXPECT_EQ(marks[20260105], (std::vector<std::string>{"年报", "分红"}));
+    EXPECT_FALSE(DecodeInformationMarks(whole.data(), 12, gold, &marks));
+}
+
 TEST_F(TechBarMarksTest, OnlyDayChartsAskThePageForInformationUntilTheMarksArrive) {
     SimulatedExchange exchange;
     exchange.page = &recording_;

@@ -82,6 +82,13 @@ using PaneLayout = std::vector<std::vector<std::string>>;
 // The formula name of a figure's indicator (a built-in chart's own name).
 std::string IndicatorNameOf(const CDrawTechKLine* figure);
 
+// Information titles by date (yyyymmdd).
+using InformationMarks = std::map<int32_t, std::vector<std::string>>;
+// The titles of an after-hours information index answer (0x0501/0x0502) for the instrument
+// asked (`asked`: the code it was asked under); false for any other answer or a damaged one.
+bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
+                            InformationMarks* marks);
+
 // The technical indicators of the formula list, in its order (null for an entry that holds no
 // formula).
 std::vector<CExpression*> OrderedIndicatorFormulas();
@@ -378,7 +385,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // mark of its date.
     void RebuildMarks(std::vector<StockDay>* bars);
     // The information titles of the main instrument's after-hours information, by date.
-    const std::map<int32_t, std::vector<std::string>>& GetInformationMarks() const { return infoMarks_; }
+    const InformationMarks& GetInformationMarks() const { return infoMarks_; }
     bool HaveMarksArrived() const { return marksReceived_ != 0; }
     // An index answer (0x0501/0x0502) of the instrument's after-hours information: its titles
     // become the information marks and the bars are marked again. False when it is none.
@@ -502,7 +509,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     ExRightsArray exRights_;
     int exRightsMode_ = 0;
     std::unique_ptr<ChainArray> markChains_;
-    std::map<int32_t, std::vector<std::string>> infoMarks_;
+    InformationMarks infoMarks_;
     uint8_t marksReceived_ = 0;
     RegionDataTip tipRecord_;
     // The lists every pane's scale reads of its siblings and groups.
