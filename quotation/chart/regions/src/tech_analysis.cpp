@@ -261,6 +261,7 @@ void CCutTechAnalysis::Serialize(base::Archive& ar) {
         }
     }
     AddSplitters();
+    ShowNetValueFigure();
     CDrawTechKLine* last = Figures().empty() ? nullptr
                                              : dynamic_cast<CDrawTechKLine*>(Figures().back().get());
     if (!top_) top_ = last;
@@ -499,8 +500,7 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     body_.held = 0;
     body_.received = 0;
     extraComputed_ = 0;
-    if (CDrawTechKLine* netValue = FindFigure(kNetValueFigureId))
-        netValue->ShowObject(displayMode_ == 1 || IsFundInstrument(), nullptr);
+    ShowNetValueFigure();
     return ApplyZoomLevel(0, view_, true);
 }
 

@@ -153,6 +153,12 @@ bool CCutTechAnalysis::IsFundInstrument() const {
     return index == kFundMarketIndexA || index == kFundMarketIndexB;
 }
 
+void CCutTechAnalysis::ShowNetValueFigure() {
+    // Only funds have net values; net-value mode shows nothing else.
+    if (CDrawTechKLine* netValue = FindFigure(kNetValueFigureId))
+        netValue->ShowObject(displayMode_ == 1 || IsFundInstrument(), nullptr);
+}
+
 int CCutTechAnalysis::BuildNetValueBars(CQXView* view) {
     zoomLevel_ = kNetValueZoomLevel;
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();

@@ -319,6 +319,26 @@ TEST_F(TechBarMarksTest, NetValueModeShowsTheNetValuePointsAsDatedBarsWithoutPri
     EXPECT_LT(canvas.Count(plot, back), plot.Width() * plot.Height());
 }
 
+TEST_F(TechBarMarksTest, NetValueFigureOfASavedLayoutShowsForFundsOnly) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    region->SetPaneLayout(0, {{"KLINE", "MA", kNetValueIndicator}, {"VOL"}});
+    CDrawTechKLine* netValue = region->FindFigure(kNetValueFigureId);
+    ASSERT_NE(netValue, nullptr);
+    EXPECT_FALSE(netValue->IsVisible());
+    const struct {
+        uint16_t market;
+        bool fund;
+    } cases[] = {{0x1104, true}, {0x1108, true}, {0x1101, false}, {0x6104, false}};
+    for (const auto& c : cases) {
+        StockUserInfo instrument;
+        instrument.codeInfo = CodeInfo(c.market, "500001");
+        region->ChangeStock(&instrument);
+        EXPECT_EQ(region->IsFundInstrument(), c.fund) << std::hex << c.market;
+        EXPECT_EQ(netValue->IsVisible(), c.fund) << std::hex << c.market;
+    }
+}
+
 TEST_F(TechBarMarksTest, CostPanelTakesTheDayChartsRecordOnly) {
     SimulatedExchange exchange;
     view_.SetFrame(&exchange);

@@ -395,6 +395,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void AskInformationMarks(std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths);
     // A stock-class instrument of a fund market.
     bool IsFundInstrument() const;
+    // The net-value figure shows for a fund (and in net-value mode).
+    void ShowNetValueFigure();
     // Net-value mode: the main record's bars become the points of the first indicator that
     // has some (the net values, dated, without prices).
     int BuildNetValueBars(CQXView* view);
