@@ -11,6 +11,7 @@
 #include "common/stock_manager.h"
 #include "base/archive.h"
 #include "figures/analysis_object.h"
+#include "figures/cost_distribution.h"
 #include "figures/linear_scale.h"
 #include "formula/expression.h"
 #include "ui/dc.h"
@@ -86,6 +87,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
     for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
     NotifyMaintenanceDialog(nullptr);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
+    ReleaseCostPanel();
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
     panes_.clear();
@@ -174,8 +176,9 @@ void CCutTechAnalysis::BuildDefaultPanes(int paneCount) {
             last = CreateIndicatorFigure("KDJ", 0, kNewPane);
     }
     bottom_ = last;
-    // The moving averages are drawn over the main pane.
+    // The moving averages are drawn over the main pane; net-value mode draws the net values.
     if (displayMode_ != 1) CreateIndicatorFigure("MA", 0, 0);
+    if (displayMode_ == 1) CreateIndicatorFigure(kNetValueIndicator, kNetValueFigureId, 0);
     AddSplitters();
 }
 
@@ -263,6 +266,7 @@ void CCutTechAnalysis::Serialize(base::Archive& ar) {
         }
     }
     AddSplitters();
+    ShowNetValueFigure();
     CDrawTechKLine* last = Figures().empty() ? nullptr
                                              : dynamic_cast<CDrawTechKLine*>(Figures().back().get());
     if (!top_) top_ = last;
@@ -459,6 +463,7 @@ void CCutTechAnalysis::ClearRecords(bool all) {
 }
 
 int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
+    GetCostDistributionResult().valid = 0;
     if (!instrument) return 0;
     const StockUserInfo* held = GetStock();
     if (reloadAll_ == 0 && held && held->codeInfo == instrument->codeInfo &&
@@ -472,6 +477,10 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     SetStock(instrument);
     ClearRecords(reloadAll_ != 0);
     reloadAll_ = 0;
+    // The marks were the old instrument's.
+    markChains_.reset();
+    infoMarks_.clear();
+    marksReceived_ = 0;
     instruments_[0]->code = instrument->codeInfo;
     holder_.code = instrument->codeInfo;
     requestSent_ = 0;
@@ -496,6 +505,7 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     body_.held = 0;
     body_.received = 0;
     extraComputed_ = 0;
+    ShowNetValueFigure();
     return ApplyZoomLevel(0, view_, true);
 }
 
@@ -608,6 +618,7 @@ RequestPacket CCutTechAnalysis::MakeRequestPacket(StockUserInfo** instrument, in
                                                   std::vector<int16_t>* lengths) {
     if (length) *length = 0;
     if (displayMode_ == 1) return nullptr;
+    AskInformationMarks(packets, lengths);
     StockUserInfo* subject = instrument && *instrument ? *instrument : GetStock();
     if (!subject) return nullptr;
     const std::optional<PeriodEntry> entry = LookupPeriod(period_);
@@ -657,6 +668,10 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
         return;
     if (!IsCurrentAnswer(data)) return;
     const uint16_t type = Load<uint16_t>(data->data);
+    if (type == kInfoIndexAnswerType || type == kInfoIndexNextAnswerType) {
+        TakeInformationAnswer(*data);
+        return;
+    }
     if (type == kPushRealTimeType) {
         if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min || invertedPrices_)
             return;
@@ -755,10 +770,7 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         if (view_) view_->InvalidateObject(this);
         return;
     }
-    record->working = record->raw;
-    // Bars of a longer period are joined from the base bars the server sends.
-    if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->raw, body_);
-    if (mainCommand_ == kCommandBarsByDirection) record->working = MergeBarsByDirection(record->working);
+    PrepareMainBars(record, false);
     if (invertedPrices_) InvertPrices(&record->working, priceUnit_);
     holder_.count = int32_t(record->working.size());
     holder_.records = record->working.data();
@@ -778,10 +790,13 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         own.records = overlay->working.data();
         HandBarsToFiguresOf(overlay, own);
     }
-    if (GetInteractMode() != 0)
+    if (GetInteractMode() != 0) {
         UpdateTitleBox(view_);
-    else if (followEnd_)
-        cursor_ = block.count - 1;
+    } else {
+        if (GetPublicData()->chartOptions & kChartOptionCostFollowsCursor)
+            UpdateCostDistribution(main, block.count - 1);
+        if (followEnd_) cursor_ = block.count - 1;
+    }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }
@@ -932,6 +947,7 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         current_ = instruments_[0].get();
         const StockUserInfo copy = *next;
         body_.count = int16_t(ChangeStock(&copy));
+        if (displayMode_ == 1) BuildNetValueBars(view);
         RequestData();
         return 1;
     }
@@ -955,6 +971,9 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         if (extra > 0) RequestOlderHistory(extra);
         return 0;
     }
+    case kKeyF1:
+    case kKeyF2:
+        return OpenDataWindow();
     case kKeySetPaneCount:
         if (b != c || c == 0) return 0;
         SetPaneCount(int(c));
