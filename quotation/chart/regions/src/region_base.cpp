@@ -34,7 +34,15 @@ CCutRegion::CCutRegion(const ui::Rect& rect, CQXView* view) {
     view_ = view;
 }
 
-CCutRegion::~CCutRegion() { CCutRegion::DeleteContents(); }
+CCutRegion::~CCutRegion() {
+    // A region that goes leaves none of its figures, nor itself, in its view's list: the view and
+    // the regions still on it walk that list.
+    if (view_) {
+        for (auto& figure : figures_) view_->RemoveObject(figure.get());
+        view_->RemoveObject(this);
+    }
+    CCutRegion::DeleteContents();
+}
 
 ui::Rect& CCutRegion::TitleBoxPosition() {
     static ui::Rect position(0, 20, 0, 0);

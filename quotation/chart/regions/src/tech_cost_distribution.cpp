@@ -15,12 +15,17 @@ namespace {
 // Chart option: the panel keeps the data it was given.
 constexpr uint64_t kOptionCostKeepsData = 0x200000;
 
-CQXBase* FindObjectById(CQXBase* object, uint32_t id, int depth) {
+// The panel is its user-defined region's figure. The panel's id 40008 lies below the fixed-id
+// band, so it is refused once the process has made that many objects: the region is found by its
+// kind first and by the id only where a figure carries it.
+CDrawTechKLine* FindCostFigure(CQXBase* object, int depth) {
     if (!object) return nullptr;
-    if (object->GetId() == id) return object;
+    if (auto* panels = dynamic_cast<CCutRUserDefine*>(object); panels && panels->GetFigure())
+        return panels->GetFigure();
+    if (object->GetId() == kPanelCostDistribution) return dynamic_cast<CDrawTechKLine*>(object);
     if (depth == 0) return nullptr;
     for (int16_t i = 0; CQXBase* child = object->GetChildAt(i); ++i)
-        if (CQXBase* found = FindObjectById(child, id, depth - 1)) return found;
+        if (CDrawTechKLine* found = FindCostFigure(child, depth - 1)) return found;
     return nullptr;
 }
 
@@ -29,10 +34,8 @@ CDrawTechKLine* FindCostPanel(CQXView* view) {
     if (!view) return nullptr;
     constexpr int kPanelDepth = 4;
     for (CQXBase* object : view->GetObjectList())
-        if (CQXBase* found = FindObjectById(object, kPanelCostDistribution, kPanelDepth))
-            return dynamic_cast<CDrawTechKLine*>(found);
-    return dynamic_cast<CDrawTechKLine*>(
-        FindObjectById(view->GetRightManager(), kPanelCostDistribution, kPanelDepth));
+        if (CDrawTechKLine* found = FindCostFigure(object, kPanelDepth)) return found;
+    return FindCostFigure(view->GetRightManager(), kPanelDepth);
 }
 
 }  // namespace
