@@ -45,6 +45,7 @@ class RecordingParts : public shell::ShellParts {
         openedCode = std::string(code);
         return code == "AU9999";
     }
+    void RestartPageSwitch() override { Note("restart-page-switch"); }
     void SavePages() override { Note("save-pages"); }
     void StopWorkers() override { Note("stop-workers"); }
     void CloseLocalStore() override { Note("close-local-store"); }
