@@ -71,18 +71,15 @@ class HotKeyDouble : public shell::BossKeyPlatform {
     void ShowHiddenNotice(const std::string& text) override { notices->push_back(text); }
 };
 
-class BossKeyTest : public shelltest::ShellTest {
+class BossKeyTest : public shelltest::AppTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
         auto platform = std::make_unique<HotKeyDouble>(&registered, &notices);
         double_ = platform.get();
         shell::SetBossKeyPlatform(std::move(platform));
         savedLines_ = TipMaxLines;
         savedDelay_ = TipShowDelay;
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        frame = app_->MainFrame();
+        AppTest::SetUp();
         Pump();
     }
     void TearDown() override {
@@ -92,8 +89,7 @@ class BossKeyTest : public shelltest::ShellTest {
                  {shell::kTipDelaySetting, "800"}, {shell::kPageSwitchSetting, "1"},
                  {shell::kBossKeyNoticeSetting, "1"}})
             Set(id, value);
-        ShellTest::TearDown();
-        app_.reset();
+        AppTest::TearDown();
         shell::SetBossKeyPlatform(nullptr);
         TipMaxLines = savedLines_;
         TipShowDelay = savedDelay_;
@@ -107,8 +103,6 @@ class BossKeyTest : public shelltest::ShellTest {
     std::vector<HotKeyDouble::Registration> registered;
     std::vector<std::string> notices;
     HotKeyDouble* double_ = nullptr;
-    std::unique_ptr<shell::CPellumApp> app_;
-    shell::CMainFrame* frame = nullptr;
     int savedLines_ = 0, savedDelay_ = 0;
 };
 
