@@ -14,6 +14,7 @@
 #include "shell/command_ids.h"
 #include "shell/formula_binding.h"
 #include "shell/messages.h"
+#include "shell/new_tab_dialog.h"
 #include "shell/process_values.h"
 #include "shell/shell_parts.h"
 #include "shell/status_window.h"
@@ -418,6 +419,7 @@ void RegisterFrameResources() {
     ui::HINSTANCE module = ui::GetResourceModule("Quotation");
     RegisterCommonUiResources(module);
     RegisterChartPictures(module);
+    RegisterNewTabDialog(module);
     module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
     module->AddStrings({{kCmdTradeClient, "启动交易委托程序\n交易委托"},
                         {ui::ID_WINDOW_CASCADE, "层叠排列页面\n层叠"},
