@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/text.h"
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "common/stock_manager.h"
@@ -45,12 +46,6 @@ ui::UINT CompileData() { return shell::SuiteMessageId(shell::SuiteMessage::kComp
 
 bool IsLive(ui::Window* w) { return w && w->GetSafeHwnd() && ui::IsWindow(w->GetSafeHwnd()); }
 
-std::string Trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 void ShowPromptNow(ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
     ui::KillTimer(0, id);
@@ -137,7 +132,7 @@ bool BuildPushSubscription(CQXBaseMainFrame* host) {
 }
 
 void ShowPromptText(const std::string& text) {
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = base::TrimText(text);
     std::unique_ptr<PromptWindow>& prompt = Prompt();
     if (prompt && !IsLive(prompt->GetWindow())) prompt.reset();
     if (!prompt) {

@@ -1,5 +1,6 @@
 #include "shell/new_tab_dialog.h"
 
+#include "base/text.h"
 #include "ui/commctrl.h"
 #include "ui/dialog.h"
 #include "ui/input.h"
@@ -10,17 +11,6 @@
 #include "ui/window.h"
 
 namespace shell {
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 CNewTabDlg::CNewTabDlg(ui::Window* parent) : CTavBaseDialog(kNewTabDialogId, parent) {}
 
@@ -37,7 +27,7 @@ bool CNewTabDlg::OnInitDialog() {
 }
 
 void CNewTabDlg::OnOK() {
-    const std::string name = Trimmed(GetDlgItemText(kNewTabNameId));
+    const std::string name = base::TrimText(GetDlgItemText(kNewTabNameId));
     if (name.empty()) {
         ui::MessageBox(m_hWnd, "请输入名称。", "提示", ui::MB_OK | ui::MB_ICONINFORMATION);
         if (ui::HWND edit = ui::GetDlgItem(m_hWnd, kNewTabNameId)) ui::SetFocus(edit);
