@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process_util.h"
+#include "testing/child_processes.h"
 #include "ui/copydata.h"
 #include "window_test_util.h"
 

@@ -3,14 +3,13 @@
 // as WM_HOTKEY, and unregistering gives the key back.
 #include "ui/hot_key.h"
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "child_process_util.h"
+#include "testing/child_processes.h"
 #include "window_test_util.h"
 
 namespace {
@@ -37,22 +36,6 @@ class HotKeyWindow : public Window {
     }
 };
 
-constexpr xcb_keysym_t kF11 = 0xFFC8, kControlL = 0xFFE3;
-
-xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const int first = setup->min_keycode, count = setup->max_keycode - first + 1;
-    auto* reply = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
-    if (!reply) return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    xcb_keycode_t found = 0;
-    for (int i = 0; i < count * reply->keysyms_per_keycode && !found; ++i)
-        if (syms[i] == keysym) found = xcb_keycode_t(first + i / reply->keysyms_per_keycode);
-    free(reply);
-    return found;
-}
-
 // Whether another client of the display may grab the combination now.
 bool OtherClientCanGrab(const char* display, xcb_keysym_t keysym, uint16_t mask) {
     xcb_connection_t* c = xcb_connect(display, nullptr);
@@ -70,36 +53,6 @@ bool OtherClientCanGrab(const char* display, xcb_keysym_t keysym, uint16_t mask)
     return ok;
 }
 
-// Presses Ctrl+F11 on the server as a keyboard would (the X test extension, reached through
-// the installed client libraries), when available.
-bool PressCtrlF11(const char* display) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void* tst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    auto open = x11 ? reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay")) : nullptr;
-    auto sync = x11 ? reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync")) : nullptr;
-    auto close = x11 ? reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay")) : nullptr;
-    auto fake = tst ? reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
-                          dlsym(tst, "XTestFakeKeyEvent"))
-                    : nullptr;
-    void* dpy = open && sync && close && fake ? open(display) : nullptr;
-    xcb_connection_t* c = dpy ? xcb_connect(display, nullptr) : nullptr;
-    bool pressed = false;
-    if (c && !xcb_connection_has_error(c)) {
-        const unsigned ctrl = KeycodeOf(c, kControlL), f11 = KeycodeOf(c, kF11);
-        fake(dpy, ctrl, 1, 0);
-        fake(dpy, f11, 1, 0);
-        fake(dpy, f11, 0, 0);
-        fake(dpy, ctrl, 0, 0);
-        sync(dpy, 0);
-        pressed = true;
-    }
-    if (c) xcb_disconnect(c);
-    if (dpy) close(dpy);
-    if (tst) dlclose(tst);
-    if (x11) dlclose(x11);
-    return pressed;
-}
-
 std::string RunUnderX(const char* display) {
     ui::test::InitHeadless();
     if (!CanRegisterHotKeys()) return "no hot keys under X";
@@ -112,7 +65,7 @@ std::string RunUnderX(const char* display) {
     if (RegisterHotKey(w.m_hWnd, 9, 0, 0xE8)) return "a key without a key code registered";
     if (OtherClientCanGrab(display, kF11, XCB_MOD_MASK_CONTROL))
         return "another client could take the key";
-    const bool pressed = PressCtrlF11(display);
+    const bool pressed = PressKeys(display, {kControlL, kF11});
     if (pressed) {
         for (int i = 0; i < 100 && w.presses.empty(); ++i) ui::test::PumpUntilIdle(20);
         if (w.presses.size() != 1) return "presses: " + std::to_string(w.presses.size());

@@ -1,5 +1,5 @@
-// Child processes of the tests that run between programs: this test binary started again with
-// one test and its own environment, and an X server of its own (Xvfb) on a free display.
+// Child processes of the tests that run between programs: the test binary (or another program)
+// started with its own environment, and an X server of its own (Xvfb) on a free display.
 #pragma once
 
 #include <fcntl.h>
@@ -7,12 +7,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <dlfcn.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -129,6 +132,54 @@ inline bool HaveXvfb() {
     while (std::getline(ss, dir, ':'))
         if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
     return false;
+}
+
+// ---- keys on an X server (link xcb)
+
+inline constexpr xcb_keysym_t kF11 = 0xFFC8, kControlL = 0xFFE3;
+
+// The first key code whose symbols hold the key symbol; 0 when the keyboard has none.
+inline xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int first = setup->min_keycode, count = setup->max_keycode - first + 1;
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+    if (!reply) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < count * reply->keysyms_per_keycode && !found; ++i)
+        if (syms[i] == keysym) found = xcb_keycode_t(first + i / reply->keysyms_per_keycode);
+    free(reply);
+    return found;
+}
+
+// Presses the keys in order and lets them go in the reverse order, as a keyboard would (the X
+// test extension, reached through the installed client libraries); false when it is missing.
+inline bool PressKeys(const char* display, std::initializer_list<xcb_keysym_t> keys) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* tst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    auto open = x11 ? reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay")) : nullptr;
+    auto sync = x11 ? reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync")) : nullptr;
+    auto close = x11 ? reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay")) : nullptr;
+    auto fake = tst ? reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+                          dlsym(tst, "XTestFakeKeyEvent"))
+                    : nullptr;
+    void* dpy = open && sync && close && fake ? open(display) : nullptr;
+    xcb_connection_t* c = dpy ? xcb_connect(display, nullptr) : nullptr;
+    bool pressed = false;
+    if (c && !xcb_connection_has_error(c)) {
+        std::vector<unsigned> codes;
+        for (xcb_keysym_t key : keys) codes.push_back(KeycodeOf(c, key));
+        for (unsigned code : codes) fake(dpy, code, 1, 0);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) fake(dpy, *it, 0, 0);
+        sync(dpy, 0);
+        pressed = true;
+    }
+    if (c) xcb_disconnect(c);
+    if (dpy) close(dpy);
+    if (tst) dlclose(tst);
+    if (x11) dlclose(x11);
+    return pressed;
 }
 
 }  // namespace xchild
