@@ -13,6 +13,7 @@
 #include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "shell/status_window.h"
+#include "ui/dialog.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 
@@ -129,6 +130,12 @@ bool BuildPushSubscription(CQXBaseMainFrame* host) {
         lengths.push_back(int16_t(quoteLength));
     }
     return SendDataRequests(sequence, packets, lengths, instruments, kSendAtOnce | kSendNoPushes) != 0;
+}
+
+int ShowSystemSettings(ui::Window* owner, int firstPage) {
+    const int result = GetFrameWindowFactory().RunSystemSettingsSheet(owner, firstPage);
+    if (result == ui::IDOK) shell::ApplySystemParameters();
+    return result;
 }
 
 void ShowPromptText(const std::string& text) {

@@ -15,7 +15,9 @@
 #include "frame/quote_sender.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
+#include "qdata/data_jobs.h"
 #include "quote_server/quote_server.h"
+#include "shell/boss_key.h"
 #include "shell/process_values.h"
 #include "shell/status_window.h"
 #include "ui/test_driver.h"
@@ -115,6 +117,12 @@ class DialogsDouble : public FrameWindowFactory {
     bool AlarmPopsUpOnTrigger() override { return popUp; }
     std::unique_ptr<PromptWindow> MakePromptWindow(const std::string& text) override {
         return std::make_unique<PromptDouble>(seen_, text);
+    }
+    int settingsResult = ui::IDCANCEL;
+    std::vector<int> settingsPages;
+    int RunSystemSettingsSheet(ui::Window*, int firstPage) override {
+        settingsPages.push_back(firstPage);
+        return settingsResult;
     }
     int RunIndexBarDialog(ui::Window* parent) override {
         ++seen_->indexBarDialogs;
@@ -287,6 +295,62 @@ TEST_F(FrameWindows, TheIndexStripsSettingsCommandRunsItsDialogOverTheFrame) {
     page_->SendMessage(ui::WM_COMMAND, kCmdIndexBarSettings, 0);
     EXPECT_EQ(seen.indexBarDialogs, 1);
     EXPECT_EQ(seen.indexBarParent, page_.get());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the boss key's registrations.
+class CountingHotKeys : public shell::BossKeyPlatform {
+  public:
+    explicit CountingHotKeys(int* count) : count_(count) {}
+    bool RegisterHotKey(ui::HWND, int, const shell::HotKeyCombination&) override { return ++*count_ > 0; }
+    bool UnregisterHotKey(ui::HWND, int) override { return true; }
+
+  private:
+    int* count_;
+};
+
+TEST_F(FrameWindows, AfterTheSettingsSheetsOKTheMainFrameTakesItsBossKeyAgain) {
+    int registered = 0;
+    shell::SetBossKeyPlatform(std::make_unique<CountingHotKeys>(&registered));
+    EXPECT_EQ(ShowSystemSettings(page_.get(), 30849), 0) << "no sheet yet";
+    UseDialogs();
+    EXPECT_EQ(ShowSystemSettings(page_.get(), 30849), ui::IDCANCEL);
+    EXPECT_EQ(registered, 0) << "a cancelled sheet changes nothing";
+    dialogs_->settingsResult = ui::IDOK;
+    EXPECT_EQ(ShowSystemSettings(page_.get(), 130), ui::IDOK);
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(dialogs_->settingsPages, (std::vector<int>{30849, 130}));
+    shell::SetBossKeyPlatform(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameWindows, ADownloadsProgressOpensFillsAndClosesTheDownloadWindow) {
+    UseDialogs();
+    const auto send = [&](int stage, int value, int total, const std::string& text) {
+        DownloadProgressData progress;
+        progress.stage = stage;
+        progress.value = value;
+        progress.total = total;
+        progress.text = text;
+        return page_->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kDownloadData),
+                                  ui::WPARAM(kDownloadProgress), ui::PackPtr(&progress));
+    };
+    EXPECT_NE(send(kProgressOpen, 0, 0, "下载日线数据"), 0);
+    ASSERT_NE(GetProgressWindow(ProgressSlot::kDownload), nullptr);
+    EXPECT_EQ(GetProgressWindow(ProgressSlot::kCalculation), nullptr);
+    send(kProgressStep, 3, 12, "");
+    send(kProgressStep, 0, 0, "AU9999");  // a text without a count leaves the bar
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"下载日线数据", "AU9999"}));
+    ASSERT_EQ(seen.positions.size(), 1u);
+    EXPECT_FLOAT_EQ(seen.positions[0], 0.25f);
+    send(kProgressClose, 0, 0, "");
+    EXPECT_EQ(GetProgressWindow(ProgressSlot::kDownload), nullptr);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class FrameWindowFactory {
     virtual std::unique_ptr<PromptWindow> MakePromptWindow(const std::string& /*text*/) { return nullptr; }
     // "指数条设置" modally over parent (the frame's command 30003).
     virtual int RunIndexBarDialog(ui::Window* /*parent*/) { return 0; }
+    // "系统设置" modally over owner, on its page firstPage (a page id such as 30849, the common
+    // indicators); the sheet's result.
+    virtual int RunSystemSettingsSheet(ui::Window* /*owner*/, int /*firstPage*/) { return 0; }
 };
 FrameWindowFactory& GetFrameWindowFactory();
 // Null restores the default, which makes no windows.
@@ -102,6 +105,11 @@ void PassAnswerToAlarmWindow(ui::LPARAM record);
 // subscription (0x0A03) and a quote request (0x0201), sent through the host's batch sender;
 // false when there is no alarm window or it names no instrument.
 bool BuildPushSubscription(CQXBaseMainFrame* host);
+
+// ---- the system settings
+// The settings sheet on the page; after OK the main frame takes its boss key and the tip settings
+// again. The sheet's result (0 while the sheet is not there).
+int ShowSystemSettings(ui::Window* owner, int firstPage);
 
 // ---- the prompt window
 // The text without its surrounding blanks. The first prompt makes the window, centred and shown
