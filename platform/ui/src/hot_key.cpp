@@ -135,16 +135,29 @@ class HotKeyFilter : public QAbstractNativeEventFilter {
         const auto* press = static_cast<const xcb_key_press_event_t*>(message);
         const uint16_t state = press->state & uint16_t(~kIgnoredMasks) &
                                (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        std::vector<HotKey> hits;
+        std::vector<HotKey> hits, dead;
         {
             std::lock_guard<std::mutex> guard(HotKeyMutex());
-            for (const HotKey& key : HotKeys())
-                if (key.keycode == press->detail && key.mask == state) hits.push_back(key);
+            auto& keys = HotKeys();
+            for (auto it = keys.begin(); it != keys.end();) {
+                if (it->keycode != press->detail || it->mask != state) {
+                    ++it;
+                } else if (!IsWindow(it->hwnd)) {
+                    // Its window went without giving the key back.
+                    dead.push_back(*it);
+                    it = keys.erase(it);
+                } else {
+                    hits.push_back(*it);
+                    ++it;
+                }
+            }
         }
+        if (QNativeInterface::QX11Application* x = dead.empty() ? nullptr : X11())
+            for (const HotKey& key : dead) Ungrab(x->connection(), key);
         for (const HotKey& key : hits)
             PostMessage(key.hwnd, WM_HOTKEY, WPARAM(key.id),
                         MAKELPARAM(uint16_t(key.modifiers), uint16_t(key.vk)));
-        return !hits.empty();
+        return !hits.empty() || !dead.empty();
     }
 };
 

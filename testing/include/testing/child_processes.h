@@ -136,7 +136,7 @@ inline bool HaveXvfb() {
 
 // ---- keys on an X server (link xcb)
 
-inline constexpr xcb_keysym_t kF11 = 0xFFC8, kControlL = 0xFFE3;
+inline constexpr xcb_keysym_t kF11 = 0xFFC8, kControlL = 0xFFE3, kAltL = 0xFFE9;
 
 // The first key code whose symbols hold the key symbol; 0 when the keyboard has none.
 inline xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {

@@ -73,6 +73,18 @@ std::string RunUnderX(const char* display) {
             return "wrong WM_HOTKEY parameters";
         if (!other.presses.empty()) return "the other window got it";
     }
+    // A window that goes without giving its key back loses it at the next press.
+    {
+        HotKeyWindow gone;
+        if (!MakeTop(gone, 0, 0, 50, 50, WS_POPUP) || !RegisterHotKey(gone.m_hWnd, 3, MOD_ALT, VK_F11))
+            return "not registered for the window that goes";
+        gone.DestroyWindow();
+        if (pressed) {
+            PressKeys(display, {kAltL, kF11});
+            for (int i = 0; i < 20; ++i) ui::test::PumpUntilIdle(20);
+            if (!OtherClientCanGrab(display, kF11, XCB_MOD_MASK_1)) return "the gone window's key stayed grabbed";
+        }
+    }
     if (!UnregisterHotKey(w.m_hWnd, 7)) return "not unregistered";
     if (UnregisterHotKey(w.m_hWnd, 7)) return "unregistered twice";
     if (!OtherClientCanGrab(display, kF11, XCB_MOD_MASK_CONTROL)) return "the key stayed grabbed";
