@@ -11,6 +11,7 @@
 #include "frame/answer_expand.h"
 #include "frame/child_frame.h"
 #include "frame/connection_events.h"
+#include "frame/frame_windows.h"
 #include "frame/index_strip.h"
 #include "frame/quote_sender.h"
 #include "shell/messages.h"
@@ -91,5 +92,6 @@ int RouteReceivedRecord(const CommNotifyData* record) {
     }
     shell::BroadcastToOpenDialogs(shell::SuiteMessageId(shell::SuiteMessage::kCommData), 0,
                                   ui::PackPtr(record));
+    PassAnswerToAlarmWindow(ui::PackPtr(record));
     return 1;
 }

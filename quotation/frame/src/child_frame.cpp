@@ -6,6 +6,7 @@
 #include "base/archive.h"
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
+#include "frame/frame_windows.h"
 #include "frame/quote_sender.h"
 #include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
@@ -49,6 +50,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_CHAR()
 ON_MESSAGE(shell::kMsgInitTablesBuilt, OnInitTablesBuiltMessage)
+ON_COMMAND(kCmdIndexBarSettings, OnIndexBarSettings)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileData), OnCompileDataMessage)
@@ -280,6 +282,8 @@ ui::LRESULT CQXChildFrame::OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARA
     OnInitTablesBuilt(int(wParam));
     return 0;
 }
+
+void CQXChildFrame::OnIndexBarSettings() { GetFrameWindowFactory().RunIndexBarDialog(this); }
 
 void CQXChildFrame::OnChar(ui::UINT character, ui::UINT, ui::UINT) {
     // A chart that used the key already says so.

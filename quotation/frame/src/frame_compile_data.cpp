@@ -7,10 +7,14 @@
 #include "chart/frame_host.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
+#include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "qdata/init_packet_worker.h"
 #include "shell/formula_binding.h"
+#include "shell/main_frame.h"
 #include "shell/messages.h"
+#include "shell/status_window.h"
+#include "ui/dialog.h"
 #include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/window.h"
@@ -20,6 +24,8 @@ namespace {
 // Request codes the frame answers.
 enum CompileDataCode : ui::WPARAM {
     kCodeSharedContext = 0,
+    kCodeJobProgress = 4,
+    kCodeJobDone = 5,
     kCodeInstrument = 19,
     kCodeNothing20 = 20,
     kCodeRegisterBlockStatistics = 22,
@@ -27,9 +33,14 @@ enum CompileDataCode : ui::WPARAM {
     kCodeRegisterAlarmHits = 28,
     kCodePageInstruments = 32,
     kCodeNothing38 = 38,
+    kCodeAlarmRun = 40,
+    kCodeAlarmShow = 41,
+    kCodeAlarmSettings = 42,
+    kCodePushSubscription = 43,
     kCodeBlocksChanging = 45,
     kCodeMarketPriceUnit = 68,
     kCodeCurrentInstrument = 71,
+    kCodeCancelProgress = 72,
     kCodeInstrumentByText = 0x10001,
     kCodePriceUnit = 0x10002,
     kCodeDecimals = 0x10003,
@@ -57,6 +68,18 @@ StockUserInfo* DefaultInstrument() {
     return &record;
 }
 
+// The status bar's alert icon blinks ("Compile Data" 0 to the status window).
+void BlinkStatusAlert() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    shell::CQXStatusWnd* status = main ? main->StatusWindow() : nullptr;
+    if (status && status->GetSafeHwnd())
+        status->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kCompileData), 0, 0);
+}
+
+ui::LRESULT SendAlarmWindow(ui::Window* alarm, ui::WPARAM code) {
+    return alarm->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kCompileData), code, 0);
+}
+
 // The instrument of a key while the workers may be rebuilding the tables.
 StockUserInfo* LockedFindStock(const CodeInfo* key) {
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
@@ -69,6 +92,51 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
     switch (code) {
         case kCodeSharedContext:
             return shell::AnswerSharedContext();
+        case kCodeJobProgress: {
+            // A job that has this frame as reply window tells its progress.
+            if (const auto* progress = ui::UnpackPtr<const CalcJobProgress>(lParam))
+                ShowCalculationProgress(*progress);
+            return 0;
+        }
+        case kCodeJobDone:
+            CloseProgressWindow(ProgressSlot::kCalculation);
+            return 0;
+        case kCodeAlarmRun: {
+            ui::Window* alarm = EnsureAlarmWindow(this);
+            if (!alarm) return 0;
+            if (lParam == 1) {
+                SendAlarmWindow(alarm, kAlarmStart);
+                BlinkStatusAlert();
+            } else if (lParam == 0) {
+                SendAlarmWindow(alarm, kAlarmStop);
+            }
+            return 0;
+        }
+        case kCodeAlarmShow: {
+            ui::Window* alarm = EnsureAlarmWindow(this);
+            if (!alarm) return 0;
+            if (lParam == 1 || GetFrameWindowFactory().AlarmPopsUpOnTrigger())
+                alarm->ShowWindow(ui::SW_SHOW);
+            else
+                BlinkStatusAlert();
+            return 0;
+        }
+        case kCodeAlarmSettings: {
+            ui::Window* alarm = EnsureAlarmWindow(this);
+            if (!alarm) return 0;
+            ui::Window* parent = lParam ? ui::Window::FromHandle(ui::HWND(lParam)) : this;
+            GetFrameWindowFactory().RunAlarmSettingsSheet(parent ? parent : this, alarm);
+            return 0;
+        }
+        case kCodePushSubscription:
+            BuildPushSubscription(this);
+            return 0;
+        case kCodeCancelProgress: {
+            ProgressWindow* progress = GetProgressWindow(ProgressSlot::kCalculation);
+            if (!progress) return 0;
+            progress->CancelWithoutQuestion();
+            return 1;
+        }
         case kCodeInstrument: {
             const auto* key = ui::UnpackPtr<const CodeInfo>(lParam);
             StockUserInfo* found = key ? LockedFindStock(key) : nullptr;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "frame/child_frame.h"
+#include "frame/frame_windows.h"
 #include "frame/quote_sender.h"
 #include "qdata/data_jobs.h"
 #include "qdata/qx_disk.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr char kJobRunningQuestion[] = "当前正在处理...，是否终止？";
 constexpr char kLogHead[] = "错误提示...\r\n\r\n";
+constexpr int kDownloadProgressKind = 4;
 
 // The job on the worker, while there is one; read by the question of a second request.
 std::atomic<DataJobRequest*> g_runningJob{nullptr};
@@ -41,12 +43,24 @@ ui::LRESULT CQXChildFrame::OnDownloadData(ui::WPARAM kind, ui::LPARAM lParam) {
             const auto* progress = ui::UnpackPtr<const DownloadProgressData>(lParam);
             if (!progress) return 0;
             // The downloads poll the flag; a stop clears it.
-            if (progress->stage == kProgressOpen) {
-                shell::DownloadRunningFlag() = 1;
-                g_keepRunning = 1;
-                return ui::PackPtr(&g_keepRunning);
+            switch (progress->stage) {
+                case kProgressOpen:
+                    shell::DownloadRunningFlag() = 1;
+                    g_keepRunning = 1;
+                    OpenProgressWindow(ProgressSlot::kDownload, kDownloadProgressKind, this, progress->text);
+                    return ui::PackPtr(&g_keepRunning);
+                case kProgressStep:
+                    if (ProgressWindow* window = GetProgressWindow(ProgressSlot::kDownload)) {
+                        if (!progress->text.empty()) window->SetText(progress->text);
+                        if (progress->total > 0) window->SetPos(float(progress->value) / float(progress->total));
+                    }
+                    return 0;
+                case kProgressClose:
+                    CloseProgressWindow(ProgressSlot::kDownload);
+                    return 0;
+                default:
+                    return 0;
             }
-            return 0;
         }
         case kDownloadInstall:
         case kDownloadBuild: {

@@ -9,8 +9,25 @@
 #include "common/stock_user_info.h"
 #include "formula/shared_records.h"
 #include "frame/page_view.h"
+#include "frame/quote_sender.h"
 
 namespace frametest {
+
+// Routes with a server connection up that keep every packet sent to it.
+class RecordingRoutes : public QuoteRoutes {
+  public:
+    explicit RecordingRoutes(std::vector<std::vector<uint8_t>>* sent) : sent_(sent) {}
+    int SendToServer(int, const uint8_t* data, int length, bool) override {
+        sent_->emplace_back(data, data + length);
+        return 1;
+    }
+    bool AnyServerConnected() override { return true; }
+    bool LocalStoreOpen() override { return false; }
+    int SendToLocalStore(const uint8_t*, int, int) override { return 0; }
+
+  private:
+    std::vector<std::vector<uint8_t>>* sent_;
+};
 
 inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);

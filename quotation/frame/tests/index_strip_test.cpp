@@ -11,24 +11,12 @@
 #include "frame/index_bar_store.h"
 #include "frame/quote_sender.h"
 #include "shell/process_values.h"
+#include "frame_fixture.h"
 #include "shell_fixture.h"
 
 namespace {
 
-class RecordingRoutes : public QuoteRoutes {
-  public:
-    explicit RecordingRoutes(std::vector<std::vector<uint8_t>>* sent) : sent_(sent) {}
-    int SendToServer(int, const uint8_t* data, int length, bool) override {
-        sent_->emplace_back(data, data + length);
-        return 1;
-    }
-    bool AnyServerConnected() override { return true; }
-    bool LocalStoreOpen() override { return false; }
-    int SendToLocalStore(const uint8_t*, int, int) override { return 0; }
-
-  private:
-    std::vector<std::vector<uint8_t>>* sent_;
-};
+using frametest::RecordingRoutes;
 
 StockUserInfo Index(uint16_t market, const char* code, const char* name, int32_t prevClose) {
     StockUserInfo record;

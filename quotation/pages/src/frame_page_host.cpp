@@ -8,6 +8,7 @@
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
 #include "pages/page_commands.h"
@@ -36,6 +37,8 @@ CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
             return page;
     return asking;
 }
+
+void FramePageHost::OpenSystemSettings(int page) { ShowSystemSettings(frame_, page); }
 
 void FramePageHost::SetCurrentPage(CViewCutPage* page) { current_ = page ? page->m_hWnd : 0; }
 

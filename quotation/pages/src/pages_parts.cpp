@@ -122,6 +122,12 @@ ui::Window* PagesShellParts::QuoteViewOf(ui::Window* pageFrame) {
     return frame ? dynamic_cast<CViewQuote*>(frame->GetActiveView()) : nullptr;
 }
 
+void PagesShellParts::RestartPageSwitch() {
+    auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    auto* page = frame ? dynamic_cast<CViewCutPage*>(frame->GetActiveView()) : nullptr;
+    if (page && page->IsAutoSwitching()) page->SetAutoSwitchTimer(true);
+}
+
 void PagesShellParts::ReleaseSharedMenus() { ReleaseInsertContentItems(); }
 
 bool PagesShellParts::RunPageCommand(unsigned id, ui::Window* owner) {

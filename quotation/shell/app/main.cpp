@@ -36,6 +36,7 @@
 #include "pages/cut_page.h"
 #include "pages/page_template.h"
 #include "pages/pages_parts.h"
+#include "shell/crash_report.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell/shell_parts.h"
@@ -113,6 +114,7 @@ class PictureApp : public shell::CPellumApp {
     std::string tabsReport;
     std::string frameReport;
     bool InitInstance() override {
+        shell::InstallCrashReport();
         if (!shell::CPellumApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
             StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);

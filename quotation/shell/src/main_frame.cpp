@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/registry.h"
@@ -8,19 +9,23 @@
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
 #include "common/run_log.h"
+#include "common/ui/data_tip.h"
 #include "common/ui/shared_resources.h"
 #include "shell/command_ids.h"
 #include "shell/formula_binding.h"
 #include "shell/messages.h"
+#include "shell/new_tab_dialog.h"
 #include "shell/process_values.h"
 #include "shell/shell_parts.h"
 #include "shell/status_window.h"
 #include "shell/trading_link.h"
 #include "ui/copydata.h"
 #include "ui/embedding.h"
+#include "ui/hot_key.h"
 #include "ui/menu.h"
 #include "ui/message_map.h"
 #include "ui/resources.h"
+#include "ui/win_app.h"
 
 namespace shell {
 
@@ -45,6 +50,8 @@ ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
 ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
 ON_COMMAND_RANGE(kCmdNewPage, kCmdSavePageAs, OnPageCommand)
 ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
+ON_MESSAGE(kMsgBossKeyNotice, OnBossKeyNotice)
+ON_MESSAGE(ui::WM_HOTKEY, OnHotKey)
 ON_MESSAGE(ui::WM_COPYDATA, OnCopyDataMessage)
 ON_MESSAGE(ui::WM_CODE_MESSAGE, OnInstrumentCode)
 ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kUserPlus6), OnInstrumentCode)
@@ -107,6 +114,8 @@ int CMainFrame::OnCreate(ui::CREATESTRUCT* cs) {
     ShowControlBar(&m_tradeDock, false);
     LoadBarState(BarStateKey());
     m_toolBar.LoadOptions(BarStateKey());
+    // The boss key works from the start; without global hot keys the program runs without it.
+    m_bossKey.Register(m_hWnd);
     return 0;
 }
 
@@ -282,6 +291,49 @@ int CMainFrame::NotifyQuoteViews() {
     return posted;
 }
 
+namespace {
+
+// The setting's number; 0 when it is missing or no number.
+int SettingNumber(int id) {
+    CPublicData* data = GetPublicData();
+    TavSettingProperty* setting = data ? data->GetSetting(id) : nullptr;
+    return setting ? std::atoi(setting->value.c_str()) : 0;
+}
+
+}  // namespace
+
+bool CMainFrame::RegisterBossKey() {
+    const bool registered = m_bossKey.Register(m_hWnd);
+    if (const int lines = SettingNumber(kTipMaxLinesSetting); lines > 0) TipMaxLines = lines;
+    // A delay of 0 keeps the tip's own.
+    if (const int delay = SettingNumber(kTipDelaySetting); delay != 0) TipShowDelay = delay;
+    if (SettingNumber(kPageSwitchSetting) != 0) GetShellParts().RestartPageSwitch();
+    return registered;
+}
+
+ui::LRESULT CMainFrame::OnHotKey(ui::WPARAM id, ui::LPARAM) {
+    if (int(id) != kBossKeyHotKeyId) return 0;
+    const bool hid = m_bossKey.Toggle();
+    // The notice comes once the windows are gone, outside the hot key's message.
+    if (hid && SettingNumber(kBossKeyNoticeSetting) == 1) PostMessage(kMsgBossKeyNotice, 0, 0);
+    return 0;
+}
+
+ui::LRESULT CMainFrame::OnBossKeyNotice(ui::WPARAM, ui::LPARAM) {
+    if (!m_bossKey.IsHiding()) return 0;
+    GetBossKeyPlatform().ShowHiddenNotice("系统已隐藏，按 " + HotKeyText(m_bossKey.Combination()) +
+                                          " 恢复显示。");
+    return 0;
+}
+
+bool ApplySystemParameters() {
+    CMainFrame* main = GetMainFrame();
+    ui::WinApp* app = ui::GetApp();
+    if (!main || !main->GetSafeHwnd() || !app || app->GetMainWnd() != main) return false;
+    main->RegisterBossKey();
+    return true;
+}
+
 void CMainFrame::LaunchTradeClientAfterUpdateCheck() {
     ShellParts& parts = GetShellParts();
     if (parts.IsUpdateCheckDone() || m_updateWaited >= kUpdateWaitMs) {
@@ -324,6 +376,7 @@ void CMainFrame::OnClose() {
     parts.CloseLocalStore();
     parts.CloseFormulaLibrary();
     parts.ReleaseCalcContext();
+    m_bossKey.Unregister();
     ui::WithdrawMainWindow(m_hWnd);
     // No static destructor has work to do: the process ends here.
     parts.EndProcess(0);
@@ -366,6 +419,7 @@ void RegisterFrameResources() {
     ui::HINSTANCE module = ui::GetResourceModule("Quotation");
     RegisterCommonUiResources(module);
     RegisterChartPictures(module);
+    RegisterNewTabDialog(module);
     module->AddString(kFrameResourceId, "行情分析系统\n\n\n\n\n\n");
     module->AddStrings({{kCmdTradeClient, "启动交易委托程序\n交易委托"},
                         {ui::ID_WINDOW_CASCADE, "层叠排列页面\n层叠"},

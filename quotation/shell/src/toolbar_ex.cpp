@@ -1,7 +1,11 @@
 #include "shell/toolbar_ex.h"
 
+#include <cstring>
+
 #include "base/registry.h"
+#include "base/text.h"
 #include "ui/frame.h"
+#include "ui/message_map.h"
 #include "ui/resources.h"
 
 namespace shell {
@@ -20,6 +24,14 @@ std::string CommandName(ui::UINT command) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CToolBarEx, CQXCJToolBar)
+ON_NOTIFY_REFLECT(ui::TBN_GETBUTTONINFOA, OnGetButtonInfo)
+ON_NOTIFY_REFLECT(ui::TBN_QUERYINSERT, OnQueryInsert)
+ON_NOTIFY_REFLECT(ui::TBN_QUERYDELETE, OnQueryDelete)
+ON_NOTIFY_REFLECT(ui::TBN_RESET, OnReset)
+ON_NOTIFY_REFLECT(ui::TBN_TOOLBARCHANGE, OnToolBarChange)
+END_MESSAGE_MAP()
+
 CToolBarEx::CToolBarEx() = default;
 CToolBarEx::~CToolBarEx() = default;
 
@@ -36,8 +48,65 @@ bool CToolBarEx::Create(ui::Window* parent, ui::UINT id, const std::string& titl
 bool CToolBarEx::LoadToolBar(ui::UINT resourceId) {
     if (!CQXCJToolBar::LoadToolBar(resourceId)) return false;
     m_smallImage = GetBitmapSize();
+    m_resourceButtons.clear();
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        ui::TBBUTTON button{};
+        if (GetButton(i, &button)) m_resourceButtons.push_back(button);
+    }
     RefreshButtons();
     return true;
+}
+
+int CToolBarEx::FirstControlSlot() const { return GetButtonCount() - int(m_controls.size()); }
+
+void CToolBarEx::OnGetButtonInfo(ui::NMHDR* nm, ui::LRESULT* result) {
+    auto* tb = reinterpret_cast<ui::NMTOOLBARA*>(nm);
+    *result = 0;
+    // The command buttons of the resource, in their order (separators are the dialog's own).
+    int n = -1;
+    for (const ui::TBBUTTON& button : m_resourceButtons) {
+        if (button.idCommand == 0 || ++n != tb->iItem) continue;
+        tb->tbButton = button;
+        if (tb->pszText && tb->cchText > 0) {
+            const std::string name = base::TruncateText(CommandName(ui::UINT(button.idCommand)),
+                                                        std::size_t(tb->cchText - 1));
+            std::memcpy(tb->pszText, name.c_str(), name.size() + 1);
+        }
+        *result = 1;
+        return;
+    }
+}
+
+void CToolBarEx::OnQueryInsert(ui::NMHDR* nm, ui::LRESULT* result) {
+    *result = reinterpret_cast<ui::NMTOOLBARA*>(nm)->iItem <= FirstControlSlot() ? 1 : 0;
+}
+
+void CToolBarEx::OnQueryDelete(ui::NMHDR* nm, ui::LRESULT* result) {
+    *result = reinterpret_cast<ui::NMTOOLBARA*>(nm)->iItem < FirstControlSlot() ? 1 : 0;
+}
+
+void CToolBarEx::OnReset(ui::NMHDR*, ui::LRESULT* result) {
+    RestoreResourceButtons();
+    ResetOptions();
+    *result = 1;
+}
+
+void CToolBarEx::OnToolBarChange(ui::NMHDR*, ui::LRESULT* result) {
+    ButtonsChanged();
+    *result = 0;
+}
+
+void CToolBarEx::RestoreResourceButtons() {
+    for (int i = FirstControlSlot() - 1; i >= 0; --i) DeleteButton(i);
+    for (size_t i = 0; i < m_resourceButtons.size(); ++i) InsertButton(int(i), m_resourceButtons[i]);
+}
+
+void CToolBarEx::ButtonsChanged() {
+    // The controls sit on the last separators of the bar.
+    const int first = FirstControlSlot();
+    for (size_t k = 0; k < m_controls.size(); ++k) m_controls[k].first = first + int(k);
+    RefreshButtons();
+    ApplyOptions(true);
 }
 
 void CToolBarEx::RefreshButtons() {
@@ -133,6 +202,7 @@ void CToolBarEx::SaveOptions(const std::string& registryKey) const {
     if (!key.Create()) return;
     key.SetDword(m_title + " 文字", uint32_t(m_textLabelMode));
     key.SetDword(m_title + " 图标", uint32_t(m_iconSizeMode));
+    SaveState(registryKey, m_title + " 按钮");
 }
 
 void CToolBarEx::LoadOptions(const std::string& registryKey) {
@@ -142,6 +212,22 @@ void CToolBarEx::LoadOptions(const std::string& registryKey) {
         m_textLabelMode = TextLabelMode(*text);
     if (auto icon = key.GetDword(m_title + " 图标"); icon && *icon <= uint32_t(IconSizeMode::kLarge))
         m_iconSizeMode = IconSizeMode(*icon);
+    const int controls = int(m_controls.size());
+    const size_t count = size_t(GetButtonCount());
+    std::vector<ui::TBBUTTON> before(count);
+    for (int i = 0; i < GetButtonCount(); ++i) GetButton(i, &before[size_t(i)]);
+    if (RestoreState(registryKey, m_title + " 按钮")) {
+        // The stored list must end in the controls' separators; else the buttons stay.
+        bool fits = GetButtonCount() >= controls;
+        for (int i = GetButtonCount() - controls; fits && i < GetButtonCount(); ++i)
+            fits = GetItemID(i) == 0 && (GetButtonStyle(i) & ui::TBBS_SEPARATOR);
+        if (!fits) {
+            while (GetButtonCount() > 0) DeleteButton(GetButtonCount() - 1);
+            AddButtons(int(before.size()), before.data());
+        }
+        ButtonsChanged();
+        return;
+    }
     ApplyOptions(true);
 }
 

@@ -39,22 +39,15 @@ class PageFrame : public ui::MDIChildWnd {
     ui::LRESULT tag_;
 };
 
-class MainFrameTest : public shelltest::ShellTest {
+class MainFrameTest : public shelltest::AppTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        frame = app_->MainFrame();
-    }
     void TearDown() override {
         for (PageFrame* p : pages_) {
             shell::ForgetConstructedPageFrame(p);
             if (p->IsWindow()) p->DestroyWindow();
             delete p;
         }
-        ShellTest::TearDown();
-        app_.reset();
+        AppTest::TearDown();
     }
     PageFrame* OpenPage(ui::LRESULT tag) {
         auto* page = new PageFrame(tag);
@@ -77,8 +70,6 @@ class MainFrameTest : public shelltest::ShellTest {
         return frame->SendMessage(ui::WM_COPYDATA, 0, ui::PackPtr(&record));
     }
 
-    std::unique_ptr<shell::CPellumApp> app_;
-    shell::CMainFrame* frame = nullptr;
     std::vector<PageFrame*> pages_;
 };
 

@@ -12,6 +12,8 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "shell/main_frame.h"
+#include "shell/pellum_app.h"
 #include "shell/shell_parts.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -45,6 +47,7 @@ class RecordingParts : public shell::ShellParts {
         openedCode = std::string(code);
         return code == "AU9999";
     }
+    void RestartPageSwitch() override { Note("restart-page-switch"); }
     void SavePages() override { Note("save-pages"); }
     void StopWorkers() override { Note("stop-workers"); }
     void CloseLocalStore() override { Note("close-local-store"); }
@@ -89,6 +92,23 @@ class ShellTest : public ::testing::Test {
     std::string dir_;     // Windows form with a trailing backslash
     std::string native_;
     std::string saved_;
+};
+
+// The application started in the test's program folder, its main frame at hand.
+class AppTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        frame = app_->MainFrame();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        app_.reset();
+    }
+    std::unique_ptr<shell::CPellumApp> app_;
+    shell::CMainFrame* frame = nullptr;
 };
 
 inline std::string PicturePath(const std::string& name) {

@@ -22,6 +22,9 @@ inline constexpr int kSplitPageKind = 26043;
 inline constexpr int kMultiChartPageKind = 29867;
 inline constexpr int kNoPageKind = -1;
 
+// The index strip's settings dialog.
+inline constexpr ui::UINT kCmdIndexBarSettings = 30003;
+
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
     CQXChildFrame();
@@ -122,6 +125,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     }
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
+    void OnIndexBarSettings();
 
   private:
     std::vector<PageView*> views_;

@@ -22,6 +22,7 @@ class FramePageHost : public CutPageHost {
     void SendCharToFrame(ui::UINT ch) override;
     ui::Window* MenuOwner(CViewCutPage* page) override;
     bool HasMainWindow() override;
+    void OpenSystemSettings(int page) override;
 
     // ---- pages the keys open
     CViewCutPage* OpenPage(int pageId, ui::UINT command, bool* otherFrame) override;

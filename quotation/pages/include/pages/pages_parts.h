@@ -13,6 +13,7 @@ class PagesShellParts : public FrameShellParts {
     void SavePages() override;
     bool RunPageCommand(unsigned id, ui::Window* owner) override;
     ui::Window* QuoteViewOf(ui::Window* pageFrame) override;
+    void RestartPageSwitch() override;
     void ReleaseSharedMenus() override;
 };
 

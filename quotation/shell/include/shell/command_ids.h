@@ -25,6 +25,9 @@ inline constexpr UINT kMsgInitTablesBuilt = 0x0400 + 0x1901;
 // Posted to a quote page's view when the display settings changed (WM_USER + 110).
 inline constexpr UINT kMsgQuoteViewNotice = 0x0400 + 110;
 
+// Posted to the main frame once the boss key hid the windows: the notice how they come back.
+inline constexpr UINT kMsgBossKeyNotice = 0x0400 + 0x1902;
+
 // Bars of the main frame.
 inline constexpr UINT kTradeDockBarId = 0xE880;
 inline constexpr UINT kPageTabBarId = 0xE881;

@@ -11,6 +11,7 @@
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 #include "ui/window.h"
+#include "shell/boss_key.h"
 #include "shell/page_tab_bar.h"
 #include "shell/toolbar_ex.h"
 
@@ -82,9 +83,18 @@ class CMainFrame : public ui::MDIFrameWnd {
     // The pages' shared menus go before the pages close.
     void ReleaseSharedMenus();
 
+    // Reads the boss key's combination, the data tip's line count and delay again, registers the
+    // boss key and restarts the active page's automatic page switch when it has a period; false
+    // when the boss key could not be registered.
+    bool RegisterBossKey();
+    BossKey& GetBossKey() { return m_bossKey; }
+    // WM_HOTKEY: the boss key hides the program's windows, or shows them again.
+    ui::LRESULT OnHotKey(ui::WPARAM id, ui::LPARAM lParam);
+
   protected:
     void OnCommunicationLogin();
     ui::LRESULT OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::LRESULT OnBossKeyNotice(ui::WPARAM wParam, ui::LPARAM lParam);
 
   private:
     void DockTradeWindow(ui::HWND window);
@@ -98,10 +108,15 @@ class CMainFrame : public ui::MDIFrameWnd {
     std::map<ui::UINT, std::unique_ptr<CButtonXP>> m_xpButtons;
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
+    BossKey m_bossKey;
 };
 
 // The main frame of the running program, or null.
 CMainFrame* GetMainFrame();
+
+// What the system parameter page calls after its OK: while the main frame is the program's main
+// window it takes the boss key and the tip settings again (RegisterBossKey). False otherwise.
+bool ApplySystemParameters();
 
 // The page frame the user works in: the main frame's active child when it has a live window,
 // else the page frame constructed last when its window lives, else null.

@@ -44,6 +44,9 @@ class ShellParts {
     virtual bool OpenInstrumentPage(std::string_view /*code*/) { return false; }
     // The page commands of the menu (new, open, save as); false when the id is none of them.
     virtual bool RunPageCommand(unsigned /*id*/, ui::Window* /*owner*/) { return false; }
+    // The active page's automatic page switch starts again with the period of the settings
+    // (when it runs).
+    virtual void RestartPageSwitch() {}
     // The page frame's current view when it is a quote page's view, else null.
     virtual ui::Window* QuoteViewOf(ui::Window* /*pageFrame*/) { return nullptr; }
 

@@ -53,16 +53,35 @@ class CToolBarEx : public CQXCJToolBar {
     // place when the buttons change size. The index of the separator added at the end.
     int AddControlSlot(ui::Window* control, int width);
 
-    // The options under the registry key (values "<title> 文字" and "<title> 图标").
+    // The options and the buttons under the registry key (values "<title> 文字", "<title> 图标"
+    // and "<title> 按钮"); a damaged button list gives the resource's buttons.
     void SaveOptions(const std::string& registryKey) const;
     void LoadOptions(const std::string& registryKey);
 
+    // The customise window's side of the bar: the resource's command buttons are the ones the
+    // user may add; the buttons before the controls may be removed, moved and reset.
+    int FirstControlSlot() const;
+
+    DECLARE_MESSAGE_MAP()
+
+  protected:
+    void OnGetButtonInfo(ui::NMHDR* nm, ui::LRESULT* result);
+    void OnQueryInsert(ui::NMHDR* nm, ui::LRESULT* result);
+    void OnQueryDelete(ui::NMHDR* nm, ui::LRESULT* result);
+    void OnReset(ui::NMHDR* nm, ui::LRESULT* result);
+    void OnToolBarChange(ui::NMHDR* nm, ui::LRESULT* result);
+
   private:
+    // The buttons before the controls become the resource's again.
+    void RestoreResourceButtons();
+    // After the buttons changed: names, options and the controls' places.
+    void ButtonsChanged();
     void ApplyOptions(bool redraw);
     void PlaceControls();
 
     std::string m_title;
     std::vector<CToolBarButtonInfo> m_buttonInfo;
+    std::vector<ui::TBBUTTON> m_resourceButtons;
     TextLabelMode m_textLabelMode = TextLabelMode::kNone;
     IconSizeMode m_iconSizeMode = IconSizeMode::kSmall;
     ui::Size m_smallImage{16, 15};

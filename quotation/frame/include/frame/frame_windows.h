@@ -1,0 +1,120 @@
+// The program-wide windows the page frame drives while other parts make them: the progress
+// windows, the alarm list window with its settings sheet, the prompt window and the index-bar
+// dialog. The dialogs plug in through FrameWindowFactory; until they do, the frame answers as
+// if the window did not exist (nothing shown, nothing asked).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/types.h"
+
+namespace ui {
+class Window;
+}
+class CQXBaseMainFrame;
+struct CodeInfo;
+
+// A progress window: message line, bar and the stop the user asks for.
+class ProgressWindow {
+  public:
+    virtual ~ProgressWindow() = default;
+    virtual void SetText(const std::string& text) = 0;
+    // The bar at a fraction from 0 to 1.
+    virtual void SetPos(float fraction) = 0;
+    // The user's stop without the question whether to stop, then the window's cancel.
+    virtual void CancelWithoutQuestion() = 0;
+};
+
+// The three program-wide progress windows.
+enum class ProgressSlot {
+    kConnection,   // the connection's and the initialisation's transfer, the help download
+    kDownload,     // data downloads and the formula library's progress requests
+    kCalculation,  // batch formula calculations
+};
+
+// A prompt window: one for the program, shown a second after the first prompt.
+class PromptWindow {
+  public:
+    virtual ~PromptWindow() = default;
+    virtual ui::Window* GetWindow() = 0;
+    virtual void SetPromptText(const std::string& text) = 0;
+};
+
+class FrameWindowFactory {
+  public:
+    virtual ~FrameWindowFactory() = default;
+    // kind: the operation kind the window shows (2 connection with its details button, 3 or 6
+    // calculations, 4 downloads). Null when no progress window can be made.
+    virtual std::unique_ptr<ProgressWindow> MakeProgressWindow(ProgressSlot /*slot*/, int /*kind*/,
+                                                               ui::Window* /*parent*/) {
+        return nullptr;
+    }
+    // The modeless alarm list window over parent; it sets *slot to null when its window goes.
+    virtual ui::Window* MakeAlarmListWindow(ui::Window* /*parent*/, ui::Window** /*slot*/) {
+        return nullptr;
+    }
+    // "预警设置" modally over parent with the alarm list window's settings.
+    virtual int RunAlarmSettingsSheet(ui::Window* /*parent*/, ui::Window* /*alarmWindow*/) { return 0; }
+    // Whether a new alarm shows the alarm list window (else only the status icon blinks).
+    virtual bool AlarmPopsUpOnTrigger() { return false; }
+    // The prompt window with its first text, not yet shown; null when none can be made.
+    virtual std::unique_ptr<PromptWindow> MakePromptWindow(const std::string& /*text*/) { return nullptr; }
+    // "指数条设置" modally over parent (the frame's command 30003).
+    virtual int RunIndexBarDialog(ui::Window* /*parent*/) { return 0; }
+    // "系统设置" modally over owner, on its page firstPage (a page id such as 30849, the common
+    // indicators); the sheet's result.
+    virtual int RunSystemSettingsSheet(ui::Window* /*owner*/, int /*firstPage*/) { return 0; }
+};
+FrameWindowFactory& GetFrameWindowFactory();
+// Null restores the default, which makes no windows.
+void SetFrameWindowFactory(std::unique_ptr<FrameWindowFactory> factory);
+
+// ---- progress windows
+ProgressWindow* GetProgressWindow(ProgressSlot slot);
+// The slot's window (made when it is empty) with the text; null when none can be made.
+ProgressWindow* OpenProgressWindow(ProgressSlot slot, int kind, ui::Window* parent,
+                                   const std::string& text);
+void CloseProgressWindow(ProgressSlot slot);
+
+// What a formula job reports with "Compile Data" 4 to its reply window.
+struct CalcJobProgress {
+    int32_t total = 0;
+    int32_t done = 0;
+    const void* result = nullptr;  // the instrument's result record, or null
+};
+// The calculation window shows the job's progress ("进行中: done / total").
+void ShowCalculationProgress(const CalcJobProgress& progress);
+
+// ---- the alarm list window
+// Null while there is none.
+ui::Window* GetAlarmWindow();
+// The alarm list window, made (centred, over parent) when there is none; null when it cannot be.
+ui::Window* EnsureAlarmWindow(ui::Window* parent);
+// The alarm codes the alarm window takes with "Compile Data".
+inline constexpr ui::WPARAM kAlarmStart = 3;
+inline constexpr ui::WPARAM kAlarmStop = 4;
+inline constexpr ui::WPARAM kAlarmIsRunning = 5;
+inline constexpr ui::WPARAM kAlarmInstruments = 7;  // lParam: std::vector<const CodeInfo*>*
+// Hands an answer to the alarm window while it runs ("TAV Comm Data", wParam 0).
+void PassAnswerToAlarmWindow(ui::LPARAM record);
+
+// The alarm window's instruments (each alarm record begins with its code) as a push
+// subscription (0x0A03) and a quote request (0x0201), sent through the host's batch sender;
+// false when there is no alarm window or it names no instrument.
+bool BuildPushSubscription(CQXBaseMainFrame* host);
+
+// ---- the system settings
+// The settings sheet on the page; after OK the main frame takes its boss key and the tip settings
+// again. The sheet's result (0 while the sheet is not there).
+int ShowSystemSettings(ui::Window* owner, int firstPage);
+
+// ---- the prompt window
+// The text without its surrounding blanks. The first prompt makes the window, centred and shown
+// a second later; a later non-empty text replaces the window's and shows it when hidden.
+void ShowPromptText(const std::string& text);
+// The prompt window, or null (tests, the end of the program).
+PromptWindow* GetPromptWindow();
+void DestroyPromptWindow();
