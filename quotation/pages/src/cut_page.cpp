@@ -85,6 +85,7 @@ CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
     hooks.showMessage = [this](const std::string& text) {
         ui::MessageBox(m_hWnd, text, std::string(), ui::MB_OK);
     };
+    hooks.lineCommand = [this](int command) { RunLineCommand(command); };
     objects_ = std::make_unique<PageObjects>(this, nullptr, std::move(hooks));
 }
 
@@ -492,6 +493,10 @@ void CViewCutPage::OnPaint() {
     update.IntersectRect(update, client);
     if (update.IsRectEmpty()) return;
     ui::CMemDC dc(&paint, &update);
+    DrawContent(dc, client);
+}
+
+void CViewCutPage::DrawContent(ui::DC& dc, const ui::Rect& client) {
     if (region_) {
         region_->Draw(dc, client);
     } else {

@@ -7,6 +7,7 @@
 #include "chart/chart_view.h"
 #include "chart/drawing_object.h"
 #include "common/stock_manager.h"
+#include "figures/minute_figure.h"
 #include "frame/child_frame.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
@@ -96,6 +97,19 @@ PageChartRegion::~PageChartRegion() {
 }
 
 CQXView* PageChartRegion::View() const { return view_.get(); }
+
+int PageChartRegion::OnLineCommand(int command) {
+    return region_ ? region_->DoLineCommand(View(), command, 0) : 0;
+}
+
+CDrawLine* PageChartRegion::GetCurrentDrawLine() const {
+    auto* region = dynamic_cast<CCutRegion*>(region_.get());
+    if (!region) return nullptr;
+    for (const auto& object : region->Figures())
+        if (auto* figure = dynamic_cast<CQXMinuteFigure*>(object.get()))
+            if (CDrawLine* line = figure->GetCurrentDrawLine()) return line;
+    return nullptr;
+}
 
 void PageChartRegion::Serialize(base::Archive& ar) {
     if (region_) region_->Serialize(ar);
