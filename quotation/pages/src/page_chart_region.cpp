@@ -14,6 +14,7 @@
 #include "regions/bar_history.h"
 #include "regions/tech_analysis.h"
 #include "regions/region_base.h"
+#include "regions/right_panels.h"
 #include "ui/dc.h"
 
 namespace {
@@ -100,6 +101,15 @@ CQXView* PageChartRegion::View() const { return view_.get(); }
 
 int PageChartRegion::OnLineCommand(int command) {
     return region_ ? region_->DoLineCommand(View(), command, 0) : 0;
+}
+
+bool PageChartRegion::ShowIndexInPanel(const StockUserInfo* index) {
+    auto* manager = dynamic_cast<CCutRMainManager*>(region_.get());
+    CCutRBottom* bottom = manager ? manager->GetFirstPanel() : nullptr;
+    CCutBase* panel = bottom ? bottom->GetPanelRegion(kPanelIndexTrend) : nullptr;
+    if (!panel || !index) return false;
+    panel->ChangeStock(index);
+    return true;
 }
 
 CDrawLine* PageChartRegion::GetCurrentDrawLine() const {

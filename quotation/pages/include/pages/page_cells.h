@@ -61,6 +61,8 @@ class PageRegion {
     virtual int OnLineCommand(int /*command*/) { return 0; }
     // The drawing line the user works on in the region, or null.
     virtual CDrawLine* GetCurrentDrawLine() const { return nullptr; }
+    // A right panel's index panel (大盘指数) shows the index; false when the region has none.
+    virtual bool ShowIndexInPanel(const StockUserInfo* /*index*/) { return false; }
     // The menu the region names for a right click at the point (-1: none).
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.

@@ -43,6 +43,7 @@ class PageChartRegion : public PageRegion {
     void InitFromPageInfo(const std::string& block) override;
     int OnLineCommand(int command) override;
     CDrawLine* GetCurrentDrawLine() const override;
+    bool ShowIndexInPanel(const StockUserInfo* index) override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);
