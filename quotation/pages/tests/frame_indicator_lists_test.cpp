@@ -119,14 +119,7 @@ class RightPanelIndexTest : public PagesTest {
   protected:
     void SetUp() override {
         PagesTest::SetUp();
-        RegisterGoldMarket();
-        // The instruments are found by their codes.
-        CQXBourseInfo* gold = GetMarketBourseInfo(0x6100);
-        ASSERT_NE(gold, nullptr);
-        const std::vector<GoldInstrument>& list = GoldInstruments();
-        ASSERT_TRUE(gold->PrepareMaps(int(list.size())));
-        for (size_t i = 0; i < list.size(); ++i)
-            gold->AddToMaps(list[i].code, list[i].name, "", int(i));
+        RegisterFindableGoldMarket();
         InstallChartRegions();
     }
     void TearDown() override {
