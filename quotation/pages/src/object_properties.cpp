@@ -150,7 +150,6 @@ bool CLineStylePage::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
         if (chooseColour && chooseColour(&colour) && colour != style.colour) {
             style.colour = colour;
             swatch_->Invalidate();
-            SetModified(true);
         }
         return true;
     }
@@ -176,6 +175,8 @@ void CLineStatPage::DoDataExchange(ui::DataExchange* pDX) {
 bool EditObjectProperties(ui::Window* parent, const ObjectPropertyItems& items,
                           const std::function<void(CQXDrawObj*)>& invalidate) {
     CQXPropertySheetBase sheet("属性", parent);
+    // The edits take effect on OK only.
+    sheet.m_psh.dwFlags |= ui::PSH_NOAPPLYNOW;
     CLineStylePage stylePage;
     CLineStatPage statPage;
     if (items.style) stylePage.style = *items.style;
@@ -241,6 +242,9 @@ void CViewCutPage::RunLineCommand(int command) {
         return;
     }
     // A tool's lines share their settings: the next line drawn with it starts with this style.
-    if (CDrawLine* line = region->GetCurrentDrawLine())
-        EditDrawLineProperties(this, line, "DrawLine" + std::to_string(line->toolCommand), false);
+    CDrawLine* line = region->GetCurrentDrawLine();
+    if (line && EditDrawLineProperties(this, line, "DrawLine" + std::to_string(line->toolCommand),
+                                       false) &&
+        m_hWnd)
+        Invalidate(false);
 }
