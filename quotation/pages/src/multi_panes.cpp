@@ -104,8 +104,15 @@ int ShowMultiCombination(CViewCutPage& from, unsigned command) {
     CViewCutPage* opened = from.GetHost()->OpenPage(kMultiPageId, 0, nullptr);
     CViewCutPage* page = opened ? opened->GetTopCutPage() : nullptr;
     if (!page) return 0;
-    page->ClearPage();
-    const std::vector<CViewCutPage*> cells = page->BuildMultiPage(ui::UINT(command));
+    std::vector<CViewCutPage*> cells;
+    if (page->GetSplitter()) {
+        // A combination page shown before takes the new request in the panes it has.
+        for (CViewCutPage* pane : page->RebuildPaneList())
+            if (!pane->GetSplitter()) cells.push_back(pane);
+    } else {
+        page->ClearPage();
+        cells = page->BuildMultiPage(ui::UINT(command));
+    }
     MultiCombination state(mode);
     const std::vector<CViewCutPage*> panes = FillMultiPanes(
         cells, state, request, MarketInstrumentList(request), GetPageContent(), NextPeriodKind);

@@ -153,10 +153,16 @@ TEST_F(MultiPanesTest, TheMultiPeriodCommandFillsTheFramesCombinationPage) {
     for (CViewCutPage* pane : combination->RebuildPaneList()) charts += pane->GetRegion() != nullptr;
     EXPECT_EQ(charts, 8);  // 2 x 4
     EXPECT_EQ(host.requested, std::vector<CViewCutPage*>{combination.get()});
-    // A page already cut keeps its panes.
+    // Shown again for another instrument, the page keeps its panes and shows it in them.
     host.requested.clear();
+    request.code = CodeInfo(0x6101, "AG9999");
+    from->ShowStockPage(request, false);
     from->SendMessage(ui::WM_COMMAND, kMultiPeriodsCommand, 0);
-    EXPECT_TRUE(host.requested.empty());
+    EXPECT_EQ(host.requested, std::vector<CViewCutPage*>{combination.get()});
+    std::vector<std::string> codes;
+    for (CViewCutPage* pane : combination->RebuildPaneList())
+        if (pane->GetRegion()) codes.push_back(pane->GetPageParam().code.GetCode());
+    EXPECT_EQ(codes, std::vector<std::string>(8, "AG9999"));
     from->SetHost(nullptr);
     combination->SetHost(nullptr);
 }

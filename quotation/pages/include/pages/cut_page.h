@@ -367,7 +367,8 @@ class CViewCutPage : public ui::Window {
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
     // A drawing-line command for the cell's region; 0 opens the current line's properties.
     void RunLineCommand(int command);
-    // The multi-period combination of the page's instrument on the frame's combination page.
+    // The multi-instrument or multi-period combination of the page's request on the frame's
+    // combination page.
     void OnMultiCombinationCommand(ui::UINT id);
     // Copy, paste and select-all of the page's table window (the standard edit ids; File
     // Close and Save stay the document's).

@@ -25,5 +25,6 @@ std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cell
 std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request);
 
 // The command's combination (multi-instrument 29867, multi-period 29868) of the page's request
-// on the frame's combination page; answers the panes filled.
+// on the frame's combination page (a page cut before keeps its panes and shows the request in
+// them); answers the panes filled.
 int ShowMultiCombination(CViewCutPage& from, unsigned command);
