@@ -329,6 +329,16 @@ void PropertySheet::OnItemsCreated() {
     const int mx = px(7), my = py(7);
     const bool wizard = IsWizard();
     Window* tab = GetTabControl();
+    // The tabs go in before the layout: the height of their row is known only with them.
+    if (tab) {
+        for (int i = 0; i < int(m_pages.size()); ++i) {
+            std::string text = m_pages[i]->TabText();
+            TCITEM item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text.data();
+            tab->SendMessage(TCM_INSERTITEM, WPARAM(i), PackPtr(&item));
+        }
+    }
     Rect page(0, 0, pageW, pageH);
     Rect tabRect = page;
     if (tab && !wizard) {
@@ -395,16 +405,7 @@ void PropertySheet::OnItemsCreated() {
     Rect w(0, 0, clientW, top + bh + my);
     AdjustWindowRectEx(&w, GetStyle(), false, GetExStyle());
     SetWindowPos(nullptr, 0, 0, w.Width(), w.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The tabs and the first page.
-    if (tab) {
-        for (int i = 0; i < int(m_pages.size()); ++i) {
-            std::string text = m_pages[i]->TabText();
-            TCITEM item;
-            item.mask = TCIF_TEXT;
-            item.pszText = text.data();
-            tab->SendMessage(TCM_INSERTITEM, WPARAM(i), PackPtr(&item));
-        }
-    }
+    // The first page.
     if (wizard) SetWizardButtons(m_wizButtons);
     m_active = -1;
     int start = int(std::min<std::size_t>(m_psh.nStartPage, m_pages.size() - 1));

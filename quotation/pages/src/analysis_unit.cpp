@@ -5,7 +5,12 @@
 
 #include "chart/public_data.h"
 #include "pages/cut_page.h"
+#include "frame/child_frame.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_table_window.h"
+#include "pages/quick_actions.h"
+#include "pages/right_panel_page.h"
+#include "shell/main_frame.h"
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -20,19 +25,50 @@ constexpr int16_t kBackgroundColour = 4;
 constexpr int16_t kTextColour = 49;
 constexpr int16_t kCaptionBackColour = 48;
 
-// The default content: a page that shows the content's request in its class.
-std::unique_ptr<ui::Window> MakeContentPage(ui::Window* unit, const TavSplitModule& module) {
+// The market's index analysis page.
+constexpr int32_t kKindMarketIndex = 17;
+
+// Contents that keep the instrument they name: the quote list and the market's index analysis.
+bool KeepsOwnInstrument(int32_t kind) { return kind == kKindOwnBlockList || kind == kKindMarketIndex; }
+
+// The default content: a page that shows the content's request as a cut cell would, a chart
+// or the right panel with a region of its own, a list in its table window.
+std::unique_ptr<ui::Window> MakeContentPage(ui::Window* unit, const TavSplitModule& module,
+                                            const std::optional<CodeInfo>& current) {
+    StockSourceItem source = module.source;
+    if (current && !KeepsOwnInstrument(source.word)) source.code = *current;
     auto page = std::make_unique<CViewCutPage>(&GetPageContent());
     ui::Rect rect;
     unit->GetClientRect(&rect);
     if (!page->CreatePage(unit, rect, 0)) return nullptr;
-    page->ShowTable(uint32_t(module.source.word), module.source, module.viewClass);
+    page->SetViewStyle(kViewStyleCombined);
+    const uint32_t viewType =
+        module.viewClass == kRightViewClass ? kRightManagerViewType : ViewTypeOfKind(source.word);
+    const bool chart = module.viewClass == kRightViewClass || IsChartViewType(viewType);
+    if (chart) {
+        if (std::unique_ptr<PageRegion> region = GetPageContent().MakeRegion(viewType, source))
+            if (page->ShowChart(viewType, source, std::move(region))) return page;
+    }
+    page->ShowTable(uint32_t(source.word), source, module.viewClass);
     return page;
+}
+
+// The instrument of the active page frame.
+std::optional<CodeInfo> ActiveFrameInstrument() {
+    auto* frame = dynamic_cast<CQXChildFrame*>(shell::GetActiveChildFrame());
+    const StockUserInfo* current = frame ? frame->GetCurrentStock() : nullptr;
+    if (!current) return std::nullopt;
+    return current->codeInfo;
 }
 
 }  // namespace
 
-CQXAnalysisUnit::CQXAnalysisUnit() : unitNumber_(g_unitCounter++) { makeContent = MakeContentPage; }
+CQXAnalysisUnit::CQXAnalysisUnit() : unitNumber_(g_unitCounter++) {
+    currentInstrument = ActiveFrameInstrument;
+    makeContent = [this](ui::Window* unit, const TavSplitModule& module) {
+        return MakeContentPage(unit, module, currentInstrument ? currentInstrument() : std::nullopt);
+    };
+}
 
 bool CQXAnalysisUnit::Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id,
                              const std::vector<int>& otherUnitNumbers) {

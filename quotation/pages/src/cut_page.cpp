@@ -64,6 +64,7 @@ ON_COMMAND_RANGE(kEditCopyCommand, kEditCopyCommand, OnEditCommand)
 ON_COMMAND_RANGE(kEditPasteCommand, kEditPasteCommand, OnEditCommand)
 ON_COMMAND_RANGE(kEditSelectAllCommand, kEditSelectAllCommand, OnEditCommand)
 ON_COMMAND_RANGE(kDrawToolFirst, kDrawCommandLast, OnDrawToolCommand)
+ON_COMMAND_RANGE(29867, 29868, OnMultiCombinationCommand)
 ON_MESSAGE(kQuickKindMessage, OnQuickKindMessage)
 ON_MESSAGE(kPanModeMessage, OnPanModeMessage)
 ON_MESSAGE(kRegionMessage, OnRegionMessage)
@@ -85,6 +86,7 @@ CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
     hooks.showMessage = [this](const std::string& text) {
         ui::MessageBox(m_hWnd, text, std::string(), ui::MB_OK);
     };
+    hooks.lineCommand = [this](int command) { RunLineCommand(command); };
     objects_ = std::make_unique<PageObjects>(this, nullptr, std::move(hooks));
 }
 
@@ -492,6 +494,10 @@ void CViewCutPage::OnPaint() {
     update.IntersectRect(update, client);
     if (update.IsRectEmpty()) return;
     ui::CMemDC dc(&paint, &update);
+    DrawContent(dc, client);
+}
+
+void CViewCutPage::DrawContent(ui::DC& dc, const ui::Rect& client) {
     if (region_) {
         region_->Draw(dc, client);
     } else {

@@ -11,6 +11,8 @@
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
+#include "pages/indicator_lists.h"
+#include "pages/page_cells.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
@@ -172,4 +174,35 @@ std::optional<KeyInstrument> FramePageHost::FindInstrument(const CodeInfo& chose
     out.isIndex = IsIndex(code);
     out.isUserBlock = (code.marketType & 0xFF00) == kBlockExchange && IsUserBlock(code.GetCode());
     return out;
+}
+
+// ---- page naming, the indicator lists of the menus, the right panel's index
+
+int FramePageHost::PageNamingStyle() {
+    auto* frame = dynamic_cast<CChildFrame*>(frame_);
+    const PageInfoItem* info = frame ? frame->GetPageInfo() : nullptr;
+    return info && info->group >= 1 && info->group <= 20 ? info->group : 0;
+}
+
+void FramePageHost::ShowIndexInPanel(CViewCutPage* panel, const CodeInfo& code) {
+    PageRegion* region = panel ? panel->GetRegion() : nullptr;
+    if (!region) return;
+    StockUserInfo* index = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        index = FindStock(&code, false);
+    }
+    if (index && region->ShowIndexInPanel(index)) panel->Invalidate(false);
+}
+
+std::vector<std::pair<std::string, std::string>> FramePageHost::CommonIndicators() {
+    return CommonIndicatorList();
+}
+
+bool FramePageHost::HasMaGroup(const std::string& name) { return IsMaGroupDefined(name); }
+
+std::vector<std::string> FramePageHost::TechUnionNames() { return ReadTechUnionNames(); }
+
+void FramePageHost::WriteTechUnion(const std::string& name, const std::string& value) {
+    ::WriteTechUnion(name, value);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool g_firstNavigationSeen = false;
-
 bool EqualsNoCase(const std::string& a, const std::string& b) { return base::CompareNoCase(a, b) == 0; }
 
 // The last position of a byte that is a character of its own (not a trail byte).
@@ -32,7 +30,7 @@ size_t LastCharPosition(const std::string& s, char c) {
 
 }  // namespace
 
-void ResetFirstNavigationForTest() { g_firstNavigationSeen = false; }
+void ResetFirstNavigationForTest() { CQXBrowseWnd::ResetFirstNavigationForTest(); }
 
 std::string GetUrlCommand(const std::string& address, const std::string& keyword, char separator) {
     size_t pos;
@@ -78,7 +76,7 @@ CQXHtmlPage::CQXHtmlPage() {
 }
 
 CQXHtmlPage::~CQXHtmlPage() {
-    if (browser_ && browser_->m_hWnd) browser_->DestroyWindow();
+    host_.reset();
     if (m_hWnd) DestroyWindow();
 }
 
@@ -86,29 +84,30 @@ bool CQXHtmlPage::Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id) 
     if (!ui::Window::Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, rect,
                             parent, id))
         return false;
-    browser_ = std::make_unique<ui::HtmlView>();
+    host_ = std::make_unique<CQXBrowseWnd>();
     ui::Rect client;
     GetClientRect(&client);
-    if (!browser_->Create(m_hWnd, client, 0xE900)) {
-        browser_.reset();
+    if (!host_->Create(this, client, kBrowserControlId)) {
+        host_.reset();
         DestroyWindow();
         return false;
     }
-    browser_->beforeNavigate = [this](const std::string& url) { return AllowNavigation(url); };
+    host_->navigate = [this](const BrowseNavigation& n) { return AllowNavigation(n.url); };
     return true;
 }
 
-bool CQXHtmlPage::ShowStartPage() { return browser_ && browser_->Navigate(StartPageUrl()); }
+ui::HtmlView* CQXHtmlPage::GetBrowser() const { return host_ ? host_->GetBrowser() : nullptr; }
+
+bool CQXHtmlPage::ShowStartPage() {
+    ui::HtmlView* browser = GetBrowser();
+    return browser && browser->Navigate(StartPageUrl());
+}
 
 void CQXHtmlPage::FocusBrowser() {
-    if (browser_ && browser_->m_hWnd) browser_->SetFocus();
+    if (ui::HtmlView* browser = GetBrowser(); browser && browser->m_hWnd) browser->SetFocus();
 }
 
 bool CQXHtmlPage::AllowNavigation(const std::string& url) {
-    if (!g_firstNavigationSeen) {
-        g_firstNavigationSeen = true;
-        return true;
-    }
     if (!GetUrlCommand(url, "TavExpressCommand", '-').empty()) return false;
     const std::string q = GetQueryCommand(url);
     if (EqualsNoCase(q, "TavAddUsrCommand=")) return false;
@@ -123,15 +122,16 @@ bool CQXHtmlPage::AllowNavigation(const std::string& url) {
 
 bool CQXHtmlPage::HandleKey(ui::UINT message, ui::WPARAM key) {
     if (message == ui::WM_KEYDOWN && key == ui::VK_ESCAPE) {
-        if (browser_) browser_->GoBack();
+        if (ui::HtmlView* browser = GetBrowser()) browser->GoBack();
         return true;
     }
     // The arrow keys move between the links as Tab and Shift+Tab do.
-    if (message == ui::WM_KEYDOWN && key >= ui::VK_LEFT && key <= ui::VK_DOWN && browser_ &&
-        browser_->m_hWnd) {
+    ui::HtmlView* browser = GetBrowser();
+    if (message == ui::WM_KEYDOWN && key >= ui::VK_LEFT && key <= ui::VK_DOWN && browser &&
+        browser->m_hWnd) {
         const bool back = key == ui::VK_LEFT || key == ui::VK_UP;
         ui::KeyStateOverride shift(ui::VK_SHIFT, back);
-        browser_->SendMessage(ui::WM_KEYDOWN, ui::VK_TAB, 0);
+        browser->SendMessage(ui::WM_KEYDOWN, ui::VK_TAB, 0);
         return true;
     }
     if (message == ui::WM_CHAR) {
@@ -151,10 +151,10 @@ bool CQXHtmlPage::PreTranslateMessage(ui::MSG* msg) {
 ui::LRESULT CQXHtmlPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (message) {
         case ui::WM_SIZE:
-            if (browser_ && browser_->m_hWnd) {
+            if (host_ && host_->m_hWnd) {
                 ui::Rect client;
                 GetClientRect(&client);
-                browser_->MoveWindow(client, true);
+                host_->MoveWindow(client, true);
             }
             break;
         case ui::WM_ERASEBKGND:

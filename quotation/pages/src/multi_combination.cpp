@@ -38,20 +38,6 @@ std::string MultiModeTitle(int32_t mode) {
     }
 }
 
-GridSize MultiGridSize(int command, const std::string& instrumentsSetting) {
-    if (command == kMultiPeriodsCommand) return {2, 4};
-    if (command == kRankingCommand || command == kRankingCommandAlt) return {3, 3};
-    if (command != kMultiInstrumentsCommand) return {};
-    std::vector<int> numbers;
-    for (const std::string& piece : base::SplitText(instrumentsSetting, '*')) {
-        const std::string t = base::TrimText(piece);
-        if (!t.empty()) numbers.push_back(std::atoi(t.c_str()));
-    }
-    if (numbers.size() < 2) return {2, 3};
-    if (numbers[0] * numbers[1] <= 1) return {1, 2};
-    return {numbers[0], numbers[1]};
-}
-
 std::optional<RankingAnswer> SplitRankingAnswer(const uint8_t* data, size_t length, std::string* error) {
     if (!data || length < kRankingAnswerHead) return std::nullopt;
     uint16_t type;

@@ -7,12 +7,14 @@
 #include "chart/chart_view.h"
 #include "chart/drawing_object.h"
 #include "common/stock_manager.h"
+#include "figures/minute_figure.h"
 #include "frame/child_frame.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
 #include "regions/tech_analysis.h"
 #include "regions/region_base.h"
+#include "regions/right_panels.h"
 #include "ui/dc.h"
 
 namespace {
@@ -96,6 +98,28 @@ PageChartRegion::~PageChartRegion() {
 }
 
 CQXView* PageChartRegion::View() const { return view_.get(); }
+
+int PageChartRegion::OnLineCommand(int command) {
+    return region_ ? region_->DoLineCommand(View(), command, 0) : 0;
+}
+
+bool PageChartRegion::ShowIndexInPanel(const StockUserInfo* index) {
+    auto* manager = dynamic_cast<CCutRMainManager*>(region_.get());
+    CCutRBottom* bottom = manager ? manager->GetFirstPanel() : nullptr;
+    CCutBase* panel = bottom ? bottom->GetPanelRegion(kPanelIndexTrend) : nullptr;
+    if (!panel || !index) return false;
+    panel->ChangeStock(index);
+    return true;
+}
+
+CDrawLine* PageChartRegion::GetCurrentDrawLine() const {
+    auto* region = dynamic_cast<CCutRegion*>(region_.get());
+    if (!region) return nullptr;
+    for (const auto& object : region->Figures())
+        if (auto* figure = dynamic_cast<CQXMinuteFigure*>(object.get()))
+            if (CDrawLine* line = figure->GetCurrentDrawLine()) return line;
+    return nullptr;
+}
 
 void PageChartRegion::Serialize(base::Archive& ar) {
     if (region_) region_->Serialize(ar);

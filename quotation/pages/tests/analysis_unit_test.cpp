@@ -2,7 +2,11 @@
 
 #include "pages/cut_page.h"
 
+#include "gold_market.h"
+#include "pages/page_chart_region.h"
 #include "pages_fixture.h"
+#include "regions/region_factory.h"
+#include "regions/right_panels.h"
 #include "ui/menu.h"
 #include "ui/test_driver.h"
 
@@ -85,6 +89,60 @@ TEST_F(AnalysisUnitTest, LocksToggleAndTellTheSplitter) {
     EXPECT_TRUE(unit.GetStyle() & kUnitLocked);
     unit.OnUnitCommand(kUnitLockHeightCommand, false);
     EXPECT_TRUE(unit.GetStyle() & kUnitHeightLocked);
+}
+
+// Units in the program: their contents are pages with regions and tables of their own.
+class LiveAnalysisUnitTest : public AnalysisUnitTest {
+  protected:
+    void SetUp() override {
+        AnalysisUnitTest::SetUp();
+        RegisterFindableGoldMarket();
+        InstallChartRegions();
+    }
+    void TearDown() override {
+        AnalysisUnitTest::TearDown();
+        FreeAllBourses();
+    }
+    CQXAnalysisUnit& LiveUnit() {
+        auto unit = std::make_unique<CQXAnalysisUnit>();
+        unit->currentInstrument = [] { return std::optional<CodeInfo>(CodeInfo(0x6101, "AU9999")); };
+        EXPECT_TRUE(unit->Create(Host(), ui::Rect(0, 0, 480, 300), 7));
+        units_.push_back(std::move(unit));
+        return *units_.back();
+    }
+    static CViewCutPage* Shown(CQXAnalysisUnit& unit) {
+        return dynamic_cast<CViewCutPage*>(unit.GetCurrentView());
+    }
+    QuietSettingsHost settingsHost_;
+};
+
+TEST_F(LiveAnalysisUnitTest, ContentsShowTheirChartOrTableForTheFramesInstrument) {
+    CQXAnalysisUnit& unit = LiveUnit();
+    // 日线图: the K-line of the frame's instrument, in a region of the content's own.
+    ASSERT_EQ(unit.OnUnitCommand(40536, false), 1);
+    CViewCutPage* kline = Shown(unit);
+    ASSERT_NE(kline, nullptr);
+    auto* region = dynamic_cast<PageChartRegion*>(kline->GetRegion());
+    ASSERT_NE(region, nullptr);
+    EXPECT_NE(region->Region(), nullptr);
+    EXPECT_EQ(kline->GetViewType(), kTechAnalysisViewType);
+    EXPECT_EQ(kline->GetPageParam().code.GetCode(), "AU9999");
+    EXPECT_TRUE(kline->TestViewStyle(kViewStyleCombined));
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(unit.m_hWnd), PicturePath("analysis_unit_kline"));
+
+    // The market's index analysis keeps its own index; a list is a table window.
+    ASSERT_EQ(unit.OnUnitCommand(40537, true), 1);
+    EXPECT_EQ(Shown(unit)->GetPageParam().code.GetCode(), "1A0001");
+    ASSERT_EQ(unit.OnUnitCommand(kInsertQuoteTableId, true), 1);
+    EXPECT_NE(Shown(unit)->GetTable(), nullptr);
+    EXPECT_EQ(Shown(unit)->GetRegion(), nullptr);
+    // The right panel: the region manager of the instrument.
+    ASSERT_EQ(unit.OnUnitCommand(40541, false), 1);
+    auto* right = dynamic_cast<PageChartRegion*>(Shown(unit)->GetRegion());
+    ASSERT_NE(right, nullptr);
+    EXPECT_NE(dynamic_cast<CCutRMainManager*>(right->Region()), nullptr);
+    EXPECT_EQ(unit.ViewCount(), 3);
 }
 
 }  // namespace

@@ -74,4 +74,13 @@ inline void RegisterGoldMarket() {
     GetReportTabConfig().Load();
 }
 
+// The same with the instruments found by their codes (the lookups of pages and regions).
+inline void RegisterFindableGoldMarket() {
+    RegisterGoldMarket();
+    CQXBourseInfo* gold = GetMarketBourseInfo(0x6100);
+    const std::vector<GoldInstrument>& list = GoldInstruments();
+    if (!gold || !gold->PrepareMaps(int(list.size()))) return;
+    for (size_t i = 0; i < list.size(); ++i) gold->AddToMaps(list[i].code, list[i].name, "", int(i));
+}
+
 }  // namespace pagestest

@@ -57,7 +57,9 @@ class HtmlPageTest : public PagesTest {
 TEST_F(HtmlPageTest, CommandLinksAreCancelledAfterTheFirstNavigation) {
     CQXHtmlPage& page = Page();
     // The first navigation of the process is not examined.
-    EXPECT_TRUE(page.AllowNavigation("page.htm?TavDownIndexCommandX&y"));
+    BrowseNavigation first;
+    first.url = "page.htm?TavDownIndexCommandX&y";
+    EXPECT_TRUE(page.GetBrowseWindow()->OnBeforeNavigate2(first));
     struct Case {
         const char* url;
         bool allowed;

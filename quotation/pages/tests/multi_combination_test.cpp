@@ -69,12 +69,12 @@ TEST_F(MultiPaging, PanesShowTheInstrumentsFromTheStartAroundTheList) {
 }
 
 TEST(MultiCombination, GridSizesOfTheCommands) {
-    EXPECT_EQ(MultiGridSize(kMultiInstrumentsCommand, "2*2"), (GridSize{2, 2}));
-    EXPECT_EQ(MultiGridSize(kMultiInstrumentsCommand, "4"), (GridSize{2, 3}));
-    EXPECT_EQ(MultiGridSize(kMultiInstrumentsCommand, "1*1"), (GridSize{1, 2}));
-    EXPECT_EQ(MultiGridSize(kMultiInstrumentsCommand, "3*4"), (GridSize{3, 4}));
-    EXPECT_EQ(MultiGridSize(kMultiPeriodsCommand), (GridSize{2, 4}));
-    EXPECT_EQ(MultiGridSize(kRankingCommand), (GridSize{3, 3}));
+    EXPECT_EQ(MultiPageGrid(kMultiInstrumentsCommand, "2*2"), (GridSize{2, 2}));
+    EXPECT_EQ(MultiPageGrid(kMultiInstrumentsCommand, "4"), (GridSize{2, 3}));
+    EXPECT_EQ(MultiPageGrid(kMultiInstrumentsCommand, "1*1"), (GridSize{1, 2}));
+    EXPECT_EQ(MultiPageGrid(kMultiInstrumentsCommand, "3*4"), (GridSize{3, 4}));
+    EXPECT_EQ(MultiPageGrid(kMultiPeriodsCommand, ""), (GridSize{2, 4}));
+    EXPECT_EQ(MultiPageGrid(kRankingCommand, ""), (GridSize{3, 3}));
     EXPECT_EQ(MultiModeTitle(kMultiDays), "多分时组合");
     EXPECT_EQ(MultiModeTitle(kMultiCharts), "多图组合");
 }

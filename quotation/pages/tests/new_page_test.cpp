@@ -24,18 +24,13 @@
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell/process_values.h"
-#include "shell_fixture.h"
+#include "program_pages_fixture.h"
 #include "ui/commctrl.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/win_app.h"
 
 namespace {
-
-class TestPagesParts : public PagesShellParts {
-  public:
-    void EndProcess(int) override {}
-};
 
 // Runs `step` on the naming dialog once it is up, from a timer inside the modal loop.
 std::function<void(ui::HWND)> g_step;
@@ -64,11 +59,11 @@ void SetText(ui::HWND dialog, int id, const std::string& text) {
     ui::SetWindowText(ui::GetDlgItem(dialog, id), text.c_str());
 }
 
-class NamedPagesTest : public shelltest::ShellTest {
+class NamedPagesTest : public pagestest::ProgramPagesTest {
   protected:
+    NamedPagesTest() : ProgramPagesTest(false) {}
     void SetUp() override {
-        ShellTest::SetUp();
-        shell::SetShellParts(std::make_unique<TestPagesParts>());
+        ProgramPagesTest::SetUp();
         // The store follows this test's program folder.
         GetPageInfoSetting() = CQXPageInfoSetting();
         ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
@@ -76,29 +71,9 @@ class NamedPagesTest : public shelltest::ShellTest {
             return answer;
         });
     }
-    void Start() {
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        main_ = app_->MainFrame();
-        Pump();
-    }
-    void Restart() {
-        StopQuoteService();
-        for (ui::HWND h : ui::GetTopLevelWindows())
-            if (ui::GetWindowThreadProcessId(h) == ui::GetCurrentThreadId()) ui::DestroyWindow(h);
-        Pump();
-        app_.reset();
-        ClearPageTemplates();
-        Start();
-    }
     void TearDown() override {
         ui::test::SetMessageBoxHook(nullptr);
-        StopQuoteService();
-        ShellTest::TearDown();
-        app_.reset();
-        ClearPageTemplates();
-        SetStockPageHost(nullptr);
-        SetTradingCodeSink(nullptr);
+        ProgramPagesTest::TearDown();
     }
     // A new page through the menu, named as given.
     CChildFrame* NewPageNamed(const std::string& name, const std::string& shortcut) {
@@ -112,8 +87,6 @@ class NamedPagesTest : public shelltest::ShellTest {
         return FindOpenPageFrame(name);
     }
 
-    std::unique_ptr<shell::CPellumApp> app_;
-    shell::CMainFrame* main_ = nullptr;
     std::vector<std::string> boxes;
     int answer = ui::IDOK;
 };

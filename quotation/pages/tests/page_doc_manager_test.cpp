@@ -18,38 +18,15 @@
 #include "pages/pages_parts.h"
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
-#include "shell_fixture.h"
+#include "program_pages_fixture.h"
 #include "ui/keys.h"
 #include "ui/win_app.h"
 
 namespace {
 
-// The program's parts, without ending the process at the main frame's close.
-class TestPagesParts : public PagesShellParts {
-  public:
-    void EndProcess(int) override {}
-};
-
-class PagesStartTest : public shelltest::ShellTest {
+class PagesStartTest : public pagestest::ProgramPagesTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        shell::SetShellParts(std::make_unique<TestPagesParts>());
-    }
-    void Start() {
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        main_ = app_->MainFrame();
-        Pump();
-    }
-    void TearDown() override {
-        StopQuoteService();
-        ShellTest::TearDown();
-        app_.reset();
-        ClearPageTemplates();
-        SetStockPageHost(nullptr);
-        SetTradingCodeSink(nullptr);
-    }
+    PagesStartTest() : ProgramPagesTest(false) {}
     CChildFrame* Frame(size_t i) {
         return i < main_->m_pageList.size() ? dynamic_cast<CChildFrame*>(main_->m_pageList[i])
                                             : nullptr;
@@ -59,9 +36,6 @@ class PagesStartTest : public shelltest::ShellTest {
         record.codeInfo = CodeInfo(0x6101, code);
         return record;
     }
-
-    std::unique_ptr<shell::CPellumApp> app_;
-    shell::CMainFrame* main_ = nullptr;
 };
 
 TEST_F(PagesStartTest, TheStartMakesTheEightTemplatesAndOpensTheReportPageWithItsTable) {
@@ -155,13 +129,7 @@ TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) 
     EXPECT_EQ(last.pages[1].pageId, kSplitViewPageId);
 
     // The next start: the same pages in the same templates, the cut page as it was built.
-    StopQuoteService();
-    for (ui::HWND h : ui::GetTopLevelWindows())
-        if (ui::GetWindowThreadProcessId(h) == ui::GetCurrentThreadId()) ui::DestroyWindow(h);
-    Pump();
-    app_.reset();
-    ClearPageTemplates();
-    Start();
+    Restart();
     ASSERT_EQ(main_->m_pageList.size(), 2u);
     EXPECT_EQ(Frame(0)->GetPageId(), kReportPageId);
     EXPECT_EQ(Frame(0)->GetPagePane()->GetHostedClass(), "CViewReport");

@@ -24,12 +24,14 @@ class TestPagesParts : public PagesShellParts {
 
 class ProgramPagesTest : public shelltest::ShellTest {
   protected:
+    ProgramPagesTest() = default;
+    // Tests that prepare the program folder (page files, settings) first start it themselves.
+    explicit ProgramPagesTest(bool startInSetUp) : startInSetUp_(startInSetUp) {}
+
     void SetUp() override {
         ShellTest::SetUp();
         shell::SetShellParts(std::make_unique<TestPagesParts>());
-        app_ = std::make_unique<shell::CPellumApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        Pump();
+        if (startInSetUp_) Start();
     }
     void TearDown() override {
         StopQuoteService();
@@ -39,6 +41,22 @@ class ProgramPagesTest : public shelltest::ShellTest {
         SetStockPageHost(nullptr);
         SetTradingCodeSink(nullptr);
     }
+    void Start() {
+        app_ = std::make_unique<shell::CPellumApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        main_ = app_->MainFrame();
+        Pump();
+    }
+    // The program ends (its windows go, the open pages written) and starts again.
+    void Restart() {
+        StopQuoteService();
+        for (ui::HWND h : ui::GetTopLevelWindows())
+            if (ui::GetWindowThreadProcessId(h) == ui::GetCurrentThreadId()) ui::DestroyWindow(h);
+        Pump();
+        app_.reset();
+        ClearPageTemplates();
+        Start();
+    }
     static StockSourceItem Kind(int kind, uint16_t market) {
         StockSourceItem source;
         source.word = kind;
@@ -46,6 +64,10 @@ class ProgramPagesTest : public shelltest::ShellTest {
         return source;
     }
     std::unique_ptr<shell::CPellumApp> app_;
+    shell::CMainFrame* main_ = nullptr;
+
+  private:
+    bool startInSetUp_ = true;
 };
 
 }  // namespace pagestest

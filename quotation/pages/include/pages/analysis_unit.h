@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class CQXAnalysisUnit : public CQXTabManagerView {
     void CloseUnit();
     std::string GetTitleText() const;
 
+    // The instrument contents show (the active page frame's), none without one.
+    std::function<std::optional<CodeInfo>()> currentInstrument;
     // Makes the view of a content (a page of the content's class showing its request).
     std::function<std::unique_ptr<ui::Window>(ui::Window* unit, const TavSplitModule&)> makeContent;
     // The enclosing splitter hears of the width (true) or height lock of the pane.

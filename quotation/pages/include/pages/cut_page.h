@@ -233,6 +233,8 @@ class CViewCutPage : public ui::Window {
     // ---- mouse, chart objects and the page's own messages
     // The drawn objects of the page (drawing lines): selection, drags and drawing tools.
     PageObjects& GetObjects() { return *objects_; }
+    // A leaf's chart or empty cell with its drawn objects, in the cell's client coordinates.
+    void DrawContent(ui::DC& dc, const ui::Rect& client);
     bool IsPanning() const { return region_ && (region_->GetRegionStyle() & kRegionStylePanMode); }
     // The automatic page switch: every "自动换页时间" seconds the page turns as on PgDn.
     void SetAutoSwitchTimer(bool on);
@@ -363,6 +365,11 @@ class CViewCutPage : public ui::Window {
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
     void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    // A drawing-line command for the cell's region; 0 opens the current line's properties.
+    void RunLineCommand(int command);
+    // The multi-instrument or multi-period combination of the page's request on the frame's
+    // combination page.
+    void OnMultiCombinationCommand(ui::UINT id);
     // Copy, paste and select-all of the page's table window (the standard edit ids; File
     // Close and Save stay the document's).
     void OnEditCommand(ui::UINT id);

@@ -48,6 +48,15 @@ class FramePageHost : public CutPageHost {
     std::optional<KeyInstrument> FindInstrument(const CodeInfo& chosen,
                                                 const std::string& text) override;
 
+    // ---- page naming, the indicator lists of the menus, the right panel's index
+    // The page entry's group 1-20 names the pages F5 opens; 0 for any other.
+    int PageNamingStyle() override;
+    void ShowIndexInPanel(CViewCutPage* panel, const CodeInfo& code) override;
+    std::vector<std::pair<std::string, std::string>> CommonIndicators() override;
+    bool HasMaGroup(const std::string& name) override;
+    std::vector<std::string> TechUnionNames() override;
+    void WriteTechUnion(const std::string& name, const std::string& value) override;
+
   private:
     CQXChildFrame* frame_;
     ui::HWND current_ = 0;  // a pane may go with its cut: kept by handle

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "pages/browse_window.h"
 #include "pages/page_templates.h"
 #include "ui/html_view.h"
 #include "ui/window.h"
@@ -35,7 +36,9 @@ class CQXHtmlPage : public ui::Window {
     ~CQXHtmlPage() override;
 
     bool Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id);
-    ui::HtmlView* GetBrowser() const { return browser_.get(); }
+    ui::HtmlView* GetBrowser() const;
+    // The window the browser lives in (it hands the page every navigation but the first).
+    CQXBrowseWnd* GetBrowseWindow() const { return host_.get(); }
     // Navigates to the start page (read again for every page).
     bool ShowStartPage();
     void FocusBrowser();
@@ -51,7 +54,7 @@ class CQXHtmlPage : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   private:
-    std::unique_ptr<ui::HtmlView> browser_;
+    std::unique_ptr<CQXBrowseWnd> host_;
 };
 
 // The first navigation of the process is not examined (it is the first start page).

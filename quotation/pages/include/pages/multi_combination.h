@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/quick_actions.h"
+
 class StockUserInfo;
 
 enum MultiMode : int32_t {
@@ -32,15 +34,6 @@ inline constexpr int kRankingCommand = 27331;
 inline constexpr int kRankingCommandAlt = 26227;
 
 std::string MultiModeTitle(int32_t mode);
-
-// Rows and columns of a combination command's grid; the setting "多图组合" ("R*C") for
-// multi-instrument pages.
-struct GridSize {
-    int rows = 0;
-    int columns = 0;
-    bool operator==(const GridSize&) const = default;
-};
-GridSize MultiGridSize(int command, const std::string& instrumentsSetting = "2*2");
 
 // One table of a ranking answer for the grid of its entry: the answer's head with only its bit,
 // then its entries.

@@ -20,6 +20,8 @@ class DC;
 class Window;
 }
 
+class CDrawLine;
+
 class PageRegion {
   public:
     virtual ~PageRegion() = default;
@@ -54,6 +56,13 @@ class PageRegion {
     // Commands of the chart menus and the page's message for the region (code, record).
     virtual int OnCommand(ui::UINT /*id*/) { return 0; }
     virtual int OnViewMessage(int /*code*/, intptr_t /*record*/) { return 0; }
+    // A drawing-line command of the page (4 list, 3 delete all, 1 copy, 2 delete the selected
+    // line); non-zero when the region did it.
+    virtual int OnLineCommand(int /*command*/) { return 0; }
+    // The drawing line the user works on in the region, or null.
+    virtual CDrawLine* GetCurrentDrawLine() const { return nullptr; }
+    // A right panel's index panel (大盘指数) shows the index; false when the region has none.
+    virtual bool ShowIndexInPanel(const StockUserInfo* /*index*/) { return false; }
     // The menu the region names for a right click at the point (-1: none).
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.

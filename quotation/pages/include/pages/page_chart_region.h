@@ -41,6 +41,9 @@ class PageChartRegion : public PageRegion {
     int OnTypedEntry(const std::string& text) override;
     void WritePageInfo(std::string* block) const override;
     void InitFromPageInfo(const std::string& block) override;
+    int OnLineCommand(int command) override;
+    CDrawLine* GetCurrentDrawLine() const override;
+    bool ShowIndexInPanel(const StockUserInfo* index) override;
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);

@@ -56,6 +56,7 @@ bool IsChartViewType(uint32_t viewType);
 // is the text of "多图组合" (rows*columns).
 struct GridSize {
     int rows = 0, cols = 0;
+    bool operator==(const GridSize&) const = default;
 };
 GridSize MultiPageGrid(unsigned command, const std::string& setting);
 

@@ -1,0 +1,171 @@
+#include "pages/multi_panes.h"
+
+#include <gtest/gtest.h>
+
+#include "chart/public_data.h"
+#include "gold_market.h"
+#include "pages/cut_page.h"
+#include "pages/cut_page_host.h"
+#include "pages/page_templates.h"
+#include "pages/page_chart_region.h"
+#include "pages/page_table_window.h"
+#include "pages/quick_actions.h"
+#include "pages_fixture.h"
+#include "regions/region_factory.h"
+
+namespace pagestest {
+namespace {
+
+int NextPeriod(int period) { return period + 1; }
+
+class MultiPanesTest : public PagesTest {
+  protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        RegisterFindableGoldMarket();
+        InstallChartRegions();
+        for (const GoldInstrument& g : GoldInstruments()) {
+            const CodeInfo code(g.market, g.code);
+            list_.push_back(FindStock(&code, false));
+            ASSERT_NE(list_.back(), nullptr);
+        }
+    }
+    void TearDown() override {
+        pages_.clear();
+        FreeAllBourses();
+        PagesTest::TearDown();
+    }
+    // A 2 x 2 combination page of real chart cells.
+    std::vector<CViewCutPage*> Grid() {
+        if (TavSettingProperty* setting = GetPublicData()->GetSetting(26187))
+            setting->value = "2*2";  // "多图组合"
+        auto page = std::make_unique<CViewCutPage>(&GetPageContent());
+        EXPECT_TRUE(page->CreatePage(Host(), ui::Rect(0, 0, 640, 400), 0xE900));
+        std::vector<CViewCutPage*> cells = page->BuildMultiPage(kMultiInstrumentsCommand);
+        pages_.push_back(std::move(page));
+        return cells;
+    }
+    static StockSourceItem Request(int32_t kind, int32_t parameter, const char* code) {
+        StockSourceItem s;
+        s.word = kind;
+        s.kind = parameter;
+        s.code = CodeInfo(0x6101, code);
+        return s;
+    }
+    // What each pane shows: its chart's kind, parameter and instrument ("" for an empty pane).
+    static std::vector<std::string> Shown(const std::vector<CViewCutPage*>& cells) {
+        std::vector<std::string> out;
+        for (CViewCutPage* cell : cells) {
+            auto* region = dynamic_cast<PageChartRegion*>(cell->GetRegion());
+            if (!region || !region->Region()) {
+                out.push_back("");
+                continue;
+            }
+            const StockSourceItem& s = cell->GetPageParam();
+            char text[64];
+            std::snprintf(text, sizeof text, "%d/%x %s", s.word, s.kind, s.code.GetCode().c_str());
+            out.push_back(text);
+        }
+        return out;
+    }
+    std::vector<StockUserInfo*> list_;
+    std::vector<std::unique_ptr<CViewCutPage>> pages_;
+    QuietSettingsHost settingsHost_;
+};
+
+TEST_F(MultiPanesTest, InstrumentPanesPageFromTheRequestsInstrumentAndKeepAKLinesPeriod) {
+    std::vector<CViewCutPage*> cells = Grid();
+    ASSERT_EQ(cells.size(), 4u);
+    MultiCombination state(kMultiInstruments);
+    // A K-line request keeps its kind; a period of 0 becomes the daily bars.
+    const auto panes = FillMultiPanes(cells, state, Request(kKindTechnical, 0, "AG9999"), list_,
+                                      GetPageContent(), NextPeriod);
+    EXPECT_EQ(panes.size(), 4u);
+    EXPECT_EQ(Shown(cells), (std::vector<std::string>{"105/20006 AG9999", "105/20006 PT9995",
+                                                      "105/20006 AUTD", "105/20006 AGTD"}));
+    EXPECT_EQ(state.StartIndex(), 1);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(pages_.back()->m_hWnd), PicturePath("multi_instruments"));
+
+    // Any other kind shows the intraday trend; a list shorter than the grid leaves panes empty.
+    std::vector<CViewCutPage*> more = Grid();
+    MultiCombination second(kMultiInstruments);
+    const std::vector<StockUserInfo*> two(list_.begin(), list_.begin() + 2);
+    EXPECT_EQ(FillMultiPanes(more, second, Request(130, 0, ""), two, GetPageContent(), NextPeriod)
+                  .size(),
+              2u);
+    EXPECT_EQ(Shown(more), (std::vector<std::string>{"96/30 AU9999", "96/30 AG9999", "", ""}));
+    // Without instruments nothing is filled.
+    std::vector<CViewCutPage*> none = Grid();
+    MultiCombination third(kMultiInstruments);
+    EXPECT_TRUE(FillMultiPanes(none, third, Request(96, 0, "AU9999"), {}, GetPageContent(),
+                               NextPeriod)
+                    .empty());
+    EXPECT_EQ(Shown(none), (std::vector<std::string>{"", "", "", ""}));
+}
+
+TEST_F(MultiPanesTest, PeriodPanesShowTheTrendAndThenThePeriodsOfOneInstrument) {
+    std::vector<CViewCutPage*> cells = Grid();
+    MultiCombination state(kMultiPeriods);
+    EXPECT_EQ(FillMultiPanes(cells, state, Request(kKindTechnical, 6, "AU9999"), list_,
+                             GetPageContent(), NextPeriod)
+                  .size(),
+              4u);
+    EXPECT_EQ(Shown(cells), (std::vector<std::string>{"96/20030 AU9999", "105/10002 AU9999",
+                                                      "105/10003 AU9999", "105/10004 AU9999"}));
+    // A second fill takes the panes as they are.
+    MultiCombination again(kMultiPeriods);
+    EXPECT_EQ(FillMultiPanes(cells, again, Request(kKindTechnical, 6, "AG9999"), list_,
+                             GetPageContent(), NextPeriod)
+                  .size(),
+              4u);
+    EXPECT_EQ(Shown(cells)[3], "105/10004 AG9999");
+}
+
+// The frame opens its combination page for the command.
+struct CombinationHost : CutPageHost {
+    CViewCutPage* OpenPage(int pageId, ui::UINT, bool* otherFrame) override {
+        if (otherFrame) *otherFrame = false;
+        opened.push_back(pageId);
+        return target;
+    }
+    void RequestPageData(CViewCutPage* page) override { requested.push_back(page); }
+    CViewCutPage* target = nullptr;
+    std::vector<int> opened;
+    std::vector<CViewCutPage*> requested;
+};
+
+TEST_F(MultiPanesTest, TheMultiPeriodCommandFillsTheFramesCombinationPage) {
+    auto from = std::make_unique<CViewCutPage>(&GetPageContent());
+    ASSERT_TRUE(from->CreatePage(Host(), ui::Rect(0, 0, 320, 200), 1));
+    StockSourceItem request = Request(kKindTechnical, 6, "AU9999");
+    ASSERT_TRUE(from->ShowChart(kTechAnalysisViewType, request,
+                                GetPageContent().MakeRegion(kTechAnalysisViewType, request)));
+    auto combination = std::make_unique<CViewCutPage>(&GetPageContent());
+    ASSERT_TRUE(combination->CreatePage(Host(), ui::Rect(0, 0, 640, 400), 2));
+    CombinationHost host;
+    host.target = combination.get();
+    from->SetHost(&host);
+    combination->SetHost(&host);
+    from->SendMessage(ui::WM_COMMAND, kMultiPeriodsCommand, 0);
+    EXPECT_EQ(host.opened, std::vector<int>{kMultiPageId});
+    int charts = 0;
+    for (CViewCutPage* pane : combination->RebuildPaneList()) charts += pane->GetRegion() != nullptr;
+    EXPECT_EQ(charts, 8);  // 2 x 4
+    EXPECT_EQ(host.requested, std::vector<CViewCutPage*>{combination.get()});
+    // Shown again for another instrument, the page keeps its panes and shows it in them.
+    host.requested.clear();
+    request.code = CodeInfo(0x6101, "AG9999");
+    from->ShowStockPage(request, false);
+    from->SendMessage(ui::WM_COMMAND, kMultiPeriodsCommand, 0);
+    EXPECT_EQ(host.requested, std::vector<CViewCutPage*>{combination.get()});
+    std::vector<std::string> codes;
+    for (CViewCutPage* pane : combination->RebuildPaneList())
+        if (pane->GetRegion()) codes.push_back(pane->GetPageParam().code.GetCode());
+    EXPECT_EQ(codes, std::vector<std::string>(8, "AG9999"));
+    from->SetHost(nullptr);
+    combination->SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
