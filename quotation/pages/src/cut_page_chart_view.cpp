@@ -8,6 +8,7 @@
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
 #include "pages/page_settings.h"
+#include "pages/table_window.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -257,6 +258,7 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 }
 
 std::string CViewCutPage::GetTitleText() const {
+    if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
     return std::string(source_.name, strnlen(source_.name, sizeof source_.name));
 }

@@ -10,11 +10,13 @@
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
+#include "pages/cut_page_box.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
+#include "ui/common_dialogs.h"
 #include "ui/messages.h"
 #include "ui/types.h"
 #include "ui/window.h"
@@ -29,6 +31,9 @@ constexpr uint16_t kBlockExchange = 0x1400;
 CViewCutPage* PaneOf(CChildFrame* frame) { return frame ? frame->GetPagePane() : nullptr; }
 
 }  // namespace
+
+FramePageHost::FramePageHost(CQXChildFrame* frame) : frame_(frame) {}
+FramePageHost::~FramePageHost() = default;
 
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))
@@ -169,4 +174,27 @@ std::optional<KeyInstrument> FramePageHost::FindInstrument(const CodeInfo& chose
     out.isIndex = IsIndex(code);
     out.isUserBlock = (code.marketType & 0xFF00) == kBlockExchange && IsUserBlock(code.GetCode());
     return out;
+}
+
+// ---- the page's export, cut box, keys, Esc, title and linked instrument
+
+bool FramePageHost::ChooseExportFile(CViewCutPage* page, std::string* path, int* format) {
+    ui::FileDialog dialog(false, "txt", nullptr, ui::OFN_HIDEREADONLY,
+                          "文本文件(*.txt)|*.txt|Excel文件(*.xls)|*.xls|位图文件(*.bmp)|*.bmp||", page);
+    if (dialog.DoModal() != ui::IDOK) return false;
+    *path = dialog.GetPathName();
+    // The filter's place names the format: 0 text, 1 spreadsheet, 2 picture.
+    const std::string ext = dialog.GetFileExt();
+    *format = (ext == "bmp" || ext == "BMP") ? 2 : (ext == "xls" || ext == "XLS") ? 1 : 0;
+    return true;
+}
+
+CCutPageBox* FramePageHost::FrameCutBox(CViewCutPage* page) {
+    if (cutBox_) return cutBox_.get();
+    CViewCutPage* top = PaneOf(dynamic_cast<CChildFrame*>(frame_));
+    if (!top) top = page ? page->GetTopCutPage() : nullptr;
+    if (!top || !top->m_hWnd) return nullptr;
+    cutBox_ = std::make_unique<CCutPageBox>(top, 1);
+    if (!cutBox_->CreateBox()) cutBox_.reset();
+    return cutBox_.get();
 }

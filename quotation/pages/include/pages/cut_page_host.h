@@ -15,6 +15,7 @@
 #include "ui/types.h"
 
 class CViewCutPage;
+class CCutPageBox;
 namespace ui {
 class Window;
 }
@@ -144,6 +145,37 @@ class CutPageHost {
     virtual void SendCompileDragData(uintptr_t /*kind*/, const std::string& /*name*/) {}
     // The system-settings sheet on a page of its own.
     virtual void OpenSystemSettings(int /*page*/) {}
+
+    // ---- the page's strip, box, export, partner and neighbours
+    // The export dialog: the chosen path and format (2 a picture); false on cancel.
+    virtual bool ChooseExportFile(CViewCutPage* /*page*/, std::string* /*path*/,
+                                  int* /*format*/) {
+        return false;
+    }
+    // The page frame's cut box (null alone).
+    virtual CCutPageBox* FrameCutBox(CViewCutPage* /*page*/) { return nullptr; }
+    // Display flag 0x20000000: a trend page shows the frame's right panel.
+    virtual bool ShowsRightPanelForTrend() { return false; }
+    // Shows or hides the frame's right panel.
+    virtual void ShowFrameRightPanel(bool /*show*/) {}
+    // The frame's instrument after (or before) this one in its market's order.
+    virtual std::optional<CodeInfo> NeighbourStock(const CodeInfo& /*code*/, bool /*forward*/) {
+        return std::nullopt;
+    }
+    // The formulas of the current formula group (a technical-analysis page's strip).
+    virtual std::vector<std::string> CurrentFormulaGroup() { return {}; }
+    // The information tree lists online instrument data ("品种资料" tabs).
+    virtual bool HasOnlineInstrumentInfo() { return false; }
+    // The frame's page windows: another one than the page's (Esc turns to it).
+    virtual bool HasOtherPageWindow() { return false; }
+    // Activates the next page window; the new active page re-lays out.
+    virtual void ActivateNextPageWindow() {}
+    // The history-review window takes a record (made on first use).
+    virtual void ShowHistoryReview(intptr_t /*record*/) {}
+    // Shows two texts in the tip box.
+    virtual void ShowTip(const std::string& /*title*/, const std::string& /*text*/) {}
+    // The advanced ex-rights dialog of an instrument (one modeless instance).
+    virtual void ShowExRightsDialog(const CodeInfo& /*code*/) {}
 
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }

@@ -3,15 +3,20 @@
 // of the data store, and the owner of the pages' menus.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "formula/shared_records.h"
 #include "pages/cut_page_host.h"
 #include "ui/types.h"
 
 class CQXChildFrame;
+class CCutPageBox;
 
 class FramePageHost : public CutPageHost {
   public:
-    explicit FramePageHost(CQXChildFrame* frame) : frame_(frame) {}
+    explicit FramePageHost(CQXChildFrame* frame);
+    ~FramePageHost() override;
 
     // The pane the user last clicked while it lives, else the asking page.
     CViewCutPage* GetActiveCutPage(CViewCutPage* asking) override;
@@ -47,8 +52,13 @@ class FramePageHost : public CutPageHost {
     std::optional<KeyInstrument> FindInstrument(const CodeInfo& chosen,
                                                 const std::string& text) override;
 
+    // ---- the page's export, cut box, keys, Esc, title and linked instrument
+    bool ChooseExportFile(CViewCutPage* page, std::string* path, int* format) override;
+    CCutPageBox* FrameCutBox(CViewCutPage* page) override;
+
   private:
     CQXChildFrame* frame_;
+    std::unique_ptr<CCutPageBox> cutBox_;
     ui::HWND current_ = 0;  // a pane may go with its cut: kept by handle
     WizardResultData entry_;
 };

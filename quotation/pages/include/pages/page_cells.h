@@ -69,6 +69,8 @@ class PageRegion {
     virtual int OnTypedEntry(const std::string& /*text*/) { return 0; }
     // The page-information block the region leaves its cell when the cell shows another kind
     // (left as it is by a region without one), and a new region built from it.
+    // Writes the region's data into a file of the format (text, spreadsheet); 1 when written.
+    virtual int ExportToFile(const char* /*path*/, int /*format*/, ui::HWND /*window*/) { return 0; }
     virtual void WritePageInfo(std::string* /*block*/) const {}
     virtual void InitFromPageInfo(const std::string& /*block*/) {}
 };
