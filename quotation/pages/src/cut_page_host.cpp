@@ -27,3 +27,5 @@ CutPageHost* StandaloneCutPageHost() {
     static CutPageHost host;
     return &host;
 }
+
+int CutPageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() : 0; }

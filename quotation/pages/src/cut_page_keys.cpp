@@ -111,7 +111,13 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
 
     int result = 0;
-    const int mapped = host->OfferKey(key, active);
+    KeyOffer offer;
+    offer.key = key;
+    offer.repeat = repeat;
+    offer.flags = flags;
+    offer.page = this;
+    offer.active = active;
+    const int mapped = host->OfferKey(offer);
     if (mapped == kQuickDone) return 1;
     if (mapped != kKeyNotMapped) {
         result = mapped;

@@ -11,12 +11,14 @@
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_box.h"
+#include "pages/page_key_manager.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
+#include "shell/main_frame.h"
 #include "ui/messages.h"
 #include "ui/types.h"
 #include "ui/window.h"
@@ -197,4 +199,71 @@ CCutPageBox* FramePageHost::FrameCutBox(CViewCutPage* page) {
     cutBox_ = std::make_unique<CCutPageBox>(top, 1);
     if (!cutBox_->CreateBox()) cutBox_.reset();
     return cutBox_.get();
+}
+
+int FramePageHost::OfferKey(const KeyOffer& offer) {
+    PageKeyManager keys(offer.page);
+    return keys.Offer(offer.key, offer.repeat, offer.flags, offer.active);
+}
+
+int FramePageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() : 0; }
+
+bool FramePageHost::HasOtherPageWindow() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main) return false;
+    int live = 0;
+    for (ui::FrameWnd* frame : main->m_pageList)
+        if (frame && frame->GetSafeHwnd()) ++live;
+    return live > 1;
+}
+
+void FramePageHost::ActivateNextPageWindow() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main || !main->GetSafeHwnd()) return;
+    main->MDINext();
+    if (auto* frame = dynamic_cast<CChildFrame*>(main->MDIGetActive()))
+        if (CViewCutPage* page = frame->GetPagePane()) page->SendMessage(kRelayoutMessage, 0, 0);
+}
+
+void FramePageHost::PassOnInstrument(CViewCutPage* page, const CodeInfo& code, bool frameHook) {
+    // The frame's own hook answers without taking the instrument.
+    if (frameHook || !page) return;
+    page->ChangeStock(34, &code, true);
+}
+
+void FramePageHost::PublishTitle(CViewCutPage* page) {
+    if (frame_ && frame_->GetSafeHwnd() && page) frame_->UpdatePageTitle(page->GetFrameTitleText());
+}
+
+std::optional<CodeInfo> FramePageHost::NeighbourStock(const CodeInfo& code, bool forward) {
+    if (!frame_ || code.IsEmpty()) return std::nullopt;
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    const std::string text = code.GetCode();
+    StockUserInfo* next = forward ? frame_->GetNextStock(text.c_str(), code.marketType, 0)
+                                  : frame_->GetPrevStock(text.c_str(), code.marketType, 0);
+    if (!next) return std::nullopt;
+    return next->codeInfo;
+}
+
+CViewCutPage* FramePageHost::OtherFramePage(const CodeInfo& code) {
+    StockUserInfo* record = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        record = FindStock(&code, false);
+    }
+    if (!record) return nullptr;
+    CChildFrame* frame = FindOrOpenStockPageFrame(record, kQuotePageId, true, 0, 0, 0);
+    if (!frame || static_cast<CQXChildFrame*>(frame) == frame_) return nullptr;
+    return frame->GetPagePane();
+}
+
+void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    for (ui::Window* w = page ? page->GetParent() : nullptr; w; w = w->GetParent()) {
+        if (auto* frame = dynamic_cast<CQXChildFrame*>(w)) {
+            if (main && main->GetSafeHwnd()) main->MDIActivate(frame);
+            frame->RefreshPage();
+            return;
+        }
+    }
 }

@@ -18,8 +18,8 @@ struct RecordingHost : CutPageHost {
     CViewCutPage* GetActiveCutPage(CViewCutPage* asking) override {
         return active ? active : asking;
     }
-    int OfferKey(int key, CViewCutPage*) override {
-        auto it = keyManager.find(key);
+    int OfferKey(const KeyOffer& offer) override {
+        auto it = keyManager.find(offer.key);
         return it == keyManager.end() ? kKeyNotMapped : it->second;
     }
     void SendKeyToFrame(int key, CViewCutPage*) override { frameKeys.push_back(key); }

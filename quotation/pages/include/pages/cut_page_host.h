@@ -42,14 +42,24 @@ struct KeyInstrument {
     bool isUserBlock = false;  // a block listed as an instrument (exchange 0x1400)
 };
 
+// A key the page offers its key manager.
+struct KeyOffer {
+    int key = 0;
+    int repeat = 1;
+    int flags = 0;
+    CViewCutPage* page = nullptr;    // the page the key was pressed on
+    CViewCutPage* active = nullptr;  // the frame's active cut page
+};
+
 class CutPageHost {
   public:
     virtual ~CutPageHost() = default;
 
     // The frame's active cut page; a page alone is its own active page.
     virtual CViewCutPage* GetActiveCutPage(CViewCutPage* asking) { return asking; }
-    // The frame's key manager: kKeyNotMapped, 1024 (done) or the result of its action.
-    virtual int OfferKey(int /*key*/, CViewCutPage* /*active*/) { return kKeyNotMapped; }
+    // The frame's key manager: kKeyNotMapped, 1024 (done) or the result of the action the key
+    // file maps the key to, run by the page on the active page.
+    virtual int OfferKey(const KeyOffer& /*offer*/) { return kKeyNotMapped; }
     // Ctrl+F1, Shift+F1 and Ctrl+F2 go to the frame itself.
     virtual void SendKeyToFrame(int /*key*/, CViewCutPage* /*page*/) {}
     virtual void SendFrameCommand(ui::UINT /*id*/) {}
@@ -91,7 +101,7 @@ class CutPageHost {
     // Opens the chart page of an instrument as a quote table does on Enter.
     virtual void OpenStockPage(const CodeInfo& /*code*/) {}
     // The page's Esc handling (0 when nothing took the key).
-    virtual int RunEscape(CViewCutPage* /*page*/) { return 0; }
+    virtual int RunEscape(CViewCutPage* page);
     // Runs the Esc handling until the active frame shows a report page, or a run leaves the
     // frame of the first run active.
     virtual void EscapeToReport(CViewCutPage* /*page*/) {}
@@ -176,6 +186,13 @@ class CutPageHost {
     virtual void ShowTip(const std::string& /*title*/, const std::string& /*text*/) {}
     // The advanced ex-rights dialog of an instrument (one modeless instance).
     virtual void ShowExRightsDialog(const CodeInfo& /*code*/) {}
+    // The page frame opened or activated for the instrument, when it is another frame than the
+    // active one: its active cut page (null: the page itself changes).
+    virtual CViewCutPage* OtherFramePage(const CodeInfo& /*code*/) { return nullptr; }
+    // Activates the frame of a page and refreshes it.
+    virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
+    // Flips a display flag (0x80: the frame's right panel); answers the new state.
+    virtual bool ToggleDisplayFlag(uint32_t /*bit*/) { return false; }
 
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }

@@ -55,6 +55,19 @@ class FramePageHost : public CutPageHost {
     // ---- the page's export, cut box, keys, Esc, title and linked instrument
     bool ChooseExportFile(CViewCutPage* page, std::string* path, int* format) override;
     CCutPageBox* FrameCutBox(CViewCutPage* page) override;
+    // The key file's function of the key, run by the page on the active page.
+    int OfferKey(const KeyOffer& offer) override;
+    // The page's Escape handling; Esc between page windows turns to the next one.
+    int RunEscape(CViewCutPage* page) override;
+    bool HasOtherPageWindow() override;
+    void ActivateNextPageWindow() override;
+    // To the frame's linked-instrument hook (it takes nothing yet), else the linked panes.
+    void PassOnInstrument(CViewCutPage* page, const CodeInfo& code, bool frameHook) override;
+    // The page's title text joins the frame's caption and tab.
+    void PublishTitle(CViewCutPage* page) override;
+    std::optional<CodeInfo> NeighbourStock(const CodeInfo& code, bool forward) override;
+    CViewCutPage* OtherFramePage(const CodeInfo& code) override;
+    void ActivatePageFrame(CViewCutPage* page) override;
 
   private:
     CQXChildFrame* frame_;

@@ -58,6 +58,8 @@ class PageRegion {
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.
     virtual std::string ReturnItemText() const { return std::string(); }
+    // The command of the main chart's line type (28724-28728), 0 when the region has none.
+    virtual int GetChartLineType() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.
     virtual int GetPeriodKind() const { return 0; }
     // The technical-analysis region shows the moving-average group of the name.
