@@ -342,3 +342,44 @@ TEST(ChartPageNames, NamesFollowTheMarketAndTheNamingStyle) {
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(CutPageKeysTest, ThePagesInstrumentsStayItsListAfterAKey) {
+    CViewCutPage* page = ChartPage(kKindTechnical, 0x00030006);
+    const std::vector<CodeInfo> list = {CodeInfo(0x5100, "AG9999"), CodeInfo(0x5100, "AU9999"),
+                                        CodeInfo(0x5100, "AUTD0")};
+    page->SetStockList(list, CodeInfo(0x5100, "AG9999"));
+    // F5 shows the trend of the same instrument: the list is placed on it.
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F5), kQuickApply);
+    EXPECT_EQ(page->GetStockList(), list);
+    EXPECT_EQ(page->GetNeighbourStock(CodeInfo(), true), list[2]);
+
+    // The active page takes the parameter; the list stays this page's.
+    CViewCutPage* other = ChartPage(kKindTechnical, 0x00030006);
+    host.active = other;
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F5), kQuickApply);
+    EXPECT_EQ(other->GetPageParam().word, page->GetPageParam().word);
+    EXPECT_TRUE(other->GetStockList().empty());
+    EXPECT_EQ(page->GetStockList(), list);
+}
+
+TEST_F(CutPageKeysTest, F10AndAltKeysAreThePagesTheRestStayTheSystems) {
+    CViewCutPage* page = ChartPage(kKindTechnical, 0x00030006);
+    TestRegion* region = Region(page);
+    // F10 comes as a system key: the page's F10 action, the region never sees it.
+    page->SendMessage(ui::WM_SYSKEYDOWN, ui::VK_F10, 0);
+    EXPECT_TRUE(region->keys.empty());
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F10, 0, 0xFFFF), 1);
+    // A key the page has nothing for goes to its region and on to the system.
+    page->SendMessage(ui::WM_SYSKEYDOWN, ui::VK_F4, 0);
+    EXPECT_EQ(region->keys, std::vector<int>{ui::VK_F4});
+    // The wizard's "10" is the F10 action: the page's parameter applies.
+    host.wizard = "10";
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_RETURN, kWizardResultRepeat, 0), kQuickApply);
+    EXPECT_TRUE(host.wizard.empty());
+}
+
+}  // namespace
+}  // namespace pagestest
