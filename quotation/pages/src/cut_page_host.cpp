@@ -1,6 +1,7 @@
 #include "pages/cut_page_host.h"
 
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "pages/cut_page.h"
@@ -29,3 +30,8 @@ CutPageHost* StandaloneCutPageHost() {
 }
 
 int CutPageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() : 0; }
+
+bool CutPageHost::BlockListsInstrument(const std::string& block, const CodeInfo& code) {
+    CPublicData* data = GetPublicData();
+    return data && data->FillListFromBlockFile(nullptr, block.c_str(), true, code, nullptr, nullptr) == 1;
+}

@@ -55,6 +55,18 @@ class TestRegion : public PageRegion {
         exports.push_back({path, format});
         return 1;
     }
+    bool IsCommandChecked(ui::UINT id) const override { return int(id) == checkedCommand; }
+    int GetScaleModeCommand() const override { return scaleMode; }
+    IndicatorPane GetIndicatorPane() const override { return indicatorPane; }
+    bool HasExpertPane() const override { return expertPane; }
+    bool AllowsLineCommands() const override { return lineCommands; }
+    int GetFirstPanelCommand() const override { return firstPanel; }
+    int checkedCommand = 0;
+    int scaleMode = 0;
+    IndicatorPane indicatorPane = IndicatorPane::kNone;
+    bool expertPane = false;
+    bool lineCommands = false;
+    int firstPanel = 0;
     std::vector<std::pair<int, intptr_t>> viewMessages;
     std::vector<std::pair<std::string, int>> exports;
     std::string label;

@@ -75,6 +75,9 @@ inline constexpr int kAutoSwitchSetting = 26165;
 // A wheel message a page forwarded once carries these key-state bits.
 inline constexpr ui::UINT kWheelForwarded = 0xF000;
 
+// The report grids whose page menus carry items of their own.
+enum class ReportGridKind { kOther, kIntensity, kPhase, kTechSort, kHistoryOrders };
+
 // A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
 // block; the table family plugs in here.
 class PageTable {
@@ -91,6 +94,10 @@ class PageTable {
     // The rows the table lists now, and whether its display fields can be set (the menus).
     virtual int RowCount() const { return 0; }
     virtual bool ShowsDisplayFields() const { return true; }
+    // The kind of report grid the table is, and for the history orders whether a later day
+    // is kept for its market.
+    virtual ReportGridKind GridKind() const { return ReportGridKind::kOther; }
+    virtual bool HasLaterDay() const { return false; }
     // Writes the rows into a file of the format; 1 when written.
     virtual int ExportToFile(const std::string& /*path*/, int /*format*/) { return 0; }
 };
@@ -354,6 +361,13 @@ class CViewCutPage : public ui::Window {
     void OnMaGroupCommand(ui::UINT id);
     void OnPanelCommand(ui::UINT id);
     void OnUpdateDetailCommand(ui::CmdUI* cmd);
+    // The chart commands' states (line types, scale modes, the indicator pane, statistics).
+    void OnUpdateChartCommand(ui::CmdUI* cmd);
+    // A panel command is enabled when the panel's page has its tab, checked when it shows.
+    void OnUpdatePanelCommand(ui::CmdUI* cmd);
+    void EnableCommandUI(ui::CmdUI* cmd);
+    // Enabled on a technical-analysis or intraday region that allows line commands.
+    void UpdateLineCommandUI(ui::CmdUI* cmd);
 
     // ---- the page's tab strip, title bar, cut box and export
     // kViewStyleTabStrip shows the page's tab strip at its foot (made on first use), else hides
@@ -512,6 +526,8 @@ class CViewCutPage : public ui::Window {
     void HostTableWindow(CTableBaseWnd* window);
     // The content's share of the client area (the tab strip keeps the foot).
     ui::Rect ContentRect() const;
+    // "加入到自选板块" reads "从自选板块删除" while the own block lists the instrument.
+    void AdjustOwnBlockItem(ui::Menu* menu);
     void PaintContent(ui::DC& dc, const ui::Rect& client);
     std::unique_ptr<CTavCoolTab> tabStrip_;
     std::unique_ptr<shell::CSuperTitle> titleBar_;

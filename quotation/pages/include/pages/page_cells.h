@@ -20,6 +20,8 @@ class DC;
 class Window;
 }
 
+enum class IndicatorPane { kNone, kShown, kHidden };
+
 class PageRegion {
   public:
     virtual ~PageRegion() = default;
@@ -60,6 +62,17 @@ class PageRegion {
     virtual std::string ReturnItemText() const { return std::string(); }
     // The command of the main chart's line type (28724-28728), 0 when the region has none.
     virtual int GetChartLineType() const { return 0; }
+    // The chart menu's radio choices the region's analysis object reports (28724-28730, 28736).
+    virtual bool IsCommandChecked(ui::UINT /*id*/) const { return false; }
+    // The scale mode's command (28748, 28749), 0 without one.
+    virtual int GetScaleModeCommand() const { return 0; }
+    // The region's indicator pane, and its expert-system pane (kind 12).
+    virtual IndicatorPane GetIndicatorPane() const { return IndicatorPane::kNone; }
+    virtual bool HasExpertPane() const { return false; }
+    // The region allows the drawing-line commands.
+    virtual bool AllowsLineCommands() const { return false; }
+    // The panel a right-panel region shows first (40001-40040), 0 none.
+    virtual int GetFirstPanelCommand() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.
     virtual int GetPeriodKind() const { return 0; }
     // The technical-analysis region shows the moving-average group of the name.
