@@ -159,7 +159,10 @@ void CQXChildFrame::OnUpdateFrameTitle(bool addToTitle) {
     ui::MDIChildWnd::OnUpdateFrameTitle(addToTitle);
     if (!addToTitle || pageTitleText_.empty() || !GetSafeHwnd()) return;
     ui::Document* doc = GetActiveDocument();
-    const std::string caption = (doc ? doc->GetTitle() : GetTitle()) + " - " + pageTitleText_;
+    const std::string name = doc ? doc->GetTitle() : GetTitle();
+    // A page named after what it shows keeps its name alone.
+    if (name == pageTitleText_) return;
+    const std::string caption = name + " - " + pageTitleText_;
     if (GetWindowText() != caption) SetWindowText(caption);
 }
 

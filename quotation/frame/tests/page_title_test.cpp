@@ -16,7 +16,10 @@ TEST_F(PageFrameWindow, WhatThePageShowsFollowsItsNameInTheCaption) {
     EXPECT_EQ(page_->GetWindowText(), "页面 - 黄金9999");
     page_->UpdatePageTitle("白银9999");
     EXPECT_EQ(page_->GetWindowText(), "页面 - 白银9999");
-    // An empty text leaves the name alone; the tab keeps the page's name.
+    // A page named after what it shows, and an empty text, leave the name alone; the tab keeps
+    // the page's name.
+    page_->UpdatePageTitle("页面");
+    EXPECT_EQ(page_->GetWindowText(), "页面");
     page_->UpdatePageTitle("");
     EXPECT_EQ(page_->GetWindowText(), "页面");
     EXPECT_EQ(main_->PageTabBar().PageText(0), "页面");

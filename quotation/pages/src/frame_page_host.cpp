@@ -192,7 +192,9 @@ bool FramePageHost::ChooseExportFile(CViewCutPage* page, std::string* path, int*
 }
 
 CCutPageBox* FramePageHost::FrameCutBox(CViewCutPage* page) {
-    if (cutBox_) return cutBox_.get();
+    // The box goes with the page it stands over; a new top page gets a new one.
+    if (cutBox_ && cutBox_->m_hWnd) return cutBox_.get();
+    cutBox_.reset();
     CViewCutPage* top = PaneOf(dynamic_cast<CChildFrame*>(frame_));
     if (!top) top = page ? page->GetTopCutPage() : nullptr;
     if (!top || !top->m_hWnd) return nullptr;
