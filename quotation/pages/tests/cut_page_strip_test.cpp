@@ -10,7 +10,9 @@
 #include "pages/cut_page_box.h"
 #include "pages_fixture.h"
 #include "ui/bitmap_io.h"
+#include "ui/dialog.h"
 #include "ui/gdi.h"
+#include "shell/super_title.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 
@@ -281,6 +283,44 @@ TEST_F(CutPageStripTest, CombinedPagesHaveTheirOwnCutBox) {
     ui::test::PumpUntilIdle(200);
     const ui::test::Image image = ui::test::RenderWindow(Host()->m_hWnd);
     ASSERT_TRUE(ui::test::SavePng(image, PicturePath("cut_page_box_and_strip")));
+}
+
+TEST_F(CutPageStripTest, ADetailPagesTitleBarTakesTheTopOfThePage) {
+    ui::DialogTemplate t;
+    t.id = 30844;
+    t.style = ui::WS_CHILD;
+    t.cx = 300;
+    t.cy = 12;
+    t.items = {ui::LText("", 10206, 2, 2, 200, 9)};
+    ui::AddDialogTemplate(ui::GetResourceModule("Quotation"), std::move(t));
+    CViewCutPage* chart = ChartPage(KLine("AU9999"));
+    EXPECT_EQ(chart->GetSuperTitle(), nullptr);  // only a detail page has one
+
+    CViewCutPage* page = ChartPage(KLine("AU9999"));
+    page->SetPageRole(PageRole::kDetail);
+    shell::CSuperTitle* bar = page->GetSuperTitle();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(page->GetSuperTitle(), bar);  // made once
+    EXPECT_TRUE(bar->SetItemText(10206, "成交明细"));
+    ui::Rect client, rect;
+    page->GetClientRect(&client);
+    bar->GetWindowRect(&rect);
+    page->ScreenToClient(&rect);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.Width(), client.Width());
+    // The picture of the content leaves the bar out.
+    const std::string path = native_ + "/detail.bmp";
+    ASSERT_TRUE(page->ExportPagePicture(path));
+    ui::HBITMAP read = ui::LoadBitmapFile(path);
+    ui::BITMAP info;
+    ASSERT_TRUE(ui::GetObject(read, &info));
+    ui::DeleteObject(read);
+    EXPECT_EQ(info.bmHeight, client.Height() - rect.Height());
+    bar->SetCaption("成交明细", CodeInfo(0x5100, "AU9999"));
+    page->ShowWindow(ui::SW_SHOW);
+    chart->ShowWindow(ui::SW_HIDE);
+    ui::test::PumpUntilIdle(200);
+    ASSERT_TRUE(ui::test::SavePng(ui::test::RenderWindow(Host()->m_hWnd), PicturePath("cut_page_title_bar")));
 }
 
 TEST_F(CutPageStripTest, ThePartnerPanelFollowsTrendPages) {
