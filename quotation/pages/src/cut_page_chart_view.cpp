@@ -280,5 +280,9 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 std::string CViewCutPage::GetTitleText() const {
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
-    return std::string(source_.name, strnlen(source_.name, sizeof source_.name));
+    // The page block's name may be a block's or an earlier instrument's: the tables know the
+    // instrument shown now.
+    std::string name = GetHost()->InstrumentName(source_.code);
+    if (name.empty()) name.assign(source_.name, strnlen(source_.name, sizeof source_.name));
+    return name;
 }

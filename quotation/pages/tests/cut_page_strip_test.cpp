@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "base/file.h"
 #include "pages/cool_tab.h"
@@ -46,6 +47,11 @@ struct StripHost : CutPageHost {
     bool ShowsRightPanelForTrend() override { return panelForTrend; }
     void ShowFrameRightPanel(bool show) override { panelShown.push_back(show); }
     void PublishTitle(CViewCutPage* page) override { titles.push_back(page->GetFrameTitleText()); }
+    std::string InstrumentName(const CodeInfo& code) override {
+        const auto it = names.find(code.GetCode());
+        return it == names.end() ? std::string() : it->second;
+    }
+    std::map<std::string, std::string> names;
 
     std::vector<ui::UINT> commands;
     std::vector<std::pair<uintptr_t, std::string>> drags;
@@ -321,6 +327,17 @@ TEST_F(CutPageStripTest, ADetailPagesTitleBarTakesTheTopOfThePage) {
     chart->ShowWindow(ui::SW_HIDE);
     ui::test::PumpUntilIdle(200);
     ASSERT_TRUE(ui::test::SavePng(ui::test::RenderWindow(Host()->m_hWnd), PicturePath("cut_page_title_bar")));
+}
+
+TEST_F(CutPageStripTest, TheTitleNamesTheInstrumentTheTablesKnow) {
+    host.names = {{"AU9999", "黄金现货"}, {"AUTD", "黄金延期"}};
+    CViewCutPage* page = ChartPage(KLine("AU9999"));
+    EXPECT_EQ(page->GetFrameTitleText(), "黄金现货");  // not the block's "黄金9999"
+    page->SetStock(CodeInfo(0x5100, "AUTD"), 0);
+    EXPECT_EQ(page->GetFrameTitleText(), "黄金延期");
+    // An instrument the tables do not hold keeps the block's name.
+    page->SetStock(CodeInfo(0x5100, "XX"), 0);
+    EXPECT_EQ(page->GetFrameTitleText(), "黄金9999");
 }
 
 TEST_F(CutPageStripTest, ThePartnerPanelFollowsTrendPages) {

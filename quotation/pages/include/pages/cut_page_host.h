@@ -191,6 +191,8 @@ class CutPageHost {
     virtual CViewCutPage* OtherFramePage(const CodeInfo& /*code*/) { return nullptr; }
     // Activates the frame of a page and refreshes it.
     virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
+    // The instrument's name in the instrument tables, empty when they do not hold it.
+    virtual std::string InstrumentName(const CodeInfo& code);
     // The block's file lists the instrument.
     virtual bool BlockListsInstrument(const std::string& block, const CodeInfo& code);
     // Flips a display flag (0x80: the frame's right panel); answers the new state.
