@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
+#include "ui/doc_view.h"
 #include "ui/message_map.h"
 #include "ui/message_queue.h"
 
@@ -144,6 +145,27 @@ void CQXChildFrame::SetActiveViewEx(PageView* view, bool) {
     if (!main || !GetSafeHwnd()) return;
     const StockUserInfo* instrument = GetCurrentStock();
     main->UpdatePageTab(this, instrument ? instrument->GetCode() : std::string(), GetTitle());
+}
+
+void CQXChildFrame::UpdatePageTitle(const std::string& text) {
+    pageTitleText_ = text;
+    if (!GetSafeHwnd()) return;
+    OnUpdateFrameTitle(true);
+    if (shell::CMainFrame* main = shell::GetMainFrame()) {
+        const StockUserInfo* instrument = GetCurrentStock();
+        main->UpdatePageTab(this, instrument ? instrument->GetCode() : std::string(), GetTitle());
+    }
+}
+
+void CQXChildFrame::OnUpdateFrameTitle(bool addToTitle) {
+    ui::MDIChildWnd::OnUpdateFrameTitle(addToTitle);
+    if (!addToTitle || pageTitleText_.empty() || !GetSafeHwnd()) return;
+    ui::Document* doc = GetActiveDocument();
+    const std::string name = doc ? doc->GetTitle() : GetTitle();
+    // A page named after what it shows keeps its name alone.
+    if (name == pageTitleText_) return;
+    const std::string caption = name + " - " + pageTitleText_;
+    if (GetWindowText() != caption) SetWindowText(caption);
 }
 
 void CQXChildFrame::FocusFrame() {

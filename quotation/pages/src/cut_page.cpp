@@ -1,5 +1,8 @@
 #include "pages/cut_page.h"
+#include "pages/cool_tab.h"
+#include "pages/cut_page_box.h"
 #include "pages/table_window.h"
+#include "shell/super_title.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +51,8 @@ ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
 ON_COMMAND_RANGE(28413, 28463, OnRegionCommand)
 ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommand)
 ON_COMMAND_RANGE(28713, 28751, OnRegionCommand)
+ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateChartCommand)
+ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePanelCommand)
 ON_COMMAND_RANGE(30053, 30054, OnRegionCommand)
 ON_COMMAND_RANGE(28826, 28856, OnCommonIndicatorCommand)
 ON_COMMAND_RANGE(28857, 28877, OnTechUnionCommand)
@@ -96,6 +101,10 @@ CViewCutPage::~CViewCutPage() {
     DestroyPanes();
     DestroyTableWindows();
     table_.reset();
+    if (shell::CSuperTitle::Current() == titleBar_.get()) shell::CSuperTitle::MakeCurrent(nullptr);
+    titleBar_.reset();
+    cutBox_.reset();
+    tabStrip_.reset();
     if (m_hWnd) DestroyWindow();
 }
 
@@ -456,8 +465,16 @@ void CViewCutPage::BuildFrom(PageNode& node) {
 
 void CViewCutPage::LayoutContent() {
     if (!m_hWnd) return;
-    ui::Rect client;
-    GetClientRect(&client);
+    ui::Rect whole;
+    GetClientRect(&whole);
+    const ui::Rect client = ContentRect();
+    if (titleBar_ && titleBar_->m_hWnd) {
+        ui::Rect bar;
+        titleBar_->GetWindowRect(&bar);
+        titleBar_->MoveWindow(ui::Rect(whole.left, whole.top, whole.right, whole.top + bar.Height()));
+    }
+    if (tabStrip_ && tabStrip_->m_hWnd && TestViewStyle(kViewStyleTabStrip))
+        tabStrip_->MoveWindow(ui::Rect(whole.left, client.bottom, whole.right, whole.bottom));
     if (splitter_ && splitter_->m_hWnd) {
         splitter_->MoveWindow(client);
         splitter_->RecalcLayout();
@@ -485,8 +502,7 @@ void CViewCutPage::OnPaint() {
     ui::PaintDC paint(m_hWnd);
     // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_) return;
-    ui::Rect client;
-    GetClientRect(&client);
+    const ui::Rect client = ContentRect();
     // Off-screen over the update area widened a little, copied in one block.
     ui::Rect update;
     paint.GetClipBox(&update);

@@ -8,6 +8,7 @@
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
 #include "pages/page_settings.h"
+#include "pages/table_window.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -171,11 +172,17 @@ void CViewCutPage::OpenTechAnalysisPage(const CodeInfo* instrument) {
         if (active && active != this) active->OpenTechAnalysisPage(&code);
         return;
     }
+    if (name.empty())
+        if (CViewCutPage* other = host->OtherFramePage(code)) target = other;
     StockSourceItem block = target->source_;
     block.code = code;
     block.word = index ? kKindIndexKLine : kKindTechnical;
     block.kind = WithSubKinds(block.kind, 6, 3);
     target->ShowStockPage(block, true);
+    if (target != this) {
+        host->ActivatePageFrame(target);
+        target->SetStockList(GetCreatedObjects(), code);
+    }
 }
 
 void CViewCutPage::OnTrendChart() {
@@ -218,11 +225,16 @@ void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT comm
     }
     CodeInfo code = instrument ? *instrument : source_.code;
     if (code.IsEmpty()) return;
-    StockSourceItem block = source_;
+    // The instrument's own page frame, when it is another one, shows the chart there.
+    CViewCutPage* other = host->OtherFramePage(code);
+    if (other == this) other = nullptr;
+    CViewCutPage* target = other ? other : this;
+    StockSourceItem block = target->source_;
     if (command == kStarChartCommand) {
         block.word = kKindStarChart;
         block.kind = WithSubKinds(block.kind, 0, 0);
         // A star chart of the own page keeps its instrument.
+        if (other) block.code = code;
     } else if (command >= kGannFirst && command <= kGannLast) {
         block.word = kKindGann;
         block.kind = WithSubKinds(block.kind, int(command - kGannBase), 0);
@@ -232,20 +244,29 @@ void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT comm
         block.kind = WithSubKinds(block.kind, kTrendFlags, 0);
         block.code = code;
     }
-    ShowStockPage(block, false);
+    const bool multiDay = command >= kMultiDayFirst && command <= kMultiDayLast;
+    // Only another frame's page turns into the multi-day and tick kinds of the trend family.
+    if (other && multiDay) block.word = kKindMultiDayTrend;
+    if (other && command == kTickChartCommand && block.word == kKindTrend) block.word = kKindTickChart;
+    target->ShowStockPage(block, false);
     // An intraday region shows today, some recent days or the ticks of the command.
-    if (region_ && block.word == kKindTrend) {
-        const bool multiDay = command >= kMultiDayFirst && command <= kMultiDayLast;
+    const bool trendRegion =
+        block.word == kKindTrend || (other && block.word == kKindTickChart);
+    if (target->region_ && trendRegion) {
         if (multiDay || command == kTodayTrendCommand) {
-            region_->ModifyRegionStyle(multiDay ? kRegionStyleMultiDay : 0, kRegionStyleTicks);
-            region_->OnCommand(command);
+            target->region_->ModifyRegionStyle(multiDay ? kRegionStyleMultiDay : 0, kRegionStyleTicks);
+            target->region_->OnCommand(command);
         } else if (command == kTickChartCommand) {
-            region_->ModifyRegionStyle(kRegionStyleTicks, kRegionStyleMultiDay);
+            target->region_->ModifyRegionStyle(kRegionStyleTicks, kRegionStyleMultiDay);
         } else {
-            region_->ModifyRegionStyle(0, kRegionStyleMultiDay | kRegionStyleTicks);
+            target->region_->ModifyRegionStyle(0, kRegionStyleMultiDay | kRegionStyleTicks);
         }
     }
-    GetHost()->RequestPageData(this);
+    if (other) {
+        host->ActivatePageFrame(other);
+        other->SetStockList(GetCreatedObjects(), code);
+    }
+    GetHost()->RequestPageData(target);
 }
 
 void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
@@ -257,6 +278,11 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 }
 
 std::string CViewCutPage::GetTitleText() const {
+    if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
-    return std::string(source_.name, strnlen(source_.name, sizeof source_.name));
+    // The page block's name may be a block's or an earlier instrument's: the tables know the
+    // instrument shown now.
+    std::string name = GetHost()->InstrumentName(source_.code);
+    if (name.empty()) name.assign(source_.name, strnlen(source_.name, sizeof source_.name));
+    return name;
 }

@@ -1,6 +1,12 @@
 #include "pages/cut_page_host.h"
 
+#include <mutex>
+
 #include "chart/chart_view.h"
+#include "chart/public_data.h"
+#include "common/stock_manager.h"
+#include "common/stock_user_info.h"
+#include "qdata/init_packet_worker.h"
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "pages/cut_page.h"
@@ -26,4 +32,18 @@ bool CutPageHost::IsKeyDown(int virtualKey) { return ui::GetKeyState(virtualKey)
 CutPageHost* StandaloneCutPageHost() {
     static CutPageHost host;
     return &host;
+}
+
+int CutPageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() : 0; }
+
+bool CutPageHost::BlockListsInstrument(const std::string& block, const CodeInfo& code) {
+    CPublicData* data = GetPublicData();
+    return data && data->FillListFromBlockFile(nullptr, block.c_str(), true, code, nullptr, nullptr) == 1;
+}
+
+std::string CutPageHost::InstrumentName(const CodeInfo& code) {
+    if (code.IsEmpty()) return std::string();
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    const StockUserInfo* stock = FindStock(&code, false);
+    return stock ? stock->GetName() : std::string();
 }

@@ -111,7 +111,13 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
 
     int result = 0;
-    const int mapped = host->OfferKey(key, active);
+    KeyOffer offer;
+    offer.key = key;
+    offer.repeat = repeat;
+    offer.flags = flags;
+    offer.page = this;
+    offer.active = active;
+    const int mapped = host->OfferKey(offer);
     if (mapped == kQuickDone) return 1;
     if (mapped != kKeyNotMapped) {
         result = mapped;
@@ -231,9 +237,14 @@ int CViewCutPage::DispatchKey(int key, int repeat, int flags, CViewCutPage* acti
 int CViewCutPage::ApplyKeyResult(int key, int result, CViewCutPage* active) {
     CutPageHost* host = GetHost();
     if (result != 0) {
-        // The edited parameter goes to the active page (right panels and reports keep theirs).
-        if (active->role_ != PageRole::kRightPanel && active->role_ != PageRole::kReport)
+        // The edited parameter goes to the active page (right panels and reports keep theirs);
+        // the page's instruments stay its list, placed on the instrument it shows now.
+        if (active->role_ != PageRole::kRightPanel && active->role_ != PageRole::kReport) {
+            const std::vector<CodeInfo> instruments = GetCreatedObjects();
             active->ShowStockPage(source_, !IsCombinedPage());
+            active->LayoutContent();
+            if (!instruments.empty()) SetStockList(instruments, source_.code);
+        }
         return result;
     }
     if (key == ui::VK_ESCAPE) {
@@ -274,8 +285,15 @@ void CViewCutPage::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
         ui::Window::OnKeyDown(vk, repeat, flags);
 }
 
-void CViewCutPage::OnSysKeyDown(ui::UINT vk, ui::UINT, ui::UINT) {
-    SendMessage(ui::WM_KEYDOWN, vk, ui::LPARAM(0xFFFF0000u));
+void CViewCutPage::OnSysKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    // The page's keys pressed with Alt or as system keys (F10) are the page's own keys, with
+    // the second parameter 0xFFFF0000; a key the page does not take stays the system's (Alt+F4
+    // and the menu keys).
+    constexpr int kSysRepeat = 0;
+    constexpr int kSysFlags = 0xFFFF;
+    if (RunPageKindKey(int(vk), kSysRepeat, kSysFlags) != kPageKindKeyNotTaken) return;
+    if (HandleKeyDown(int(vk), kSysRepeat, kSysFlags) == kQuickNotConsumed)
+        ui::Window::OnSysKeyDown(vk, repeat, flags);
 }
 
 // ---- the quick actions

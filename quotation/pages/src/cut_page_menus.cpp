@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "chart/block_files.h"
 #include "chart/public_data.h"
 #include "common/ui/menu_base.h"
 #include "pages/block_menus.h"
@@ -62,12 +63,62 @@ void FillBlockSubMenu(ui::Menu* menu) {
         AppendBlockMenu(sub, ReadBlockCatalog(), kAddToBlockFirstId);
 }
 
+constexpr ui::UINT kGeneralGridItemsAt = 1;
+constexpr ui::UINT kPageGridItemsAt = 10;
+constexpr ui::UINT kHistoryDayItemsAt = 3;
+constexpr ui::UINT kChooseDayCommand = 26217;
+constexpr ui::UINT kEarlierDayCommand = 26234;
+constexpr ui::UINT kLaterDayCommand = 26235;
+constexpr ui::UINT kAddIndicatorCommand = 29930;
+constexpr ui::UINT kTimeStockCommand = 29931;
+constexpr ui::UINT kIntensityCommand = 29932;
+constexpr const char* kOwnBlockItemText = "加入到自选板块\tIns";
+constexpr const char* kRemoveFromOwnBlockText = "从自选板块删除\tIns";
+
+// The items of a report grid, each inserted before the one inserted before it; the general
+// menu of a lone page ends them with a separator.
+void InsertGridItems(ui::Menu* menu, ReportGridKind grid, ui::UINT at) {
+    struct Item {
+        ui::UINT id;
+        const char* text;
+    };
+    static const Item kIntensity[] = {{kTimeStockCommand, "时间股票设置"}, {kIntensityCommand, "设定强度参数"}};
+    static const Item kTechSort[] = {{kAddIndicatorCommand, "添加分析指标"},
+                                     {kIntensityCommand, "更改分析指标"},
+                                     {kTimeStockCommand, "时间股票设置"}};
+    const bool general = at == kGeneralGridItemsAt;
+    std::vector<Item> items;
+    if (grid == ReportGridKind::kIntensity) {
+        items.assign(std::begin(kIntensity), std::end(kIntensity));
+        // The page menu lists them the other way round.
+        if (!general) std::reverse(items.begin(), items.end());
+    } else if (grid == ReportGridKind::kTechSort) {
+        items.assign(std::begin(kTechSort), std::end(kTechSort));
+    } else if (grid != ReportGridKind::kPhase || !general) {
+        return;
+    }
+    at = std::min(at, ui::UINT(menu->GetMenuItemCount()));
+    for (const Item& item : items)
+        menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, item.id, item.text);
+    if (general) menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_SEPARATOR, 0, "");
+}
+
 std::string MaGroupName(int i) {
     if (i == 0) return "ma";
     return "ma" + std::to_string(i);
 }
 
 }  // namespace
+
+void CViewCutPage::AdjustOwnBlockItem(ui::Menu* menu) {
+    if (source_.code.IsEmpty() || FindMenuItemByText(*menu, kOwnBlockItemText, false, true) < 0)
+        return;
+    std::string name = GetHost()->OwnBlockName();
+    if (name.empty()) name = kSelfBlockName;
+    if (GetHost()->BlockListsInstrument(name, source_.code))
+        menu->ModifyMenu(kAddToBlockCommand, ui::MF_BYCOMMAND | ui::MF_STRING, kAddToBlockCommand,
+                         kRemoveFromOwnBlockText);
+}
 
 void CViewCutPage::AppendIndicatorMenus(ui::Menu* menu) {
     if (!region_ || !menu) return;
@@ -144,12 +195,29 @@ void CViewCutPage::BuildContextMenu(int code, int /*x*/, int /*y*/) {
         const int pos = FindMenuItemByText(*menu, "批量加入板块", false, false);
         if (pos >= 0) menu->DeleteMenu(ui::UINT(pos), ui::MF_BYPOSITION);
     }
-    if (!table_ || !table_->ShowsDisplayFields()) {
+    const ReportGridKind grid = table_ ? table_->GridKind() : ReportGridKind::kOther;
+    if (code == int(kGeneralPageMenuId)) {
+        InsertGridItems(menu, grid, kGeneralGridItemsAt);
+    } else if (!table_ || !table_->ShowsDisplayFields()) {
         const int fields = FindMenuItemByText(*menu, "设置显示字段...", false, false);
         if (fields > 0) menu->DeleteMenu(ui::UINT(fields - 1), ui::MF_BYPOSITION);
         menu->DeleteMenu(kDisplayFieldsCommand, ui::MF_BYCOMMAND);
-        if (menu->GetMenuItemCount() > 9) menu->DeleteMenu(9, ui::MF_BYPOSITION);
+        if (grid == ReportGridKind::kIntensity || grid == ReportGridKind::kTechSort) {
+            InsertGridItems(menu, grid, kPageGridItemsAt);
+        } else if (grid != ReportGridKind::kPhase && menu->GetMenuItemCount() > 9) {
+            menu->DeleteMenu(9, ui::MF_BYPOSITION);
+        }
+        if (grid == ReportGridKind::kHistoryOrders) {
+            // Read back to front: 前一日, [后一日,] 选择日期, separator.
+            const ui::UINT at = std::min(kHistoryDayItemsAt, ui::UINT(menu->GetMenuItemCount()));
+            menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_SEPARATOR, 0, "");
+            menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kChooseDayCommand, "选择日期");
+            if (table_->HasLaterDay())
+                menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kLaterDayCommand, "后一日");
+            menu->InsertMenu(at, ui::MF_BYPOSITION | ui::MF_STRING, kEarlierDayCommand, "前一日");
+        }
     }
+    AdjustOwnBlockItem(menu);
     {
         const int pos = FindMenuItemByText(*menu, "单元操作", false, false);
         if (pos >= 0) menu->DeleteMenu(ui::UINT(pos), ui::MF_BYPOSITION);
@@ -237,6 +305,7 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
                 ui::MF_BYCOMMAND | ui::MF_CHECKED);
         if (source_.code.IsEmpty() || viewType_ == 5 || host->IsIndex(source_.code))
             menu->DeleteMenu(kInstrumentInfoCommand, ui::MF_BYCOMMAND);
+        AdjustOwnBlockItem(menu);
         FillBlockSubMenu(menu);
     }
     ui::Point at;

@@ -13,11 +13,15 @@
 #include "pages/cut_page.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
+#include "pages/cut_page_box.h"
+#include "pages/page_key_manager.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
+#include "ui/common_dialogs.h"
+#include "shell/main_frame.h"
 #include "ui/messages.h"
 #include "ui/types.h"
 #include "ui/window.h"
@@ -32,6 +36,9 @@ constexpr uint16_t kBlockExchange = 0x1400;
 CViewCutPage* PaneOf(CChildFrame* frame) { return frame ? frame->GetPagePane() : nullptr; }
 
 }  // namespace
+
+FramePageHost::FramePageHost(CQXChildFrame* frame) : frame_(frame) {}
+FramePageHost::~FramePageHost() = default;
 
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))
@@ -205,4 +212,96 @@ std::vector<std::string> FramePageHost::TechUnionNames() { return ReadTechUnionN
 
 void FramePageHost::WriteTechUnion(const std::string& name, const std::string& value) {
     ::WriteTechUnion(name, value);
+}
+
+// ---- the page's export, cut box, keys, Esc, title and linked instrument
+
+bool FramePageHost::ChooseExportFile(CViewCutPage* page, std::string* path, int* format) {
+    ui::FileDialog dialog(false, "txt", nullptr, ui::OFN_HIDEREADONLY,
+                          "文本文件(*.txt)|*.txt|Excel文件(*.xls)|*.xls|位图文件(*.bmp)|*.bmp||", page);
+    if (dialog.DoModal() != ui::IDOK) return false;
+    *path = dialog.GetPathName();
+    // The filter's place names the format: 0 text, 1 spreadsheet, 2 picture.
+    const std::string ext = dialog.GetFileExt();
+    *format = (ext == "bmp" || ext == "BMP") ? 2 : (ext == "xls" || ext == "XLS") ? 1 : 0;
+    return true;
+}
+
+CCutPageBox* FramePageHost::FrameCutBox(CViewCutPage* page) {
+    // The box goes with the page it stands over; a new top page gets a new one.
+    if (cutBox_ && cutBox_->m_hWnd) return cutBox_.get();
+    cutBox_.reset();
+    CViewCutPage* top = PaneOf(dynamic_cast<CChildFrame*>(frame_));
+    if (!top) top = page ? page->GetTopCutPage() : nullptr;
+    if (!top || !top->m_hWnd) return nullptr;
+    cutBox_ = std::make_unique<CCutPageBox>(top, 1);
+    if (!cutBox_->CreateBox()) cutBox_.reset();
+    return cutBox_.get();
+}
+
+int FramePageHost::OfferKey(const KeyOffer& offer) {
+    PageKeyManager keys(offer.page);
+    return keys.Offer(offer.key, offer.repeat, offer.flags, offer.active);
+}
+
+int FramePageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() : 0; }
+
+bool FramePageHost::HasOtherPageWindow() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main) return false;
+    int live = 0;
+    for (ui::FrameWnd* frame : main->m_pageList)
+        if (frame && frame->GetSafeHwnd()) ++live;
+    return live > 1;
+}
+
+void FramePageHost::ActivateNextPageWindow() {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    if (!main || !main->GetSafeHwnd()) return;
+    main->MDINext();
+    if (auto* frame = dynamic_cast<CChildFrame*>(main->MDIGetActive()))
+        if (CViewCutPage* page = frame->GetPagePane()) page->SendMessage(kRelayoutMessage, 0, 0);
+}
+
+void FramePageHost::PassOnInstrument(CViewCutPage* page, const CodeInfo& code, bool frameHook) {
+    // The frame's own hook answers without taking the instrument.
+    if (frameHook || !page) return;
+    page->ChangeStock(34, &code, true);
+}
+
+void FramePageHost::PublishTitle(CViewCutPage* page) {
+    if (frame_ && frame_->GetSafeHwnd() && page) frame_->UpdatePageTitle(page->GetFrameTitleText());
+}
+
+std::optional<CodeInfo> FramePageHost::NeighbourStock(const CodeInfo& code, bool forward) {
+    if (!frame_ || code.IsEmpty()) return std::nullopt;
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    const std::string text = code.GetCode();
+    StockUserInfo* next = forward ? frame_->GetNextStock(text.c_str(), code.marketType, 0)
+                                  : frame_->GetPrevStock(text.c_str(), code.marketType, 0);
+    if (!next) return std::nullopt;
+    return next->codeInfo;
+}
+
+CViewCutPage* FramePageHost::OtherFramePage(const CodeInfo& code) {
+    StockUserInfo* record = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        record = FindStock(&code, false);
+    }
+    if (!record) return nullptr;
+    CChildFrame* frame = FindOrOpenStockPageFrame(record, kQuotePageId, true, 0, 0, 0);
+    if (!frame || static_cast<CQXChildFrame*>(frame) == frame_) return nullptr;
+    return frame->GetPagePane();
+}
+
+void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
+    shell::CMainFrame* main = shell::GetMainFrame();
+    for (ui::Window* w = page ? page->GetParent() : nullptr; w; w = w->GetParent()) {
+        if (auto* frame = dynamic_cast<CQXChildFrame*>(w)) {
+            if (main && main->GetSafeHwnd()) main->MDIActivate(frame);
+            frame->RefreshPage();
+            return;
+        }
+    }
 }

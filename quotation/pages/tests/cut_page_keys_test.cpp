@@ -18,8 +18,8 @@ struct RecordingHost : CutPageHost {
     CViewCutPage* GetActiveCutPage(CViewCutPage* asking) override {
         return active ? active : asking;
     }
-    int OfferKey(int key, CViewCutPage*) override {
-        auto it = keyManager.find(key);
+    int OfferKey(const KeyOffer& offer) override {
+        auto it = keyManager.find(offer.key);
         return it == keyManager.end() ? kKeyNotMapped : it->second;
     }
     void SendKeyToFrame(int key, CViewCutPage*) override { frameKeys.push_back(key); }
@@ -338,6 +338,47 @@ TEST(ChartPageNames, NamesFollowTheMarketAndTheNamingStyle) {
     for (const Case& c : cases)
         EXPECT_EQ(PageNameForCommand(c.code, c.command, c.style, c.index), c.name)
             << c.command << " style " << c.style;
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(CutPageKeysTest, ThePagesInstrumentsStayItsListAfterAKey) {
+    CViewCutPage* page = ChartPage(kKindTechnical, 0x00030006);
+    const std::vector<CodeInfo> list = {CodeInfo(0x5100, "AG9999"), CodeInfo(0x5100, "AU9999"),
+                                        CodeInfo(0x5100, "AUTD0")};
+    page->SetStockList(list, CodeInfo(0x5100, "AG9999"));
+    // F5 shows the trend of the same instrument: the list is placed on it.
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F5), kQuickApply);
+    EXPECT_EQ(page->GetStockList(), list);
+    EXPECT_EQ(page->GetNeighbourStock(CodeInfo(), true), list[2]);
+
+    // The active page takes the parameter; the list stays this page's.
+    CViewCutPage* other = ChartPage(kKindTechnical, 0x00030006);
+    host.active = other;
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F5), kQuickApply);
+    EXPECT_EQ(other->GetPageParam().word, page->GetPageParam().word);
+    EXPECT_TRUE(other->GetStockList().empty());
+    EXPECT_EQ(page->GetStockList(), list);
+}
+
+TEST_F(CutPageKeysTest, F10AndAltKeysAreThePagesTheRestStayTheSystems) {
+    CViewCutPage* page = ChartPage(kKindTechnical, 0x00030006);
+    TestRegion* region = Region(page);
+    // F10 comes as a system key: the page's F10 action, the region never sees it.
+    page->SendMessage(ui::WM_SYSKEYDOWN, ui::VK_F10, 0);
+    EXPECT_TRUE(region->keys.empty());
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_F10, 0, 0xFFFF), 1);
+    // A key the page has nothing for goes to its region and on to the system.
+    page->SendMessage(ui::WM_SYSKEYDOWN, ui::VK_F4, 0);
+    EXPECT_EQ(region->keys, std::vector<int>{ui::VK_F4});
+    // The wizard's "10" is the F10 action: the page's parameter applies.
+    host.wizard = "10";
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_RETURN, kWizardResultRepeat, 0), kQuickApply);
+    EXPECT_TRUE(host.wizard.empty());
 }
 
 }  // namespace

@@ -47,6 +47,28 @@ class TestRegion : public PageRegion {
         return text == takesName ? 1 : 0;
     }
     bool ShowsMaGroup(const std::string& name) const override { return name == maGroup; }
+    int OnViewMessage(int code, intptr_t record) override {
+        viewMessages.push_back({code, record});
+        return 0;
+    }
+    int ExportToFile(const char* path, int format, ui::HWND) override {
+        exports.push_back({path, format});
+        return 1;
+    }
+    bool IsCommandChecked(ui::UINT id) const override { return int(id) == checkedCommand; }
+    int GetScaleModeCommand() const override { return scaleMode; }
+    IndicatorPane GetIndicatorPane() const override { return indicatorPane; }
+    bool HasExpertPane() const override { return expertPane; }
+    bool AllowsLineCommands() const override { return lineCommands; }
+    int GetFirstPanelCommand() const override { return firstPanel; }
+    int checkedCommand = 0;
+    int scaleMode = 0;
+    IndicatorPane indicatorPane = IndicatorPane::kNone;
+    bool expertPane = false;
+    bool lineCommands = false;
+    int firstPanel = 0;
+    std::vector<std::pair<int, intptr_t>> viewMessages;
+    std::vector<std::pair<std::string, int>> exports;
     std::string label;
     int menuId = -1;
     std::string maGroup;

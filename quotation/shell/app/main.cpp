@@ -19,6 +19,9 @@
 //   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
 //                                     between the pages by their tabs, writing each step's page
 //                                     to FILE and its picture to FILE.<step>.png; goes on running
+//   Quotation --test-cutpage FILE     test only: once the first page shows prices opens the chart
+//                                     of its first row with Enter, presses Esc on the chart and
+//                                     writes each step's page to FILE, pictures to FILE.<step>.png
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@
 #include "ui/window.h"
 #include "page_probe.h"
 #include "chart_probe.h"
+#include "cutpage_probe.h"
 #include "frame_probe.h"
 #include "tabs_probe.h"
 #include "wizard_probe.h"
@@ -113,6 +117,7 @@ class PictureApp : public shell::CPellumApp {
     std::string chartReport;
     std::string tabsReport;
     std::string frameReport;
+    std::string cutPageReport;
     bool InitInstance() override {
         shell::InstallCrashReport();
         if (!shell::CPellumApp::InitInstance()) return false;
@@ -120,6 +125,8 @@ class PictureApp : public shell::CPellumApp {
             StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
         if (!frameReport.empty() && MainFrame()) StartFrameProbe(MainFrame()->GetSafeHwnd(), frameReport);
         if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
+        if (!cutPageReport.empty() && MainFrame())
+            StartCutPageProbe(MainFrame()->GetSafeHwnd(), cutPageReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -162,6 +169,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
         app.tabsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-cutpage") {
+        app.cutPageReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

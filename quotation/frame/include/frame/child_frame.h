@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/frame_host.h"
@@ -57,6 +58,11 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void SetActiveViewEx(PageView* view, bool fromList);
     // Focus to the frame.
     void FocusFrame();
+    // What the page shows now joins the page's name in the caption ("name - text"; an empty
+    // text leaves the name alone) and the main frame's tab of the page.
+    void UpdatePageTitle(const std::string& text);
+    const std::string& GetPageTitleText() const { return pageTitleText_; }
+    void OnUpdateFrameTitle(bool addToTitle) override;
     // The window that takes the commands of the page's regions (29886, 30020).
     ui::Window* GetCommandWindow() { return this; }
 
@@ -138,4 +144,5 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND blockStatsWindow_ = 0;
     ui::HWND alarmHitWindow_ = 0;
     bool blocksChanged_ = false;
+    std::string pageTitleText_;
 };

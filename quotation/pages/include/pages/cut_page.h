@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@
 
 class CViewCutPage;
 class CTableBaseWnd;
+class CCutPageBox;
+class CTavCoolTab;
+struct TabNotifyRecord;
+namespace ui {
+class DC;
+}
+namespace shell {
+class CSuperTitle;
+}
 namespace ui {
 class CmdUI;
 class Menu;
@@ -65,6 +75,9 @@ inline constexpr int kAutoSwitchSetting = 26165;
 // A wheel message a page forwarded once carries these key-state bits.
 inline constexpr ui::UINT kWheelForwarded = 0xF000;
 
+// The report grids whose page menus carry items of their own.
+enum class ReportGridKind { kOther, kIntensity, kPhase, kTechSort, kHistoryOrders };
+
 // A table window hosted by a cell ("CViewReport", "CViewQuote", ...), made for the cell's page
 // block; the table family plugs in here.
 class PageTable {
@@ -81,6 +94,12 @@ class PageTable {
     // The rows the table lists now, and whether its display fields can be set (the menus).
     virtual int RowCount() const { return 0; }
     virtual bool ShowsDisplayFields() const { return true; }
+    // The kind of report grid the table is, and for the history orders whether a later day
+    // is kept for its market.
+    virtual ReportGridKind GridKind() const { return ReportGridKind::kOther; }
+    virtual bool HasLaterDay() const { return false; }
+    // Writes the rows into a file of the format; 1 when written.
+    virtual int ExportToFile(const std::string& /*path*/, int /*format*/) { return 0; }
 };
 
 // Makes what cells hold: their chart regions and their table windows.
@@ -91,6 +110,16 @@ class PageContentFactory : public PageRegionFactory {
     virtual std::unique_ptr<PageTable> MakeTable(const std::string& viewClass,
                                                  const StockSourceItem& source,
                                                  ui::Window* parent) = 0;
+};
+
+// Tab items of a page's strip: the item state bits, and with 0x1000 an item that opens a menu.
+inline constexpr uint32_t kPageTabItemFlags = 0x200B;
+inline constexpr uint32_t kPageTabItemMenu = 0x1000;
+enum PageTabItemKind : int32_t {
+    kTabItemCommand = -2,
+    kTabItemFormula = -3,
+    kTabItemGroups = -4,
+    kTabItemGroupsAlt = -5,
 };
 
 // The repeat count of the Enter that announces a keyboard-wizard result to a page.
@@ -334,6 +363,71 @@ class CViewCutPage : public ui::Window {
     void OnMaGroupCommand(ui::UINT id);
     void OnPanelCommand(ui::UINT id);
     void OnUpdateDetailCommand(ui::CmdUI* cmd);
+    // The chart commands' states (line types, scale modes, the indicator pane, statistics).
+    void OnUpdateChartCommand(ui::CmdUI* cmd);
+    // A panel command is enabled when the panel's page has its tab, checked when it shows.
+    void OnUpdatePanelCommand(ui::CmdUI* cmd);
+    void EnableCommandUI(ui::CmdUI* cmd);
+    // Enabled on a technical-analysis or intraday region that allows line commands.
+    void UpdateLineCommandUI(ui::CmdUI* cmd);
+
+    // ---- the page's tab strip, title bar, cut box and export
+    // kViewStyleTabStrip shows the page's tab strip at its foot (made on first use), else hides
+    // it; the content takes the rest of the page.
+    void ShowTabStrip(uint32_t flag);
+    CTavCoolTab* GetPageTabStrip() const { return tabStrip_.get(); }
+    // Inserts an item into the strip (default the page's) at the position; select makes the
+    // last item the current one. The item's data is its command id.
+    int AddTabItem(const std::string& text, ui::UINT command, int position, bool select,
+                   int32_t kind, uint32_t flags = kPageTabItemFlags, CTavCoolTab* strip = nullptr);
+    // Runs the strip's item at the index (the strip's change message); hovering, button and
+    // double-click notices and index -1 do nothing.
+    int RunMenuItem(int index, const TabNotifyRecord* record);
+    // The menu's items become tab items (formula, group and command items); false when the
+    // menu has none.
+    bool FillTabsFromMenu(ui::UINT menuId, int position);
+    // A technical-analysis page lists the formulas of the current formula group.
+    void FillFormulaTabs(CTavCoolTab* strip);
+    // The groups of a name in the profile section "Tab公式分组": "a,b;c,d" gives {a,b},{c,d};
+    // the first name of a group is its title.
+    static std::vector<std::vector<std::string>> ReadFormulaGroups(const std::string& name);
+    // The caption bar of a detail page (template 30844), made on first use; null for the
+    // other pages.
+    shell::CSuperTitle* GetSuperTitle();
+    // The cut box serving the page: its own in a combined page, else the frame's.
+    CCutPageBox* GetCutPageBox();
+    // flag false hides the frame's box; true shows the page's own box (made on first use).
+    void ShowCutPageBox(bool flag);
+    // Asks for a file and writes the page into it: the table window's rows, the page's picture
+    // (format 2) or the chart region's data. 1 when written.
+    int ExportToFile();
+    // The page as it shows now, as a bitmap file.
+    bool ExportPagePicture(const std::string& path);
+    // Redraws what the page shows, its title bar and its cut box.
+    void Redraw();
+
+    // ---- the page among its partner and the frame
+    // The page takes part in its frame's focus; a partner right panel follows the page's kind
+    // and instrument. True when the partner's panel changed for a trend page.
+    bool OnActivatePage(uint32_t viewType, const CodeInfo* code);
+    // The partner's panel takes the instrument (a trend page in interaction mode 1); the title
+    // goes to the frame in every case.
+    void SyncPartnerStock(const CodeInfo& code);
+    // The title the frame shows: "基本面分析" on a fundamentals page, else the title text.
+    std::string GetFrameTitleText() const;
+    // The Escape key as the page takes it: 1 when handled.
+    int OnEscape();
+    // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
+    // 28729, 30021, 30022, 30114); `record` as the command defines it.
+    int OnViewCommand(ui::UINT command, intptr_t record);
+    // The next (or previous) instrument: in the page's own list when it has one, else the
+    // frame's market order.
+    std::optional<CodeInfo> GetNeighbourStock(const CodeInfo& code, bool forward);
+    // The page's own instrument list and its position on the page's instrument.
+    void SetStockList(const std::vector<CodeInfo>& list, const CodeInfo& current);
+    const std::vector<CodeInfo>& GetStockList() const { return stockList_; }
+    // The instruments the page hands on: the table window's chosen ones, else its own list.
+    std::vector<CodeInfo> GetCreatedObjects() const;
 
     // ---- data: every cell at every depth
     void CollectRequests(int kind, std::vector<RequestPacket>* packets,
@@ -346,6 +440,8 @@ class CViewCutPage : public ui::Window {
     std::unique_ptr<PageNode> ToNode() const;
     // Replaces everything the page shows by the tree (whose regions move into the page).
     void BuildFrom(PageNode& node);
+
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -435,6 +531,17 @@ class CViewCutPage : public ui::Window {
     CTableBaseWnd* hostedWindow_ = nullptr;
     ui::HWND hostedHandle_ = 0;
     void HostTableWindow(CTableBaseWnd* window);
+    // The content's share of the client area (the tab strip keeps the foot).
+    ui::Rect ContentRect() const;
+    // "加入到自选板块" reads "从自选板块删除" while the own block lists the instrument.
+    void AdjustOwnBlockItem(ui::Menu* menu);
+    std::unique_ptr<CTavCoolTab> tabStrip_;
+    std::unique_ptr<shell::CSuperTitle> titleBar_;
+    std::unique_ptr<CCutPageBox> cutBox_;
+    std::vector<CodeInfo> stockList_;
+    int stockPos_ = -1;
+    // The view type a right panel last built its panels for.
+    uint32_t panelsFor_ = 0;
     CViewCutPage* TableTargetPage(int pageId);
     int ShowParamIn(CViewCutPage* target, StockSourceItem* param, bool request);
     ui::Window* ActiveTableGrid() const;

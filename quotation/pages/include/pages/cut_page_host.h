@@ -15,6 +15,7 @@
 #include "ui/types.h"
 
 class CViewCutPage;
+class CCutPageBox;
 namespace ui {
 class Window;
 }
@@ -41,14 +42,24 @@ struct KeyInstrument {
     bool isUserBlock = false;  // a block listed as an instrument (exchange 0x1400)
 };
 
+// A key the page offers its key manager.
+struct KeyOffer {
+    int key = 0;
+    int repeat = 1;
+    int flags = 0;
+    CViewCutPage* page = nullptr;    // the page the key was pressed on
+    CViewCutPage* active = nullptr;  // the frame's active cut page
+};
+
 class CutPageHost {
   public:
     virtual ~CutPageHost() = default;
 
     // The frame's active cut page; a page alone is its own active page.
     virtual CViewCutPage* GetActiveCutPage(CViewCutPage* asking) { return asking; }
-    // The frame's key manager: kKeyNotMapped, 1024 (done) or the result of its action.
-    virtual int OfferKey(int /*key*/, CViewCutPage* /*active*/) { return kKeyNotMapped; }
+    // The frame's key manager: kKeyNotMapped, 1024 (done) or the result of the action the key
+    // file maps the key to, run by the page on the active page.
+    virtual int OfferKey(const KeyOffer& /*offer*/) { return kKeyNotMapped; }
     // Ctrl+F1, Shift+F1 and Ctrl+F2 go to the frame itself.
     virtual void SendKeyToFrame(int /*key*/, CViewCutPage* /*page*/) {}
     virtual void SendFrameCommand(ui::UINT /*id*/) {}
@@ -90,7 +101,7 @@ class CutPageHost {
     // Opens the chart page of an instrument as a quote table does on Enter.
     virtual void OpenStockPage(const CodeInfo& /*code*/) {}
     // The page's Esc handling (0 when nothing took the key).
-    virtual int RunEscape(CViewCutPage* /*page*/) { return 0; }
+    virtual int RunEscape(CViewCutPage* page);
     // Runs the Esc handling until the active frame shows a report page, or a run leaves the
     // frame of the first run active.
     virtual void EscapeToReport(CViewCutPage* /*page*/) {}
@@ -144,6 +155,48 @@ class CutPageHost {
     virtual void SendCompileDragData(uintptr_t /*kind*/, const std::string& /*name*/) {}
     // The system-settings sheet on a page of its own.
     virtual void OpenSystemSettings(int /*page*/) {}
+
+    // ---- the page's strip, box, export, partner and neighbours
+    // The export dialog: the chosen path and format (2 a picture); false on cancel.
+    virtual bool ChooseExportFile(CViewCutPage* /*page*/, std::string* /*path*/,
+                                  int* /*format*/) {
+        return false;
+    }
+    // The page frame's cut box (null alone).
+    virtual CCutPageBox* FrameCutBox(CViewCutPage* /*page*/) { return nullptr; }
+    // Display flag 0x20000000: a trend page shows the frame's right panel.
+    virtual bool ShowsRightPanelForTrend() { return false; }
+    // Shows or hides the frame's right panel.
+    virtual void ShowFrameRightPanel(bool /*show*/) {}
+    // The frame's instrument after (or before) this one in its market's order.
+    virtual std::optional<CodeInfo> NeighbourStock(const CodeInfo& /*code*/, bool /*forward*/) {
+        return std::nullopt;
+    }
+    // The formulas of the current formula group (a technical-analysis page's strip).
+    virtual std::vector<std::string> CurrentFormulaGroup() { return {}; }
+    // The information tree lists online instrument data ("品种资料" tabs).
+    virtual bool HasOnlineInstrumentInfo() { return false; }
+    // The frame's page windows: another one than the page's (Esc turns to it).
+    virtual bool HasOtherPageWindow() { return false; }
+    // Activates the next page window; the new active page re-lays out.
+    virtual void ActivateNextPageWindow() {}
+    // The history-review window takes a record (made on first use).
+    virtual void ShowHistoryReview(intptr_t /*record*/) {}
+    // Shows two texts in the tip box.
+    virtual void ShowTip(const std::string& /*title*/, const std::string& /*text*/) {}
+    // The advanced ex-rights dialog of an instrument (one modeless instance).
+    virtual void ShowExRightsDialog(const CodeInfo& /*code*/) {}
+    // The page frame opened or activated for the instrument, when it is another frame than the
+    // active one: its active cut page (null: the page itself changes).
+    virtual CViewCutPage* OtherFramePage(const CodeInfo& /*code*/) { return nullptr; }
+    // Activates the frame of a page and refreshes it.
+    virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
+    // The instrument's name in the instrument tables, empty when they do not hold it.
+    virtual std::string InstrumentName(const CodeInfo& code);
+    // The block's file lists the instrument.
+    virtual bool BlockListsInstrument(const std::string& block, const CodeInfo& code);
+    // Flips a display flag (0x80: the frame's right panel); answers the new state.
+    virtual bool ToggleDisplayFlag(uint32_t /*bit*/) { return false; }
 
     // ---- keyboard wizard
     virtual std::string WizardText() { return std::string(); }

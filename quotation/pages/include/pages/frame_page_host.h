@@ -3,15 +3,20 @@
 // of the data store, and the owner of the pages' menus.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "formula/shared_records.h"
 #include "pages/cut_page_host.h"
 #include "ui/types.h"
 
 class CQXChildFrame;
+class CCutPageBox;
 
 class FramePageHost : public CutPageHost {
   public:
-    explicit FramePageHost(CQXChildFrame* frame) : frame_(frame) {}
+    explicit FramePageHost(CQXChildFrame* frame);
+    ~FramePageHost() override;
 
     // The pane the user last clicked while it lives, else the asking page.
     CViewCutPage* GetActiveCutPage(CViewCutPage* asking) override;
@@ -56,9 +61,26 @@ class FramePageHost : public CutPageHost {
     bool HasMaGroup(const std::string& name) override;
     std::vector<std::string> TechUnionNames() override;
     void WriteTechUnion(const std::string& name, const std::string& value) override;
+    // ---- the page's export, cut box, keys, Esc, title and linked instrument
+    bool ChooseExportFile(CViewCutPage* page, std::string* path, int* format) override;
+    CCutPageBox* FrameCutBox(CViewCutPage* page) override;
+    // The key file's function of the key, run by the page on the active page.
+    int OfferKey(const KeyOffer& offer) override;
+    // The page's Escape handling; Esc between page windows turns to the next one.
+    int RunEscape(CViewCutPage* page) override;
+    bool HasOtherPageWindow() override;
+    void ActivateNextPageWindow() override;
+    // To the frame's linked-instrument hook (it takes nothing yet), else the linked panes.
+    void PassOnInstrument(CViewCutPage* page, const CodeInfo& code, bool frameHook) override;
+    // The page's title text joins the frame's caption and tab.
+    void PublishTitle(CViewCutPage* page) override;
+    std::optional<CodeInfo> NeighbourStock(const CodeInfo& code, bool forward) override;
+    CViewCutPage* OtherFramePage(const CodeInfo& code) override;
+    void ActivatePageFrame(CViewCutPage* page) override;
 
   private:
     CQXChildFrame* frame_;
+    std::unique_ptr<CCutPageBox> cutBox_;
     ui::HWND current_ = 0;  // a pane may go with its cut: kept by handle
     WizardResultData entry_;
 };

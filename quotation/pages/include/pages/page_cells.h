@@ -21,6 +21,7 @@ class Window;
 }
 
 class CDrawLine;
+enum class IndicatorPane { kNone, kShown, kHidden };
 
 class PageRegion {
   public:
@@ -67,6 +68,19 @@ class PageRegion {
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.
     virtual std::string ReturnItemText() const { return std::string(); }
+    // The command of the main chart's line type (28724-28728), 0 when the region has none.
+    virtual int GetChartLineType() const { return 0; }
+    // The chart menu's radio choices the region's analysis object reports (28724-28730, 28736).
+    virtual bool IsCommandChecked(ui::UINT /*id*/) const { return false; }
+    // The scale mode's command (28748, 28749), 0 without one.
+    virtual int GetScaleModeCommand() const { return 0; }
+    // The region's indicator pane, and its expert-system pane (kind 12).
+    virtual IndicatorPane GetIndicatorPane() const { return IndicatorPane::kNone; }
+    virtual bool HasExpertPane() const { return false; }
+    // The region allows the drawing-line commands.
+    virtual bool AllowsLineCommands() const { return false; }
+    // The panel a right-panel region shows first (40001-40040), 0 none.
+    virtual int GetFirstPanelCommand() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.
     virtual int GetPeriodKind() const { return 0; }
     // The technical-analysis region shows the moving-average group of the name.
@@ -78,6 +92,8 @@ class PageRegion {
     virtual int OnTypedEntry(const std::string& /*text*/) { return 0; }
     // The page-information block the region leaves its cell when the cell shows another kind
     // (left as it is by a region without one), and a new region built from it.
+    // Writes the region's data into a file of the format (text, spreadsheet); 1 when written.
+    virtual int ExportToFile(const char* /*path*/, int /*format*/, ui::HWND /*window*/) { return 0; }
     virtual void WritePageInfo(std::string* /*block*/) const {}
     virtual void InitFromPageInfo(const std::string& /*block*/) {}
 };

@@ -1,0 +1,119 @@
+// The cut page among its neighbours: its caption bar and cut box, the partner right panel that
+// follows the page's kind and instrument, and the title the page gives its frame.
+#include <cstring>
+
+#include "pages/cut_page.h"
+#include "pages/cut_page_box.h"
+#include "pages/table_window.h"
+#include "shell/super_title.h"
+
+namespace {
+
+constexpr ui::UINT kDetailTitleTemplate = 30844;
+constexpr uint16_t kMarketClassMask = 0xF000;
+// The region of a right panel rebuilds its panels for a view type with this message.
+constexpr int kRebuildPanelsMessage = 0x5001;
+
+bool IsTrendViewType(uint32_t type) {
+    return (type >= 3 && type <= 7) || type == 9 || type == 15 || type == 17;
+}
+
+}  // namespace
+
+shell::CSuperTitle* CViewCutPage::GetSuperTitle() {
+    if (titleBar_ || role_ != PageRole::kDetail || !m_hWnd) return titleBar_.get();
+    titleBar_ = std::make_unique<shell::CSuperTitle>(this, kDetailTitleTemplate, 1);
+    if (!titleBar_->IsCreated()) titleBar_.reset();
+    LayoutContent();
+    return titleBar_.get();
+}
+
+CCutPageBox* CViewCutPage::GetCutPageBox() {
+    if (IsCombinedPage()) return cutBox_.get();
+    return GetHost()->FrameCutBox(this);
+}
+
+void CViewCutPage::ShowCutPageBox(bool flag) {
+    if (!flag) {
+        if (CCutPageBox* box = GetHost()->FrameCutBox(this)) box->ShowBox(false);
+        return;
+    }
+    if (!cutBox_) {
+        cutBox_ = std::make_unique<CCutPageBox>(this, 1);
+        if (!cutBox_->CreateBox()) {
+            cutBox_.reset();
+            return;
+        }
+    }
+    cutBox_->ShowBox(true);
+}
+
+void CViewCutPage::Redraw() {
+    if (!m_hWnd) return;
+    if (CTableBaseWnd* window = GetHostedTableWindow())
+        window->Invalidate(false);
+    else if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd)
+        table_->GetWindow()->Invalidate(false);
+    else
+        Invalidate(false);
+    if (titleBar_ && titleBar_->m_hWnd) titleBar_->Invalidate(false);
+    if (splitter_ && splitter_->m_hWnd) splitter_->Invalidate(false);
+    if (cutBox_ && cutBox_->m_hWnd) cutBox_->Invalidate(false);
+}
+
+bool CViewCutPage::OnActivatePage(uint32_t viewType, const CodeInfo* code) {
+    CutPageHost* host = GetHost();
+    CViewCutPage* before = host->GetActiveCutPage(nullptr);
+    host->SetCurrentPage(this);
+    if (before && before != this && before->m_hWnd) {
+        before->Redraw();
+        Redraw();
+    }
+    if (!partner_) return false;
+    const bool trend = IsTrendViewType(viewType);
+    const CodeInfo shown = code ? *code : source_.code;
+    // The frame's right panel belongs to trend pages, and only while the user wants it there.
+    const bool panelForTrend = host->ShowsRightPanelForTrend();
+    if (!trend)
+        host->ShowFrameRightPanel(false);
+    else if (panelForTrend)
+        host->ShowFrameRightPanel(true);
+    PageRegion* right = partner_->region_.get();
+    if (!right) return false;
+    StockSourceItem& panel = partner_->source_;
+    bool change = false;
+    if (!shown.IsEmpty() &&
+        (shown.marketType & kMarketClassMask) != (panel.code.marketType & kMarketClassMask)) {
+        panel.code.marketType = shown.marketType;
+        change = true;
+    } else if (viewType != partner_->panelsFor_) {
+        change = true;
+    }
+    bool counted = change && trend;
+    if (counted) {
+        partner_->panelsFor_ = viewType;
+        right->OnViewMessage(kRebuildPanelsMessage, intptr_t(viewType));
+    }
+    if (!panelForTrend && trend && !shown.IsEmpty() && !(panel.code == shown)) {
+        panel.code = shown;
+        counted = true;
+    }
+    right->SetSource(panel);
+    if (partner_->m_hWnd) partner_->Invalidate(false);
+    return counted;
+}
+
+void CViewCutPage::SyncPartnerStock(const CodeInfo& code) {
+    if (partner_ && partner_->region_ && IsTrendViewType(viewType_) && interactionMode_ == 1 &&
+        !code.IsEmpty()) {
+        partner_->source_.code = code;
+        partner_->region_->SetSource(partner_->source_);
+        if (partner_->m_hWnd) partner_->Invalidate(false);
+    }
+    GetHost()->PublishTitle(this);
+}
+
+std::string CViewCutPage::GetFrameTitleText() const {
+    if (TestViewStyle(kViewStyleFundamentals)) return "基本面分析";
+    return GetTitleText();
+}
