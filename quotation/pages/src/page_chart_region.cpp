@@ -5,15 +5,20 @@
 
 #include "base/archive.h"
 #include "chart/chart_view.h"
+#include "chart/draw_helpers.h"
 #include "chart/drawing_object.h"
+#include "figures/tech_kline.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
-#include "regions/tech_analysis.h"
 #include "regions/region_base.h"
+#include "regions/stock_trend.h"
+#include "regions/tech_analysis.h"
+#include "regions/view_messages.h"
 #include "ui/dc.h"
+#include "ui/input.h"
 
 namespace {
 
@@ -31,7 +36,14 @@ CQXChildFrame* PageFrameOf(ui::Window* window) {
     return nullptr;
 }
 
+RangeStatisticsOpener& StatisticsOpener() {
+    static RangeStatisticsOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+void SetRangeStatisticsOpener(RangeStatisticsOpener opener) { StatisticsOpener() = std::move(opener); }
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
@@ -49,8 +61,41 @@ class ChartCellView : public CQXView {
     void InvalidateObject(CQXBase*) override {
         if (cell_ && cell_->m_hWnd) cell_->Invalidate(false);
     }
+    // What the regions ask of their page.
+    int SendViewMessage(int code, void* record) override {
+        switch (code) {
+            case kViewMessageDataTip: {
+                const auto* tip = static_cast<const ViewTipRecord*>(record);
+                if (!tip || tip->text.empty()) return 0;
+                ui::Point at;
+                ui::GetCursorPos(&at);
+                ShowTipBox(at, tip->title, tip->text, tip->flags);
+                return 1;
+            }
+            case kViewMessageRangeStatistics:
+                OpenRangeStatistics(static_cast<CCutBase*>(record));
+                return 0;
+            case kViewMessageKeyDown: {
+                const auto* key = static_cast<const ViewKeyRecord*>(record);
+                auto* page = dynamic_cast<CViewCutPage*>(cell_);
+                return key && page ? page->HandleKeyDown(int(key->key)) : 0;
+            }
+            default:
+                return 0;
+        }
+    }
 
   private:
+    // The statistics of the region's range (the dragged one, else what it shows), when it
+    // gives one.
+    void OpenRangeStatistics(CCutBase* region) {
+        auto* trend = dynamic_cast<CCutStockTrend*>(region);
+        RangeStatistics range;
+        range.spare[0] = range.spare[1] = -1;  // no times: the range the region shows
+        if (!trend || !trend->FillRangeStatistics(&range)) return;
+        if (StatisticsOpener()) StatisticsOpener()(trend->GetStock(), range);
+    }
+
     ui::Window* cell_ = nullptr;
 };
 
@@ -212,4 +257,107 @@ int PageChartRegion::OnTypedEntry(const std::string& text) {
     if (!tech || tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
     view_->InvalidateObject(nullptr);
     return 1;
+}
+
+// ---- input ----
+
+ui::Point PageChartRegion::ToCell(ui::Point logical) const {
+    // The page hands its logical points; the region is laid out in the cell's pixels.
+    auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(view_->GetWnd()));
+    if (!page) return logical;
+    return page->GetObjects().ToDevice(ui::Rect(logical.x, logical.y, logical.x, logical.y)).TopLeft();
+}
+
+int PageChartRegion::OnKeyDown(int key, int repeat, int flags) {
+    if (!region_) return 0;
+    // Every object of the cell first (cursor keys, Escape, Delete), then the region itself.
+    const std::vector<CQXBase*> objects = view_->GetObjectList();
+    for (CQXBase* object : objects) {
+        auto* drawn = dynamic_cast<CQXDrawObj*>(object);
+        if (!drawn || !drawn->IsVisible()) continue;
+        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get()))
+            return r;
+    }
+    return region_->OnKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get());
+}
+
+int PageChartRegion::OnLButtonDown(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    // The press puts the cursor where the region's hit check finds a point.
+    const int hit = region_->HitTest(point.x, point.y, view_.get(), 1);
+    pressHandle_ = hit > 0 ? hit : 0;
+    const int taken = region_->OnLButtonDown(flags, point.x, point.y, view_.get());
+    return taken ? taken : hit > 0;
+}
+
+int PageChartRegion::OnLButtonUp(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    pressHandle_ = 0;
+    return region_ ? region_->OnLButtonUp(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnLButtonDblClk(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    return region_ ? region_->OnLButtonDblClk(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnRButtonDown(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    return region_ ? region_->OnRButtonDown(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnRButtonUp(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    if (const int r = region_->OnRButtonUp(flags, point.x, point.y, view_.get())) return r;
+    // A region that tracks its own menu (the trend's block pane) has shown it now.
+    return region_->GetContextMenuId(point.x, point.y) == kMenuHandled ? 1 : 0;
+}
+
+int PageChartRegion::OnMouseMove(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    // A drag after a press the region's hit check took moves what it took (the trend's
+    // cursor); otherwise the hit check only follows the mouse.
+    if ((flags & ui::MK_LBUTTON) && pressHandle_ != 0)
+        region_->MoveHandleTo(pressHandle_, point.x, point.y, view_.get());
+    else
+        region_->HitTest(point.x, point.y, view_.get(), 0);
+    region_->OnSetCursor(flags, point.x, point.y, view_.get());
+    return region_->OnMouseMove(flags, point.x, point.y, view_.get());
+}
+
+int PageChartRegion::OnCommand(ui::UINT id) {
+    if (!region_) return 0;
+    const int r = region_->OnCommand(id, nullptr);
+    if (r) view_->InvalidateObject(nullptr);
+    return r;
+}
+
+int PageChartRegion::OnViewMessage(int code, intptr_t record) {
+    return region_ ? region_->OnViewMessage(code, reinterpret_cast<void*>(record)) : 0;
+}
+
+int PageChartRegion::GetContextMenuId(int, ui::Point logical) {
+    if (!region_) return -1;
+    const ui::Point point = ToCell(logical);
+    const int id = region_->GetContextMenuId(point.x, point.y);
+    return id == kMenuHandled ? -1 : id;
+}
+
+uint32_t PageChartRegion::GetRegionStyle() const { return region_ ? region_->GetStyle() : 0; }
+
+void PageChartRegion::ModifyRegionStyle(uint32_t set, uint32_t clear) {
+    if (!region_) return;
+    region_->AddStyle(set);
+    region_->RemoveStyle(clear);
+}
+
+void PageChartRegion::SetLowerChartKind(int kind) {
+    // 48 to 51 are the trend's lower panes '0' to '3'.
+    auto* trend = dynamic_cast<CCutStockTrend*>(region_.get());
+    if (!trend || kind < '0' || kind > '3') return;
+    trend->SetIndicatorPane(TrendPane(char(kind)), true);
+    view_->InvalidateObject(nullptr);
 }

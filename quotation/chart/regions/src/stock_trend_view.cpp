@@ -312,6 +312,21 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
     return r;
 }
 
+void CCutStockTrend::MoveHandleTo(int handle, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
+    if (!figure) return;
+    if (handle < 0) {
+        figure->MoveHandleTo(handle, x, y, v);
+        return;
+    }
+    int r = figure->HitTest(x, y, v, 1);
+    if (r <= 0 || r > dayPoints_) return;
+    r = std::min(r, count_);
+    if (r != cursor_ + 1) cursorPoint_ = ui::Point(x, y);
+    MoveCursorTo(r - 1, y, v);
+}
+
 namespace {
 
 constexpr int kTimeTipWidth = 500;  // the tip sizes itself to its text inside this

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "chart/region_base.h"
@@ -22,6 +23,12 @@ inline constexpr int kRightPanelsTechAnalysis = 4;
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
 
 class ChartCellView;
+struct RangeStatistics;
+
+// The page opens its statistics dialog for a range a region filled (the instrument, the range);
+// the dialogs set it at start-up. Without one the command shows nothing.
+using RangeStatisticsOpener = std::function<void(const StockUserInfo*, const RangeStatistics&)>;
+void SetRangeStatisticsOpener(RangeStatisticsOpener opener);
 
 class PageChartRegion : public PageRegion {
   public:
@@ -42,6 +49,23 @@ class PageChartRegion : public PageRegion {
     void WritePageInfo(std::string* block) const override;
     void InitFromPageInfo(const std::string& block) override;
 
+    // Input, as a page view hands it to its chart objects: keys first to every object of the
+    // cell (`OnViewKeyDown`), then to the region; the region's hit check follows the mouse and
+    // the region gets every button and move.
+    int OnKeyDown(int key, int repeat, int flags) override;
+    int OnLButtonDown(unsigned flags, ui::Point point) override;
+    int OnLButtonUp(unsigned flags, ui::Point point) override;
+    int OnLButtonDblClk(unsigned flags, ui::Point point) override;
+    int OnRButtonDown(unsigned flags, ui::Point point) override;
+    int OnRButtonUp(unsigned flags, ui::Point point) override;
+    int OnMouseMove(unsigned flags, ui::Point point) override;
+    int OnCommand(ui::UINT id) override;
+    int OnViewMessage(int code, intptr_t record) override;
+    int GetContextMenuId(int code, ui::Point point) override;
+    uint32_t GetRegionStyle() const override;
+    void ModifyRegionStyle(uint32_t set, uint32_t clear) override;
+    void SetLowerChartKind(int kind) override;
+
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);
     RegionKind Kind() const { return kind_; }
@@ -50,10 +74,13 @@ class PageChartRegion : public PageRegion {
 
   private:
     void Layout(const ui::Rect& rect);
+    // A point of the page's logical coordinates in the cell window's client coordinates.
+    ui::Point ToCell(ui::Point logical) const;
 
     RegionKind kind_;
     StockSourceItem source_;
     std::unique_ptr<ChartCellView> view_;
     std::unique_ptr<CCutBase> region_;
     ui::Rect laidOut_;
+    int pressHandle_ = 0;  // the hit check's answer to the left press, while it is held
 };

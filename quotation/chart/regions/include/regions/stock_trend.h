@@ -21,6 +21,7 @@ class CDrawTVolume;
 class CDrawTVolumeRatio;
 class CDrawTBuySellPower;
 class CDrawTTotalHolding;
+struct RangeStatistics;
 
 // Wire constants of the trend.
 inline constexpr uint16_t kTrendRequestType = 0x0301;
@@ -149,6 +150,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The figure under the point: a press puts the cursor on its point; the axis tips show
     // the point's time and the figure's text for it. -1 when no figure is there.
     int HitTest(int x, int y, CQXView* view, int press) override;
+    // A drag after a press on the figures: the cursor follows the point under the mouse (a
+    // negative handle is the hit figure's own, a drawn line's).
+    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     // The cross-hair over the figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     bool HasOverlays() const override { return !overlays_.empty(); }
@@ -195,6 +199,16 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     };
     const std::map<std::string, OverlaySeries>& Overlays() const { return overlays_; }
     int AttachView(CQXView* view, int addSelf) override;
+
+    // The statistics of a run of points: with no times given (`spare` both negative) the points
+    // the price pane shows, else those from start date and time (hhmm in `spare[0]`) to end
+    // date and time (`spare[1]`). Filled are the prices with their moments, the totals (none
+    // for markets without minute volumes), the dates and clock times of both ends.
+    bool FillRangeStatistics(RangeStatistics* range) const;
+    // The moment of a point (its day's date and hhmm when asked); 0 without one.
+    int64_t PointMoment(int index, int* date, int* hhmm) const;
+    // The point of a date and time (-1: none).
+    int PointOfTime(int date, int hhmm) const;
 
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
