@@ -53,6 +53,12 @@ class ChartCellView : public CQXView {
         cell_ = cell;
         SetFrame(PageFrameOf(cell));
     }
+    // The region changed its instrument (Page Up/Down, a typed code): the cell's page follows.
+    void SetCurrentStock(StockUserInfo* instrument) override {
+        CQXView::SetCurrentStock(instrument);
+        if (onInstrument) onInstrument(instrument);
+    }
+    std::function<void(StockUserInfo*)> onInstrument;
     ui::HWND GetSafeHwnd() const override { return cell_ ? cell_->m_hWnd : 0; }
     void* GetWnd() const override { return cell_; }
     void GetViewRect(ui::Rect* r) override {
@@ -132,6 +138,20 @@ PageChartRegion::PageChartRegion(RegionKind kind, const StockSourceItem& source)
         request.layoutKind = source_.word == kKindTechnical ? kRightPanelsTechAnalysis : kRightPanelsTrend;
     region_.reset(factory->CreateRegion(request));
     if (region_) region_->AttachView(view_.get(), 1);
+    view_->onInstrument = [this](StockUserInfo* instrument) { FollowInstrument(instrument); };
+}
+
+void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
+    auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(view_->GetWnd()));
+    if (!instrument || instrument->codeInfo.IsEmpty() || instrument->codeInfo == source_.code) return;
+    source_.code = instrument->codeInfo;
+    if (!page || page->GetRegion() != this) return;
+    // The page keeps the region's instrument (F5 and the linked pages read it); the region
+    // has it already, so nothing is shown or asked for again.
+    StockSourceItem param = page->GetPageParam();
+    param.code = instrument->codeInfo;
+    page->ApplyPageParam(param);
+    page->GetHost()->PublishTitle(page);
 }
 
 PageChartRegion::~PageChartRegion() {

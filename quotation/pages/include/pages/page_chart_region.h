@@ -74,6 +74,8 @@ class PageChartRegion : public PageRegion {
 
   private:
     void Layout(const ui::Rect& rect);
+    // The region took another instrument by itself: the cell's parameter takes it too.
+    void FollowInstrument(StockUserInfo* instrument);
     // A point of the page's logical coordinates in the cell window's client coordinates.
     ui::Point ToCell(ui::Point logical) const;
 
