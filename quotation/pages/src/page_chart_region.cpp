@@ -1,5 +1,6 @@
 #include "pages/page_chart_region.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -35,6 +36,9 @@ CQXChildFrame* PageFrameOf(ui::Window* window) {
         if (auto* frame = dynamic_cast<CQXChildFrame*>(window)) return frame;
     return nullptr;
 }
+
+constexpr uint16_t kInfoIndexAnswerType = 0x0501;
+constexpr uint16_t kInfoIndexPageAnswerType = 0x0502;
 
 RangeStatisticsOpener& StatisticsOpener() {
     static RangeStatisticsOpener opener;
@@ -219,8 +223,16 @@ std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
 }
 
 void PageChartRegion::OnAnswer(const CommData& answer) {
+    if (!region_) return;
+    // Information index answers take the region's information side.
+    uint16_t type = 0;
+    if (answer.data && answer.length >= int32_t(sizeof type)) std::memcpy(&type, answer.data, sizeof type);
+    if (type == kInfoIndexAnswerType || type == kInfoIndexPageAnswerType) {
+        region_->OnCommDataEx(&answer, view_.get());
+        return;
+    }
     // The region keeps only its own answers (its requester key and sequence) and the pushes.
-    if (region_) region_->OnCommData(&answer, view_.get());
+    region_->OnCommData(&answer, view_.get());
 }
 
 void PageChartRegion::AttachWindow(ui::Window* cell) {

@@ -8,41 +8,23 @@
 #include "figure_fixtures.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
+#include "trend_region_fixture.h"
 
 namespace {
 
-using regions_test::RegionsTest;
 using regions_test::SimulatedExchange;
 using regions_test::WindowView;
 
-constexpr uint16_t kSpot = 0x6101;
+using trend_test::kSpot;
 
-class TrendRegionTest : public RegionsTest {
+class TrendRegionTest : public trend_test::TrendRegionFixture<> {
   protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-    }
-    std::unique_ptr<CCutStockTrend> Open(SimulatedExchange& exchange, const char* code) {
-        exchange.page = &view_;
-        auto region = std::make_unique<CCutStockTrend>(page_, &view_,
-                                                       exchange.Instrument(kSpot, code), 0);
-        region->AttachView(&view_, 1);
-        region->RecalcLayout(page_, &view_, 0);
-        const int before = exchange.sent;
-        region->RequestData();
-        EXPECT_TRUE(exchange.WaitForRequests(before + 1));
-        exchange.DeliverAnswers(&view_);
-        return region;
-    }
     const quote_server::SimInstrument& Simulated(SimulatedExchange& exchange, const char* code) {
         for (const auto& s : exchange.Model().instruments())
             if (s.code == code) return s;
         ADD_FAILURE() << code;
         return exchange.Model().instruments()[0];
     }
-    ui::Rect page_{0, 0, 900, 560};
-    WindowView view_;
 };
 
 TEST_F(TrendRegionTest, FillsFromTheTrendAnswerAndFollowsThePushes) {

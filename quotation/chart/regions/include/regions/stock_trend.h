@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/finance_data.h"
 #include "figures/intraday_figures.h"
 #include "regions/etf_series_map.h"
 #include "regions/region_base.h"
@@ -21,6 +22,7 @@ class CDrawTVolume;
 class CDrawTVolumeRatio;
 class CDrawTBuySellPower;
 class CDrawTTotalHolding;
+class CExpression;
 struct RangeStatistics;
 
 // Wire constants of the trend.
@@ -82,8 +84,10 @@ namespace ui { class ResourceModule; }
 // The block pane's series menu: every series but deal price and volume (item id = series id)
 // and "返回".
 void RegisterTrendBlockMenu(ui::ResourceModule* module);
-// The view message that overlays an instrument (data: its code record).
+// The view message that overlays an instrument (data: its code record), and the one that gives
+// the block pane a formula (data: the formula).
 inline constexpr int kTrendViewOverlay = 13;
+inline constexpr int kTrendViewBlockFormula = 14;
 
 // The lower pane under price and volume.
 enum class TrendPane : char {
@@ -93,6 +97,12 @@ enum class TrendPane : char {
     Holding = '3',
     Block = '4',
 };
+
+// The information index of the trend's kind, answered whole.
+inline constexpr int kInfoKindTrend = 96;
+inline constexpr int kInfoAnswerWhole = 4;
+// A point's flag: information items were published at its minute.
+inline constexpr int32_t kPointHasMarks = 0x1;
 
 inline constexpr int kTrendMaxOverlays = 3;
 inline constexpr int kTrendMaxDaysBack = 9;
@@ -210,6 +220,27 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The point of a date and time (-1: none).
     int PointOfTime(int date, int hhmm) const;
 
+    // ---- information marks ----
+    // An information index answer (bytes received) of the instrument: its items mark the
+    // points of their minutes. False when it is none or the trend shows no marks.
+    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    // The items of the first marked point from three before to two after the index, as the
+    // numbered lines "n、title"; empty when none is that near.
+    std::string MarkListText(int index) const;
+    // A click in the marks band: the list of the point's items as the page's data tip.
+    int ShowMarksAt(int x, int y, CQXView* view);
+    int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
+    // Information answers reach the region here; the others go to its figures.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
+
+    // ---- formula data ----
+    // The points from `first` on as day records (open, high, low and close the price, the
+    // volume, the time as mmddhhmm) handed to the formula data source with the hand size, the
+    // price unit and the decimals.
+    void FeedFormulaSource(int first);
+    const std::vector<StockDay>& FormulaRecords() const { return formulaRecords_; }
+
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
     // Today's trend from its answer (bytes received); false when it is malformed.
@@ -262,6 +293,18 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool IsHistorical() const { return TestStyle(kTrendStyleHistory) != 0; }
 
   private:
+    struct TrendMark {
+        int hhmm = 0;
+        std::string title;
+    };
+    // The day (yyyymmdd) and minute of a point; false in the tick chart or outside the series.
+    bool PointDayMinute(int index, int* date, int* minute) const;
+    // Sets the marks flag of the points that have items.
+    void ApplyMarks();
+    const std::vector<TrendMark>* MarksNear(int index, int* at) const;
+    bool InMarkBand(int x, int y) const;
+    // View message 14: the block pane computes the formula over the trend's points.
+    int TakeBlockFormula(const CExpression* formula);
     void CreateFigures(CQXView* view);
     void ResetForStock();
     void ResetPoints(int capacity);
@@ -340,4 +383,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     double sharedValue_ = 0;
     uint8_t sharedMode_ = 0;
     ui::HWND timerWindow_ = 0;
+    std::map<std::pair<int, int>, std::vector<TrendMark>> marks_;  // by (date, minute)
+    bool marked_ = false;  // some point carries the marks flag
+    std::vector<StockDay> formulaRecords_;
 };
