@@ -16,6 +16,7 @@
 #include "figures/intraday_figures.h"
 #include "regions/etf_series_map.h"
 #include "regions/region_base.h"
+#include "regions/title_box.h"
 #include "ui/window.h"
 
 class CDrawTVolume;
@@ -220,6 +221,15 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The point of a date and time (-1: none).
     int PointOfTime(int date, int hhmm) const;
 
+    // ---- cursor title ----
+    // The title box's rows for the instrument's market: 1 index, 2 stocks, 256 futures and
+    // deferred contracts, 2048 spot gold, 64 (no average) the others.
+    uint32_t CursorTitleKind() const;
+    // The values of the point under the cursor as the title box shows them; empty outside
+    // the series.
+    TitleBoxFill BuildCursorTitle(int index) const;
+    void ShowCursorTitle(int index);
+
     // ---- information marks ----
     // An information index answer (bytes received) of the instrument: its items mark the
     // points of their minutes. False when it is none or the trend shows no marks.
@@ -291,6 +301,10 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool IsMultiDay() const { return TestStyle(kTrendStyleMultiDay) != 0; }
     bool IsSmall() const { return TestStyle(kTrendStyleSmall) != 0; }
     bool IsHistorical() const { return TestStyle(kTrendStyleHistory) != 0; }
+
+  protected:
+    std::unique_ptr<CQXDrawObj> MakeTitleBox(const ui::Rect& rect, int titleKind) override;
+    void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
 
   private:
     struct TrendMark {
