@@ -300,9 +300,7 @@ ui::Point PageChartRegion::ToCell(ui::Point logical) const {
     return page->GetObjects().ToDevice(ui::Rect(logical.x, logical.y, logical.x, logical.y)).TopLeft();
 }
 
-int PageChartRegion::OnKeyDown(int key, int repeat, int flags) {
-    if (!region_) return 0;
-    // Every object of the cell first (cursor keys, Escape, Delete), then the region itself.
+int PageChartRegion::OfferToObjects(int key, int repeat, int flags) {
     const std::vector<CQXBase*> objects = view_->GetObjectList();
     for (CQXBase* object : objects) {
         auto* drawn = dynamic_cast<CQXDrawObj*>(object);
@@ -310,7 +308,18 @@ int PageChartRegion::OnKeyDown(int key, int repeat, int flags) {
         if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get()))
             return r;
     }
+    return 0;
+}
+
+int PageChartRegion::OnKeyDown(int key, int repeat, int flags) {
+    if (!region_) return 0;
+    // Every object of the cell first (cursor keys, Escape, Delete), then the region itself.
+    if (const int r = OfferToObjects(key, repeat, flags)) return r;
     return region_->OnKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get());
+}
+
+int PageChartRegion::OnCharacter(int ch, int repeat, int flags) {
+    return region_ ? OfferToObjects(ch, repeat, flags) : 0;
 }
 
 int PageChartRegion::OnLButtonDown(unsigned flags, ui::Point logical) {

@@ -109,6 +109,12 @@ TEST_F(ChartCellInputTest, TheTrendsKeysSwitchTheTickChartAndTheDaysShown) {
     EXPECT_TRUE(trend->IsTickChart());
     cell->HandleKeyDown(ui::VK_TAB);
     EXPECT_FALSE(trend->IsTickChart());
+    // Pressed as a user does: the key and the character it brings make one Tab.
+    ui::SetFocus(cell->m_hWnd);
+    ui::test::KeyPress(ui::VK_TAB);
+    ui::test::PumpUntilIdle(200);
+    EXPECT_TRUE(trend->IsTickChart());
+    cell->HandleKeyDown(ui::VK_TAB);
     cell->HandleKeyDown(ui::VK_DOWN);
     EXPECT_TRUE(trend->IsMultiDay());
     EXPECT_EQ(trend->GetDaysBack(), 1);

@@ -167,6 +167,9 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             g_probe.lines << "cursor " << trend->GetStock()->codeInfo.GetCode() << " " << minute << " "
                           << before << " " << clicked << " " << trend->GetCursorIndex() << "\n";
             SavePicture("-cursor.png");
+            // Tab turns the trend into the tick chart.
+            PressOnChart(ui::VK_TAB);
+            g_probe.lines << "tab " << (trend == ShownRegion<CCutStockTrend>() && trend->IsTickChart()) << "\n";
             Finish();
             return;
         }

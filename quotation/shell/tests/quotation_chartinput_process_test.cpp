@@ -1,7 +1,7 @@
 // The built Quotation against the exchange simulator, used with the keys and the mouse on an
 // open chart page: Up and Down zoom the K-line in and out, a notch of the wheel turns to the next
 // instrument, and on the intraday trend a click puts the cross-hair on a minute that Left steps
-// back from. Checked from the program's report and pictures.
+// back from and Tab turns into the tick chart. Checked from the program's report and pictures.
 #include <sstream>
 
 #include "quotation_process_fixture.h"
@@ -65,6 +65,8 @@ TEST_F(QuotationChartInputProcessTest, KeysAndTheMouseChangeWhatTheChartPageShow
     EXPECT_EQ(std::stoi(cursor[3]), minute) << text;
     EXPECT_EQ(std::stoi(cursor[4]), minute - 1) << text;
     EXPECT_TRUE(base::PathExists(base::WinPath(report + "-cursor.png")));
+    // Tab (its key press; the character it also brings is not a second Tab) shows the ticks.
+    EXPECT_EQ(Line(text, "tab"), std::vector<std::string>{"1"}) << text;
 
     ASSERT_TRUE(Close());
     ExpectCleanEnd();

@@ -53,6 +53,7 @@ class PageChartRegion : public PageRegion {
     // cell (`OnViewKeyDown`), then to the region; the region's hit check follows the mouse and
     // the region gets every button and move.
     int OnKeyDown(int key, int repeat, int flags) override;
+    int OnCharacter(int ch, int repeat, int flags) override;
     int OnLButtonDown(unsigned flags, ui::Point point) override;
     int OnLButtonUp(unsigned flags, ui::Point point) override;
     int OnLButtonDblClk(unsigned flags, ui::Point point) override;
@@ -74,6 +75,9 @@ class PageChartRegion : public PageRegion {
 
   private:
     void Layout(const ui::Rect& rect);
+    // The key offered to every visible object of the cell (`OnViewKeyDown`): the first answer
+    // that is not 0.
+    int OfferToObjects(int key, int repeat, int flags);
     // The region took another instrument by itself: the cell's parameter takes it too.
     void FollowInstrument(StockUserInfo* instrument);
     // A point of the page's logical coordinates in the cell window's client coordinates.
