@@ -11,6 +11,8 @@
 #include "figures/tech_kline.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
+#include "pages/page_chart_opening.h"
+#include "pages/page_template.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
@@ -156,6 +158,12 @@ void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
     param.code = instrument->codeInfo;
     page->ApplyPageParam(param);
     page->GetHost()->PublishTitle(page);
+    // The frame is titled by the instrument its chart shows.
+    for (ui::Window* w = page; w; w = w->GetParent())
+        if (dynamic_cast<CChildFrame*>(w)) {
+            TitleFrameByStock(w, *instrument);
+            break;
+        }
 }
 
 PageChartRegion::~PageChartRegion() {

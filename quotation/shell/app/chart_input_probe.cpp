@@ -143,6 +143,12 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             if (!LoadedKLine(next)) return;
             ui::test::PumpUntilIdle(500);
             g_probe.lines << "wheel " << g_probe.code << " " << next << "\n";
+            {
+                shell::CPageTabBar& bar = shell::GetMainFrame()->PageTabBar();
+                const auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+                g_probe.lines << "titled " << bar.PageText(bar.Tabs().GetCurSel()) << " "
+                              << (frame ? frame->m_strStockCode : std::string("-")) << "\n";
+            }
             SavePicture("-next.png");
             g_probe.code = next;
             PressOnChart(ui::VK_F5);

@@ -55,6 +55,8 @@ TEST_F(QuotationChartInputProcessTest, KeysAndTheMouseChangeWhatTheChartPageShow
     EXPECT_EQ(wheel[0], Line(text, "row").at(0));
     EXPECT_NE(wheel[1], wheel[0]);
     EXPECT_TRUE(base::PathExists(base::WinPath(report + "-next.png")));
+    // The page is titled by the instrument it turned to: its tab and its frame.
+    EXPECT_EQ(Line(text, "titled"), (std::vector<std::string>{wheel[1], wheel[1]})) << text;
 
     // On that instrument's trend: no cursor, then the clicked minute, then one before it.
     const auto cursor = Line(text, "cursor");

@@ -9,6 +9,7 @@
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "ui/input.h"
@@ -277,6 +278,9 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vie
         return 0;
     }
     if (index >= 0 && index < count_) MoveCursorTo(index, 0, v);
+    // The tips belong to the mouse: a cursor moved by the keys leaves them behind.
+    for (CDrawTip* tip : {GetTimeTip(), GetValueTip()})
+        if (tip) tip->ShowObject(false, v);
     return 1;
 }
 

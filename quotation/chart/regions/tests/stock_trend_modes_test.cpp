@@ -641,6 +641,12 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
     EXPECT_EQ(region->GetCursorIndex(), 10);
     EXPECT_EQ(region->HitTest(-50, -50, &view_, 1), -1);
+    // A cursor key moves the cross-hair and takes the mouse's tips away.
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_RIGHT, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), 11);
+    EXPECT_FALSE(timeTip->IsVisible());
+    EXPECT_FALSE(valueTip->IsVisible());
+    region->MoveCursorTo(10, 0, &view_);
 
     figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
     region->Draw(canvas.dc(), page_);
