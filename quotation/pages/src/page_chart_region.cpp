@@ -22,6 +22,7 @@
 #include "regions/view_messages.h"
 #include "ui/dc.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -88,9 +89,12 @@ class ChartCellView : public CQXView {
                 OpenRangeStatistics(static_cast<CCutBase*>(record));
                 return 0;
             case kViewMessageKeyDown: {
+                // Posted: the key may replace the region that is asking (F5 shows the other
+                // chart), which must not go while it runs.
                 const auto* key = static_cast<const ViewKeyRecord*>(record);
-                auto* page = dynamic_cast<CViewCutPage*>(cell_);
-                return key && page ? page->HandleKeyDown(int(key->key)) : 0;
+                if (!key || !cell_ || !cell_->m_hWnd) return 0;
+                cell_->PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key->key), 1);
+                return 1;
             }
             default:
                 return 0;

@@ -159,9 +159,11 @@ TEST_F(ChartCellInputTest, ThePageDoesWhatItsRegionAsks) {
     EXPECT_EQ(seen.highest, 30290);
     EXPECT_EQ(seen.lowest, 30000);
 
-    // A key handed back: F5 on the page turns the cell into the K-line.
+    // A key handed back: F5 on the page turns the cell into the K-line, once the region is done.
     ViewKeyRecord f5{ui::VK_F5};
-    view->SendViewMessage(kViewMessageKeyDown, &f5);
+    EXPECT_EQ(view->SendViewMessage(kViewMessageKeyDown, &f5), 1);
+    EXPECT_EQ(GetChartRegion(*cell)->Kind(), RegionKind::Trend);  // not while the region asks
+    ui::test::PumpUntilIdle(200);
     ASSERT_NE(GetChartRegion(*cell), nullptr);
     EXPECT_EQ(GetChartRegion(*cell)->Kind(), RegionKind::TechAnalysis);
 }
