@@ -364,6 +364,8 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     }
     BarKindState state;
     state.chartKind = chartKind;
+    // The marks the records carry (ex-rights, information, selections, memos) go with them.
+    state.drawMarks = 0;
     for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
 
     // Candles and bars narrower than a pixel, without other indicators that colour or mark

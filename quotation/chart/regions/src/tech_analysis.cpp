@@ -11,6 +11,7 @@
 #include "common/stock_manager.h"
 #include "base/archive.h"
 #include "figures/analysis_object.h"
+#include "figures/cost_distribution.h"
 #include "figures/linear_scale.h"
 #include "formula/expression.h"
 #include "ui/dc.h"
@@ -85,6 +86,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
     // What was loaded stays for the next time the instrument is opened.
     for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
+    ReleaseCostPanel();
     // The panes' figures go with the base; their groups and records go here.
     CCutRegion::DeleteContents();
     panes_.clear();
@@ -169,8 +171,9 @@ void CCutTechAnalysis::BuildDefaultPanes(int paneCount) {
             last = CreateIndicatorFigure("KDJ", 0, kNewPane);
     }
     bottom_ = last;
-    // The moving averages are drawn over the main pane.
+    // The moving averages are drawn over the main pane; net-value mode draws the net values.
     if (displayMode_ != 1) CreateIndicatorFigure("MA", 0, 0);
+    if (displayMode_ == 1) CreateIndicatorFigure(kNetValueIndicator, kNetValueFigureId, 0);
     AddSplitters();
 }
 
@@ -258,6 +261,7 @@ void CCutTechAnalysis::Serialize(base::Archive& ar) {
         }
     }
     AddSplitters();
+    ShowNetValueFigure();
     CDrawTechKLine* last = Figures().empty() ? nullptr
                                              : dynamic_cast<CDrawTechKLine*>(Figures().back().get());
     if (!top_) top_ = last;
@@ -454,6 +458,7 @@ void CCutTechAnalysis::ClearRecords(bool all) {
 }
 
 int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
+    GetCostDistributionResult().valid = 0;
     if (!instrument) return 0;
     const StockUserInfo* held = GetStock();
     if (reloadAll_ == 0 && held && held->codeInfo == instrument->codeInfo &&
@@ -467,6 +472,10 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     SetStock(instrument);
     ClearRecords(reloadAll_ != 0);
     reloadAll_ = 0;
+    // The marks were the old instrument's.
+    markChains_.reset();
+    infoMarks_.clear();
+    marksReceived_ = 0;
     instruments_[0]->code = instrument->codeInfo;
     holder_.code = instrument->codeInfo;
     requestSent_ = 0;
@@ -491,6 +500,7 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     body_.held = 0;
     body_.received = 0;
     extraComputed_ = 0;
+    ShowNetValueFigure();
     return ApplyZoomLevel(0, view_, true);
 }
 
@@ -603,6 +613,7 @@ RequestPacket CCutTechAnalysis::MakeRequestPacket(StockUserInfo** instrument, in
                                                   std::vector<int16_t>* lengths) {
     if (length) *length = 0;
     if (displayMode_ == 1) return nullptr;
+    AskInformationMarks(packets, lengths);
     StockUserInfo* subject = instrument && *instrument ? *instrument : GetStock();
     if (!subject) return nullptr;
     const std::optional<PeriodEntry> entry = LookupPeriod(period_);
@@ -652,6 +663,10 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
         return;
     if (!IsCurrentAnswer(data)) return;
     const uint16_t type = Load<uint16_t>(data->data);
+    if (type == kInfoIndexAnswerType || type == kInfoIndexNextAnswerType) {
+        TakeInformationAnswer(*data);
+        return;
+    }
     if (type == kPushRealTimeType) {
         if (!current_ || current_->dataKey != 0 || period_ == kPeriod180Min || invertedPrices_)
             return;
@@ -750,10 +765,7 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         if (view_) view_->InvalidateObject(this);
         return;
     }
-    record->working = record->raw;
-    // Bars of a longer period are joined from the base bars the server sends.
-    if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->raw, body_);
-    if (mainCommand_ == kCommandBarsByDirection) record->working = MergeBarsByDirection(record->working);
+    PrepareMainBars(record, false);
     if (invertedPrices_) InvertPrices(&record->working, priceUnit_);
     holder_.count = int32_t(record->working.size());
     holder_.records = record->working.data();
@@ -773,10 +785,13 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         own.records = overlay->working.data();
         HandBarsToFiguresOf(overlay, own);
     }
-    if (GetInteractMode() != 0)
+    if (GetInteractMode() != 0) {
         UpdateTitleBox(view_);
-    else if (followEnd_)
-        cursor_ = block.count - 1;
+    } else {
+        if (GetPublicData()->chartOptions & kChartOptionCostFollowsCursor)
+            UpdateCostDistribution(main, block.count - 1);
+        if (followEnd_) cursor_ = block.count - 1;
+    }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
 }
@@ -929,6 +944,7 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         current_ = instruments_[0].get();
         const StockUserInfo copy = *next;
         body_.count = int16_t(ChangeStock(&copy));
+        if (displayMode_ == 1) BuildNetValueBars(view);
         RequestData();
         return 1;
     }
@@ -952,6 +968,9 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         if (extra > 0) RequestOlderHistory(extra);
         return 0;
     }
+    case kKeyF1:
+    case kKeyF2:
+        return OpenDataWindow();
     case kKeySetPaneCount:
         if (b != c || c == 0) return 0;
         SetPaneCount(int(c));

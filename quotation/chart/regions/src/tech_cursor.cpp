@@ -1,6 +1,7 @@
 // The cursor texts of the technical-analysis region: the date of the cursor bar in the tip on
 // the time axis and the value under the cross-hair in the tip beside the value axis.
 #include "regions/tech_analysis.h"
+#include "cursor_tip_layout.h"
 
 #include <cstdio>
 #include <ctime>
@@ -12,13 +13,6 @@
 #include "figures/tech_kline.h"
 #include "regions/live_bar.h"
 
-namespace {
-
-constexpr int kTimeTipWidth = 500;
-constexpr int kTimeTipFlip = 90;
-constexpr int kValueTipOverhang = 10;
-
-}  // namespace
 
 std::string CCutTechAnalysis::FormatCursorDate(uint32_t date) const {
     if (date == 0) return std::string();

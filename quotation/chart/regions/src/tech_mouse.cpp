@@ -91,10 +91,32 @@ int CCutTechAnalysis::HitTestDropTarget(int x, int y, int dragged, bool* insert)
     return -1;
 }
 
+namespace {
+
+// One of the chart's drag cursors; the standard ones stand in for a cursor without a picture.
+void ShowDragCursor(int slot) {
+    ui::HCURSOR cursor = GetPublicData()->cursors[slot];
+    if (!cursor)
+        cursor = ui::LoadSystemCursor(slot == kCursorSlotOutside ? ui::IDC_NO : ui::IDC_SIZEALL);
+    ui::SetCursor(cursor);
+}
+
+// The cursor of a drop target: outside, the dragged figure's own pane, a new pane or a join.
+int DropCursorSlot(int target, int dragged, bool insert, bool inside) {
+    if (!inside || target == -1) return kCursorSlotOutside;
+    if (target == dragged) return kCursorSlotDrag;
+    if (insert || target == kDropFirstPaneHeader || target == kDropLastPaneFoot)
+        return kCursorSlotInsert;
+    return kCursorSlotJoin;
+}
+
+}  // namespace
+
 int CCutTechAnalysis::DragFigure(int id, int x, int y) {
     CQXView* v = view_;
     if (!IsVisible() || !v || !v->GetSafeHwnd()) return 0;
     const ui::HWND hwnd = v->GetSafeHwnd();
+    ShowDragCursor(kCursorSlotDrag);
     ui::SetCapture(hwnd);
     ui::Rect bounds;
     v->GetViewRect(&bounds);
@@ -114,6 +136,9 @@ int CCutTechAnalysis::DragFigure(int id, int x, int y) {
         v->DeviceToLogicalPoint(&at);
         if (at != ui::Point(x, y)) moved = true;
         last = at;
+        bool insert = false;
+        const int target = HitTestDropTarget(at.x, at.y, id, &insert);
+        ShowDragCursor(DropCursorSlot(target, id, insert, bounds.PtInRect(at)));
     }
     if (ui::GetCapture() == hwnd) ui::ReleaseCapture();
     if (!moved) return 0;
@@ -140,8 +165,13 @@ int CCutTechAnalysis::OnLButtonDown(unsigned flags, int x, int y, CQXView* view)
     CDrawTechKLine* figure = FigureAtPoint(point);
     if (!figure) return 0;
     uint8_t code = 1;
-    if (!figure->OnPaneLButtonDown(0, x, y, &code)) return 0;
+    if (!figure->OnPaneLButtonDown(int(flags), x, y, &code)) return 0;
     if (code == kCodeCornerIcon) return 1;
+    if (code == kCodeAxisOrTitle || code == kCodeExtraRect) {
+        // The corner where the time axis meets the value axis chooses the period.
+        if (displayMode_ != 1 && InCornerBox(figure, point)) OpenPeriodMenu(figure, point);
+        return 1;
+    }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     // A press on an indicator's line picks the pane up.

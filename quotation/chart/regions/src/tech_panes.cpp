@@ -216,7 +216,8 @@ void CCutTechAnalysis::SetPaneLayout(int keep, PaneLayout list) {
         const int pane = int(panes_.size());
         for (size_t j = 0; j < list[i].size(); ++j) {
             const std::string& name = list[i][j];
-            const uint32_t fixed = first ? kMainPaneId : 0;
+            const uint32_t fixed =
+                first ? kMainPaneId : name == kNetValueIndicator ? kNetValueFigureId : 0;
             CDrawTechKLine* figure = CreateIndicatorFigure(name, fixed, j == 0 ? kNewPane : pane);
             if (first) {
                 top_ = figure;
@@ -232,6 +233,7 @@ void CCutTechAnalysis::SetPaneLayout(int keep, PaneLayout list) {
         }
     }
     AddSplitters();
+    ShowNetValueFigure();
     if (!top_) top_ = last;
     if (!bottom_) bottom_ = last;
     SetInteractMode(0);

@@ -56,6 +56,8 @@ void CCutTechAnalysis::UpdateTitleBox(CQXView*) {
     values.eighth = b.price28;
     values.prevClose = cursor_ > 0 ? bars[size_t(cursor_) - 1].close : 0;
     BuildTitleBoxValues(values);
+    if (GetPublicData()->chartOptions & kChartOptionCostFollowsCursor)
+        UpdateCostDistribution(instruments_[0].get(), cursor_);
     // After the values: they show the box, and the magnifier with it.
     DrawMagnifier();
 }

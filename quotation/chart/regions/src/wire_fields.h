@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chart/chart_object.h"
+#include "common/code_info.h"
+
 namespace regions_wire {
 
 // The wire and the records are little-endian, as is every platform the suite runs on.
@@ -19,6 +22,20 @@ T Load(const uint8_t* p) {
 template <typename T>
 void Store(uint8_t* p, T value) {
     std::memcpy(p, &value, sizeof value);
+}
+
+// A request of `size` bytes with its head: type, sequence byte, requester key, the instrument,
+// `slots` 8-byte slots, the first holding the instrument again.
+inline RequestPacket MakeRequestHead(size_t size, uint16_t type, int sequence, uint32_t key,
+                                     const CodeInfo& code, int16_t slots) {
+    RequestPacket p(new uint8_t[size]());
+    Store<uint16_t>(p.get(), type);
+    p[2] = uint8_t(sequence);
+    Store<uint32_t>(p.get() + 4, key);
+    std::memcpy(p.get() + 8, &code, sizeof code);
+    Store<int16_t>(p.get() + 16, slots);
+    std::memcpy(p.get() + 20, &code, sizeof code);
+    return p;
 }
 
 inline constexpr size_t kPushEntryMinute = 8;

@@ -218,8 +218,11 @@ TEST_F(RightPanelsTest, SideWindowsFollowTheCurrentPanel) {
 
     view.messages.clear();
     bottom.SelectPanel(kPanelTicks);
-    for (const auto& m : view.messages)
-        if (m.code == 40031) EXPECT_FALSE(m.withRecord);
+    for (const auto& m : view.messages) {
+        if (m.code == 40031) {
+            EXPECT_FALSE(m.withRecord);
+        }
+    }
 }
 
 // A compact page keeps its panel whatever the page kind and asks for nothing.

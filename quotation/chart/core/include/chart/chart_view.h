@@ -114,6 +114,14 @@ class CQXView : public CKeyManager {
     // The page-level message entry regions hand page work to (range statistics with the
     // region, the data tip); the page view answers what it handles, the base nothing.
     virtual int SendViewMessage(int /*code*/, void* /*record*/) { return 0; }
+    // What the right-side panels ask of the page view: whether it takes a table as its linked
+    // view and owner (it then shows no title there); the rectangle of the page's side panel
+    // (strip: the 20-pixel strip under the title; an empty rectangle takes it away); whether the
+    // page shows the right-bottom panels; an object that takes the mouse first.
+    virtual bool CanHostTable() const { return false; }
+    virtual void SetSidePanelRect(bool /*strip*/, const ui::Rect& /*rect*/) {}
+    virtual void SetBottomPanelPage(bool /*bottomPanels*/) {}
+    virtual CQXBase* GetBlockingObject() const { return nullptr; }
     virtual uint32_t TestOptionA(uint32_t bits) const { return TestOption(bits); }
     virtual uint32_t TestOptionB(uint32_t bits) const { return TestOption(bits); }
     virtual int ViewHook74(intptr_t, intptr_t) { return 0; }

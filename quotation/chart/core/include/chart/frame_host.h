@@ -65,12 +65,18 @@ class CQXBaseMainFrame : public CStockManager {
     // Hides the history-review window when it shows (the page frame has it).
     virtual void HideHistoryWindow() {}
 
+    // The cost-distribution figure of the right-side panels, which a technical-analysis region
+    // on a page that hosts tables uses (null: none).
+    void SetCostFigure(CQXBase* figure) { costFigure_ = figure; }
+    CQXBase* GetCostFigure() const { return costFigure_; }
+
     // The most recently constructed host, null after any host was destroyed.
     static CQXBaseMainFrame* GetCurrentHost();
 
   private:
     StockSourceItem pageSource_;
     CQXView* currentView_ = nullptr;
+    CQXBase* costFigure_ = nullptr;
 };
 
 // The registered message with which the main window names the active page frame's host.

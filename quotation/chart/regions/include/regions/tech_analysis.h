@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
 #include "regions/tech_page_info.h"
+#include "regions/tech_view_messages.h"
+#include "common/finance_data.h"
+#include "common/value_chain.h"
 
 class CAmpliferBox;
 class CDrawTechKLine;
@@ -30,6 +34,9 @@ class CExpression;
 // Fixed figure ids of the default layout.
 inline constexpr uint32_t kVolumePaneId = 0x20001;
 inline constexpr uint32_t kThirdPaneId = 0x20002;
+inline constexpr uint32_t kNetValueFigureId = 0x20003;
+// The indicator of the net-value figure.
+inline constexpr char kNetValueIndicator[] = "净值";
 
 // Commands of the context menus.
 enum TechCommand : unsigned {
@@ -75,6 +82,13 @@ using PaneLayout = std::vector<std::vector<std::string>>;
 // The formula name of a figure's indicator (a built-in chart's own name).
 std::string IndicatorNameOf(const CDrawTechKLine* figure);
 
+// Information titles by date (yyyymmdd).
+using InformationMarks = std::map<int32_t, std::vector<std::string>>;
+// The titles of an after-hours information index answer (0x0501/0x0502) for the instrument
+// asked (`asked`: the code it was asked under); false for any other answer or a damaged one.
+bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
+                            InformationMarks* marks);
+
 // The technical indicators of the formula list, in its order (null for an entry that holds no
 // formula).
 std::vector<CExpression*> OrderedIndicatorFormulas();
@@ -85,6 +99,8 @@ inline constexpr unsigned kKeyPageDown = 34;
 inline constexpr unsigned kKeyUp = 38;
 inline constexpr unsigned kKeyDown = 40;
 inline constexpr unsigned kKeyF8 = 119;
+inline constexpr unsigned kKeyF1 = 112;
+inline constexpr unsigned kKeyF2 = 113;
 inline constexpr unsigned kKeyEnd = 35;
 inline constexpr unsigned kKeyHome = 36;
 inline constexpr unsigned kKeyLeft = 37;
@@ -107,6 +123,18 @@ inline constexpr unsigned kKeySetPaneCount = 1026;
 inline constexpr int32_t kSettingMultiDays = 26170;
 // Chart option: the cross-hair is shown.
 inline constexpr uint64_t kChartOptionCrosshair = 0x200;
+// A mouse move the region hands itself so that the tips follow the cursor keys.
+inline constexpr unsigned kMouseMoveFromRegion = 0x80000000u;
+// The menu of the periods in a figure's lower corner.
+inline constexpr int kMenuCornerPeriods = 26060;
+// Slots of the drag cursors among the chart cursors: over the dragged figure's pane, between
+// panes, onto a pane, and outside the view (which deletes the figure).
+inline constexpr int kCursorSlotDrag = 7;
+inline constexpr int kCursorSlotInsert = 8;
+inline constexpr int kCursorSlotJoin = 9;
+inline constexpr int kCursorSlotOutside = 10;
+// Chart option: the cost-distribution panel follows the cursor bar.
+inline constexpr uint64_t kChartOptionCostFollowsCursor = 0x400000;
 
 // Zoom levels of the K-line panes.
 inline constexpr int kZoomLevelFirst = 7;
@@ -344,6 +372,54 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The count of bars the main figure can show, as a first request asks for.
     int GetShowableBars() const;
 
+    // ---- ex-rights, information marks, net value and cost distribution ----
+    // The ex-rights mode the chart options ask for: 0 (no adjustment), kExRightsForward or
+    // kExRightsBackward.
+    static int ExRightsModeOf(uint64_t chartOptions);
+    int GetExRightsMode() const { return exRightsMode_; }
+    // The main instrument's working bars from its raw bars: adjusted for its ex-rights events
+    // (from the data host) and marked on ex-rights and information days, then joined to the
+    // period and merged by direction. keepMarks reuses the events already loaded.
+    void PrepareMainBars(AnalisysObjData* record, bool keepMarks);
+    // Every bar loses its marks and gets them again: adjustment and ex-rights mark, information
+    // mark of its date.
+    void RebuildMarks(std::vector<StockDay>* bars);
+    // The information titles of the main instrument's after-hours information, by date.
+    const InformationMarks& GetInformationMarks() const { return infoMarks_; }
+    bool HaveMarksArrived() const { return marksReceived_ != 0; }
+    // An index answer (0x0501/0x0502) of the instrument's after-hours information: its titles
+    // become the information marks and the bars are marked again. False when it is none.
+    bool TakeInformationAnswer(const CommData& data);
+    // A day chart asks its page for the instrument's information index (under its public code
+    // for an index) until the marks arrived.
+    void AskInformationMarks(std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths);
+    // A stock-class instrument of a fund market.
+    bool IsFundInstrument() const;
+    // The net-value figure shows for a fund (and in net-value mode).
+    void ShowNetValueFigure();
+    // Net-value mode: the main record's bars become the points of the first indicator that
+    // has some (the net values, dated, without prices).
+    int BuildNetValueBars(CQXView* view);
+    // The cost-distribution panel of the page for a bar of a record (-1: the cursor bar; the
+    // last bar when outside); 1 when a distribution was computed.
+    int UpdateCostDistribution(AnalisysObjData* record, int index);
+    // The panel no longer reads bars of this region.
+    void ReleaseCostPanel();
+
+    // ---- data window, tips and the period menu ----
+    // F1 and F2: the page opens its data window on the main record's working bars.
+    int OpenDataWindow();
+    // The after-hours information tip ("盘后信息地雷" when it has no title of its own).
+    int ShowInfoMine(int flag) override;
+    const RegionDataTip& GetTipRecord() const { return tipRecord_; }
+    // Mouse moves: the time tip follows x on the time axis; with the cross-hair the value tip
+    // follows y; the figure under the point says what its indicator is.
+    int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
+    // The lower corner box of a figure (the time-axis band met with the value-axis column).
+    bool InCornerBox(const CDrawTechKLine* figure, ui::Point point) const;
+    // The period menu of a figure's corner at the point; what the page answers.
+    int OpenPeriodMenu(CDrawTechKLine* figure, ui::Point point);
+
   protected:
     std::unique_ptr<CQXDrawObj> MakeTitleBox(const ui::Rect& rect, int titleKind) override;
     void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
@@ -430,6 +506,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     uint8_t invertedPrices_ = 0;
     std::string cursorValueText_;
     std::string cursorDateText_;
+    // Ex-rights events and mode of the main instrument, the marks' chains and the information
+    // titles they point at.
+    ExRightsArray exRights_;
+    int exRightsMode_ = 0;
+    std::unique_ptr<ChainArray> markChains_;
+    InformationMarks infoMarks_;
+    uint8_t marksReceived_ = 0;
+    RegionDataTip tipRecord_;
     // The lists every pane's scale reads of its siblings and groups.
     std::vector<CQXMinuteFigure*> siblings_;
     std::vector<CDragObjManager*> groups_;
