@@ -1,6 +1,5 @@
 #include "pages/page_chart_region.h"
 
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -40,9 +39,6 @@ CQXChildFrame* PageFrameOf(ui::Window* window) {
     return nullptr;
 }
 
-constexpr uint16_t kInfoIndexAnswerType = 0x0501;
-constexpr uint16_t kInfoIndexPageAnswerType = 0x0502;
-
 RangeStatisticsOpener& StatisticsOpener() {
     static RangeStatisticsOpener opener;
     return opener;
@@ -78,11 +74,11 @@ class ChartCellView : public CQXView {
     int SendViewMessage(int code, void* record) override {
         switch (code) {
             case kViewMessageDataTip: {
-                const auto* tip = static_cast<const ViewTipRecord*>(record);
+                const auto* tip = static_cast<const RegionDataTip*>(record);
                 if (!tip || tip->text.empty()) return 0;
                 ui::Point at;
                 ui::GetCursorPos(&at);
-                ShowTipBox(at, tip->title, tip->text, tip->flags);
+                ShowTipBox(at, tip->title, tip->text, 0);
                 return 1;
             }
             case kViewMessageRangeStatistics:
@@ -235,16 +231,8 @@ std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
 }
 
 void PageChartRegion::OnAnswer(const CommData& answer) {
-    if (!region_) return;
-    // Information index answers take the region's information side.
-    uint16_t type = 0;
-    if (answer.data && answer.length >= int32_t(sizeof type)) std::memcpy(&type, answer.data, sizeof type);
-    if (type == kInfoIndexAnswerType || type == kInfoIndexPageAnswerType) {
-        region_->OnCommDataEx(&answer, view_.get());
-        return;
-    }
     // The region keeps only its own answers (its requester key and sequence) and the pushes.
-    region_->OnCommData(&answer, view_.get());
+    if (region_) region_->OnCommData(&answer, view_.get());
 }
 
 void PageChartRegion::AttachWindow(ui::Window* cell) {

@@ -135,12 +135,12 @@ TEST_F(ChartCellInputTest, ThePageDoesWhatItsRegionAsks) {
 
     // A data tip: shown with its title and text at the pointer; an empty one is not.
     ui::test::MouseMove(cell->m_hWnd, ui::Point(300, 200));
-    ViewTipRecord tip{"个股信息地雷", "1、开盘", 0};
+    RegionDataTip tip{"个股信息地雷", "1、开盘", ui::Point()};
     EXPECT_EQ(view->SendViewMessage(kViewMessageDataTip, &tip), 1);
     ASSERT_NE(GetDataTip(), nullptr);
     EXPECT_EQ(GetDataTip()->m_strTitle, "个股信息地雷");
     EXPECT_EQ(GetDataTip()->m_strText, "1、开盘");
-    ViewTipRecord empty;
+    RegionDataTip empty;
     EXPECT_EQ(view->SendViewMessage(kViewMessageDataTip, &empty), 0);
 
     // The range statistics go to the statistics dialog with the points the trend shows.

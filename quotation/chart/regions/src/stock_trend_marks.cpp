@@ -109,7 +109,7 @@ int CCutStockTrend::ShowMarksAt(int x, int y, CQXView* view) {
     CQXView* v = view ? view : view_;
     if (!v || !InMarkBand(x, y)) return 0;
     const int r = price_->HitTest(x, y, v, 1);
-    ViewTipRecord tip{"个股信息地雷", MarkListText(r - 1), 0};
+    RegionDataTip tip{"个股信息地雷", MarkListText(r - 1), ui::Point(x, y)};
     if (tip.text.empty()) return 0;
     return v->SendViewMessage(kViewMessageDataTip, &tip);
 }
@@ -125,7 +125,3 @@ int CCutStockTrend::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view)
     return CCutRegion::OnLButtonDblClk(flags, x, y, view);
 }
 
-void CCutStockTrend::OnCommDataEx(const CommData* data, CQXView* view) {
-    if (data && data->data && data->length > 0 && TakeInfoAnswer(data->data, size_t(data->length))) return;
-    CCutRegion::OnCommDataEx(data, view);
-}

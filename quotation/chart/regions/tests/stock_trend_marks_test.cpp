@@ -26,10 +26,10 @@ using trend_test::kSpot;
 // A page view that keeps the messages the region sends it.
 struct MessageView : WindowView {
     int SendViewMessage(int code, void* record) override {
-        if (code == kViewMessageDataTip) tips.push_back(*static_cast<const ViewTipRecord*>(record));
+        if (code == kViewMessageDataTip) tips.push_back(*static_cast<const RegionDataTip*>(record));
         return 1;
     }
-    std::vector<ViewTipRecord> tips;
+    std::vector<RegionDataTip> tips;
 };
 
 class TrendMarksTest : public trend_test::TrendRegionFixture<MessageView> {

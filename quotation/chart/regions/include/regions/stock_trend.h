@@ -241,8 +241,6 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     int ShowMarksAt(int x, int y, CQXView* view);
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
-    // Information answers reach the region here; the others go to its figures.
-    void OnCommDataEx(const CommData* data, CQXView* view) override;
 
     // ---- formula data ----
     // The points from `first` on as day records (open, high, low and close the price, the

@@ -1,16 +1,8 @@
 // The messages regions send the page view that hosts them (`CQXView::SendViewMessage`), with
-// the records they carry.
+// the records they carry (the data tip and the information records are the technical region's).
 #pragma once
 
-#include <string>
-
-// A data tip for the page to show at the pointer: a title and lines joined by CR LF.
-inline constexpr int kViewMessageDataTip = 30021;
-struct ViewTipRecord {
-    std::string title;
-    std::string text;
-    unsigned flags = 0;
-};
+#include "regions/tech_view_messages.h"
 
 // The region's range statistics (the record is the region).
 inline constexpr int kViewMessageRangeStatistics = 28716;
