@@ -1,12 +1,14 @@
 // The market-index regions' and the star field's answer readers over damaged answers: the
 // index trend (plain and leading), the indicator answers, a classified index's trend and the
-// field-masked quotes of the star field. Each reads only the bytes it received.
+// field-masked quotes of the star field, and the index entries of pushes. Each reads only the
+// bytes it received.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "chart/data_requests.h"
 #include "common/stock_manager.h"
 #include "common/stock_user_info.h"
 #include "regions/market_index_groups.h"
@@ -47,6 +49,32 @@ void RegisterMarket() {
     RegisterBourseInfo(bourse);
 }
 
+// Index quote records of the pushes: long enough for every field the regions read.
+int IndexRecordSize(uint16_t market) { return (market & 0xFF00) == 0x1100 ? 64 : 0; }
+
+// The input as a 0x0A01 push to regions that hold one minute of the index.
+void PushToIndexRegions(const std::vector<uint8_t>& input, StockUserInfo* index) {
+    if (input.size() < 20) return;
+    std::vector<uint8_t> push = input;
+    push[0] = 0x01;
+    push[1] = 0x0A;
+    const CommData pushed{push.data(), int32_t(push.size())};
+    std::vector<uint8_t> minute(kIndexTrendAnswerPoints + 16, 0);
+    const uint16_t types[] = {kIndexTrendType, kIndexBuySellType};
+    const int16_t one = 1;
+    const int32_t price = 3000000;
+    std::memcpy(minute.data() + kIndexTrendAnswerCount, &one, sizeof one);
+    std::memcpy(minute.data() + kIndexTrendAnswerPoints, &price, sizeof price);
+    SetRealTimeSizeFunction(&IndexRecordSize);
+    std::memcpy(minute.data(), &types[0], sizeof types[0]);
+    CCutMajorIndexTrend trend(nullptr, index, 0);
+    if (trend.TakeTrendAnswer(minute.data(), minute.size())) trend.OnCommData(&pushed, nullptr);
+    std::memcpy(minute.data(), &types[1], sizeof types[1]);
+    CCutMajorIndexADLBBI indicator(nullptr, index, 23);
+    if (indicator.TakeAnswer(minute.data(), minute.size())) indicator.OnCommData(&pushed, nullptr);
+    SetRealTimeSizeFunction(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (indicator.TakeAnswer(answer.data(), answer.size()))
             indicator.ApplyPush({indicator.GetPointCount() + 1, 3000100, 10, 0, 0, 1, 2, 3});
     }
+    PushToIndexRegions(answer, index);
     CCutMulIndex classified(nullptr, index);
     if (answer.size() >= 16) {
         // As the answer of the first classified index.

@@ -4,8 +4,17 @@
 #include <strings.h>
 
 #include "common/code_info.h"
+#include "common/market_rules.h"
 
 bool IsIndexCode(uint16_t market) { return IsIndexMarket(market); }
+
+StockUserInfo* FindCompositeIndexOf(uint16_t market) {
+    // The index kinds of the two composites among the index pages.
+    constexpr int kShanghaiComposite = 17;
+    constexpr int kShenzhenComposite = 26;
+    constexpr uint16_t kShanghaiExchange = 0x1100;
+    return FindIndexStock((market & 0xFF00) == kShanghaiExchange ? kShanghaiComposite : kShenzhenComposite);
+}
 
 bool TranslateIndexCode(const CodeInfo* source, CodeInfo* target) {
     if (!source || !target) return false;

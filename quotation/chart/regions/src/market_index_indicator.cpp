@@ -32,9 +32,8 @@ constexpr uint32_t kUpperSplitterId = 0x10000;
 constexpr uint32_t kLowerSplitterId = 0x10001;
 constexpr int kSplitterHeight = 5;
 constexpr int kTitleHeight = 18;
-// Offsets of an index item in a 0x0A01 push, from the item's start.
-constexpr size_t kItemMinute = 8, kItemHigh = 36, kItemLow = 40, kItemPrice = 44,
-                 kItemVolume = 48, kItemBuy = 64, kItemSell = 68, kItemAdl = 92, kItemEnd = 96;
+// Offsets of the index entry's own fields in a 0x0A01 push, from the entry's start.
+constexpr size_t kItemBuy = 64, kItemSell = 68, kItemAdl = 92, kItemEnd = 96;
 
 size_t RecordSize(uint16_t type) {
     switch (type) {
@@ -296,15 +295,9 @@ void CCutMajorIndexADLBBI::OnCommData(const CommData* data, CQXView*) {
     const uint16_t type = Load<uint16_t>(data->data);
     if (type == kPushRealTimeType) {
         if (count_ < 1) return;
-        const uint8_t* entry = nullptr;
-        if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
-        if (size_t(entry - data->data) + kItemEnd > size_t(data->length)) return;
         IndexIndicatorPush item;
-        item.minute = Load<uint16_t>(entry + kItemMinute);
-        item.price = Load<int32_t>(entry + kItemPrice);
-        item.cumulative = Load<uint32_t>(entry + kItemVolume);
-        item.high = Load<int32_t>(entry + kItemHigh);
-        item.low = Load<int32_t>(entry + kItemLow);
+        const uint8_t* entry = FindIndexPushEntry(*this, *data, kItemEnd, &item);
+        if (!entry) return;
         item.buy = Load<int32_t>(entry + kItemBuy);
         item.sell = Load<int32_t>(entry + kItemSell);
         item.adl = Load<int32_t>(entry + kItemAdl);

@@ -34,10 +34,8 @@ constexpr int kSplitterHeight = 5;
 constexpr int kVolumeTitleHeight = 18;
 constexpr size_t kPlainRecord = 8;
 constexpr size_t kLeadingRecord = 16;
-// Offsets of an index item in a 0x0A01 push, from the item's start.
-constexpr size_t kItemMinute = 8, kItemHigh = 36, kItemLow = 40, kItemPrice = 44,
-                 kItemVolume = 48, kItemLeading = 74, kItemValueA = 76, kItemValueB = 78,
-                 kItemEnd = 80;
+// Offsets of the index entry's own fields in a 0x0A01 push, from the entry's start.
+constexpr size_t kItemLeading = 74, kItemValueA = 76, kItemValueB = 78, kItemEnd = 80;
 
 }  // namespace
 
@@ -263,15 +261,9 @@ void CCutMajorIndexTrend::OnCommData(const CommData* data, CQXView*) {
     const uint16_t type = Load<uint16_t>(data->data);
     if (type == kPushRealTimeType) {
         if (count_ < 1) return;
-        const uint8_t* entry = nullptr;
-        if (FindStockRealTime(*data, &entry, GetStock(), nullptr) < 0 || !entry) return;
-        if (size_t(entry - data->data) + kItemEnd > size_t(data->length)) return;
         IndexPushItem item;
-        item.minute = Load<uint16_t>(entry + kItemMinute);
-        item.price = Load<int32_t>(entry + kItemPrice);
-        item.cumulative = Load<uint32_t>(entry + kItemVolume);
-        item.high = Load<int32_t>(entry + kItemHigh);
-        item.low = Load<int32_t>(entry + kItemLow);
+        const uint8_t* entry = FindIndexPushEntry(*this, *data, kItemEnd, &item);
+        if (!entry) return;
         item.leadingChange = Load<int16_t>(entry + kItemLeading);
         item.valueA = Load<int16_t>(entry + kItemValueA);
         item.valueB = Load<int16_t>(entry + kItemValueB);

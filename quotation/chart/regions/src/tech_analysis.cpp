@@ -85,6 +85,7 @@ CCutTechAnalysis::CCutTechAnalysis(const ui::Rect& rect, CQXView* view,
 CCutTechAnalysis::~CCutTechAnalysis() {
     // What was loaded stays for the next time the instrument is opened.
     for (const auto& record : instruments_) SaveBarsToLocalStore(*record);
+    NotifyMaintenanceDialog(nullptr);
     if (magnifier_ && view_) view_->RemoveObject(magnifier_.get());
     ReleaseCostPanel();
     // The panes' figures go with the base; their groups and records go here.
@@ -105,6 +106,7 @@ CQXBase* CCutTechAnalysis::GetTopFigure() const { return top_; }
 CQXBase* CCutTechAnalysis::GetBottomFigure() const { return bottom_; }
 
 CDragObjManager* CCutTechAnalysis::GetPane(int i) const {
+    if (i == -1) return panes_.empty() ? nullptr : panes_.back().get();
     return i >= 0 && size_t(i) < panes_.size() ? panes_[size_t(i)].get() : nullptr;
 }
 
@@ -126,7 +128,10 @@ CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name,
     figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
     CQXLinear* scale = figure->Scale();
-    scale->AddStyle(kScaleTopMargin | kScaleFrame | kScalePlainLabels);
+    // Prices in per cent on the main K-line: a new figure follows it.
+    const CDrawTechKLine* main = FindFigure(kMainPaneId);
+    const bool absolute = !main || (main->Scale()->GetStyle() & kScalePlainLabels);
+    scale->AddStyle(kScaleTopMargin | kScaleFrame | (absolute ? uint32_t(kScalePlainLabels) : 0u));
     Margins margins = scale->GetMargins();
     margins.top = kPaneTitleHeight;
     scale->SetMargins(margins);
@@ -895,10 +900,8 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
         pendingOverlay_ = nullptr;
         // The overlay instruments go first; the next Delete takes the indicator figures.
         if (instruments_.size() > 1) {
-            while (instruments_.size() > 1)
-                if (!instruments_.back()->figure ||
-                    !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
-                    instruments_.pop_back();
+            // The composite index that follows the main instrument stays.
+            if (!indexOverlay_) RemoveOverlayFigures();
             return 1;
         }
         DeleteIndicationFigures();

@@ -62,6 +62,8 @@ int CCutTechAnalysis::AddIndicatorToAll(const std::string& name, CQXView* view) 
             continue;
         }
         figure->SetAnalysisObj(std::move(overlay), view);
+        for (size_t i = 1; i < instruments_.size(); ++i)
+            if (instruments_[i]->figure == figure) LabelOverlayFigure(figure, *instruments_[i]);
     }
     return result;
 }
@@ -86,7 +88,27 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         return 0;
     };
     if (const char* chart = MainChartName(id)) return AddIndicatorToAll(chart, view);
+    if (id >= kCommandFirstFavourite && id <= kCommandLastFavourite) return RunFavouriteIndicator(id);
     switch (id) {
+    case kCommandRangeStatistics:
+        if (view) view->SendViewMessage(int(id), this);
+        return 1;
+    case kCommandEditBars:
+        return OpenMaintenanceDialog();
+    case kCommandToggleMainIndicator:
+        if (CDrawTechKLine* main = FindFigure(kMainPaneId))
+            if (CTechAnalysisObj* indicator = main->GetAnalysisObj()) {
+                indicator->SetDrawFlag(indicator->GetDrawFlag() ? 0 : 1);
+                invalid_ = rect_;
+                if (view) view->InvalidateObject(this);
+            }
+        return 1;
+    case kCommandQuickFormula:
+        if (context && context->IsVisible() && context->OnCommand(id, data)) return 1;
+        return relayout();
+    case kCommandUpdateIndicatorMenu:
+    case kCommandUpdateIndicatorMenuAlt:
+        return 0;
     case kCommandDeleteFigure:
         DeleteFigureById(context ? int(context->GetId()) : kSelectedFigure, 0);
         return 1;
@@ -125,11 +147,14 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         CDrawTechKLine* active = GetActiveSubFigure();
         if (!active) active = FindFigure(kMainPaneId);
         const int quarter = active ? active->GetVisibleCount() / 4 : 0;
+        // Left brings the bar a quarter screen before the first into view, right the bar a
+        // quarter screen after the last: both move by a quarter, within the bars.
         for (const auto& f : Figures())
             if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) {
-                const int to = id == kCommandScrollLeft
-                                   ? figure->GetFirstVisible() - quarter
-                                   : figure->GetFirstVisible() + figure->GetVisibleCount() + quarter;
+                const int first = figure->GetFirstVisible();
+                const int lastFirst = std::max(0, figure->GetDataCount() - figure->GetVisibleCount());
+                const int to = id == kCommandScrollLeft ? first - quarter
+                                                        : std::min(first + quarter, std::max(first, lastFirst));
                 figure->SetFirstVisible(view, std::max(0, to));
             }
         invalid_ = rect_;
@@ -157,14 +182,11 @@ int CCutTechAnalysis::OnCommand(unsigned id, void* data) {
         DeleteFigureById(kSelectedFigure, 0);
         return 1;
     case kCommandToggleTopIndicators: {
-        std::vector<CDrawTechKLine*> top;
+        const bool anyShown = AnyVisibleIndicatorWithFlag(kTopIndicatorFlag, kDropFirstPaneHeader);
         ForEachFigureOfPane(panes_.empty() ? nullptr : panes_.front().get(), [&](CDrawTechKLine* f) {
             if (f->GetAnalysisObj() && (f->GetAnalysisObj()->GetCaption().flags & kTopIndicatorFlag))
-                top.push_back(f);
+                f->ShowObject(!anyShown, view);
         });
-        const bool anyShown =
-            std::any_of(top.begin(), top.end(), [](CDrawTechKLine* f) { return f->IsVisible() != 0; });
-        for (CDrawTechKLine* f : top) f->ShowObject(!anyShown, view);
         invalid_ = rect_;
         if (view_) view_->InvalidateObject(this);
         return 1;

@@ -48,17 +48,17 @@ int CCutTechAnalysis::AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, 
     if (IsMainChartKind(indicator.get()) && !target) target = FindFigure(kMainPaneId);
     if (!target) target = GetActiveSubFigure();
     if (!target) {
-        // No indicator pane to take it: the indicator opens one of its own.
-        const std::string name = indicator->GetFormulaEntry()
-                                     ? indicator->GetFormulaEntry()->GetName()
-                                     : indicator->GetCaption().name;
-        AddPaneFigure(name);
-        if (view_) {
-            view_->RemoveAllObjects();
-            AttachView(view_, 1);
+        // No indicator pane to take it: placed as a formula chosen by name.
+        if (const CExpression* formula = indicator->GetFormulaEntry()) {
+            DroppedItem item;
+            item.kind = DropKind::kFormulaChosen;
+            item.formula = formula;
+            OnViewMessage(kViewIndicatorPane, &item);
+            return 1;
         }
-        for (const auto& pane : panes_) pane->SetRect(ui::Rect());
-        RecalcLayout(rect_, view_, 0);
+        AddPaneFigure(indicator->GetCaption().name);
+        ReattachToView();
+        RestackPanes();
         return 1;
     }
     if (!target->SetAnalysisObj(std::move(indicator), view)) return 0;

@@ -7,8 +7,11 @@
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "chart/public_data.h"
+#include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
+#include "regions/index_codes.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -21,13 +24,54 @@ constexpr char kTooManyOverlays[] = "超出最大叠加支数，不能再叠加�
 constexpr char kOverlayCaption[] = "叠加提示";
 constexpr char kAskPercentScale[] = "是否切换到百分比坐标?";
 constexpr int kSendBatchFlags = 1;
+// The overlays' colours follow the default indicator lines after the first ones, overlay 1 first.
+constexpr int kFirstOverlayColourLine = 7;
 
 }  // namespace
 
-bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const {
+void LabelOverlayFigure(CDrawTechKLine* figure, const AnalisysObjData& overlay) {
+    CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+    if (!indicator) return;
+    // The title names the overlaid instrument, in the colour of its overlay number.
+    if (const StockUserInfo* instrument = FindStock(&overlay.code, false)) indicator->Caption().name = instrument->GetName();
+    CPublicData* settings = GetPublicData();
+    if (!settings || overlay.dataKey < 1) return;
+    if (const ColorProperty* item = settings->GetIndicatorLineColor(kFirstOverlayColourLine + overlay.dataKey - 1))
+        indicator->Caption().colour = *item;
+}
+
+AnalisysObjData* CCutTechAnalysis::FindDataHolder(const CodeInfo* code) const {
+    if (!code) return nullptr;
     for (const auto& r : instruments_)
-        if (r->code == code) return true;
+        if (r->code == *code) return r.get();
+    return nullptr;
+}
+
+bool CCutTechAnalysis::IsHeldInstrument(const CodeInfo& code) const { return FindDataHolder(&code) != nullptr; }
+
+bool CCutTechAnalysis::IsOverlayNumberUsed(int number) const {
+    for (size_t i = 1; i < instruments_.size(); ++i)
+        if (instruments_[i]->dataKey == number) return true;
     return false;
+}
+
+std::string CCutTechAnalysis::GetHolderCodeText(const AnalisysObjData* record) const {
+    const StockUserInfo* instrument = record ? FindStock(&record->code, false) : nullptr;
+    return instrument ? instrument->GetCode() : std::string();
+}
+
+void CCutTechAnalysis::RemoveOverlayFigures() {
+    while (instruments_.size() > 1)
+        if (!instruments_.back()->figure || !DeleteFigureById(int(instruments_.back()->figure->GetId()), 0))
+            instruments_.pop_back();
+}
+
+int CCutTechAnalysis::ReloadRecordFrom(AnalisysObjData* record, const AnalisysObjData* other) {
+    if (!record || !other) return 0;
+    const std::vector<StockDay> bars = other->working;
+    record->Clear();
+    MergeReceivedBars(record, bars, false);
+    return 1;
 }
 
 int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targetPane,
@@ -45,14 +89,7 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     }
     // The smallest overlay number no held overlay uses.
     uint16_t number = 1;
-    for (bool used = true; used; ) {
-        used = false;
-        for (size_t i = 1; i < instruments_.size(); ++i)
-            if (instruments_[i]->dataKey == number) {
-                used = true;
-                ++number;
-            }
-    }
+    while (IsOverlayNumberUsed(number)) ++number;
     auto record = std::make_unique<AnalisysObjData>();
     record->dataKey = number;
     record->code = instrument->codeInfo;
@@ -64,11 +101,9 @@ int CCutTechAnalysis::AddOverlayStock(const StockUserInfo* instrument, int targe
     CDrawTechKLine* figure = CreateIndicatorFigure(name, 0, 0, &overlay->holder);
     figure->AddStyle(kOverlayFigureStyle);
     overlay->figure = figure;
+    LabelOverlayFigure(figure, *overlay);
     if (made) *made = figure;
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
+    ReattachToView();
     HandDataToFigures(overlay);
     if (GetInteractMode() == 0 && !current_->working.empty())
         cursor_ = int(current_->working.size()) - 1;
@@ -125,6 +160,18 @@ void CCutTechAnalysis::ApplyPendingOverlay() {
 
 void CCutTechAnalysis::OnOverlayInstrumentChange(StockUserInfo* instrument) {
     if (!instrument) return;
+    if (indexOverlay_) {
+        // The first overlay shows the composite index of the new instrument's exchange.
+        if (instruments_.size() < 2) return;
+        const StockUserInfo* index = FindCompositeIndexOf(instrument->codeInfo.marketType);
+        AnalisysObjData* first = instruments_[1].get();
+        if (index && !(first->code == index->codeInfo)) {
+            first->Clear();
+            first->code = first->holder.code = index->codeInfo;
+            first->requestedOnce = 0;
+        }
+        return;
+    }
     for (size_t i = 1; i < instruments_.size(); ++i) {
         if (!(instruments_[i]->code == instrument->codeInfo)) continue;
         // The overlay becomes the main instrument; it is overlaid again on the next change.

@@ -7,6 +7,7 @@
 
 #include "chart/chart_view.h"
 #include "chart/formula_bridge.h"
+#include "chart/public_data.h"
 #include "figures/analysis_object.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
@@ -85,6 +86,8 @@ CDrawTechKLine* CCutTechAnalysis::GetActiveSubFigure() const {
 
 int CCutTechAnalysis::DeleteFigureById(int id, int flags) {
     CDrawTechKLine* figure = nullptr;
+    // A deletion ends what the last right click chose.
+    contextFigure_ = 0;
     if (id == -1) return 0;
     if (id == kSelectedFigure) {
         for (const auto& f : Figures())
@@ -168,9 +171,57 @@ int CCutTechAnalysis::JoinFigureToPane(int id, int target, bool insert) {
         if (from->MemberIds().empty()) RemovePaneAt(size_t(source));
     }
     RefreshOverlayFlags();
+    RestackPanes();
+    return 1;
+}
+
+bool CCutTechAnalysis::AnyIndicatorOfBand(uint16_t flags, int band, bool visibleOnly) const {
+    std::vector<CDragObjManager*> panes;
+    if (band == kDropFirstPaneHeader || band == kDropLastPaneFoot) {
+        if (panes_.empty()) return false;
+        panes.push_back((band == kDropFirstPaneHeader ? panes_.front() : panes_.back()).get());
+    } else {
+        for (const auto& pane : panes_) panes.push_back(pane.get());
+    }
+    for (CDragObjManager* pane : panes)
+        for (uint32_t id : pane->MemberIds()) {
+            const CDrawTechKLine* figure = FindFigure(id);
+            const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+            if (indicator && (indicator->GetCaption().flags & flags) && (!visibleOnly || figure->IsVisible()))
+                return true;
+        }
+    return false;
+}
+
+bool CCutTechAnalysis::AnyIndicatorWithFlag(uint16_t flags, int band) const {
+    return AnyIndicatorOfBand(flags, band, false);
+}
+
+bool CCutTechAnalysis::AnyVisibleIndicatorWithFlag(uint16_t flags, int band) const {
+    return AnyIndicatorOfBand(flags, band, true);
+}
+
+bool CCutTechAnalysis::IsIndicatorShown(const std::string& name) const {
+    const CPublicData* settings = GetPublicData();
+    const CExpression* formula = settings ? settings->FindExpValue(name, kFormulaTypeTech) : nullptr;
+    if (!formula || panes_.empty()) return false;
+    for (uint32_t id : panes_.front()->MemberIds()) {
+        const CDrawTechKLine* figure = FindFigure(id);
+        const CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+        if (indicator && indicator->GetFormulaEntry() == formula) return true;
+    }
+    return false;
+}
+
+void CCutTechAnalysis::ReattachToView() {
+    if (!view_) return;
+    view_->RemoveAllObjects();
+    AttachView(view_, 1);
+}
+
+void CCutTechAnalysis::RestackPanes() {
     for (const auto& pane : panes_) pane->SetRect(ui::Rect());
     RecalcLayout(rect_, view_, 0);
-    return 1;
 }
 
 PaneLayout CCutTechAnalysis::GetPaneLayout() const {
@@ -238,10 +289,7 @@ void CCutTechAnalysis::SetPaneLayout(int keep, PaneLayout list) {
     if (!bottom_) bottom_ = last;
     SetInteractMode(0);
     PlaceTitleBox(false, ui::Rect());
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
+    ReattachToView();
     RecalcLayout(rect_, view_, 0);
     GiveUnits();
     ClearZoomStack();
@@ -268,11 +316,7 @@ int CCutTechAnalysis::SetPaneCount(int count) {
         AddPaneFigure(formula->GetName());
         GiveUnits();
     }
-    if (view_) {
-        view_->RemoveAllObjects();
-        AttachView(view_, 1);
-    }
-    for (const auto& pane : panes_) pane->SetRect(ui::Rect());
-    RecalcLayout(rect_, view_, 0);
+    ReattachToView();
+    RestackPanes();
     return 1;
 }

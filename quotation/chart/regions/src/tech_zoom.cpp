@@ -88,6 +88,14 @@ void CCutTechAnalysis::OnZoomRequest(unsigned key, ZoomRequestBlock* block) {
     if (view_) view_->InvalidateObject(this);
 }
 
+CQXBase* CCutTechAnalysis::GetHoverFigure() const { return FigureAtPoint(lastMousePoint_); }
+
+int CCutTechAnalysis::OnRangeSelected(const ui::Rect& range) {
+    CDrawTechKLine* hover = FigureAtPoint(lastMousePoint_);
+    if (!hover || !hover->IsVisible()) return 0;
+    return hover->RequestZoom(range.left, range.top, range.right, range.bottom, nullptr);
+}
+
 int CCutTechAnalysis::EndInteractMode() {
     if (PopZoomRecord()) return 1;
     const int previous = CCutRegion::EndInteractMode();

@@ -130,6 +130,8 @@ class CTechAnalysisObj : public base::Object {
     void SetLineSelected(int state) { lineSelected_ = state; }
     int GetLineSelected() const { return lineSelected_; }
     uint8_t GetDrawFlag() const { return drawFlag_; }
+    // 0 hides the indicator's lines (its title stays).
+    void SetDrawFlag(uint8_t flag) { drawFlag_ = flag; }
     const std::vector<int>& GetParams() const { return params_; }
     void SetParams(std::vector<int> params) { params_ = std::move(params); }
     int GetCountedLines() const { return countedLines_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CodeInfo;
+class StockUserInfo;
 
 // True for the market words of the market indices (stock class, a bourse, index sub-type 0 or
 // 14); index codes open the index pages.
@@ -14,3 +15,7 @@ bool IsIndexCode(uint16_t market);
 // leading indices ("1A0001" -> "000001", "2A01" -> "399001", letters of any case). True when it
 // translated; false without a source or target (nothing written) or for any other code.
 bool TranslateIndexCode(const CodeInfo* source, CodeInfo* target);
+
+// The composite index of a market word's exchange: the Shanghai composite for the 0x11xx markets,
+// the Shenzhen one for any other; null when the instrument tables hold neither.
+StockUserInfo* FindCompositeIndexOf(uint16_t market);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "figures/intraday_figures.h"
+#include "regions/index_push_entry.h"
 #include "regions/region_base.h"
 
 class CDrawTMajorIndexTrend;
@@ -22,12 +23,7 @@ enum class IndexIndicator { None, Adl, LongShort, BuySell };
 // The indicator of an index indicator page kind (21/30 ADL, 22/31 long/short, 23/32 buy/sell).
 IndexIndicator IndicatorOfPageKind(int pageKind);
 
-struct IndexIndicatorPush {
-    int minute = 0;
-    int32_t price = 0;
-    uint32_t cumulative = 0;
-    int32_t high = 0;
-    int32_t low = 0;
+struct IndexIndicatorPush : IndexPushFields {
     int32_t buy = 0;
     int32_t sell = 0;
     int32_t adl = 0;

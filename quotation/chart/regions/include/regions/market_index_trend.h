@@ -9,6 +9,7 @@
 
 #include "common/stock_user_info.h"
 #include "figures/intraday_figures.h"
+#include "regions/index_push_entry.h"
 #include "regions/region_base.h"
 
 class CDrawTMajorIndexTrend;
@@ -26,12 +27,7 @@ inline constexpr int kPageLeadingShanghai = 18;
 inline constexpr int kPageLeadingShenzhen = 27;
 
 // One pushed index item.
-struct IndexPushItem {
-    int minute = 0;
-    int32_t price = 0;
-    uint32_t cumulative = 0;
-    int32_t high = 0;
-    int32_t low = 0;
+struct IndexPushItem : IndexPushFields {
     int16_t leadingChange = 0;  // 1/10000 of the previous close
     int16_t valueA = 0;
     int16_t valueB = 0;

@@ -65,6 +65,68 @@ enum TechCommand : unsigned {
     kCommandToggleTopIndicators = 28751,
     kCommandMenuZoomIn = 30053,
     kCommandMenuZoomOut = 30054,
+    kCommandRangeStatistics = 28716,
+    kCommandEditBars = 28729,
+    kCommandToggleMainIndicator = 28730,
+    kCommandQuickFormula = 28735,
+    kCommandFirstFavourite = 28827,
+    kCommandLastFavourite = 28856,
+    // The menu-update requests of the indicator menus: no item is marked.
+    kCommandUpdateIndicatorMenu = 29249,
+    kCommandUpdateIndicatorMenuAlt = 29250,
+};
+
+// Codes of the view messages a technical-analysis region takes.
+inline constexpr int kViewScrollMessage = 0x4000000;  // data: a ScrollMessage
+inline constexpr int kViewSetPaneLayout = 4096;       // data: a PaneLayout
+inline constexpr int kViewMainFigureDrop = -1;        // data: for the main K-line's own handler
+inline constexpr int kViewIndicatorPane = 4098;       // an indicator with no pane to take it
+inline constexpr int kViewFavouriteIndicator = 0x1002;
+inline constexpr int kViewDropUnderCursor = 1;        // the figure under the mouse takes it
+inline constexpr int kViewDropActivePane = 4100;      // the active indicator pane takes it
+
+// The sub-codes of the scroll message.
+enum class ScrollMessage : intptr_t {
+    kHalfScreenForward = 0,
+    kHalfScreenBack = 1,
+    kZoomOut = 2,
+    kZoomIn = 3,
+    kDivideBottomFactor = 4,
+    kMultiplyBottomFactor = 5,
+    kDivideTopFactor = 6,
+    kMultiplyTopFactor = 7,
+};
+
+// What is dropped on the region: from another window (addressed to the view's window) or chosen
+// in the keyboard wizard and the formula manager.
+enum class DropKind : int32_t {
+    kFormulaNewFigure = 4,    // a figure of its own over the target's pane
+    kFormulaIntoPane = 11,    // the same, from the active indicator pane
+    kFormulaIntoFigure = 12,  // the target figure shows the formula
+    kInstrument = 13,         // overlaid over the target's pane
+    kFormulaChosen = 14,      // placed by its kind (main chart, active pane, a pane of its own)
+};
+struct DroppedItem {
+    DropKind kind = DropKind::kFormulaChosen;
+    ui::HWND window = 0;                // the view's window the item is addressed to
+    const CExpression* formula = nullptr;
+    const CodeInfo* instrument = nullptr;
+};
+
+// What the view gets with the command that opens the bar-record maintenance dialog on a region;
+// it fills in the dialog's window.
+class CCutTechAnalysis;
+struct DataEditRequest {
+    CCutTechAnalysis* region = nullptr;
+    ui::HWND window = 0;
+};
+
+// The bar under a point, for the drawing tools and the data windows.
+struct HitDayRecord {
+    StockUserInfo instrument;
+    StockDay bar;             // zero when no bar is under the point
+    double cursorValue = 0;   // the value at the cross-hair
+    int32_t period = 0;
 };
 
 // Pseudo ids of the pane operations: the figure with a selected line, the header band of the
@@ -167,6 +229,9 @@ struct AnalisysObjData {
         prevAmount = 0;
     }
 };
+
+// An overlay figure's title: the overlaid instrument's name in the colour of its overlay number.
+void LabelOverlayFigure(CDrawTechKLine* figure, const AnalisysObjData& overlay);
 
 class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     BASE_RUNTIME_CLASS(CCutTechAnalysis, CCutRegion, 1)
@@ -285,6 +350,12 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void OnCompileUpdate(CQXView* view, int code, intptr_t data) override;
     // The next (or previous) formula of the formula list on the active indicator pane.
     int CycleIndicator(bool forward, CQXView* view);
+    // A figure whose indicator has any of the flags: of the first pane (kDropFirstPaneHeader),
+    // of the last (kDropLastPaneFoot) or of any pane; the second form only visible figures.
+    bool AnyIndicatorWithFlag(uint16_t flags, int band) const;
+    bool AnyVisibleIndicatorWithFlag(uint16_t flags, int band) const;
+    // A figure of the first pane shows the technical indicator of the name.
+    bool IsIndicatorShown(const std::string& name) const;
     // Deletes the figures of trading-system and colour K-line indications.
     void DeleteIndicationFigures();
     // The first selected figure other than the main K-line, else the first visible one.
@@ -315,6 +386,17 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int AddOverlayStock(const StockUserInfo* instrument, int targetPane, const std::string& name,
                         int mode, CDrawTechKLine** made);
     bool IsHeldInstrument(const CodeInfo& code) const;
+    // The first held record of the instrument; null for none or no key.
+    AnalisysObjData* FindDataHolder(const CodeInfo* code) const;
+    // A held overlay has the overlay number.
+    bool IsOverlayNumberUsed(int number) const;
+    // Deletes the figures of every overlay instrument (and the overlays with them).
+    void RemoveOverlayFigures();
+    // The code text of a held record's instrument; empty when the tables do not know it.
+    std::string GetHolderCodeText(const AnalisysObjData* record) const;
+    // The maintenance dialog's edited bars: the record is cleared and takes the other record's
+    // working bars as if they were answered; 0 when either record is missing.
+    int ReloadRecordFrom(AnalisysObjData* record, const AnalisysObjData* other);
     // An instrument change: the overlay that waited comes back; an overlay of the new main
     // instrument waits while that instrument is the main one.
     void ApplyPendingOverlay() override;
@@ -356,6 +438,31 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int DoLineCommand(CQXView* view, int command, int force) override;
     // On an indicator pane: that indicator alone below the K-line; again: the panes back.
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
+
+    // ---- drops and view messages ----
+    int OnViewMessage(int code, void* data) override;
+    // A percent scale over the figures of the main pane; 0 when the main K-line is missing or
+    // absolute, or the main pane is empty.
+    int CalcPercentScale() override;
+    double GetPercentTop() const override { return percentTop_; }
+    double GetPercentBottom() const override { return percentBottom_; }
+    void SetScaleMode(int mode) override { scaleMode_ = mode; }
+    // The pane under the mouse zooms to the bars of a range the user marked; 0 when there is
+    // none or it is hidden.
+    CQXBase* GetHoverFigure() const override;
+    int OnRangeSelected(const ui::Rect& range) override;
+    int GetScaleMode() const { return scaleMode_; }
+    // The bar under the point (both coordinates positive), the instrument, the cross-hair value
+    // and the period; 1.
+    int GetHitDayData(int x, int y, HitDayRecord* out) const;
+    // The first overlay follows the composite index of the main instrument's exchange.
+    void SetIndexOverlay(bool on) { indexOverlay_ = on ? 1 : 0; }
+    bool IsIndexOverlay() const { return indexOverlay_ != 0; }
+    // The bar-record maintenance dialog the regions tell of their bars (0 when none is open).
+    static ui::HWND GetMaintenanceDialog();
+    static void SetMaintenanceDialog(ui::HWND window);
+    // Tells the open maintenance dialog which region holds its bars (null: this one goes).
+    static void NotifyMaintenanceDialog(const CCutTechAnalysis* region);
 
     // ---- what tests and the page read ----
     int GetZoomLevel() const { return zoomLevel_; }
@@ -425,6 +532,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
 
   private:
+    // The drops of the view messages.
+    int OnScroll(ScrollMessage sub);
+    int DropFormulaChosen(int code, const CExpression* formula);
+    int DropFormulaIntoPane(DropKind kind, CDrawTechKLine* target, const CExpression* formula);
+    int DropFormulaIntoFigure(CDrawTechKLine* target, const CExpression* formula);
+    CDrawTechKLine* DropFormulaOwnPane(const CExpression* formula);
+    int RunFavouriteIndicator(unsigned id);
+    int OpenMaintenanceDialog();
     void InitFields();
     void ApplyZoomRecordToFigures(const ZoomHistoryRecord& record);
     // Undoes the newest range zoom; false when there is none.
@@ -451,10 +566,15 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void RemovePaneAt(size_t index);
     CDragObjManager* InsertPaneAt(size_t index, const ui::Rect& rect);
     CDragObjManager* PaneAtLastPoint() const;
+    bool AnyIndicatorOfBand(uint16_t flags, int band, bool visibleOnly) const;
     void ForEachFigureOfPane(CDragObjManager* pane,
                              const std::function<void(CDrawTechKLine*)>& fn) const;
     // A figure of the indicator in a new pane at the bottom, with its splitter and the bars.
     CDrawTechKLine* AddPaneFigure(const std::string& name);
+    // The view's object list made again with the region's objects (after figures came or went).
+    void ReattachToView();
+    // The panes share the region's height again, from scratch.
+    void RestackPanes();
     // Hands the current record's working bars to a new figure.
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
@@ -504,6 +624,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     uint32_t contextFigure_ = 0;
     ui::Point lastMousePoint_;
     uint8_t invertedPrices_ = 0;
+    uint8_t indexOverlay_ = 0;
+    int32_t scaleMode_ = 0;
+    double percentTop_ = 50.0;
+    double percentBottom_ = -50.0;
     std::string cursorValueText_;
     std::string cursorDateText_;
     // Ex-rights events and mode of the main instrument, the marks' chains and the information
