@@ -3,11 +3,13 @@
 #include <mutex>
 #include <string>
 
+#include "base/app_profile.h"
 #include "base/archive.h"
 #include "chart/chart_view.h"
 #include "chart/draw_helpers.h"
 #include "chart/drawing_object.h"
 #include "figures/tech_kline.h"
+#include "common/app_directory.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
 #include "pages/page_chart_opening.h"
@@ -98,14 +100,34 @@ class ChartCellView : public CQXView {
     }
 
   private:
-    // The statistics of the region's range (the dragged one, else what it shows), when it
-    // gives one.
+    // The statistics of the range the region marked (its bounds -1 until it fills them);
+    // nothing when it marked none.
     void OpenRangeStatistics(CCutBase* region) {
-        auto* trend = dynamic_cast<CCutStockTrend*>(region);
-        RangeStatistics range;
-        range.spare[0] = range.spare[1] = -1;  // no times: the range the region shows
-        if (!trend || !trend->FillRangeStatistics(&range)) return;
-        if (StatisticsOpener()) StatisticsOpener()(trend->GetStock(), range);
+        RangeStatisticsRequest request;
+        request.range.spare[0] = request.range.spare[1] = -1;
+        if (auto* trend = dynamic_cast<CCutStockTrend*>(region)) {
+            if (!trend->FillRangeStatistics(&request.range)) return;
+            request.instrument = trend->GetStock();
+        } else if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region)) {
+            const CDrawTechKLine* main = kline->FindFigure(kMainPaneId);
+            const AnalisysObjData* record = kline->GetRecord(0);
+            if (!main || !record || !main->GetRangeStatistics(&request.range)) return;
+            request.instrument = kline->GetStock();
+            request.bars = record->working.data();
+            request.barCount = int(record->working.size());
+            request.pickers = UsesDatePickers(kline->GetPeriodKind());
+        } else {
+            return;
+        }
+        if (StatisticsOpener()) StatisticsOpener()(request);
+    }
+    // Minute periods show fixed times; day periods and, unless the multi-period kind is set,
+    // the multi-period bars choose dates.
+    static bool UsesDatePickers(int period) {
+        if (period >= 1 && period <= 5) return false;
+        if (period >= 6 && period <= 8) return true;
+        base::AppProfile* profile = GetApplicationProfile();
+        return !profile || profile->GetProfileInt("多日线天数", "多周期类型", 0) == 0;
     }
 
     ui::Window* cell_ = nullptr;

@@ -146,10 +146,11 @@ TEST_F(ChartCellInputTest, ThePageDoesWhatItsRegionAsks) {
     // The range statistics go to the statistics dialog with the points the trend shows.
     int opened = 0;
     RangeStatistics seen;
-    SetRangeStatisticsOpener([&](const StockUserInfo* s, const RangeStatistics& r) {
+    SetRangeStatisticsOpener([&](const RangeStatisticsRequest& request) {
         ++opened;
-        seen = r;
-        EXPECT_EQ(s ? s->codeInfo.GetCode() : "", "AU9999");
+        seen = request.range;
+        EXPECT_EQ(request.instrument ? request.instrument->codeInfo.GetCode() : "", "AU9999");
+        EXPECT_EQ(request.bars, nullptr);  // the trend's statistics are of its ticks
     });
     EXPECT_EQ(GetChartRegion(*cell)->OnCommand(kCmdTrendRangeStatistics), 1);
     EXPECT_EQ(opened, 1);
@@ -166,6 +167,9 @@ TEST_F(ChartCellInputTest, ThePageDoesWhatItsRegionAsks) {
     ui::test::PumpUntilIdle(200);
     ASSERT_NE(GetChartRegion(*cell), nullptr);
     EXPECT_EQ(GetChartRegion(*cell)->Kind(), RegionKind::TechAnalysis);
+    // A K-line on which no range is marked opens no statistics.
+    GetChartRegion(*cell)->OnCommand(kCmdTrendRangeStatistics);
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "chart/region_base.h"
+#include "figures/tech_kline.h"
 #include "pages/cut_page.h"
 
 // View types of chart cells, as the cut page names the chart a page kind shows (the K-line of
@@ -23,11 +24,20 @@ inline constexpr int kRightPanelsTechAnalysis = 4;
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
 
 class ChartCellView;
-struct RangeStatistics;
+struct StockDay;
 
-// The page opens its statistics dialog for a range a region filled (the instrument, the range);
-// the dialogs set it at start-up. Without one the command shows nothing.
-using RangeStatisticsOpener = std::function<void(const StockUserInfo*, const RangeStatistics&)>;
+// What the page hands its statistics dialog for a range a region marked.
+struct RangeStatisticsRequest {
+    const StockUserInfo* instrument = nullptr;
+    RangeStatistics range;
+    // The K-line's bars (the dialog's bar form); none for the intraday trend (its tick form).
+    const StockDay* bars = nullptr;
+    int barCount = 0;
+    // Bars of day periods: the range is chosen with date pickers, else shown as fixed times.
+    bool pickers = false;
+};
+// The dialogs set the opener at start-up; without one the command shows nothing.
+using RangeStatisticsOpener = std::function<void(const RangeStatisticsRequest&)>;
 void SetRangeStatisticsOpener(RangeStatisticsOpener opener);
 
 class PageChartRegion : public PageRegion {
