@@ -1,4 +1,5 @@
 #include "chart_input_probe.h"
+#include "chart_probe_support.h"
 
 #include <sstream>
 
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr std::uintptr_t kProbeTimer = 0x7E5A;
-constexpr int kLastPriceColumn = 10049;
 constexpr int kGiveUpTicks = 150;  // 30 s
 
 enum class Step { kWaitPrices, kWaitChart, kWaitNext, kWaitTrend, kDone };
@@ -49,10 +49,7 @@ CViewCutPage* ActiveChartCell() {
 
 template <typename T>
 T* ShownRegion() {
-    CViewCutPage* cell = ActiveChartCell();
-    PageChartRegion* chart = cell ? GetChartRegion(*cell) : nullptr;
-    auto* region = chart ? dynamic_cast<T*>(chart->Region()) : nullptr;
-    return region && region->GetStock() ? region : nullptr;
+    return chart_probe::ShownRegion<T>(g_probe.table);
 }
 
 CCutTechAnalysis* LoadedKLine(const std::string& code) {
@@ -95,12 +92,8 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
     switch (g_probe.step) {
         case Step::kWaitPrices: {
             auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
-            CViewCutPage* page = frame ? frame->GetPagePane() : nullptr;
-            PageTable* cell = page ? page->GetTable() : nullptr;
-            auto* table = cell ? dynamic_cast<CQXGridTable*>(cell->GetWindow()) : nullptr;
-            if (!table || table->GetRowCount() <= g_probe.row) return;
-            const int last = table->FindColumnIndex(kLastPriceColumn);
-            if (last < 0 || table->GetItemText(g_probe.row, last).empty()) return;
+            CQXGridTable* table = chart_probe::PricedTable(frame, g_probe.row);
+            if (!table) return;
             ui::test::PumpUntilIdle(300);
             StockUserInfo* chosen = table->GetRowStock(g_probe.row);
             if (!chosen) return;
