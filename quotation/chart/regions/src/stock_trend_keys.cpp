@@ -2,6 +2,7 @@
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
 #include "compact_view.h"
+#include "regions/view_messages.h"
 
 #include <algorithm>
 
@@ -237,6 +238,20 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vie
     const int lastVisible = std::min(last, first + visible - 1);
     int index = -2;
     switch (key) {
+    case ui::VK_RETURN: {
+        if (ui::GetKeyState(ui::VK_SHIFT) < 0) {
+            CQXBaseMainFrame* frame = GetBaseMainFrame(v);
+            if (frame && frame->GetFrameHwnd())
+                ui::SendMessage(frame->GetFrameHwnd(), ui::WM_COMMAND, kCmdTrendShiftEnter, 0);
+            return 1;
+        }
+        if (ctrl) return 2;
+        // Nothing typed to open (the page took a typed instrument before): Enter is the
+        // page's F5, the K-line of the instrument.
+        if (!v) return 0;
+        ViewKeyRecord f5{ui::VK_F5};
+        return v->SendViewMessage(kViewMessageKeyDown, &f5) ? 1 : 0;
+    }
     case ui::VK_ESCAPE:
         if (!cursorMode) return 0;
         MoveCursorTo(-1, 0, v);

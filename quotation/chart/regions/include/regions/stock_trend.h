@@ -76,6 +76,7 @@ inline constexpr unsigned kCmdTrendTenPercent = 29892;
 inline constexpr unsigned kCmdTrendRangeStatistics = 28716;  // the view runs it with the region
 inline constexpr unsigned kMenuTrendBlocks = 10189;
 inline constexpr unsigned kCmdTrendBlockSettings = 30020;  // goes to the page frame
+inline constexpr unsigned kCmdTrendShiftEnter = 29886;     // Shift+Enter, to the page frame
 inline constexpr unsigned kMenuTrendCompact = 24300;
 inline constexpr unsigned kMenuTrendCompactStyled = 24310;
 inline constexpr unsigned kMenuTrendCompactSmall = 31901;
