@@ -21,7 +21,7 @@ void CViewCutPage::OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags) {
     }
     if (ch == '+') return;
     if (objects_->RouteKey(int(ch), int(repeat), int(flags))) return;
-    if (RouteKeyToObjects(int(ch), int(repeat), int(flags))) return;
+    if (region_ && region_->OnCharacter(int(ch), int(repeat), int(flags))) return;
     GetHost()->SendCharToFrame(ch);
 }
 

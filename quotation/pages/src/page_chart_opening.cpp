@@ -38,21 +38,6 @@ int32_t KindOfViewType(uint32_t viewType) {
     return viewType == kIntradayTrendViewType ? kKindTrend : kKindTechnical;
 }
 
-// The frame of a page that shows an instrument is titled by it: the document (and so the frame's
-// caption) takes the instrument's name, the page tab its code.
-void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record) {
-    auto* child = dynamic_cast<CChildFrame*>(frame);
-    if (!child) return;
-    const std::string name = record.GetName();
-    const std::string code = record.codeInfo.GetCode();
-    if (name.empty() && code.empty()) return;
-    child->m_strStockCode = code;
-    if (CQXDoc* doc = child->GetPageDocument()) doc->SetTitle((name.empty() ? code : name).c_str());
-    if (child->GetSafeHwnd()) child->OnUpdateFrameTitle(true);
-    if (shell::CMainFrame* main = shell::GetMainFrame(); main && child->GetSafeHwnd())
-        main->UpdatePageTab(child, code, name);
-}
-
 CViewCutPage* PageOfFrame(ui::Window* frame) {
     auto* child = dynamic_cast<CChildFrame*>(frame);
     return child ? child->GetPagePane() : nullptr;
@@ -92,6 +77,21 @@ CViewCutPage* FindRegionCell(CViewCutPage* page) {
 }
 
 }  // namespace
+
+// The frame of a page that shows an instrument is titled by it: the document (and so the frame's
+// caption) takes the instrument's name, the page tab its code.
+void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record) {
+    auto* child = dynamic_cast<CChildFrame*>(frame);
+    if (!child) return;
+    const std::string name = record.GetName();
+    const std::string code = record.codeInfo.GetCode();
+    if (name.empty() && code.empty()) return;
+    child->m_strStockCode = code;
+    if (CQXDoc* doc = child->GetPageDocument()) doc->SetTitle((name.empty() ? code : name).c_str());
+    if (child->GetSafeHwnd()) child->OnUpdateFrameTitle(true);
+    if (shell::CMainFrame* main = shell::GetMainFrame(); main && child->GetSafeHwnd())
+        main->UpdatePageTab(child, code, name);
+}
 
 CViewCutPage* FindChartCell(CViewCutPage& page) {
     if (CViewCutPage* cell = FindRegionCell(&page)) return cell;

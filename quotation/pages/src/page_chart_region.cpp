@@ -3,19 +3,29 @@
 #include <mutex>
 #include <string>
 
+#include "base/app_profile.h"
 #include "base/archive.h"
 #include "chart/chart_view.h"
+#include "chart/draw_helpers.h"
 #include "chart/drawing_object.h"
+#include "figures/tech_kline.h"
+#include "common/app_directory.h"
 #include "common/stock_manager.h"
 #include "figures/minute_figure.h"
 #include "frame/child_frame.h"
+#include "pages/page_chart_opening.h"
+#include "pages/page_template.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
-#include "regions/tech_analysis.h"
 #include "regions/region_base.h"
 #include "regions/right_panels.h"
+#include "regions/stock_trend.h"
+#include "regions/tech_analysis.h"
+#include "regions/view_messages.h"
 #include "ui/dc.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -33,7 +43,14 @@ CQXChildFrame* PageFrameOf(ui::Window* window) {
     return nullptr;
 }
 
+RangeStatisticsOpener& StatisticsOpener() {
+    static RangeStatisticsOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+void SetRangeStatisticsOpener(RangeStatisticsOpener opener) { StatisticsOpener() = std::move(opener); }
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
@@ -43,6 +60,12 @@ class ChartCellView : public CQXView {
         cell_ = cell;
         SetFrame(PageFrameOf(cell));
     }
+    // The region changed its instrument (Page Up/Down, a typed code): the cell's page follows.
+    void SetCurrentStock(StockUserInfo* instrument) override {
+        CQXView::SetCurrentStock(instrument);
+        if (onInstrument) onInstrument(instrument);
+    }
+    std::function<void(StockUserInfo*)> onInstrument;
     ui::HWND GetSafeHwnd() const override { return cell_ ? cell_->m_hWnd : 0; }
     void* GetWnd() const override { return cell_; }
     void GetViewRect(ui::Rect* r) override {
@@ -51,8 +74,64 @@ class ChartCellView : public CQXView {
     void InvalidateObject(CQXBase*) override {
         if (cell_ && cell_->m_hWnd) cell_->Invalidate(false);
     }
+    // What the regions ask of their page.
+    int SendViewMessage(int code, void* record) override {
+        switch (code) {
+            case kViewMessageDataTip: {
+                const auto* tip = static_cast<const RegionDataTip*>(record);
+                if (!tip || tip->text.empty()) return 0;
+                ui::Point at;
+                ui::GetCursorPos(&at);
+                ShowTipBox(at, tip->title, tip->text, 0);
+                return 1;
+            }
+            case kViewMessageRangeStatistics:
+                OpenRangeStatistics(static_cast<CCutBase*>(record));
+                return 0;
+            case kViewMessageKeyDown: {
+                // Posted: the key may replace the region that is asking (F5 shows the other
+                // chart), which must not go while it runs.
+                const auto* key = static_cast<const ViewKeyRecord*>(record);
+                if (!key || !cell_ || !cell_->m_hWnd) return 0;
+                cell_->PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key->key), 1);
+                return 1;
+            }
+            default:
+                return 0;
+        }
+    }
 
   private:
+    // The statistics of the range the region marked (its bounds -1 until it fills them);
+    // nothing when it marked none.
+    void OpenRangeStatistics(CCutBase* region) {
+        RangeStatisticsRequest request;
+        request.range.spare[0] = request.range.spare[1] = -1;
+        if (auto* trend = dynamic_cast<CCutStockTrend*>(region)) {
+            if (!trend->FillRangeStatistics(&request.range)) return;
+            request.instrument = trend->GetStock();
+        } else if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region)) {
+            const CDrawTechKLine* main = kline->FindFigure(kMainPaneId);
+            const AnalisysObjData* record = kline->GetRecord(0);
+            if (!main || !record || !main->GetRangeStatistics(&request.range)) return;
+            request.instrument = kline->GetStock();
+            request.bars = record->working.data();
+            request.barCount = int(record->working.size());
+            request.pickers = UsesDatePickers(kline->GetPeriodKind());
+        } else {
+            return;
+        }
+        if (StatisticsOpener()) StatisticsOpener()(request);
+    }
+    // Minute periods show fixed times; day periods and, unless the multi-period kind is set,
+    // the multi-period bars choose dates.
+    static bool UsesDatePickers(int period) {
+        if (period >= 1 && period <= 5) return false;
+        if (period >= 6 && period <= 8) return true;
+        base::AppProfile* profile = GetApplicationProfile();
+        return !profile || profile->GetProfileInt("多日线天数", "多周期类型", 0) == 0;
+    }
+
     ui::Window* cell_ = nullptr;
 };
 
@@ -89,6 +168,26 @@ PageChartRegion::PageChartRegion(RegionKind kind, const StockSourceItem& source)
         request.layoutKind = source_.word == kKindTechnical ? kRightPanelsTechAnalysis : kRightPanelsTrend;
     region_.reset(factory->CreateRegion(request));
     if (region_) region_->AttachView(view_.get(), 1);
+    view_->onInstrument = [this](StockUserInfo* instrument) { FollowInstrument(instrument); };
+}
+
+void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
+    auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(view_->GetWnd()));
+    if (!instrument || instrument->codeInfo.IsEmpty() || instrument->codeInfo == source_.code) return;
+    source_.code = instrument->codeInfo;
+    if (!page || page->GetRegion() != this) return;
+    // The page keeps the region's instrument (F5 and the linked pages read it); the region
+    // has it already, so nothing is shown or asked for again.
+    StockSourceItem param = page->GetPageParam();
+    param.code = instrument->codeInfo;
+    page->ApplyPageParam(param);
+    page->GetHost()->PublishTitle(page);
+    // The frame is titled by the instrument its chart shows.
+    for (ui::Window* w = page; w; w = w->GetParent())
+        if (dynamic_cast<CChildFrame*>(w)) {
+            TitleFrameByStock(w, *instrument);
+            break;
+        }
 }
 
 PageChartRegion::~PageChartRegion() {
@@ -236,4 +335,116 @@ int PageChartRegion::OnTypedEntry(const std::string& text) {
     if (!tech || tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
     view_->InvalidateObject(nullptr);
     return 1;
+}
+
+// ---- input ----
+
+ui::Point PageChartRegion::ToCell(ui::Point logical) const {
+    // The page hands its logical points; the region is laid out in the cell's pixels.
+    auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(view_->GetWnd()));
+    if (!page) return logical;
+    return page->GetObjects().ToDevice(ui::Rect(logical.x, logical.y, logical.x, logical.y)).TopLeft();
+}
+
+int PageChartRegion::OfferToObjects(int key, int repeat, int flags) {
+    const std::vector<CQXBase*> objects = view_->GetObjectList();
+    for (CQXBase* object : objects) {
+        auto* drawn = dynamic_cast<CQXDrawObj*>(object);
+        if (!drawn || !drawn->IsVisible()) continue;
+        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get()))
+            return r;
+    }
+    return 0;
+}
+
+int PageChartRegion::OnKeyDown(int key, int repeat, int flags) {
+    if (!region_) return 0;
+    // Every object of the cell first (cursor keys, Escape, Delete), then the region itself.
+    if (const int r = OfferToObjects(key, repeat, flags)) return r;
+    return region_->OnKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get());
+}
+
+int PageChartRegion::OnCharacter(int ch, int repeat, int flags) {
+    return region_ ? OfferToObjects(ch, repeat, flags) : 0;
+}
+
+int PageChartRegion::OnLButtonDown(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    // The press puts the cursor where the region's hit check finds a point.
+    const int hit = region_->HitTest(point.x, point.y, view_.get(), 1);
+    pressHandle_ = hit > 0 ? hit : 0;
+    const int taken = region_->OnLButtonDown(flags, point.x, point.y, view_.get());
+    return taken ? taken : hit > 0;
+}
+
+int PageChartRegion::OnLButtonUp(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    pressHandle_ = 0;
+    return region_ ? region_->OnLButtonUp(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnLButtonDblClk(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    return region_ ? region_->OnLButtonDblClk(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnRButtonDown(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    return region_ ? region_->OnRButtonDown(flags, point.x, point.y, view_.get()) : 0;
+}
+
+int PageChartRegion::OnRButtonUp(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    if (const int r = region_->OnRButtonUp(flags, point.x, point.y, view_.get())) return r;
+    // A region that tracks its own menu (the trend's block pane) has shown it now.
+    return region_->GetContextMenuId(point.x, point.y) == kMenuHandled ? 1 : 0;
+}
+
+int PageChartRegion::OnMouseMove(unsigned flags, ui::Point logical) {
+    const ui::Point point = ToCell(logical);
+    if (!region_) return 0;
+    // A drag after a press the region's hit check took moves what it took (the trend's
+    // cursor); otherwise the hit check only follows the mouse.
+    if ((flags & ui::MK_LBUTTON) && pressHandle_ != 0)
+        region_->MoveHandleTo(pressHandle_, point.x, point.y, view_.get());
+    else
+        region_->HitTest(point.x, point.y, view_.get(), 0);
+    region_->OnSetCursor(flags, point.x, point.y, view_.get());
+    return region_->OnMouseMove(flags, point.x, point.y, view_.get());
+}
+
+int PageChartRegion::OnCommand(ui::UINT id) {
+    if (!region_) return 0;
+    const int r = region_->OnCommand(id, nullptr);
+    if (r) view_->InvalidateObject(nullptr);
+    return r;
+}
+
+int PageChartRegion::OnViewMessage(int code, intptr_t record) {
+    return region_ ? region_->OnViewMessage(code, reinterpret_cast<void*>(record)) : 0;
+}
+
+int PageChartRegion::GetContextMenuId(int, ui::Point logical) {
+    if (!region_) return -1;
+    const ui::Point point = ToCell(logical);
+    const int id = region_->GetContextMenuId(point.x, point.y);
+    return id == kMenuHandled ? -1 : id;
+}
+
+uint32_t PageChartRegion::GetRegionStyle() const { return region_ ? region_->GetStyle() : 0; }
+
+void PageChartRegion::ModifyRegionStyle(uint32_t set, uint32_t clear) {
+    if (!region_) return;
+    region_->AddStyle(set);
+    region_->RemoveStyle(clear);
+}
+
+void PageChartRegion::SetLowerChartKind(int kind) {
+    // 48 to 51 are the trend's lower panes '0' to '3'.
+    auto* trend = dynamic_cast<CCutStockTrend*>(region_.get());
+    if (!trend || kind < '0' || kind > '3') return;
+    trend->SetIndicatorPane(TrendPane(char(kind)), true);
+    view_->InvalidateObject(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "chart_probe.h"
+#include "chart_probe_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr std::uintptr_t kProbeTimer = 0x7E59;
-constexpr int kLastPriceColumn = 10049;
 constexpr int kGiveUpTicks = 150;  // 30 s
 
 enum class Step { kWaitPrices, kWaitChart, kWaitTrend, kWaitKLineAgain, kDone };
@@ -47,25 +47,11 @@ struct Probe {
 };
 Probe g_probe;
 
-CQXGridTable* PricedTable(CChildFrame* frame) {
-    CViewCutPage* page = frame ? frame->GetPagePane() : nullptr;
-    PageTable* cell = page ? page->GetTable() : nullptr;
-    auto* table = cell ? dynamic_cast<CQXGridTable*>(cell->GetWindow()) : nullptr;
-    if (!table || table->GetRowCount() <= g_probe.row) return nullptr;
-    const int last = table->FindColumnIndex(kLastPriceColumn);
-    return last >= 0 && !table->GetItemText(g_probe.row, last).empty() ? table : nullptr;
-}
+CQXGridTable* PricedTable(CChildFrame* frame) { return chart_probe::PricedTable(frame, g_probe.row); }
 
-// The region of the active page frame's chart cell when it is a region of type T.
 template <typename T>
 T* ShownRegion(CChildFrame** shownIn) {
-    auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
-    if (!frame || frame == g_probe.table || !frame->GetPagePane()) return nullptr;
-    PageChartRegion* cell = GetChartRegion(*frame->GetPagePane());
-    auto* region = cell ? dynamic_cast<T*>(cell->Region()) : nullptr;
-    if (!region || !region->GetStock()) return nullptr;
-    *shownIn = frame;
-    return region;
+    return chart_probe::ShownRegion<T>(g_probe.table, shownIn);
 }
 
 // The K-line region of the active page frame when it shows the chosen instrument's bars.

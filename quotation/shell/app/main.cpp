@@ -16,6 +16,8 @@
 //   Quotation --test-chart ROW FILE   test only: once the first page's table shows prices,
 //                                     presses Enter on its row ROW and writes what the chart page
 //                                     that opened shows to FILE, its picture to FILE.png
+//   Quotation --test-chart-input ROW FILE  test only: as --test-chart, then zooms, wheels to
+//                                     the next instrument, shows the trend and clicks its cursor
 //   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
 //                                     between the pages by their tabs, writing each step's page
 //                                     to FILE and its picture to FILE.<step>.png; goes on running
@@ -48,6 +50,7 @@
 #include "page_probe.h"
 #include "chart_probe.h"
 #include "cutpage_probe.h"
+#include "chart_input_probe.h"
 #include "frame_probe.h"
 #include "tabs_probe.h"
 #include "wizard_probe.h"
@@ -115,6 +118,8 @@ class PictureApp : public shell::CPellumApp {
     std::string pageReport;
     int chartRow = 0;
     std::string chartReport;
+    int chartInputRow = 0;
+    std::string chartInputReport;
     std::string tabsReport;
     std::string frameReport;
     std::string cutPageReport;
@@ -131,6 +136,8 @@ class PictureApp : public shell::CPellumApp {
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
             StartChartProbe(MainFrame()->GetSafeHwnd(), chartRow, chartReport);
+        if (!chartInputReport.empty() && MainFrame())
+            StartChartInputProbe(MainFrame()->GetSafeHwnd(), chartInputRow, chartInputReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderTopLevelWindow(MainFrame()->GetSafeHwnd()), picture);
@@ -166,6 +173,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-chart") {
         app.chartRow = std::max(1, std::atoi(argv[2]));
         app.chartReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-chart-input") {
+        app.chartInputRow = std::max(1, std::atoi(argv[2]));
+        app.chartInputReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
         app.tabsReport = argv[2];

@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trend.TakeHoldingAnswer(answer.data(), answer.size());
     trend.TakeTrendAnswer(answer.data(), answer.size());
     trend.TakeDayAnswer(answer.data(), answer.size());
+    // Information marks over the points the trend answer left.
+    trend.TakeInfoAnswer(answer.data(), answer.size());
+    trend.MarkListText(5);
     if (CDrawTStockTrendAdd* overlay = trend.AddOverlay(&silver, nullptr))
         trend.TakeOverlayAnswer(overlay, answer.data(), answer.size());
     CCutStockTrend ticks(ui::Rect(0, 0, 600, 400), nullptr, &gold, kTrendStyleTicks);

@@ -270,6 +270,7 @@ int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
         DeleteOverlays(&copy, false);
     }
     SetStock(&copy);
+    marks_.clear();
     if (view_) view_->SetCurrentStock(GetStock());
     price_->SetStock(&copy);
     volumeFigure_->SetStock(&copy);
@@ -528,6 +529,7 @@ void CCutStockTrend::TakeTickPush(const uint8_t* data, size_t length) {
 }
 
 void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
+    ApplyMarks();
     const int32_t* prices = points_.empty() ? nullptr : &points_[0].price;
     const int32_t* trendSeries[] = {prices, average_.empty() ? nullptr : average_.data()};
     const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, 2, trendSeries};

@@ -2,6 +2,7 @@
 // one past day (historical and small trends, the days of the multi-day trend) and the tick list,
 // each read only within the bytes received.
 #include "regions/stock_trend.h"
+#include "regions/view_messages.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -341,6 +342,10 @@ void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
     const uint8_t* bytes = data->data;
     const size_t length = size_t(data->length);
     const uint16_t type = Load<uint16_t>(bytes);
+    if (type == kInfoIndexAnswerType || type == kInfoIndexNextAnswerType) {
+        TakeInfoAnswer(bytes, length);
+        return;
+    }
     if (type == kTrendOtherType && !overlays_.empty()) {
         CodeInfo code;
         std::memcpy(&code, bytes + 8, sizeof code);

@@ -2,6 +2,7 @@
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
 #include "compact_view.h"
+#include "regions/view_messages.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "ui/input.h"
@@ -236,6 +238,20 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vie
     const int lastVisible = std::min(last, first + visible - 1);
     int index = -2;
     switch (key) {
+    case ui::VK_RETURN: {
+        if (ui::GetKeyState(ui::VK_SHIFT) < 0) {
+            CQXBaseMainFrame* frame = GetBaseMainFrame(v);
+            if (frame && frame->GetFrameHwnd())
+                ui::SendMessage(frame->GetFrameHwnd(), ui::WM_COMMAND, kCmdTrendShiftEnter, 0);
+            return 1;
+        }
+        if (ctrl) return 2;
+        // Nothing typed to open (the page took a typed instrument before): Enter is the
+        // page's F5, the K-line of the instrument.
+        if (!v) return 0;
+        ViewKeyRecord f5{ui::VK_F5};
+        return v->SendViewMessage(kViewMessageKeyDown, &f5) ? 1 : 0;
+    }
     case ui::VK_ESCAPE:
         if (!cursorMode) return 0;
         MoveCursorTo(-1, 0, v);
@@ -277,6 +293,9 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vie
         return 0;
     }
     if (index >= 0 && index < count_) MoveCursorTo(index, 0, v);
+    // The tips belong to the mouse: a cursor moved by the keys leaves them behind.
+    for (CDrawTip* tip : {GetTimeTip(), GetValueTip()})
+        if (tip) tip->ShowObject(false, v);
     return 1;
 }
 

@@ -118,6 +118,7 @@ void CCutStockTrend::ReattachForOverlay() {
 int CCutStockTrend::OnViewMessage(int code, void* data) {
     if (TestStyle(kTrendStyleTicks | kTrendStyleHistory | kTrendStyleMultiDay | kTrendStyleSmall))
         return 0;
+    if (code == kTrendViewBlockFormula) return TakeBlockFormula(static_cast<const CExpression*>(data));
     if (code != kTrendViewOverlay || !data) return 0;
     StockUserInfo* instrument = FindStockOrCurrent(static_cast<const CodeInfo*>(data), 0);
     if (!instrument || !AddOverlay(instrument, view_)) return 0;

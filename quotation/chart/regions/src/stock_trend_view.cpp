@@ -2,6 +2,7 @@
 // time axis, the time texts of its points, the cross-hair and the text export of the series.
 #include "regions/stock_trend.h"
 #include "index_cursor_line.h"
+#include "trend_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,17 +30,6 @@ void Adjust(CQXBase* figure, uint32_t clear, uint32_t set) {
     auto* pane = dynamic_cast<CQXMinuteFigure*>(figure);
     if (!pane || !pane->Scale()) return;
     pane->Scale()->SetFlags((pane->Scale()->GetFlags() & ~clear) | set);
-}
-
-// A value in price units as a decimal text ("-1.50"); decimals below 1 give a whole number.
-std::string FixedText(int64_t value, int unit, int decimals) {
-    char text[48];
-    if (decimals < 1) {
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value / unit));
-    } else {
-        std::snprintf(text, sizeof text, "%.*f", decimals, double(value) / unit);
-    }
-    return text;
 }
 
 int Share(int total, int part, int whole) {
@@ -162,6 +152,11 @@ int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropo
         }
     }
     for (const auto& [code, overlay] : overlays_) overlay.figure->MoveRect(price_->GetRect(), nullptr);
+    // The cursor's title box sits under the price pane's title, shown while the cursor is.
+    ui::Rect box = r;
+    if (price_->Scale()) box.top += price_->Scale()->GetMargins().top;
+    box.left = 0;
+    PlaceTitleBox(cursor_ >= 0, box);
     invalid_ = rect_;
     if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
     return 1;
@@ -269,6 +264,7 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (index < 0 || index >= count_) {
         cursor_ = -1;
         SetInteractMode(0);
+        PlaceTitleBox(false, ui::Rect());
         if (v) v->InvalidateObject(this);
         return;
     }
@@ -280,6 +276,7 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (pane_ == TrendPane::Ratio) ratioFigure_->SetCursorMinute(index, v, nullptr);
     if (pane_ == TrendPane::Holding) holdingFigure_->SetCursorMinute(index, v, nullptr);
     for (const auto& [code, overlay] : overlays_) overlay.figure->SetCursorIndex(index, v, nullptr);
+    ShowCursorTitle(index);
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
 }
@@ -310,6 +307,21 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
         PlaceCursorTips(figure, x, y, v);
     }
     return r;
+}
+
+void CCutStockTrend::MoveHandleTo(int handle, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
+    if (!figure) return;
+    if (handle < 0) {
+        figure->MoveHandleTo(handle, x, y, v);
+        return;
+    }
+    int r = figure->HitTest(x, y, v, 1);
+    if (r <= 0 || r > dayPoints_) return;
+    r = std::min(r, count_);
+    if (r != cursor_ + 1) cursorPoint_ = ui::Point(x, y);
+    MoveCursorTo(r - 1, y, v);
 }
 
 namespace {

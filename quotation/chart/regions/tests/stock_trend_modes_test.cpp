@@ -19,6 +19,8 @@
 #include "figures/intraday_indicators.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
+#include "regions/view_messages.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -641,6 +643,12 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
     EXPECT_EQ(region->GetCursorIndex(), 10);
     EXPECT_EQ(region->HitTest(-50, -50, &view_, 1), -1);
+    // A cursor key moves the cross-hair and takes the mouse's tips away.
+    EXPECT_EQ(region->OnViewKeyDown(ui::VK_RIGHT, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), 11);
+    EXPECT_FALSE(timeTip->IsVisible());
+    EXPECT_FALSE(valueTip->IsVisible());
+    region->MoveCursorTo(10, 0, &view_);
 
     figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
     region->Draw(canvas.dc(), page_);
@@ -749,6 +757,27 @@ TEST_F(TrendModesTest, BlockPaneMenuTogglesSeriesAndCompactPagesGetSmallMenus) {
     view_.SetPageParam(compactPage);
     EXPECT_EQ(volume.GetContextMenuId(10, 10), int(kMenuTrendCompact));
     EXPECT_EQ(small.GetContextMenuId(10, 10), int(kMenuTrendCompactSmall));
+}
+
+// Enter on the trend with nothing typed hands the page its F5 (the K-line); with Ctrl it answers
+// 2 and asks nothing.
+TEST_F(TrendModesTest, EnterIsThePagesF5) {
+    struct KeyView : WindowView {
+        int SendViewMessage(int code, void* record) override {
+            if (code == kViewMessageKeyDown) keys.push_back(static_cast<const ViewKeyRecord*>(record)->key);
+            return 1;
+        }
+        std::vector<unsigned> keys;
+    } view;
+    SimulatedExchange exchange;
+    CCutStockTrend region(page_, &view, exchange.Instrument(kSpot, "AU9999"), 0);
+    EXPECT_EQ(region.OnViewKeyDown(ui::VK_RETURN, 0, 0, &view), 1);
+    EXPECT_EQ(view.keys, std::vector<unsigned>{ui::VK_F5});
+    {
+        ui::KeyStateOverride ctrl(ui::VK_CONTROL, true);
+        EXPECT_EQ(region.OnViewKeyDown(ui::VK_RETURN, 0, 0, &view), 2);
+    }
+    EXPECT_EQ(view.keys.size(), 1u);
 }
 
 // Range statistics are the page's work: the view gets the command with the region.

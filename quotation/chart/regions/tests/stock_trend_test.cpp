@@ -2,47 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "figure_fixtures.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
+#include "trend_region_fixture.h"
+#include "common/market_rules.h"
+#include "regions/title_box.h"
+#include "ui/test_driver.h"
 
 namespace {
 
-using regions_test::RegionsTest;
 using regions_test::SimulatedExchange;
 using regions_test::WindowView;
 
-constexpr uint16_t kSpot = 0x6101;
+using trend_test::kSpot;
 
-class TrendRegionTest : public RegionsTest {
+class TrendRegionTest : public trend_test::TrendRegionFixture<> {
   protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-    }
-    std::unique_ptr<CCutStockTrend> Open(SimulatedExchange& exchange, const char* code) {
-        exchange.page = &view_;
-        auto region = std::make_unique<CCutStockTrend>(page_, &view_,
-                                                       exchange.Instrument(kSpot, code), 0);
-        region->AttachView(&view_, 1);
-        region->RecalcLayout(page_, &view_, 0);
-        const int before = exchange.sent;
-        region->RequestData();
-        EXPECT_TRUE(exchange.WaitForRequests(before + 1));
-        exchange.DeliverAnswers(&view_);
-        return region;
-    }
     const quote_server::SimInstrument& Simulated(SimulatedExchange& exchange, const char* code) {
         for (const auto& s : exchange.Model().instruments())
             if (s.code == code) return s;
         ADD_FAILURE() << code;
         return exchange.Model().instruments()[0];
     }
-    ui::Rect page_{0, 0, 900, 560};
-    WindowView view_;
 };
 
 TEST_F(TrendRegionTest, FillsFromTheTrendAnswerAndFollowsThePushes) {
@@ -178,6 +164,48 @@ TEST_F(TrendRegionTest, PageViewsMakeTheRegionsThroughTheFactory) {
     other.kind = RegionKind::BasicInfo;
     EXPECT_EQ(ChartRegionFactory().CreateRegion(other), nullptr);
     SetRegionFactory(nullptr);  // the view deletes the regions it made
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor's title box: the point's values by the rows of the instrument's market, shown
+// while the cursor is.
+TEST_F(TrendRegionTest, TheTitleBoxShowsThePointUnderTheCursor) {
+    SimulatedExchange exchange(10 * 3600 + 15 * 60);
+    auto region = Open(exchange, "AU9999");
+    ASSERT_GT(region->GetPointCount(), 20);
+    EXPECT_EQ(region->CursorTitleKind(), 0x800u);  // spot gold
+    region->MoveCursorTo(12, 0, &view_);
+    auto* box = dynamic_cast<CDrawBox*>(region->GetTitleBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible());
+    const int unit = GetStockPriceUnit(&region->GetStock()->codeInfo);
+    const int32_t price = region->Points()[12].price;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(price) / unit);
+    EXPECT_EQ(box->ValueOf("价格"), text);
+    std::snprintf(text, sizeof text, "%.2f", double(price - region->GetStock()->prevClose) / unit);
+    EXPECT_EQ(box->ValueOf("涨跌"), text);
+    EXPECT_EQ(box->ValueOf("时间"), region->PointTimeText(12, 2));
+    EXPECT_EQ(box->ValueOf("成交量"), std::to_string(region->Volumes()[12] / region->GetHandSize()));
+    EXPECT_FALSE(box->ValueOf("均价").empty());
+    {
+        figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+        for (CQXBase* object : view_.GetObjectList())
+            if (auto* drawn = dynamic_cast<CQXDrawObj*>(object); drawn && drawn->IsVisible())
+                drawn->Draw(canvas.dc(), page_);
+        const char* dir = std::getenv("CHART_PNG_DIR");
+        const auto path = std::filesystem::path(dir ? dir : ::testing::TempDir()) / "trend_title_box.png";
+        EXPECT_TRUE(ui::test::SavePng(canvas.Picture(), path.string()));
+    }
+    // The next point refills the same box; no cursor, no box.
+    region->MoveCursorTo(13, 0, &view_);
+    EXPECT_EQ(region->GetTitleBox(), box);
+    EXPECT_EQ(box->ValueOf("时间"), region->PointTimeText(13, 2));
+    region->MoveCursorTo(-1, 0, &view_);
+    EXPECT_FALSE(box->IsVisible());
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ class PageRegion {
     virtual void ModifyRegionStyle(uint32_t /*set*/, uint32_t /*clear*/) {}
     // Input in the region's coordinates; each answers non-zero when the region took it.
     virtual int OnKeyDown(int /*key*/, int /*repeat*/, int /*flags*/) { return 0; }
+    // A character typed on the region: only its objects' key handling sees it (the region's own
+    // keys came as the key press that brought the character).
+    virtual int OnCharacter(int /*ch*/, int /*repeat*/, int /*flags*/) { return 0; }
     virtual int OnLButtonDown(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
     virtual int OnLButtonUp(unsigned /*flags*/, ui::Point /*point*/) { return 0; }
     virtual int OnLButtonDblClk(unsigned /*flags*/, ui::Point /*point*/) { return 0; }

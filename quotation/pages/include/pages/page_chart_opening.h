@@ -9,6 +9,13 @@
 
 class CViewCutPage;
 class PageChartRegion;
+namespace ui {
+class Window;
+}
+
+// The frame of a page that shows an instrument is titled by it: the document (and so the
+// frame's caption) takes the instrument's name, the page tab its code.
+void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record);
 
 // The chart cell of the page that shows an instrument: the first cell at any depth that holds a
 // chart region, else the page itself when it is an empty leaf; null when there is none.

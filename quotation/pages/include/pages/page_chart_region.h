@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "chart/region_base.h"
+#include "figures/tech_kline.h"
 #include "pages/cut_page.h"
 
 // View types of chart cells, as the cut page names the chart a page kind shows (the K-line of
@@ -22,6 +24,21 @@ inline constexpr int kRightPanelsTechAnalysis = 4;
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
 
 class ChartCellView;
+struct StockDay;
+
+// What the page hands its statistics dialog for a range a region marked.
+struct RangeStatisticsRequest {
+    const StockUserInfo* instrument = nullptr;
+    RangeStatistics range;
+    // The K-line's bars (the dialog's bar form); none for the intraday trend (its tick form).
+    const StockDay* bars = nullptr;
+    int barCount = 0;
+    // Bars of day periods: the range is chosen with date pickers, else shown as fixed times.
+    bool pickers = false;
+};
+// The dialogs set the opener at start-up; without one the command shows nothing.
+using RangeStatisticsOpener = std::function<void(const RangeStatisticsRequest&)>;
+void SetRangeStatisticsOpener(RangeStatisticsOpener opener);
 
 class PageChartRegion : public PageRegion {
   public:
@@ -45,6 +62,24 @@ class PageChartRegion : public PageRegion {
     CDrawLine* GetCurrentDrawLine() const override;
     bool ShowIndexInPanel(const StockUserInfo* index) override;
 
+    // Input, as a page view hands it to its chart objects: keys first to every object of the
+    // cell (`OnViewKeyDown`), then to the region; the region's hit check follows the mouse and
+    // the region gets every button and move.
+    int OnKeyDown(int key, int repeat, int flags) override;
+    int OnCharacter(int ch, int repeat, int flags) override;
+    int OnLButtonDown(unsigned flags, ui::Point point) override;
+    int OnLButtonUp(unsigned flags, ui::Point point) override;
+    int OnLButtonDblClk(unsigned flags, ui::Point point) override;
+    int OnRButtonDown(unsigned flags, ui::Point point) override;
+    int OnRButtonUp(unsigned flags, ui::Point point) override;
+    int OnMouseMove(unsigned flags, ui::Point point) override;
+    int OnCommand(ui::UINT id) override;
+    int OnViewMessage(int code, intptr_t record) override;
+    int GetContextMenuId(int code, ui::Point point) override;
+    uint32_t GetRegionStyle() const override;
+    void ModifyRegionStyle(uint32_t set, uint32_t clear) override;
+    void SetLowerChartKind(int kind) override;
+
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);
     RegionKind Kind() const { return kind_; }
@@ -53,10 +88,18 @@ class PageChartRegion : public PageRegion {
 
   private:
     void Layout(const ui::Rect& rect);
+    // The key offered to every visible object of the cell (`OnViewKeyDown`): the first answer
+    // that is not 0.
+    int OfferToObjects(int key, int repeat, int flags);
+    // The region took another instrument by itself: the cell's parameter takes it too.
+    void FollowInstrument(StockUserInfo* instrument);
+    // A point of the page's logical coordinates in the cell window's client coordinates.
+    ui::Point ToCell(ui::Point logical) const;
 
     RegionKind kind_;
     StockSourceItem source_;
     std::unique_ptr<ChartCellView> view_;
     std::unique_ptr<CCutBase> region_;
     ui::Rect laidOut_;
+    int pressHandle_ = 0;  // the hit check's answer to the left press, while it is held
 };

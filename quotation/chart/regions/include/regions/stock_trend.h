@@ -12,15 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "common/finance_data.h"
 #include "figures/intraday_figures.h"
 #include "regions/etf_series_map.h"
 #include "regions/region_base.h"
+#include "regions/title_box.h"
 #include "ui/window.h"
 
 class CDrawTVolume;
 class CDrawTVolumeRatio;
 class CDrawTBuySellPower;
 class CDrawTTotalHolding;
+class CExpression;
+struct RangeStatistics;
 
 // Wire constants of the trend.
 inline constexpr uint16_t kTrendRequestType = 0x0301;
@@ -72,6 +76,7 @@ inline constexpr unsigned kCmdTrendTenPercent = 29892;
 inline constexpr unsigned kCmdTrendRangeStatistics = 28716;  // the view runs it with the region
 inline constexpr unsigned kMenuTrendBlocks = 10189;
 inline constexpr unsigned kCmdTrendBlockSettings = 30020;  // goes to the page frame
+inline constexpr unsigned kCmdTrendShiftEnter = 29886;     // Shift+Enter, to the page frame
 inline constexpr unsigned kMenuTrendCompact = 24300;
 inline constexpr unsigned kMenuTrendCompactStyled = 24310;
 inline constexpr unsigned kMenuTrendCompactSmall = 31901;
@@ -81,8 +86,10 @@ namespace ui { class ResourceModule; }
 // The block pane's series menu: every series but deal price and volume (item id = series id)
 // and "返回".
 void RegisterTrendBlockMenu(ui::ResourceModule* module);
-// The view message that overlays an instrument (data: its code record).
+// The view message that overlays an instrument (data: its code record), and the one that gives
+// the block pane a formula (data: the formula).
 inline constexpr int kTrendViewOverlay = 13;
+inline constexpr int kTrendViewBlockFormula = 14;
 
 // The lower pane under price and volume.
 enum class TrendPane : char {
@@ -92,6 +99,12 @@ enum class TrendPane : char {
     Holding = '3',
     Block = '4',
 };
+
+// The information index of the trend's kind, answered whole.
+inline constexpr int kInfoKindTrend = 96;
+inline constexpr int kInfoAnswerWhole = 4;
+// A point's flag: information items were published at its minute.
+inline constexpr int32_t kPointHasMarks = 0x1;
 
 inline constexpr int kTrendMaxOverlays = 3;
 inline constexpr int kTrendMaxDaysBack = 9;
@@ -149,6 +162,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // The figure under the point: a press puts the cursor on its point; the axis tips show
     // the point's time and the figure's text for it. -1 when no figure is there.
     int HitTest(int x, int y, CQXView* view, int press) override;
+    // A drag after a press on the figures: the cursor follows the point under the mouse (a
+    // negative handle is the hit figure's own, a drawn line's).
+    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     // The cross-hair over the figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     bool HasOverlays() const override { return !overlays_.empty(); }
@@ -195,6 +211,44 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     };
     const std::map<std::string, OverlaySeries>& Overlays() const { return overlays_; }
     int AttachView(CQXView* view, int addSelf) override;
+
+    // The statistics of a run of points: with no times given (`spare` both negative) the points
+    // the price pane shows, else those from start date and time (hhmm in `spare[0]`) to end
+    // date and time (`spare[1]`). Filled are the prices with their moments, the totals (none
+    // for markets without minute volumes), the dates and clock times of both ends.
+    bool FillRangeStatistics(RangeStatistics* range) const;
+    // The moment of a point (its day's date and hhmm when asked); 0 without one.
+    int64_t PointMoment(int index, int* date, int* hhmm) const;
+    // The point of a date and time (-1: none).
+    int PointOfTime(int date, int hhmm) const;
+
+    // ---- cursor title ----
+    // The title box's rows for the instrument's market: 1 index, 2 stocks, 256 futures and
+    // deferred contracts, 2048 spot gold, 64 (no average) the others.
+    uint32_t CursorTitleKind() const;
+    // The values of the point under the cursor as the title box shows them; empty outside
+    // the series.
+    TitleBoxFill BuildCursorTitle(int index) const;
+    void ShowCursorTitle(int index);
+
+    // ---- information marks ----
+    // An information index answer (bytes received) of the instrument: its items mark the
+    // points of their minutes. False when it is none or the trend shows no marks.
+    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    // The items of the first marked point from three before to two after the index, as the
+    // numbered lines "n、title"; empty when none is that near.
+    std::string MarkListText(int index) const;
+    // A click in the marks band: the list of the point's items as the page's data tip.
+    int ShowMarksAt(int x, int y, CQXView* view);
+    int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
+
+    // ---- formula data ----
+    // The points from `first` on as day records (open, high, low and close the price, the
+    // volume, the time as mmddhhmm) handed to the formula data source with the hand size, the
+    // price unit and the decimals.
+    void FeedFormulaSource(int first);
+    const std::vector<StockDay>& FormulaRecords() const { return formulaRecords_; }
 
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
@@ -247,7 +301,23 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool IsSmall() const { return TestStyle(kTrendStyleSmall) != 0; }
     bool IsHistorical() const { return TestStyle(kTrendStyleHistory) != 0; }
 
+  protected:
+    std::unique_ptr<CQXDrawObj> MakeTitleBox(const ui::Rect& rect, int titleKind) override;
+    void FillTitleBox(CQXDrawObj* box, const void* barData, int fill) override;
+
   private:
+    struct TrendMark {
+        int hhmm = 0;
+        std::string title;
+    };
+    // The day (yyyymmdd) and minute of a point; false in the tick chart or outside the series.
+    bool PointDayMinute(int index, int* date, int* minute) const;
+    // Sets the marks flag of the points that have items.
+    void ApplyMarks();
+    const std::vector<TrendMark>* MarksNear(int index, int* at) const;
+    bool InMarkBand(int x, int y) const;
+    // View message 14: the block pane computes the formula over the trend's points.
+    int TakeBlockFormula(const CExpression* formula);
     void CreateFigures(CQXView* view);
     void ResetForStock();
     void ResetPoints(int capacity);
@@ -326,4 +396,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     double sharedValue_ = 0;
     uint8_t sharedMode_ = 0;
     ui::HWND timerWindow_ = 0;
+    std::map<std::pair<int, int>, std::vector<TrendMark>> marks_;  // by (date, minute)
+    bool marked_ = false;  // some point carries the marks flag
+    std::vector<StockDay> formulaRecords_;
 };
