@@ -8,6 +8,7 @@
 #include "chart/drawing_object.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
+#include "pages/page_cell_view.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
@@ -35,7 +36,7 @@ CQXChildFrame* PageFrameOf(ui::Window* window) {
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
-class ChartCellView : public CQXView {
+class ChartCellView : public PageCellView {
   public:
     void Bind(ui::Window* cell) {
         cell_ = cell;
