@@ -3,6 +3,7 @@
 #include "pages/cut_page.h"
 #include "pages/page_chart_region.h"
 #include "pages/tab_manager_page.h"
+#include "regions/region_base.h"
 #include "regions/right_panels.h"
 #include "ui/window.h"
 
@@ -38,6 +39,14 @@ int SelectRightPanel(PageRegion* region, int panelId) {
     auto* manager = cell ? dynamic_cast<CCutRMainManager*>(cell->Region()) : nullptr;
     if (!manager || panelId < kPanelQuoteForm || panelId > kPanelTitleOnly) return 0;
     return manager->SelectPanel(panelId);
+}
+
+void BroadcastCompileUpdate(CViewCutPage& page, int code, intptr_t data) {
+    for (CViewCutPage* pane : {page.GetFirstPane(), page.GetSecondPane()})
+        if (pane) BroadcastCompileUpdate(*pane, code, data);
+    auto* cell = dynamic_cast<PageChartRegion*>(page.GetRegion());
+    if (auto* region = cell ? dynamic_cast<CCutRegion*>(cell->Region()) : nullptr)
+        region->OnCompileUpdate(cell->View(), code, data);
 }
 
 PageCellView::PageCellView() = default;

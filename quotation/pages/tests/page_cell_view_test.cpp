@@ -239,3 +239,19 @@ TEST_F(PageCellViewTest, ThePageFrameKeepsTheCostFigureOfAPanelThatTakesTablesUn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageCellViewTest, TheFormulaLibrarysRecompileReachesTheRegionOfEveryCell) {
+    ASSERT_TRUE(OpenChartPage());
+    Pump();
+    ui::Rect dirty;
+    ASSERT_FALSE(page_->GetFirstPane()->GetUpdateRect(&dirty));
+    ASSERT_FALSE(panel_->GetUpdateRect(&dirty));
+    frame_->OnCompileUpdateData(0, 0);
+    // The K-line and the right panel both repaint.
+    EXPECT_TRUE(page_->GetFirstPane()->GetUpdateRect(&dirty));
+    EXPECT_TRUE(panel_->GetUpdateRect(&dirty));
+}
+
+}  // namespace

@@ -19,6 +19,10 @@ class PageRegion;
 // holds no panel manager or the panel was already shown.
 int SelectRightPanel(PageRegion* region, int panelId);
 
+// The formula library recompiled ("Compile Update Data", code = the message's first word): the
+// region of every chart cell of the page, at every depth, refreshes itself.
+void BroadcastCompileUpdate(CViewCutPage& page, int code, intptr_t data);
+
 // The page kind of the small pages that are laid out like a table's companion.
 inline constexpr int32_t kCompactPageKind = 2;
 
