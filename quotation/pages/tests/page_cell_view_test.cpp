@@ -16,6 +16,7 @@
 #include "program_pages_fixture.h"
 #include "figures/tech_kline.h"
 #include "regions/right_panels.h"
+#include "ui/messages.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -145,6 +146,13 @@ TEST_F(PageCellViewTest, TheRightPanelOfAChartPageShowsItsTitleAndHandsItsRectan
     panel->GetClientRect(&client);
     CCutRBottom* bottom = manager->GetFirstPanel();
     ASSERT_NE(bottom, nullptr);
+    // A panel command on the chart goes to its right panel, which shows the panel.
+    for (int id : {int(kPanelPriceLadder), int(kPanelSmallTrend)}) {
+        page_->GetFirstPane()->SendMessage(ui::WM_COMMAND, ui::WPARAM(id), 0);
+        EXPECT_EQ(bottom->GetCurrentPanel(), id);
+    }
+    panel->SendMessage(ui::WM_COMMAND, ui::WPARAM(kPanelIndexTrend), 0);
+    EXPECT_EQ(bottom->GetCurrentPanel(), kPanelIndexTrend);
     ASSERT_EQ(manager->SelectPanel(kPanelTicks), 1);
     const ui::Rect ticks = view->GetTickPanelRect();
     EXPECT_FALSE(ticks.IsRectEmpty());
