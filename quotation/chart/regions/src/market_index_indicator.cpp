@@ -414,3 +414,8 @@ void CCutMajorIndexADLBBI::MoveHandleTo(int handle, int x, int y, CQXView* view)
 }
 
 int CCutMajorIndexADLBBI::GetHandleCursor(int handle) const { return index_hit::HandleCursor(hit_, handle); }
+
+std::string CCutMajorIndexADLBBI::GetHelpKey() const {
+    std::string key = hit_ ? hit_->GetHelpKey() : std::string();
+    return key.empty() ? CCutRegion::GetHelpKey() : key;
+}

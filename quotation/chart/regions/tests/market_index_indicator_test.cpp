@@ -101,6 +101,14 @@ TEST_F(IndexIndicatorTest, APressOnTheIndicatorFigureMovesTheCursorToItsMinute) 
     EXPECT_EQ(region->HitTest(x, y, &view_, 1), minute + 1);
     EXPECT_EQ(region->GetHitObject(), figure);
     EXPECT_EQ(region->GetCursorIndex(), minute);
+    // Help follows the figure under the mouse when it has its own.
+    ASSERT_FALSE(figure->GetHelpKey().empty());
+    EXPECT_EQ(region->GetHelpKey(), figure->GetHelpKey());
+    figure->SetHelpKey("");
+    EXPECT_EQ(region->GetHelpKey(), "[大盘-分时走势]");
+    region->HitTest(x, page_.bottom + 40, &view_, 0);
+    EXPECT_EQ(region->GetHelpKey(), "[大盘-分时走势]");
+    region->HitTest(x, y, &view_, 1);
     // Past the filled minutes the cursor stays.
     const int beyond = region->GetTrendFigure()->GetRect().right - 5;
     region->HitTest(beyond, y, &view_, 1);

@@ -57,6 +57,8 @@ class CCutMajorIndexADLBBI : public CCutRegion {
     void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     int GetHandleCursor(int handle) const override;
     CQXDrawObj* GetHitObject() const { return hit_; }
+    // The help of the figure the mouse is over (when it has one), else the region's.
+    std::string GetHelpKey() const override;
     // The cursor line over the trend, volume and indicator figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int GetCursorIndex() const override { return cursor_; }
