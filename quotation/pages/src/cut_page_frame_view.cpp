@@ -7,6 +7,7 @@
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
 #include "pages/frame_page_host.h"
+#include "pages/page_cell_view.h"
 #include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
 
@@ -58,4 +59,8 @@ bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
     if (frame_) frame_->SetActiveViewEx(this, false);
     RequestPageData();
     return true;
+}
+
+void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (page_) BroadcastCompileUpdate(*page_, int(wParam), intptr_t(lParam));
 }

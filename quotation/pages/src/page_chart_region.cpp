@@ -15,6 +15,7 @@
 #include "frame/child_frame.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
+#include "pages/page_cell_view.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
@@ -54,7 +55,7 @@ void SetRangeStatisticsOpener(RangeStatisticsOpener opener) { StatisticsOpener()
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
-class ChartCellView : public CQXView {
+class ChartCellView : public PageCellView {
   public:
     void Bind(ui::Window* cell) {
         cell_ = cell;

@@ -24,6 +24,7 @@ class CutPageFrameView : public PageView {
     // Enter (quick numbers, blocks, instruments); an instrument chosen becomes the page's: the
     // frame's tab shows it and the page's requests lead with it.
     bool OnWizardResult(const WizardResultData& result) override;
+    void OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) override;
 
     CViewCutPage* GetPage() const { return page_; }
 
