@@ -98,7 +98,8 @@ class ChartCellView : public PageCellView {
                 return 1;
             }
             default:
-                return 0;
+                // The right-side panels' messages (tick rectangle, side windows) and the rest.
+                return PageCellView::SendViewMessage(code, record);
         }
     }
 
@@ -177,6 +178,9 @@ void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
     if (!instrument || instrument->codeInfo.IsEmpty() || instrument->codeInfo == source_.code) return;
     source_.code = instrument->codeInfo;
     if (!page || page->GetRegion() != this) return;
+    // A right panel follows its chart, never the other way; showing the parameter on the panel
+    // would make a chart region in place of the panels (and delete this one while it calls).
+    if (page->GetPageRole() == PageRole::kRightPanel) return;
     // The page keeps the region's instrument (F5 and the linked pages read it); the region
     // has it already, so nothing is shown or asked for again.
     StockSourceItem param = page->GetPageParam();
