@@ -25,20 +25,39 @@ int Trunc(double v) {
 // The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
 // once the column is complete: from the last one back, each draws only the rows that no later
 // run covers, so a column of many records is painted pixel by pixel once and looks exactly as
-// if every run had been drawn in order.
+// if every run had been drawn in order. The rows of complete columns are kept until the caller
+// draws something else (DrawClosed) and then stored together, which no longer steps through
+// the image a row per pixel.
 class StickColumn {
   public:
     explicit StickColumn(ui::DC* dc) : dc_(dc) {}
     ~StickColumn() { Flush(); }
     // Rows top..bottom inclusive at x.
     void Add(int x, int top, int bottom, ui::HPEN pen) {
-        if (x != x_) Flush();
+        if (x != x_) Close();
         x_ = x;
         sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
     }
+    // Draws every run, the open column's too.
     void Flush() {
+        Close();
+        DrawClosed();
+    }
+    // Draws the runs of the columns already complete, as they stand before anything else is
+    // drawn over them.
+    void DrawClosed() {
+        if (!closed_.empty()) dc_->DrawColumnRuns(closed_.data(), closed_.size());
+        closed_.clear();
+    }
+
+  private:
+    // Ends the open column: its visible rows join the complete columns' ones.
+    void Close() {
+        if (sticks_.empty()) return;
+        // The runs drawn together must not share pixels: a column left of one already kept
+        // (never in a left-to-right pass) draws those first.
+        if (!closed_.empty() && closed_.back().x >= x_) DrawClosed();
         covered_.clear();
-        ui::HPEN selected = 0;
         for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
             // Most runs of a crowded column lie inside the one run the later ones cover.
             if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
@@ -47,17 +66,15 @@ class StickColumn {
             for (const Run& c : covered_) {
                 if (c.bottom < from) continue;
                 if (c.top > it->bottom) break;
-                if (c.top > from) Draw(from, c.top - 1, it->pen, &selected);
+                if (c.top > from) Draw(from, c.top - 1, it->pen);
                 from = std::max(from, c.bottom + 1);
                 if (from > it->bottom) break;
             }
-            if (from <= it->bottom) Draw(from, it->bottom, it->pen, &selected);
+            if (from <= it->bottom) Draw(from, it->bottom, it->pen);
             Cover(it->top, it->bottom);
         }
         sticks_.clear();
     }
-
-  private:
     struct Stick {
         int top, bottom;
         ui::HPEN pen;
@@ -65,14 +82,7 @@ class StickColumn {
     struct Run {
         int top, bottom;
     };
-    void Draw(int a, int b, ui::HPEN pen, ui::HPEN* selected) {
-        if (pen != *selected) {
-            dc_->SelectObject(pen);
-            *selected = pen;
-        }
-        dc_->MoveTo(x_, a);
-        dc_->LineTo(x_, b + 1);
-    }
+    void Draw(int a, int b, ui::HPEN pen) { closed_.push_back({x_, a, b + 1, pen}); }
     // Adds [top, bottom] to the sorted, disjoint covered runs.
     void Cover(int top, int bottom) {
         auto it = covered_.begin();
@@ -90,6 +100,7 @@ class StickColumn {
     int x_ = std::numeric_limits<int>::min();
     std::vector<Stick> sticks_;
     std::vector<Run> covered_;
+    std::vector<ui::DC::ColumnRun> closed_;
 };
 
 // The segments of a line: the vertical ones that follow each other on one pixel column (many
@@ -440,6 +451,8 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         args.downBrush = downBrush.GetSafeHandle();
         DrawBarByKind(args);
         }
+        if (((highMark && highMark->index == r && !highDrawn) || (lowMark && lowMark->index == r && !lowDrawn)))
+            column.DrawClosed();
         if (highMark && highMark->index == r && !highDrawn) {
             DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
             highDrawn = true;
@@ -761,6 +774,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         if (selectedLine_ == lineIndex) DrawSelectionMark(rect.left, row, &lastX, plotWidth_ / 10);
     }
     if (flags & 0x1000) {
+        sticks.DrawClosed();
         ui::Pen zeroPen = ItemPen(main);
         ScopedSelect select(dc_, zeroPen.GetSafeHandle());
         const int y = ValueToPointF(0, float(zeroRow)).y;
