@@ -375,7 +375,6 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     }
     BarKindState state;
     state.chartKind = chartKind;
-    for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
 
     // Candles and bars narrower than a pixel, without other indicators that colour or mark
     // them, are painted column by column.
@@ -387,6 +386,9 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
                     signals |= o->GetFormulaType() != 0 && !(o->GetFormulaType() & kFormulaTypeTech);
     const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
                              (chartKind == kChartCandle || chartKind == kChartAmerican);
+    // Only the bars' own kinds need the visible volume.
+    if (!thinColumns)
+        for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
     StickColumn column(dc_);
     MapSlotColumns(slots, std::max(0, std::min(n, count)));
     MapPlotRows();
@@ -394,6 +396,48 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     ui::Rect lastBody(-1, -1, -1, -1);
     int lastHigh = -1, lastLow = -1, lastClose = -1;
     bool highDrawn = false, lowDrawn = false;
+    // The extreme marks of record r, over the runs of the columns before its own.
+    auto marks = [&](int r, int x, int highY, int lowY) {
+        if (((highMark && highMark->index == r && !highDrawn) || (lowMark && lowMark->index == r && !lowDrawn)))
+            column.DrawClosed();
+        if (highMark && highMark->index == r && !highDrawn) {
+            DrawHighLowMarks(x, lowY, highY, highMark, nullptr);
+            highDrawn = true;
+        }
+        if (lowMark && lowMark->index == r && !lowDrawn) {
+            DrawHighLowMarks(x, lowY, highY, nullptr, lowMark);
+            lowDrawn = true;
+        }
+    };
+    if (thinColumns && IsLinearScale()) {
+        // The loop below as it runs for bars narrower than a pixel, with the scale's mapping
+        // and the bars' moves worked out ahead: most records of a fitted long series pass
+        // through it.
+        const LinearRows rows(this);
+        const int last = first + std::min(count, n);
+        const uint8_t* up = UpBars(first, last - first);
+        const int* columnOf = slotColumns_.column.data();
+        const ui::HPEN upHandle = upPen.GetSafeHandle(), downHandle = downPen.GetSafeHandle();
+        for (int r = first; r < last; ++r) {
+            const StockDay& rec = records[r];
+            if (!AllIntsValid(int64_t(rec.date), rec.close)) continue;
+            const int highRow = rows.Offset(rec.high), lowRow = rows.Offset(rec.low);
+            const int openRow = rows.Offset(rec.open), closeRow = rows.Offset(rec.close);
+            const int x = columnOf[r - first];
+            const int highY = rows.Y(highRow), lowY = rows.Y(lowRow);
+            ui::Rect bodyRect(x, rows.Y(openRow), x, rows.Y(closeRow));
+            bodyRect.NormalizeRect();
+            if (bodyRect == lastBody && highY == lastHigh && lowY == lastLow && closeRow == lastClose) continue;
+            lastBody = bodyRect;
+            lastHigh = highY;
+            lastLow = lowY;
+            lastClose = closeRow;
+            column.Add(x, std::min(highY, bodyRect.top), std::max(lowY, bodyRect.bottom),
+                       up[r - first] ? upHandle : downHandle);
+            marks(r, x, highY, lowY);
+        }
+        return;
+    }
     const int half = body / 2;
     for (int r = first; r < first + count && r - first < n; ++r) {
         const StockDay& rec = records[r];
@@ -451,16 +495,7 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         args.downBrush = downBrush.GetSafeHandle();
         DrawBarByKind(args);
         }
-        if (((highMark && highMark->index == r && !highDrawn) || (lowMark && lowMark->index == r && !lowDrawn)))
-            column.DrawClosed();
-        if (highMark && highMark->index == r && !highDrawn) {
-            DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
-            highDrawn = true;
-        }
-        if (lowMark && lowMark->index == r && !lowDrawn) {
-            DrawHighLowMarks(lowPoint.x, lowPoint.y, highPoint.y, nullptr, lowMark);
-            lowDrawn = true;
-        }
+        marks(r, highPoint.x, highPoint.y, lowPoint.y);
     }
 }
 

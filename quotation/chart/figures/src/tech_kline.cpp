@@ -45,6 +45,10 @@ bool KLineDataHolder::IsRisingBar(int index) const {
     return r->close >= records[index - 1].close;
 }
 
+void CDrawTechKLine::FillRisingRecords(int first, int count, uint8_t* out) const {
+    for (int i = 0; i < count; ++i) out[i] = holder_ && holder_->IsRisingBar(first + i) ? 1 : 0;
+}
+
 // ---- construction ----
 
 CDrawTechKLine::CDrawTechKLine() : CQXMinuteFigure(ui::Rect(), ui::Rect()) {
