@@ -22,6 +22,54 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
+// The segments of a line: the vertical ones that follow each other on one pixel column (many
+// records to a column) are drawn as one run from its top to its bottom row.
+class LineRun {
+  public:
+    explicit LineRun(ui::DC* dc) : dc_(dc) {}
+    ~LineRun() { Flush(); }
+    void Segment(ui::Point a, ui::Point b) {
+        if (a.x == b.x && open_ && a == last_ && a.x == x_) {
+            top_ = std::min(top_, b.y);
+            bottom_ = std::max(bottom_, b.y);
+            last_ = b;
+            return;
+        }
+        Flush();
+        if (a.x != b.x) {
+            dc_->MoveTo(a);
+            dc_->LineTo(b);
+        }
+        x_ = b.x;
+        top_ = std::min(a.x == b.x ? a.y : b.y, b.y);
+        bottom_ = std::max(a.x == b.x ? a.y : b.y, b.y);
+        last_ = b;
+        open_ = true;
+    }
+    // Whether a segment from `a` straight down or up would only lengthen the open run.
+    bool Continues(ui::Point a) const { return open_ && a == last_ && a.x == x_; }
+    // Lengthens the open run to row y, as such a segment does, keeping its last point.
+    void Reach(int y) {
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+    }
+    void Flush() {
+        if (open_ && bottom_ > top_) {
+            dc_->MoveTo(x_, top_);
+            dc_->LineTo(x_, bottom_);
+        }
+        open_ = false;
+    }
+
+  private:
+    ui::DC* dc_;
+    bool open_ = false;
+    int x_ = 0, top_ = 0, bottom_ = 0;
+    ui::Point last_;
+};
+
+}  // namespace
+
 // The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
 // once the column is complete: from the last one back, each draws only the rows that no later
 // run covers, so a column of many records is painted pixel by pixel once and looks exactly as
@@ -102,54 +150,6 @@ class StickColumn {
     std::vector<Run> covered_;
     std::vector<ui::DC::ColumnRun> closed_;
 };
-
-// The segments of a line: the vertical ones that follow each other on one pixel column (many
-// records to a column) are drawn as one run from its top to its bottom row.
-class LineRun {
-  public:
-    explicit LineRun(ui::DC* dc) : dc_(dc) {}
-    ~LineRun() { Flush(); }
-    void Segment(ui::Point a, ui::Point b) {
-        if (a.x == b.x && open_ && a == last_ && a.x == x_) {
-            top_ = std::min(top_, b.y);
-            bottom_ = std::max(bottom_, b.y);
-            last_ = b;
-            return;
-        }
-        Flush();
-        if (a.x != b.x) {
-            dc_->MoveTo(a);
-            dc_->LineTo(b);
-        }
-        x_ = b.x;
-        top_ = std::min(a.x == b.x ? a.y : b.y, b.y);
-        bottom_ = std::max(a.x == b.x ? a.y : b.y, b.y);
-        last_ = b;
-        open_ = true;
-    }
-    // Whether a segment from `a` straight down or up would only lengthen the open run.
-    bool Continues(ui::Point a) const { return open_ && a == last_ && a.x == x_; }
-    // Lengthens the open run to row y, as such a segment does, keeping its last point.
-    void Reach(int y) {
-        top_ = std::min(top_, y);
-        bottom_ = std::max(bottom_, y);
-    }
-    void Flush() {
-        if (open_ && bottom_ > top_) {
-            dc_->MoveTo(x_, top_);
-            dc_->LineTo(x_, bottom_);
-        }
-        open_ = false;
-    }
-
-  private:
-    ui::DC* dc_;
-    bool open_ = false;
-    int x_ = 0, top_ = 0, bottom_ = 0;
-    ui::Point last_;
-};
-
-}  // namespace
 
 bool CQXLinear::SetRange(double x0, double y0, double x1, double y1) {
     x0_ = x0;
@@ -571,6 +571,12 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                columnOfSlot[size_t(slot)] == seenColumn && line.cells[i + 1].value() != kNoValueDouble &&
                usableSlot[size_t(slot) + 1] && columnOfSlot[size_t(slot) + 1] == seenColumn;
     };
+    if (movingColumns && selectedLine_ != lineIndex && !(flags & kLineCommands) && IsLinearScale()) {
+        DrawMovingColumns(slots, n, line, first, end, body, lineIndex, sideStep, zeroRow, zeroY,
+                          secondPen.GetSafeHandle(), thirdPen.GetSafeHandle(), upBrush.GetSafeHandle(),
+                          downBrush.GetSafeHandle(), &sticks);
+        return;
+    }
     for (int i = first; i < end; ++i) {
         if (plainLine && columnSeen && havePrev && prevPointValid) {
             // Runs of covered points (and of unusable slots) are passed over in one go.
@@ -691,18 +697,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 sticks.Add(r.left, r.top, r.bottom, pen);
                 continue;
             }
-            sticks.Flush();
-            dc_->SelectObject(pen);
-            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
-            if (r.Height() <= 1) {
-                const int y = rowY(row);
-                dc_->MoveTo(r.left, y - 1);
-                dc_->LineTo(r.right, y - 1);
-            } else if (r.Width() <= 1) {
-                DrawFrameRect(r.left, r.top, r.right, r.bottom);
-            } else {
-                dc_->Rectangle(r);
-            }
+            DrawColumnBox(&sticks, r, rowY(row), pen, rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
             continue;
         }
         const ui::Point at(PlotX(double(x)), PlotRowY(row));
@@ -736,19 +731,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 sticks.Add(r.left, r.top, r.bottom, pen);
                 continue;
             }
-            sticks.Flush();
-            dc_->SelectObject(pen);
-            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
-            {
-                if (r.Height() <= 1) {
-                    dc_->MoveTo(r.left, at.y - 1);
-                    dc_->LineTo(r.right, at.y - 1);
-                } else if (r.Width() <= 1) {
-                    DrawFrameRect(r.left, r.top, r.right, r.bottom);
-                } else {
-                    dc_->Rectangle(r);
-                }
-            }
+            DrawColumnBox(&sticks, r, at.y, pen, rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
         } else if (flags & kLine3DColumns) {
             ui::Rect r(at.x - half, std::min(at.y, zero.y), at.x - half + body, std::max(at.y, zero.y));
             if (r.Height() > 0 && r.Width() > 0) {
@@ -815,6 +798,74 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         const int y = ValueToPointF(0, float(zeroRow)).y;
         dc_->MoveTo(plotLeft_, y);
         dc_->LineTo(plotRight_, y);
+    }
+}
+
+void CQXLinear::DrawMovingColumns(const BarSlot* slots, int n, const CLineProperty& line, int first, int end,
+                                  int body, int lineIndex, int sideStep, int zeroRow, int zeroY, ui::HPEN risingPen,
+                                  ui::HPEN fallingPen, ui::HBRUSH risingBrush, ui::HBRUSH fallingBrush,
+                                  StickColumn* sticks) {
+    // The formula line loop's columns coloured by the bar's move, with the mapping in locals,
+    // the moves worked out ahead and the columns of a run of equal left edges converted once.
+    const int half = body / 2;
+    const LinearRows rows(this);
+    const int last = std::min(end, first + n);
+    if (last <= first) return;
+    const uint8_t* up = UpBars(first, last - first);
+    auto rowY = [&](int r) { return r == zeroRow ? zeroY : rows.Y(r); };
+    ui::Rect lastRect(-1, -1, -1, -1);
+    int leftOf = 0, left = 0, rightOf = 0, right = 0;
+    bool leftKnown = false, rightKnown = false;
+    for (int i = first; i < last; ++i) {
+        const int slot = i - first;
+        const double value = line.cells[i].value();
+        if (value == kNoValueDouble) continue;
+        if (!AllFloatsValid(slots[slot].x)) continue;
+        const float x = slots[slot].x - float(plotLeft_);
+        const int row = rows.Offset(value);
+        ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
+        if (sideStep && lineIndex) rect.OffsetRect(lineIndex * sideStep, 0);
+        rect.NormalizeRect();
+        rect.bottom += 1;
+        if (rect == lastRect) continue;
+        lastRect = rect;
+        const ui::HPEN pen = up[slot] ? risingPen : fallingPen;
+        if (!leftKnown || rect.left != leftOf) {
+            leftOf = rect.left;
+            left = PlotX(double(float(rect.left)));
+            leftKnown = true;
+        }
+        int r0 = left;
+        if (rect.right != rect.left) {
+            if (!rightKnown || rect.right != rightOf) {
+                rightOf = rect.right;
+                right = PlotX(double(float(rect.right)));
+                rightKnown = true;
+            }
+            r0 = right;
+        }
+        ui::Rect r(left, rowY(rect.top), r0, rowY(rect.bottom - 1));
+        r.NormalizeRect();
+        if (r.Width() == 0 && r.Height() > 1) {
+            sticks->Add(r.left, r.top, r.bottom, pen);
+            continue;
+        }
+        DrawColumnBox(sticks, r, rowY(row), pen, up[slot] ? risingBrush : fallingBrush);
+    }
+}
+
+void CQXLinear::DrawColumnBox(StickColumn* sticks, const ui::Rect& r, int lineY, ui::HPEN pen,
+                              ui::HBRUSH brush) {
+    sticks->Flush();
+    dc_->SelectObject(pen);
+    dc_->SelectObject(brush);
+    if (r.Height() <= 1) {
+        dc_->MoveTo(r.left, lineY - 1);
+        dc_->LineTo(r.right, lineY - 1);
+    } else if (r.Width() <= 1) {
+        DrawFrameRect(r.left, r.top, r.right, r.bottom);
+    } else {
+        dc_->Rectangle(r);
     }
 }
 

@@ -16,6 +16,7 @@
 
 struct BarSlot;
 class CLineProperty;
+class StickColumn;
 
 // Chart kinds: the command ids of the chart-kind menu.
 enum ChartKind : int {
@@ -156,6 +157,14 @@ class CQXLinear : public CGraphics, public FigureScale {
     void DrawBarMarks(int x, int plotBottom, const StockDay& record);
 
   private:
+    // DrawFormulaLine's loop for columns coloured by the bar's move on a linear scale.
+    void DrawMovingColumns(const BarSlot* slots, int n, const CLineProperty& line, int first, int end,
+                           int body, int lineIndex, int sideStep, int zeroRow, int zeroY, ui::HPEN risingPen,
+                           ui::HPEN fallingPen, ui::HBRUSH risingBrush, ui::HBRUSH fallingBrush,
+                           StickColumn* sticks);
+    // A column drawn whole (the pending sticks first): a line a row above lineY when it is
+    // flat, its outline when it is one pixel wide, else a filled rectangle.
+    void DrawColumnBox(StickColumn* sticks, const ui::Rect& r, int lineY, ui::HPEN pen, ui::HBRUSH brush);
     // The pixel column and usability of each of the first `count` slots, kept while the slots'
     // places and the x mapping stay as they were (the lines of a pane share them).
     void MapSlotColumns(const BarSlot* slots, int count);
