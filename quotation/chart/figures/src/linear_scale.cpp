@@ -520,6 +520,9 @@ void CQXLinear::MapSlotColumns(const BarSlot* slots, int count) {
         c.usable[k] = AllFloatsValid(slots[k].x) ? 1 : 0;
         c.column[k] = PlotX(double(slots[k].x - float(plotLeft_)));
     }
+    c.runEnd.resize(n);
+    for (size_t k = n; k-- > 0;)
+        c.runEnd[k] = k + 1 < n && c.usable[k + 1] && c.column[k + 1] == c.column[k] ? c.runEnd[k + 1] : int(k + 1);
 }
 
 void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
@@ -592,16 +595,19 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             if (run.Continues(prevPoint)) {
                 int j = i;
                 double low = seenLow, high = seenHigh;
-                while (j - first + 1 < slotsUsed) {
-                    const int s = j - first;
-                    const double v = line.cells[j].value();
-                    if (v == kNoValueDouble || !usableSlot[size_t(s)] || columnOfSlot[size_t(s)] != seenColumn ||
-                        line.cells[j + 1].value() == kNoValueDouble || !usableSlot[size_t(s) + 1] ||
-                        columnOfSlot[size_t(s) + 1] != seenColumn)
-                        break;
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                    ++j;
+                const int s0 = i - first;
+                if (s0 + 1 < slotsUsed && usableSlot[size_t(s0)] && columnOfSlot[size_t(s0)] == seenColumn) {
+                    // Up to the last slot whose next one is usable and in the same column.
+                    const int stop = first + std::min(slotColumns_.runEnd[size_t(s0)], slotsUsed) - 1;
+                    double v = line.cells[j].value();
+                    while (j < stop && v != kNoValueDouble) {
+                        const double next = line.cells[j + 1].value();
+                        if (next == kNoValueDouble) break;
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                        v = next;
+                        ++j;
+                    }
                 }
                 if (j - i >= 2) {
                     // j - 1 is drawn as usual; the ones before it only reach their rows.

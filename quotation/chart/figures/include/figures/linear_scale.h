@@ -172,6 +172,8 @@ class CQXLinear : public CGraphics, public FigureScale {
         std::vector<uint32_t> xBits;  // the slots' x as last mapped
         std::vector<int> column;
         std::vector<uint8_t> usable;
+        // Past the last slot of the run of usable slots from each one that share its column.
+        std::vector<int> runEnd;
         double x0 = 0, xPerPixel = 0;
         int plotLeft = 0;
     } slotColumns_;
