@@ -458,7 +458,7 @@ struct DeviceRun {
 // rows; a band of neighbouring columns stays in it.
 template <class Op>
 void StoreRunBlock(std::uint32_t* pix, qsizetype stride, const DeviceRun* runs, size_t n, int rop) {
-    constexpr int kBandRows = 64;
+    constexpr int kBandRows = 32;
     int top = runs[0].y0, bottom = runs[0].y1;
     for (size_t i = 1; i < n; ++i) {
         top = std::min(top, runs[i].y0);

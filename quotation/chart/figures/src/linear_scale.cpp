@@ -22,12 +22,39 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
+// From cell j on, while j < stop and the cell and its next one have values: widens
+// [*low, *high] to the cells' values and answers the first cell not taken. Not inlined, so
+// that the bounds stay in registers (inside the line loop they lived on the stack, and the
+// loop waited on them).
+[[gnu::noinline]] int WidenToColumnValues(const TavDrawData* cells, int j, int stop, double* low, double* high) {
+    double lo = *low, hi = *high;
+    double v = cells[j].value();
+    while (j < stop && v != kNoValueDouble) {
+        const double next = cells[j + 1].value();
+        if (next == kNoValueDouble) break;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        v = next;
+        ++j;
+    }
+    *low = lo;
+    *high = hi;
+    return j;
+}
+
 // The segments of a line: the vertical ones that follow each other on one pixel column (many
 // records to a column) are drawn as one run from its top to its bottom row.
+//
+// Given the line's pen (one solid pixel wide, and nothing else drawn meanwhile), the vertical
+// runs are kept and stored together at the end: every pixel of the line gets the same pen and
+// raster operation, so the order of its strokes does not change the picture.
 class LineRun {
   public:
-    explicit LineRun(ui::DC* dc) : dc_(dc) {}
-    ~LineRun() { Flush(); }
+    explicit LineRun(ui::DC* dc, ui::HPEN keptPen = 0) : dc_(dc), keptPen_(keptPen) {}
+    ~LineRun() {
+        Flush();
+        DrawKept();
+    }
     void Segment(ui::Point a, ui::Point b) {
         if (a.x == b.x && open_ && a == last_ && a.x == x_) {
             top_ = std::min(top_, b.y);
@@ -55,14 +82,31 @@ class LineRun {
     }
     void Flush() {
         if (open_ && bottom_ > top_) {
-            dc_->MoveTo(x_, top_);
-            dc_->LineTo(x_, bottom_);
+            if (keptPen_) {
+                // Runs stored together share no pixel: a column not right of the last kept one
+                // stores those first.
+                if (!kept_.empty() && kept_.back().x >= x_) DrawKept();
+                kept_.push_back({x_, top_, bottom_, keptPen_});
+            } else {
+                dc_->MoveTo(x_, top_);
+                dc_->LineTo(x_, bottom_);
+            }
         }
         open_ = false;
     }
 
   private:
+    // Stores the kept runs, leaving the current position where the strokes in order left it.
+    void DrawKept() {
+        if (kept_.empty()) return;
+        const ui::Point at = dc_->GetCurrentPosition();
+        dc_->DrawColumnRuns(kept_.data(), kept_.size());
+        dc_->MoveTo(at);
+        kept_.clear();
+    }
     ui::DC* dc_;
+    ui::HPEN keptPen_;
+    std::vector<ui::DC::ColumnRun> kept_;
     bool open_ = false;
     int x_ = 0, top_ = 0, bottom_ = 0;
     ui::Point last_;
@@ -551,7 +595,9 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     ui::Rect lastRect(-1, -1, -1, -1);
     const int end = std::min(first + count, line.count);
     StickColumn sticks(dc_);
-    LineRun run(dc_);
+    // A plain line in a solid one-pixel pen draws nothing but its own strokes.
+    const bool solidThinPen = !(main.penStyle > ui::PS_SOLID && main.penStyle <= ui::PS_INSIDEFRAME) &&
+                              main.penWidth <= 1;
     // Many records share a pixel column when a long series is fitted into the plot. Of a plain
     // line only the first, lowest, highest and last point of a column show: a point that is
     // neither, with a next point in the same column, is passed over. The rows grow with the
@@ -559,6 +605,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     const bool plainLine = !(flags & (kLineCommands | kLineColumnsBySign | kLineColumnsByMove |
                                       kLine3DColumns | 8 | 1 | 0x10 | 0x20 | 0x40 | 0x8000)) &&
                            selectedLine_ != lineIndex && !(sideStep && lineIndex) && IsLinearScale();
+    LineRun run(dc_, plainLine && solidThinPen ? mainPen.GetSafeHandle() : 0);
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
@@ -599,15 +646,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 if (s0 + 1 < slotsUsed && usableSlot[size_t(s0)] && columnOfSlot[size_t(s0)] == seenColumn) {
                     // Up to the last slot whose next one is usable and in the same column.
                     const int stop = first + std::min(slotColumns_.runEnd[size_t(s0)], slotsUsed) - 1;
-                    double v = line.cells[j].value();
-                    while (j < stop && v != kNoValueDouble) {
-                        const double next = line.cells[j + 1].value();
-                        if (next == kNoValueDouble) break;
-                        low = std::min(low, v);
-                        high = std::max(high, v);
-                        v = next;
-                        ++j;
-                    }
+                    j = WidenToColumnValues(line.cells, j, stop, &low, &high);
                 }
                 if (j - i >= 2) {
                     // j - 1 is drawn as usual; the ones before it only reach their rows.
