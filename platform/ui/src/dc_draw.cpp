@@ -5,6 +5,7 @@
 // stays reversible) and the style pattern runs on along the line. Filled shapes and wide pens go
 // through QPainter with antialiasing off.
 #include <QPainterPath>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 
@@ -493,30 +494,53 @@ bool DC::DrawColumnRuns(const ColumnRun* runs, size_t count) {
     if (s.fixed || !s.pix || !s.effIsRect || s.rop2 == R2_NOP) return oneByOne();
     static thread_local std::vector<DeviceRun> device;
     device.clear();
+    // The colours of the few pens the runs take turns with (rising and falling ones).
+    struct PenColour {
+        HPEN pen;
+        std::uint32_t colour;
+    };
+    PenColour known[4];
+    size_t knownCount = 0, replaced = 0;
+    auto colourOf = [&](HPEN h, std::uint32_t* colour) {
+        for (size_t k = 0; k < knownCount; ++k)
+            if (known[k].pen == h) {
+                *colour = known[k].colour;
+                return true;
+            }
+        const std::shared_ptr<PenObj> pen = LookupPen(h);
+        if (!pen || pen->style == PS_NULL || StyleOf(pen->style).period != 0 || std::max(1, s.ScaleW(pen->width)) > 1)
+            return false;
+        *colour = s.DevColor(pen->color);
+        if (knownCount < 4)
+            known[knownCount++] = {h, *colour};
+        else
+            known[replaced++ % 4] = {h, *colour};
+        return true;
+    };
     HPEN lastPen = 0;
     std::uint32_t colour = 0;
-    QRect touched;
+    int touchedLeft = INT_MAX, touchedTop = INT_MAX, touchedRight = INT_MIN, touchedBottom = INT_MIN;
     for (size_t i = 0; i < count; ++i) {
         const ColumnRun& r = runs[i];
         if (r.pen != lastPen || i == 0) {
-            const std::shared_ptr<PenObj> pen = LookupPen(r.pen);
-            if (!pen || pen->style == PS_NULL || StyleOf(pen->style).period != 0 ||
-                std::max(1, s.ScaleW(pen->width)) > 1)
-                return oneByOne();
+            if (!colourOf(r.pen, &colour)) return oneByOne();
             lastPen = r.pen;
-            colour = s.DevColor(pen->color);
         }
         const int x = s.Xd(r.x), y0 = s.Yd(r.top), y1 = s.Yd(r.bottom);
         if (y0 == y1) continue;
         // LineTo's rows: from the first point toward the last, the last left out.
         int top = y1 > y0 ? y0 : y1 + 1, bottom = y1 > y0 ? y1 - 1 : y0;
-        touched |= QRect(x, top, 1, bottom - top + 1);
+        touchedLeft = std::min(touchedLeft, x);
+        touchedRight = std::max(touchedRight, x);
+        touchedTop = std::min(touchedTop, top);
+        touchedBottom = std::max(touchedBottom, bottom);
         if (x < s.effBox.left() || x > s.effBox.right()) continue;
         top = std::max(top, s.effBox.top());
         bottom = std::min(bottom, s.effBox.bottom());
         if (top <= bottom) device.push_back({x, top, bottom, colour});
     }
-    if (!touched.isEmpty()) s.Touch(touched);
+    if (touchedLeft <= touchedRight)
+        s.Touch(QRect(QPoint(touchedLeft, touchedTop), QPoint(touchedRight, touchedBottom)));
     constexpr int kBlockColumns = 16;
     for (size_t b = 0; b < device.size();) {
         size_t e = b + 1;

@@ -56,7 +56,12 @@ void Prepare(Canvas& c, const RunsCase& k) {
 
 TEST_P(ColumnRuns, SameAsOneByOne) {
     const RunsCase& k = GetParam();
+    // More pens than the stores keep colours of, the case's own among them.
     Pen first(PS_SOLID, 0, RGB(200, 30, 30)), second(k.penStyle, k.penWidth, RGB(20, 60, 220));
+    Pen others[] = {Pen(PS_SOLID, 1, RGB(250, 250, 0)), Pen(PS_SOLID, 0, RGB(0, 0, 0)),
+                    Pen(PS_SOLID, 1, RGB(90, 0, 160)), Pen(PS_SOLID, 1, RGB(0, 140, 140))};
+    const HPEN pens[] = {first.handle(), second.handle(), others[0].handle(),
+                         others[1].handle(), others[2].handle(), others[3].handle()};
     // Runs of several columns, some out of the canvas, some drawn upward, some empty, none
     // sharing a pixel; columns of one or more runs, neighbouring or not.
     std::mt19937 random(7);
@@ -66,7 +71,7 @@ TEST_P(ColumnRuns, SameAsOneByOne) {
         const int pieces = 1 + int(random() % 4);
         for (int p = 0; p < pieces && y < 55; ++p) {
             const int length = int(random() % 18);
-            const HPEN pen = (random() % 2) ? first.handle() : second.handle();
+            const HPEN pen = pens[random() % 6];
             // Upward runs cover rows y + 1 .. y + length, downward ones y .. y + length - 1.
             if (random() % 3 == 0)
                 runs.push_back({x, y + length, y, pen});
