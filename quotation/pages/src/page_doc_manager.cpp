@@ -253,35 +253,6 @@ CChildFrame* CQXDocManager::OpenStockPage(StockUserInfo* record, int pageId, boo
     return frame;
 }
 
-// ---- the application's wrappers: null for a frame without a live window, and no exception
-// leaves a page opening.
-
-CChildFrame* OpenPageFrame(int pageId, bool open, int, const ui::UINT* command, int) {
-    CQXDocManager* manager = GetPageDocManager();
-    if (!manager) return nullptr;
-    try {
-        CChildFrame* frame = manager->OpenPage(pageId, open, nullptr, command);
-        return IsLive(frame) ? frame : nullptr;
-    } catch (const std::exception& e) {
-        AppendErrorReport(kRunLogModule, "page_doc_manager.cpp", __LINE__, e.what());
-        return nullptr;
-    }
-}
-
-CChildFrame* OpenStockPageFrame(StockUserInfo* record, int pageId, bool open,
-                                const StockSourceItem* request, const ui::UINT* command, int) {
-    if (RecordCode(record).empty()) return nullptr;
-    CQXDocManager* manager = GetPageDocManager();
-    if (!manager) return nullptr;
-    try {
-        CChildFrame* frame = manager->OpenStockPage(record, pageId, open, request, command);
-        return IsLive(frame) ? frame : nullptr;
-    } catch (const std::exception& e) {
-        AppendErrorReport(kRunLogModule, "page_doc_manager.cpp", __LINE__, e.what());
-        return nullptr;
-    }
-}
-
 CChildFrame* CQXDocManager::FindOrOpenStockPage(StockUserInfo* record, int pageId, bool open,
                                                 const StockSourceItem* request,
                                                 const ui::UINT* command) {
@@ -290,15 +261,41 @@ CChildFrame* CQXDocManager::FindOrOpenStockPage(StockUserInfo* record, int pageI
     return tmpl ? FindOrOpenSameStockFrame(tmpl, record, pageId, open, request, command) : nullptr;
 }
 
-CChildFrame* FindOrOpenStockPageFrame(StockUserInfo* record, int pageId, bool open, int, int, int) {
-    if (RecordCode(record).empty()) return nullptr;
+// ---- the application's wrappers: null for a frame without a live window, and no exception
+// leaves a page opening.
+
+namespace {
+
+template <typename Open>
+CChildFrame* OpenGuarded(Open open) {
     CQXDocManager* manager = GetPageDocManager();
     if (!manager) return nullptr;
     try {
-        CChildFrame* frame = manager->FindOrOpenStockPage(record, pageId, open, nullptr, nullptr);
+        CChildFrame* frame = open(*manager);
         return IsLive(frame) ? frame : nullptr;
     } catch (const std::exception& e) {
         AppendErrorReport(kRunLogModule, "page_doc_manager.cpp", __LINE__, e.what());
         return nullptr;
     }
+}
+
+}  // namespace
+
+CChildFrame* OpenPageFrame(int pageId, bool open, int, const ui::UINT* command, int) {
+    return OpenGuarded([&](CQXDocManager& m) { return m.OpenPage(pageId, open, nullptr, command); });
+}
+
+CChildFrame* OpenStockPageFrame(StockUserInfo* record, int pageId, bool open,
+                                const StockSourceItem* request, const ui::UINT* command, int) {
+    if (RecordCode(record).empty()) return nullptr;
+    return OpenGuarded([&](CQXDocManager& m) {
+        return m.OpenStockPage(record, pageId, open, request, command);
+    });
+}
+
+CChildFrame* FindOrOpenStockPageFrame(StockUserInfo* record, int pageId, bool open, int, int, int) {
+    if (RecordCode(record).empty()) return nullptr;
+    return OpenGuarded([&](CQXDocManager& m) {
+        return m.FindOrOpenStockPage(record, pageId, open, nullptr, nullptr);
+    });
 }
