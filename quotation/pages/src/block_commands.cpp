@@ -8,6 +8,7 @@
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
 #include "pages/report_tabs.h"
+#include "pages/table_window.h"
 
 namespace {
 
@@ -58,17 +59,11 @@ int MapAlternativeBlockCommand(int id) {
     return id;
 }
 
-void ApplyMarketList(StockSourceItem* item) {
-    const uint16_t market = item->code.marketType;
-    for (int i = 0; i < 12; ++i)
-        item->markets[i] = market == 0x5009 || market == 0x5210 ? uint16_t(market + 16 * i) : 0;
-}
-
 BlockCommandResult DecideBlockCommand(const StockSourceItem& own, int command,
                                       const BlockCommandServices& services) {
     BlockCommandResult r;
     r.param = own;
-    ApplyMarketList(&r.param);
+    FillSourceMarkets(&r.param);
     StockSourceItem& p = r.param;
     const int id = MapAlternativeBlockCommand(command);
     auto show = [&] {
@@ -125,7 +120,7 @@ BlockCommandResult DecideBlockCommand(const StockSourceItem& own, int command,
         SetMarket(&p, uint16_t(market));
         if (own.word != kPageKindStarChart) {
             p.kind = kSourceMarket;
-            ApplyMarketList(&p);
+            FillSourceMarkets(&p);
             SetListKind(&p, kPageKindBlockList);
         }
         return show();

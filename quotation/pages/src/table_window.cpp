@@ -445,6 +445,13 @@ CViewCutPage* CTableBaseWnd::GetOwnerCutPage() const {
     return dynamic_cast<CViewCutPage*>(GetParent());
 }
 
+int CTableBaseWnd::ActivateOwnerPage(CViewCutPage* view, int) {
+    if (!view) view = GetOwnerCutPage();
+    if (!view) return 0;
+    view->GetHost()->SetCurrentPage(view);
+    return 1;
+}
+
 void CTableBaseWnd::Relayout() { Layout(); }
 
 void CTableBaseWnd::Layout() {

@@ -315,3 +315,35 @@ TEST_F(TableWindowTest, TheStripsTabSetDialogEditsTheWindowsTabsOrItsMarketGroup
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+class CurrentPageHost : public CutPageHost {
+  public:
+    void SetCurrentPage(CViewCutPage* page) override { current = page; }
+    CViewCutPage* current = nullptr;
+};
+
+TEST_F(TableWindowTest, AClickIntoTheStripMakesTheWindowsPageTheCurrentPage) {
+    CViewCutPage* page = TopPage();
+    CurrentPageHost host;
+    page->SetHost(&host);
+    auto window = std::make_unique<CTableBaseWndList>();
+    ASSERT_TRUE(window->Create(ui::Rect(0, 0, 480, 200), page, kTableWindowId));
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(window->OpenTabItem(&item, 0, true), 1);
+    ui::test::PumpUntilIdle(300);
+    const ui::Rect& tab = window->GetTabStrip().GetItemPtr(1)->rect;
+    const ui::LPARAM at = ui::MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    window->GetTabStrip().SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at);
+    window->GetTabStrip().SendMessage(ui::WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(host.current, page);
+    // A window outside a page has no page to make current.
+    EXPECT_EQ(Make<CTableBaseWndList>().ActivateOwnerPage(), 0);
+    window->DestroyWindow();
+    page->SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest

@@ -50,9 +50,6 @@ struct BlockCommandServices {
 
 // The second numberings mapped onto the first (27500 is 26268); other ids unchanged.
 int MapAlternativeBlockCommand(int id);
-// The market words of a market list: 0x5009 and 0x5210 list twelve sub-markets sixteen apart,
-// every other market none.
-void ApplyMarketList(StockSourceItem* item);
 // The parameter a command builds from the page's own, and what to do with it.
 BlockCommandResult DecideBlockCommand(const StockSourceItem& own, int id,
                                       const BlockCommandServices& services);

@@ -105,6 +105,8 @@ class CTableBaseWnd : public ui::Window {
     bool SaveActiveTabAsBlock();
     void ClearTabs(bool destroyGrid);
     CViewCutPage* GetOwnerCutPage() const;
+    // The page (the owner page by default) becomes its frame's current page; 0 without one.
+    int ActivateOwnerPage(CViewCutPage* view = nullptr, int = 1);
     void Relayout();
     int SideWidth() const { return 0; }
     // The page-file record: the tab texts and their page blocks.
