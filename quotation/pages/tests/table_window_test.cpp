@@ -7,6 +7,7 @@
 #include "grid/quote_table.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/print_dc.h"
 #include "ui/test_driver.h"
 
 namespace pagestest {
@@ -343,6 +344,28 @@ TEST_F(TableWindowTest, AClickIntoTheStripMakesTheWindowsPageTheCurrentPage) {
     EXPECT_EQ(Make<CTableBaseWndList>().ActivateOwnerPage(), 0);
     window->DestroyWindow();
     page->SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TableWindowTest, ThePageAWindowStandsForPrintsThroughItsGrid) {
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    ui::RecordingDC printer(1000, 1400, 10, 20, 16);
+    EXPECT_FALSE(w.PrintPage(&printer));  // no grid yet
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    ui::test::PumpUntilIdle(300);
+    ASSERT_TRUE(w.PreparePrinting(&printer));
+    ASSERT_TRUE(w.PrintPage(&printer));
+    w.EndPrinting(&printer);
+    bool printedRow = false;
+    for (const std::string& call : printer.Calls())
+        printedRow = printedRow || call.find("Au99.99") != std::string::npos;  // its name
+    EXPECT_TRUE(printedRow);
 }
 
 }  // namespace

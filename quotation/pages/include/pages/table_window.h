@@ -101,6 +101,11 @@ class CTableBaseWnd : public ui::Window {
     virtual void OnTabItemOpened(const StockSourceItem& item, bool flag);
     virtual int OnTabRightClick(ui::WPARAM, const TabNotifyRecord*) { return 0; }
 
+    // Printing the page the window stands for is the grid's; false without a grid.
+    bool PreparePrinting(ui::DC* dc);
+    bool PrintPage(ui::DC* dc);
+    void EndPrinting(ui::DC* dc);
+
     int CollectRequestStocks(std::vector<StockUserInfo*>* list, int flag);
     bool SaveActiveTabAsBlock();
     void ClearTabs(bool destroyGrid);
