@@ -1,7 +1,6 @@
 #include "pages/block_commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/profile.h"
@@ -197,10 +196,4 @@ BlockCommandServices ProgramBlockServices(const BlockCatalog& catalog, const std
         return std::string();
     };
     return s;
-}
-
-std::string BlockAttributeSection(uint16_t market) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%hx", uint16_t(market & 0xF000));
-    return text;
 }

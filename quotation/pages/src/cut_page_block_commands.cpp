@@ -15,7 +15,7 @@ constexpr ui::UINT kStarChartCommand = 30035;
 void CViewCutPage::OnBlockCommand(ui::UINT id) {
     const BlockCatalog catalog = ReadBlockCatalog();
     const BlockCommandServices services =
-        ProgramBlockServices(catalog, BlockAttributeSection(source_.code.marketType));
+        ProgramBlockServices(catalog, GetTabGroupKey(&source_));
     BlockCommandResult r = DecideBlockCommand(source_, int(id), services);
     CTableBaseWnd* table = GetHostedTableWindow();
     switch (r.action) {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <map>
 
+#include "base/profile.h"
+#include "pages/report_tabs.h"
+#include "pages_fixture.h"
+
 namespace {
 
 std::string Name(const StockSourceItem& item) {
@@ -133,7 +137,27 @@ TEST_F(BlockCommands, ABlocksListMarketComesFromItsReportTabValue) {
     EXPECT_EQ(MapAlternativeBlockCommand(27476), 26237);
     EXPECT_EQ(MapAlternativeBlockCommand(27797), 26576);
     EXPECT_EQ(MapAlternativeBlockCommand(27818), 26637);
-    EXPECT_EQ(BlockAttributeSection(0x6101), "6000");
 }
 
 }  // namespace
+
+namespace pagestest {
+namespace {
+
+using ProgramBlockServicesTest = PagesTest;
+
+TEST_F(ProgramBlockServicesTest, TheUsersTabFileAnswersWhenItHasTheSection) {
+    base::MakePath(GetReportTabPath().substr(0, GetReportTabPath().rfind('\\') + 1));
+    base::ProfileFile(GetReportTabPath()).WriteString("6000", "甲1", "1;2;6102");
+    BlockCatalog catalog;
+    const BlockCommandServices services = ProgramBlockServices(catalog, "6000");
+    EXPECT_EQ(services.tabValue("甲1"), "1;2;6102");
+    // The user's file with keys of its own in the section hides the shipped one.
+    base::ProfileFile(GetReportTabUsrPath()).WriteString("6000", "乙1", "1;2;6101");
+    EXPECT_EQ(services.tabValue("甲1"), "");
+    EXPECT_EQ(services.tabValue("乙1"), "1;2;6101");
+    EXPECT_EQ(ProgramBlockServices(catalog, "5000").tabValue("甲1"), "");
+}
+
+}  // namespace
+}  // namespace pagestest

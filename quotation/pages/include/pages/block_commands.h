@@ -53,8 +53,6 @@ int MapAlternativeBlockCommand(int id);
 // The parameter a command builds from the page's own, and what to do with it.
 BlockCommandResult DecideBlockCommand(const StockSourceItem& own, int id,
                                       const BlockCommandServices& services);
-// The services of the running program: block.def and the report-tab files (section: the
-// report-tab group, else the market class in hexadecimal).
+// The services of the running program: block.def and the report-tab files' section (the
+// page's tab group key).
 BlockCommandServices ProgramBlockServices(const BlockCatalog& catalog, const std::string& section);
-// The report-tab section of a block's attributes by the page's market: its class in hex.
-std::string BlockAttributeSection(uint16_t market);
