@@ -138,6 +138,13 @@ ui::Document* CQXMultiDocTemplate::OpenDocumentFile(const char* path, bool makeV
         frame->SetPageInfo(*entry, true);
         frame->BindPageEntryToDocument();
     }
+    if (path && *path && frame->m_hWnd) {
+        // The page read from its file comes forward and asks for its data (nothing is sent
+        // while a caller still holds sending off).
+        if (shell::CMainFrame* main = shell::GetMainFrame(); main && main->MDIGetActive() != frame)
+            main->MDIActivate(frame);
+        frame->RefreshPage();
+    }
     return doc;
 }
 
