@@ -362,6 +362,8 @@ class CViewCutPage : public ui::Window {
     void OnTechUnionCommand(ui::UINT id);
     void OnMaGroupCommand(ui::UINT id);
     void OnPanelCommand(ui::UINT id);
+    void OnBlockCommand(ui::UINT id);
+    void ApplyRankingSort(const int* sortKind);
     void OnUpdateDetailCommand(ui::CmdUI* cmd);
     // The chart commands' states (line types, scale modes, the indicator pane, statistics).
     void OnUpdateChartCommand(ui::CmdUI* cmd);

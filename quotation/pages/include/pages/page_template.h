@@ -77,7 +77,12 @@ class CQXMultiDocTemplate : public ui::MultiDocTemplate {
   private:
     int pageId_;
     const PageInfoItem* pendingEntry_ = nullptr;
+    bool pendingOpensFile_ = false;
 };
+
+// Before a page file is read: a page whose parameter block has no name takes the entry's fixed
+// tab name (cut to the block's 32 bytes); a named block stays.
+void NameUnitFromEntry(CChildFrame* frame, const PageInfoItem& entry);
 
 // The live page frame of the page of that name (ignoring case), or null.
 CChildFrame* FindOpenPageFrame(const std::string& name);
