@@ -243,7 +243,7 @@ TEST_F(RightPanelsTest, CompactPagesIgnorePageKindsAndSendNoRequests) {
     SimulatedExchange exchange(10 * 3600 + 20 * 60);
     exchange.page = &view_;
     StockSourceItem compact = *view_.GetPageParam();
-    compact.kind = 2;
+    compact.word = 2;
     view_.SetPageParam(compact);
     CCutRBottom bottom(side_, exchange.Instrument(kSpot, "AU9999"), &view_);
     bottom.SetView(&view_);
