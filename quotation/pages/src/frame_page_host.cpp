@@ -10,6 +10,8 @@
 #include "common/stock_manager.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
+#include "frame/frame_toolbars.h"
+#include "frame/page_windows.h"
 #include "pages/cut_page.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
@@ -30,6 +32,12 @@ constexpr uint16_t kBlockExchange = 0x1400;
 CViewCutPage* PaneOf(CChildFrame* frame) { return frame ? frame->GetPagePane() : nullptr; }
 
 }  // namespace
+
+bool FramePageHost::IsQuoteToolBarShown() {
+    return frame_ && IsFrameToolBarShown(FindFrameToolBar(frame_->ToolBars(), kRightToolBarType));
+}
+
+void FramePageHost::HideHistoryReview() { HideHistoryWindow(); }
 
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))

@@ -10,6 +10,7 @@
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/comm_data_notify.h"
+#include "frame/frame_toolbars.h"
 #include "frame/page_view.h"
 #include "ui/frame.h"
 
@@ -80,6 +81,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND GetFrameHwnd() const override;
     void* GetFrameWnd() const override;
     int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int serverKind) override;
+    void HideHistoryWindow() override;
 
     // ---- answers
     // A checked answer or push to every view of the page.
@@ -105,6 +107,10 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND AlarmHitWindow() const { return alarmHitWindow_; }
     // Whether the blocks changed since the frame was made (the block operations tell it).
     bool BlocksChanged() const { return blocksChanged_; }
+
+    // The frame's dockable bars by type (the pages that make them put them here).
+    FrameToolBarMap& ToolBars() { return toolBars_; }
+    const FrameToolBarMap& ToolBars() const { return toolBars_; }
 
     // Every page frame alive, in the order they were made.
     static const std::vector<CQXChildFrame*>& AllPageFrames();
@@ -138,4 +144,5 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND blockStatsWindow_ = 0;
     ui::HWND alarmHitWindow_ = 0;
     bool blocksChanged_ = false;
+    FrameToolBarMap toolBars_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace ui {
 class Window;
 }
 class CQXBaseMainFrame;
+class HistoryReviewContent;
 struct CodeInfo;
 
 // A progress window: message line, bar and the stop the user asks for.
@@ -67,6 +69,8 @@ class FrameWindowFactory {
     // "系统设置" modally over owner, on its page firstPage (a page id such as 30849, the common
     // indicators); the sheet's result.
     virtual int RunSystemSettingsSheet(ui::Window* /*owner*/, int /*firstPage*/) { return 0; }
+    // The history-review window's content (a past day's chart); null leaves the window empty.
+    virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
 FrameWindowFactory& GetFrameWindowFactory();
 // Null restores the default, which makes no windows.
@@ -78,6 +82,10 @@ ProgressWindow* GetProgressWindow(ProgressSlot slot);
 ProgressWindow* OpenProgressWindow(ProgressSlot slot, int kind, ui::Window* parent,
                                    const std::string& text);
 void CloseProgressWindow(ProgressSlot slot);
+// What the slot's stop does while its work runs (a download clears its keep-running word); the
+// window's stop button calls StopProgress. Closing the window forgets the action.
+void SetProgressStopAction(ProgressSlot slot, std::function<void()> action);
+void StopProgress(ProgressSlot slot);
 
 // What a formula job reports with "Compile Data" 4 to its reply window.
 struct CalcJobProgress {
