@@ -92,6 +92,10 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // ---- the host's messages
     // "Compile Data" of the formula library, the engine and the jobs (frame_compile_data.cpp).
     ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
+    // The codes of FrameDialogCode (frame_dialog_codes.cpp).
+    ui::LRESULT OnDialogCode(ui::WPARAM code, ui::LPARAM lParam);
+    // The formula library's alarm manager window that code 33 opened, or 0.
+    ui::HWND AlarmManagerWindow() const { return alarmManagerWindow_; }
     // "Compile Drag Data": the keyboard wizard's choice and the library's results.
     ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
     // "Compile Update Data": to the views of the page.
@@ -143,6 +147,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     bool closing_ = false;
     ui::HWND blockStatsWindow_ = 0;
     ui::HWND alarmHitWindow_ = 0;
+    ui::HWND alarmManagerWindow_ = 0;
     bool blocksChanged_ = false;
     FrameToolBarMap toolBars_;
 };
