@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "chart/frame_host.h"
@@ -112,6 +113,29 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // Whether the blocks changed since the frame was made (the block operations tell it).
     bool BlocksChanged() const { return blocksChanged_; }
 
+    // ---- what the page's record says (frame_page_record.cpp; the pages' frame class gives the
+    // record through the protected hooks below)
+    // The page entry's automatic scaling; true without an entry.
+    bool IsAutoScale() const;
+    // The page's own menu: its first pop-up tracked at the cursor for this frame; false when the
+    // page has no menu or it cannot be loaded.
+    bool ShowFrameMenu();
+    // The page frame that shows the instrument (null: the frame's current one), opened when
+    // there is none; null when that is this frame or nothing could be opened.
+    CQXChildFrame* GetStockPageFrame(StockUserInfo* stock);
+    // The active cut page's current analysis unit, else the first page's; null without one.
+    virtual ui::Window* GetActiveUnitWnd() { return nullptr; }
+
+    // ---- the maximise list: panes of the page that the user can maximise in the frame
+    void AddMaximizablePane(ui::Window* pane);
+    void RemoveMaximizablePane(ui::Window* pane);
+    // A listed pane: maximised when it is not (it fills its parent, its siblings hidden), else
+    // every pane restored; true. False for a pane not listed or gone.
+    bool ToggleMaximizedPane(ui::Window* pane);
+    // Every listed pane gets a size message (after the page's layout changed).
+    void RelayoutMaximizedPanes();
+    bool IsPaneMaximized(ui::Window* pane) const;
+
     // The frame's dockable bars by type (the pages that make them put them here).
     FrameToolBarMap& ToolBars() { return toolBars_; }
     const FrameToolBarMap& ToolBars() const { return toolBars_; }
@@ -122,6 +146,13 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     DECLARE_MESSAGE_MAP()
 
   protected:
+    // The page entry's 自动缩放, when the page has an entry.
+    virtual std::optional<bool> PageEntryAutoScale() const { return std::nullopt; }
+    // The menu resource of the page (0: none).
+    virtual ui::UINT PageMenuId() const { return 0; }
+    // Finds or opens the page frame of an instrument.
+    virtual CQXChildFrame* OpenStockFrame(StockUserInfo* /*stock*/) { return nullptr; }
+
     void OnClose() override;
     void OnTimer(std::uintptr_t id);
     void OnDestroy();
@@ -150,4 +181,10 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND alarmManagerWindow_ = 0;
     bool blocksChanged_ = false;
     FrameToolBarMap toolBars_;
+    struct MaximizablePane {
+        ui::HWND pane = 0;
+        bool maximized = false;
+    };
+    std::vector<MaximizablePane> maximizeList_;
+    void RestoreMaximizedPanes();
 };
