@@ -201,6 +201,12 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
         }
         case kCodeBlockManager:
         case kCodeIncludedStocks:
+        case kCodeStopBatchCalc:
+        case kCodeStartBatchCalc:
+        case kCodeStartAlarmCalc:
+        case kCodeStopAlarmCalc:
+        case kCodeExchangeCalc:
+        case kCodeRangeInstruments:
         case kCodeFreeStatistics:
         case kCodeStatisticsProgress:
         case kCodeStatisticsText:

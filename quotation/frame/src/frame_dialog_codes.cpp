@@ -11,6 +11,7 @@
 #include "common/stock_manager.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
+#include "frame/frame_calc_jobs.h"
 #include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
 #include "shell/formula_binding.h"
@@ -91,6 +92,34 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
             ui::Window* asking = lParam ? ui::Window::FromHandle(ui::HWND(lParam)) : nullptr;
             GetFrameWindowFactory().RunIncludedStocks(asking ? asking : this, kIncludedStocksMode);
             return 0;
+        }
+        case kCodeStopBatchCalc:
+            GetFrameCalcJobs().StopBatchCalculation();
+            return 0;
+        case kCodeStartBatchCalc: {
+            void* job = ui::UnpackPtr<void>(lParam);
+            if (!job) return 0;
+            GetFrameCalcJobs().BuildRangeStockList(job);
+            if (GetFrameCalcJobs().StartBatchCalculation(job) == 1)
+                OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
+            return 0;
+        }
+        case kCodeStartAlarmCalc: {
+            void* table = ui::UnpackPtr<void>(lParam);
+            if (!table) return 0;
+            return GetFrameCalcJobs().StartAlarmCalculation(table) == 1 ? 1 : 0;
+        }
+        case kCodeStopAlarmCalc:
+            if (lParam == 0) GetFrameCalcJobs().StopAlarmCalculation();
+            if (ui::Window* list = GetAlarmWindow()) list->SendMessage(CompileData(), 1, 0);
+            return 0;
+        case kCodeExchangeCalc: {
+            void* record = ui::UnpackPtr<void>(lParam);
+            return record ? GetFrameCalcJobs().ExchangeCalc(record) : FrameCalcJobs::kExchangeBadRequest;
+        }
+        case kCodeRangeInstruments: {
+            const void* ranges = ui::UnpackPtr<const void>(lParam);
+            return ranges ? ui::PackPtr(GetFrameCalcJobs().BuildRangeStockList(ranges)) : 0;
         }
         case kCodeFreeStatistics:
             blockStatsWindow_ = 0;

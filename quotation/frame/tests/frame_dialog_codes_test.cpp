@@ -11,6 +11,7 @@
 #include "chart/block_files.h"
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
+#include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "page_frame_fixture.h"
 #include "quote_server/quote_server.h"
@@ -264,6 +265,84 @@ TEST_F(DialogCodes, ABlocksMembersFillTheArrayWhenTheyFitAndTheNamesGoToTheAskin
     data->GetBlockNameList(kBlockListAll, &names, nullptr, {});
     EXPECT_NE(std::find(names.begin(), names.end(), "贵金属"), names.end());
     data->EditBlock("贵金属", BlockEdit::kDelete, {}, "", false);
+}
+
+}  // namespace
+
+namespace {
+
+class JobsDouble : public FrameCalcJobs {
+  public:
+    std::vector<std::string> calls;
+    int startResult = 1;
+    int alarmResult = 0;
+    int listed = 0;
+    void StopBatchCalculation() override { calls.push_back("stop batch"); }
+    int StartBatchCalculation(void*) override {
+        calls.push_back("start batch");
+        return startResult;
+    }
+    int StartAlarmCalculation(void*) override {
+        calls.push_back("start alarm");
+        return alarmResult;
+    }
+    void StopAlarmCalculation() override { calls.push_back("stop alarm"); }
+    const void* BuildRangeStockList(const void*) override {
+        calls.push_back("ranges");
+        return &listed;
+    }
+    int ExchangeCalc(void*) override { return 103; }
+};
+
+class CalcCodes : public DialogCodes {
+  protected:
+    JobsDouble* UseJobs() {
+        auto jobs = std::make_unique<JobsDouble>();
+        JobsDouble* j = jobs.get();
+        SetFrameCalcJobs(std::move(jobs));
+        return j;
+    }
+    void TearDown() override {
+        SetFrameCalcJobs(nullptr);
+        DialogCodes::TearDown();
+    }
+};
+
+TEST_F(CalcCodes, WithoutTheCalculationNothingRunsAndTheRequestsAnswerAsNotStarted) {
+    int record = 0;
+    for (ui::WPARAM code : {kCodeStopBatchCalc, kCodeStartBatchCalc, kCodeStartAlarmCalc, kCodeStopAlarmCalc,
+                            kCodeRangeInstruments})
+        EXPECT_EQ(Ask(code, ui::PackPtr(&record)), 0) << code;
+    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&record)), 101);
+    EXPECT_EQ(Ask(kCodeExchangeCalc, 0), 101);
+}
+
+TEST_F(CalcCodes, TheCodesStartAndStopTheCalculationsAndAStartedBatchShowsItsProgress) {
+    UseDialogs();
+    JobsDouble* jobs = UseJobs();
+    int record = 0;
+    EXPECT_EQ(Ask(kCodeStartBatchCalc, 0), 0);
+    EXPECT_TRUE(jobs->calls.empty()) << "no record, nothing";
+    jobs->startResult = 0;
+    EXPECT_EQ(Ask(kCodeStartBatchCalc, ui::PackPtr(&record)), 0);
+    EXPECT_EQ(GetProgressWindow(ProgressSlot::kCalculation), nullptr) << "not started: no progress";
+    jobs->startResult = 1;
+    EXPECT_EQ(Ask(kCodeStartBatchCalc, ui::PackPtr(&record)), 0);
+    EXPECT_NE(GetProgressWindow(ProgressSlot::kCalculation), nullptr);
+    EXPECT_EQ(seen.texts.back(), "进行中...");
+    EXPECT_EQ(Ask(kCodeStopBatchCalc, 0), 0);
+
+    EXPECT_EQ(Ask(kCodeStartAlarmCalc, 0), 0);
+    EXPECT_EQ(Ask(kCodeStartAlarmCalc, ui::PackPtr(&record)), 0);
+    jobs->alarmResult = 1;
+    EXPECT_EQ(Ask(kCodeStartAlarmCalc, ui::PackPtr(&record)), 1) << "ran already";
+    EXPECT_EQ(Ask(kCodeStopAlarmCalc, 5), 0);
+    EXPECT_EQ(Ask(kCodeStopAlarmCalc, 0), 0);
+    EXPECT_EQ(Ask(kCodeRangeInstruments, 0), 0);
+    EXPECT_EQ(Ask(kCodeRangeInstruments, ui::PackPtr(&record)), ui::PackPtr(&jobs->listed));
+    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&record)), 103);
+    EXPECT_EQ(jobs->calls, (std::vector<std::string>{"ranges", "start batch", "ranges", "start batch", "stop batch",
+                                                     "start alarm", "start alarm", "stop alarm", "ranges"}));
 }
 
 }  // namespace
