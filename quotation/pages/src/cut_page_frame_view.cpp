@@ -40,6 +40,10 @@ void CutPageFrameView::OnAnswer(const CommData& answer) {
 
 bool CutPageFrameView::IsUsable() const { return page_ && page_->m_hWnd; }
 
+void CutPageFrameView::OnDisplaySettingsChanged() {
+    if (page_ && page_->m_hWnd) page_->Invalidate();
+}
+
 bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
     if (host_ && page_ && page_->m_hWnd) {
         host_->SetWizardEntry(result);

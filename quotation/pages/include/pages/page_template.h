@@ -45,6 +45,14 @@ class CChildFrame : public CQXChildFrame {
     // Shows the command's content for the request in the page (the quote page's show step).
     void ShowStockInPage(const ui::UINT* command, const StockSourceItem* request);
 
+    // The cut page of the frame's active page view, else the page's top cut page.
+    ui::Window* GetActiveUnitWnd() override;
+
+  protected:
+    std::optional<bool> PageEntryAutoScale() const override;
+    ui::UINT PageMenuId() const override;
+    CQXChildFrame* OpenStockFrame(StockUserInfo* stock) override;
+
   private:
     std::unique_ptr<PageInfoItem> pageInfo_;
 };
