@@ -1,5 +1,6 @@
 #include "pages/multi_panes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -11,8 +12,16 @@
 #include "pages/page_table_window.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
+#include "common/stock_manager.h"
+#include "formula/data_host.h"
+#include "pages/page_chart_region.h"
+#include "qdata/qx_disk.h"
+#include "regions/stock_trend.h"
 
 namespace {
+
+// The intraday trend's parameter on a multi-day page.
+constexpr int32_t kTrendParameter = 48;
 
 bool SameCode(const StockUserInfo* record, const CodeInfo& code) {
     return record && std::memcmp(record->codeInfo.code, code.code, sizeof code.code) == 0;
@@ -32,12 +41,44 @@ bool ShowPane(CViewCutPage* cell, const StockSourceItem& request, PageRegionFact
     return region && cell->ShowChart(viewType, request, std::move(region));
 }
 
+// The market's current trading date, 0 when its bourse is not known.
+int32_t MarketTradeDate(const CodeInfo& code) {
+    CQXBourseInfo* bourse = GetMarketBourseInfo(code.marketType);
+    return bourse ? int32_t(bourse->image.tradeDate) : 0;
+}
+
+// A multi-day pane: today's trend or a past day's, its scale by its column.
+void ShowDayPane(CViewCutPage* cell, int32_t date, const ScaleBits& scale) {
+    PageRegion* region = cell->GetRegion();
+    if (!region) return;
+    // A past day is a historical trend: it keeps its day and asks for that day's data.
+    region->ModifyRegionStyle(kTrendStyleMultiDay | scale.set | (date > 0 ? kTrendStyleHistory : 0),
+                              scale.clear);
+    if (auto* chart = dynamic_cast<PageChartRegion*>(region))
+        if (auto* trend = dynamic_cast<CCutStockTrend*>(chart->Region())) trend->SetHistoryDate(date);
+}
+
 }  // namespace
+
+std::vector<int32_t> StoredTradingDates(const CodeInfo& code) {
+    std::vector<int32_t> dates;
+    CQXDisk* store = GetDiskStore();
+    if (!store) return dates;
+    QuoteRequest request;
+    request.head.code = code;
+    request.code = code;
+    for (const StoredStockDay& day : store->ReadDayBars(reinterpret_cast<const char*>(&request), sizeof request))
+        dates.push_back(int32_t(day.date));
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
 
 std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cells,
                                           MultiCombination& state, const StockSourceItem& request,
                                           const std::vector<StockUserInfo*>& list,
-                                          PageRegionFactory& regions, int (*nextPeriod)(int)) {
+                                          PageRegionFactory& regions, int (*nextPeriod)(int),
+                                          int columns, TradingDates tradingDates) {
     std::vector<CViewCutPage*> panes;
     if (cells.empty()) return panes;
     StockSourceItem pane = request;
@@ -71,6 +112,24 @@ std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cell
                 pane.word = kinds[k].kind;
                 pane.kind = kinds[k].parameter;
                 if (ShowPane(cells[k], pane, regions)) panes.push_back(cells[k]);
+            }
+            break;
+        }
+        case kMultiDays: {
+            state.SetStocks({}, 0);
+            if (request.code.IsEmpty()) return panes;
+            pane.word = kKindTrend;
+            pane.kind = kTrendParameter;
+            const std::vector<int32_t> dates = tradingDates ? tradingDates(request.code) : std::vector<int32_t>();
+            const int32_t today = MarketTradeDate(request.code);
+            const int count = int(cells.size());
+            const int cols = std::clamp(columns, 1, count);
+            for (int k = 0; k < count; ++k) {
+                // A day the store does not hold leaves its pane empty rather than showing today.
+                const std::optional<int32_t> date = MultiDayDate(k - count + 1, dates, today);
+                if (!date || !ShowPane(cells[size_t(k)], pane, regions)) continue;
+                ShowDayPane(cells[size_t(k)], *date, MultiDayScaleBits(k % cols, cols));
+                panes.push_back(cells[size_t(k)]);
             }
             break;
         }

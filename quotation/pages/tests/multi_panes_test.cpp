@@ -12,6 +12,8 @@
 #include "pages/quick_actions.h"
 #include "pages_fixture.h"
 #include "regions/region_factory.h"
+#include "regions/stock_trend.h"
+#include "common/stock_manager.h"
 
 namespace pagestest {
 namespace {
@@ -165,6 +167,40 @@ TEST_F(MultiPanesTest, TheMultiPeriodCommandFillsTheFramesCombinationPage) {
     EXPECT_EQ(codes, std::vector<std::string>(8, "AG9999"));
     from->SetHost(nullptr);
     combination->SetHost(nullptr);
+}
+
+std::vector<int32_t> FourStoredDays(const CodeInfo&) { return {20261221, 20261222, 20261223, 20261224}; }
+std::vector<int32_t> OneStoredDay(const CodeInfo&) { return {20261224}; }
+
+TEST_F(MultiPanesTest, DayPanesShowTheTrendOfConsecutiveTradingDaysTodayLast) {
+    CQXBourseInfo* gold = GetMarketBourseInfo(0x6101);
+    ASSERT_NE(gold, nullptr);
+    gold->image.tradeDate = 20261225;
+    auto dates = [](const std::vector<CViewCutPage*>& cells) {
+        std::vector<int32_t> out;
+        for (CViewCutPage* cell : cells) {
+            auto* region = dynamic_cast<PageChartRegion*>(cell->GetRegion());
+            auto* trend = region ? dynamic_cast<CCutStockTrend*>(region->Region()) : nullptr;
+            out.push_back(trend ? trend->GetShownDate() : -1);
+        }
+        return out;
+    };
+    std::vector<CViewCutPage*> cells = Grid();
+    ASSERT_EQ(cells.size(), 4u);
+    MultiCombination state(kMultiDays);
+    const auto panes = FillMultiPanes(cells, state, Request(105, 6, "AU9999"), {}, GetPageContent(),
+                                      NextPeriod, 2, FourStoredDays);
+    EXPECT_EQ(panes.size(), 4u);
+    EXPECT_EQ(Shown(cells), (std::vector<std::string>(4, "96/30 AU9999")));
+    EXPECT_EQ(dates(cells), (std::vector<int32_t>{20261222, 20261223, 20261224, 0}));
+    for (CViewCutPage* cell : cells) EXPECT_TRUE(cell->GetRegion()->GetRegionStyle() & kTrendStyleMultiDay);
+
+    // Days the store does not hold leave their panes empty.
+    std::vector<CViewCutPage*> fewer = Grid();
+    MultiCombination again(kMultiDays);
+    FillMultiPanes(fewer, again, Request(105, 6, "AU9999"), {}, GetPageContent(), NextPeriod, 2,
+                   OneStoredDay);
+    EXPECT_EQ(dates(fewer), (std::vector<int32_t>{-1, -1, 20261224, 0}));
 }
 
 }  // namespace
