@@ -1,6 +1,7 @@
 #include "pages/cut_page.h"
 
 #include "pages/analysis_unit.h"
+#include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
 #include "pages/table_window.h"

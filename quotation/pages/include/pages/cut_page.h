@@ -22,6 +22,7 @@
 
 class CViewCutPage;
 class CQXAnalysisUnit;
+struct MultiPageState;
 class CTableBaseWnd;
 class CCutPageBox;
 class CTavCoolTab;
@@ -447,6 +448,10 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* GetUnitLeaf();
     bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
+    // ---- a combination page's state (its top page keeps it; null on other pages)
+    MultiPageState* GetMultiPageState() const { return multiState_.get(); }
+    void SetMultiPageState(std::unique_ptr<MultiPageState> state);
+
     // ---- the page file's tree
     std::unique_ptr<PageNode> ToNode() const;
     // Replaces everything the page shows by the tree (whose regions move into the page).
@@ -519,6 +524,7 @@ class CViewCutPage : public ui::Window {
     CViewCutPage* parentPage_ = nullptr;
     bool unitLeaves_ = false;
     std::unique_ptr<CQXAnalysisUnit> unit_;
+    std::unique_ptr<MultiPageState> multiState_;
     uint32_t viewType_ = 0;
     StockSourceItem source_;
     std::unique_ptr<PageRegion> region_;

@@ -32,6 +32,19 @@ std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cell
 // The instruments a combination page pages through: the market's list of the request.
 std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request);
 
+// What a combination page keeps of its combination: the mode's state, the request its panes
+// show and its grid's columns (each page its own).
+struct MultiPageState {
+    MultiCombination state;
+    StockSourceItem request;
+    int columns = 1;
+};
+
+// The paging keys on a combination page or its panes: PgUp and PgDn turn a multi-instrument
+// page's list by the panes' count (Home and End go to its ends); on multi-day and multi-period
+// pages they go to the previous or next instrument of the market. 1 when the page took the key.
+int RunMultiPageKey(CViewCutPage& pane, int key);
+
 // The command's combination (multi-instrument 29867, multi-period 29868) of the page's request
 // on the frame's combination page (a page cut before keeps its panes and shows the request in
 // them); answers the panes filled.
