@@ -122,6 +122,8 @@ TEST_F(SplitViewUnitsTest, APageOfTwoUnitsWithAChartAndATableComesBackIdentical)
     Command(page->GetSecondPane(), kInsertQuoteTableId);
     Command(page->GetSecondPane(), kInsertTradeDetailId, true);
     page->GetSecondPane()->GetAnalysisUnit()->ModifyStyle(0, kUnitLocked);
+    EXPECT_EQ(page->GetFirstPane()->GetAnalysisUnit()->GetUnitNumber(), 2);
+    EXPECT_EQ(page->GetSecondPane()->GetAnalysisUnit()->GetUnitNumber(), 3);
     ui::test::PumpUntilIdle(200);
     ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("split_view_units"));
 
