@@ -15,6 +15,7 @@
 #include "common/stock_manager.h"
 #include "frame/quote_service.h"
 #include "grid/quote_table.h"
+#include "pages/analysis_unit.h"
 #include "pages/last_pages.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
@@ -25,6 +26,7 @@
 #include "shell/pellum_app.h"
 #include "program_pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/win_app.h"
 
 namespace {
@@ -116,13 +118,17 @@ TEST_F(PagesStartTest, PagesOpenByIdAndForAnInstrumentReusingTheFramesThatShowTh
 
 TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) {
     Start();
-    // The user cuts a second page and puts a table into its upper half.
+    // The user cuts a second page and puts a quote table into its upper half, which like every
+    // cell of a split-view page is an analysis unit.
     CChildFrame* own = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
     ASSERT_NE(own, nullptr);
     CViewCutPage* page = own->GetPagePane();
     ASSERT_TRUE(page->SplitPage(SplitKind::kRows));
-    const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
-    ASSERT_TRUE(page->GetFirstPane()->ShowTable(1, source, "CViewQuote"));
+    ui::Menu insert;
+    ASSERT_TRUE(insert.CreatePopupMenu());
+    BuildInsertContentMenu(&insert);
+    ASSERT_NE(page->GetFirstPane()->GetAnalysisUnit(), nullptr);
+    ASSERT_EQ(page->GetFirstPane()->GetAnalysisUnit()->OnUnitCommand(kInsertQuoteTableId, false), 1);
     int builtFirst = 0, builtSecond = 0;
     page->GetPaneSizes(&builtFirst, &builtSecond);
     shell::GetShellParts().SavePages();
@@ -143,8 +149,13 @@ TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) 
     // they did (to the rounding of a pixel).
     CViewCutPage* back = Frame(1)->GetPagePane();
     ASSERT_EQ(back->GetSplitKind(), SplitKind::kRows);
-    EXPECT_EQ(back->GetFirstPane()->GetHostedClass(), "CViewQuote");
-    EXPECT_TRUE(back->GetSecondPane()->IsEmptyLeaf());
+    CQXAnalysisUnit* upper = back->GetFirstPane()->GetAnalysisUnit();
+    ASSERT_NE(upper, nullptr);
+    auto* table = dynamic_cast<CViewCutPage*>(upper->GetCurrentView());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetHostedClass(), FindInsertContentItem(kInsertQuoteTableId)->viewClass);
+    ASSERT_NE(back->GetSecondPane()->GetAnalysisUnit(), nullptr);
+    EXPECT_EQ(back->GetSecondPane()->GetAnalysisUnit()->ViewCount(), 0);
     int first = 0, second = 0;
     back->GetPaneSizes(&first, &second);
     EXPECT_NEAR(first, builtFirst, 1);
