@@ -109,13 +109,8 @@ TEST_F(TrendMarksTest, InformationItemsMarkTheirMinuteAndAClickNearItListsThem) 
 
 // Each marked minute has its mark in the band at the top of the price pane, over its own x.
 TEST_F(TrendMarksTest, RenderTheMarksOverTheirMinutes) {
-    ui::ResourceModule* module = ui::GetResourceModule("TrendMarkPictures");
-    RegisterChartPictures(module);
-    const ui::HINSTANCE savedModule = ui::GetResourceHandle();
-    ui::SetResourceHandle(module);
-    std::unique_ptr<ui::ImageList> previous = std::move(GetPublicData()->imageList);
-    GetPublicData()->imageList = std::make_unique<ui::ImageList>();
-    ASSERT_TRUE(GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000));
+    figures_test::ScopedChartPictures pictures("TrendMarkPictures");
+    ASSERT_TRUE(pictures.Loaded());
 
     SimulatedExchange exchange(10 * 3600 + 15 * 60);
     auto region = Open(exchange, "AU9999");
@@ -147,8 +142,6 @@ TEST_F(TrendMarksTest, RenderTheMarksOverTheirMinutes) {
     // Unmarked minutes have none.
     EXPECT_EQ(middleOfDrawn(int(price->GetBarX(18))), -1);
 
-    GetPublicData()->imageList = std::move(previous);
-    ui::SetResourceHandle(savedModule);
 }
 
 TEST_F(TrendMarksTest, AnswersOfOtherInstrumentsDamagedOnesAndUnmarkedTrendsAreRefused) {

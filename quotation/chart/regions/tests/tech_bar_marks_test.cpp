@@ -181,13 +181,8 @@ TEST_F(TechBarMarksTest, InformationAnswerMarksTheBarsOfItsDatesAndTheFiguresSho
 }
 
 TEST_F(TechBarMarksTest, RenderKLineWithExRightsAndInformationMarks) {
-    ui::ResourceModule* module = ui::GetResourceModule("TechMarkPictures");
-    RegisterChartPictures(module);
-    const ui::HINSTANCE savedModule = ui::GetResourceHandle();
-    ui::SetResourceHandle(module);
-    std::unique_ptr<ui::ImageList> previous = std::move(GetPublicData()->imageList);
-    GetPublicData()->imageList = std::make_unique<ui::ImageList>();
-    ASSERT_TRUE(GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000));
+    figures_test::ScopedChartPictures pictures("TechMarkPictures");
+    ASSERT_TRUE(pictures.Loaded());
 
     SimulatedExchange exchange;
     auto region = Open(exchange, "AU9999");
@@ -224,8 +219,6 @@ TEST_F(TechBarMarksTest, RenderKLineWithExRightsAndInformationMarks) {
     EXPECT_LT(canvas.Count(ui::Rect(xInfo - 8, plot.top + 1, xInfo + 8, plot.top + 17), back), 16 * 16);
     EXPECT_LT(canvas.Count(ui::Rect(xEx - 8, plot.bottom - 17, xEx + 8, plot.bottom), back), 16 * 17);
 
-    GetPublicData()->imageList = std::move(previous);
-    ui::SetResourceHandle(savedModule);
 }
 
 TEST_F(TechBarMarksTest, InformationDecoderReadsOnlyTheWholeEntriesOfTheAskedCode) {
