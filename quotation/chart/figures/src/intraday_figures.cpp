@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "chart/chart_view.h"
+#include "chart/draw_helpers.h"
 #include "chart/public_data.h"
 #include "common/market_rules.h"
 #include "common/stock_user_info.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint32_t kTrendScaleStyle = 0x4700;
 constexpr uint32_t kVolumeScaleStyle = 0x24000;
+// The picture of an information mark in the chart pictures' strip.
+constexpr int kInformationMarkIcon = 56;
 
 double g_savedSharedValue = 0;
 uint8_t g_savedSharedFlag = 0;
@@ -232,6 +235,7 @@ void CDrawTStockTrend::Draw(ui::DC* dc, const ui::Rect& clip) {
         if (averages_)
             scale->DrawValueLine(0, GetBarSlots(), averages_ + first, n, top, bottom, ItemOf(32));
         scale->DrawPriceLine(0, GetBarSlots(), &entries_[first].price, n, top, bottom, ItemOf(30), 0);
+        DrawInformationMarks(dc, first, n);
     }
     if (!GetAnalysisObj() && CanShowTitle()) {
         TitleRequest request;
@@ -241,6 +245,22 @@ void CDrawTStockTrend::Draw(ui::DC* dc, const ui::Rect& clip) {
     }
     scale->EndDraw();
     (void)clip;
+}
+
+void CDrawTStockTrend::DrawInformationMarks(ui::DC* dc, int first, int count) const {
+    const CPublicData* data = GetPublicData();
+    const BarSlot* slots = GetBarSlots();
+    if (!data->imageList || !slots || !entries_ || !Scale()) return;
+    const ui::Rect plot = Scale()->GetScaleRect();
+    // The mark stands over the minute that carries it, as the K-line's over its bar, and inside
+    // the plot at its left edge.
+    const int slotCount = int(slots_.size());
+    for (int i = 0; i < count && i < slotCount; ++i) {
+        const MinuteEntry& entry = entries_[first + i];
+        if (!(entry.flags & kMinuteHasMarks) || entry.price == kNoValueInt) continue;
+        const int left = std::max(plot.left + 1, int(slots[i].x) - 8);
+        DrawIconItem(*data, data->imageList.get(), dc, kInformationMarkIcon, left, plot.top + 1, 1, ui::Rect());
+    }
 }
 
 int CDrawTStockTrend::AccessScaleState(int write, void* record) {

@@ -382,8 +382,6 @@ void CQXLinear::DrawPriceLine(uint32_t flags, const BarSlot* slots, const int32_
             }
             LineToValue(slots[i].x - float(plotLeft_), float(y));
             any = true;
-            if (entries[size_t(i - 1) * 3 + 1] & 1)
-                DrawMarkAt(slots[i].x - float(plotLeft_), float(plotHeight_), kMarkIcon, 10);
             if (selected) {
                 const ui::Point at = dc_->GetCurrentPosition();
                 DrawSelectionMark(Trunc(slots[i].x - float(plotLeft_)), y, &lastX, plotWidth_ / 10);

@@ -754,6 +754,8 @@ FormulaValueCell CDrawTechKLine::GetLowValue() const {
         Region()->GetMainPane() != this)
         if (auto* main = dynamic_cast<CDrawTechKLine*>(Region()->GetMainPane()))
             return main->GetLowValue();
+    if (TechRegionServices* region = PercentScaleRegion())
+        return analysis_->GetPercentLow(const_cast<CDrawTechKLine*>(this), region->GetPercentBottom());
     return analysis_->GetCombinedLow();
 }
 
@@ -763,7 +765,23 @@ FormulaValueCell CDrawTechKLine::GetHighValue() const {
         Region()->GetMainPane() != this)
         if (auto* main = dynamic_cast<CDrawTechKLine*>(Region()->GetMainPane()))
             return main->GetHighValue();
+    if (TechRegionServices* region = PercentScaleRegion())
+        return analysis_->GetPercentHigh(const_cast<CDrawTechKLine*>(this), region->GetPercentTop());
     return analysis_->GetCombinedHigh();
+}
+
+TechRegionServices* CDrawTechKLine::PercentScaleRegion() const {
+    // In per cent each chart of the first pane spans the same per cents around its own
+    // reference: instruments far apart in price share the pane (the absolute range of one
+    // would put the others outside it).
+    TechRegionServices* region = Region();
+    const CQXLinear* scale = Scale();
+    if (!region || !scale || (scale->GetStyle() & kScalePlainLabels) || !scale->IsOwnerInFirstObject())
+        return nullptr;
+    if (!region->CalcPercentScale()) return nullptr;
+    // Below -100 % no price is left: no chart gave a range.
+    const double top = region->GetPercentTop(), bottom = region->GetPercentBottom();
+    return bottom > -100.0 && top >= bottom ? region : nullptr;
 }
 
 // ---- coordinates ----

@@ -17,6 +17,7 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "chart/base_dc.h"
+#include "chart/chart_pictures.h"
 #include "chart/chart_view.h"
 #include "chart/public_data.h"
 #include "chart/region_base.h"
@@ -29,6 +30,7 @@
 #include "formula/symbol_table.h"
 #include "formula/system_fun.h"
 #include "formula/value.h"
+#include "ui/resources.h"
 #include "ui/test_driver.h"
 
 namespace figures_test {
@@ -191,6 +193,32 @@ class TestRegion : public CCutBase, public TechRegionServices {
 };
 
 // A memory context of the given size filled with the chart background.
+// The chart pictures' strip loaded as the process's image list for one test (the icons of
+// marks and stars), the previous list and resource module given back after it.
+class ScopedChartPictures {
+  public:
+    explicit ScopedChartPictures(const char* moduleName)
+        : savedModule_(ui::GetResourceHandle()), previous_(std::move(GetPublicData()->imageList)) {
+        ui::ResourceModule* module = ui::GetResourceModule(moduleName);
+        RegisterChartPictures(module);
+        ui::SetResourceHandle(module);
+        GetPublicData()->imageList = std::make_unique<ui::ImageList>();
+        loaded_ = GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000);
+    }
+    ~ScopedChartPictures() {
+        GetPublicData()->imageList = std::move(previous_);
+        ui::SetResourceHandle(savedModule_);
+    }
+    ScopedChartPictures(const ScopedChartPictures&) = delete;
+    ScopedChartPictures& operator=(const ScopedChartPictures&) = delete;
+    bool Loaded() const { return loaded_; }
+
+  private:
+    ui::HINSTANCE savedModule_;
+    std::unique_ptr<ui::ImageList> previous_;
+    bool loaded_ = false;
+};
+
 class MemoryCanvas {
   public:
     MemoryCanvas(int width, int height) : width_(width), height_(height) {

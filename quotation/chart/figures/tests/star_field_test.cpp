@@ -82,13 +82,8 @@ TEST_F(StarFieldTest, DoubleClickOpensTheNearerStar) {
 
 // The stars are the chart pictures' star icon, each centred at its place.
 TEST_F(StarFieldTest, StarsAreDrawnFromTheChartPictures) {
-    ui::ResourceModule* module = ui::GetResourceModule("StarFieldPictures");
-    RegisterChartPictures(module);
-    const ui::HINSTANCE saved = ui::GetResourceHandle();
-    ui::SetResourceHandle(module);
-    std::unique_ptr<ui::ImageList> previous = std::move(GetPublicData()->imageList);
-    GetPublicData()->imageList = std::make_unique<ui::ImageList>();
-    ASSERT_TRUE(GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000));
+    figures_test::ScopedChartPictures pictures("StarFieldPictures");
+    ASSERT_TRUE(pictures.Loaded());
 
     MemoryCanvas icon(16, 17);
     DrawIconItem(*GetPublicData(), GetPublicData()->imageList.get(), icon.dc(), 2, 0, 0, 1, ui::Rect());
@@ -116,8 +111,6 @@ TEST_F(StarFieldTest, StarsAreDrawnFromTheChartPictures) {
     }
     EXPECT_EQ(canvas.Count(plot, starColour), 3 * iconPixels);
 
-    GetPublicData()->imageList = std::move(previous);
-    ui::SetResourceHandle(saved);
 }
 
 }  // namespace

@@ -62,8 +62,7 @@ bool SameRecord(const StockUserInfo& a, const StockUserInfo& b) {
 
 const StockUserInfo* IndexOfMarket(const StockUserInfo* instrument) {
     if (!instrument) return nullptr;
-    const StockUserInfo* index =
-        FindIndexStock((instrument->codeInfo.marketType & 0xFF00) == 0x1100 ? 17 : 26);
+    const StockUserInfo* index = FindCompositeIndexOf(instrument->codeInfo.marketType);
     return index ? index : instrument;
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 using regions_wire::Load;
+using regions_wire::MakeRequestHead;
 using regions_wire::Store;
 
 constexpr char kHelpKey[] = "[分时走势]";
@@ -39,18 +40,6 @@ void PrepareFigure(CDrawTechKLine* figure, CQXView* view) {
 }
 
 // A request head with `slots` 8-byte slots, the first holding the instrument.
-RequestPacket MakeHead(size_t size, uint16_t type, int sequence, uint32_t key,
-                       const CodeInfo& code, int16_t slots) {
-    RequestPacket p(new uint8_t[size]());
-    Store<uint16_t>(p.get(), type);
-    p[2] = uint8_t(sequence);
-    Store<uint32_t>(p.get() + 4, key);
-    std::memcpy(p.get() + 8, &code, sizeof code);
-    Store<int16_t>(p.get() + 16, slots);
-    std::memcpy(p.get() + 20, &code, sizeof code);
-    return p;
-}
-
 // The block pane's requests: the head before the words, the companion fields asked for and
 // the most chosen ids one request carries.
 constexpr size_t kBlockRequestHead = 20;
@@ -294,7 +283,7 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
     const uint32_t key = GetRequesterKey();
     auto extra = [&](uint16_t extraType) {
         if (!packets || !lengths) return;
-        packets->push_back(MakeHead(kTrendRequestSize, extraType, kind, key, code, 1));
+        packets->push_back(MakeRequestHead(kTrendRequestSize, extraType, kind, key, code, 1));
         lengths->push_back(int16_t(kTrendRequestSize));
     };
     auto done = [&](RequestPacket p, size_t size) {
@@ -312,7 +301,7 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
         if (packets && lengths) {
             size_t size = 0;
             const int16_t units = sized(kBlockCompanionWords, &size);
-            RequestPacket p = MakeHead(size, kTrendCompanionType, kind, key, code, units);
+            RequestPacket p = MakeRequestHead(size, kTrendCompanionType, kind, key, code, units);
             int written = 0;
             for (int16_t field : companionBlocks_.GetFieldList()) {
                 if (field < 0) break;
@@ -326,20 +315,20 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
         const int k = chosenBlocks_.GetSeriesIds(ids, kBlockMaxIds);
         size_t size = 0;
         const int16_t units = sized(k + 2, &size);
-        RequestPacket p = MakeHead(size, kTrendBlockType, kind, key, code, units);
+        RequestPacket p = MakeRequestHead(size, kTrendBlockType, kind, key, code, units);
         Store<uint16_t>(p.get() + 28, uint16_t(k + 2));
         Store<uint16_t>(p.get() + 30, 1);
         Store<uint16_t>(p.get() + 32, 0);
         for (int i = 0; i < k; ++i) Store<uint16_t>(p.get() + 34 + 2 * i, ids[i]);
         return done(std::move(p), size);
     }
-    if (IsTickChart()) return done(MakeHead(kTrendRequestSize, kTrendTickType, kind, key, code, 1),
+    if (IsTickChart()) return done(MakeRequestHead(kTrendRequestSize, kTrendTickType, kind, key, code, 1),
                                    kTrendRequestSize);
     const uint16_t dayType = kTrendDayType;
     if (IsMultiDay()) {
         if (!packets || !lengths) return nullptr;
         auto day = [&](int32_t offset) {
-            RequestPacket p = MakeHead(kMultiDayRequestSize, dayType, kind, key, code, 2);
+            RequestPacket p = MakeRequestHead(kMultiDayRequestSize, dayType, kind, key, code, 2);
             Store<int32_t>(p.get() + 28, offset);
             packets->push_back(std::move(p));
             lengths->push_back(int16_t(kMultiDayRequestSize));
@@ -350,23 +339,23 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
         return nullptr;
     }
     if (IsSmall() || IsHistorical()) {
-        RequestPacket p = MakeHead(kTrendDayRequestSize, dayType, kind, key, code, 2);
+        RequestPacket p = MakeRequestHead(kTrendDayRequestSize, dayType, kind, key, code, 2);
         Store<int32_t>(p.get() + 28, IsHistorical() ? today_.date : 0);
         return done(std::move(p), kTrendDayRequestSize);
     }
     if (type == kTrendBuySellType || type == kTrendHoldingType || type == kTrendRequestType)
-        return done(MakeHead(kTrendRequestSize, uint16_t(type), kind, key, code, 1),
+        return done(MakeRequestHead(kTrendRequestSize, uint16_t(type), kind, key, code, 1),
                     kTrendRequestSize);
     if (type == kTrendOtherType) {
         // The page frame hands an answer to the object whose key it carries: the region asks
         // for its overlays itself and tells their answers apart by the instrument.
         if (!FindOverlay(subject) && pane_ == TrendPane::Holding) extra(kTrendHoldingType);
-        return done(MakeHead(kTrendRequestSize, kTrendOtherType, kind, key, code, 1),
+        return done(MakeRequestHead(kTrendRequestSize, kTrendOtherType, kind, key, code, 1),
                     kTrendRequestSize);
     }
     if (pane_ == TrendPane::BuySell) extra(kTrendBuySellType);
     if (pane_ == TrendPane::Holding) extra(kTrendHoldingType);
-    return done(MakeHead(kTrendRequestSize, kTrendRequestType, kind, key, code, 1),
+    return done(MakeRequestHead(kTrendRequestSize, kTrendRequestType, kind, key, code, 1),
                 kTrendRequestSize);
 }
 

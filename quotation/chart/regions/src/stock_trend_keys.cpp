@@ -346,6 +346,11 @@ int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
     }
     case ui::VK_PRIOR:
     case ui::VK_NEXT:
+        // A past day's trend pages through the days of the frame's history review.
+        if (IsHistorical()) {
+            if (CQXBaseMainFrame* frame = GetBaseMainFrame(v)) frame->StepHistoryDay(key == ui::VK_NEXT);
+            return 1;
+        }
         break;
     default:
         return 0;

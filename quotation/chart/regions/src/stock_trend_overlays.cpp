@@ -1,6 +1,7 @@
 // Other instruments overlaid on the intraday trend's price pane: at most three, each with its
 // own figure on the shared percentage scale, filled from its 0x0302 answer and the pushes.
 #include "regions/stock_trend.h"
+#include "overlay_colours.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -22,11 +23,11 @@ using regions_wire::kPushEntryQuote;
 
 constexpr uint32_t kOverlayScaleStyle = 0x40;
 
+// The overlay at `index` (from 0) in its overlay colour, else the first colour item.
 const ColorProperty* OverlayColour(int index) {
+    if (const ColorProperty* c = OverlayColourOf(index + 1)) return c;
     CPublicData* settings = GetPublicData();
-    if (!settings) return nullptr;
-    if (const ColorProperty* c = settings->GetIndicatorLineColor(index + 7)) return c;
-    return settings->FindColorProperty(0);
+    return settings ? settings->FindColorProperty(0) : nullptr;
 }
 
 }  // namespace

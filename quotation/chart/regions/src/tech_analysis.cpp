@@ -754,6 +754,8 @@ void CCutTechAnalysis::PrepareOverlayBars(AnalisysObjData* overlay) {
     overlay->holder.count = int32_t(overlay->working.size());
     overlay->holder.records = overlay->working.data();
     overlay->holder.mainPane = GetMainPane();
+    // Its panes read the region's state as the main instrument's do (per-cent range, fill).
+    overlay->holder.region = this;
 }
 
 void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
@@ -947,7 +949,7 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         current_ = instruments_[0].get();
         const StockUserInfo copy = *next;
         body_.count = int16_t(ChangeStock(&copy));
-        if (displayMode_ == 1) BuildNetValueBars(view);
+        if (displayMode_ == kNetValueMode) BuildNetValueBars(view);
         RequestData();
         return 1;
     }

@@ -20,7 +20,6 @@ namespace {
 constexpr uint8_t kMainChartTypes = 2 | 4 | 8;
 constexpr int32_t kFormulaOverMainChart = 8;
 constexpr int32_t kFormulaOwnPane = 16;
-constexpr uint8_t kNetValueMode = 1;
 constexpr double kFactorStep = 1.2;
 
 bool IsMainChartFormula(const CExpression* formula) {
@@ -173,6 +172,7 @@ int CCutTechAnalysis::DropFormulaIntoPane(DropKind kind, CDrawTechKLine* target,
     HandWorkingBars(figure);
     if (ShowsPrices(target)) figure->SetFirstVisible(view_, target->GetFirstVisible());
     JoinFigureToPane(int(figure->GetId()), int(target->GetId()), false);
+    if (displayMode_ == kNetValueMode) BuildNetValueBars(view_);
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return 1;

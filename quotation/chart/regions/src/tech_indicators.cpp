@@ -72,6 +72,8 @@ int CCutTechAnalysis::AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, 
     target->AddStyle(kStyleSelected);
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+    // The net values are the points of the shown indicator: a new one makes new bars.
+    if (displayMode_ == kNetValueMode) BuildNetValueBars(view);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // Other instruments overlaid on the technical-analysis region's main chart.
 #include "regions/tech_analysis.h"
+#include "overlay_colours.h"
 
 #include <cstring>
 
@@ -24,8 +25,6 @@ constexpr char kTooManyOverlays[] = "超出最大叠加支数，不能再叠加�
 constexpr char kOverlayCaption[] = "叠加提示";
 constexpr char kAskPercentScale[] = "是否切换到百分比坐标?";
 constexpr int kSendBatchFlags = 1;
-// The overlays' colours follow the default indicator lines after the first ones, overlay 1 first.
-constexpr int kFirstOverlayColourLine = 7;
 
 }  // namespace
 
@@ -34,10 +33,7 @@ void LabelOverlayFigure(CDrawTechKLine* figure, const AnalisysObjData& overlay) 
     if (!indicator) return;
     // The title names the overlaid instrument, in the colour of its overlay number.
     if (const StockUserInfo* instrument = FindStock(&overlay.code, false)) indicator->Caption().name = instrument->GetName();
-    CPublicData* settings = GetPublicData();
-    if (!settings || overlay.dataKey < 1) return;
-    if (const ColorProperty* item = settings->GetIndicatorLineColor(kFirstOverlayColourLine + overlay.dataKey - 1))
-        indicator->Caption().colour = *item;
+    if (const ColorProperty* item = OverlayColourOf(overlay.dataKey)) indicator->Caption().colour = *item;
 }
 
 AnalisysObjData* CCutTechAnalysis::FindDataHolder(const CodeInfo* code) const {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -82,5 +83,11 @@ class RegionsTest : public ::testing::Test {
     std::string native_;
     std::string saved_;
 };
+
+// Where a test's picture goes: CHART_PNG_DIR when set, else the test's temporary folder.
+inline std::string OutPath(const std::string& name) {
+    const char* dir = std::getenv("CHART_PNG_DIR");
+    return (std::filesystem::path(dir ? dir : ::testing::TempDir()) / name).string();
+}
 
 }  // namespace regions_test

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chart/chart_pictures.h"
 #include "chart/public_data.h"
 #include "common/info_provider.h"
 #include "figure_fixtures.h"
@@ -15,6 +16,8 @@
 #include "regions/stock_trend.h"
 #include "regions/view_messages.h"
 #include "regions_test_env.h"
+#include "ui/resources.h"
+#include "ui/test_driver.h"
 #include "trend_region_fixture.h"
 
 namespace {
@@ -102,6 +105,43 @@ TEST_F(TrendMarksTest, InformationItemsMarkTheirMinuteAndAClickNearItListsThem) 
     EXPECT_TRUE(region->Points()[10].flags & kPointHasMarks);
     region->ChangeStock(exchange.Instrument(kSpot, "AG9999"));
     EXPECT_EQ(region->MarkListText(10), "");
+}
+
+// Each marked minute has its mark in the band at the top of the price pane, over its own x.
+TEST_F(TrendMarksTest, RenderTheMarksOverTheirMinutes) {
+    figures_test::ScopedChartPictures pictures("TrendMarkPictures");
+    ASSERT_TRUE(pictures.Loaded());
+
+    SimulatedExchange exchange(10 * 3600 + 15 * 60);
+    auto region = Open(exchange, "AU9999");
+    const std::vector<int> marked = {5, 10, 25};
+    const auto answer = InfoAnswer(*region, region->GetStock()->codeInfo,
+                                   {{marked[0], "开盘公告"}, {marked[1], "交易提示"}, {marked[2], "收盘提示"}});
+    ASSERT_TRUE(region->TakeInfoAnswer(answer.data(), answer.size()));
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), trend_test::OutPath("regions_trend_marks.png")));
+
+    CDrawTStockTrend* price = region->GetPriceFigure();
+    const ui::Rect plot = price->Scale()->GetScaleRect();
+    const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
+    // The middle of the columns of the band within a mark's width of x that are not background.
+    auto middleOfDrawn = [&](int x) {
+        int first = -1, last = -1;
+        for (int column = x - 8; column < x + 8; ++column)
+            if (canvas.Count(ui::Rect(column, plot.top + 2, column + 1, plot.top + 16), back) < 14) {
+                if (first < 0) first = column;
+                last = column;
+            }
+        return first < 0 ? -1 : (first + last) / 2;
+    };
+    for (int index : marked) {
+        const int x = int(price->GetBarX(index));
+        EXPECT_NEAR(middleOfDrawn(x), x, 1) << index;
+    }
+    // Unmarked minutes have none.
+    EXPECT_EQ(middleOfDrawn(int(price->GetBarX(18))), -1);
+
 }
 
 TEST_F(TrendMarksTest, AnswersOfOtherInstrumentsDamagedOnesAndUnmarkedTrendsAreRefused) {

@@ -456,6 +456,35 @@ TEST_F(TrendModesTest, ExportWritesEveryPointAndReportsAFailedWrite) {
 
 namespace {
 
+// A past day's trend leaves the instrument as it is: Page Up and Page Down step the frame's
+// history review a day back and forth.
+TEST_F(TrendModesTest, PageKeysOnAHistoricalTrendStepTheHistoryReview) {
+    struct HistoryFrame : SimulatedExchange {
+        using SimulatedExchange::SimulatedExchange;
+        int StepHistoryDay(bool next) override {
+            steps.push_back(next);
+            return 1;
+        }
+        std::vector<bool> steps;
+    };
+    HistoryFrame exchange(10 * 3600 + 30 * 60);
+    view_.SetFrame(&exchange);
+    auto history = std::make_unique<CCutStockTrend>(ui::Rect(0, 0, 600, 400), &view_,
+                                                    exchange.Instrument(kSpot, "AU9999"),
+                                                    kTrendStyleHistory);
+    history->SetHistoryDate(DaysBefore(exchange, 3));
+    history->AttachView(&view_, 1);
+    history->RecalcLayout(ui::Rect(0, 0, 600, 400), &view_, 0);
+    const int sent = exchange.sent;
+    EXPECT_EQ(history->OnKeyDown(ui::VK_NEXT, 0, 0, &view_), 1);
+    EXPECT_EQ(history->OnKeyDown(ui::VK_PRIOR, 0, 0, &view_), 1);
+    EXPECT_EQ(exchange.steps, (std::vector<bool>{true, false}));
+    EXPECT_EQ(history->GetStock()->GetCode(), "AU9999");
+    ui::test::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(exchange.sent, sent);
+    view_.SetFrame(nullptr);
+}
+
 TEST_F(TrendModesTest, HistoricalAndSmallTrendsShowOneDay) {
     SimulatedExchange exchange(10 * 3600 + 30 * 60);
     const int32_t past = DaysBefore(exchange, 3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "chart/chart_pictures.h"
 #include "chart/public_data.h"
@@ -180,13 +181,8 @@ TEST_F(TechBarMarksTest, InformationAnswerMarksTheBarsOfItsDatesAndTheFiguresSho
 }
 
 TEST_F(TechBarMarksTest, RenderKLineWithExRightsAndInformationMarks) {
-    ui::ResourceModule* module = ui::GetResourceModule("TechMarkPictures");
-    RegisterChartPictures(module);
-    const ui::HINSTANCE savedModule = ui::GetResourceHandle();
-    ui::SetResourceHandle(module);
-    std::unique_ptr<ui::ImageList> previous = std::move(GetPublicData()->imageList);
-    GetPublicData()->imageList = std::make_unique<ui::ImageList>();
-    ASSERT_TRUE(GetPublicData()->imageList->Create(kBmpChartImageStrip, 16, 0, 0x808000));
+    figures_test::ScopedChartPictures pictures("TechMarkPictures");
+    ASSERT_TRUE(pictures.Loaded());
 
     SimulatedExchange exchange;
     auto region = Open(exchange, "AU9999");
@@ -223,8 +219,6 @@ TEST_F(TechBarMarksTest, RenderKLineWithExRightsAndInformationMarks) {
     EXPECT_LT(canvas.Count(ui::Rect(xInfo - 8, plot.top + 1, xInfo + 8, plot.top + 17), back), 16 * 16);
     EXPECT_LT(canvas.Count(ui::Rect(xEx - 8, plot.bottom - 17, xEx + 8, plot.bottom), back), 16 * 17);
 
-    GetPublicData()->imageList = std::move(previous);
-    ui::SetResourceHandle(savedModule);
 }
 
 TEST_F(TechBarMarksTest, InformationDecoderReadsOnlyTheWholeEntriesOfTheAskedCode) {
@@ -317,6 +311,54 @@ TEST_F(TechBarMarksTest, NetValueModeShowsTheNetValuePointsAsDatedBarsWithoutPri
     const ui::Rect plot = netValue->Scale()->GetScaleRect();
     const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
     EXPECT_LT(canvas.Count(plot, back), plot.Width() * plot.Height());
+}
+
+// The net values are the points of the shown indicators: a new indicator and one dropped on
+// the chart make the bars again.
+TEST_F(TechBarMarksTest, NetValueModeBuildsItsBarsAgainAfterANewOrADroppedIndicator) {
+    CExpression* netValues = figures_test::AddFormula(kNetValueIndicator, "NV:CLOSE;");
+    struct Case {
+        const char* path;
+        std::function<int(CCutTechAnalysis*)> act;
+    };
+    const Case cases[] = {
+        {"a new indicator",
+         [&](CCutTechAnalysis* region) {
+             std::unique_ptr<CTechAnalysisObj> indicator = CreateAnalysisObject(kNetValueIndicator, false);
+             indicator->BindToEntry(netValues);
+             return region->AddIndicator(std::move(indicator), &view_, region->FindFigure(kNetValueFigureId));
+         }},
+        {"an indicator dropped on the chart",
+         [&](CCutTechAnalysis* region) {
+             DroppedItem item;
+             item.kind = DropKind::kFormulaChosen;
+             CValue* average = nullptr;
+             if (!GetPublicData()->formulaTable->LookupFormula("MA", 1, &average)) return 0;
+             item.formula = dynamic_cast<CExpression*>(average->GetExpression());
+             return region->OnViewMessage(int(kMainPaneId), &item);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SimulatedExchange exchange;
+        auto region = Open(exchange, "AU9999", kPeriodDayBars, 1);
+        std::vector<StockDay> bars = figures_test::GoldBars(40);
+        region->MergeReceivedBars(region->GetRecord(0), bars, false);
+        const std::vector<StockDay> shown = region->GetRecord(0)->working;
+        ASSERT_EQ(c.act(region.get()), 1);
+        // One bar a point of the net values, dated by the point's value.
+        const CLineProperty* line = region->FindFigure(kNetValueFigureId)->GetAnalysisObj()->GetLine(0);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->count, int32_t(shown.size()));
+        const std::vector<StockDay>& built = region->GetRecord(0)->working;
+        ASSERT_EQ(built.size(), shown.size());
+        for (size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(built[i].date, uint32_t(int64_t(line->cells[i].value()))) << i;
+            EXPECT_EQ(built[i].close, 2147483647) << i;
+        }
+        EXPECT_TRUE(region->FindFigure(kMainPaneId)->IsOverlayFigure());
+        EXPECT_EQ(region->GetZoomLevel(), 3);
+    }
 }
 
 TEST_F(TechBarMarksTest, NetValueFigureOfASavedLayoutShowsForFundsOnly) {

@@ -130,3 +130,56 @@ TEST_F(TechOverlayTest, AnOverlayMadeTheMainInstrumentComesBackAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Silver over gold in per cent: each chart spans the same per cents around its own first
+// visible open, so its bars lie inside the pane and equal moves sit at equal heights.
+TEST_F(TechOverlayTest, ChartsFarApartInPriceShareThePaneInPerCent) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    answer = ui::IDYES;
+    const int sent = exchange.sent;
+    CDrawTechKLine* silver = nullptr;
+    ASSERT_EQ(region->AddOverlayStock(exchange.Instrument(tech_test::kSpot, "AG9999"), int(kMainPaneId),
+                                      "KLINE", 0, &silver),
+              0);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    exchange.DeliverAnswers(&view_);
+    ASSERT_FALSE(region->GetRecord(1)->working.empty());
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    region->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), tech_test::OutPath("regions_kline_percent_overlay.png")));
+
+    CDrawTechKLine* gold = region->FindFigure(kMainPaneId);
+    const ui::Rect plot = gold->Scale()->GetScaleRect();
+    int heightOfReference = -1;
+    for (CDrawTechKLine* figure : {gold, silver}) {
+        SCOPED_TRACE(figure == gold ? "gold" : "silver");
+        const double ref = figure->GetReferencePrice();
+        ASSERT_GT(ref, 0);
+        // The reference at the same height in both charts, and 1 % above it too.
+        const int y = figure->ValueToPoint({0, ref}).y;
+        const int yUp = figure->ValueToPoint({0, ref * 1.01}).y;
+        if (heightOfReference < 0) heightOfReference = y;
+        EXPECT_NEAR(y, heightOfReference, 1);
+        EXPECT_LT(yUp, y);
+        int shown = 0;
+        for (int i = figure->GetFirstVisible(); i < figure->GetVisibleEnd(); ++i) {
+            const StockDay& bar = figure->GetDayRecords()[i];
+            if (bar.date == 0 || bar.open <= 0) continue;
+            EXPECT_GE(figure->ValueToPoint({0, double(bar.high)}).y, plot.top) << i;
+            EXPECT_LE(figure->ValueToPoint({0, double(bar.low)}).y, plot.bottom) << i;
+            ++shown;
+        }
+        EXPECT_GT(shown, 10);
+    }
+
+    // Back to absolute prices the main chart spans its own prices again.
+    region->SetLastMousePoint(region->GetPane(0)->GetRect().CenterPoint());
+    region->OnCommand(kCommandAbsoluteScale, nullptr);
+    EXPECT_EQ(gold->PercentScaleRegion(), nullptr);
+}
+
+}  // namespace

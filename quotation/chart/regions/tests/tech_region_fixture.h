@@ -50,9 +50,6 @@ class TechRegionTest : public RegionsTest {
     WindowView view_;
 };
 
-inline std::string OutPath(const std::string& name) {
-    const char* dir = std::getenv("CHART_PNG_DIR");
-    return (std::filesystem::path(dir ? dir : ::testing::TempDir()) / name).string();
-}
+using regions_test::OutPath;
 
 }  // namespace tech_test

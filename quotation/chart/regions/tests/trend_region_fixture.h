@@ -37,4 +37,6 @@ class TrendRegionFixture : public regions_test::RegionsTest {
     View view_;
 };
 
+using regions_test::OutPath;
+
 }  // namespace trend_test

@@ -64,6 +64,9 @@ class CQXBaseMainFrame : public CStockManager {
     virtual int SendQuotePacket(const uint8_t*, int, uint32_t, int) { return 0; }
     // Hides the history-review window when it shows (the page frame has it).
     virtual void HideHistoryWindow() {}
+    // Steps the history-review window to the previous or next day, as its Left or Right key and
+    // Enter do; 0 when no such window shows.
+    virtual int StepHistoryDay(bool /*next*/) { return 0; }
 
     // The cost-distribution figure of the right-side panels, which a technical-analysis region
     // on a page that hosts tables uses (null: none).

@@ -22,10 +22,12 @@ struct IntradaySeriesBlock {
 // A minute entry of the trend: the price first (2147483647 without one), then two values.
 struct MinuteEntry {
     int32_t price = kNoValueInt;
-    int32_t flags = 0;  // bit 0: a mark over the minute
+    int32_t flags = 0;  // kMinuteHasMarks
     int32_t spare = 0;
 };
 static_assert(sizeof(MinuteEntry) == 12);
+// The minute has information items: the price figure draws a mark over it.
+inline constexpr int32_t kMinuteHasMarks = 0x1;
 
 // The shared scale of an intraday region: 0 price coordinates, 1 shared percent, 2 ten percent.
 class IntradayRegionServices {
@@ -77,6 +79,8 @@ class CDrawTStockTrend : public CDrawTechKLine {
     int PriceTick() const;
     double DrawingStep() const;
     void PublishSharedValue(double* value) const;
+    // The information marks over the visible minutes that have items, at the plot's top.
+    void DrawInformationMarks(ui::DC* dc, int first, int count) const;
 
     int shown_ = 1;
     int deviation_ = 0;

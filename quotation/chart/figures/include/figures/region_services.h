@@ -45,6 +45,12 @@ class TechRegionServices {
     virtual int GetCurrentRecord() const { return -1; }
     // Records per vertical time division of intraday charts.
     virtual int GetMinutesPerDivision() const { return 30; }
+    // The per-cent range its first pane's price charts span over their visible bars, widest of
+    // them all, so that every chart in per cent maps its own per cents onto the same pane.
+    // 0 when the main chart is in absolute prices.
+    virtual int CalcPercentScale() { return 0; }
+    virtual double GetPercentTop() const { return 50.0; }
+    virtual double GetPercentBottom() const { return -50.0; }
     // A pane's zoom request (key code 1024 or 1025) when its view has no window to send it to.
     virtual void OnZoomRequest(unsigned /*key*/, ZoomRequestBlock* /*block*/) {}
 };

@@ -155,6 +155,9 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     virtual void OnRectChanged(const ui::Rect&) {}
     virtual FormulaValueCell GetLowValue() const;
     virtual FormulaValueCell GetHighValue() const;
+    // The owning region when this pane shows per cents (it then spans the region's per-cent
+    // range around its own reference), else null.
+    TechRegionServices* PercentScaleRegion() const;
     virtual int GetTopShift() const { return int(freeTopShift_); }
     virtual int GetBottomShift() const { return int(freeBottomShift_); }
     virtual void DrawTimeGridLines(ui::DC* dc);

@@ -104,7 +104,7 @@ enum class TrendPane : char {
 inline constexpr int kInfoKindTrend = 96;
 inline constexpr int kInfoAnswerWhole = 4;
 // A point's flag: information items were published at its minute.
-inline constexpr int32_t kPointHasMarks = 0x1;
+inline constexpr int32_t kPointHasMarks = kMinuteHasMarks;
 
 inline constexpr int kTrendMaxOverlays = 3;
 inline constexpr int kTrendMaxDaysBack = 9;

@@ -37,6 +37,8 @@ inline constexpr uint32_t kThirdPaneId = 0x20002;
 inline constexpr uint32_t kNetValueFigureId = 0x20003;
 // The indicator of the net-value figure.
 inline constexpr char kNetValueIndicator[] = "净值";
+// The display mode that shows a fund's net values alone.
+inline constexpr uint8_t kNetValueMode = 1;
 
 // Commands of the context menus.
 enum TechCommand : unsigned {
