@@ -239,6 +239,13 @@ void* CQXChildFrame::GetFrameWnd() const {
 
 void CQXChildFrame::HideHistoryWindow() { ::HideHistoryWindow(); }
 
+int CQXChildFrame::StepHistoryDay(bool next) {
+    CHisMainWnd* history = GetHistoryWindow();
+    if (!history || !history->GetSafeHwnd() || !history->IsWindowVisible()) return 0;
+    history->StepDay(next);
+    return 1;
+}
+
 int CQXChildFrame::SendQuotePacket(const uint8_t* data, int length, uint32_t flags,
                                    int serverKind) {
     return ::SendQuotePacket(data, length, flags, serverKind);

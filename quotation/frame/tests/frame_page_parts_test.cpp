@@ -175,6 +175,7 @@ TEST_F(PageParts, TheHistoryWindowIsOneMadeOnFirstUseTakesItsCommandAndEscOrTheF
     SetFrameWindowFactory(std::make_unique<HistoryFactory>(&seen));
     EXPECT_EQ(GetHistoryWindow(), nullptr);
     page_->HideHistoryWindow();  // none: nothing
+    EXPECT_EQ(page_->StepHistoryDay(true), 0);
     CHisMainWnd* window = CHisMainWnd::Ensure(page_.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(CHisMainWnd::Ensure(page_.get()), window);
@@ -182,14 +183,16 @@ TEST_F(PageParts, TheHistoryWindowIsOneMadeOnFirstUseTakesItsCommandAndEscOrTheF
     const char record[] = "AU9999 20260105";
     window->SendMessage(ui::WM_COMMAND, kCmdHistoryReview, ui::PackPtr(record));
     EXPECT_TRUE(window->IsWindowVisible());
-    window->StepDay(false);
-    window->StepDay(true);
+    // A past day's Page Up and Page Down reach the window through the frame.
+    EXPECT_EQ(page_->StepHistoryDay(false), 1);
+    EXPECT_EQ(page_->StepHistoryDay(true), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"AU9999 20260105", "key " + std::to_string(ui::VK_LEFT),
                                               "key " + std::to_string(ui::VK_RETURN),
                                               "key " + std::to_string(ui::VK_RIGHT),
                                               "key " + std::to_string(ui::VK_RETURN)}));
     window->SendMessage(ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
     EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_EQ(page_->StepHistoryDay(true), 0) << "a hidden window takes no step";
     window->ShowRecord(record);
     page_->HideHistoryWindow();
     EXPECT_FALSE(window->IsWindowVisible());

@@ -89,6 +89,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void* GetFrameWnd() const override;
     int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int serverKind) override;
     void HideHistoryWindow() override;
+    int StepHistoryDay(bool next) override;
 
     // ---- answers
     // A checked answer or push to every view of the page.
