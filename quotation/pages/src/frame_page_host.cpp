@@ -22,6 +22,7 @@
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
 #include "shell/main_frame.h"
+#include "shell/messages.h"
 #include "ui/messages.h"
 #include "ui/types.h"
 #include "ui/window.h"
@@ -303,5 +304,24 @@ void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
             frame->RefreshPage();
             return;
         }
+    }
+}
+
+// ---- the formulas and combinations the menus choose
+
+std::string FramePageHost::TechUnionValue(const std::string& name) { return ReadTechUnion(name); }
+
+void FramePageHost::SendCompileDragData(uintptr_t kind, const std::string& name) {
+    constexpr uintptr_t kFormulaChosen = 0x1002;
+    constexpr uintptr_t kTextChosen = 0x1006;
+    constexpr int kIndicatorFormula = 1;
+    if (!frame_ || !frame_->m_hWnd || name.empty()) return;
+    const ui::UINT message = shell::SuiteMessageId(shell::SuiteMessage::kCompileDragData);
+    if (kind == kFormulaChosen) {
+        // The frame hands formulas on as their entries, never as names.
+        CExpression* formula = GetPublicData()->FindExpValue(name, kIndicatorFormula);
+        if (formula) frame_->SendMessage(message, kind, ui::PackPtr(formula));
+    } else if (kind == kTextChosen) {
+        frame_->SendMessage(message, kind, ui::PackPtr(name.c_str()));
     }
 }

@@ -13,6 +13,7 @@
 #include "common/stock_manager.h"
 #include "figures/minute_figure.h"
 #include "frame/child_frame.h"
+#include "pages/chart_cell_messages.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
 #include "pages/quick_actions.h"
@@ -96,8 +97,11 @@ class ChartCellView : public CQXView {
                 cell_->PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key->key), 1);
                 return 1;
             }
-            default:
-                return 0;
+            default: {
+                int answer = 0;
+                HandleChartCellMessage(code, record, cell_, &answer);
+                return answer;
+            }
         }
     }
 

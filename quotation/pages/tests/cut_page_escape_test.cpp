@@ -3,6 +3,8 @@
 // functions, the linked instrument and the title.
 #include <gtest/gtest.h>
 
+#include "ui/menu.h"
+
 #include <cstring>
 
 #include "chart/key_manager.h"
@@ -144,10 +146,17 @@ TEST_F(CutPageEscapeTest, ViewCommands) {
     const ui::UINT detail = ui::RegisterWindowMessage("TAV_OPEN_DETAIL_REPORT");
     EXPECT_EQ(page->OnViewCommand(detail, 0), 0);
     EXPECT_EQ(page->OnViewCommand(detail, 1), 1);
-    // A menu command without a point, or with a menu that does not exist, shows nothing.
+    // A menu command without a point shows nothing; with one, its menu shows there.
     const ui::Point at(10, 10);
     EXPECT_EQ(page->OnViewCommand(26006, 0), 0);
-    EXPECT_EQ(page->OnViewCommand(26080, intptr_t(&at)), 0);
+    std::vector<ui::Point> shownAt;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        shownAt.push_back(call.screen);
+        return ui::UINT(0);
+    });
+    EXPECT_EQ(page->OnViewCommand(26080, intptr_t(&at)), 1);
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(shownAt, std::vector<ui::Point>{at});
     for (ui::UINT none : {30022u, 30114u, 12345u}) EXPECT_EQ(page->OnViewCommand(none, 0), 0);
 }
 

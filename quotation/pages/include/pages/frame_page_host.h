@@ -61,6 +61,9 @@ class FramePageHost : public CutPageHost {
     bool HasMaGroup(const std::string& name) override;
     std::vector<std::string> TechUnionNames() override;
     void WriteTechUnion(const std::string& name, const std::string& value) override;
+    std::string TechUnionValue(const std::string& name) override;
+    // A moving-average group goes as its formula, a combination as its name's text.
+    void SendCompileDragData(uintptr_t kind, const std::string& name) override;
     // ---- the page's export, cut box, keys, Esc, title and linked instrument
     bool ChooseExportFile(CViewCutPage* page, std::string* path, int* format) override;
     CCutPageBox* FrameCutBox(CViewCutPage* page) override;
