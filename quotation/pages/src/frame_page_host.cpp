@@ -8,6 +8,7 @@
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "common/text_helpers.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
@@ -306,6 +307,21 @@ void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
         }
     }
 }
+
+// ---- display flags and the information tree
+
+bool FramePageHost::ToggleDisplayFlag(uint32_t bit) {
+    uint64_t& options = GetPublicData()->chartOptions;
+    options ^= bit;
+    return (options & bit) != 0;
+}
+
+bool FramePageHost::ShowsRightPanelForTrend() {
+    constexpr uint64_t kRightPanelForTrend = 0x20000000;
+    return (GetPublicData()->chartOptions & kRightPanelForTrend) != 0;
+}
+
+bool FramePageHost::HasOnlineInstrumentInfo() { return HasOnlineStockInfo(); }
 
 // ---- the formulas and combinations the menus choose
 
