@@ -3,8 +3,6 @@
 // functions, the linked instrument and the title.
 #include <gtest/gtest.h>
 
-#include "ui/menu.h"
-
 #include <cstring>
 
 #include "chart/key_manager.h"
@@ -14,6 +12,7 @@
 #include "pages/page_key_manager.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/message_queue.h"
 
 namespace pagestest {
@@ -101,6 +100,27 @@ TEST_F(CutPageEscapeTest, EscapeHidesTheBoxThenTurnsToTheNextPageWindow) {
     RegionOf(page)->style = kRegionStylePanMode;
     page->HandleKeyDown(ui::VK_ESCAPE);
     EXPECT_EQ(host.nextWindow, 2);
+}
+
+TEST_F(CutPageEscapeTest, AFocusedWindowOfThePageTakesTheEscapeKeyFirst) {
+    CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
+    struct KeyWindow : ui::Window {
+        int escapes = 0;
+        ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+            if (m == ui::WM_KEYDOWN && w == ui::VK_ESCAPE) ++escapes;
+            return ui::Window::WindowProc(m, w, l);
+        }
+    } child;
+    ASSERT_TRUE(child.Create("STATIC", "", ui::WS_VISIBLE, ui::Rect(0, 0, 20, 20), page, 1));
+    child.SetFocus();
+    EXPECT_EQ(page->OnEscape(), 1);
+    EXPECT_EQ(child.escapes, 1);
+    EXPECT_EQ(host.nextWindow, 0);
+    // With the focus on the page itself the key goes on to the next page window.
+    page->SetFocus();
+    EXPECT_EQ(page->OnEscape(), 1);
+    EXPECT_EQ(child.escapes, 1);
+    EXPECT_EQ(host.nextWindow, 1);
 }
 
 TEST_F(CutPageEscapeTest, TheOneInformationPageGoesBackToItsMarketsList) {

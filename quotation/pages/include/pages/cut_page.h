@@ -417,6 +417,9 @@ class CViewCutPage : public ui::Window {
     std::string GetFrameTitleText() const;
     // The Escape key as the page takes it: 1 when handled.
     int OnEscape();
+    // The page's own child window that has the keyboard focus: none when the page itself, one
+    // of its cells or its hosted table window has it.
+    ui::HWND FocusedChildWindow() const;
     // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
     // 28729, 30021, 30022, 30114); `record` as the command defines it.
     int OnViewCommand(ui::UINT command, intptr_t record);
