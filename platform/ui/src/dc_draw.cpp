@@ -5,6 +5,7 @@
 // stays reversible) and the style pattern runs on along the line. Filled shapes and wide pens go
 // through QPainter with antialiasing off.
 #include <QPainterPath>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 
@@ -442,6 +443,122 @@ bool DC::Polyline(const Point* pts, int count) {
     p->setBrush(Qt::NoBrush);
     p->drawPath(path);
     s.Touch(path.boundingRect().toAlignedRect().adjusted(-w, -w, w, w));
+    return true;
+}
+
+namespace {
+
+// A run in device pixels: rows y0..y1 of column x.
+struct DeviceRun {
+    int x, y0, y1;
+    std::uint32_t colour;
+};
+
+// Stores a block of runs of neighbouring columns in bands of rows: a column at a time steps a
+// whole image row per pixel and leaves the cache before the next column comes back to the same
+// rows; a band of neighbouring columns stays in it.
+template <class Op>
+void StoreRunBlock(std::uint32_t* pix, qsizetype stride, const DeviceRun* runs, size_t n, int rop) {
+    constexpr int kBandRows = 32;
+    int top = runs[0].y0, bottom = runs[0].y1;
+    for (size_t i = 1; i < n; ++i) {
+        top = std::min(top, runs[i].y0);
+        bottom = std::max(bottom, runs[i].y1);
+    }
+    for (int band = top; band <= bottom; band += kBandRows) {
+        const int last = std::min(bottom, band + kBandRows - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const int a = std::max(band, runs[i].y0), b = std::min(last, runs[i].y1);
+            std::uint32_t* p = pix + qsizetype(a) * stride + runs[i].x;
+            const std::uint32_t colour = runs[i].colour;
+            for (int y = a; y <= b; ++y, p += stride) *p = Op::Apply(*p, colour, rop);
+        }
+    }
+}
+
+}  // namespace
+
+bool DC::DrawColumnRuns(const ColumnRun* runs, size_t count) {
+    if (!runs || count == 0) return true;
+    DcState& s = S();
+    auto oneByOne = [&] {
+        bool ok = true;
+        for (size_t i = 0; i < count; ++i) {
+            if (runs[i].pen != s.hpen) SelectObject(runs[i].pen);
+            MoveTo(runs[i].x, runs[i].top);
+            ok = LineTo(runs[i].x, runs[i].bottom) && ok;
+        }
+        return ok;
+    };
+    // Only one-pixel solid pens on a raster image with a rectangular clip store pixels directly.
+    if (s.fixed || !s.pix || !s.effIsRect || s.rop2 == R2_NOP) return oneByOne();
+    static thread_local std::vector<DeviceRun> device;
+    device.clear();
+    // The colours of the few pens the runs take turns with (rising and falling ones).
+    struct PenColour {
+        HPEN pen;
+        std::uint32_t colour;
+    };
+    PenColour known[4];
+    size_t knownCount = 0, replaced = 0;
+    auto colourOf = [&](HPEN h, std::uint32_t* colour) {
+        for (size_t k = 0; k < knownCount; ++k)
+            if (known[k].pen == h) {
+                *colour = known[k].colour;
+                return true;
+            }
+        const std::shared_ptr<PenObj> pen = LookupPen(h);
+        if (!pen || pen->style == PS_NULL || StyleOf(pen->style).period != 0 || std::max(1, s.ScaleW(pen->width)) > 1)
+            return false;
+        *colour = s.DevColor(pen->color);
+        if (knownCount < 4)
+            known[knownCount++] = {h, *colour};
+        else
+            known[replaced++ % 4] = {h, *colour};
+        return true;
+    };
+    HPEN lastPen = 0;
+    std::uint32_t colour = 0;
+    int touchedLeft = INT_MAX, touchedTop = INT_MAX, touchedRight = INT_MIN, touchedBottom = INT_MIN;
+    for (size_t i = 0; i < count; ++i) {
+        const ColumnRun& r = runs[i];
+        if (r.pen != lastPen || i == 0) {
+            if (!colourOf(r.pen, &colour)) return oneByOne();
+            lastPen = r.pen;
+        }
+        const int x = s.Xd(r.x), y0 = s.Yd(r.top), y1 = s.Yd(r.bottom);
+        if (y0 == y1) continue;
+        // LineTo's rows: from the first point toward the last, the last left out.
+        int top = y1 > y0 ? y0 : y1 + 1, bottom = y1 > y0 ? y1 - 1 : y0;
+        touchedLeft = std::min(touchedLeft, x);
+        touchedRight = std::max(touchedRight, x);
+        touchedTop = std::min(touchedTop, top);
+        touchedBottom = std::max(touchedBottom, bottom);
+        if (x < s.effBox.left() || x > s.effBox.right()) continue;
+        top = std::max(top, s.effBox.top());
+        bottom = std::min(bottom, s.effBox.bottom());
+        if (top <= bottom) device.push_back({x, top, bottom, colour});
+    }
+    if (touchedLeft <= touchedRight)
+        s.Touch(QRect(QPoint(touchedLeft, touchedTop), QPoint(touchedRight, touchedBottom)));
+    constexpr int kBlockColumns = 16;
+    for (size_t b = 0; b < device.size();) {
+        size_t e = b + 1;
+        while (e < device.size() && device[e].x >= device[b].x &&
+               device[e].x < device[b].x + kBlockColumns)
+            ++e;
+        if (s.rop2 == R2_COPYPEN)
+            StoreRunBlock<CopyOp>(s.pix, s.stride, &device[b], e - b, s.rop2);
+        else if (s.rop2 == R2_XORPEN)
+            StoreRunBlock<XorOp>(s.pix, s.stride, &device[b], e - b, s.rop2);
+        else
+            StoreRunBlock<AnyOp>(s.pix, s.stride, &device[b], e - b, s.rop2);
+        b = e;
+    }
+    const ColumnRun& last = runs[count - 1];
+    if (last.pen != s.hpen) SelectObject(last.pen);
+    s.cur = Point(last.x, last.bottom);
+    s.styleCounter = 0;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
 #include "frame/keyboard_wizard.h"
+#include "frame/page_windows.h"
 #include "shell/command_ids.h"
 #include "shell/formula_binding.h"
 #include "shell/main_frame.h"
@@ -235,6 +236,8 @@ ui::HWND CQXChildFrame::GetFrameHwnd() const { return GetSafeHwnd(); }
 void* CQXChildFrame::GetFrameWnd() const {
     return static_cast<ui::FrameWnd*>(const_cast<CQXChildFrame*>(this));
 }
+
+void CQXChildFrame::HideHistoryWindow() { ::HideHistoryWindow(); }
 
 int CQXChildFrame::SendQuotePacket(const uint8_t* data, int length, uint32_t flags,
                                    int serverKind) {

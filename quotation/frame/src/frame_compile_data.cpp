@@ -7,6 +7,7 @@
 #include "chart/frame_host.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
+#include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "qdata/init_packet_worker.h"
@@ -198,8 +199,26 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
             std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
             return ui::PackPtr(FindStockOrCurrent(key, 0));
         }
+        case kCodeBlockManager:
+        case kCodeIncludedStocks:
+        case kCodeStopBatchCalc:
+        case kCodeStartBatchCalc:
+        case kCodeStartAlarmCalc:
+        case kCodeStopAlarmCalc:
+        case kCodeExchangeCalc:
+        case kCodeRangeInstruments:
+        case kCodeFreeStatistics:
+        case kCodeStatisticsProgress:
+        case kCodeStatisticsText:
+        case kCodeBlockNames:
+        case kCodeAlarmHit:
+        case kCodeStopAlarmSound:
+        case kCodeBlockMembers:
+        case kCodeBlockMemberCount:
+        case kCodeShowAlarmHits:
+            return OnDialogCode(code, lParam);
         default:
-            // Codes whose dialogs, jobs or windows this build has not: nothing done.
+            // Codes whose jobs or windows this build has not: nothing done.
             return 0;
     }
 }

@@ -48,6 +48,11 @@ ui::LRESULT CQXChildFrame::OnDownloadData(ui::WPARAM kind, ui::LPARAM lParam) {
                     shell::DownloadRunningFlag() = 1;
                     g_keepRunning = 1;
                     OpenProgressWindow(ProgressSlot::kDownload, kDownloadProgressKind, this, progress->text);
+                    // The window's stop ends the download: it polls the word.
+                    SetProgressStopAction(ProgressSlot::kDownload, [] {
+                        g_keepRunning = 0;
+                        shell::DownloadRunningFlag() = 0;
+                    });
                     return ui::PackPtr(&g_keepRunning);
                 case kProgressStep:
                     if (ProgressWindow* window = GetProgressWindow(ProgressSlot::kDownload)) {

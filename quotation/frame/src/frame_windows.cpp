@@ -8,6 +8,7 @@
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "common/stock_manager.h"
+#include "frame/page_windows.h"
 #include "grid/quote_table.h"
 #include "qdata/init_packet_worker.h"
 #include "shell/main_frame.h"
@@ -35,6 +36,11 @@ std::array<std::unique_ptr<ProgressWindow>, 3>& ProgressWindows() {
 
 std::unique_ptr<ProgressWindow>& Slot(ProgressSlot slot) { return ProgressWindows()[size_t(slot)]; }
 
+std::function<void()>& StopAction(ProgressSlot slot) {
+    static auto* actions = new std::array<std::function<void()>, 3>();
+    return (*actions)[size_t(slot)];
+}
+
 // The alarm list window sets this to null when its window goes.
 ui::Window* g_alarmWindow = nullptr;
 
@@ -56,6 +62,8 @@ void ShowPromptNow(ui::HWND, ui::UINT, std::uintptr_t id, std::uint32_t) {
 
 }  // namespace
 
+std::unique_ptr<HistoryReviewContent> FrameWindowFactory::MakeHistoryReviewContent() { return nullptr; }
+
 FrameWindowFactory& GetFrameWindowFactory() { return *Factory(); }
 
 void SetFrameWindowFactory(std::unique_ptr<FrameWindowFactory> factory) {
@@ -72,7 +80,18 @@ ProgressWindow* OpenProgressWindow(ProgressSlot slot, int kind, ui::Window* pare
     return window.get();
 }
 
-void CloseProgressWindow(ProgressSlot slot) { Slot(slot).reset(); }
+void CloseProgressWindow(ProgressSlot slot) {
+    StopAction(slot) = nullptr;
+    Slot(slot).reset();
+}
+
+void SetProgressStopAction(ProgressSlot slot, std::function<void()> action) {
+    StopAction(slot) = std::move(action);
+}
+
+void StopProgress(ProgressSlot slot) {
+    if (std::function<void()> action = StopAction(slot)) action();
+}
 
 void ShowCalculationProgress(const CalcJobProgress& progress) {
     ProgressWindow* window = GetProgressWindow(ProgressSlot::kCalculation);

@@ -2,16 +2,19 @@
 // answers its progress, the frame answers once it is done, and its log reaches the user.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
 #include "base/path.h"
 #include "common/stock_manager.h"
+#include "frame/frame_windows.h"
 #include "frame/quote_service.h"
 #include "page_frame_fixture.h"
 #include "qdata/data_jobs.h"
 #include "shell/messages.h"
+#include "shell/process_values.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -72,6 +75,26 @@ TEST_F(FrameDataJobs, ProgressOpensTheKeepRunningWordAndALogIsShown) {
     EXPECT_EQ(Send(kDownloadLog, log), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], std::string("错误提示...\r\n\r\n") + log);
+}
+
+TEST_F(FrameDataJobs, TheProgressWindowsStopClearsTheKeepRunningWordUntilTheWindowCloses) {
+    DownloadProgressData open;
+    open.stage = kProgressOpen;
+    auto* word = ui::UnpackPtr<std::atomic<int>>(Send(kDownloadProgress, &open));
+    ASSERT_NE(word, nullptr);
+    StopProgress(ProgressSlot::kCalculation);
+    EXPECT_EQ(word->load(), 1) << "another slot's stop";
+    StopProgress(ProgressSlot::kDownload);
+    EXPECT_EQ(word->load(), 0);
+    EXPECT_EQ(shell::DownloadRunningFlag(), 0);
+    // A new download runs again; once its window closed a late stop is not its.
+    ASSERT_EQ(ui::UnpackPtr<std::atomic<int>>(Send(kDownloadProgress, &open)), word);
+    EXPECT_EQ(word->load(), 1);
+    DownloadProgressData close;
+    close.stage = kProgressClose;
+    EXPECT_EQ(Send(kDownloadProgress, &close), 0);
+    StopProgress(ProgressSlot::kDownload);
+    EXPECT_EQ(word->load(), 1);
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class FakeView : public PageView {
     int refreshed = 0;
     int blocksChanging = 0;
     void OnBlocksChanging() override { ++blocksChanging; }
+    int settingsRead = 0;
+    void OnDisplaySettingsChanged() override { ++settingsRead; }
     std::vector<uint16_t> answers;  // types of the answers received
     bool usable = true;
     int kindAsked = 0;

@@ -5,6 +5,7 @@
 
 #include "chart/public_data.h"
 #include "pages/cut_page.h"
+#include "pages/page_file.h"
 #include "frame/child_frame.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_table_window.h"
@@ -31,26 +32,33 @@ constexpr int32_t kKindMarketIndex = 17;
 // Contents that keep the instrument they name: the quote list and the market's index analysis.
 bool KeepsOwnInstrument(int32_t kind) { return kind == kKindOwnBlockList || kind == kKindMarketIndex; }
 
-// The default content: a page that shows the content's request as a cut cell would, a chart
-// or the right panel with a region of its own, a list in its table window.
-std::unique_ptr<ui::Window> MakeContentPage(ui::Window* unit, const TavSplitModule& module,
-                                            const std::optional<CodeInfo>& current) {
-    StockSourceItem source = module.source;
-    if (current && !KeepsOwnInstrument(source.word)) source.code = *current;
+uint32_t ContentViewType(const TavSplitModule& module) {
+    return module.viewClass == kRightViewClass ? kRightManagerViewType : ViewTypeOfKind(module.source.word);
+}
+
+// A content's page: it shows the content's request as a cut cell would, a chart or the right
+// panel with a region of its own (the given one, else a new one), a list in its table window.
+std::unique_ptr<CViewCutPage> MakeContentPage(ui::Window* unit, const TavSplitModule& module,
+                                              std::unique_ptr<PageRegion> region) {
+    const StockSourceItem& source = module.source;
     auto page = std::make_unique<CViewCutPage>(&GetPageContent());
     ui::Rect rect;
     unit->GetClientRect(&rect);
     if (!page->CreatePage(unit, rect, 0)) return nullptr;
     page->SetViewStyle(kViewStyleCombined);
-    const uint32_t viewType =
-        module.viewClass == kRightViewClass ? kRightManagerViewType : ViewTypeOfKind(source.word);
+    const uint32_t viewType = ContentViewType(module);
     const bool chart = module.viewClass == kRightViewClass || IsChartViewType(viewType);
     if (chart) {
-        if (std::unique_ptr<PageRegion> region = GetPageContent().MakeRegion(viewType, source))
-            if (page->ShowChart(viewType, source, std::move(region))) return page;
+        if (!region) region = GetPageContent().MakeRegion(viewType, source);
+        if (region && page->ShowChart(viewType, source, std::move(region))) return page;
     }
     page->ShowTable(uint32_t(source.word), source, module.viewClass);
     return page;
+}
+
+bool SameContent(const UnitTabRecord& tab, const PageNode& leaf) {
+    return tab.hasView && tab.viewClass == leaf.hostedClass && tab.source.word == leaf.source.word &&
+           tab.source.code.GetCode() == leaf.source.code.GetCode();
 }
 
 // The instrument of the active page frame.
@@ -65,8 +73,11 @@ std::optional<CodeInfo> ActiveFrameInstrument() {
 
 CQXAnalysisUnit::CQXAnalysisUnit() : unitNumber_(g_unitCounter++) {
     currentInstrument = ActiveFrameInstrument;
-    makeContent = [this](ui::Window* unit, const TavSplitModule& module) {
-        return MakeContentPage(unit, module, currentInstrument ? currentInstrument() : std::nullopt);
+    makeContent = [this](ui::Window* unit, const TavSplitModule& module) -> std::unique_ptr<ui::Window> {
+        TavSplitModule shown = module;
+        const std::optional<CodeInfo> current = currentInstrument ? currentInstrument() : std::nullopt;
+        if (current && !KeepsOwnInstrument(shown.source.word)) shown.source.code = *current;
+        return MakeContentPage(unit, shown, nullptr);
     };
 }
 
@@ -135,12 +146,113 @@ int CQXAnalysisUnit::OnUnitCommand(ui::UINT command, bool ctrl) {
     if (GetCurrentView() && !ctrl) CloseUnit();
     const TavSplitModule* module = FindInsertContentItem(int(command));
     if (!module || module->viewClass.empty() || !makeContent) return 0;
-    const TavSplitModule definition = *module;
-    ui::Window* view = CreateChildView(
-        [&](ui::Window* unit) { return makeContent(unit, definition); }, definition.text, true);
-    if (!view) return 0;
+    if (!AddContent(*module, nullptr, false)) return 0;
     UpdateTabStrip(kUpdateShown);
     return 1;
+}
+
+bool CQXAnalysisUnit::IsUnitCommand(ui::UINT command) {
+    if (command >= kUnitCloseCommand && command <= kUnitLockHeightCommand) return true;
+    const TavSplitModule* module = FindInsertContentItem(int(command));
+    return module && !module->viewClass.empty();
+}
+
+ui::Window* CQXAnalysisUnit::AddContent(const TavSplitModule& module,
+                                        std::unique_ptr<PageRegion> region, bool restoring) {
+    const TavSplitModule definition = module;
+    ui::Window* view = CreateChildView(
+        [&](ui::Window* unit) -> std::unique_ptr<ui::Window> {
+            if (restoring) return MakeContentPage(unit, definition, std::move(region));
+            return makeContent(unit, definition);
+        },
+        definition.text, !restoring);
+    if (!view) return nullptr;
+    // A closed tab's view is gone: its entry goes before a new view can take its address.
+    std::erase_if(contents_, [this](const Content& c) { return IndexOfView(c.view) < 0; });
+    contents_.push_back({view, definition.viewClass});
+    return view;
+}
+
+std::string CQXAnalysisUnit::ClassOf(const ui::Window* view) const {
+    for (const Content& c : contents_)
+        if (c.view == view) return c.viewClass;
+    return std::string();
+}
+
+std::vector<CViewCutPage*> CQXAnalysisUnit::ContentPages() const {
+    std::vector<CViewCutPage*> pages;
+    const CTavCoolTab* strip = GetTabStrip();
+    for (int i = 0; strip && i < strip->GetItemCount(); ++i)
+        if (auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(strip->GetItemPtr(i)->data)))
+            pages.push_back(page);
+    return pages;
+}
+
+void CQXAnalysisUnit::SaveTo(PageNode& leaf) const {
+    auto record = std::make_unique<AnalysisUnitRecord>();
+    record->analysisUnit = analysisUnit_;
+    record->viewStyle = style_;
+    const CTavCoolTab* strip = GetTabStrip();
+    record->hasStrip = strip != nullptr;
+    for (int i = 0; strip && i < strip->GetItemCount(); ++i) {
+        const CTavCoolTab::TavTCItem* item = strip->GetItemPtr(i);
+        auto* view = static_cast<ui::Window*>(item->data);
+        UnitTabRecord& tab = record->tabs.emplace_back();
+        tab.title = item->text;
+        auto* page = dynamic_cast<CViewCutPage*>(view);
+        if (!page) continue;
+        std::unique_ptr<PageNode> content = page->ToNode();
+        tab.hasView = true;
+        tab.source = content->source;
+        tab.viewClass = ClassOf(view);
+        tab.unitNumber = leaf.unitNumber;  // the pane's number, renumbered with the tree
+        // The shown content's region is the leaf's. Another tab's region is read back as the
+        // chart of its request's kind; a right panel's region manager is made afresh.
+        if (view != GetCurrentView()) {
+            if (tab.viewClass != kRightViewClass) tab.region = std::move(content->region);
+            continue;
+        }
+        leaf.viewType = content->viewType;
+        leaf.source = content->source;
+        leaf.hostedClass = tab.viewClass;
+        leaf.region = std::move(content->region);
+    }
+    leaf.unit = std::move(record);
+}
+
+void CQXAnalysisUnit::RestoreFrom(PageNode& leaf) {
+    if (!leaf.unit) return;
+    AnalysisUnitRecord& record = *leaf.unit;
+    style_ = record.viewStyle;
+    analysisUnit_ = record.analysisUnit;
+    if (leaf.unitNumber != 0xFFFF) unitNumber_ = int16_t(leaf.unitNumber);
+    ui::Window* shown = nullptr;
+    ui::Window* last = nullptr;
+    for (UnitTabRecord& tab : record.tabs) {
+        if (!tab.hasView || tab.viewClass.empty()) continue;  // nothing this program can show
+        TavSplitModule module;
+        module.text = tab.title;
+        module.source = tab.source;
+        module.viewClass = tab.viewClass;
+        const bool current = !shown && SameContent(tab, leaf);
+        std::unique_ptr<PageRegion> region = current ? std::move(leaf.region) : std::move(tab.region);
+        ui::Window* view = AddContent(module, std::move(region), true);
+        if (!view) continue;
+        // The saved title, as the strip showed it (numbering was applied when it was saved).
+        if (CTavCoolTab* strip = GetTabStrip())
+            if (int index = strip->FindTabByData(view); index >= 0) strip->GetItemPtr(index)->text = tab.title;
+        if (current) shown = view;
+        last = view;
+    }
+    if (ui::Window* view = shown ? shown : last) {
+        if (CTavCoolTab* strip = GetTabStrip()) {
+            const int index = strip->FindTabByData(view);
+            ActivateTab(index);
+            strip->SetActiveTab(index);
+        }
+    }
+    UpdateTabStrip(kUpdateShown);
+    if (m_hWnd) Invalidate(false);
 }
 
 void CQXAnalysisUnit::Paint() {

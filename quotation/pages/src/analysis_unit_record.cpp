@@ -69,7 +69,10 @@ void WriteUnitRecord(base::Archive& ar, const PageNode& leaf, uint16_t version) 
         ar << tab.title;
         ar << uint8_t(tab.hasView ? 1 : 0);
         if (!tab.hasView) continue;
-        WriteSourceRecord(ar, tab.source, version);
+        // As for the leaf's page block, only the market class and exchange bits are kept.
+        StockSourceItem source = tab.source;
+        source.code.marketType &= 0xFF00;
+        WriteSourceRecord(ar, source, version);
         ar << tab.viewClass;
         WriteRegionPart(ar, tab.region.get(), tab.analysisUnit);
         if (tab.viewClass == kRightPageClass) ar << tab.panel;

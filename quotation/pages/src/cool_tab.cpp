@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "chart/public_data.h"
 #include "pages/tab_titles.h"
+#include "pages/table_window.h"
 #include "common/ui/image_button.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
@@ -524,7 +525,12 @@ void CTavCoolTab::RunButton(TavTCItem& button, int32_t code) {
     if (notify) Notify(TabChangeMessage(), ui::PackPtr(&button), code);
 }
 
-void CTavCoolTab::OnLeftDown(ui::UINT, ui::Point point) {
+void CTavCoolTab::OnLeftDown(ui::UINT flags, ui::Point point) {
+    // A click into a table window's strip makes the window's page the frame's current page.
+    constexpr ui::UINT kSynthesizedClick = 0x201;
+    if (flags != kSynthesizedClick) {
+        if (auto* table = dynamic_cast<CTableBaseWnd*>(GetParent())) table->ActivateOwnerPage();
+    }
     int i = HitTest(ItemList::kLeft, point);
     if (i >= 0) return RunButton(*left_[size_t(i)], kTabButtonClicked);
     i = HitTest(ItemList::kRight, point);

@@ -1,4 +1,7 @@
 #include "pages/cut_page.h"
+
+#include "pages/analysis_unit.h"
+#include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
 #include "pages/table_window.h"
@@ -58,6 +61,10 @@ ON_COMMAND_RANGE(28826, 28856, OnCommonIndicatorCommand)
 ON_COMMAND_RANGE(28857, 28877, OnTechUnionCommand)
 ON_COMMAND_RANGE(29233, 29244, OnMaGroupCommand)
 ON_COMMAND_RANGE(40000, 40040, OnPanelCommand)
+// The frame keeps "加入到板块" (26258-26262) and its own commands 26565-26575.
+ON_COMMAND_RANGE(26202, 26256, OnBlockCommand)
+ON_COMMAND_RANGE(26264, 26564, OnBlockCommand)
+ON_COMMAND_RANGE(26576, 27868, OnBlockCommand)
 ON_COMMAND(30023, OnTechAnalysisCommand)
 ON_COMMAND(30024, OnTrendChart)
 ON_COMMAND_RANGE(30035, 30035, OnChartKindCommand)
@@ -97,6 +104,7 @@ CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
 }
 
 CViewCutPage::~CViewCutPage() {
+    unit_.reset();
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     DestroyPanes();
@@ -154,6 +162,7 @@ std::unique_ptr<CViewCutPage> CViewCutPage::MakePane(int row, int col) {
     pane->parentPage_ = this;
     if (!pane->CreatePage(splitter_.get(), ui::Rect(0, 0, 0, 0), splitter_->IdFromRowCol(row, col)))
         return nullptr;
+    pane->EnsureUnit();
     return pane;
 }
 
@@ -165,6 +174,12 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
     if (depth >= kMaxPaneDepth) return false;
     auto splitter = std::make_unique<CQXSplitterWnd>();
     if (!splitter->CreateStatic(this, Rows(kind), Columns(kind))) return false;
+    // A unit goes on in the first pane with its contents; the second pane gets a new one.
+    std::unique_ptr<PageNode> unitContent;
+    if (unit_) {
+        unitContent = ToNode();
+        unit_.reset();
+    }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
     split_ = kind;
     splitter_ = std::move(splitter);
@@ -172,6 +187,7 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
     second_ = kind == SplitKind::kRows ? MakePane(1, 0) : MakePane(0, 1);
     if (!first_ || !second_) {
         DestroyPanes();
+        if (unitContent) BuildFrom(*unitContent);
         return false;
     }
     ui::Rect client;
@@ -180,6 +196,10 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
     SetPaneSizes(along / 2, along / 2);
     geometry_[0] = geometry_[1] = geometry_[2] = geometry_[3] = 0;
     LayoutContent();
+    if (unitContent) {
+        first_->BuildFrom(*unitContent);
+        GetTopCutPage()->RebuildPaneList();
+    }
     return true;
 }
 
@@ -287,6 +307,7 @@ void CViewCutPage::CollectPanes(std::vector<CViewCutPage*>* list, uint16_t* coun
     for (CViewCutPage* pane : {first_.get(), second_.get()}) {
         if (!pane) continue;
         pane->unitNumber_ = ++*counter;
+        if (pane->unit_) pane->unit_->SetUnitNumber(pane->unitNumber_);
         list->push_back(pane);
         pane->CollectPanes(list, counter);
     }
@@ -343,6 +364,7 @@ void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets
     if (table_) table_->AddRequests(kind, packets, lengths);
     if (first_) first_->CollectRequests(kind, packets, lengths);
     if (second_) second_->CollectRequests(kind, packets, lengths);
+    for (CViewCutPage* content : UnitContentPages()) content->CollectRequests(kind, packets, lengths);
 }
 
 void CViewCutPage::DistributeAnswer(const CommData& answer) {
@@ -350,6 +372,7 @@ void CViewCutPage::DistributeAnswer(const CommData& answer) {
     if (table_) table_->OnAnswer(answer);
     if (first_) first_->DistributeAnswer(answer);
     if (second_) second_->DistributeAnswer(answer);
+    for (CViewCutPage* content : UnitContentPages()) content->DistributeAnswer(answer);
 }
 
 void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
@@ -357,6 +380,7 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
     if (table_) table_->AddInstruments(list);
     if (first_) first_->CollectInstruments(list);
     if (second_) second_->CollectInstruments(list);
+    for (CViewCutPage* content : UnitContentPages()) content->CollectInstruments(list);
 }
 
 void CViewCutPage::RequestData() {
@@ -364,6 +388,7 @@ void CViewCutPage::RequestData() {
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();
     if (second_) second_->RequestData();
+    for (CViewCutPage* content : UnitContentPages()) content->RequestData();
 }
 
 std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
@@ -376,6 +401,10 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
         node->hostedClass = hostedClass_;
         if (region_) node->region = region_->Clone();
         node->analysisUnit = analysisUnit_;
+        if (unit_)
+            unit_->SaveTo(*node);
+        else if (HasUnitLeaves())
+            node->unit = std::make_unique<AnalysisUnitRecord>();
         return node;
     }
     PaneGeometry g = GetPaneGeometry(*node);
@@ -403,6 +432,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
 }
 
 void CViewCutPage::BuildFrom(PageNode& node) {
+    unit_.reset();
     DestroyPanes();
     region_.reset();
     table_.reset();
@@ -411,6 +441,15 @@ void CViewCutPage::BuildFrom(PageNode& node) {
     source_ = node.source;
     unitNumber_ = node.unitNumber;
     analysisUnit_ = node.analysisUnit;
+    if (node.IsLeaf() && HasUnitLeaves()) {
+        // The leaf's own fields are its unit's shown content, made again by the unit.
+        viewType_ = 0;
+        EnsureUnit();
+        if (unit_) unit_->RestoreFrom(node);
+        LayoutContent();
+        if (m_hWnd) Invalidate(false);
+        return;
+    }
     if (node.IsLeaf()) {
         if (node.region) {
             region_ = std::move(node.region);
@@ -476,6 +515,7 @@ void CViewCutPage::LayoutContent() {
     }
     if (tabStrip_ && tabStrip_->m_hWnd && TestViewStyle(kViewStyleTabStrip))
         tabStrip_->MoveWindow(ui::Rect(whole.left, client.bottom, whole.right, whole.bottom));
+    if (unit_ && unit_->m_hWnd) unit_->MoveWindow(client);
     if (splitter_ && splitter_->m_hWnd) {
         splitter_->MoveWindow(client);
         splitter_->RecalcLayout();
@@ -502,7 +542,7 @@ bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 void CViewCutPage::OnPaint() {
     ui::PaintDC paint(m_hWnd);
     // A split page paints nothing itself (its panes do), nor one its table window covers.
-    if (splitter_ || table_) return;
+    if (splitter_ || table_ || unit_) return;
     const ui::Rect client = ContentRect();
     // Off-screen over the update area widened a little, copied in one block.
     ui::Rect update;

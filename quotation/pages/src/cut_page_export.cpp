@@ -35,6 +35,7 @@ int CViewCutPage::ExportToFile() {
 }
 
 bool CViewCutPage::ExportPagePicture(const std::string& path) {
-    // The picture of the page as it shows: its cells, table windows and splitters.
-    return SavePagePicture(*this, path);
+    // The picture of the page's contents as they show: cells, table windows and splitters.
+    const ui::Rect content = ContentRect();
+    return SavePagePicture(*this, path, &content);
 }

@@ -7,6 +7,7 @@
 #include "frame/child_frame.h"
 #include "pages/cut_page.h"
 #include "pages/frame_page_host.h"
+#include "pages/page_cell_view.h"
 #include "pages/page_chart_opening.h"
 #include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
@@ -39,6 +40,10 @@ void CutPageFrameView::OnAnswer(const CommData& answer) {
 }
 
 bool CutPageFrameView::IsUsable() const { return page_ && page_->m_hWnd; }
+
+void CutPageFrameView::OnDisplaySettingsChanged() {
+    if (page_ && page_->m_hWnd) page_->Invalidate();
+}
 
 bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
     if (host_ && page_ && page_->m_hWnd) {
@@ -83,4 +88,8 @@ void CutPageFrameView::OnFormulaChosen(uintptr_t kind, void* formula) {
 
 void CutPageFrameView::OnTextChosen(const std::string& text) {
     if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kChosenText, text.c_str());
+}
+
+void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (page_) BroadcastCompileUpdate(*page_, int(wParam), intptr_t(lParam));
 }

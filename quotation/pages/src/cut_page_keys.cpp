@@ -6,6 +6,7 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/table_window.h"
 #include "grid/quote_table.h"
 #include "ui/keys.h"
@@ -82,6 +83,7 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
     CViewCutPage* active = host->GetActiveCutPage(this);
     if (!active || !active->m_hWnd) return 0;
+    if (int taken = RunMultiPageKey(*active, key)) return taken;
 
     if (interactionMode_ == 2) {
         if (key != ui::VK_PRIOR && key != ui::VK_NEXT && RouteKeyToObjects(key, repeat, flags))

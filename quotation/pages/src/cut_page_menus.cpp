@@ -10,6 +10,7 @@
 #include "common/ui/menu_base.h"
 #include "pages/block_menus.h"
 #include "pages/cut_page.h"
+#include "pages/page_cell_view.h"
 #include "pages/insert_content.h"
 #include "pages/page_menu_resources.h"
 #include "ui/input.h"
@@ -430,6 +431,11 @@ void CViewCutPage::OnMaGroupCommand(ui::UINT id) {
 }
 
 void CViewCutPage::OnPanelCommand(ui::UINT id) {
+    // The right panel shows the panel; the chart passes the command to its right panel.
+    if (role_ == PageRole::kRightPanel) {
+        SelectRightPanel(region_.get(), int(id));
+        return;
+    }
     if (!partner_ || partner_ == this || !partner_->m_hWnd) return;
     partner_->SendMessage(ui::WM_COMMAND, id, 0);
 }

@@ -39,6 +39,8 @@ bool CViewCutPage::SplitWithSidePanel(SplitKind kind) {
             second_->viewType_ = kRightPanelViewType;
             second_->region_ = std::move(panel);
             second_->region_->SetSource(source);
+            // Bound to its pane: it repaints it and finds the page frame through it.
+            second_->region_->AttachWindow(second_.get());
         }
     }
     first_->LinkPartnerView(second_.get());

@@ -11,6 +11,8 @@
 #include "common/text_helpers.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
+#include "frame/frame_toolbars.h"
+#include "frame/page_windows.h"
 #include "pages/cut_page.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
@@ -41,6 +43,11 @@ CViewCutPage* PaneOf(CChildFrame* frame) { return frame ? frame->GetPagePane() :
 
 FramePageHost::FramePageHost(CQXChildFrame* frame) : frame_(frame) {}
 FramePageHost::~FramePageHost() = default;
+bool FramePageHost::IsQuoteToolBarShown() {
+    return frame_ && IsFrameToolBarShown(FindFrameToolBar(frame_->ToolBars(), kRightToolBarType));
+}
+
+void FramePageHost::HideHistoryReview() { HideHistoryWindow(); }
 
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))

@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "common/app_directory.h"
 #include "common/run_log.h"
+#include "pages/page_templates.h"
 
 namespace {
 
@@ -73,13 +74,16 @@ LastPages LoadLastPages(const PageFileOptions& options) {
         const std::string path = folder + PageFileName(i);
         LastPage page;
         std::string why;
-        page.page = LoadPageFile(path, options, &why, &page.placement);
+        page.pageId = list->GetProfileInt(kListSection, Key("PageId", i), page.pageId);
+        // A split-view page's leaves are analysis units.
+        PageFileOptions own = options;
+        own.unitLeaves = page.pageId == kSplitViewPageId;
+        page.page = LoadPageFile(path, own, &why, &page.placement);
         if (!page.page) {
             AppendErrorReport(kRunLogModule, "last_pages.cpp", __LINE__, path + ": " + why);
             continue;
         }
         page.name = list->GetProfileString(kListSection, Key("Name", i));
-        page.pageId = list->GetProfileInt(kListSection, Key("PageId", i), page.pageId);
         if (i == active) last.active = int(last.pages.size());
         last.pages.push_back(std::move(page));
     }

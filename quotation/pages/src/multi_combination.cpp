@@ -81,6 +81,15 @@ ScaleBits MultiDayScaleBits(int column, int columns) {
 
 int MultiDayOffset(int pane, int rows, int columns) { return pane - rows * columns + 1; }
 
+std::optional<int32_t> MultiDayDate(int offset, const std::vector<int32_t>& dates, int32_t today) {
+    if (offset >= 0) return 0;
+    // Today's bar may already be stored: only the days before it count back.
+    auto before = std::lower_bound(dates.begin(), dates.end(), today);
+    const ptrdiff_t back = -ptrdiff_t(offset);
+    if (before - dates.begin() < back) return std::nullopt;
+    return *(before - back);
+}
+
 std::vector<PaneRequest> MultiPeriodRequests(int panes, int (*nextPeriod)(int)) {
     std::vector<PaneRequest> out;
     PaneRequest request{96, 0x20030};

@@ -1,5 +1,6 @@
 #include "pages/multi_panes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -11,8 +12,19 @@
 #include "pages/page_table_window.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
+#include "common/stock_manager.h"
+#include "formula/data_host.h"
+#include "pages/page_chart_region.h"
+#include "qdata/qx_disk.h"
+#include "regions/stock_trend.h"
+#include "ui/keys.h"
 
 namespace {
+
+// The intraday trend's parameter on a multi-day page.
+constexpr int32_t kTrendParameter = 48;
+// The page kind every pane of a multi-chart page shows.
+constexpr int32_t kKindMultiChart = 132;
 
 bool SameCode(const StockUserInfo* record, const CodeInfo& code) {
     return record && std::memcmp(record->codeInfo.code, code.code, sizeof code.code) == 0;
@@ -32,12 +44,44 @@ bool ShowPane(CViewCutPage* cell, const StockSourceItem& request, PageRegionFact
     return region && cell->ShowChart(viewType, request, std::move(region));
 }
 
+// The market's current trading date, 0 when its bourse is not known.
+int32_t MarketTradeDate(const CodeInfo& code) {
+    CQXBourseInfo* bourse = GetMarketBourseInfo(code.marketType);
+    return bourse ? int32_t(bourse->image.tradeDate) : 0;
+}
+
+// A multi-day pane: today's trend or a past day's, its scale by its column.
+void ShowDayPane(CViewCutPage* cell, int32_t date, const ScaleBits& scale) {
+    PageRegion* region = cell->GetRegion();
+    if (!region) return;
+    // A past day is a historical trend: it keeps its day and asks for that day's data.
+    region->ModifyRegionStyle(kTrendStyleMultiDay | scale.set | (date > 0 ? kTrendStyleHistory : 0),
+                              scale.clear);
+    if (auto* chart = dynamic_cast<PageChartRegion*>(region))
+        if (auto* trend = dynamic_cast<CCutStockTrend*>(chart->Region())) trend->SetHistoryDate(date);
+}
+
 }  // namespace
+
+std::vector<int32_t> StoredTradingDates(const CodeInfo& code) {
+    std::vector<int32_t> dates;
+    CQXDisk* store = GetDiskStore();
+    if (!store) return dates;
+    QuoteRequest request;
+    request.head.code = code;
+    request.code = code;
+    for (const StoredStockDay& day : store->ReadDayBars(reinterpret_cast<const char*>(&request), sizeof request))
+        dates.push_back(int32_t(day.date));
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
 
 std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cells,
                                           MultiCombination& state, const StockSourceItem& request,
                                           const std::vector<StockUserInfo*>& list,
-                                          PageRegionFactory& regions, int (*nextPeriod)(int)) {
+                                          PageRegionFactory& regions, int (*nextPeriod)(int),
+                                          int columns, TradingDates tradingDates) {
     std::vector<CViewCutPage*> panes;
     if (cells.empty()) return panes;
     StockSourceItem pane = request;
@@ -74,6 +118,30 @@ std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cell
             }
             break;
         }
+        case kMultiCharts:
+            // Every pane shows the same request; they are no pane list and ask for nothing.
+            state.SetStocks({}, 0);
+            pane.word = kKindMultiChart;
+            for (CViewCutPage* cell : cells) cell->ShowStockPage(pane, false);
+            break;
+        case kMultiDays: {
+            state.SetStocks({}, 0);
+            if (request.code.IsEmpty()) return panes;
+            pane.word = kKindTrend;
+            pane.kind = kTrendParameter;
+            const std::vector<int32_t> dates = tradingDates ? tradingDates(request.code) : std::vector<int32_t>();
+            const int32_t today = MarketTradeDate(request.code);
+            const int count = int(cells.size());
+            const int cols = std::clamp(columns, 1, count);
+            for (int k = 0; k < count; ++k) {
+                // A day the store does not hold leaves its pane empty rather than showing today.
+                const std::optional<int32_t> date = MultiDayDate(k - count + 1, dates, today);
+                if (!date || !ShowPane(cells[size_t(k)], pane, regions)) continue;
+                ShowDayPane(cells[size_t(k)], *date, MultiDayScaleBits(k % cols, cols));
+                panes.push_back(cells[size_t(k)]);
+            }
+            break;
+        }
         default:
             break;
     }
@@ -92,6 +160,21 @@ std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request)
 namespace {
 
 int NextPeriodKind(int period) { return StepPeriodKind(period, true); }
+
+// The columns of a grid of cells in rows: the cells of the first row share its top.
+int CellColumns(const std::vector<CViewCutPage*>& cells) {
+    if (cells.empty() || !cells[0]->m_hWnd) return 1;
+    ui::Rect first;
+    cells[0]->GetWindowRect(&first);
+    int columns = 0;
+    for (CViewCutPage* cell : cells) {
+        ui::Rect r;
+        cell->GetWindowRect(&r);
+        if (r.top != first.top) break;
+        ++columns;
+    }
+    return std::max(columns, 1);
+}
 
 }  // namespace
 
@@ -113,11 +196,67 @@ int ShowMultiCombination(CViewCutPage& from, unsigned command) {
         page->ClearPage();
         cells = page->BuildMultiPage(ui::UINT(command));
     }
-    MultiCombination state(mode);
-    const std::vector<CViewCutPage*> panes = FillMultiPanes(
-        cells, state, request, MarketInstrumentList(request), GetPageContent(), NextPeriodKind);
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(mode);
+    kept->request = request;
+    kept->columns = CellColumns(cells);
+    const std::vector<CViewCutPage*> panes =
+        FillMultiPanes(cells, kept->state, request, MarketInstrumentList(request), GetPageContent(),
+                       NextPeriodKind, kept->columns);
+    page->SetMultiPageState(std::move(kept));
     if (!panes.empty()) page->GetHost()->RequestPageData(page);
     return int(panes.size());
+}
+
+int RunMultiPageKey(CViewCutPage& pane, int key) {
+    if (key != ui::VK_PRIOR && key != ui::VK_NEXT && key != ui::VK_HOME && key != ui::VK_END) return 0;
+    CViewCutPage* page = pane.GetTopCutPage();
+    MultiPageState* kept = page->GetMultiPageState();
+    if (!kept || !page->GetSplitter()) return 0;
+    std::vector<CViewCutPage*> cells;
+    for (CViewCutPage* p : page->RebuildPaneList())
+        if (!p->GetSplitter()) cells.push_back(p);
+    MultiCombination& state = kept->state;
+    const bool forward = key == ui::VK_NEXT;
+    StockSourceItem request = kept->request;
+    std::vector<StockUserInfo*> list = state.Stocks();
+    switch (state.Mode()) {
+        case kMultiInstruments: {
+            if (key == ui::VK_HOME)
+                state.ToHome();
+            else if (key == ui::VK_END)
+                state.ToEnd(int(cells.size()));
+            else if (state.RotateStart(int(cells.size()), forward) < 0)
+                return 1;
+            const StockUserInfo* first = state.GetStockAt(state.StartIndex());
+            if (!first) return 1;
+            request.code = first->codeInfo;
+            break;
+        }
+        case kMultiDays:
+        case kMultiPeriods: {
+            if (key == ui::VK_HOME || key == ui::VK_END) return 0;
+            list = MarketInstrumentList(request);
+            if (list.empty()) return 1;
+            ptrdiff_t at = -1;
+            for (size_t i = 0; i < list.size(); ++i)
+                if (SameCode(list[i], request.code)) at = ptrdiff_t(i);
+            const ptrdiff_t n = ptrdiff_t(list.size());
+            const ptrdiff_t next = at < 0 ? 0 : (at + (forward ? 1 : n - 1)) % n;
+            request.code = list[size_t(next)]->codeInfo;
+            break;
+        }
+        default:
+            return 0;
+    }
+    kept->request = request;
+    FillMultiPanes(cells, state, request, list, GetPageContent(), NextPeriodKind, kept->columns);
+    page->GetHost()->RequestPageData(page);
+    return 1;
+}
+
+void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
+    multiState_ = std::move(state);
 }
 
 void CViewCutPage::OnMultiCombinationCommand(ui::UINT id) { ShowMultiCombination(*this, id); }

@@ -204,10 +204,7 @@ void CTavDlgNewPage::OnDelete() {
     const int sel = m_nameBox.GetCurSel();
     if (sel < 0) return;
     const std::string name = m_nameBox.GetLBText(sel);
-    if (preparePageForDelete && !preparePageForDelete(name)) {
-        ui::MessageBox(m_hWnd, "当前页面不能删除!", kCaption, ui::MB_OK | ui::MB_ICONEXCLAMATION);
-        return;
-    }
+    // Ask first, then the protection, and only then is an open page saved and closed.
     const std::string question = "您确定删除页面\" " + name + " \"吗？";
     if (ui::MessageBox(m_hWnd, question, kCaption, ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;
@@ -215,6 +212,10 @@ void CTavDlgNewPage::OnDelete() {
     GetPageInfoSetting().LoadEntry(name, &scratch);
     if (scratch.noOverwrite) {
         ui::MessageBox(m_hWnd, "系统页面，不能删除!", kCaption, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (preparePageForDelete && !preparePageForDelete(name)) {
+        ui::MessageBox(m_hWnd, "当前页面不能删除!", kCaption, ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return;
     }
     // A refusal of the store (a page of a protected group) is silent.

@@ -16,6 +16,7 @@
 #include "pages/chart_cell_messages.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
+#include "pages/page_cell_view.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
@@ -55,7 +56,7 @@ void SetRangeStatisticsOpener(RangeStatisticsOpener opener) { StatisticsOpener()
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
-class ChartCellView : public CQXView {
+class ChartCellView : public PageCellView {
   public:
     void Bind(ui::Window* cell) {
         cell_ = cell;
@@ -99,8 +100,9 @@ class ChartCellView : public CQXView {
             }
             default: {
                 int answer = 0;
-                HandleChartCellMessage(code, record, cell_, &answer);
-                return answer;
+                if (HandleChartCellMessage(code, record, cell_, &answer)) return answer;
+                // The right-side panels' messages (tick rectangle, side windows) and the rest.
+                return PageCellView::SendViewMessage(code, record);
             }
         }
     }
@@ -180,6 +182,9 @@ void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
     if (!instrument || instrument->codeInfo.IsEmpty() || instrument->codeInfo == source_.code) return;
     source_.code = instrument->codeInfo;
     if (!page || page->GetRegion() != this) return;
+    // A right panel follows its chart, never the other way; showing the parameter on the panel
+    // would make a chart region in place of the panels (and delete this one while it calls).
+    if (page->GetPageRole() == PageRole::kRightPanel) return;
     // The page keeps the region's instrument (F5 and the linked pages read it); the region
     // has it already, so nothing is shown or asked for again.
     StockSourceItem param = page->GetPageParam();

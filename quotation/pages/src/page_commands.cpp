@@ -45,14 +45,22 @@ bool StoreNamedPage(CChildFrame* frame) {
 void BindDialogToOpenPages(CTavDlgNewPage& dialog) {
     dialog.isPageOpen = [](const std::string& name) { return FindOpenPageFrame(name) != nullptr; };
     dialog.activePageName = [] { return ActivePageName(); };
-    dialog.preparePageForDelete = [](const std::string& name) {
-        CChildFrame* open = FindOpenPageFrame(name);
-        if (!open) return true;
-        // The page the user looks at stays; another open page is saved before it goes.
-        if (open == ActivePageFrame()) return false;
-        StoreNamedPage(open);
-        return true;
-    };
+    dialog.preparePageForDelete = &PreparePageForDelete;
+}
+
+bool PreparePageForDelete(const std::string& name) {
+    CChildFrame* open = FindOpenPageFrame(name);
+    if (!open) return true;
+    // The last open page stays; any other is saved and closed before its file goes.
+    if (!open->CanClosePage()) return false;
+    const PageInfoItem* info = open->GetPageInfo();
+    CQXDoc* doc = open->GetPageDocument();
+    if (!info || !doc) return false;
+    const PageInfoItem entry = *info;
+    if (!entry.name.empty()) GetPageInfoSetting().SaveEntry(entry, false);
+    const PageFileTarget target = entry.GetFileTarget();
+    doc->SaveToPageFile(&target, PageSaveMode::kSaveAndClose);
+    return FindOpenPageFrame(name) == nullptr;
 }
 
 CChildFrame* CreateNamedPage(const PageInfoItem& entry) {

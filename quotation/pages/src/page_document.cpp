@@ -14,6 +14,13 @@ constexpr const char* kRunLogModule = "Pellum";
 constexpr const char* kLastOpenDocSection = "System";
 constexpr const char* kLastOpenDocKey = "LastOpenDoc";
 
+// How the page's file is read: a split-view page's leaves are analysis units.
+PageFileOptions OptionsFor(const CViewCutPage* page, PageRegionFactory* regions) {
+    PageFileOptions options{regions};
+    options.unitLeaves = page && page->HasUnitLeaves();
+    return options;
+}
+
 }  // namespace
 
 RequestSendingPause::RequestSendingPause() : saved_(shell::IsRequestSendingEnabled()) {
@@ -45,8 +52,7 @@ void CQXDoc::Serialize(base::Archive& ar) {
     std::string rest(size_t(ar.BytesLeft()), '\0');
     ar.Read(rest.data(), rest.size());
     PagePlacement placement = placement_;
-    std::unique_ptr<PageNode> node =
-        DecodePageFile(rest, PageFileOptions{regions_}, &lastError_, &placement);
+    std::unique_ptr<PageNode> node = DecodePageFile(rest, OptionsFor(page_, regions_), &lastError_, &placement);
     if (!node || !page_) {
         loadSucceeded_ = false;
         return;
@@ -62,7 +68,7 @@ bool CQXDoc::OnOpenDocument(const char* path) {
     const std::string file = path ? path : "";
     PagePlacement placement = placement_;
     std::unique_ptr<PageNode> node =
-        LoadPageFile(file, PageFileOptions{regions_}, &lastError_, &placement);
+        LoadPageFile(file, OptionsFor(page_, regions_), &lastError_, &placement);
     if (!node || !page_) {
         if (!page_) lastError_ = "页面文件与页面不符";
         // The callers tell the user that the page is missing or damaged; the file stays.

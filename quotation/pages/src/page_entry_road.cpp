@@ -1,5 +1,6 @@
 // Pages opened as page entries: the entry reaches the new frame before its window exists, a
 // page file opens only when it is there, and an entry whose page is open activates that frame.
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -78,7 +79,20 @@ void CChildFrame::ShowStockInPage(const ui::UINT* command, const StockSourceItem
 // ---- the template
 
 ui::FrameWnd* CQXMultiDocTemplate::CreateNewFrame(ui::Document* doc, ui::FrameWnd* other) {
-    return CreatePageFrame(doc, other, pendingEntry_);
+    CChildFrame* frame = CreatePageFrame(doc, other, pendingEntry_);
+    if (frame && pendingEntry_ && pendingOpensFile_) NameUnitFromEntry(frame, *pendingEntry_);
+    return frame;
+}
+
+void NameUnitFromEntry(CChildFrame* frame, const PageInfoItem& entry) {
+    CViewCutPage* unit = frame->GetPagePane();
+    if (!unit || unit->GetPageParam().name[0] != '\0') return;
+    // The unit of a page opened from its entry is titled with the entry's tab name until the
+    // page file says otherwise.
+    StockSourceItem source = unit->GetPageParam();
+    const size_t n = base::CharBoundary(entry.fixedTabTitle, sizeof(source.name));
+    std::memcpy(source.name, entry.fixedTabTitle.data(), n);
+    unit->ApplyPageParam(source);
 }
 
 CChildFrame* CQXMultiDocTemplate::CreatePageFrame(ui::Document* doc, ui::FrameWnd* other,
@@ -114,13 +128,22 @@ ui::Document* CQXMultiDocTemplate::OpenDocumentFile(const char* path, bool makeV
     ui::Document* doc = nullptr;
     {
         PendingEntry pending(pendingEntry_, entry);
+        pendingOpensFile_ = path && *path;
         doc = OpenDocumentFile(path, makeVisible);
+        pendingOpensFile_ = false;
     }
     CChildFrame* frame = FrameOf(doc);
     if (!frame) return doc;
     if (entry) {
         frame->SetPageInfo(*entry, true);
         frame->BindPageEntryToDocument();
+    }
+    if (path && *path && frame->m_hWnd) {
+        // The page read from its file comes forward and asks for its data (nothing is sent
+        // while a caller still holds sending off).
+        if (shell::CMainFrame* main = shell::GetMainFrame(); main && main->MDIGetActive() != frame)
+            main->MDIActivate(frame);
+        frame->RefreshPage();
     }
     return doc;
 }

@@ -196,8 +196,10 @@ std::string EncodePageFile(const PageNode& page, const PagePlacement& placement)
     return out;
 }
 
-std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileOptions& options,
-                                         std::string* error, PagePlacement* placement) {
+namespace {
+
+std::unique_ptr<PageNode> DecodeFile(std::string_view bytes, const PageFileOptions& options,
+                                     std::string* error, PagePlacement* placement) {
     auto fail = [&](const char* why) -> std::unique_ptr<PageNode> {
         if (error) *error = why;
         return nullptr;
@@ -218,6 +220,26 @@ std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileO
     } catch (const std::bad_alloc&) {
         return fail("页面文件已损坏");
     }
+}
+
+}  // namespace
+
+std::unique_ptr<PageNode> DecodePageFile(std::string_view bytes, const PageFileOptions& options,
+                                         std::string* error, PagePlacement* placement) {
+    PagePlacement read = placement ? *placement : PagePlacement();
+    std::unique_ptr<PageNode> page = DecodeFile(bytes, options, error, &read);
+    if (!page && options.unitLeaves) {
+        // A split-view page saved before its leaves were units holds plain cells: it is read as
+        // such (its leaves start as empty units) rather than refused.
+        PageFileOptions plain = options;
+        plain.unitLeaves = false;
+        read = placement ? *placement : PagePlacement();
+        std::string plainError;
+        page = DecodeFile(bytes, plain, &plainError, &read);
+        if (page && error) error->clear();
+    }
+    if (page && placement) *placement = read;
+    return page;
 }
 
 bool SavePageFile(const std::string& path, const PageNode& page, std::string* error,

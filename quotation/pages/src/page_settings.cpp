@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/app_profile.h"
 #include "base/file.h"
 #include "base/profile.h"
 #include "base/text.h"
@@ -10,6 +11,7 @@
 #include "common/code_info.h"
 #include "common/gdi_helpers.h"
 #include "common/run_log.h"
+#include "common/window_style.h"
 #include "pages/page_templates.h"
 #include "pages/system_pages.h"
 
@@ -66,6 +68,11 @@ int PageInfoItem::SetOpenTypes(const std::string& text) {
         openTypes.push_back(int32_t(std::atoi(piece.c_str())));
     }
     return int(openTypes.size());
+}
+
+void PageInfoItem::SetOpenType(int32_t value) {
+    openTypes.clear();
+    if (value != 0) openTypes.push_back(value);
 }
 
 bool PageInfoItem::MatchesOpenType(uint16_t market) const {
@@ -170,6 +177,11 @@ int CQXPageInfoSetting::DeleteUserPage(const PageInfoItem& entry) {
     return base::ProfileFile(path_).DeleteSection(entry.name) ? 1 : 0;
 }
 
+int CQXPageInfoSetting::DeletePageByName(const std::string& name) {
+    PageInfoItem entry;
+    return LoadEntry(name, &entry) != kPageUnusable ? DeleteUserPage(entry) : 0;
+}
+
 std::vector<std::string> CQXPageInfoSetting::SectionNames() const {
     return base::ProfileFile(path_).SectionNames();
 }
@@ -226,4 +238,39 @@ CQXPageInfoSetting& GetPageInfoSetting() {
 CQXPageInfoSetting& GetLastPageSetting() {
     static CQXPageInfoSetting store(PageFolder() + kLastPageSettingsFile);
     return store;
+}
+
+namespace {
+
+constexpr const char* kPageValuesSection = "页面";
+constexpr const char* kDefaultPageKey = "缺省页面";
+constexpr const char* kActivePageKey = "激活页面";
+
+}  // namespace
+
+std::string GetDefaultPageName() {
+    base::AppProfile* profile = GetApplicationProfile();
+    if (!profile) return std::string();
+    std::string name = profile->GetProfileString(kPageValuesSection, kDefaultPageKey, "");
+    if (!name.empty()) return name;
+    WindowStyle style;
+    if (CQXWindowStyleConfig* styles = GetWindowStyleConfig();
+        styles && styles->LoadCurrentStyle(&style) && !style.defaultPage.empty())
+        return style.defaultPage;
+    return "报价";
+}
+
+void SetDefaultPageName(const std::string& text) {
+    if (base::AppProfile* profile = GetApplicationProfile())
+        profile->WriteProfileString(kPageValuesSection, kDefaultPageKey, text.c_str());
+}
+
+int GetActivePageIndex() {
+    base::AppProfile* profile = GetApplicationProfile();
+    return profile ? profile->GetProfileInt(kPageValuesSection, kActivePageKey, 1) : 1;
+}
+
+void SetActivePageIndex(int value) {
+    if (base::AppProfile* profile = GetApplicationProfile())
+        profile->WriteProfileInt(kPageValuesSection, kActivePageKey, value);
 }

@@ -2,6 +2,8 @@
 
 #include "frame/quote_service.h"
 #include "pages/cut_page.h"
+#include "pages/cut_page_frame_view.h"
+#include "pages/page_doc_manager.h"
 #include "pages/page_templates.h"
 #include "shell/main_frame.h"
 #include "ui/message_map.h"
@@ -23,6 +25,23 @@ CQXDoc* CChildFrame::GetPageDocument() {
 CViewCutPage* CChildFrame::GetPagePane() {
     CQXDoc* doc = GetPageDocument();
     return doc ? doc->GetPage() : nullptr;
+}
+
+ui::Window* CChildFrame::GetActiveUnitWnd() {
+    if (auto* view = dynamic_cast<CutPageFrameView*>(GetActivePageView()))
+        if (CViewCutPage* page = view->GetPage(); page && page->m_hWnd) return page;
+    return GetPagePane();
+}
+
+std::optional<bool> CChildFrame::PageEntryAutoScale() const {
+    if (!pageInfo_) return std::nullopt;
+    return pageInfo_->autoScale != 0;
+}
+
+ui::UINT CChildFrame::PageMenuId() const { return pageInfo_ ? ui::UINT(pageInfo_->menuId) : 0; }
+
+CQXChildFrame* CChildFrame::OpenStockFrame(StockUserInfo* stock) {
+    return FindOrOpenStockPageFrame(stock, -1, true, 0, 0, 0);
 }
 
 PagePlacement CChildFrame::GetPagePlacement() {

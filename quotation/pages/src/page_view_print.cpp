@@ -3,7 +3,9 @@
 #include <ctime>
 
 #include "common/ui/print_preview_window.h"
+#include "pages/cut_page.h"
 #include "pages/page_print.h"
+#include "pages/table_window.h"
 #include "pages/page_views.h"
 #include "ui/frame.h"
 #include "ui/message_box.h"
@@ -27,14 +29,34 @@ bool CQXBaseView::OnPreparePrinting(ui::PrintInfo* info) {
     return true;
 }
 
+namespace {
+
+// The table window that stands for the page prints the page through its grid.
+CTableBaseWnd* PrintingTable(CViewCutPage* page) {
+    CTableBaseWnd* table = page ? page->GetHostedTableWindow() : nullptr;
+    return table && table->GetGrid() ? table : nullptr;
+}
+
+}  // namespace
+
 void CQXBaseView::OnBeginPrinting(ui::DC* dc, ui::PrintInfo* info) {
     if (!dc || !info) return;
     info->SetMaxPage(1);
     info->m_nCurPage = 1;
+    if (CTableBaseWnd* table = PrintingTable(page_.get())) table->PreparePrinting(dc);
+}
+
+void CQXBaseView::OnEndPrinting(ui::DC* dc, ui::PrintInfo* info) {
+    if (CTableBaseWnd* table = PrintingTable(page_.get())) table->EndPrinting(dc);
+    ui::View::OnEndPrinting(dc, info);
 }
 
 void CQXBaseView::OnPrint(ui::DC* dc, ui::PrintInfo* info) {
     if (!dc || !info || !page_) return;
+    if (CTableBaseWnd* table = PrintingTable(page_.get())) {
+        table->PrintPage(dc);
+        return;
+    }
     PrintCutPage(*page_, *dc, info->m_rectDraw, dc->GetDeviceCaps(ui::HORZRES),
                  dc->GetDeviceCaps(ui::VERTRES), GetPageTitle(), std::time(nullptr));
 }

@@ -46,6 +46,8 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
+    // Every leaf of a split-view page is an analysis unit.
+    if (PageId() == kSplitViewPageId) page_->SetUnitLeaves(true);
     if (CQXDoc* doc = PageDocument()) {
         doc->SetPage(page_.get(), &GetPageContent());
         // The last page stays open while the program runs.

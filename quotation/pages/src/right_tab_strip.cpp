@@ -64,6 +64,10 @@ std::string GetRightPageTitle(int pageId, bool shortForm) {
     return std::string();
 }
 
+ui::Window* MakeRightPanel(RightPanelOwner* owner, int pageId) {
+    return owner ? MakePanel(owner, pageId) : nullptr;
+}
+
 void RegisterRightPanel(int pageId, RightPanelMaker maker) {
     if (maker)
         PanelMakers()[pageId] = std::move(maker);

@@ -2,6 +2,7 @@
 
 #include "common/run_log.h"
 #include "pages/html_page.h"
+#include "pages/insert_content.h"
 #include "pages/tab_titles.h"
 #include "shell/main_frame.h"
 #include "ui/input.h"
@@ -260,6 +261,15 @@ int CQXTabManagerView::OnTabRightClick(ui::WPARAM wParam, const TabNotifyRecord*
     menu.AppendMenu(ui::MF_SEPARATOR);
     menu.AppendMenu(ui::MF_STRING | (tabsOnTop_ ? ui::MF_CHECKED : 0), kTabsOnTopCommand, "标签顶部显示");
     menu.AppendMenu(ui::MF_STRING, kClosePageCommand, "关闭当前页面");
+    // Once the program has its insert-content items they are offered here too.
+    if (FindInsertContentItem(kInsertQuoteTableId)) {
+        ui::Menu insert;
+        if (insert.CreatePopupMenu()) {
+            BuildInsertContentMenu(&insert);
+            menu.InsertMenu(2, ui::MF_BYPOSITION | ui::MF_POPUP, std::uintptr_t(insert.Detach()),
+                            "插入内容");
+        }
+    }
     ui::Point pt;
     ui::GetCursorPos(&pt);
     const int choice =

@@ -283,9 +283,27 @@ int CTableBaseWnd::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
 
 void CTableBaseWnd::RequestData() {
     if (grid_ && grid_->m_hWnd && LoadGridRows()) grid_->RequestRowData(0, kFirstFillRows, false);
+    // The frame's title follows what the table now lists.
+    if (CViewCutPage* owner = GetOwnerCutPage()) owner->GetHost()->PublishTitle(owner);
 }
 
 StockUserInfo* CTableBaseWnd::GetSelectedStock() { return grid_ ? grid_->GetFocusRecord() : nullptr; }
+
+bool CTableBaseWnd::PreparePrinting(ui::DC* dc) {
+    if (!grid_ || !dc) return false;
+    grid_->OnBeginPrinting(dc);
+    return true;
+}
+
+bool CTableBaseWnd::PrintPage(ui::DC* dc) {
+    if (!grid_ || !dc) return false;
+    grid_->OnPrint(dc);
+    return true;
+}
+
+void CTableBaseWnd::EndPrinting(ui::DC* dc) {
+    if (grid_ && dc) grid_->OnEndPrinting(dc);
+}
 
 int CTableBaseWnd::ExportToText() { return grid_ ? grid_->ExportToText() : 0; }
 
@@ -443,6 +461,13 @@ void CTableBaseWnd::ClearTabs(bool destroyGrid) {
 
 CViewCutPage* CTableBaseWnd::GetOwnerCutPage() const {
     return dynamic_cast<CViewCutPage*>(GetParent());
+}
+
+int CTableBaseWnd::ActivateOwnerPage(CViewCutPage* view, int) {
+    if (!view) view = GetOwnerCutPage();
+    if (!view) return 0;
+    view->GetHost()->SetCurrentPage(view);
+    return 1;
 }
 
 void CTableBaseWnd::Relayout() { Layout(); }

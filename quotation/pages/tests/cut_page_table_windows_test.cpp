@@ -376,3 +376,31 @@ TEST_F(PageKindKeysTest, ADetailPageTakesAnyInstrumentTheWizardFinds) {
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(CutPageTableWindowsTest, MarketAndBlockCommandsShowTheirListInTheReportPage) {
+    CViewCutPage* page = TopPage();
+    CViewCutPage* report = TopPage();
+    page->SetHost(&host_);
+    host_.page = report;
+    page->SendMessage(ui::WM_COMMAND, 26204, 0);  // a market command of the page
+    EXPECT_EQ(host_.opened, std::vector<int>{kReportPageId});
+    EXPECT_EQ(report->GetPageParam().word, 130);
+    EXPECT_EQ(report->GetPageParam().kind, 0x8100);
+    EXPECT_EQ(report->GetPageParam().code.marketType, 0x1102);
+    // The frame's own "加入到板块" commands are not the page's.
+    host_.opened.clear();
+    page->SendMessage(ui::WM_COMMAND, 26258, 0);
+    EXPECT_TRUE(host_.opened.empty());
+    // The gold spot market's command (26701) and its ranking (27172 = 26701 - 26637 + 27108).
+    page->SendMessage(ui::WM_COMMAND, 26701, 0);
+    EXPECT_EQ(report->GetPageParam().code.marketType, 0x6101);
+    host_.opened.clear();
+    page->SendMessage(ui::WM_COMMAND, 27172, 0);
+    EXPECT_EQ(host_.opened, std::vector<int>{kMultiPageId});
+}
+
+}  // namespace
+}  // namespace pagestest

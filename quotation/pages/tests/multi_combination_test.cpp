@@ -87,6 +87,21 @@ TEST(MultiCombination, DaysPeriodsAndInstrumentRequests) {
     EXPECT_EQ(MultiDayScaleBits(2, 5), (ScaleBits{0, 0x50050}));
     EXPECT_EQ(MultiDayScaleBits(4, 5), (ScaleBits{0x40040, 0x10010}));
     EXPECT_EQ(MultiDayScaleBits(0, 1), (ScaleBits{0x10010, 0x40040}));
+    // Offsets become trading dates counted back from the market's day; today's own bar, when
+    // stored, is no past day; a day the store does not hold is none.
+    const std::vector<int32_t> stored = {20261221, 20261222, 20261223, 20261224, 20261225};
+    const struct {
+        int offset;
+        int32_t today;
+        std::optional<int32_t> date;
+    } days[] = {
+        {0, 20261225, 0},          {-1, 20261225, 20261224}, {-4, 20261225, 20261221},
+        {-5, 20261225, std::nullopt}, {-1, 20261228, 20261225}, {-2, 20261228, 20261224},
+        {-1, 20261221, std::nullopt},
+    };
+    for (const auto& d : days)
+        EXPECT_EQ(MultiDayDate(d.offset, stored, d.today), d.date) << d.offset << " " << d.today;
+    EXPECT_EQ(MultiDayDate(-1, {}, 20261225), std::nullopt);
 
     const auto periods = MultiPeriodRequests(4, [](int p) { return p * 10; });
     EXPECT_EQ(periods, (std::vector<PaneRequest>{{96, 0x20030}, {105, 0x10002}, {105, 0x10014},

@@ -12,6 +12,9 @@
 #include "pages/quick_actions.h"
 #include "pages_fixture.h"
 #include "regions/region_factory.h"
+#include "regions/stock_trend.h"
+#include "ui/keys.h"
+#include "common/stock_manager.h"
 
 namespace pagestest {
 namespace {
@@ -165,6 +168,89 @@ TEST_F(MultiPanesTest, TheMultiPeriodCommandFillsTheFramesCombinationPage) {
     EXPECT_EQ(codes, std::vector<std::string>(8, "AG9999"));
     from->SetHost(nullptr);
     combination->SetHost(nullptr);
+}
+
+std::vector<int32_t> FourStoredDays(const CodeInfo&) { return {20261221, 20261222, 20261223, 20261224}; }
+std::vector<int32_t> OneStoredDay(const CodeInfo&) { return {20261224}; }
+
+TEST_F(MultiPanesTest, DayPanesShowTheTrendOfConsecutiveTradingDaysTodayLast) {
+    CQXBourseInfo* gold = GetMarketBourseInfo(0x6101);
+    ASSERT_NE(gold, nullptr);
+    gold->image.tradeDate = 20261225;
+    auto dates = [](const std::vector<CViewCutPage*>& cells) {
+        std::vector<int32_t> out;
+        for (CViewCutPage* cell : cells) {
+            auto* region = dynamic_cast<PageChartRegion*>(cell->GetRegion());
+            auto* trend = region ? dynamic_cast<CCutStockTrend*>(region->Region()) : nullptr;
+            out.push_back(trend ? trend->GetShownDate() : -1);
+        }
+        return out;
+    };
+    std::vector<CViewCutPage*> cells = Grid();
+    ASSERT_EQ(cells.size(), 4u);
+    MultiCombination state(kMultiDays);
+    const auto panes = FillMultiPanes(cells, state, Request(105, 6, "AU9999"), {}, GetPageContent(),
+                                      NextPeriod, 2, FourStoredDays);
+    EXPECT_EQ(panes.size(), 4u);
+    EXPECT_EQ(Shown(cells), (std::vector<std::string>(4, "96/30 AU9999")));
+    EXPECT_EQ(dates(cells), (std::vector<int32_t>{20261222, 20261223, 20261224, 0}));
+    for (CViewCutPage* cell : cells) EXPECT_TRUE(cell->GetRegion()->GetRegionStyle() & kTrendStyleMultiDay);
+
+    // Days the store does not hold leave their panes empty.
+    std::vector<CViewCutPage*> fewer = Grid();
+    MultiCombination again(kMultiDays);
+    FillMultiPanes(fewer, again, Request(105, 6, "AU9999"), {}, GetPageContent(), NextPeriod, 2,
+                   OneStoredDay);
+    EXPECT_EQ(dates(fewer), (std::vector<int32_t>{-1, -1, 20261224, 0}));
+}
+
+TEST_F(MultiPanesTest, PagingKeysTurnTheInstrumentPanesOfTheirOwnPage) {
+    std::vector<CViewCutPage*> cells = Grid();
+    ASSERT_EQ(cells.size(), 4u);
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    // Without a combination the keys are the page's usual ones.
+    EXPECT_EQ(RunMultiPageKey(*cells[1], ui::VK_NEXT), 0);
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(kMultiInstruments);
+    kept->request = Request(105, 6, "AU9999");
+    FillMultiPanes(cells, kept->state, kept->request, list_, GetPageContent(), NextPeriod);
+    page->SetMultiPageState(std::move(kept));
+    auto codes = [&] {
+        std::vector<std::string> out;
+        for (CViewCutPage* cell : cells) out.push_back(cell->GetPageParam().code.GetCode());
+        return out;
+    };
+    // Five instruments in four panes: PgDn turns by four (wrapping), PgUp back, End shows the
+    // last four, Home the first; a pane's key turns the whole page.
+    const struct {
+        int key;
+        std::vector<std::string> shown;
+    } steps[] = {
+        {ui::VK_NEXT, {"AGTD", "AU9999", "AG9999", "PT9995"}},
+        {ui::VK_PRIOR, {"AU9999", "AG9999", "PT9995", "AUTD"}},
+        {ui::VK_END, {"AG9999", "PT9995", "AUTD", "AGTD"}},
+        {ui::VK_HOME, {"AU9999", "AG9999", "PT9995", "AUTD"}},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(RunMultiPageKey(*cells[2], step.key), 1) << step.key;
+        EXPECT_EQ(codes(), step.shown) << step.key;
+    }
+    EXPECT_EQ(page->GetMultiPageState()->request.code.GetCode(), "AU9999");
+    // Another page keeps its own combination: it has none and takes no paging key.
+    std::vector<CViewCutPage*> other = Grid();
+    EXPECT_EQ(RunMultiPageKey(*other[0], ui::VK_NEXT), 0);
+}
+
+TEST_F(MultiPanesTest, ChartPanesAllShowTheMultiChartRequest) {
+    std::vector<CViewCutPage*> cells = Grid();
+    MultiCombination state(kMultiCharts);
+    EXPECT_TRUE(FillMultiPanes(cells, state, Request(105, 6, "AU9999"), list_, GetPageContent(),
+                               NextPeriod)
+                    .empty());
+    for (CViewCutPage* cell : cells) {
+        EXPECT_EQ(cell->GetPageParam().word, 132);
+        EXPECT_EQ(cell->GetPageParam().code.GetCode(), "AU9999");
+    }
 }
 
 }  // namespace

@@ -266,3 +266,38 @@ TEST_F(NamedPagesTest, TheQuoteViewsOfAllPagesGetTheNoticeAndSharedMenusGoAtTheE
 }
 
 }  // namespace
+
+namespace pagestest {
+namespace {
+
+TEST_F(NamedPagesTest, AnOpenPageIsClosedOnlyAfterTheUserSaysYesToItsDelete) {
+    Start();
+    CChildFrame* silver = NewPageNamed("白银", "BY");
+    ASSERT_NE(silver, nullptr);
+    ASSERT_NE(NewPageNamed("黄金", "HJ"), nullptr);
+    PageInfoItem stored;
+    ASSERT_EQ(GetPageInfoSetting().LoadEntry("白银", &stored), kPageUser);
+    auto deleteSilver = [&](int reply) {
+        answer = reply;
+        WhenDialogShows([&](ui::HWND dialog) {
+            ui::DlgItemRef<ui::ComboBox> names(ui::Window::FromHandle(dialog), kNewPageNameId);
+            names->SetCurSel(names->FindStringExact(-1, "白银"));
+            Press(dialog, kNewPageDeleteId);
+            Press(dialog, ui::IDCANCEL);
+        });
+        main_->SendMessage(ui::WM_COMMAND, shell::kCmdOpenPage, 0);
+        Pump();
+    };
+    // "No": the page stays open with its file.
+    deleteSilver(ui::IDNO);
+    EXPECT_EQ(FindOpenPageFrame("白银"), silver);
+    EXPECT_TRUE(base::PathExists(stored.GetFilePath()));
+    // "Yes": it is saved, closed, and then its file and entry go.
+    deleteSilver(ui::IDYES);
+    EXPECT_EQ(FindOpenPageFrame("白银"), nullptr);
+    EXPECT_FALSE(base::PathExists(stored.GetFilePath()));
+    EXPECT_EQ(GetPageInfoSetting().FindEntry(stored), 0);
+}
+
+}  // namespace
+}  // namespace pagestest

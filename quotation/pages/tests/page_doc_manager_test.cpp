@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include "base/app_profile.h"
+#include "base/path.h"
+#include "common/app_directory.h"
 
 #include "common/stock_manager.h"
 #include "frame/quote_service.h"
 #include "grid/quote_table.h"
+#include "pages/analysis_unit.h"
 #include "pages/last_pages.h"
 #include "pages/page_table_window.h"
 #include "pages/page_template.h"
@@ -20,6 +26,7 @@
 #include "shell/pellum_app.h"
 #include "program_pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/win_app.h"
 
 namespace {
@@ -111,13 +118,17 @@ TEST_F(PagesStartTest, PagesOpenByIdAndForAnInstrumentReusingTheFramesThatShowTh
 
 TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) {
     Start();
-    // The user cuts a second page and puts a table into its upper half.
+    // The user cuts a second page and puts a quote table into its upper half, which like every
+    // cell of a split-view page is an analysis unit.
     CChildFrame* own = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
     ASSERT_NE(own, nullptr);
     CViewCutPage* page = own->GetPagePane();
     ASSERT_TRUE(page->SplitPage(SplitKind::kRows));
-    const StockSourceItem source = MarketListSource(kGoldExchangeMarket);
-    ASSERT_TRUE(page->GetFirstPane()->ShowTable(1, source, "CViewQuote"));
+    ui::Menu insert;
+    ASSERT_TRUE(insert.CreatePopupMenu());
+    BuildInsertContentMenu(&insert);
+    ASSERT_NE(page->GetFirstPane()->GetAnalysisUnit(), nullptr);
+    ASSERT_EQ(page->GetFirstPane()->GetAnalysisUnit()->OnUnitCommand(kInsertQuoteTableId, false), 1);
     int builtFirst = 0, builtSecond = 0;
     page->GetPaneSizes(&builtFirst, &builtSecond);
     shell::GetShellParts().SavePages();
@@ -138,8 +149,13 @@ TEST_F(PagesStartTest, TheOpenPagesAreWrittenAtTheEndAndComeBackAtTheNextStart) 
     // they did (to the rounding of a pixel).
     CViewCutPage* back = Frame(1)->GetPagePane();
     ASSERT_EQ(back->GetSplitKind(), SplitKind::kRows);
-    EXPECT_EQ(back->GetFirstPane()->GetHostedClass(), "CViewQuote");
-    EXPECT_TRUE(back->GetSecondPane()->IsEmptyLeaf());
+    CQXAnalysisUnit* upper = back->GetFirstPane()->GetAnalysisUnit();
+    ASSERT_NE(upper, nullptr);
+    auto* table = dynamic_cast<CViewCutPage*>(upper->GetCurrentView());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetHostedClass(), FindInsertContentItem(kInsertQuoteTableId)->viewClass);
+    ASSERT_NE(back->GetSecondPane()->GetAnalysisUnit(), nullptr);
+    EXPECT_EQ(back->GetSecondPane()->GetAnalysisUnit()->ViewCount(), 0);
     int first = 0, second = 0;
     back->GetPaneSizes(&first, &second);
     EXPECT_NEAR(first, builtFirst, 1);
@@ -209,6 +225,139 @@ TEST_F(PagesStartTest, APagesCommandsReachThePaneTheUserClicked) {
     frame->SendMessage(ui::WM_COMMAND, 28467, 0);
     EXPECT_EQ(right->GetPageParam().word, 18);
     EXPECT_EQ(page->GetFirstPane()->GetPageParam().word, 0);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(PagesStartTest, InstrumentPagesAreFoundByTheirCodeAndTheIndexPageStandsIn) {
+    Start();
+    StockUserInfo gold = Record("AU9999");
+    CChildFrame* quote = OpenStockPageFrame(&gold, kQuotePageId, true, nullptr, nullptr, 0);
+    ASSERT_NE(quote, nullptr);
+    // The new quote page opens on the instrument and files it under its tab.
+    ASSERT_NE(quote->GetPageInfo(), nullptr);
+    EXPECT_EQ(quote->GetPageInfo()->openCode, "AU9999");
+    EXPECT_EQ(quote->GetPageInfo()->fixedTabTitle, "AU9999");
+    EXPECT_EQ(OpenStockPageFrame(&gold, kQuotePageId, true, nullptr, nullptr, 0), quote);
+
+    // Another code makes a page of its own; the same-code road finds each by its code and
+    // leaves the instrument text alone.
+    StockUserInfo silver = Record("AG9999");
+    CChildFrame* second = OpenStockPageFrame(&silver, kQuotePageId, true, nullptr, nullptr, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, quote);
+    EXPECT_EQ(FindOrOpenStockPageFrame(&gold, kQuotePageId, true, 0, 0, 0), quote);
+    const size_t pages = main_->m_pageList.size();
+
+    // While a page shows the index, a code no page shows gets that page unchanged.
+    quote->m_strStockCode = "000001";
+    StockUserInfo other = Record("AUTD00");
+    EXPECT_EQ(OpenStockPageFrame(&other, kQuotePageId, false, nullptr, nullptr, 0), quote);
+    EXPECT_EQ(main_->m_pageList.size(), pages);
+    EXPECT_EQ(quote->m_strStockCode, "AUTD00");
+    // The same-code road does not take the index page for another code.
+    quote->m_strStockCode = "000001";
+    CChildFrame* third = FindOrOpenStockPageFrame(&other, kQuotePageId, true, 0, 0, 0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, quote);
+    EXPECT_EQ(main_->m_pageList.size(), pages + 1);
+}
+
+TEST_F(PagesStartTest, APageTheUserNamedIsNotTakenForTheTemplatesPage) {
+    Start();
+    CChildFrame* own = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0), own);
+    PageInfoItem entry;
+    entry.name = "我的黄金";
+    own->SetPageInfo(entry, false);
+    CChildFrame* system = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(system, own);
+    // A system page's name, in any case, still counts as the template's page.
+    entry.name = "综合分析";
+    own->SetPageInfo(entry, false);
+    system->SetPageInfo(entry, false);
+    EXPECT_EQ(OpenPageFrame(kSplitViewPageId, false, 0, nullptr, 0), own);
+}
+
+TEST_F(PagesStartTest, APageFileFromOutsideOpensAsASplitViewPage) {
+    Start();
+    CChildFrame* own = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->GetPagePane()->SplitPage(SplitKind::kColumns));
+    char folder[] = "/tmp/pages_open_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/外来页面.qte";
+    const PageFileTarget target{path, false};
+    ASSERT_TRUE(own->GetPageDocument()->SaveToPageFile(&target, PageSaveMode::kExplicit));
+
+    CQXDocManager* manager = GetPageDocManager();
+    ASSERT_NE(manager, nullptr);
+    std::unique_ptr<base::AppProfile> profile =
+        base::MakeIniProfile(base::WinPath(std::string(folder) + "/profile.ini"));
+    SetApplicationProfile(profile.get());
+    const std::string quoted = "\"" + path + "\"";
+    ui::Document* doc = manager->OpenDocumentFile(quoted.c_str());
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* opened = CQXMultiDocTemplate::FrameOf(doc);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, own);
+    EXPECT_EQ(opened->GetPageId(), kSplitViewPageId);
+    EXPECT_EQ(opened->GetPagePane()->GetSplitKind(), SplitKind::kColumns);
+    EXPECT_EQ(GetApplicationProfile()->GetProfileString("System", "LastOpenDoc", ""), path);
+    // A file that is not there opens nothing.
+    EXPECT_EQ(manager->OpenDocumentFile((std::string(folder) + "/无.qte").c_str()), nullptr);
+
+    // The page-file dialog offers the page files and all files; the templates give no filter.
+    std::string ext;
+    const std::string filter = PageFileDialogFilter(*manager, nullptr, &ext);
+    const std::string expected = std::string("页面文件 (*.qte)") + '\0' + "*.qte" + '\0' +
+                                 "所有文件 (*.*)" + '\0' + "*.*" + '\0';
+    EXPECT_EQ(filter, expected);
+    EXPECT_EQ(ext, "qte");
+    SetApplicationProfile(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(PagesStartTest, APageOpenedFromItsEntryTakesTheTabNameWhenItsBlockHasNone) {
+    Start();
+    CChildFrame* frame = OpenPageFrame(kSplitViewPageId, true, 0, nullptr, 0);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* unit = frame->GetPagePane();
+    std::string many;
+    for (int i = 0; i < 16; ++i) many += "黄金";
+    struct Case {
+        std::string named, tab, expected;
+    } cases[] = {
+        {"", "黄金T+D", "黄金T+D"},
+        // Cut to the block's 32 bytes without splitting a character.
+        {"", "A" + many, ("A" + many).substr(0, 31)},
+        {"白银", "黄金T+D", "白银"},
+    };
+    for (const Case& c : cases) {
+        StockSourceItem source = unit->GetPageParam();
+        std::memset(source.name, 0, sizeof(source.name));
+        std::memcpy(source.name, c.named.data(), c.named.size());
+        unit->ApplyPageParam(source);
+        PageInfoItem entry;
+        entry.fixedTabTitle = c.tab;
+        NameUnitFromEntry(frame, entry);
+        EXPECT_EQ(std::string(unit->GetPageParam().name,
+                              strnlen(unit->GetPageParam().name, sizeof(source.name))),
+                  c.expected)
+            << c.tab;
+    }
 }
 
 }  // namespace

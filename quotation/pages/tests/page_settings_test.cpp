@@ -128,3 +128,37 @@ TEST_F(PageSettingsTest, ThePageForAnInstrument) {
 
 }  // namespace
 }  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(PageSettingsTest, DeleteByNameOpenTypesAndThePageValues) {
+    Write("报价甲", "页面ID", "26201");
+    ASSERT_TRUE(base::AtomicReplaceFile(GetAppSubDirectory(kSubDirSelfDir) + "报价甲.qte", "page"));
+    EXPECT_EQ(store_->DeletePageByName("报价甲"), 1);
+    EXPECT_EQ(store_->SectionNames().size(), 0u);
+    EXPECT_FALSE(base::File::Exists(GetAppSubDirectory(kSubDirSelfDir) + "报价甲.qte"));
+    // No usable entry: nothing goes.
+    Write("无ID", "描述", "x");
+    EXPECT_EQ(store_->DeletePageByName("无ID"), 0);
+    EXPECT_EQ(store_->SectionNames().size(), 1u);
+
+    PageInfoItem entry;
+    entry.SetOpenTypes("4096,4353");
+    entry.SetOpenType(0x1101);
+    EXPECT_EQ(entry.openTypes, std::vector<int32_t>{0x1101});
+    entry.SetOpenType(0);
+    EXPECT_TRUE(entry.openTypes.empty());
+
+    // The profile's values, with their defaults.
+    EXPECT_EQ(GetActivePageIndex(), 1);
+    SetActivePageIndex(258);
+    EXPECT_EQ(GetActivePageIndex(), 258);
+    SetDefaultPageName("金价 银价");
+    EXPECT_EQ(GetDefaultPageName(), "金价 银价");
+    SetDefaultPageName("");
+    EXPECT_FALSE(GetDefaultPageName().empty());
+}
+
+}  // namespace
+}  // namespace pagestest

@@ -1,5 +1,6 @@
 #include "pages/tab_manager_page.h"
 
+#include "pages/insert_content.h"
 #include "pages_fixture.h"
 #include "ui/dc.h"
 #include "ui/menu.h"
@@ -142,6 +143,37 @@ TEST_F(TabManagerTest, TheContextMenuMovesTheTabsAndViewsMoveToAnotherPage) {
     EXPECT_EQ(target.ViewCount(), 2);
     EXPECT_EQ(target.GetCurrentIndex(), 1);
     EXPECT_EQ(target.GetTabStrip()->GetItemPtr(0)->text, "A");
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TabManagerTest, TheContextMenuOffersTheInsertContentItemsOnceTheyExist) {
+    CQXTabManagerView& page = Page();
+    page.CreateChildView(Colour(1), "A", true);
+    std::vector<std::string> texts;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        texts.clear();
+        for (int i = 0; i < ui::GetMenuItemCount(call.menu); ++i)
+            texts.push_back(ui::GetMenuString(call.menu, ui::UINT(i), ui::MF_BYPOSITION));
+        return 0u;
+    });
+    TabNotifyRecord outside{kTabRightClickOutside, page.GetTabStrip()};
+    const ui::WPARAM where = ui::WPARAM(intptr_t(kTabRightClickOutside));
+    ReleaseInsertContentItems();
+    page.OnTabRightClick(where, &outside);
+    EXPECT_EQ(texts, (std::vector<std::string>{"返回\tEsc", "", "标签顶部显示", "关闭当前页面"}));
+    ui::Menu built;
+    ASSERT_TRUE(built.CreatePopupMenu());
+    BuildInsertContentMenu(&built);
+    page.OnTabRightClick(where, &outside);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2], "插入内容");
+    ui::test::SetMenuTrackHook(nullptr);
+    ReleaseInsertContentItems();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "grid/quote_table.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/print_dc.h"
 #include "ui/test_driver.h"
 
 namespace pagestest {
@@ -311,6 +312,60 @@ TEST_F(TableWindowTest, TheStripsTabSetDialogEditsTheWindowsTabsOrItsMarketGroup
     strip.SendMessage(ui::WM_COMMAND, kTabMarketCommandLast, 0);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2].editMode, 1);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+class CurrentPageHost : public CutPageHost {
+  public:
+    void SetCurrentPage(CViewCutPage* page) override { current = page; }
+    CViewCutPage* current = nullptr;
+};
+
+TEST_F(TableWindowTest, AClickIntoTheStripMakesTheWindowsPageTheCurrentPage) {
+    CViewCutPage* page = TopPage();
+    CurrentPageHost host;
+    page->SetHost(&host);
+    auto window = std::make_unique<CTableBaseWndList>();
+    ASSERT_TRUE(window->Create(ui::Rect(0, 0, 480, 200), page, kTableWindowId));
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(window->OpenTabItem(&item, 0, true), 1);
+    ui::test::PumpUntilIdle(300);
+    const ui::Rect& tab = window->GetTabStrip().GetItemPtr(1)->rect;
+    const ui::LPARAM at = ui::MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    window->GetTabStrip().SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at);
+    window->GetTabStrip().SendMessage(ui::WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(host.current, page);
+    // A window outside a page has no page to make current.
+    EXPECT_EQ(Make<CTableBaseWndList>().ActivateOwnerPage(), 0);
+    window->DestroyWindow();
+    page->SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TableWindowTest, ThePageAWindowStandsForPrintsThroughItsGrid) {
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    ui::RecordingDC printer(1000, 1400, 10, 20, 16);
+    EXPECT_FALSE(w.PrintPage(&printer));  // no grid yet
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    ui::test::PumpUntilIdle(300);
+    ASSERT_TRUE(w.PreparePrinting(&printer));
+    ASSERT_TRUE(w.PrintPage(&printer));
+    w.EndPrinting(&printer);
+    bool printedRow = false;
+    for (const std::string& call : printer.Calls())
+        printedRow = printedRow || call.find("Au99.99") != std::string::npos;  // its name
+    EXPECT_TRUE(printedRow);
 }
 
 }  // namespace

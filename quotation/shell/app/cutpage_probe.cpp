@@ -4,11 +4,13 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "chart_probe_support.h"
 #include "common/stock_user_info.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
+#include "regions/tech_analysis.h"
 #include "shell/main_frame.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -83,6 +85,12 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             if (!frame || frame == g_probe.table || !frame->GetPagePane()) return;
             CViewCutPage* cell = FindChartCell(*frame->GetPagePane());
             if (!cell) return;
+            // The chart as the user sees it: with its bars in.
+            auto* kline = chart_probe::ShownRegion<CCutTechAnalysis>(g_probe.table);
+            const AnalisysObjData* bars = kline ? kline->GetRecord(0) : nullptr;
+            if (!bars || bars->raw.empty()) return;
+            // Its indicators are computed over the bars as the messages after them run.
+            ui::test::PumpUntilIdle(500);
             g_probe.chart = frame;
             Record("chart", frame);
             // Esc as a user presses it on the chart: its cell has the focus.

@@ -18,6 +18,7 @@ struct Values {
     int chartKeyConsumed = 0;
     int syntheticDoubleClick = 0;
     int downloadRunning = 0;
+    bool quoteTicker = false;
     std::vector<ui::Window*> openDialogs;
 };
 
@@ -53,6 +54,8 @@ std::uint8_t& LineTimingSwitch() { return V().lineTiming; }
 int& ChartKeyConsumedFlag() { return V().chartKeyConsumed; }
 int& SyntheticDoubleClickFlag() { return V().syntheticDoubleClick; }
 int& DownloadRunningFlag() { return V().downloadRunning; }
+void SetQuoteTickerOn(bool on) { V().quoteTicker = on; }
+bool IsQuoteTickerOn() { return V().quoteTicker; }
 
 void AddOpenDialog(ui::Window* dialog) {
     if (dialog) V().openDialogs.push_back(dialog);

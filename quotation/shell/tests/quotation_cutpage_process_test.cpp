@@ -13,6 +13,7 @@ TEST_F(QuotationCutPageProcessTest, EscOnTheChartTurnsBackToTheQuotes) {
     const std::string report = std::string(SHELL_PICTURE_DIR) + "/quotation_cutpage";
     base::File::Remove(base::WinPath(report));
     for (const char* library : {"Linvora", "Zelcor"}) ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
+    CopyShippedFormulas();
     Start({"--test-cutpage", report});
     ASSERT_TRUE(WaitFor([&] { return ended_ || ReadText(report).find("done\n") != std::string::npos; },
                         45000))

@@ -137,6 +137,15 @@ class DC {
     bool LineTo(int x, int y);
     bool LineTo(Point p) { return LineTo(p.x, p.y); }
     bool Polyline(const Point* pts, int count);
+    // Runs of one-pixel columns, each what MoveTo(x, top) and LineTo(x, bottom) draw with its
+    // pen. No two runs may share a pixel: then the picture does not depend on their order, and
+    // runs of neighbouring columns are stored a row at a time. Leaves the last run's pen
+    // selected and the current position at its end, as drawing them one by one does.
+    struct ColumnRun {
+        int x, top, bottom;
+        HPEN pen;
+    };
+    bool DrawColumnRuns(const ColumnRun* runs, size_t count);
     bool Polygon(const Point* pts, int count);
     bool Rectangle(int l, int t, int r, int b);
     bool Rectangle(const Rect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }

@@ -419,6 +419,12 @@ const HighLowMark* CGraphics::GetHighLowMark(int which) const {
 
 int CGraphics::IsUpBar(int index) const { return owner_ && owner_->IsRisingRecord(index) ? 1 : 0; }
 
+const uint8_t* CGraphics::UpBars(int first, int count) {
+    upBars_.assign(size_t(std::max(0, count)), 0);
+    if (owner_ && count > 0) owner_->FillRisingRecords(first, count, upBars_.data());
+    return upBars_.data();
+}
+
 // ---- primitives ----
 
 void CGraphics::DrawLine(int x1, int y1, int x2, int y2, int step, const ColorProperty* item) {

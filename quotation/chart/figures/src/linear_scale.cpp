@@ -22,82 +22,39 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
-// The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
-// once the column is complete: from the last one back, each draws only the rows that no later
-// run covers, so a column of many records is painted pixel by pixel once and looks exactly as
-// if every run had been drawn in order.
-class StickColumn {
-  public:
-    explicit StickColumn(ui::DC* dc) : dc_(dc) {}
-    ~StickColumn() { Flush(); }
-    // Rows top..bottom inclusive at x.
-    void Add(int x, int top, int bottom, ui::HPEN pen) {
-        if (x != x_) Flush();
-        x_ = x;
-        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
+// From cell j on, while j < stop and the cell and its next one have values: widens
+// [*low, *high] to the cells' values and answers the first cell not taken. Not inlined, so
+// that the bounds stay in registers (inside the line loop they lived on the stack, and the
+// loop waited on them).
+[[gnu::noinline]] int WidenToColumnValues(const TavDrawData* cells, int j, int stop, double* low, double* high) {
+    double lo = *low, hi = *high;
+    double v = cells[j].value();
+    while (j < stop && v != kNoValueDouble) {
+        const double next = cells[j + 1].value();
+        if (next == kNoValueDouble) break;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        v = next;
+        ++j;
     }
-    void Flush() {
-        covered_.clear();
-        ui::HPEN selected = 0;
-        for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
-            // Most runs of a crowded column lie inside the one run the later ones cover.
-            if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
-            // The parts of [top, bottom] outside every covered run, top down.
-            int from = it->top;
-            for (const Run& c : covered_) {
-                if (c.bottom < from) continue;
-                if (c.top > it->bottom) break;
-                if (c.top > from) Draw(from, c.top - 1, it->pen, &selected);
-                from = std::max(from, c.bottom + 1);
-                if (from > it->bottom) break;
-            }
-            if (from <= it->bottom) Draw(from, it->bottom, it->pen, &selected);
-            Cover(it->top, it->bottom);
-        }
-        sticks_.clear();
-    }
-
-  private:
-    struct Stick {
-        int top, bottom;
-        ui::HPEN pen;
-    };
-    struct Run {
-        int top, bottom;
-    };
-    void Draw(int a, int b, ui::HPEN pen, ui::HPEN* selected) {
-        if (pen != *selected) {
-            dc_->SelectObject(pen);
-            *selected = pen;
-        }
-        dc_->MoveTo(x_, a);
-        dc_->LineTo(x_, b + 1);
-    }
-    // Adds [top, bottom] to the sorted, disjoint covered runs.
-    void Cover(int top, int bottom) {
-        auto it = covered_.begin();
-        while (it != covered_.end() && it->bottom < top - 1) ++it;
-        auto last = it;
-        while (last != covered_.end() && last->top <= bottom + 1) {
-            top = std::min(top, last->top);
-            bottom = std::max(bottom, last->bottom);
-            ++last;
-        }
-        it = covered_.erase(it, last);
-        covered_.insert(it, Run{top, bottom});
-    }
-    ui::DC* dc_;
-    int x_ = std::numeric_limits<int>::min();
-    std::vector<Stick> sticks_;
-    std::vector<Run> covered_;
-};
+    *low = lo;
+    *high = hi;
+    return j;
+}
 
 // The segments of a line: the vertical ones that follow each other on one pixel column (many
 // records to a column) are drawn as one run from its top to its bottom row.
+//
+// Given the line's pen (one solid pixel wide, and nothing else drawn meanwhile), the vertical
+// runs are kept and stored together at the end: every pixel of the line gets the same pen and
+// raster operation, so the order of its strokes does not change the picture.
 class LineRun {
   public:
-    explicit LineRun(ui::DC* dc) : dc_(dc) {}
-    ~LineRun() { Flush(); }
+    explicit LineRun(ui::DC* dc, ui::HPEN keptPen = 0) : dc_(dc), keptPen_(keptPen) {}
+    ~LineRun() {
+        Flush();
+        DrawKept();
+    }
     void Segment(ui::Point a, ui::Point b) {
         if (a.x == b.x && open_ && a == last_ && a.x == x_) {
             top_ = std::min(top_, b.y);
@@ -125,20 +82,118 @@ class LineRun {
     }
     void Flush() {
         if (open_ && bottom_ > top_) {
-            dc_->MoveTo(x_, top_);
-            dc_->LineTo(x_, bottom_);
+            if (keptPen_) {
+                // Runs stored together share no pixel: a column not right of the last kept one
+                // stores those first.
+                if (!kept_.empty() && kept_.back().x >= x_) DrawKept();
+                kept_.push_back({x_, top_, bottom_, keptPen_});
+            } else {
+                dc_->MoveTo(x_, top_);
+                dc_->LineTo(x_, bottom_);
+            }
         }
         open_ = false;
     }
 
   private:
+    // Stores the kept runs, leaving the current position where the strokes in order left it.
+    void DrawKept() {
+        if (kept_.empty()) return;
+        const ui::Point at = dc_->GetCurrentPosition();
+        dc_->DrawColumnRuns(kept_.data(), kept_.size());
+        dc_->MoveTo(at);
+        kept_.clear();
+    }
     ui::DC* dc_;
+    ui::HPEN keptPen_;
+    std::vector<ui::DC::ColumnRun> kept_;
     bool open_ = false;
     int x_ = 0, top_ = 0, bottom_ = 0;
     ui::Point last_;
 };
 
 }  // namespace
+
+// The one-pixel vertical runs of a pixel column (sticks, or bars narrower than a pixel), drawn
+// once the column is complete: from the last one back, each draws only the rows that no later
+// run covers, so a column of many records is painted pixel by pixel once and looks exactly as
+// if every run had been drawn in order. The rows of complete columns are kept until the caller
+// draws something else (DrawClosed) and then stored together, which no longer steps through
+// the image a row per pixel.
+class StickColumn {
+  public:
+    explicit StickColumn(ui::DC* dc) : dc_(dc) {}
+    ~StickColumn() { Flush(); }
+    // Rows top..bottom inclusive at x.
+    void Add(int x, int top, int bottom, ui::HPEN pen) {
+        if (x != x_) Close();
+        x_ = x;
+        sticks_.push_back({std::min(top, bottom), std::max(top, bottom), pen});
+    }
+    // Draws every run, the open column's too.
+    void Flush() {
+        Close();
+        DrawClosed();
+    }
+    // Draws the runs of the columns already complete, as they stand before anything else is
+    // drawn over them.
+    void DrawClosed() {
+        if (!closed_.empty()) dc_->DrawColumnRuns(closed_.data(), closed_.size());
+        closed_.clear();
+    }
+
+  private:
+    // Ends the open column: its visible rows join the complete columns' ones.
+    void Close() {
+        if (sticks_.empty()) return;
+        // The runs drawn together must not share pixels: a column left of one already kept
+        // (never in a left-to-right pass) draws those first.
+        if (!closed_.empty() && closed_.back().x >= x_) DrawClosed();
+        covered_.clear();
+        for (auto it = sticks_.rbegin(); it != sticks_.rend(); ++it) {
+            // Most runs of a crowded column lie inside the one run the later ones cover.
+            if (covered_.size() == 1 && covered_[0].top <= it->top && it->bottom <= covered_[0].bottom) continue;
+            // The parts of [top, bottom] outside every covered run, top down.
+            int from = it->top;
+            for (const Run& c : covered_) {
+                if (c.bottom < from) continue;
+                if (c.top > it->bottom) break;
+                if (c.top > from) Draw(from, c.top - 1, it->pen);
+                from = std::max(from, c.bottom + 1);
+                if (from > it->bottom) break;
+            }
+            if (from <= it->bottom) Draw(from, it->bottom, it->pen);
+            Cover(it->top, it->bottom);
+        }
+        sticks_.clear();
+    }
+    struct Stick {
+        int top, bottom;
+        ui::HPEN pen;
+    };
+    struct Run {
+        int top, bottom;
+    };
+    void Draw(int a, int b, ui::HPEN pen) { closed_.push_back({x_, a, b + 1, pen}); }
+    // Adds [top, bottom] to the sorted, disjoint covered runs.
+    void Cover(int top, int bottom) {
+        auto it = covered_.begin();
+        while (it != covered_.end() && it->bottom < top - 1) ++it;
+        auto last = it;
+        while (last != covered_.end() && last->top <= bottom + 1) {
+            top = std::min(top, last->top);
+            bottom = std::max(bottom, last->bottom);
+            ++last;
+        }
+        it = covered_.erase(it, last);
+        covered_.insert(it, Run{top, bottom});
+    }
+    ui::DC* dc_;
+    int x_ = std::numeric_limits<int>::min();
+    std::vector<Stick> sticks_;
+    std::vector<Run> covered_;
+    std::vector<ui::DC::ColumnRun> closed_;
+};
 
 bool CQXLinear::SetRange(double x0, double y0, double x1, double y1) {
     x0_ = x0;
@@ -366,7 +421,6 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     state.chartKind = chartKind;
     // The marks the records carry (ex-rights, information, selections, memos) go with them.
     state.drawMarks = 0;
-    for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
 
     // Candles and bars narrower than a pixel, without other indicators that colour or mark
     // them, are painted column by column.
@@ -376,8 +430,15 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
             if (auto* f = dynamic_cast<CQXMinuteFigure*>(group->GetMemberAt(int(m))))
                 if (CTechAnalysisObj* o = f->GetAnalysisObj())
                     signals |= o->GetFormulaType() != 0 && !(o->GetFormulaType() & kFormulaTypeTech);
-    const bool thinColumns = body / 2 == 0 && !signals && selectedLine_ != 241 &&
+    // A bar with a mark of its own draws its icons between the bars: those take the exact path.
+    bool barMarks = false;
+    for (int r = first; r < first + count && r - first < n && !barMarks; ++r)
+        barMarks = (records[r].flags & kBarMarkFlags) != 0;
+    const bool thinColumns = body / 2 == 0 && !signals && !barMarks && selectedLine_ != 241 &&
                              (chartKind == kChartCandle || chartKind == kChartAmerican);
+    // Only the bars' own kinds need the visible volume.
+    if (!thinColumns)
+        for (int r = first; r < first + count && r - first < n; ++r) state.volumeSum += records[r].volume;
     StickColumn column(dc_);
     MapSlotColumns(slots, std::max(0, std::min(n, count)));
     MapPlotRows();
@@ -385,6 +446,48 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
     ui::Rect lastBody(-1, -1, -1, -1);
     int lastHigh = -1, lastLow = -1, lastClose = -1;
     bool highDrawn = false, lowDrawn = false;
+    // The extreme marks of record r, over the runs of the columns before its own.
+    auto marks = [&](int r, int x, int highY, int lowY) {
+        if (((highMark && highMark->index == r && !highDrawn) || (lowMark && lowMark->index == r && !lowDrawn)))
+            column.DrawClosed();
+        if (highMark && highMark->index == r && !highDrawn) {
+            DrawHighLowMarks(x, lowY, highY, highMark, nullptr);
+            highDrawn = true;
+        }
+        if (lowMark && lowMark->index == r && !lowDrawn) {
+            DrawHighLowMarks(x, lowY, highY, nullptr, lowMark);
+            lowDrawn = true;
+        }
+    };
+    if (thinColumns && IsLinearScale()) {
+        // The loop below as it runs for bars narrower than a pixel, with the scale's mapping
+        // and the bars' moves worked out ahead: most records of a fitted long series pass
+        // through it.
+        const LinearRows rows(this);
+        const int last = first + std::min(count, n);
+        const uint8_t* up = UpBars(first, last - first);
+        const int* columnOf = slotColumns_.column.data();
+        const ui::HPEN upHandle = upPen.GetSafeHandle(), downHandle = downPen.GetSafeHandle();
+        for (int r = first; r < last; ++r) {
+            const StockDay& rec = records[r];
+            if (!AllIntsValid(int64_t(rec.date), rec.close)) continue;
+            const int highRow = rows.Offset(rec.high), lowRow = rows.Offset(rec.low);
+            const int openRow = rows.Offset(rec.open), closeRow = rows.Offset(rec.close);
+            const int x = columnOf[r - first];
+            const int highY = rows.Y(highRow), lowY = rows.Y(lowRow);
+            ui::Rect bodyRect(x, rows.Y(openRow), x, rows.Y(closeRow));
+            bodyRect.NormalizeRect();
+            if (bodyRect == lastBody && highY == lastHigh && lowY == lastLow && closeRow == lastClose) continue;
+            lastBody = bodyRect;
+            lastHigh = highY;
+            lastLow = lowY;
+            lastClose = closeRow;
+            column.Add(x, std::min(highY, bodyRect.top), std::max(lowY, bodyRect.bottom),
+                       up[r - first] ? upHandle : downHandle);
+            marks(r, x, highY, lowY);
+        }
+        return;
+    }
     const int half = body / 2;
     for (int r = first; r < first + count && r - first < n; ++r) {
         const StockDay& rec = records[r];
@@ -442,14 +545,7 @@ void CQXLinear::DrawDayBars(uint32_t flags, int chartKind, const BarSlot* slots,
         args.downBrush = downBrush.GetSafeHandle();
         DrawBarByKind(args);
         }
-        if (highMark && highMark->index == r && !highDrawn) {
-            DrawHighLowMarks(highPoint.x, lowPoint.y, highPoint.y, highMark, nullptr);
-            highDrawn = true;
-        }
-        if (lowMark && lowMark->index == r && !lowDrawn) {
-            DrawHighLowMarks(lowPoint.x, lowPoint.y, highPoint.y, nullptr, lowMark);
-            lowDrawn = true;
-        }
+        marks(r, highPoint.x, highPoint.y, lowPoint.y);
     }
 }
 
@@ -474,6 +570,9 @@ void CQXLinear::MapSlotColumns(const BarSlot* slots, int count) {
         c.usable[k] = AllFloatsValid(slots[k].x) ? 1 : 0;
         c.column[k] = PlotX(double(slots[k].x - float(plotLeft_)));
     }
+    c.runEnd.resize(n);
+    for (size_t k = n; k-- > 0;)
+        c.runEnd[k] = k + 1 < n && c.usable[k + 1] && c.column[k + 1] == c.column[k] ? c.runEnd[k + 1] : int(k + 1);
 }
 
 void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
@@ -502,7 +601,9 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     ui::Rect lastRect(-1, -1, -1, -1);
     const int end = std::min(first + count, line.count);
     StickColumn sticks(dc_);
-    LineRun run(dc_);
+    // A plain line in a solid one-pixel pen draws nothing but its own strokes.
+    const bool solidThinPen = !(main.penStyle > ui::PS_SOLID && main.penStyle <= ui::PS_INSIDEFRAME) &&
+                              main.penWidth <= 1;
     // Many records share a pixel column when a long series is fitted into the plot. Of a plain
     // line only the first, lowest, highest and last point of a column show: a point that is
     // neither, with a next point in the same column, is passed over. The rows grow with the
@@ -510,6 +611,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
     const bool plainLine = !(flags & (kLineCommands | kLineColumnsBySign | kLineColumnsByMove |
                                       kLine3DColumns | 8 | 1 | 0x10 | 0x20 | 0x40 | 0x8000)) &&
                            selectedLine_ != lineIndex && !(sideStep && lineIndex) && IsLinearScale();
+    LineRun run(dc_, plainLine && solidThinPen ? mainPen.GetSafeHandle() : 0);
     bool columnSeen = false;
     int seenColumn = 0;
     double seenLow = 0, seenHigh = 0;
@@ -525,6 +627,12 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                columnOfSlot[size_t(slot)] == seenColumn && line.cells[i + 1].value() != kNoValueDouble &&
                usableSlot[size_t(slot) + 1] && columnOfSlot[size_t(slot) + 1] == seenColumn;
     };
+    if (movingColumns && selectedLine_ != lineIndex && !(flags & kLineCommands) && IsLinearScale()) {
+        DrawMovingColumns(slots, n, line, first, end, body, lineIndex, sideStep, zeroRow, zeroY,
+                          secondPen.GetSafeHandle(), thirdPen.GetSafeHandle(), upBrush.GetSafeHandle(),
+                          downBrush.GetSafeHandle(), &sticks);
+        return;
+    }
     for (int i = first; i < end; ++i) {
         if (plainLine && columnSeen && havePrev && prevPointValid) {
             // Runs of covered points (and of unusable slots) are passed over in one go.
@@ -540,16 +648,11 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
             if (run.Continues(prevPoint)) {
                 int j = i;
                 double low = seenLow, high = seenHigh;
-                while (j - first + 1 < slotsUsed) {
-                    const int s = j - first;
-                    const double v = line.cells[j].value();
-                    if (v == kNoValueDouble || !usableSlot[size_t(s)] || columnOfSlot[size_t(s)] != seenColumn ||
-                        line.cells[j + 1].value() == kNoValueDouble || !usableSlot[size_t(s) + 1] ||
-                        columnOfSlot[size_t(s) + 1] != seenColumn)
-                        break;
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                    ++j;
+                const int s0 = i - first;
+                if (s0 + 1 < slotsUsed && usableSlot[size_t(s0)] && columnOfSlot[size_t(s0)] == seenColumn) {
+                    // Up to the last slot whose next one is usable and in the same column.
+                    const int stop = first + std::min(slotColumns_.runEnd[size_t(s0)], slotsUsed) - 1;
+                    j = WidenToColumnValues(line.cells, j, stop, &low, &high);
                 }
                 if (j - i >= 2) {
                     // j - 1 is drawn as usual; the ones before it only reach their rows.
@@ -645,18 +748,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 sticks.Add(r.left, r.top, r.bottom, pen);
                 continue;
             }
-            sticks.Flush();
-            dc_->SelectObject(pen);
-            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
-            if (r.Height() <= 1) {
-                const int y = rowY(row);
-                dc_->MoveTo(r.left, y - 1);
-                dc_->LineTo(r.right, y - 1);
-            } else if (r.Width() <= 1) {
-                DrawFrameRect(r.left, r.top, r.right, r.bottom);
-            } else {
-                dc_->Rectangle(r);
-            }
+            DrawColumnBox(&sticks, r, rowY(row), pen, rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
             continue;
         }
         const ui::Point at(PlotX(double(x)), PlotRowY(row));
@@ -690,19 +782,7 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                 sticks.Add(r.left, r.top, r.bottom, pen);
                 continue;
             }
-            sticks.Flush();
-            dc_->SelectObject(pen);
-            dc_->SelectObject(rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
-            {
-                if (r.Height() <= 1) {
-                    dc_->MoveTo(r.left, at.y - 1);
-                    dc_->LineTo(r.right, at.y - 1);
-                } else if (r.Width() <= 1) {
-                    DrawFrameRect(r.left, r.top, r.right, r.bottom);
-                } else {
-                    dc_->Rectangle(r);
-                }
-            }
+            DrawColumnBox(&sticks, r, at.y, pen, rising ? upBrush.GetSafeHandle() : downBrush.GetSafeHandle());
         } else if (flags & kLine3DColumns) {
             ui::Rect r(at.x - half, std::min(at.y, zero.y), at.x - half + body, std::max(at.y, zero.y));
             if (r.Height() > 0 && r.Width() > 0) {
@@ -763,11 +843,80 @@ void CQXLinear::DrawFormulaLine(uint32_t flags, const BarSlot* slots, int n,
         if (selectedLine_ == lineIndex) DrawSelectionMark(rect.left, row, &lastX, plotWidth_ / 10);
     }
     if (flags & 0x1000) {
+        sticks.DrawClosed();
         ui::Pen zeroPen = ItemPen(main);
         ScopedSelect select(dc_, zeroPen.GetSafeHandle());
         const int y = ValueToPointF(0, float(zeroRow)).y;
         dc_->MoveTo(plotLeft_, y);
         dc_->LineTo(plotRight_, y);
+    }
+}
+
+void CQXLinear::DrawMovingColumns(const BarSlot* slots, int n, const CLineProperty& line, int first, int end,
+                                  int body, int lineIndex, int sideStep, int zeroRow, int zeroY, ui::HPEN risingPen,
+                                  ui::HPEN fallingPen, ui::HBRUSH risingBrush, ui::HBRUSH fallingBrush,
+                                  StickColumn* sticks) {
+    // The formula line loop's columns coloured by the bar's move, with the mapping in locals,
+    // the moves worked out ahead and the columns of a run of equal left edges converted once.
+    const int half = body / 2;
+    const LinearRows rows(this);
+    const int last = std::min(end, first + n);
+    if (last <= first) return;
+    const uint8_t* up = UpBars(first, last - first);
+    auto rowY = [&](int r) { return r == zeroRow ? zeroY : rows.Y(r); };
+    ui::Rect lastRect(-1, -1, -1, -1);
+    int leftOf = 0, left = 0, rightOf = 0, right = 0;
+    bool leftKnown = false, rightKnown = false;
+    for (int i = first; i < last; ++i) {
+        const int slot = i - first;
+        const double value = line.cells[i].value();
+        if (value == kNoValueDouble) continue;
+        if (!AllFloatsValid(slots[slot].x)) continue;
+        const float x = slots[slot].x - float(plotLeft_);
+        const int row = rows.Offset(value);
+        ui::Rect rect(Trunc(x) - half, row, Trunc(x) - half + body, zeroRow);
+        if (sideStep && lineIndex) rect.OffsetRect(lineIndex * sideStep, 0);
+        rect.NormalizeRect();
+        rect.bottom += 1;
+        if (rect == lastRect) continue;
+        lastRect = rect;
+        const ui::HPEN pen = up[slot] ? risingPen : fallingPen;
+        if (!leftKnown || rect.left != leftOf) {
+            leftOf = rect.left;
+            left = PlotX(double(float(rect.left)));
+            leftKnown = true;
+        }
+        int r0 = left;
+        if (rect.right != rect.left) {
+            if (!rightKnown || rect.right != rightOf) {
+                rightOf = rect.right;
+                right = PlotX(double(float(rect.right)));
+                rightKnown = true;
+            }
+            r0 = right;
+        }
+        ui::Rect r(left, rowY(rect.top), r0, rowY(rect.bottom - 1));
+        r.NormalizeRect();
+        if (r.Width() == 0 && r.Height() > 1) {
+            sticks->Add(r.left, r.top, r.bottom, pen);
+            continue;
+        }
+        DrawColumnBox(sticks, r, rowY(row), pen, up[slot] ? risingBrush : fallingBrush);
+    }
+}
+
+void CQXLinear::DrawColumnBox(StickColumn* sticks, const ui::Rect& r, int lineY, ui::HPEN pen,
+                              ui::HBRUSH brush) {
+    sticks->Flush();
+    dc_->SelectObject(pen);
+    dc_->SelectObject(brush);
+    if (r.Height() <= 1) {
+        dc_->MoveTo(r.left, lineY - 1);
+        dc_->LineTo(r.right, lineY - 1);
+    } else if (r.Width() <= 1) {
+        DrawFrameRect(r.left, r.top, r.right, r.bottom);
+    } else {
+        dc_->Rectangle(r);
     }
 }
 

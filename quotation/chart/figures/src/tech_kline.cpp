@@ -38,11 +38,8 @@ float GetKLineZoomWidth(int level, bool wide) {
     return wide ? kWideWidths[level] : kNormalWidths[level];
 }
 
-bool KLineDataHolder::IsRisingBar(int index) const {
-    const StockDay* r = At(index);
-    if (!r) return false;
-    if (r->close != r->open || index == 0) return r->close >= r->open;
-    return r->close >= records[index - 1].close;
+void CDrawTechKLine::FillRisingRecords(int first, int count, uint8_t* out) const {
+    for (int i = 0; i < count; ++i) out[i] = holder_ && holder_->IsRisingBar(first + i) ? 1 : 0;
 }
 
 // ---- construction ----

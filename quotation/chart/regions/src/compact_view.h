@@ -10,5 +10,5 @@ inline bool IsCompactView(CQXView* view) {
     if (!view) return false;
     if (view->PageObjectTestStyle(kPageStyleCompactBits)) return true;
     const StockSourceItem* page = view->GetPageParam();
-    return page && page->kind == 2;
+    return page && page->word == 2;
 }

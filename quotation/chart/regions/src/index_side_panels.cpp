@@ -5,11 +5,17 @@
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
 #include "chart/public_data.h"
+#include "common/stock_manager.h"
 #include "figures/draw_tip.h"
 #include "figures/index_form.h"
 #include "figures/stock_title.h"
 #include "figures/tick_list.h"
+#include "qdata/data_jobs.h"
 #include "regions/stock_trend.h"
+#include "ui/input.h"
+#include "ui/message_queue.h"
+#include "ui/types.h"
+#include "ui/win_app.h"
 
 namespace {
 
@@ -30,6 +36,18 @@ bool InTitle(const ui::Rect& title, int x, int y) {
 void SendMultiChart(CQXView* view) {
     if (CQXBaseMainFrame* frame = GetBaseMainFrame(view)) frame->OnFrameCommand(kCmdMultiChart, 0);
 }
+
+// The hand over the title.
+int SetTitleCursor(const ui::Rect& title, int x, int y) {
+    if (!InTitle(title, x, y)) return 0;
+    const ui::HCURSOR hand = ui::LoadSystemCursor(ui::IDC_HAND);
+    if (!hand) return 0;
+    ui::SetCursor(hand);
+    return 1;
+}
+
+// "Compile Drag Data" with an instrument: the main window opens it.
+constexpr ui::WPARAM kDragInstrument = 0x1000;
 
 }  // namespace
 
@@ -216,4 +234,46 @@ int CCutRMajorIndexADLBBI::OnLButtonDown(unsigned, int x, int y, CQXView* view) 
     if (!titleLine_ || !InTitle(titleLine_->GetRect(), x, y)) return 0;
     SendMultiChart(view);
     return 1;
+}
+
+int CCutRMajorIndexTech::OnSetCursor(unsigned, int x, int y, CQXView*) {
+    return title_ ? SetTitleCursor(title_->GetRect(), x, y) : 0;
+}
+
+int CCutRMajorIndexADLBBI::OnSetCursor(unsigned, int x, int y, CQXView*) {
+    return titleLine_ ? SetTitleCursor(titleLine_->GetRect(), x, y) : 0;
+}
+
+WizardResultData& CCutRMajorIndexTrend::DragRecord() const {
+    static WizardResultData record;
+    return record;
+}
+
+WizardResultData& CCutRMajorIndexADLBBI::DragRecord() const {
+    static WizardResultData record;
+    return record;
+}
+
+int CCutRMajorIndexTrend::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    if (!list_) return 0;
+    const int cell = list_->HitTestCell(x, y, v, nullptr, nullptr);
+    if (cell < 0) return 0;
+    const auto [column, row] = list_->CellIndexToColRow(FirstCellOfRow(cell, list_->GetColumns()));
+    std::string name;
+    if (!list_->GetCellTextAt(column, row, &name)) return 0;
+    const size_t start = name.find_first_not_of(' ');
+    if (start == std::string::npos) return 0;
+    name = name.substr(start, name.find_last_not_of(' ') - start + 1);
+    ui::WinApp* app = ui::GetApp();
+    ui::Window* main = app ? app->GetMainWnd() : nullptr;
+    if (!main || !main->GetSafeHwnd()) return 0;
+    const StockUserInfo* found = FindStockByCode(name.c_str(), 0, kFindByName, false);
+    if (!found) return 0;
+    WizardResultData& record = DragRecord();
+    record.Reset();
+    record.code = found->codeInfo;
+    ui::PostMessage(main->GetSafeHwnd(), ui::RegisterWindowMessage(kCompileDragDataMessage),
+                    kDragInstrument, ui::PackPtr(&record));
+    return CCutRegion::OnLButtonDblClk(flags, x, y, view);
 }

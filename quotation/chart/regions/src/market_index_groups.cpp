@@ -285,9 +285,12 @@ int CIndexGroupRegion::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view
     return 1;
 }
 
-int CIndexGroupRegion::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CIndexGroupRegion::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                                     CQXView* view) {
     if (slots_.empty() || !slots_[0].trend) return 0;
     CDrawTMajorIndexTrend* first = slots_[0].trend;
+    // The first trend takes keys first.
+    if (const int taken = first->OnViewKeyDown(key, repeat, flags, view)) return taken;
     const int start = std::max(0, first->GetFirstVisible());
     int to = -1;
     const auto step = index_keys::StepCursor(key, ui::GetKeyState(ui::VK_CONTROL) < 0, cursor_,
@@ -488,5 +491,12 @@ int CCutSHSZIndex::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropor
     }
     invalid_ = rect_;
     if (CQXView* v = view ? view : view_) v->InvalidateObject(this);
+    return 1;
+}
+
+int CDrawRBasicInfo::AttachView(CQXView* view, int) {
+    if (!view) return 0;
+    SetView(view);
+    view->AddObject(this);
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "regions/market_index_indicator.h"
 #include "index_cursor_keys.h"
+#include "index_hit_search.h"
 #include "index_cursor_line.h"
 #include "wire_fields.h"
 
@@ -367,7 +368,9 @@ void CCutMajorIndexADLBBI::MoveCursorTo(int index, int, CQXView* view) {
     if (v) v->InvalidateObject(this);
 }
 
-int CCutMajorIndexADLBBI::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CCutMajorIndexADLBBI::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
+    if (hit_)
+        if (const int taken = hit_->OnViewKeyDown(key, repeat, flags, view)) return taken;
     const int first = std::max(0, trend_->GetFirstVisible());
     int to = -1;
     switch (index_keys::StepCursor(key, ui::GetKeyState(ui::VK_CONTROL) < 0, cursor_, first,
@@ -393,4 +396,19 @@ int CCutMajorIndexADLBBI::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
     return 1;
+}
+
+int CCutMajorIndexADLBBI::HitTest(int x, int y, CQXView* view, int select) {
+    return index_hit::Search(*this, &hit_, x, y, view ? view : view_, select, count_);
+}
+
+void CCutMajorIndexADLBBI::MoveHandleTo(int handle, int x, int y, CQXView* view) {
+    index_hit::MoveHandle(*this, &hit_, handle, x, y, view ? view : view_, count_);
+}
+
+int CCutMajorIndexADLBBI::GetHandleCursor(int handle) const { return index_hit::HandleCursor(hit_, handle); }
+
+std::string CCutMajorIndexADLBBI::GetHelpKey() const {
+    std::string key = hit_ ? hit_->GetHelpKey() : std::string();
+    return key.empty() ? CCutRegion::GetHelpKey() : key;
 }

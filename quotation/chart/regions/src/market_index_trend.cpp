@@ -1,5 +1,6 @@
 #include "regions/market_index_trend.h"
 #include "index_cursor_keys.h"
+#include "index_hit_search.h"
 #include "index_cursor_line.h"
 #include "wire_fields.h"
 
@@ -356,8 +357,10 @@ void CCutMajorIndexTrend::Draw(ui::DC* dc, const ui::Rect&) {
                            rect_.bottom - volume_->Scale()->GetMargins().bottom);
 }
 
-int CCutMajorIndexTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
-    if (key == ui::VK_RETURN) return ui::GetKeyState(ui::VK_CONTROL) < 0 ? 2 : 1;
+int CCutMajorIndexTrend::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
+    if (hit_)
+        if (const int taken = hit_->OnViewKeyDown(key, repeat, flags, view)) return taken;
+    if (key == ui::VK_RETURN) return index_hit::EnterKey(view ? view : view_);
     const int first = std::max(0, trend_->GetFirstVisible());
     int to = -1;
     switch (index_keys::StepCursor(key, ui::GetKeyState(ui::VK_CONTROL) < 0, cursor_, first,
@@ -400,3 +403,13 @@ int CCutMajorIndexTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* vi
     RequestData();
     return 1;
 }
+
+int CCutMajorIndexTrend::HitTest(int x, int y, CQXView* view, int select) {
+    return index_hit::Search(*this, &hit_, x, y, view ? view : view_, select, count_);
+}
+
+void CCutMajorIndexTrend::MoveHandleTo(int handle, int x, int y, CQXView* view) {
+    index_hit::MoveHandle(*this, &hit_, handle, x, y, view ? view : view_, count_);
+}
+
+int CCutMajorIndexTrend::GetHandleCursor(int handle) const { return index_hit::HandleCursor(hit_, handle); }

@@ -6,7 +6,7 @@
 
 inline bool HasPageKind(CQXView* view, int kind) {
     const StockSourceItem* page = view ? view->GetPageParam() : nullptr;
-    return page && page->kind == kind;
+    return page && page->word == kind;
 }
 
 // A page whose top region is an intraday trend of a past day.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "base/archive.h"
+#include "base/runtime_class.h"
 #include "figure_fixtures.h"
 #include "figures/index_figures.h"
 #include "quote_server_host.h"
@@ -169,6 +171,22 @@ TEST_F(IndexGroupsTest, CompositeIndicesNeedBothIndicesAndCountVolumes) {
     EXPECT_EQ(shenzhen.volumes[1], 30);
     EXPECT_EQ(shenzhen.volumes[2], 0);  // a total that went back
     SavePicture(&region, "regions_composite_indices.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IndexGroupsTest, TheBasicInformationTableIsMadeByNameAndEntersTheView) {
+    std::unique_ptr<base::Object> made = base::CreateObject("CDrawRBasicInfo");
+    auto* table = dynamic_cast<CDrawRBasicInfo*>(made.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->AttachView(nullptr, 1), 0);
+    EXPECT_EQ(table->AttachView(&view_, 0), 1);
+    EXPECT_EQ(table->GetView(), &view_);
+    const auto& objects = view_.GetObjectList();
+    EXPECT_NE(std::find(objects.begin(), objects.end(), table), objects.end());
+    view_.RemoveAllObjects();
 }
 
 }  // namespace

@@ -88,6 +88,33 @@ TEST_F(IndexIndicatorTest, PageKindsChooseTheIndicatorAndItsRequest) {
     EXPECT_EQ(exchange.sent, sent);
 }
 
+TEST_F(IndexIndicatorTest, APressOnTheIndicatorFigureMovesTheCursorToItsMinute) {
+    SimulatedExchange exchange(10 * 3600 + 20 * 60);
+    auto region = Open(exchange, 21);
+    ASSERT_GT(region->GetPointCount(), 10);
+    CDrawTechKLine* figure = region->GetIndicatorFigure();
+    ASSERT_NE(figure, nullptr);
+    const int y = figure->GetRect().CenterPoint().y;
+    const int x = int(region->GetTrendFigure()->GetBarX(7));
+    const int minute = figure->HitTestValue(x, y, 1);
+    ASSERT_GT(minute, 0);
+    EXPECT_EQ(region->HitTest(x, y, &view_, 1), minute + 1);
+    EXPECT_EQ(region->GetHitObject(), figure);
+    EXPECT_EQ(region->GetCursorIndex(), minute);
+    // Help follows the figure under the mouse when it has its own.
+    ASSERT_FALSE(figure->GetHelpKey().empty());
+    EXPECT_EQ(region->GetHelpKey(), figure->GetHelpKey());
+    figure->SetHelpKey("");
+    EXPECT_EQ(region->GetHelpKey(), "[大盘-分时走势]");
+    region->HitTest(x, page_.bottom + 40, &view_, 0);
+    EXPECT_EQ(region->GetHelpKey(), "[大盘-分时走势]");
+    region->HitTest(x, y, &view_, 1);
+    // Past the filled minutes the cursor stays.
+    const int beyond = region->GetTrendFigure()->GetRect().right - 5;
+    region->HitTest(beyond, y, &view_, 1);
+    EXPECT_EQ(region->GetCursorIndex(), minute);
+}
+
 TEST_F(IndexIndicatorTest, AnswerValuesPushesAndThePageFile) {
     SimulatedExchange exchange;
     auto region = Open(exchange, 23);

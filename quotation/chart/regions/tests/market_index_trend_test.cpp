@@ -91,6 +91,37 @@ TEST_F(IndexTrendTest, FillsFromTheIndexTrendAnswer) {
     EXPECT_EQ(region->GetZoomLevel(), kIndexZoomLevels - 2);
 }
 
+TEST_F(IndexTrendTest, APressOnAFigureMovesTheCursorToTheMinuteUnderIt) {
+    SimulatedExchange exchange(10 * 3600 + 15 * 60);
+    auto region = Open(exchange);
+    ASSERT_GT(region->GetPointCount(), 10);
+    CDrawTMajorIndexTrend* trend = region->GetTrendFigure();
+    const int y = trend->GetRect().CenterPoint().y;
+    const int x = int(trend->GetBarX(6));
+    const int minute = trend->HitTestValue(x, y, 1);  // the minute the figure draws there
+    ASSERT_GT(minute, 0);
+    // Passing over the figure names no minute and leaves the cursor.
+    EXPECT_EQ(region->HitTest(x, y, &view_, 0), 0);
+    EXPECT_EQ(region->GetHitObject(), trend);
+    EXPECT_EQ(region->GetCursorIndex(), -1);
+    // A press there (or a drag of the cursor) moves it to the minute.
+    EXPECT_EQ(region->HitTest(x, y, &view_, 1), minute + 1);
+    EXPECT_EQ(region->GetCursorIndex(), minute);
+    const int x9 = int(trend->GetBarX(9));
+    region->MoveHandleTo(1, x9, y, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), trend->HitTestValue(x9, y, 1));
+    EXPECT_GT(region->GetCursorIndex(), minute);
+    // The volume figure below moves the same cursor; outside every figure nothing is hit.
+    const ui::Rect volume = region->GetVolumeFigure()->GetRect();
+    EXPECT_GT(region->HitTest(x, volume.CenterPoint().y, &view_, 1), 0);
+    EXPECT_LT(region->GetCursorIndex(), trend->HitTestValue(x9, y, 1));
+    const int kept = region->GetCursorIndex();
+    EXPECT_EQ(region->HitTest(x, page_.bottom + 50, &view_, 1), 0);
+    EXPECT_EQ(region->GetHitObject(), nullptr);
+    EXPECT_EQ(region->GetCursorIndex(), kept);
+    EXPECT_EQ(region->GetHandleCursor(1), 28550);
+}
+
 TEST_F(IndexTrendTest, AnswerFallbacksAndPushes) {
     SimulatedExchange exchange;
     auto region = Open(exchange);

@@ -518,7 +518,7 @@ TEST_F(RightBottomFormsTest, ManagerTellsTheViewAboutItsPanels) {
     // On a compact page the index page kind 5 shows the index trend, and a panel menu choice
     // brings the bottom panels back.
     StockSourceItem compact = *view_.GetPageParam();
-    compact.kind = 2;
+    compact.word = 2;
     view_.SetPageParam(compact);
     manager.CreatePanels(5);
     EXPECT_NE(dynamic_cast<CCutRMajorIndexTrend*>(manager.GetCurrentPanel()), nullptr);

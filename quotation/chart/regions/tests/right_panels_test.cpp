@@ -139,6 +139,14 @@ class CommandFrame : public CQXBaseMainFrame {
     std::vector<int> commands;
 };
 
+TEST(IndexSidePanelList, ARowIsNamedByItsFirstCell) {
+    struct Case {
+        int cell, columns, first;
+    } cases[] = {{6, 4, 4}, {4, 4, 4}, {3, 4, 0}, {0, 3, 0}, {5, 3, 3}, {2, 1, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstCellOfRow(c.cell, c.columns), c.first) << c.cell << " of " << c.columns;
+}
+
 TEST_F(RightPanelsTest, IndexSidePanels) {
     SimulatedExchange exchange;
     CommandFrame frame;
@@ -153,6 +161,11 @@ TEST_F(RightPanelsTest, IndexSidePanels) {
     EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 8, title.top + 2, &view_), 1);
     EXPECT_EQ(indicator.OnLButtonDown(0, title.left - 12, title.top + 2, &view_), 0);
     EXPECT_EQ(frame.commands, std::vector<int>{int(kCmdMultiChart)});
+    // The hand shows over the same place.
+    EXPECT_EQ(indicator.OnSetCursor(0, title.left - 8, title.top + 2, &view_), 1);
+    EXPECT_EQ(indicator.OnSetCursor(0, title.left - 12, title.top + 2, &view_), 0);
+    // A double click beside every row of the list opens nothing.
+    EXPECT_EQ(indicator.OnLButtonDblClk(0, side_.right + 50, side_.bottom + 50, &view_), 0);
 
     CCutRMajorIndexTech tech(ui::Rect(), index, &view_);
     tech.RecalcLayout(side_, &view_, 0);
@@ -230,7 +243,7 @@ TEST_F(RightPanelsTest, CompactPagesIgnorePageKindsAndSendNoRequests) {
     SimulatedExchange exchange(10 * 3600 + 20 * 60);
     exchange.page = &view_;
     StockSourceItem compact = *view_.GetPageParam();
-    compact.kind = 2;
+    compact.word = 2;
     view_.SetPageParam(compact);
     CCutRBottom bottom(side_, exchange.Instrument(kSpot, "AU9999"), &view_);
     bottom.SetView(&view_);

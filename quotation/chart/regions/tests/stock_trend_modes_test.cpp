@@ -753,7 +753,7 @@ TEST_F(TrendModesTest, BlockPaneMenuTogglesSeriesAndCompactPagesGetSmallMenus) {
     CCutStockTrend small(page_, &view_, exchange.Instrument(kSpot, "AU9999"), kTrendStyleSmall);
     EXPECT_EQ(volume.GetContextMenuId(10, 10), -1);
     StockSourceItem compactPage = *view_.GetPageParam();
-    compactPage.kind = 2;
+    compactPage.word = 2;
     view_.SetPageParam(compactPage);
     EXPECT_EQ(volume.GetContextMenuId(10, 10), int(kMenuTrendCompact));
     EXPECT_EQ(small.GetContextMenuId(10, 10), int(kMenuTrendCompactSmall));

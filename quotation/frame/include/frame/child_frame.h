@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "chart/frame_host.h"
 #include "common/comm_binding.h"
 #include "common/comm_data_notify.h"
+#include "frame/frame_toolbars.h"
 #include "frame/page_view.h"
 #include "ui/frame.h"
 
@@ -86,6 +88,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND GetFrameHwnd() const override;
     void* GetFrameWnd() const override;
     int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int serverKind) override;
+    void HideHistoryWindow() override;
 
     // ---- answers
     // A checked answer or push to every view of the page.
@@ -96,6 +99,10 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // ---- the host's messages
     // "Compile Data" of the formula library, the engine and the jobs (frame_compile_data.cpp).
     ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
+    // The codes of FrameDialogCode (frame_dialog_codes.cpp).
+    ui::LRESULT OnDialogCode(ui::WPARAM code, ui::LPARAM lParam);
+    // The formula library's alarm manager window that code 33 opened, or 0.
+    ui::HWND AlarmManagerWindow() const { return alarmManagerWindow_; }
     // "Compile Drag Data": the keyboard wizard's choice and the library's results.
     ui::LRESULT OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam);
     // "Compile Update Data": to the views of the page.
@@ -112,12 +119,46 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // Whether the blocks changed since the frame was made (the block operations tell it).
     bool BlocksChanged() const { return blocksChanged_; }
 
+    // ---- what the page's record says (frame_page_record.cpp; the pages' frame class gives the
+    // record through the protected hooks below)
+    // The page entry's automatic scaling; true without an entry.
+    bool IsAutoScale() const;
+    // The page's own menu: its first pop-up tracked at the cursor for this frame; false when the
+    // page has no menu or it cannot be loaded.
+    bool ShowFrameMenu();
+    // The page frame that shows the instrument (null: the frame's current one), opened when
+    // there is none; null when that is this frame or nothing could be opened.
+    CQXChildFrame* GetStockPageFrame(StockUserInfo* stock);
+    // The active cut page's current analysis unit, else the first page's; null without one.
+    virtual ui::Window* GetActiveUnitWnd() { return nullptr; }
+
+    // ---- the maximise list: panes of the page that the user can maximise in the frame
+    void AddMaximizablePane(ui::Window* pane);
+    void RemoveMaximizablePane(ui::Window* pane);
+    // A listed pane: maximised when it is not (it fills its parent, its siblings hidden), else
+    // every pane restored; true. False for a pane not listed or gone.
+    bool ToggleMaximizedPane(ui::Window* pane);
+    // Every listed pane gets a size message (after the page's layout changed).
+    void RelayoutMaximizedPanes();
+    bool IsPaneMaximized(ui::Window* pane) const;
+
+    // The frame's dockable bars by type (the pages that make them put them here).
+    FrameToolBarMap& ToolBars() { return toolBars_; }
+    const FrameToolBarMap& ToolBars() const { return toolBars_; }
+
     // Every page frame alive, in the order they were made.
     static const std::vector<CQXChildFrame*>& AllPageFrames();
 
     DECLARE_MESSAGE_MAP()
 
   protected:
+    // The page entry's 自动缩放, when the page has an entry.
+    virtual std::optional<bool> PageEntryAutoScale() const { return std::nullopt; }
+    // The menu resource of the page (0: none).
+    virtual ui::UINT PageMenuId() const { return 0; }
+    // Finds or opens the page frame of an instrument.
+    virtual CQXChildFrame* OpenStockFrame(StockUserInfo* /*stock*/) { return nullptr; }
+
     void OnClose() override;
     void OnTimer(std::uintptr_t id);
     void OnDestroy();
@@ -143,6 +184,14 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     bool closing_ = false;
     ui::HWND blockStatsWindow_ = 0;
     ui::HWND alarmHitWindow_ = 0;
+    ui::HWND alarmManagerWindow_ = 0;
     bool blocksChanged_ = false;
     std::string pageTitleText_;
+    FrameToolBarMap toolBars_;
+    struct MaximizablePane {
+        ui::HWND pane = 0;
+        bool maximized = false;
+    };
+    std::vector<MaximizablePane> maximizeList_;
+    void RestoreMaximizedPanes();
 };

@@ -5,17 +5,39 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/types.h"
+#include "ui/messages.h"
 
 namespace ui {
 class Window;
 }
 class CQXBaseMainFrame;
+class HistoryReviewContent;
+class StockUserInfo;
 struct CodeInfo;
+
+// The one block-membership dialog: which blocks hold an instrument.
+class BlockIncludeDialog {
+  public:
+    virtual ~BlockIncludeDialog() = default;
+    virtual ui::Window* GetWindow() = 0;
+    virtual void SetStock(const StockUserInfo* stock) = 0;
+    virtual void FindIncludingBlocks() = 0;
+};
+
+// What the common text input asks.
+struct PublicInputRequest {
+    std::string caption;
+    std::string prompt;
+    std::string initial;
+    std::vector<std::string> refusedNames;  // texts the input does not take (names in use)
+    uint32_t extraStyle = 0;
+};
 
 // A progress window: message line, bar and the stop the user asks for.
 class ProgressWindow {
@@ -67,6 +89,23 @@ class FrameWindowFactory {
     // "系统设置" modally over owner, on its page firstPage (a page id such as 30849, the common
     // indicators); the sheet's result.
     virtual int RunSystemSettingsSheet(ui::Window* /*owner*/, int /*firstPage*/) { return 0; }
+    // The block manager modally over parent ("Compile Data" 1, mode 64); it hands the chosen
+    // name back to parent with "Compile Data" 2.
+    virtual int RunBlockManager(ui::Window* /*parent*/, int /*mode*/) { return 0; }
+    // The instrument-inclusion dialog modally for the asking window ("Compile Data" 2, mode 0).
+    virtual int RunIncludedStocks(ui::Window* /*asking*/, int /*mode*/) { return 0; }
+    // The block-membership dialog over parent; null when none can be made.
+    virtual std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window* /*parent*/) {
+        return nullptr;
+    }
+    // The common text input modally: IDOK with *text the entry, else the dialog's result.
+    virtual int RunPublicInput(const PublicInputRequest& /*request*/, std::string* /*text*/) {
+        return ui::IDCANCEL;
+    }
+    // The communication library's settings of the data server's connection; IDOK when changed.
+    virtual int RunDataServerSettings() { return 0; }
+    // The history-review window's content (a past day's chart); null leaves the window empty.
+    virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
 FrameWindowFactory& GetFrameWindowFactory();
 // Null restores the default, which makes no windows.
@@ -78,6 +117,10 @@ ProgressWindow* GetProgressWindow(ProgressSlot slot);
 ProgressWindow* OpenProgressWindow(ProgressSlot slot, int kind, ui::Window* parent,
                                    const std::string& text);
 void CloseProgressWindow(ProgressSlot slot);
+// What the slot's stop does while its work runs (a download clears its keep-running word); the
+// window's stop button calls StopProgress. Closing the window forgets the action.
+void SetProgressStopAction(ProgressSlot slot, std::function<void()> action);
+void StopProgress(ProgressSlot slot);
 
 // What a formula job reports with "Compile Data" 4 to its reply window.
 struct CalcJobProgress {
@@ -118,3 +161,14 @@ void ShowPromptText(const std::string& text);
 // The prompt window, or null (tests, the end of the program).
 PromptWindow* GetPromptWindow();
 void DestroyPromptWindow();
+
+// ---- dialogs the frame opens for its callers
+// The block-membership dialog (made once) for the instrument, its blocks found, shown; false
+// when there is no dialog.
+bool ShowBlockIncludeDialog(const StockUserInfo* stock, ui::Window* parent);
+void DestroyBlockIncludeDialog();
+// The common text input: the entry on OK, else "".
+std::string ShowPublicInput(const PublicInputRequest& request);
+// The data server's connection settings; after a change the quote service reads its site
+// record again. The dialog's result.
+int ShowDataServerSettings();

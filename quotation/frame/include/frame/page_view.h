@@ -44,4 +44,6 @@ class PageView {
     virtual void OnFormulaUpdate(ui::WPARAM /*wParam*/, ui::LPARAM /*lParam*/) {}
     // A block is about to change (added to, renamed, deleted): lists of blocks read again.
     virtual void OnBlocksChanging() {}
+    // The display settings changed: read them again and repaint.
+    virtual void OnDisplaySettingsChanged() {}
 };

@@ -12,6 +12,10 @@
 #include "pages/insert_content.h"
 #include "pages/tab_manager_page.h"
 
+class CViewCutPage;
+class PageRegion;
+struct PageNode;
+
 // View-style bits of a unit.
 inline constexpr uint32_t kUnitTabsOnTop = 32;
 inline constexpr uint32_t kUnitTabsShown = 64;
@@ -49,6 +53,18 @@ class CQXAnalysisUnit : public CQXTabManagerView {
     void CloseUnit();
     std::string GetTitleText() const;
 
+    // Whether the command is one the unit takes (its own or an insert-content command).
+    static bool IsUnitCommand(ui::UINT command);
+
+    // The unit in the page file: the shown content goes into the leaf's own fields, the unit's
+    // style and every tab (strip order) into the leaf's unit record.
+    void SaveTo(PageNode& leaf) const;
+    // Makes the contents of the leaf's unit record again, as they were saved (their own
+    // instruments and regions); the tab that matches the leaf's content is shown.
+    void RestoreFrom(PageNode& leaf);
+    // The pages of the contents, in strip order (their requests, answers and instruments).
+    std::vector<CViewCutPage*> ContentPages() const;
+
     // The instrument contents show (the active page frame's), none without one.
     std::function<std::optional<CodeInfo>()> currentInstrument;
     // Makes the view of a content (a page of the content's class showing its request).
@@ -62,6 +78,17 @@ class CQXAnalysisUnit : public CQXTabManagerView {
 
   private:
     void Paint();
+    // Adds a content's view as a tab and remembers the class it was made of.
+    ui::Window* AddContent(const TavSplitModule& module, std::unique_ptr<PageRegion> region,
+                           bool restoring);
+    std::string ClassOf(const ui::Window* view) const;
+
+    struct Content {
+        const ui::Window* view;
+        std::string viewClass;
+    };
+    std::vector<Content> contents_;
+    int32_t analysisUnit_ = -1;
 
     int16_t unitNumber_;
     uint32_t style_ = kUnitTabsOnTop;

@@ -19,7 +19,7 @@ struct PageFileOptions;
 
 inline constexpr uint32_t kUnitRecordDefaultStyle = 32;
 
-// A content of the unit behind a tab other than the current one.
+// A tab of the unit with its content, in strip order (the shown content's region is the leaf's).
 struct UnitTabRecord {
     std::string title;
     bool hasView = false;

@@ -21,6 +21,8 @@
 #include "ui/window.h"
 
 class CViewCutPage;
+class CQXAnalysisUnit;
+struct MultiPageState;
 class CTableBaseWnd;
 class CCutPageBox;
 class CTavCoolTab;
@@ -362,6 +364,8 @@ class CViewCutPage : public ui::Window {
     void OnTechUnionCommand(ui::UINT id);
     void OnMaGroupCommand(ui::UINT id);
     void OnPanelCommand(ui::UINT id);
+    void OnBlockCommand(ui::UINT id);
+    void ApplyRankingSort(const int* sortKind);
     void OnUpdateDetailCommand(ui::CmdUI* cmd);
     // The chart commands' states (line types, scale modes, the indicator pane, statistics).
     void OnUpdateChartCommand(ui::CmdUI* cmd);
@@ -443,6 +447,20 @@ class CViewCutPage : public ui::Window {
     void CollectInstruments(std::vector<StockUserInfo*>* list);
     void RequestData();
 
+    // ---- analysis units: on a split-view page every leaf is a unit, which the user fills
+    // with contents; splitting keeps a unit's contents in the first pane.
+    // Set on the top page; every leaf of the tree gets its unit.
+    void SetUnitLeaves(bool on);
+    bool HasUnitLeaves() const;
+    CQXAnalysisUnit* GetAnalysisUnit() const { return unit_.get(); }
+    // The leaf whose unit holds this page (a content page), this leaf for its own unit, or null.
+    CViewCutPage* GetUnitLeaf();
+    bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
+
+    // ---- a combination page's state (its top page keeps it; null on other pages)
+    MultiPageState* GetMultiPageState() const { return multiState_.get(); }
+    void SetMultiPageState(std::unique_ptr<MultiPageState> state);
+
     // ---- the page file's tree
     std::unique_ptr<PageNode> ToNode() const;
     // Replaces everything the page shows by the tree (whose regions move into the page).
@@ -506,8 +524,16 @@ class CViewCutPage : public ui::Window {
     void BuildGrid(int rows, int cols, std::vector<std::vector<CViewCutPage*>>* cells, int row0,
                    int col0);
 
+    // Makes the leaf's unit when the page has unit leaves (numbered above the page's others).
+    void EnsureUnit();
+    // The pages whose requests and answers are this leaf's: its unit's contents.
+    std::vector<CViewCutPage*> UnitContentPages() const;
+
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;
+    bool unitLeaves_ = false;
+    std::unique_ptr<CQXAnalysisUnit> unit_;
+    std::unique_ptr<MultiPageState> multiState_;
     uint32_t viewType_ = 0;
     StockSourceItem source_;
     std::unique_ptr<PageRegion> region_;

@@ -20,6 +20,8 @@ class CutPageFrameView : public PageView {
     void RequestPageData() override;
     void OnAnswer(const CommData& answer) override;
     bool IsUsable() const override;
+    // The page repaints with the new display settings.
+    void OnDisplaySettingsChanged() override;
     // The wizard's result becomes the host's wizard entry and reaches the page as the wizard's
     // Enter (quick numbers, blocks, instruments); an instrument chosen becomes the page's: the
     // frame's tab shows it and the page's requests lead with it.
@@ -28,6 +30,7 @@ class CutPageFrameView : public PageView {
     // page's chart cell).
     void OnFormulaChosen(uintptr_t kind, void* formula) override;
     void OnTextChosen(const std::string& text) override;
+    void OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) override;
 
     CViewCutPage* GetPage() const { return page_; }
 

@@ -27,6 +27,8 @@ class FramePageHost : public CutPageHost {
     void SendCharToFrame(ui::UINT ch) override;
     ui::Window* MenuOwner(CViewCutPage* page) override;
     bool HasMainWindow() override;
+    bool IsQuoteToolBarShown() override;
+    void HideHistoryReview() override;
     void OpenSystemSettings(int page) override;
 
     // ---- pages the keys open

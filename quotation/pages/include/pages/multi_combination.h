@@ -59,6 +59,10 @@ struct ScaleBits {
 ScaleBits MultiDayScaleBits(int column, int columns);
 // The history day of pane k of rows x columns (today, 0, in the last pane).
 int MultiDayOffset(int pane, int rows, int columns);
+// The date (yyyymmdd) a multi-day pane `offset` trading days back shows, from the instrument's
+// stored trading dates (oldest first): 0 for today's pane (the market's current day), the
+// -offset-th date before `today` for a past one; none when the store holds no such day.
+std::optional<int32_t> MultiDayDate(int offset, const std::vector<int32_t>& dates, int32_t today);
 
 // The page kind and parameter of each pane of a multi-period page.
 struct PaneRequest {

@@ -16,13 +16,34 @@ class StockUserInfo;
 // The cells, row by row, filled by the mode of `state`; answers the panes that show
 // something (the page's pane list). Nothing is filled without a request, or without an
 // instrument on a multi-instrument page.
+// The trading dates (yyyymmdd, oldest first) the data store keeps for an instrument.
+using TradingDates = std::vector<int32_t> (*)(const CodeInfo& code);
+std::vector<int32_t> StoredTradingDates(const CodeInfo& code);
+
+// A multi-day page's grid has `columns` columns (the panes' scales by column); its past days
+// are the instrument's `tradingDates`, counted back from its market's current day.
 std::vector<CViewCutPage*> FillMultiPanes(const std::vector<CViewCutPage*>& cells,
                                           MultiCombination& state, const StockSourceItem& request,
                                           const std::vector<StockUserInfo*>& list,
-                                          PageRegionFactory& regions, int (*nextPeriod)(int));
+                                          PageRegionFactory& regions, int (*nextPeriod)(int),
+                                          int columns = 1,
+                                          TradingDates tradingDates = StoredTradingDates);
 
 // The instruments a combination page pages through: the market's list of the request.
 std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request);
+
+// What a combination page keeps of its combination: the mode's state, the request its panes
+// show and its grid's columns (each page its own).
+struct MultiPageState {
+    MultiCombination state;
+    StockSourceItem request;
+    int columns = 1;
+};
+
+// The paging keys on a combination page or its panes: PgUp and PgDn turn a multi-instrument
+// page's list by the panes' count (Home and End go to its ends); on multi-day and multi-period
+// pages they go to the previous or next instrument of the market. 1 when the page took the key.
+int RunMultiPageKey(CViewCutPage& pane, int key);
 
 // The command's combination (multi-instrument 29867, multi-period 29868) of the page's request
 // on the frame's combination page (a page cut before keeps its panes and shows the request in

@@ -17,6 +17,9 @@ class Window;
 
 // The dialog's questions answered by the program's open pages.
 void BindDialogToOpenPages(CTavDlgNewPage& dialog);
+// Before a page is deleted: its open frame saves the page and closes; false when it is the last
+// open page, which may not close.
+bool PreparePageForDelete(const std::string& name);
 
 // After the dialog's OK: the new page as the entry's page, its entry and page file stored; null
 // when no frame could be made.

@@ -3,6 +3,9 @@
 // that already shows it; and the application's wrappers of these for the rest of the program.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ui/doc_view.h"
 
 class CChildFrame;
@@ -30,10 +33,34 @@ class CQXDocManager : public ui::DocManager {
     CChildFrame* FindOrOpenStockFrame(CQXMultiDocTemplate* tmpl, StockUserInfo* record, int pageId,
                                       bool open, const StockSourceItem* request,
                                       const ui::UINT* command);
+    // Reuses only a frame that shows the record's code, leaving its instrument text alone.
+    CChildFrame* FindOrOpenSameStockFrame(CQXMultiDocTemplate* tmpl, StockUserInfo* record,
+                                          int pageId, bool open, const StockSourceItem* request,
+                                          const ui::UINT* command);
+    CChildFrame* FindOrOpenStockPage(StockUserInfo* record, int pageId, bool open,
+                                     const StockSourceItem* request, const ui::UINT* command);
     CQXMultiDocTemplate* FirstTemplate() const;
+
+    // A page file opened from outside (the command line, File Open) opens as a split-view page;
+    // its path is remembered as the last opened page file.
+    ui::Document* OpenDocumentFile(const char* path) override;
+    // The file dialog with the page files' filter and extension.
+    bool DoPromptFileName(std::string& fileName, ui::UINT nIDSTitle, std::uint32_t lFlags,
+                          bool bOpenFileDialog, ui::DocTemplate* pTemplate) override;
     // A new untitled page of the template; its frame or null.
     CChildFrame* OpenNewPage(CQXMultiDocTemplate* tmpl);
+
+  private:
+    CChildFrame* FindOrOpenCodeFrame(CQXMultiDocTemplate* tmpl, StockUserInfo* record, int pageId,
+                                     bool open, const StockSourceItem* request,
+                                     const ui::UINT* command, bool sameCodeOnly);
 };
+
+// The page-file dialog's filters as NUL-separated pairs: each template's own (only's when given,
+// those with a name and an extension), then the page files and all files; the default
+// extension "qte".
+std::string PageFileDialogFilter(ui::DocManager& manager, ui::DocTemplate* only,
+                                 std::string* defaultExt);
 
 // The application's document manager when it is the pages' one, else null.
 CQXDocManager* GetPageDocManager();

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "ui/types.h"
+
 class CViewCutPage;
 
+// The whole page, or only the part of it `area` names (client coordinates).
 // True when the file was written (through a temporary file: a failed write keeps the old one).
-bool SavePagePicture(CViewCutPage& page, const std::string& path);
+bool SavePagePicture(CViewCutPage& page, const std::string& path,
+                     const ui::Rect* area = nullptr);

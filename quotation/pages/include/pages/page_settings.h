@@ -39,6 +39,8 @@ struct PageInfoItem {
     PageFileTarget GetFileTarget() const { return {GetFilePath(), noOverwrite != 0}; }
     // "," separated market words; empty pieces are skipped. Answers the count.
     int SetOpenTypes(const std::string& text);
+    // The one open type (0: none).
+    void SetOpenType(int32_t value);
     // Every one of the class, exchange and kind parts of a listed word is 0 or the market's.
     bool MatchesOpenType(uint16_t market) const;
 };
@@ -62,6 +64,8 @@ class CQXPageInfoSetting {
     bool SaveEntryAs(const PageInfoItem& entry, const std::string& section);
     // The user's delete: the page file and the section go; pages of groups 1-20 stay.
     int DeleteUserPage(const PageInfoItem& entry);
+    // The user's delete of the page of that name; 0 when it has no usable entry.
+    int DeletePageByName(const std::string& name);
     int FindEntry(const PageInfoItem& entry) const;
     // The first page (in file order) of the target group for the instrument's code or market.
     bool FindPageForStock(const CodeInfo& code, PageInfoItem* found, const PageInfoItem* current,
@@ -80,4 +84,11 @@ class CQXPageInfoSetting {
 };
 
 CQXPageInfoSetting& GetPageInfoSetting();
+
+// The application's "页面" values: the default page ("缺省页面", else the window style's
+// default page, else "报价") and the active page's index ("激活页面", 1 by default).
+std::string GetDefaultPageName();
+void SetDefaultPageName(const std::string& text);
+int GetActivePageIndex();
+void SetActivePageIndex(int value);
 CQXPageInfoSetting& GetLastPageSetting();

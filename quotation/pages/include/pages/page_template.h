@@ -45,6 +45,14 @@ class CChildFrame : public CQXChildFrame {
     // Shows the command's content for the request in the page (the quote page's show step).
     void ShowStockInPage(const ui::UINT* command, const StockSourceItem* request);
 
+    // The cut page of the frame's active page view, else the page's top cut page.
+    ui::Window* GetActiveUnitWnd() override;
+
+  protected:
+    std::optional<bool> PageEntryAutoScale() const override;
+    ui::UINT PageMenuId() const override;
+    CQXChildFrame* OpenStockFrame(StockUserInfo* stock) override;
+
   private:
     std::unique_ptr<PageInfoItem> pageInfo_;
 };
@@ -77,7 +85,12 @@ class CQXMultiDocTemplate : public ui::MultiDocTemplate {
   private:
     int pageId_;
     const PageInfoItem* pendingEntry_ = nullptr;
+    bool pendingOpensFile_ = false;
 };
+
+// Before a page file is read: a page whose parameter block has no name takes the entry's fixed
+// tab name (cut to the block's 32 bytes); a named block stays.
+void NameUnitFromEntry(CChildFrame* frame, const PageInfoItem& entry);
 
 // The live page frame of the page of that name (ignoring case), or null.
 CChildFrame* FindOpenPageFrame(const std::string& name);

@@ -33,6 +33,7 @@ class CQXBaseView : public ui::View {
     bool OnPreparePrinting(ui::PrintInfo* info) override;
     void OnBeginPrinting(ui::DC* dc, ui::PrintInfo* info) override;
     void OnPrint(ui::DC* dc, ui::PrintInfo* info) override;
+    void OnEndPrinting(ui::DC* dc, ui::PrintInfo* info) override;
     void OnFilePrintPreview() override;
     // The preview frame while it is open, else null.
     ui::Window* GetPreviewWindow() const;

@@ -41,6 +41,9 @@ class RightPanelOwner {
 // Makes the panel window of a page id (the panel classes plug in here); null for none.
 using RightPanelMaker = std::function<std::unique_ptr<ui::Window>(int pageId)>;
 void RegisterRightPanel(int pageId, RightPanelMaker maker);
+// Makes the panel of a page id as a child of the owner's panel parent and hands it to the
+// owner; null for an id without a panel class.
+ui::Window* MakeRightPanel(RightPanelOwner* owner, int pageId);
 
 class CTabRight : public CTavCoolTab {
   public:

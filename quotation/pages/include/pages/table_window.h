@@ -101,10 +101,17 @@ class CTableBaseWnd : public ui::Window {
     virtual void OnTabItemOpened(const StockSourceItem& item, bool flag);
     virtual int OnTabRightClick(ui::WPARAM, const TabNotifyRecord*) { return 0; }
 
+    // Printing the page the window stands for is the grid's; false without a grid.
+    bool PreparePrinting(ui::DC* dc);
+    bool PrintPage(ui::DC* dc);
+    void EndPrinting(ui::DC* dc);
+
     int CollectRequestStocks(std::vector<StockUserInfo*>* list, int flag);
     bool SaveActiveTabAsBlock();
     void ClearTabs(bool destroyGrid);
     CViewCutPage* GetOwnerCutPage() const;
+    // The page (the owner page by default) becomes its frame's current page; 0 without one.
+    int ActivateOwnerPage(CViewCutPage* view = nullptr, int = 1);
     void Relayout();
     int SideWidth() const { return 0; }
     // The page-file record: the tab texts and their page blocks.

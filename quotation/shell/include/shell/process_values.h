@@ -51,6 +51,9 @@ int& ChartKeyConsumedFlag();
 int& SyntheticDoubleClickFlag();
 // Set to 1 when a download starts; the progress window clears it to stop the download.
 int& DownloadRunningFlag();
+// The status bar's quote ticker runs: tables add a request for its instruments to theirs.
+void SetQuoteTickerOn(bool on);
+bool IsQuoteTickerOn();
 
 // The modeless dialogs that want the answers the page frame receives. Adding does not check for
 // a duplicate (a dialog added twice is told twice); removing drops every entry of the dialog.

@@ -314,6 +314,32 @@ class CGraphics {
     }
     // Builds the table of PlotRowY for the current plot and value mapping.
     void MapPlotRows();
+    // ValueToOffset and PlotRowY of a linear scale held in locals, so that loops over many
+    // records do not read the scale's members back after every store: the same arithmetic,
+    // the same pixels. Only while IsLinearScale() holds and after MapPlotRows().
+    class LinearRows {
+      public:
+        explicit LinearRows(CGraphics* scale) : scale_(scale) {
+            scale->ValueToOffset(0);  // brings the kept factor up to date
+            bottom_ = scale->bottom_;
+            factor_ = scale->factor_;
+            map_ = scale->rowMapValid_ ? scale->rowMap_.data() : nullptr;
+            first_ = scale->rowMapFirst_;
+            size_ = map_ ? int(scale->rowMap_.size()) : 0;
+        }
+        int Offset(double value) const { return TruncPixel((value - bottom_) * factor_); }
+        int Y(int row) const {
+            const int k = row - first_;
+            if (k >= 0 && k < size_) return map_[k];
+            return scale_->PlotRowY(row);
+        }
+
+      private:
+        CGraphics* scale_;
+        double bottom_, factor_;
+        const int* map_;
+        int first_, size_;
+    };
     // The pixel row of PlotPoint, kept inside the plot.
     int PlotY(double y) const {
         int row;
@@ -346,6 +372,8 @@ class CGraphics {
     ui::Point GetLastPoint() const { return lastPoint_; }
     const HighLowMark* GetHighLowMark(int which) const;
     int IsUpBar(int index) const;
+    // IsUpBar of records first .. first + count - 1, one byte each, in one call to the owner.
+    const uint8_t* UpBars(int first, int count);
 
     // ---- primitives ----
     void DrawLine(int x1, int y1, int x2, int y2, int step, const ColorProperty* item);
@@ -443,6 +471,7 @@ class CGraphics {
     ui::DC* dc_ = nullptr;
     ui::Point lastPoint_;
     std::vector<int> rowMap_;
+    std::vector<uint8_t> upBars_;
     int rowMapFirst_ = 0;
     bool rowMapValid_ = false;
     double rowMapY0_ = 0, rowMapPerPixel_ = 0;

@@ -16,6 +16,7 @@
 
 struct BarSlot;
 class CLineProperty;
+class StickColumn;
 
 // Chart kinds: the command ids of the chart-kind menu.
 enum ChartKind : int {
@@ -79,6 +80,10 @@ struct DayBarColours {
     const ColorProperty* upBrush = nullptr;
     const ColorProperty* downBrush = nullptr;
 };
+
+// The record flags a bar draws icons for (`DrawBarMarks`): information 0x1, ex-rights 0x80,
+// selection 0x100, memo 0x400.
+inline constexpr uint16_t kBarMarkFlags = 0x1 | 0x80 | 0x100 | 0x400;
 
 class CQXLinear : public CGraphics, public FigureScale {
   public:
@@ -156,6 +161,14 @@ class CQXLinear : public CGraphics, public FigureScale {
     void DrawBarMarks(int x, int plotBottom, const StockDay& record);
 
   private:
+    // DrawFormulaLine's loop for columns coloured by the bar's move on a linear scale.
+    void DrawMovingColumns(const BarSlot* slots, int n, const CLineProperty& line, int first, int end,
+                           int body, int lineIndex, int sideStep, int zeroRow, int zeroY, ui::HPEN risingPen,
+                           ui::HPEN fallingPen, ui::HBRUSH risingBrush, ui::HBRUSH fallingBrush,
+                           StickColumn* sticks);
+    // A column drawn whole (the pending sticks first): a line a row above lineY when it is
+    // flat, its outline when it is one pixel wide, else a filled rectangle.
+    void DrawColumnBox(StickColumn* sticks, const ui::Rect& r, int lineY, ui::HPEN pen, ui::HBRUSH brush);
     // The pixel column and usability of each of the first `count` slots, kept while the slots'
     // places and the x mapping stay as they were (the lines of a pane share them).
     void MapSlotColumns(const BarSlot* slots, int count);
@@ -163,6 +176,8 @@ class CQXLinear : public CGraphics, public FigureScale {
         std::vector<uint32_t> xBits;  // the slots' x as last mapped
         std::vector<int> column;
         std::vector<uint8_t> usable;
+        // Past the last slot of the run of usable slots from each one that share its column.
+        std::vector<int> runEnd;
         double x0 = 0, xPerPixel = 0;
         int plotLeft = 0;
     } slotColumns_;

@@ -95,6 +95,10 @@ class CQXMinuteFigure : public CQXDrawObj, public DrawLineFigure {
     virtual CTechAnalysisObj* GetAnalysisObj() const { return nullptr; }
     // Whether the record closed up (figures over day records).
     virtual bool IsRisingRecord(int) const { return false; }
+    // IsRisingRecord of a run of records, 1 or 0 a byte.
+    virtual void FillRisingRecords(int first, int count, uint8_t* out) const {
+        for (int i = 0; i < count; ++i) out[i] = IsRisingRecord(first + i) ? 1 : 0;
+    }
 
     // ---- overrides ----
     bool IsKindOfSelf() const override { return IsKindOf(CQXMinuteFigure::StaticClass()); }

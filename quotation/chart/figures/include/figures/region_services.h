@@ -59,7 +59,13 @@ struct KLineDataHolder {
 
     // A record whose close is at least its open rose; one that opened at its close rose when it
     // closed at least at the previous record's close (the first record only by its own prices).
-    bool IsRisingBar(int index) const;
+    // Inline: the bar loops ask it of every record.
+    bool IsRisingBar(int index) const {
+        const StockDay* r = At(index);
+        if (!r) return false;
+        if (r->close != r->open || index == 0) return r->close >= r->open;
+        return r->close >= records[index - 1].close;
+    }
     const StockDay* At(int index) const {
         return records && index >= 0 && index < count ? records + index : nullptr;
     }

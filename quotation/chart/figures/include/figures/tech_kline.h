@@ -139,6 +139,7 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
                      const uint8_t* command = nullptr) override;
     CTechAnalysisObj* GetAnalysisObj() const override { return analysis_.get(); }
     bool IsRisingRecord(int index) const override { return IsRisingBar(index); }
+    void FillRisingRecords(int first, int count, uint8_t* out) const override;
     int OnMouseMove(unsigned flags, int x, int y, CQXView* view) override;
     std::string GetDrawFileName(std::string_view code) const override;
 

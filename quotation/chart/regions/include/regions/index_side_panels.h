@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formula/shared_records.h"
 #include "regions/region_base.h"
 
 class CDrawRStockTitle;
@@ -27,6 +28,8 @@ class CCutRMajorIndexTech : public CCutRegion {
     int ChangeStock(const StockUserInfo* instrument) override;
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
     int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
+    // The hand over the title (and up to 10 pixels left of it).
+    int OnSetCursor(unsigned flags, int x, int y, CQXView* view) override;
     RequestPacket MakeRequestPacket(StockUserInfo** instrument, int kind, int16_t* length,
                                     int flag, std::vector<StockUserInfo*>* list,
                                     std::vector<RequestPacket>* packets,
@@ -63,6 +66,9 @@ class CCutRMajorIndexTrend : public CCutRegion {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // A double click on a row of the list opens the instrument named in the row's first cell
+    // (the main window is asked with "Compile Drag Data").
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
     CDrawTitle* GetTitleLine() const { return titleLine_; }
     CDrawRIndexForm* GetForm() const { return form_; }
@@ -70,6 +76,9 @@ class CCutRMajorIndexTrend : public CCutRegion {
     int GetLineHeight() const { return lineHeight_; }
 
   protected:
+    // The record an opened instrument is posted in (one per panel class: it outlives the post).
+    virtual WizardResultData& DragRecord() const;
+
     CDrawTitle* titleLine_ = nullptr;
     CDrawRIndexForm* form_ = nullptr;
     CDrawRStockTick* list_ = nullptr;
@@ -83,4 +92,13 @@ class CCutRMajorIndexADLBBI : public CCutRMajorIndexTrend {
     using CCutRMajorIndexTrend::CCutRMajorIndexTrend;
     // A click on the title (or up to 10 pixels left of it) asks for the multi-chart page.
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    int OnSetCursor(unsigned flags, int x, int y, CQXView* view) override;
+
+  protected:
+    WizardResultData& DragRecord() const override;
 };
+
+// The cell that begins the row of a list cell (0-based, a row of `columns` cells).
+inline int FirstCellOfRow(int cell, int columns) {
+    return columns > 0 && cell >= 0 ? cell - cell % columns : cell;
+}

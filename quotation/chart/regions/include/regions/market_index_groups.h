@@ -9,6 +9,7 @@
 
 #include "common/stock_user_info.h"
 #include "figures/intraday_figures.h"
+#include "figures/quote_table.h"
 #include "regions/region_base.h"
 
 class CDrawTMajorIndexTrend;
@@ -114,4 +115,15 @@ class CCutSHSZIndex : public CIndexGroupRegion {
 
   private:
     void CreateFigures(CQXView* view);
+};
+
+// The empty right-side table a page places for the basic-information pane.
+class CDrawRBasicInfo : public CDrawRTable {
+    BASE_RUNTIME_CLASS(CDrawRBasicInfo, CDrawRTable, base::kNoSchema)
+
+  public:
+    CDrawRBasicInfo() = default;
+    explicit CDrawRBasicInfo(const ui::Rect& rect) : CDrawRTable(rect) {}
+    // Enters the table in the view's objects; 0 without a view.
+    int AttachView(CQXView* view, int addSelf) override;
 };

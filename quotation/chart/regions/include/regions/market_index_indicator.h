@@ -48,6 +48,13 @@ class CCutMajorIndexADLBBI : public CCutRegion {
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
+    // The mouse: the figure under the point names the minute; a selecting search moves the cursor.
+    int HitTest(int x, int y, CQXView* view, int select) override;
+    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
+    int GetHandleCursor(int handle) const override;
+    CQXDrawObj* GetHitObject() const { return hit_; }
+    // The help of the figure the mouse is over (when it has one), else the region's.
+    std::string GetHelpKey() const override;
     // The cursor line over the trend, volume and indicator figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int GetCursorIndex() const override { return cursor_; }
@@ -91,5 +98,6 @@ class CCutMajorIndexADLBBI : public CCutRegion {
     int32_t prevClose_ = 0;
     uint32_t lastCumulative_ = 0;
     int cursor_ = -1;
+    CQXDrawObj* hit_ = nullptr;  // one of the figures
     int zoomLevel_ = 0;
 };

@@ -52,6 +52,11 @@ class CCutMajorIndexTrend : public CCutRegion {
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
+    // The mouse: the figure under the point names the minute; a selecting search moves the cursor.
+    int HitTest(int x, int y, CQXView* view, int select) override;
+    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
+    int GetHandleCursor(int handle) const override;
+    CQXDrawObj* GetHitObject() const { return hit_; }
     int GetCursorIndex() const override { return cursor_; }
     // The cursor line over both figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
@@ -104,6 +109,7 @@ class CCutMajorIndexTrend : public CCutRegion {
     double lastCumulative_ = 0;
     double turnover_ = 0;
     int cursor_ = -1;
+    CQXDrawObj* hit_ = nullptr;  // one of the figures
     int zoomLevel_ = 0;
     int scaleMode_ = -1;
     StockUserInfo translated_;

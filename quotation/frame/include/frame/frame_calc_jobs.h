@@ -1,0 +1,32 @@
+// The formula calculations the page frame starts and stops for the library's windows: the batch
+// calculation, the alarm calculation, the instruments of a range and the one-instrument
+// calculation of the exchange tester. The calculation module plugs in here; until it does,
+// nothing runs and every request answers as a job that could not start.
+#pragma once
+
+#include <memory>
+
+class FrameCalcJobs {
+  public:
+    virtual ~FrameCalcJobs() = default;
+    // The running batch calculation is asked to stop (and given a moment to).
+    virtual void StopBatchCalculation() {}
+    // The batch calculation of a job record whose instruments are filled: 1 started, 0 or
+    // below when it could not start.
+    virtual int StartBatchCalculation(void* /*jobRecord*/) { return 0; }
+    // The alarm calculation over its table: 1 when it ran already, 0 started, -1 failed.
+    virtual int StartAlarmCalculation(void* /*table*/) { return -1; }
+    virtual void StopAlarmCalculation() {}
+    // The instruments of a list of ranges (markets, blocks, codes) without duplicates, kept by
+    // the calculation module; null when there are none.
+    virtual const void* BuildRangeStockList(const void* /*ranges*/) { return nullptr; }
+    // One instrument's formula over a period (0 done, 1 failed, 100 no data, 101 bad request,
+    // 103 no result).
+    virtual int ExchangeCalc(void* /*record*/) { return kExchangeBadRequest; }
+
+    static constexpr int kExchangeBadRequest = 101;
+};
+
+FrameCalcJobs& GetFrameCalcJobs();
+// Null restores the default, which runs nothing.
+void SetFrameCalcJobs(std::unique_ptr<FrameCalcJobs> jobs);

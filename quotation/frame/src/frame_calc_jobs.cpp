@@ -1,0 +1,16 @@
+#include "frame/frame_calc_jobs.h"
+
+namespace {
+
+std::unique_ptr<FrameCalcJobs>& Jobs() {
+    static auto* jobs = new std::unique_ptr<FrameCalcJobs>(std::make_unique<FrameCalcJobs>());
+    return *jobs;
+}
+
+}  // namespace
+
+FrameCalcJobs& GetFrameCalcJobs() { return *Jobs(); }
+
+void SetFrameCalcJobs(std::unique_ptr<FrameCalcJobs> jobs) {
+    Jobs() = jobs ? std::move(jobs) : std::make_unique<FrameCalcJobs>();
+}

@@ -1,0 +1,221 @@
+// The page frame's "Compile Data" codes that open the block and alarm dialogs or feed the
+// block-statistics and alarm windows, and the dialog entry points the frame owns for its callers.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "chart/block_files.h"
+#include "chart/public_data.h"
+#include "common/comm_manager.h"
+#include "common/stock_manager.h"
+#include "formula/shared_records.h"
+#include "frame/child_frame.h"
+#include "frame/frame_calc_jobs.h"
+#include "frame/frame_dialog_codes.h"
+#include "frame/frame_windows.h"
+#include "shell/formula_binding.h"
+#include "shell/messages.h"
+#include "ui/message_queue.h"
+#include "ui/sound.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr int kBlockManagerMode = 64;
+constexpr int kIncludedStocksMode = 0;
+constexpr int kStatisticsProgressKind = 3;
+constexpr int kSingleStockPercentLimit = 100;
+constexpr uint16_t kAlarmManagerOpenKind = 0xE00;
+constexpr uint16_t kHitReplySound = 0x2;
+constexpr uint16_t kHitReplyKeepWatching = 0x8;
+constexpr char kAlarmSoundFile[] = "Setting\\AlarmSound.wav";
+constexpr std::uintptr_t kAlarmSoundTimer = 0x7EA2;
+constexpr ui::UINT kAlarmSoundRepeatMs = 3000;
+
+// Codes of the statistics window (the window registered with 22).
+constexpr ui::WPARAM kStatisticsCancelled = 3;
+// Code 5 shows the alarm-hit window; 0 gives the list window a hit, 1 a stop.
+constexpr ui::WPARAM kHitWindowShow = 5;
+
+ui::UINT CompileData() { return shell::SuiteMessageId(shell::SuiteMessage::kCompileData); }
+
+ui::LRESULT SendTo(ui::HWND window, ui::WPARAM code, ui::LPARAM lParam) {
+    return window && ui::IsWindow(window) ? ui::SendMessage(window, CompileData(), code, lParam) : 0;
+}
+
+std::unique_ptr<BlockIncludeDialog>& IncludeDialog() {
+    static auto* dialog = new std::unique_ptr<BlockIncludeDialog>();
+    return *dialog;
+}
+
+bool g_alarmSoundPlaying = false;
+
+void PlayAlarmSoundOnce(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
+    ui::PlaySound(kAlarmSoundFile, ui::SND_ASYNC | ui::SND_FILENAME | ui::SND_NODEFAULT);
+}
+
+// The alarm sound plays again and again until the user acknowledges the hit (code 29).
+void StartAlarmSound() {
+    if (g_alarmSoundPlaying) return;
+    g_alarmSoundPlaying = true;
+    PlayAlarmSoundOnce(0, 0, 0, 0);
+    ui::SetTimer(0, kAlarmSoundTimer, kAlarmSoundRepeatMs, &PlayAlarmSoundOnce);
+}
+
+void StopAlarmSound() {
+    if (!g_alarmSoundPlaying) return;
+    g_alarmSoundPlaying = false;
+    ui::KillTimer(0, kAlarmSoundTimer);
+}
+
+std::vector<StockUserInfo*> BlockMembers(const char* name) {
+    std::vector<StockUserInfo*> members;
+    CPublicData* data = GetPublicData();
+    if (data && name && *name)
+        data->FillListFromBlockFile(&members, name, false, CodeInfo(), nullptr, nullptr);
+    return members;
+}
+
+}  // namespace
+
+bool IsAlarmSoundPlaying() { return g_alarmSoundPlaying; }
+
+ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
+    switch (code) {
+        case kCodeBlockManager: {
+            ui::Window* parent = lParam ? ui::Window::FromHandle(ui::HWND(lParam)) : nullptr;
+            GetFrameWindowFactory().RunBlockManager(parent ? parent : this, kBlockManagerMode);
+            return 0;
+        }
+        case kCodeIncludedStocks: {
+            ui::Window* asking = lParam ? ui::Window::FromHandle(ui::HWND(lParam)) : nullptr;
+            GetFrameWindowFactory().RunIncludedStocks(asking ? asking : this, kIncludedStocksMode);
+            return 0;
+        }
+        case kCodeStopBatchCalc:
+            GetFrameCalcJobs().StopBatchCalculation();
+            return 0;
+        case kCodeStartBatchCalc: {
+            void* job = ui::UnpackPtr<void>(lParam);
+            if (!job) return 0;
+            GetFrameCalcJobs().BuildRangeStockList(job);
+            if (GetFrameCalcJobs().StartBatchCalculation(job) == 1)
+                OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
+            return 0;
+        }
+        case kCodeStartAlarmCalc: {
+            void* table = ui::UnpackPtr<void>(lParam);
+            if (!table) return 0;
+            return GetFrameCalcJobs().StartAlarmCalculation(table) == 1 ? 1 : 0;
+        }
+        case kCodeStopAlarmCalc:
+            if (lParam == 0) GetFrameCalcJobs().StopAlarmCalculation();
+            if (ui::Window* list = GetAlarmWindow()) list->SendMessage(CompileData(), 1, 0);
+            return 0;
+        case kCodeExchangeCalc: {
+            void* record = ui::UnpackPtr<void>(lParam);
+            return record ? GetFrameCalcJobs().ExchangeCalc(record) : FrameCalcJobs::kExchangeBadRequest;
+        }
+        case kCodeRangeInstruments: {
+            const void* ranges = ui::UnpackPtr<const void>(lParam);
+            return ranges ? ui::PackPtr(GetFrameCalcJobs().BuildRangeStockList(ranges)) : 0;
+        }
+        case kCodeFreeStatistics:
+            blockStatsWindow_ = 0;
+            return 0;
+        case kCodeStatisticsProgress: {
+            ProgressWindow* window = GetProgressWindow(ProgressSlot::kCalculation);
+            if (!window) {
+                // The user closed the window: the statistics stop.
+                SendTo(blockStatsWindow_, kStatisticsCancelled, 0);
+                return 0;
+            }
+            char text[64];
+            const int value = int(lParam);
+            const bool single = value < kSingleStockPercentLimit;
+            const int percent = single ? value : value - kSingleStockPercentLimit;
+            std::snprintf(text, sizeof text, single ? "单股计算...%d%%" : "板块统计...%d%%", percent);
+            window->SetText(text);
+            window->SetPos(float(std::clamp(percent, 0, 100)) / 100.0f);
+            return 0;
+        }
+        case kCodeStatisticsText: {
+            const char* text = ui::UnpackPtr<const char>(lParam);
+            ui::Window* owner = blockStatsWindow_ ? ui::Window::FromHandle(blockStatsWindow_) : nullptr;
+            if (text) {
+                OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, owner ? owner : this, text);
+            } else {
+                if (ProgressWindow* window = GetProgressWindow(ProgressSlot::kCalculation)) window->SetText("终止...");
+                CloseProgressWindow(ProgressSlot::kCalculation);
+            }
+            return 0;
+        }
+        case kCodeBlockNames: {
+            std::vector<std::string> names;
+            if (CPublicData* data = GetPublicData()) data->GetBlockNameList(kBlockListAll, &names, nullptr, {});
+            SendTo(ui::HWND(lParam), 0, ui::PackPtr(&names));
+            return 0;
+        }
+        case kCodeAlarmHit: {
+            if (!lParam) return -1;
+            const ui::LRESULT reply = SendTo(alarmHitWindow_, 0, lParam);
+            if ((uint16_t(reply) & kHitReplySound)) StartAlarmSound();
+            if (ui::Window* list = GetAlarmWindow()) list->SendMessage(CompileData(), 0, 0);
+            return (uint16_t(reply) & kHitReplyKeepWatching) ? 1 : 0;
+        }
+        case kCodeStopAlarmSound:
+            StopAlarmSound();
+            return 0;
+        case kCodeBlockMembers: {
+            const auto* request = ui::UnpackPtr<const BlockMembersRequest>(lParam);
+            if (!request || !request->members || request->capacity < 0) return 0;
+            const std::vector<StockUserInfo*> members = BlockMembers(request->blockName);
+            if (int(members.size()) > request->capacity) return 0;
+            std::copy(members.begin(), members.end(), request->members);
+            return 1;
+        }
+        case kCodeBlockMemberCount:
+            return ui::LRESULT(BlockMembers(ui::UnpackPtr<const char>(lParam)).size());
+        case kCodeShowAlarmHits: {
+            if (alarmHitWindow_ && ui::IsWindow(alarmHitWindow_) && ui::IsWindowVisible(alarmHitWindow_)) {
+                SendTo(alarmHitWindow_, kHitWindowShow, 0);
+                return 0;
+            }
+            // The formula library's alarm manager; its window is kept.
+            OpenExpressParam param(kAlarmManagerOpenKind);
+            alarmManagerWindow_ = ui::HWND(shell::CallOpenExpress(ui::SW_SHOW, &param));
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+bool ShowBlockIncludeDialog(const StockUserInfo* stock, ui::Window* parent) {
+    std::unique_ptr<BlockIncludeDialog>& dialog = IncludeDialog();
+    if (dialog && !(dialog->GetWindow() && ui::IsWindow(dialog->GetWindow()->GetSafeHwnd()))) dialog.reset();
+    if (!dialog) dialog = GetFrameWindowFactory().MakeBlockIncludeDialog(parent);
+    if (!dialog || !dialog->GetWindow()) {
+        dialog.reset();
+        return false;
+    }
+    dialog->SetStock(stock);
+    dialog->FindIncludingBlocks();
+    dialog->GetWindow()->ShowWindow(ui::SW_SHOW);
+    return true;
+}
+
+void DestroyBlockIncludeDialog() { IncludeDialog().reset(); }
+
+std::string ShowPublicInput(const PublicInputRequest& request) {
+    std::string text;
+    if (GetFrameWindowFactory().RunPublicInput(request, &text) != ui::IDOK) return std::string();
+    return text;
+}
+
+int ShowDataServerSettings() {
+    const int result = GetFrameWindowFactory().RunDataServerSettings();
+    if (result == ui::IDOK) ReloadProcessSiteInfo();
+    return result;
+}

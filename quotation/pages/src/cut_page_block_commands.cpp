@@ -1,0 +1,67 @@
+// The cut page's market, block, ranking and list commands: the parameter each builds is shown
+// in the report page (or as the star chart of a star-chart page).
+#include "common/stock_user_info.h"
+#include "grid/quote_table.h"
+#include "pages/block_commands.h"
+#include "pages/cut_page.h"
+#include "pages/table_window.h"
+
+namespace {
+
+constexpr ui::UINT kStarChartCommand = 30035;
+
+}  // namespace
+
+void CViewCutPage::OnBlockCommand(ui::UINT id) {
+    const BlockCatalog catalog = ReadBlockCatalog();
+    const BlockCommandServices services =
+        ProgramBlockServices(catalog, GetTabGroupKey(&source_));
+    BlockCommandResult r = DecideBlockCommand(source_, int(id), services);
+    CTableBaseWnd* table = GetHostedTableWindow();
+    switch (r.action) {
+        case BlockAction::kNone:
+        case BlockAction::kBlockManager:  // the frame runs the block manager
+            return;
+        case BlockAction::kLargeQuote:
+            if (table && table->GetGrid() && table->GetGrid()->m_hWnd)
+                table->GetGrid()->SendMessage(ui::WM_COMMAND, id, 0);
+            return;
+        case BlockAction::kTableCommand:
+            if (table && table->m_hWnd) table->SendMessage(ui::WM_COMMAND, ui::WPARAM(r.value), 0);
+            return;
+        case BlockAction::kRankingGrid:
+            ShowRankingGrid(&r.param);
+            return;
+        case BlockAction::kRankingSort:
+            ApplyRankingSort(&r.value);
+            return;
+        case BlockAction::kDetailPage:
+            // The order book of the table's current row when a table stands for the page.
+            if (table) {
+                if (StockUserInfo* row = table->GetSelectedStock()) r.param.code = row->codeInfo;
+            }
+            OpenParamInPage(&r.param, kDetailPageId, true);
+            return;
+        case BlockAction::kShow:
+            break;
+    }
+    if (source_.word == kPageKindStarChart) {
+        r.param.word = kPageKindStarChart;
+        ShowStockPage(r.param, false);
+        if (m_hWnd) SendMessage(ui::WM_COMMAND, kStarChartCommand, 0);
+        return;
+    }
+    OpenParamInPage(&r.param, kReportPageId, true);
+}
+
+void CViewCutPage::ApplyRankingSort(const int* sortKind) {
+    CTableBaseWnd* ranking = GetTableSlot(TableSlot::kRanking);
+    if (!sortKind || !ranking || !ranking->GetCurrentStock()) return;
+    StockSourceItem param = source_;
+    param.word = kPageKindRanking;
+    param.kind = *sortKind | 0x100;
+    ShowStockPage(param, true);
+    LayoutContent();
+    if (m_hWnd) Invalidate(false);
+    RequestData();
+}

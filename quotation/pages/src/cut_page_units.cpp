@@ -1,0 +1,74 @@
+// The analysis units of a split-view page: every leaf of the page holds a unit over its content
+// area; the unit's contents take part in the page's requests and answers, and the unit's
+// commands reach it from wherever the user works in the unit.
+#include "pages/analysis_unit.h"
+#include "pages/cut_page.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+
+namespace {
+
+constexpr ui::UINT kUnitWindowId = 1;
+
+// The numbers of the live units of a page's tree (the panes keep theirs as they are).
+void CollectUnitNumbers(const CViewCutPage* page, std::vector<int>* numbers) {
+    if (!page) return;
+    if (const CQXAnalysisUnit* unit = page->GetAnalysisUnit()) numbers->push_back(unit->GetUnitNumber());
+    CollectUnitNumbers(page->GetFirstPane(), numbers);
+    CollectUnitNumbers(page->GetSecondPane(), numbers);
+}
+
+}  // namespace
+
+bool CViewCutPage::HasUnitLeaves() const {
+    const CViewCutPage* top = this;
+    while (top->parentPage_) top = top->parentPage_;
+    return top->unitLeaves_;
+}
+
+void CViewCutPage::SetUnitLeaves(bool on) {
+    unitLeaves_ = on;
+    if (!on) return;
+    for (CViewCutPage* pane : RebuildPaneList())
+        if (pane->IsNotSplit()) pane->EnsureUnit();
+}
+
+void CViewCutPage::EnsureUnit() {
+    if (unit_ || splitter_ || !m_hWnd || !HasUnitLeaves()) return;
+    std::vector<int> others;
+    CollectUnitNumbers(GetTopCutPage(), &others);
+    auto unit = std::make_unique<CQXAnalysisUnit>();
+    if (!unit->Create(this, ContentRect(), kUnitWindowId, others)) return;
+    unit_ = std::move(unit);
+}
+
+CViewCutPage* CViewCutPage::GetUnitLeaf() {
+    if (unit_) return this;
+    // A content page lives in its unit, which lives in its leaf.
+    ui::Window* parent = GetParent();
+    if (!dynamic_cast<CQXAnalysisUnit*>(parent)) return nullptr;
+    auto* leaf = dynamic_cast<CViewCutPage*>(parent->GetParent());
+    return leaf && leaf->unit_.get() == parent ? leaf : nullptr;
+}
+
+std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {
+    return unit_ ? unit_->ContentPages() : std::vector<CViewCutPage*>();
+}
+
+bool CViewCutPage::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    if (CQXAnalysisUnit::IsUnitCommand(id) && (code == ui::CN_COMMAND || code == ui::CN_UPDATE_COMMAND_UI)) {
+        if (CViewCutPage* leaf = GetUnitLeaf()) {
+            if (info) return true;
+            if (code == ui::CN_UPDATE_COMMAND_UI) {
+                static_cast<ui::CmdUI*>(extra)->Enable(true);
+                return true;
+            }
+            const bool ctrl = (ui::GetKeyState(ui::VK_CONTROL) & 0x8000) != 0;
+            // The unit may close the page this call came through: only the leaf is used after.
+            if (leaf->unit_->OnUnitCommand(id, ctrl)) leaf->GetHost()->RequestPageData(leaf);
+            return true;
+        }
+    }
+    return ui::Window::OnCmdMsg(id, code, extra, info);
+}

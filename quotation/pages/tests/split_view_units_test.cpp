@@ -1,0 +1,186 @@
+// A split-view page's leaves are analysis units: built with the page, split and unsplit with
+// their contents, numbered in pre-order, reached by the unit commands from the page the user
+// works in, and saved and loaded with their contents as tabs.
+#include "pages/analysis_unit.h"
+#include "pages/cut_page.h"
+
+#include "gold_market.h"
+#include "pages/page_chart_region.h"
+#include "pages/page_file.h"
+#include "pages/page_table_window.h"
+#include "pages_fixture.h"
+#include "regions/region_factory.h"
+#include "ui/menu.h"
+#include "ui/test_driver.h"
+
+namespace pagestest {
+namespace {
+
+constexpr ui::UINT kDailyKLineContent = 40536;
+
+class SplitViewUnitsTest : public PagesTest {
+  protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        ui::Menu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        BuildInsertContentMenu(&menu);
+        RegisterFindableGoldMarket();
+        InstallChartRegions();
+    }
+    void TearDown() override {
+        PagesTest::TearDown();
+        FreeAllBourses();
+    }
+    // A split-view page over the host: its leaves are units that show the frame's gold.
+    CViewCutPage* SplitViewPage() {
+        auto page = std::make_unique<CViewCutPage>(&GetPageContent());
+        ui::Rect rect;
+        Host()->GetClientRect(&rect);
+        EXPECT_TRUE(page->CreatePage(Host(), rect, 0xE900));
+        page->SetUnitLeaves(true);
+        pages_.push_back(std::move(page));
+        return pages_.back().get();
+    }
+    static void Command(CViewCutPage* page, ui::UINT id, bool ctrl = false) {
+        CQXAnalysisUnit* unit = page->GetAnalysisUnit();
+        ASSERT_NE(unit, nullptr);
+        unit->currentInstrument = [] { return std::optional<CodeInfo>(CodeInfo(0x6101, "AU9999")); };
+        ASSERT_EQ(unit->OnUnitCommand(id, ctrl), 1);
+    }
+    static std::vector<int> UnitNumbers(CViewCutPage* top) {
+        std::vector<int> numbers;
+        for (CViewCutPage* pane : top->RebuildPaneList())
+            if (pane->GetAnalysisUnit()) numbers.push_back(pane->GetAnalysisUnit()->GetUnitNumber());
+        return numbers;
+    }
+    QuietSettingsHost settingsHost_;
+};
+
+TEST_F(SplitViewUnitsTest, EveryLeafIsAUnitThatKeepsItsContentsThroughSplitAndUnsplit) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_NE(page->GetAnalysisUnit(), nullptr);
+    EXPECT_TRUE(page->IsEmptyLeaf());  // a unit's contents are not the leaf's own
+    Command(page, kDailyKLineContent);
+    Command(page, kInsertQuoteTableId, true);
+    ASSERT_EQ(page->GetAnalysisUnit()->ViewCount(), 2);
+
+    // The split keeps the unit's contents in the first pane; the second gets an empty unit.
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    EXPECT_EQ(page->GetAnalysisUnit(), nullptr);
+    CViewCutPage* first = page->GetFirstPane();
+    CViewCutPage* second = page->GetSecondPane();
+    ASSERT_NE(first->GetAnalysisUnit(), nullptr);
+    ASSERT_NE(second->GetAnalysisUnit(), nullptr);
+    EXPECT_EQ(first->GetAnalysisUnit()->ViewCount(), 2);
+    EXPECT_EQ(second->GetAnalysisUnit()->ViewCount(), 0);
+    // The shown content stays the shown one (the table, chosen last).
+    auto* shown = dynamic_cast<CViewCutPage*>(first->GetAnalysisUnit()->GetCurrentView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->GetTable(), nullptr);
+
+    // Pre-order from 2 after every change of the tree.
+    ASSERT_TRUE(second->SplitPage(SplitKind::kRows));
+    EXPECT_EQ(UnitNumbers(page), (std::vector<int>{2, 4, 5}));
+    ASSERT_TRUE(page->GetSecondPane()->UnsplitPage(0));
+    EXPECT_EQ(UnitNumbers(page), (std::vector<int>{2, 3}));
+    ASSERT_TRUE(page->UnsplitPage(0));
+    ASSERT_NE(page->GetAnalysisUnit(), nullptr);
+    EXPECT_EQ(page->GetAnalysisUnit()->ViewCount(), 2);
+}
+
+TEST_F(SplitViewUnitsTest, UnitCommandsReachTheUnitFromItsContentPage) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kRows));
+    CViewCutPage* lower = page->GetSecondPane();
+    lower->GetAnalysisUnit()->currentInstrument = [] {
+        return std::optional<CodeInfo>(CodeInfo(0x6101, "AU9999"));
+    };
+    // Routed to the leaf itself, then to the content page it shows: without Ctrl a new content
+    // replaces the shown one, with Ctrl it is another tab; 40508 closes the shown one.
+    ASSERT_TRUE(lower->OnCmdMsg(kInsertQuoteTableId, ui::CN_COMMAND, nullptr, nullptr));
+    auto* content = dynamic_cast<CViewCutPage*>(lower->GetAnalysisUnit()->GetCurrentView());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetUnitLeaf(), lower);
+    EXPECT_TRUE(content->OnCmdMsg(kInsertTradeDetailId, ui::CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(lower->GetAnalysisUnit()->ViewCount(), 1);
+    EXPECT_TRUE(lower->OnCmdMsg(kUnitCloseCommand, ui::CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(lower->GetAnalysisUnit()->ViewCount(), 0);
+    // Commands that are no unit's go their usual way; a plain cut page has no unit.
+    EXPECT_FALSE(lower->OnCmdMsg(29999, ui::CN_COMMAND, nullptr, nullptr));
+    CViewCutPage* plain = TopPage();
+    EXPECT_EQ(plain->GetAnalysisUnit(), nullptr);
+    EXPECT_EQ(plain->GetUnitLeaf(), nullptr);
+    EXPECT_FALSE(plain->OnCmdMsg(kInsertQuoteTableId, ui::CN_COMMAND, nullptr, nullptr));
+}
+
+TEST_F(SplitViewUnitsTest, APageOfTwoUnitsWithAChartAndATableComesBackIdentical) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    EXPECT_EQ(UnitNumbers(page), (std::vector<int>{2, 3}));
+    Command(page->GetFirstPane(), kDailyKLineContent);
+    Command(page->GetSecondPane(), kInsertQuoteTableId);
+    Command(page->GetSecondPane(), kInsertTradeDetailId, true);
+    page->GetSecondPane()->GetAnalysisUnit()->ModifyStyle(0, kUnitLocked);
+    EXPECT_EQ(page->GetFirstPane()->GetAnalysisUnit()->GetUnitNumber(), 2);
+    EXPECT_EQ(page->GetSecondPane()->GetAnalysisUnit()->GetUnitNumber(), 3);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("split_view_units"));
+
+    const std::string bytes = EncodePageFile(*page->ToNode());
+    PageFileOptions options{&GetPageContent()};
+    options.unitLeaves = true;
+    std::string error;
+    std::unique_ptr<PageNode> node = DecodePageFile(bytes, options, &error);
+    ASSERT_TRUE(node) << error;
+    ASSERT_TRUE(node->first->unit);
+    EXPECT_EQ(node->first->unit->tabs.size(), 1u);
+    EXPECT_EQ(node->second->unit->tabs.size(), 2u);
+    EXPECT_EQ(node->second->hostedClass, FindInsertContentItem(kInsertTradeDetailId)->viewClass);
+
+    CViewCutPage* back = SplitViewPage();
+    back->BuildFrom(*node);
+    // The same bytes but the chart's region record, whose indicator panes carry ids of the
+    // process (compared by kind below).
+    auto withoutRegions = [](std::unique_ptr<PageNode> page) {
+        page->first->region.reset();
+        for (UnitTabRecord& tab : page->first->unit->tabs) tab.region.reset();
+        return EncodePageFile(*page);
+    };
+    std::unique_ptr<PageNode> saved = DecodePageFile(bytes, options, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(withoutRegions(back->ToNode()), withoutRegions(std::move(saved)));
+    CQXAnalysisUnit* chartUnit = back->GetFirstPane()->GetAnalysisUnit();
+    CQXAnalysisUnit* tableUnit = back->GetSecondPane()->GetAnalysisUnit();
+    ASSERT_NE(chartUnit, nullptr);
+    ASSERT_NE(tableUnit, nullptr);
+    auto* chart = dynamic_cast<CViewCutPage*>(chartUnit->GetCurrentView());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NE(dynamic_cast<PageChartRegion*>(chart->GetRegion()), nullptr);
+    EXPECT_EQ(chart->GetPageParam().code.GetCode(), "AU9999");
+    EXPECT_EQ(tableUnit->ViewCount(), 2);
+    EXPECT_EQ(tableUnit->GetTitleText(), FindInsertContentItem(kInsertTradeDetailId)->text);
+    EXPECT_TRUE(tableUnit->GetStyle() & kUnitLocked);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(back->m_hWnd), PicturePath("split_view_units_loaded"));
+}
+
+TEST_F(SplitViewUnitsTest, APageSavedBeforeItsLeavesWereUnitsIsReadAsPlainCells) {
+    PageNode old;
+    old.split = SplitKind::kRows;
+    old.first = std::make_unique<PageNode>();
+    old.second = std::make_unique<PageNode>();
+    PageFileOptions options{&GetPageContent()};
+    options.unitLeaves = true;
+    std::string error;
+    std::unique_ptr<PageNode> node = DecodePageFile(EncodePageFile(old), options, &error);
+    ASSERT_TRUE(node) << error;
+    CViewCutPage* page = SplitViewPage();
+    page->BuildFrom(*node);
+    ASSERT_EQ(page->GetSplitKind(), SplitKind::kRows);
+    EXPECT_NE(page->GetFirstPane()->GetAnalysisUnit(), nullptr);
+    EXPECT_NE(page->GetSecondPane()->GetAnalysisUnit(), nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
