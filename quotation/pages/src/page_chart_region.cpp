@@ -13,6 +13,7 @@
 #include "common/stock_manager.h"
 #include "figures/minute_figure.h"
 #include "frame/child_frame.h"
+#include "pages/chart_cell_messages.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
 #include "pages/page_cell_view.h"
@@ -97,9 +98,12 @@ class ChartCellView : public PageCellView {
                 cell_->PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key->key), 1);
                 return 1;
             }
-            default:
+            default: {
+                int answer = 0;
+                if (HandleChartCellMessage(code, record, cell_, &answer)) return answer;
                 // The right-side panels' messages (tick rectangle, side windows) and the rest.
                 return PageCellView::SendViewMessage(code, record);
+            }
         }
     }
 
