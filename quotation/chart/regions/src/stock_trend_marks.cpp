@@ -52,7 +52,9 @@ bool CCutStockTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
         TrendMark mark;
         mark.hhmm = hhmm;
         mark.title.assign(entry.title, strnlen(entry.title, sizeof entry.title));
-        marks_[{entry.date, minute}].push_back(std::move(mark));
+        // The entry is a packed record: its fields are read by value, never bound by reference.
+        const int date = entry.date;
+        marks_[{date, minute}].push_back(std::move(mark));
     }
     ApplyMarks();
     invalid_ = rect_;
