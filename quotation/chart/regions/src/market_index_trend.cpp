@@ -390,6 +390,7 @@ void CCutMajorIndexTrend::Draw(ui::DC* dc, const ui::Rect&) {
     scale->BeginDraw(dc);
     scale->DrawTitleItemArray(legend);
     scale->EndDraw();
+    DrawMarks(dc);
     if (cursor_ < 0) return;
     index_cursor::DrawLine(dc, trend_, cursor_, rect_.top + trend_->Scale()->GetMargins().top,
                            rect_.bottom - volume_->Scale()->GetMargins().bottom);

@@ -9,6 +9,8 @@
 
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
+#include "chart/draw_helpers.h"
+#include "chart/public_data.h"
 #include "common/info_provider.h"
 #include "common/market_rules.h"
 #include "figures/index_figures.h"
@@ -22,6 +24,8 @@ constexpr size_t kInfoCodeOffset = 8;
 constexpr char kInfoTipTitle[] = "大盘信息地雷";
 // A click takes the items of a minute this near.
 constexpr int kMarkReach = 3;
+// The picture of an information mark in the chart pictures' strip (as over the K-line's bars).
+constexpr int kInformationMarkIcon = 56;
 
 }  // namespace
 
@@ -94,4 +98,19 @@ int CCutMajorIndexTrend::ShowInfoMine(int) { return ShowMarksAt(lastPoint_.x, la
 int CCutMajorIndexTrend::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {
     if (InMarkStrip(x, y)) return cursor_ >= 0 && MarkedMinuteNear(cursor_) >= 0 ? 1 : 0;
     return CCutRegion::OnLButtonDblClk(flags, x, y, view);
+}
+
+void CCutMajorIndexTrend::DrawMarks(ui::DC* dc) const {
+    const CPublicData* data = GetPublicData();
+    if (!dc || marks_.empty() || !data || !data->imageList || !trend_ || !trend_->Scale()) return;
+    const ui::Rect plot = trend_->Scale()->GetScaleRect();
+    const int first = std::max(0, trend_->GetFirstVisible());
+    const int end = std::min(count_, trend_->GetVisibleEnd());
+    for (const auto& [minute, items] : marks_) {
+        if (minute < first || minute >= end || items.empty()) continue;
+        if (!(entries_[size_t(minute)].flags & kMinuteHasMarks)) continue;
+        const int left = std::max(plot.left + 1, int(trend_->GetBarX(minute)) - 8);
+        DrawIconItem(*data, data->imageList.get(), dc, kInformationMarkIcon, left, plot.top + 1, 1,
+                     ui::Rect());
+    }
 }

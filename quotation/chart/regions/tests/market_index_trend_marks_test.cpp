@@ -9,11 +9,13 @@
 #include "common/info_provider.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "chart/public_data.h"
 #include "figures/index_figures.h"
 #include "figures/linear_scale.h"
 #include "index_trend_fixture.h"
 #include "regions/stock_trend.h"
 #include "regions/view_messages.h"
+#include "ui/test_driver.h"
 
 namespace {
 
@@ -142,6 +144,41 @@ TEST_F(IndexTrendMarksTest, ItemsMarkTheirMinutesAndAClickNearOneListsThem) {
     region->ChangeStock(exchange.Instrument(kIndexMarket, "1A0001"));
     EXPECT_FALSE(region->IsInfoReceived());
     EXPECT_EQ(region->MarkListText(last), "");
+}
+
+// Each marked minute has its mark in the strip at the top of the price plot, over its own x.
+TEST_F(IndexTrendMarksTest, RenderTheMarksOverTheirMinutes) {
+    figures_test::ScopedChartPictures pictures("IndexMarkPictures");
+    ASSERT_TRUE(pictures.Loaded());
+    SimulatedExchange exchange(10 * 3600 + 15 * 60);
+    auto region = Open(exchange);
+    const std::vector<int> marked = {5, 20, 40};
+    const auto answer = InfoAnswer(region->GetStock()->codeInfo,
+                                   {{marked[0], "开盘"}, {marked[1], "公告"}, {marked[2], "提示"}});
+    ASSERT_TRUE(region->TakeInfoAnswer(answer.data(), answer.size()));
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    for (const auto& f : region->Figures()) static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+    region->Draw(canvas.dc(), page_);
+    ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), regions_test::OutPath("regions_index_marks.png")));
+
+    CDrawTMajorIndexTrend* trend = region->GetTrendFigure();
+    const ui::Rect plot = trend->Scale()->GetScaleRect();
+    const ui::COLORREF back = GetPublicData()->GetColor(4);
+    // The middle of the strip's columns near x that are not background.
+    auto middleOfDrawn = [&](int x) {
+        int first = -1, last = -1;
+        for (int column = x - 8; column < x + 8; ++column)
+            if (canvas.Count(ui::Rect(column, plot.top + 2, column + 1, plot.top + 16), back) < 14) {
+                if (first < 0) first = column;
+                last = column;
+            }
+        return first < 0 ? -1 : (first + last) / 2;
+    };
+    for (int index : marked) {
+        const int x = int(trend->GetBarX(index));
+        EXPECT_NEAR(middleOfDrawn(x), x, 1) << index;
+    }
+    EXPECT_EQ(middleOfDrawn(int(trend->GetBarX(12))), -1);
 }
 
 TEST_F(IndexTrendMarksTest, AnswersOfOtherInstrumentsAndCutShortOnesAreRefused) {

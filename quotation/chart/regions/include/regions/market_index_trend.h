@@ -121,6 +121,8 @@ class CCutMajorIndexTrend : public CCutRegion {
     // Sets the marks flag of the filled minutes that have items (fills copy entries whole).
     void ApplyMarks();
     bool InMarkStrip(int x, int y) const;
+    // A mark in the strip over each shown minute that has items.
+    void DrawMarks(ui::DC* dc) const;
 
     CDrawTMajorIndexTrend* trend_ = nullptr;
     CDrawTVolume* volume_ = nullptr;
