@@ -13,6 +13,7 @@
 #include "figures/index_figures.h"
 #include "figures/linear_scale.h"
 #include "index_trend_fixture.h"
+#include "mark_strip_probe.h"
 #include "regions/stock_trend.h"
 #include "regions/view_messages.h"
 #include "ui/test_driver.h"
@@ -164,16 +165,7 @@ TEST_F(IndexTrendMarksTest, RenderTheMarksOverTheirMinutes) {
     CDrawTMajorIndexTrend* trend = region->GetTrendFigure();
     const ui::Rect plot = trend->Scale()->GetScaleRect();
     const ui::COLORREF back = GetPublicData()->GetColor(4);
-    // The middle of the strip's columns near x that are not background.
-    auto middleOfDrawn = [&](int x) {
-        int first = -1, last = -1;
-        for (int column = x - 8; column < x + 8; ++column)
-            if (canvas.Count(ui::Rect(column, plot.top + 2, column + 1, plot.top + 16), back) < 14) {
-                if (first < 0) first = column;
-                last = column;
-            }
-        return first < 0 ? -1 : (first + last) / 2;
-    };
+    auto middleOfDrawn = [&](int x) { return regions_test::MiddleOfDrawnMark(canvas, plot, back, x); };
     for (int index : marked) {
         const int x = int(trend->GetBarX(index));
         EXPECT_NEAR(middleOfDrawn(x), x, 1) << index;
