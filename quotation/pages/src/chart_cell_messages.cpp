@@ -4,6 +4,7 @@
 
 #include "common/info_provider.h"
 #include "pages/bar_data_window.h"
+#include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 #include "regions/tech_view_messages.h"
 
@@ -24,10 +25,15 @@ constexpr int32_t kInfoRequestTag = 0;
 void SetBarMaintenanceOpener(BarMaintenanceOpener opener) { MaintenanceOpener() = std::move(opener); }
 
 bool AppendInfoIndexRequest(const InfoIndexRequestRecord& record) {
-    if (!record.packets || !record.lengths || record.kind != kInfoKindAfterHours) return false;
+    if (!record.packets || !record.lengths) return false;
+    // The after-hours list of a day chart, or the intraday list of a trend.
+    const char* key = record.kind == kInfoKindAfterHours ? kInfoAfterHoursKey
+                      : record.kind == kInfoKindTrend    ? kInfoTrendKey
+                                                         : nullptr;
+    if (!key) return false;
     const std::vector<uint8_t> bytes =
-        MakeInfoRequest(&record.instrument.codeInfo, kInfoRequestValue, kInfoIndexAnswerType,
-                        kInfoAfterHoursKey, kInfoRequestTag, nullptr, "", "", kInfoPathFile);
+        MakeInfoRequest(&record.instrument.codeInfo, kInfoRequestValue, kInfoIndexAnswerType, key,
+                        kInfoRequestTag, nullptr, "", "", kInfoPathFile);
     if (bytes.empty() || bytes.size() > size_t(INT16_MAX)) return false;
     RequestPacket packet(new uint8_t[bytes.size()]);
     std::memcpy(packet.get(), bytes.data(), bytes.size());

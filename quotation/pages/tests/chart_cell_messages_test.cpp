@@ -17,6 +17,7 @@
 #include "frame/child_frame.h"
 #include "pages/bar_data_window.h"
 #include "pages/chart_cell_messages.h"
+#include "regions/stock_trend.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_host.h"
 #include "pages/indicator_lists.h"
@@ -175,6 +176,19 @@ TEST_F(ChartCellMessagesTest, ThePageAddsTheAfterHoursIndexRequestWhenAProviderS
     EXPECT_EQ(sent.type, kInfoIndexAnswerType);
     EXPECT_TRUE(sent.code == gold_.codeInfo);
     EXPECT_STREQ(sent.path, "after/AU9999.idx");
+
+    // A trend's record asks for the intraday list of its market's path.
+    ASSERT_TRUE(base::AtomicReplaceFile(base::ProgramFolder() + "Setting\\infopath.ini",
+                                        "[其他]\r\n黄金盘后资讯路径=after/$code.idx\r\n"
+                                        "黄金分时资讯路径=trend/$code.idx\r\n"));
+    SetInfoProviderName("其他", false);
+    record.kind = kInfoKindTrend;
+    EXPECT_EQ(View(*cell)->SendViewMessage(kViewMessageInfoIndexRequest, &record), 1);
+    ASSERT_EQ(packets.size(), 2u);
+    std::memcpy(&sent, packets[1].get(), sizeof sent);
+    EXPECT_STREQ(sent.path, "trend/AU9999.idx");
+    packets.pop_back();
+    lengths.pop_back();
 
     // A record of another kind, or without its arrays, adds nothing.
     record.kind = 80;
