@@ -1,4 +1,5 @@
 #include "chart_probe.h"
+#include "probe_report.h"
 #include "chart_probe_support.h"
 
 #include <algorithm>
@@ -102,9 +103,7 @@ void PressF5OnChart(CChildFrame* frame) {
 
 void Finish() {
     g_probe.step = Step::kDone;
-    ui::KillTimer(g_probe.main, kProbeTimer);
-    g_probe.lines << "done\n";
-    base::AtomicReplaceFile(base::WinPath(g_probe.report), g_probe.lines.str());
+    probe::Finish(g_probe.main, kProbeTimer, g_probe.report, g_probe.lines);
 }
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "probe_report.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "chart_probe_support.h"
@@ -55,9 +56,7 @@ void Record(const char* step, CChildFrame* frame) {
 
 void Finish() {
     g_probe.step = Step::kDone;
-    ui::KillTimer(g_probe.main, kProbeTimer);
-    g_probe.lines << "done\n";
-    base::AtomicReplaceFile(base::WinPath(g_probe.report), g_probe.lines.str());
+    probe::Finish(g_probe.main, kProbeTimer, g_probe.report, g_probe.lines);
 }
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "probe_report.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -116,9 +117,7 @@ void SavePicture() {
 
 void Finish() {
     g_probe.step = Step::kDone;
-    ui::KillTimer(g_probe.main, kProbeTimer);
-    g_probe.lines << "done\n";
-    base::AtomicReplaceFile(base::WinPath(g_probe.report), g_probe.lines.str());
+    probe::Finish(g_probe.main, kProbeTimer, g_probe.report, g_probe.lines);
 }
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
