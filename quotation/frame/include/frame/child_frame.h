@@ -27,6 +27,8 @@ inline constexpr int kNoPageKind = -1;
 
 // The index strip's settings dialog.
 inline constexpr ui::UINT kCmdIndexBarSettings = 30003;
+// The spot investment calculator.
+inline constexpr ui::UINT kCmdInvestCalculator = 29815;
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
@@ -174,6 +176,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();
+    void OnInvestCalculator();
 
   private:
     std::vector<PageView*> views_;
