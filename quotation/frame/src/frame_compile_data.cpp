@@ -205,6 +205,11 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeBlockMembers:
         case kCodeBlockMemberCount:
         case kCodeShowAlarmHits:
+        case kCodeBlockGroups:
+        case kCodeGroupStatistics:
+        case kCodePhaseSort:
+        case kCodeIndicatorReport:
+        case kCodeAddIndicatorReport:
             return OnDialogCode(code, lParam);
         default:
             // Codes whose jobs or windows this build has not: nothing done.
