@@ -6,6 +6,7 @@
 #include "base/archive.h"
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
+#include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
 #include "frame/quote_sender.h"
 #include "frame/quote_service.h"
@@ -54,6 +55,7 @@ ON_WM_CHAR()
 ON_MESSAGE(shell::kMsgInitTablesBuilt, OnInitTablesBuiltMessage)
 ON_COMMAND(kCmdIndexBarSettings, OnIndexBarSettings)
 ON_COMMAND(kCmdInvestCalculator, OnInvestCalculator)
+ON_COMMAND_EX_RANGE(kCodeIndicatorReport, kCmdPhaseReportLast, OnReportAnalysisCommand)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileData), OnCompileDataMessage)

@@ -164,17 +164,8 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
             return SendTo(table, kCodePhaseSort, lParam);
         }
         case kCodeIndicatorReport:
-        case kCodeAddIndicatorReport: {
-            // The report fills its job record for the code; its instruments are collected and
-            // the job runs with the report's table as reply window.
-            const ui::HWND table = GetReportAnalysisPages().OpenReportAnalysisTable(this);
-            void* job = ui::UnpackPtr<void>(SendTo(table, code, lParam));
-            if (!job) return 0;
-            GetFrameCalcJobs().BuildRangeStockList(job);
-            if (GetFrameCalcJobs().StartReportCalculation(job, table) != 1) return 0;
-            OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
-            return 1;
-        }
+        case kCodeAddIndicatorReport:
+            return RunReportAnalysis(code, lParam) ? 1 : 0;
         case kCodeStatisticsProgress: {
             ProgressWindow* window = GetProgressWindow(ProgressSlot::kCalculation);
             if (!window) {
@@ -241,6 +232,30 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
         default:
             return 0;
     }
+}
+
+bool CQXChildFrame::RunReportAnalysis(ui::UINT command, ui::LPARAM lParam) {
+    // The report fills its job record for the command; its instruments are collected and the
+    // job runs with the report's table as reply window.
+    const ui::HWND table = GetReportAnalysisPages().OpenReportAnalysisTable(this);
+    void* job = ui::UnpackPtr<void>(SendTo(table, command, lParam));
+    if (!job) return false;
+    GetFrameCalcJobs().BuildRangeStockList(job);
+    if (GetFrameCalcJobs().StartReportCalculation(job, table) != 1) return false;
+    OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
+    return true;
+}
+
+bool CQXChildFrame::OnReportAnalysisCommand(ui::UINT command) {
+    if (!IsReportAnalysisCommand(command)) return false;
+    RunReportAnalysis(command, 0);
+    return true;
+}
+
+bool IsReportAnalysisCommand(ui::UINT command) {
+    return command == kCodeIndicatorReport || command == kCodeAddIndicatorReport ||
+           command == kCmdRankingReport || command == kCmdRankingReportSecond ||
+           (command >= kCmdPhaseReportFirst && command <= kCmdPhaseReportLast);
 }
 
 bool ShowBlockIncludeDialog(const StockUserInfo* stock, ui::Window* parent) {

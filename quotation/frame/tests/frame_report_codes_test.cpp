@@ -101,7 +101,7 @@ class Recipient : public ui::Window {
         if (m != shell::SuiteMessageId(shell::SuiteMessage::kCompileData)) return ui::Window::WindowProc(m, w, l);
         codes_->push_back({w, l});
         if (w == 0 && seen_) seen_->groupNames = *ui::UnpackPtr<std::vector<std::string>>(l);
-        if (w == kCodeIndicatorReport || w == kCodeAddIndicatorReport) return ui::PackPtr(job);
+        if (IsReportAnalysisCommand(ui::UINT(w))) return ui::PackPtr(job);
         if (w == kCodePhaseSort) return 1;
         return 0;
     }
@@ -241,6 +241,24 @@ TEST_F(FrameReportCodes, AnIndicatorReportsJobCollectsItsInstrumentsAndRunsForTh
     seen.reportStarts = 1;
     EXPECT_EQ(Ask(29882, -12), 0);
     EXPECT_EQ(seen.reportJobs.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The report commands of the menus take the same road, without a formula; the other commands
+// of their range are left to the page.
+TEST_F(FrameReportCodes, TheReportCommandsRunTheirReportsJobAndLeaveTheOtherCommands) {
+    UseDoubles();
+    int job = 0;
+    table_.job = &job;
+    for (ui::UINT command : {29881u, 29882u, 29907u, 29908u, 29924u, 29928u, 29894u, 29906u, 29923u, 29929u})
+        page_->SendMessage(ui::WM_COMMAND, command, 0);
+    Codes expected;
+    for (ui::UINT command : {29881u, 29882u, 29907u, 29908u, 29924u, 29928u}) expected.push_back({command, 0});
+    EXPECT_EQ(seen.toTable, expected);
+    EXPECT_EQ(seen.reportJobs.size(), 6u);
 }
 
 }  // namespace

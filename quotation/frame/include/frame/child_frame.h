@@ -104,6 +104,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
     // The codes of FrameDialogCode (frame_dialog_codes.cpp).
     ui::LRESULT OnDialogCode(ui::WPARAM code, ui::LPARAM lParam);
+    // A report-analysis command or code: the report page's table fills the job for it, which
+    // then runs with the table as reply window; false when no job started.
+    bool RunReportAnalysis(ui::UINT command, ui::LPARAM lParam);
     // The formula library's alarm manager window that code 33 opened, or 0.
     ui::HWND AlarmManagerWindow() const { return alarmManagerWindow_; }
     // "Compile Drag Data": the keyboard wizard's choice and the library's results.
@@ -177,6 +180,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();
     void OnInvestCalculator();
+    // Only the report-analysis commands of the range are taken.
+    bool OnReportAnalysisCommand(ui::UINT command);
 
   private:
     std::vector<PageView*> views_;

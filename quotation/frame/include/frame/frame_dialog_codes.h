@@ -31,6 +31,13 @@ enum FrameDialogCode : ui::WPARAM {
     kCodeAddIndicatorReport = 29882,
 };
 
+// The report-analysis commands: each runs its report's job on the report-analysis page.
+inline constexpr ui::UINT kCmdRankingReport = 29907;
+inline constexpr ui::UINT kCmdRankingReportSecond = 29908;
+inline constexpr ui::UINT kCmdPhaseReportFirst = 29924;
+inline constexpr ui::UINT kCmdPhaseReportLast = 29928;
+bool IsReportAnalysisCommand(ui::UINT command);
+
 // Code 30: the members of a block into the caller's array.
 struct BlockMembersRequest {
     const char* blockName = nullptr;
