@@ -102,19 +102,7 @@ bool CButtonXP::Create(const char* caption, const Rect& rect, Window* parent, UI
 void CButtonXP::PreSubclassWindow() {
     Button::PreSubclassWindow();
     ModifyStyle(0, BS_OWNERDRAW);
-}
-
-void CButtonXP::TrackHover() {
-    if (!m_bTracking) {
-        TRACKMOUSEEVENT tme;
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        m_bTracking = TrackMouseEvent(&tme);
-    }
-    if (!m_bHover) {
-        m_bHover = true;
-        Invalidate(false);
-    }
+    m_hoverTracker.Init(this, HoverTracker::kInvalidate);
 }
 
 void CButtonXP::DrawItem(DRAWITEMSTRUCT* dis) {
@@ -125,7 +113,7 @@ void CButtonXP::DrawItem(DRAWITEMSTRUCT* dis) {
     DC& dc = canvas.dc();
     const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
     const bool pressed = (dis->itemState & ODS_SELECTED) != 0;
-    const bool hovered = m_bHover;
+    const bool hovered = m_hoverTracker.IsHovered();
     COLORREF pen, brush, text;
     if (disabled || (!hovered && !pressed)) {
         pen = brush = HlsTransform(GetSysColor(COLOR_BTNFACE), 20, 0);
@@ -221,15 +209,11 @@ LRESULT CButtonXP::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_MOUSEMOVE: {
             const LRESULT r = Button::WindowProc(message, wParam, lParam);
-            TrackHover();
+            m_hoverTracker.OnMouseMove();
             return r;
         }
         case WM_MOUSELEAVE:
-            m_bTracking = false;
-            if (m_bHover) {
-                m_bHover = false;
-                Invalidate(false);
-            }
+            m_hoverTracker.OnMouseLeave();
             return 0;
         case WM_LBUTTONDOWN:
             switch (m_nMenuCommand) {

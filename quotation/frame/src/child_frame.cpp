@@ -6,6 +6,7 @@
 #include "base/archive.h"
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
+#include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
 #include "frame/quote_sender.h"
 #include "frame/quote_service.h"
@@ -53,6 +54,8 @@ ON_WM_DESTROY()
 ON_WM_CHAR()
 ON_MESSAGE(shell::kMsgInitTablesBuilt, OnInitTablesBuiltMessage)
 ON_COMMAND(kCmdIndexBarSettings, OnIndexBarSettings)
+ON_COMMAND(kCmdInvestCalculator, OnInvestCalculator)
+ON_COMMAND_EX_RANGE(kCodeIndicatorReport, kCmdPhaseReportLast, OnReportAnalysisCommand)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kGetTavMain), OnGetTavMainMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileData), OnCompileDataMessage)
@@ -259,10 +262,14 @@ void CQXChildFrame::DistributeAnswer(const CommData& answer) {
         if (std::find(views_.begin(), views_.end(), view) == views_.end()) continue;
         view->OnAnswer(answer);
     }
-    // The quote tables of the page take it as "TAV Comm Data", the record their own road reads.
+    // The quote tables of the page and a visible broker seat list take it as "TAV Comm Data",
+    // the record their own road reads.
     if (!m_hWnd || !answer.data || answer.length <= 0) return;
     std::vector<ui::HWND> tables;
     CollectQuoteTables(m_hWnd, &tables);
+    if (BrokerListWindow* broker = GetBrokerListWindow();
+        broker && ui::IsWindowVisible(broker->GetWindow()->GetSafeHwnd()))
+        tables.push_back(broker->GetWindow()->GetSafeHwnd());
     if (tables.empty()) return;
     CommNotifyData record;
     record.kind = 32;
@@ -317,6 +324,8 @@ ui::LRESULT CQXChildFrame::OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARA
 
 void CQXChildFrame::OnIndexBarSettings() { GetFrameWindowFactory().RunIndexBarDialog(this); }
 
+void CQXChildFrame::OnInvestCalculator() { ShowInvestCalculator(this); }
+
 void CQXChildFrame::OnChar(ui::UINT character, ui::UINT, ui::UINT) {
     // A chart that used the key already says so.
     int& consumed = shell::ChartKeyConsumedFlag();
@@ -342,6 +351,10 @@ void CQXChildFrame::OnTimer(std::uintptr_t id) {
 
 void CQXChildFrame::OnDestroy() {
     ForgetRefreshFrame(this);
+    // A calculator still open over this page goes with it.
+    if (ui::Window* calculator = GetInvestCalculator();
+        calculator && ui::GetParent(calculator->GetSafeHwnd()) == m_hWnd)
+        DestroyInvestCalculator();
     if (shell::CMainFrame* main = shell::GetMainFrame()) main->RemovePage(this);
     ui::MDIChildWnd::OnDestroy();
 }

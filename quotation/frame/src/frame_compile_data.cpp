@@ -48,17 +48,6 @@ enum CompileDataCode : ui::WPARAM {
     kCodeFindOrCurrent = 0x10008,
 };
 
-// Kinds of "Compile Drag Data".
-enum DragKind : ui::WPARAM {
-    kDragWizardChoice = 0x1000,
-    kDragIndicatorChosen = 0x1002,
-    kDragFormulaFirst = 0x1003,
-    kDragFormulaSecond = 0x1004,
-    kDragBlockChoice = 0x1005,
-    kDragText = 0x1006,
-    kDragPageEntry = 0x1008,
-};
-
 // The instrument answered for an unknown key: the client's default record, owned here.
 StockUserInfo* DefaultInstrument() {
     static StockUserInfo record = [] {
@@ -216,40 +205,14 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeBlockMembers:
         case kCodeBlockMemberCount:
         case kCodeShowAlarmHits:
+        case kCodeBlockGroups:
+        case kCodeGroupStatistics:
+        case kCodePhaseSort:
+        case kCodeIndicatorReport:
+        case kCodeAddIndicatorReport:
             return OnDialogCode(code, lParam);
         default:
             // Codes whose jobs or windows this build has not: nothing done.
-            return 0;
-    }
-}
-
-ui::LRESULT CQXChildFrame::OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam) {
-    PageView* view = GetActivePageView();
-    switch (kind) {
-        case kDragWizardChoice:
-        case kDragBlockChoice: {
-            const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
-            if (result && view) view->OnWizardResult(*result);
-            return 0;
-        }
-        case kDragText: {
-            // Its senders pass the address of the text itself.
-            const char* text = ui::UnpackPtr<const char>(lParam);
-            if (text && view) view->OnTextChosen(text);
-            return 0;
-        }
-        case kDragPageEntry: {
-            // A page shortcut typed in the wizard: its text is the registered page's name.
-            const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
-            if (result && result->HasText()) OpenWizardPage(std::string(result->text, ::strnlen(result->text, sizeof result->text)));
-            return 0;
-        }
-        case kDragIndicatorChosen:
-        case kDragFormulaFirst:
-        case kDragFormulaSecond:
-            if (lParam && view) view->OnFormulaChosen(kind, ui::UnpackPtr<void>(lParam));
-            return 0;
-        default:
             return 0;
     }
 }

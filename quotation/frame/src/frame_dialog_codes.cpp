@@ -14,6 +14,7 @@
 #include "frame/frame_calc_jobs.h"
 #include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
+#include "frame/report_analysis.h"
 #include "shell/formula_binding.h"
 #include "shell/messages.h"
 #include "ui/message_queue.h"
@@ -34,6 +35,9 @@ constexpr std::uintptr_t kAlarmSoundTimer = 0x7EA2;
 constexpr ui::UINT kAlarmSoundRepeatMs = 3000;
 
 // Codes of the statistics window (the window registered with 22).
+constexpr ui::WPARAM kStatisticsGroupNames = 0;
+constexpr ui::WPARAM kStatisticsComputed = 1;
+constexpr ui::WPARAM kStatisticsGroupLoaded = 2;
 constexpr ui::WPARAM kStatisticsCancelled = 3;
 // Code 5 shows the alarm-hit window; 0 gives the list window a hit, 1 a stop.
 constexpr ui::WPARAM kHitWindowShow = 5;
@@ -122,8 +126,46 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
             return ranges ? ui::PackPtr(GetFrameCalcJobs().BuildRangeStockList(ranges)) : 0;
         }
         case kCodeFreeStatistics:
+            GetBlockStatisticsGroups().FreeGroups();
             blockStatsWindow_ = 0;
             return 0;
+        case kCodeBlockGroups: {
+            BlockStatisticsGroups& groups = GetBlockStatisticsGroups();
+            if (lParam == 0) {
+                std::vector<std::string> names = groups.GroupNames();
+                SendTo(blockStatsWindow_, kStatisticsGroupNames, ui::PackPtr(&names));
+            } else if (lParam > 0 && groups.LoadGroup(int(lParam))) {
+                SendTo(blockStatsWindow_, kStatisticsGroupLoaded, lParam);
+            }
+            return 0;
+        }
+        case kCodeGroupStatistics: {
+            const int group = int(lParam);
+            ui::Window* owner = blockStatsWindow_ ? ui::Window::FromHandle(blockStatsWindow_) : nullptr;
+            OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, owner ? owner : this, "准备...");
+            // The window may be gone by the time the values are computed: it is looked up then.
+            const bool started = GetBlockStatisticsGroups().StartGroupCalculation(
+                group, [frame = ui::HWND(m_hWnd), group](bool cancelled) {
+                    auto* self = ui::IsWindow(frame) ? dynamic_cast<CQXChildFrame*>(ui::Window::FromHandle(frame)) : nullptr;
+                    if (!self) return;
+                    CloseProgressWindow(ProgressSlot::kCalculation);
+                    SendTo(self->BlockStatisticsWindow(), cancelled ? kStatisticsCancelled : kStatisticsComputed,
+                           cancelled ? 0 : group);
+                });
+            if (!started) {
+                CloseProgressWindow(ProgressSlot::kCalculation);
+                SendTo(blockStatsWindow_, kStatisticsCancelled, 0);
+            }
+            return 0;
+        }
+        case kCodePhaseSort: {
+            if (!lParam) return 0;
+            const ui::HWND table = GetReportAnalysisPages().OpenReportAnalysisTable(this);
+            return SendTo(table, kCodePhaseSort, lParam);
+        }
+        case kCodeIndicatorReport:
+        case kCodeAddIndicatorReport:
+            return RunReportAnalysis(code, lParam) ? 1 : 0;
         case kCodeStatisticsProgress: {
             ProgressWindow* window = GetProgressWindow(ProgressSlot::kCalculation);
             if (!window) {
@@ -190,6 +232,30 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
         default:
             return 0;
     }
+}
+
+bool CQXChildFrame::RunReportAnalysis(ui::UINT command, ui::LPARAM lParam) {
+    // The report fills its job record for the command; its instruments are collected and the
+    // job runs with the report's table as reply window.
+    const ui::HWND table = GetReportAnalysisPages().OpenReportAnalysisTable(this);
+    void* job = ui::UnpackPtr<void>(SendTo(table, command, lParam));
+    if (!job) return false;
+    GetFrameCalcJobs().BuildRangeStockList(job);
+    if (GetFrameCalcJobs().StartReportCalculation(job, table) != 1) return false;
+    OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
+    return true;
+}
+
+bool CQXChildFrame::OnReportAnalysisCommand(ui::UINT command) {
+    if (!IsReportAnalysisCommand(command)) return false;
+    RunReportAnalysis(command, 0);
+    return true;
+}
+
+bool IsReportAnalysisCommand(ui::UINT command) {
+    return command == kCodeIndicatorReport || command == kCodeAddIndicatorReport ||
+           command == kCmdRankingReport || command == kCmdRankingReportSecond ||
+           (command >= kCmdPhaseReportFirst && command <= kCmdPhaseReportLast);
 }
 
 bool ShowBlockIncludeDialog(const StockUserInfo* stock, ui::Window* parent) {

@@ -27,6 +27,8 @@ inline constexpr int kNoPageKind = -1;
 
 // The index strip's settings dialog.
 inline constexpr ui::UINT kCmdIndexBarSettings = 30003;
+// The spot investment calculator.
+inline constexpr ui::UINT kCmdInvestCalculator = 29815;
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
@@ -102,6 +104,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnCompileData(ui::WPARAM code, ui::LPARAM lParam);
     // The codes of FrameDialogCode (frame_dialog_codes.cpp).
     ui::LRESULT OnDialogCode(ui::WPARAM code, ui::LPARAM lParam);
+    // A report-analysis command or code: the report page's table fills the job for it, which
+    // then runs with the table as reply window; false when no job started.
+    bool RunReportAnalysis(ui::UINT command, ui::LPARAM lParam);
     // The formula library's alarm manager window that code 33 opened, or 0.
     ui::HWND AlarmManagerWindow() const { return alarmManagerWindow_; }
     // "Compile Drag Data": the keyboard wizard's choice and the library's results.
@@ -174,6 +179,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();
+    void OnInvestCalculator();
+    // Only the report-analysis commands of the range are taken.
+    bool OnReportAnalysisCommand(ui::UINT command);
 
   private:
     std::vector<PageView*> views_;

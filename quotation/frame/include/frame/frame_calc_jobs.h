@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "ui/types.h"
+
 class FrameCalcJobs {
   public:
     virtual ~FrameCalcJobs() = default;
@@ -14,6 +16,10 @@ class FrameCalcJobs {
     // The batch calculation of a job record whose instruments are filled: 1 started, 0 or
     // below when it could not start.
     virtual int StartBatchCalculation(void* /*jobRecord*/) { return 0; }
+    // The same for a report's job, whose progress and results go to the report's table.
+    virtual int StartReportCalculation(void* jobRecord, ui::HWND /*replyWindow*/) {
+        return StartBatchCalculation(jobRecord);
+    }
     // The alarm calculation over its table: 1 when it ran already, 0 started, -1 failed.
     virtual int StartAlarmCalculation(void* /*table*/) { return -1; }
     virtual void StopAlarmCalculation() {}

@@ -10,6 +10,8 @@ enum FrameDialogCode : ui::WPARAM {
     kCodeBlockManager = 1,         // lParam: the asking dialog
     kCodeIncludedStocks = 2,       // lParam: the asking window
     kCodeStopBatchCalc = 9,
+    kCodeBlockGroups = 10,         // 0: the group names to the statistics window; n: load group n
+    kCodeGroupStatistics = 11,     // lParam: the group's index
     kCodeFreeStatistics = 12,
     kCodeStatisticsProgress = 13,  // 0-99 single instruments' percent, 100 + the blocks' percent
     kCodeStatisticsText = 14,      // a text shows the progress window, 0 closes it
@@ -24,7 +26,17 @@ enum FrameDialogCode : ui::WPARAM {
     kCodeShowAlarmHits = 33,
     kCodeExchangeCalc = 66,        // lParam: the tester's request record
     kCodeRangeInstruments = 67,    // lParam: the ranges
+    kCodePhaseSort = 70,           // lParam: the ranking dialog's request, valid during the call
+    kCodeIndicatorReport = 29881,  // lParam: the chosen indicator, or a report's own restart
+    kCodeAddIndicatorReport = 29882,
 };
+
+// The report-analysis commands: each runs its report's job on the report-analysis page.
+inline constexpr ui::UINT kCmdRankingReport = 29907;
+inline constexpr ui::UINT kCmdRankingReportSecond = 29908;
+inline constexpr ui::UINT kCmdPhaseReportFirst = 29924;
+inline constexpr ui::UINT kCmdPhaseReportLast = 29928;
+bool IsReportAnalysisCommand(ui::UINT command);
 
 // Code 30: the members of a block into the caller's array.
 struct BlockMembersRequest {
@@ -33,6 +45,10 @@ struct BlockMembersRequest {
     int capacity = 0;
 };
 
+// Code 10 sends the group names to the statistics window with "Compile Data" 0 and a
+// std::vector<std::string>*, a loaded group with 2 and its index; code 11 tells it 1 and the
+// index when the group's values are computed, 3 and 0 when the calculation was cancelled or
+// could not start.
 // Code 24 sends the names to the window with "Compile Data" 0 and a std::vector<std::string>*.
 // Code 27's reply of the hit window: bit 1 plays the alarm sound (again until code 29), bit 3
 // keeps the condition watched.

@@ -65,6 +65,17 @@ class PromptWindow {
     virtual void SetPromptText(const std::string& text) = 0;
 };
 
+// The broker seat list: one broker's names and seats and the instruments in whose queues they
+// stand.
+class BrokerListWindow {
+  public:
+    virtual ~BrokerListWindow() = default;
+    virtual ui::Window* GetWindow() = 0;
+    // The seat (4 characters) becomes the selected one; false when no broker has it (with
+    // `tellUser` the user is told so).
+    virtual bool FindSeat(const char seat[4], bool tellUser) = 0;
+};
+
 class FrameWindowFactory {
   public:
     virtual ~FrameWindowFactory() = default;
@@ -104,6 +115,15 @@ class FrameWindowFactory {
     }
     // The communication library's settings of the data server's connection; IDOK when changed.
     virtual int RunDataServerSettings() { return 0; }
+    // The broker seat list over parent (modeless, kept for the program); null when none can be made.
+    virtual std::unique_ptr<BrokerListWindow> MakeBrokerListWindow(ui::Window* /*parent*/) {
+        return nullptr;
+    }
+    // The spot investment calculator, modeless over parent; it deletes itself with its window
+    // and then sets *slot to null. Null when none can be made.
+    virtual ui::Window* MakeInvestCalculator(ui::Window* /*parent*/, ui::Window** /*slot*/) {
+        return nullptr;
+    }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
@@ -148,6 +168,22 @@ void PassAnswerToAlarmWindow(ui::LPARAM record);
 // subscription (0x0A03) and a quote request (0x0201), sent through the host's batch sender;
 // false when there is no alarm window or it names no instrument.
 bool BuildPushSubscription(CQXBaseMainFrame* host);
+
+// ---- the broker seat list
+// The broker seat list (made once) at the seat: -1 when no broker has it (the window stays as
+// it was), else centred and shown, 1; 0 when there is no such window.
+int ShowBrokerSeat(const char seat[4], ui::Window* parent);
+// The list while it exists; null otherwise.
+BrokerListWindow* GetBrokerListWindow();
+void DestroyBrokerListWindow();
+
+// ---- the spot investment calculator
+// The one calculator: made over parent when there is none, then shown centred on the main
+// window and brought to the top; false when none can be made.
+bool ShowInvestCalculator(ui::Window* parent);
+ui::Window* GetInvestCalculator();
+// Closes a calculator still open (the end of the page frame that is its parent).
+void DestroyInvestCalculator();
 
 // ---- the system settings
 // The settings sheet on the page; after OK the main frame takes its boss key and the tip settings

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ui/hover_tracker.h"
 #include "ui/controls.h"
 #include "ui/menu.h"
 
@@ -48,7 +49,7 @@ class CButtonXP : public ui::Button {
     bool Create(const char* caption, const ui::Rect& rect, ui::Window* parent, ui::UINT nID);
 
     ui::UINT GetMenuCommand() const { return m_nMenuCommand; }
-    bool IsHovered() const { return m_bHover; }
+    bool IsHovered() const { return m_hoverTracker.IsHovered(); }
 
     void DrawItem(ui::DRAWITEMSTRUCT* dis) override;
     void PreSubclassWindow() override;
@@ -56,10 +57,7 @@ class CButtonXP : public ui::Button {
 
   private:
     void OpenMenu();
-    void TrackHover();
 
-    // The mouse-over tracker: hover flag and leave tracking, a repaint on every change.
-    bool m_bHover = false;
-    bool m_bTracking = false;
+    HoverTracker m_hoverTracker;
     ui::UINT m_nMenuCommand;
 };
