@@ -178,6 +178,8 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
     if (unit_) {
         unitContent = ToNode();
         unit_.reset();
+        // A split pane is no longer a unit: its locks go to the unit of its first pane.
+        if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->ClearPaneLocks(this);
     }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
     split_ = kind;
