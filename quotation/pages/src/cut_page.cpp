@@ -398,6 +398,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     node->split = split_;
     node->source = source_;
     node->unitNumber = unitNumber_;
+    if (multiState_ && !parentPage_) node->combination = CombinationRecordOf(*multiState_);
     if (!splitter_) {
         node->hostedClass = hostedClass_;
         if (region_) node->region = region_->Clone();
@@ -433,6 +434,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
 }
 
 void CViewCutPage::BuildFrom(PageNode& node) {
+    multiState_.reset();
     unit_.reset();
     DestroyPanes();
     region_.reset();
@@ -502,6 +504,7 @@ void CViewCutPage::BuildFrom(PageNode& node) {
     splitter_->RecalcLayout();
     if (node.first) first_->BuildFrom(*node.first);
     if (node.second) second_->BuildFrom(*node.second);
+    if (node.combination && !parentPage_) RestoreCombination(*this, *node.combination);
 }
 
 void CViewCutPage::LayoutContent() {

@@ -338,6 +338,39 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     return 1;
 }
 
+CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
+    CombinationRecord record;
+    record.mode = uint32_t(kept.state.Mode());
+    if (record.mode == kCombinationWithInstrument) {
+        if (const StockUserInfo* first = kept.state.GetStockAt(kept.state.StartIndex()))
+            record.first.CopyFrom(first);
+        else
+            record.first.codeInfo = kept.request.code;
+    }
+    return record;
+}
+
+void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
+    std::vector<CViewCutPage*> cells = CombinationCells(page);
+    if (cells.empty()) return;
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(int32_t(record.mode));
+    // The request is what the panes show: the first pane that names an instrument.
+    kept->request = cells[0]->GetPageParam();
+    for (CViewCutPage* cell : cells)
+        if (!cell->GetPageParam().code.IsEmpty()) {
+            kept->request = cell->GetPageParam();
+            break;
+        }
+    if (record.mode == kCombinationWithInstrument && !record.first.codeInfo.IsEmpty())
+        kept->request.code = record.first.codeInfo;
+    kept->columns = CellColumns(cells);
+    std::vector<StockUserInfo*> list;
+    if (record.mode == kCombinationWithInstrument) list = MarketInstrumentList(kept->request);
+    FillMultiPanes(cells, kept->state, kept->request, list, GetPageContent(), NextPeriodKind, kept->columns);
+    page.SetMultiPageState(std::move(kept));
+}
+
 void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
     multiState_ = std::move(state);
 }

@@ -1,4 +1,5 @@
 #include "pages/multi_panes.h"
+#include "pages/page_file.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,59 @@ TEST_F(MultiPanesTest, AMultiPeriodPageTakesTheWizardsInstrumentAndPassesF3ToThe
     EXPECT_EQ(RunMultiPageKey(*cells[0], ui::VK_UP), 0);
     page->SetHost(nullptr);
     quote->SetHost(nullptr);
+}
+
+TEST_F(MultiPanesTest, ACombinationComesBackFromItsPageFileAndOlderFilesStillRead) {
+    const PageFileOptions options{&GetPageContent()};
+    for (int32_t mode : {kMultiDays, kMultiCharts, kMultiInstruments, kMultiPeriods}) {
+        std::vector<CViewCutPage*> cells = Grid();
+        CViewCutPage* page = Keep(cells, mode);
+        if (mode == kMultiInstruments) {
+            ASSERT_EQ(RunMultiPageKey(*cells[0], ui::VK_NEXT), 1);
+        }
+        const std::vector<std::string> shown = Shown(cells);
+        const std::vector<std::string> codes = Codes(cells);
+        const std::string bytes = EncodePageFile(*page->ToNode());
+        std::string error;
+        std::unique_ptr<PageNode> node = DecodePageFile(bytes, options, &error);
+        ASSERT_NE(node, nullptr) << mode << " " << error;
+        ASSERT_TRUE(node->combination) << mode;
+        EXPECT_EQ(node->combination->mode, uint32_t(mode));
+        auto again = std::make_unique<CViewCutPage>(&GetPageContent());
+        ASSERT_TRUE(again->CreatePage(Host(), ui::Rect(0, 0, 640, 400), 0xE900));
+        again->BuildFrom(*node);
+        std::vector<CViewCutPage*> back;
+        for (CViewCutPage* p : again->RebuildPaneList())
+            if (!p->GetSplitter()) back.push_back(p);
+        ASSERT_NE(again->GetMultiPageState(), nullptr) << mode;
+        EXPECT_EQ(again->GetMultiPageState()->state.Mode(), mode);
+        EXPECT_EQ(Shown(back), shown) << mode;
+        EXPECT_EQ(Codes(back), codes) << mode;
+        if (mode == kMultiInstruments) {
+            // The instrument shown first comes back with the file.
+            EXPECT_EQ(node->combination->first.GetCode(), "AGTD");
+            EXPECT_EQ(again->GetMultiPageState()->request.code.GetCode(), "AGTD");
+        }
+        pages_.push_back(std::move(again));
+    }
+
+    // A page written before (no combination after its stream) reads with its placement; a
+    // combination record cut short refuses the file.
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    PagePlacement placement;
+    placement.left = 12;
+    const std::string plain = EncodePageFile(*page->ToNode(), placement);
+    PagePlacement read;
+    std::string error;
+    std::unique_ptr<PageNode> node = DecodePageFile(plain, options, &error, &read);
+    ASSERT_NE(node, nullptr) << error;
+    EXPECT_FALSE(node->combination);
+    EXPECT_EQ(read.left, 12);
+    Keep(cells, kMultiInstruments);
+    std::string withRecord = EncodePageFile(*page->ToNode(), placement);
+    withRecord.resize(plain.size() - PagePlacement::kLength + 8);  // the mode and part of the instrument
+    EXPECT_EQ(DecodePageFile(withRecord, options, &error), nullptr);
 }
 
 TEST_F(MultiPanesTest, ChartPanesAllShowTheMultiChartRequest) {

@@ -8,6 +8,7 @@
 
 #include "formula/shared_records.h"
 #include "pages/multi_combination.h"
+#include "pages/page_file.h"
 
 class CViewCutPage;
 class PageRegionFactory;
@@ -39,6 +40,11 @@ struct MultiPageState {
     StockSourceItem request;
     int columns = 1;
 };
+
+// The record a page file keeps of the combination, and the combination made again from it
+// over the panes a page file built (their requests, the multi-day panes' days).
+CombinationRecord CombinationRecordOf(const MultiPageState& kept);
+void RestoreCombination(CViewCutPage& page, const CombinationRecord& record);
 
 // The keys on a combination page or its panes: PgUp and PgDn turn a multi-instrument page's
 // list by the panes' count (Home and End go to its ends); on multi-day and multi-period pages
