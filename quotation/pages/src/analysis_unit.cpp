@@ -365,8 +365,13 @@ ui::LRESULT CQXAnalysisUnit::WindowProc(ui::UINT message, ui::WPARAM wParam, ui:
             break;
         case ui::WM_MOUSEWHEEL:
             // The shown content scrolls as if the wheel had been turned over it.
-            if (ui::Window* view = GetCurrentView(); view && view->m_hWnd)
-                return view->SendMessage(message, wParam, lParam);
+            // A content that passes the wheel back to its parent does not get it again.
+            if (ui::Window* view = GetCurrentView(); view && view->m_hWnd && !forwardingWheel_) {
+                forwardingWheel_ = true;
+                const ui::LRESULT r = view->SendMessage(message, wParam, lParam);
+                forwardingWheel_ = false;
+                return r;
+            }
             break;
         case ui::WM_CONTEXTMENU:
             if (ShowInsertContentMenu()) return 0;

@@ -96,7 +96,8 @@ class WheelProbe : public ui::Window {
   public:
     int turns = 0;
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
-        if (message == ui::WM_MOUSEWHEEL) return ++turns, 0;
+        // Like a window without a wheel of its own, it passes the turn on to its parent.
+        if (message == ui::WM_MOUSEWHEEL) ++turns;
         return ui::Window::WindowProc(message, wParam, lParam);
     }
 };

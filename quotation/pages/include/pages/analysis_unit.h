@@ -103,4 +103,5 @@ class CQXAnalysisUnit : public CQXTabManagerView {
 
     int16_t unitNumber_;
     uint32_t style_ = kUnitTabsOnTop;
+    bool forwardingWheel_ = false;
 };
