@@ -227,10 +227,15 @@ ui::LRESULT CQXChildFrame::OnCompileDragData(ui::WPARAM kind, ui::LPARAM lParam)
     PageView* view = GetActivePageView();
     switch (kind) {
         case kDragWizardChoice:
-        case kDragBlockChoice:
-        case kDragText: {
+        case kDragBlockChoice: {
             const auto* result = ui::UnpackPtr<const WizardResultData>(lParam);
             if (result && view) view->OnWizardResult(*result);
+            return 0;
+        }
+        case kDragText: {
+            // Its senders pass the address of the text itself.
+            const char* text = ui::UnpackPtr<const char>(lParam);
+            if (text && view) view->OnTextChosen(text);
             return 0;
         }
         case kDragPageEntry: {

@@ -8,6 +8,7 @@
 #include "pages/cut_page.h"
 #include "pages/frame_page_host.h"
 #include "pages/page_cell_view.h"
+#include "pages/page_chart_opening.h"
 #include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
 
@@ -63,6 +64,30 @@ bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
     if (frame_) frame_->SetActiveViewEx(this, false);
     RequestPageData();
     return true;
+}
+
+namespace {
+
+constexpr uintptr_t kChosenText = 0x1006;
+
+// The page whose region a chosen formula or text is for: the frame's current page when it holds
+// a region, else the chart cell of the frame's page.
+CViewCutPage* ChosenTarget(FramePageHost* host, CViewCutPage* page) {
+    if (!page || !page->m_hWnd) return nullptr;
+    CViewCutPage* current = host ? host->GetActiveCutPage(page) : page;
+    if (current && current->GetRegion()) return current;
+    CViewCutPage* cell = FindChartCell(*page);
+    return cell && cell->GetRegion() ? cell : nullptr;
+}
+
+}  // namespace
+
+void CutPageFrameView::OnFormulaChosen(uintptr_t kind, void* formula) {
+    if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kind, formula);
+}
+
+void CutPageFrameView::OnTextChosen(const std::string& text) {
+    if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kChosenText, text.c_str());
 }
 
 void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {

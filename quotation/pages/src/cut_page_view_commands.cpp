@@ -61,6 +61,12 @@ int CViewCutPage::OnEscape() {
         box->ShowBox(false);
         return 1;
     }
+    // A window of the page that has the focus (an edit, a list the page placed) closes what it
+    // shows first; the cells and the hosted table window take the key their own way.
+    if (const ui::HWND focus = FocusedChildWindow()) {
+        ui::SendMessage(focus, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+        return 1;
+    }
     if (CTableBaseWnd* window = GetHostedTableWindow()) {
         if (CQXGridTable* grid = window->GetGrid(); grid && grid->m_hWnd) {
             const ui::LRESULT r = grid->SendMessage(ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
@@ -81,6 +87,17 @@ int CViewCutPage::OnEscape() {
     list.code.marketType = source_.code.marketType;
     OpenParamInPage(&list, 0, true);
     return 1;
+}
+
+ui::HWND CViewCutPage::FocusedChildWindow() const {
+    const ui::HWND focus = ui::GetFocus();
+    if (!m_hWnd || !focus || focus == m_hWnd || !ui::IsChild(m_hWnd, focus)) return 0;
+    if (CTableBaseWnd* window = GetHostedTableWindow();
+        window && window->m_hWnd && (window->m_hWnd == focus || ui::IsChild(window->m_hWnd, focus)))
+        return 0;
+    for (ui::HWND w = focus; w && w != m_hWnd; w = ui::GetParent(w))
+        if (dynamic_cast<CViewCutPage*>(ui::Window::FromHandlePermanent(w))) return 0;
+    return focus;
 }
 
 int CViewCutPage::OnViewCommand(ui::UINT command, intptr_t record) {

@@ -8,6 +8,7 @@
 #include "common/code_info.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "common/text_helpers.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "frame/frame_toolbars.h"
@@ -24,6 +25,7 @@
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
 #include "shell/main_frame.h"
+#include "shell/messages.h"
 #include "ui/messages.h"
 #include "ui/types.h"
 #include "ui/window.h"
@@ -310,5 +312,39 @@ void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
             frame->RefreshPage();
             return;
         }
+    }
+}
+
+// ---- display flags and the information tree
+
+bool FramePageHost::ToggleDisplayFlag(uint32_t bit) {
+    uint64_t& options = GetPublicData()->chartOptions;
+    options ^= bit;
+    return (options & bit) != 0;
+}
+
+bool FramePageHost::ShowsRightPanelForTrend() {
+    constexpr uint64_t kRightPanelForTrend = 0x20000000;
+    return (GetPublicData()->chartOptions & kRightPanelForTrend) != 0;
+}
+
+bool FramePageHost::HasOnlineInstrumentInfo() { return HasOnlineStockInfo(); }
+
+// ---- the formulas and combinations the menus choose
+
+std::string FramePageHost::TechUnionValue(const std::string& name) { return ReadTechUnion(name); }
+
+void FramePageHost::SendCompileDragData(uintptr_t kind, const std::string& name) {
+    constexpr uintptr_t kFormulaChosen = 0x1002;
+    constexpr uintptr_t kTextChosen = 0x1006;
+    constexpr int kIndicatorFormula = 1;
+    if (!frame_ || !frame_->m_hWnd || name.empty()) return;
+    const ui::UINT message = shell::SuiteMessageId(shell::SuiteMessage::kCompileDragData);
+    if (kind == kFormulaChosen) {
+        // The frame hands formulas on as their entries, never as names.
+        CExpression* formula = GetPublicData()->FindExpValue(name, kIndicatorFormula);
+        if (formula) frame_->SendMessage(message, kind, ui::PackPtr(formula));
+    } else if (kind == kTextChosen) {
+        frame_->SendMessage(message, kind, ui::PackPtr(name.c_str()));
     }
 }

@@ -34,6 +34,12 @@ std::vector<std::string> ReadTechUnionNames() {
     return names;
 }
 
+std::string ReadTechUnion(const std::string& name) {
+    const std::string path = GetPrivateProfilePath();
+    if (name.empty() || !base::File::Exists(path)) return {};
+    return base::ProfileFile(path).GetString(kTechUnionSection, name, "");
+}
+
 bool WriteTechUnion(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
     return base::ProfileFile(GetPrivateProfilePath()).WriteString(kTechUnionSection, name, value);

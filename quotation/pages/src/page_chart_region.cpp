@@ -13,6 +13,7 @@
 #include "common/stock_manager.h"
 #include "figures/minute_figure.h"
 #include "frame/child_frame.h"
+#include "pages/chart_cell_messages.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_template.h"
 #include "pages/page_cell_view.h"
@@ -97,9 +98,12 @@ class ChartCellView : public PageCellView {
                 cell_->PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key->key), 1);
                 return 1;
             }
-            default:
+            default: {
+                int answer = 0;
+                if (HandleChartCellMessage(code, record, cell_, &answer)) return answer;
                 // The right-side panels' messages (tick rectangle, side windows) and the rest.
                 return PageCellView::SendViewMessage(code, record);
+            }
         }
     }
 
@@ -154,6 +158,8 @@ bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind) {
 
 PageChartRegion::PageChartRegion(RegionKind kind, const StockSourceItem& source)
     : kind_(kind), source_(source), view_(std::make_unique<ChartCellView>()) {
+    // The regions read the page kind (small pages) from their view's page parameter.
+    view_->SetPageParam(source_);
     RegionFactory* factory = GetRegionFactory();
     if (!factory) return;
     RegionRequest request;
@@ -177,6 +183,7 @@ void PageChartRegion::FollowInstrument(StockUserInfo* instrument) {
     auto* page = dynamic_cast<CViewCutPage*>(static_cast<ui::Window*>(view_->GetWnd()));
     if (!instrument || instrument->codeInfo.IsEmpty() || instrument->codeInfo == source_.code) return;
     source_.code = instrument->codeInfo;
+    view_->SetPageParam(source_);
     if (!page || page->GetRegion() != this) return;
     // A right panel follows its chart, never the other way; showing the parameter on the panel
     // would make a chart region in place of the panels (and delete this one while it calls).
@@ -251,6 +258,7 @@ void PageChartRegion::SetSource(const StockSourceItem& source) {
     const bool other = !(source.code == source_.code);
     const int before = source_.kind & 0xFF;
     source_ = source;
+    view_->SetPageParam(source_);
     if (other)
         if (StockUserInfo* instrument = InstrumentOf(source_)) ShowStock(instrument);
     // A block whose analysis period changed (F7/F8 step it) moves the K-line to it, with its
@@ -309,6 +317,7 @@ void PageChartRegion::RequestData() {
 bool PageChartRegion::ShowStock(StockUserInfo* record) {
     if (!region_ || !record) return false;
     source_.code = record->codeInfo;
+    view_->SetPageParam(source_);
     region_->ChangeStock(record);
     view_->SetCurrentStock(record);
     if (region_->GetStock()) region_->RequestData();

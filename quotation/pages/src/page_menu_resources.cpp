@@ -58,6 +58,13 @@ ui::MenuTemplateItem IndexPagesPopup() {
 
 }  // namespace
 
+std::vector<ui::MenuTemplateItem> PeriodMenuItems(const std::string& multiPeriodText) {
+    return {MenuItem("1分钟图", 29855), MenuItem("5分钟图", 29856), MenuItem("15分钟图", 29857),
+            MenuItem("30分钟图", 29858), MenuItem("60分钟图", 29859), MenuSeparator(),
+            MenuItem("日线图", 29860),   MenuItem("周线图", 29861),   MenuItem("月线图", 29862),
+            MenuItem(multiPeriodText, 29863)};
+}
+
 ui::UINT GetMarketMenuId(ui::UINT id) {
     switch (id) {
         case 24100:
@@ -77,6 +84,7 @@ ui::UINT GetMarketMenuId(ui::UINT id) {
 
 void RegisterPageMenus(ui::ResourceModule* module) {
     RegisterTrendBlockMenu(module);
+    RegisterChartMenus(module);
     ui::AddMenuTemplate(module, {24601,
                                  {Popup("__CutPage__", {
                                                            MenuItem("返回\tEsc", 30020),
@@ -236,19 +244,7 @@ void RegisterPageMenus(ui::ResourceModule* module) {
                                                                  MenuItem("折线图", 28725),
                                                                  MenuItem("宝塔线", 28727),
                                                              }),
-                                                       Popup("分析周期",
-                                                             {
-                                                                 MenuItem("1分钟图", 29855),
-                                                                 MenuItem("5分钟图", 29856),
-                                                                 MenuItem("15分钟图", 29857),
-                                                                 MenuItem("30分钟图", 29858),
-                                                                 MenuItem("60分钟图", 29859),
-                                                                 MenuSeparator(),
-                                                                 MenuItem("日线图", 29860),
-                                                                 MenuItem("周线图", 29861),
-                                                                 MenuItem("月线图", 29862),
-                                                                 MenuItem("多日线图", 29863),
-                                                             }),
+                                                       Popup("分析周期", PeriodMenuItems("多日线图")),
                                                        MenuSeparator(),
                                                        MenuItem("放大", 30053),
                                                        MenuItem("缩小", 30054),

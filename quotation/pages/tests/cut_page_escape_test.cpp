@@ -12,6 +12,7 @@
 #include "pages/page_key_manager.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/message_queue.h"
 
 namespace pagestest {
@@ -101,6 +102,27 @@ TEST_F(CutPageEscapeTest, EscapeHidesTheBoxThenTurnsToTheNextPageWindow) {
     EXPECT_EQ(host.nextWindow, 2);
 }
 
+TEST_F(CutPageEscapeTest, AFocusedWindowOfThePageTakesTheEscapeKeyFirst) {
+    CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
+    struct KeyWindow : ui::Window {
+        int escapes = 0;
+        ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+            if (m == ui::WM_KEYDOWN && w == ui::VK_ESCAPE) ++escapes;
+            return ui::Window::WindowProc(m, w, l);
+        }
+    } child;
+    ASSERT_TRUE(child.Create("STATIC", "", ui::WS_VISIBLE, ui::Rect(0, 0, 20, 20), page, 1));
+    child.SetFocus();
+    EXPECT_EQ(page->OnEscape(), 1);
+    EXPECT_EQ(child.escapes, 1);
+    EXPECT_EQ(host.nextWindow, 0);
+    // With the focus on the page itself the key goes on to the next page window.
+    page->SetFocus();
+    EXPECT_EQ(page->OnEscape(), 1);
+    EXPECT_EQ(child.escapes, 1);
+    EXPECT_EQ(host.nextWindow, 1);
+}
+
 TEST_F(CutPageEscapeTest, TheOneInformationPageGoesBackToItsMarketsList) {
     CViewCutPage* report = TopPage();
     report->SetPageRole(PageRole::kReport);
@@ -144,10 +166,17 @@ TEST_F(CutPageEscapeTest, ViewCommands) {
     const ui::UINT detail = ui::RegisterWindowMessage("TAV_OPEN_DETAIL_REPORT");
     EXPECT_EQ(page->OnViewCommand(detail, 0), 0);
     EXPECT_EQ(page->OnViewCommand(detail, 1), 1);
-    // A menu command without a point, or with a menu that does not exist, shows nothing.
+    // A menu command without a point shows nothing; with one, its menu shows there.
     const ui::Point at(10, 10);
     EXPECT_EQ(page->OnViewCommand(26006, 0), 0);
-    EXPECT_EQ(page->OnViewCommand(26080, intptr_t(&at)), 0);
+    std::vector<ui::Point> shownAt;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        shownAt.push_back(call.screen);
+        return ui::UINT(0);
+    });
+    EXPECT_EQ(page->OnViewCommand(26080, intptr_t(&at)), 1);
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(shownAt, std::vector<ui::Point>{at});
     for (ui::UINT none : {30022u, 30114u, 12345u}) EXPECT_EQ(page->OnViewCommand(none, 0), 0);
 }
 

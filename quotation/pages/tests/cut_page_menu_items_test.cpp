@@ -251,6 +251,12 @@ TEST_F(CutPageMenuItemsTest, ChartCommandStatesFollowTheTechnicalAnalysisRegion)
     RegionOf(trend)->lineCommands = true;
     trend->UpdateLineCommandUI(&line);
     EXPECT_EQ(line.enabled, true);
+    // Every line command's menu item asks the page so, from 30114 to 30120 only.
+    for (ui::UINT id : {30114u, 30117u, 30120u, 30121u}) {
+        RecordingCmdUI routed(id);
+        trend->OnCmdMsg(id, ui::CN_UPDATE_COMMAND_UI, &routed, nullptr);
+        EXPECT_EQ(routed.enabled, id <= 30120 ? std::optional<bool>(true) : std::nullopt) << id;
+    }
 }
 
 TEST_F(CutPageMenuItemsTest, PanelCommandsFollowThePartnersTabsAndFirstPanel) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
+#include "chart/public_data.h"
+#include "common/app_directory.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_frame_view.h"
 #include "pages/frame_page_host.h"
@@ -92,6 +95,38 @@ TEST_F(FramePageHostTest, WizardEntryTextIsBoundedAndBlocksAreInstruments) {
     ASSERT_TRUE(block);
     EXPECT_EQ(block->code.GetCode(), "BK01");
     EXPECT_FALSE(host.FindInstrument(CodeInfo(), ""));
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(FramePageHostTest, DisplayFlagsAndTheOnlineInstrumentInformation) {
+    FramePageHost host(nullptr);
+    uint64_t& options = GetPublicData()->chartOptions;
+    const uint64_t before = options;
+    options = 0x100;
+    // The right panel's flag flips on and off; the other bits stay.
+    EXPECT_TRUE(host.ToggleDisplayFlag(0x80));
+    EXPECT_EQ(options, 0x180u);
+    EXPECT_FALSE(host.ToggleDisplayFlag(0x80));
+    EXPECT_EQ(options, 0x100u);
+    EXPECT_FALSE(host.ShowsRightPanelForTrend());
+    options |= 0x20000000;
+    EXPECT_TRUE(host.ShowsRightPanelForTrend());
+    options = before;
+
+    // Online instrument data only when the information tree lists some.
+    const std::string tree = GetAppSubDirectory(kSubDirSetting) + "InfoTree.ini";
+    base::File::Remove(tree);
+    EXPECT_FALSE(host.HasOnlineInstrumentInfo());
+    ASSERT_TRUE(base::AtomicReplaceFile(tree, "[网上个股资料]\r\n公司概况=1\r\n"));
+    EXPECT_TRUE(host.HasOnlineInstrumentInfo());
+    ASSERT_TRUE(base::AtomicReplaceFile(tree, "[网上个股资料]\r\n[其他]\r\n公司概况=1\r\n"));
+    EXPECT_FALSE(host.HasOnlineInstrumentInfo());
+    base::File::Remove(tree);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "testing/child_processes.h"
 #include "window_test_util.h"
@@ -67,7 +69,13 @@ std::string RunUnderX(const char* display) {
         return "another client could take the key";
     const bool pressed = PressKeys(display, {kControlL, kF11});
     if (pressed) {
-        for (int i = 0; i < 100 && w.presses.empty(); ++i) ui::test::PumpUntilIdle(20);
+        // The press comes through the X server: wait for it by the clock (an idle pump returns
+        // at once, and a loaded machine takes its time).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (w.presses.empty() && std::chrono::steady_clock::now() < deadline) {
+            ui::test::PumpUntilIdle(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (w.presses.size() != 1) return "presses: " + std::to_string(w.presses.size());
         if (w.presses[0].first != 7 || w.presses[0].second != MAKELPARAM(MOD_CONTROL, VK_F11))
             return "wrong WM_HOTKEY parameters";
@@ -81,8 +89,14 @@ std::string RunUnderX(const char* display) {
         gone.DestroyWindow();
         if (pressed) {
             PressKeys(display, {kAltL, kF11});
-            for (int i = 0; i < 20; ++i) ui::test::PumpUntilIdle(20);
-            if (!OtherClientCanGrab(display, kF11, XCB_MOD_MASK_1)) return "the gone window's key stayed grabbed";
+            bool released = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < deadline) {
+                ui::test::PumpUntilIdle(20);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                released = OtherClientCanGrab(display, kF11, XCB_MOD_MASK_1);
+            }
+            if (!released) return "the gone window's key stayed grabbed";
         }
     }
     if (!UnregisterHotKey(w.m_hWnd, 7)) return "not unregistered";

@@ -94,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             indicator.ApplyPush({indicator.GetPointCount() + 1, 3000100, 10, 0, 0, 1, 2, 3});
     }
     PushToIndexRegions(answer, index);
+    if (answer.size() >= 16 && index) {
+        // As the index's information list over a filled trend.
+        std::vector<uint8_t> info = answer;
+        std::memcpy(info.data() + 8, &index->codeInfo, sizeof(CodeInfo));
+        CCutMajorIndexTrend trend(nullptr, index, 0);
+        trend.TakeInfoAnswer(info.data(), info.size());
+        for (int minute : {0, 5, 240}) trend.MarkListText(minute);
+    }
     CCutMulIndex classified(nullptr, index);
     if (answer.size() >= 16) {
         // As the answer of the first classified index.

@@ -17,6 +17,8 @@
 #include "figures/linear_scale.h"
 #include "regions/index_codes.h"
 #include "regions/splitters.h"
+#include "regions/stock_trend.h"
+#include "regions/view_messages.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 
@@ -107,18 +109,30 @@ int CCutMajorIndexTrend::ChangeStock(const StockUserInfo* instrument) {
     count_ = 0;
     cursor_ = -1;
     lastCumulative_ = turnover_ = 0;
+    marks_.clear();
+    infoReceived_ = false;
     HandToFigures(0, 0, 0);
     return 1;
 }
 
 RequestPacket CCutMajorIndexTrend::MakeRequestPacket(StockUserInfo** instrument, int kind,
                                                      int16_t* length, int,
-                                                     std::vector<StockUserInfo*>*,
-                                                     std::vector<RequestPacket>*,
-                                                     std::vector<int16_t>*) {
+                                                     std::vector<StockUserInfo*>* list,
+                                                     std::vector<RequestPacket>* packets,
+                                                     std::vector<int16_t>* lengths) {
     if (length) *length = 0;
     StockUserInfo* subject = instrument && *instrument ? *instrument : GetStock();
     if (!subject) return nullptr;
+    // The index's information list, once per instrument; pages that serve none add nothing.
+    if (!infoReceived_ && list && packets && lengths && view_ && GetStock()) {
+        InfoIndexRequestRecord record;
+        record.kind = kInfoKindTrend;
+        record.instrument = *GetStock();
+        record.instrument.codeInfo = translated_.codeInfo;
+        record.packets = packets;
+        record.lengths = lengths;
+        view_->SendViewMessage(kViewMessageInfoIndexRequest, &record);
+    }
     RequestPacket p(new uint8_t[kIndexTrendRequestSize]());
     Store<uint16_t>(p.get(), IsLeadingPage() ? kIndexLeadingTrendType : kIndexTrendType);
     p[2] = uint8_t(kind);
@@ -207,6 +221,7 @@ bool CCutMajorIndexTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
         }
     }
     count_ = n;
+    ApplyMarks();
     if (GetStock()->prevClose != 0) prevClose_ = GetStock()->prevClose;
     HandToFigures(0, Load<int32_t>(data + 20), Load<int32_t>(data + 24));
     return true;
@@ -254,12 +269,17 @@ void CCutMajorIndexTrend::ApplyPush(const IndexPushItem& item) {
         count_ = item.minute + 1;
     }
     turnover_ = std::max(0.0, turnover_);
+    ApplyMarks();
     HandToFigures(std::max(0, c - 1), item.high, item.low);
 }
 
 void CCutMajorIndexTrend::OnCommData(const CommData* data, CQXView*) {
     if (!data || !data->data || data->length < 20 || !IsCurrentAnswer(data) || !GetStock()) return;
     const uint16_t type = Load<uint16_t>(data->data);
+    if (type == kInfoIndexAnswerType || type == kInfoIndexNextAnswerType) {
+        TakeInfoAnswer(data->data, size_t(data->length));
+        return;
+    }
     if (type == kPushRealTimeType) {
         if (count_ < 1) return;
         IndexPushItem item;
@@ -313,6 +333,24 @@ void CCutMajorIndexTrend::SetScaleMode(int mode) {
     RecalcLayout(rect_, view_, 1);
 }
 
+void CCutMajorIndexTrend::SetInteractMode(int mode) {
+    CCutRegion::SetInteractMode(mode);
+    if (!mode) PlaceTitleBox(false, ui::Rect());
+}
+
+void CCutMajorIndexTrend::OnCompileUpdate(CQXView* view, int code, intptr_t data) {
+    CCutRegion::OnCompileUpdate(view, code, data);
+    CQXView* v = view ? view : view_;
+    if (!trend_ || !trend_->Scale()) return;
+    CQXLinear* scale = trend_->Scale();
+    if (v && v->IsSplitPage() && v->IsInSplitter()) {
+        const ui::Rect r = scale->GetScaleRect();
+        scale->SetExtraRect(r.left - 1, r.top, r.right, r.bottom, trend_, 0);
+    } else {
+        scale->ResetExtraRect();
+    }
+}
+
 void CCutMajorIndexTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (index == cursor_) return;
     CQXView* v = view ? view : view_;
@@ -352,6 +390,7 @@ void CCutMajorIndexTrend::Draw(ui::DC* dc, const ui::Rect&) {
     scale->BeginDraw(dc);
     scale->DrawTitleItemArray(legend);
     scale->EndDraw();
+    DrawMarks(dc);
     if (cursor_ < 0) return;
     index_cursor::DrawLine(dc, trend_, cursor_, rect_.top + trend_->Scale()->GetMargins().top,
                            rect_.bottom - volume_->Scale()->GetMargins().bottom);
@@ -405,6 +444,7 @@ int CCutMajorIndexTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* vi
 }
 
 int CCutMajorIndexTrend::HitTest(int x, int y, CQXView* view, int select) {
+    lastPoint_ = ui::Point(x, y);
     return index_hit::Search(*this, &hit_, x, y, view ? view : view_, select, count_);
 }
 

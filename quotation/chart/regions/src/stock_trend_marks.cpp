@@ -3,6 +3,7 @@
 // of the point a click on the marks band (the top of the price pane) falls near.
 #include "regions/stock_trend.h"
 #include "compact_view.h"
+#include "info_mark_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace {
 constexpr size_t kInfoCodeOffset = 8;
 // Styles whose trends show no marks: the historical, tick, multi-day-embedded and small ones.
 constexpr uint32_t kNoMarkStyles = 0xE04000;
-// The band at the top of the price pane that the marks are drawn in and clicked on.
-constexpr int kMarkBand = 17;
 // A click takes the marks of a point this near.
 constexpr int kMarkReachBefore = 3;
 constexpr int kMarkReachAfter = 2;
@@ -52,7 +51,9 @@ bool CCutStockTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
         TrendMark mark;
         mark.hhmm = hhmm;
         mark.title.assign(entry.title, strnlen(entry.title, sizeof entry.title));
-        marks_[{entry.date, minute}].push_back(std::move(mark));
+        // The entry is a packed record: its fields are read by value, never bound by reference.
+        const int date = entry.date;
+        marks_[{date, minute}].push_back(std::move(mark));
     }
     ApplyMarks();
     invalid_ = rect_;
@@ -89,20 +90,11 @@ const std::vector<CCutStockTrend::TrendMark>* CCutStockTrend::MarksNear(int inde
 
 std::string CCutStockTrend::MarkListText(int index) const {
     const std::vector<TrendMark>* marks = MarksNear(index, nullptr);
-    if (!marks) return std::string();
-    std::string text;
-    int n = 0;
-    for (const TrendMark& mark : *marks) {
-        if (!text.empty()) text += "\r\n";
-        text += std::to_string(++n) + "、" + mark.title;
-    }
-    return text;
+    return marks ? info_marks::NumberedTitles(*marks) : std::string();
 }
 
 bool CCutStockTrend::InMarkBand(int x, int y) const {
-    if (!price_ || !price_->Scale()) return false;
-    const ui::Rect plot = price_->Scale()->GetScaleRect();
-    return x >= plot.left && x < plot.right && y >= plot.top && y < plot.top + kMarkBand;
+    return price_ && info_marks::InStrip(price_->Scale(), x, y);
 }
 
 int CCutStockTrend::ShowMarksAt(int x, int y, CQXView* view) {

@@ -8,19 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "figure_fixtures.h"
 #include "figures/index_figures.h"
-#include "quote_server_host.h"
-#include "regions_test_env.h"
+#include "index_trend_fixture.h"
 #include "ui/keys.h"
 
 namespace {
 
-using regions_test::RegionsTest;
 using regions_test::SimulatedExchange;
-using regions_test::WindowView;
-
-constexpr uint16_t kIndexMarket = 0x1100;
 
 template <typename T>
 void Put(std::vector<uint8_t>* b, size_t at, T v) {
@@ -28,27 +22,7 @@ void Put(std::vector<uint8_t>* b, size_t at, T v) {
     std::memcpy(b->data() + at, &v, sizeof v);
 }
 
-class IndexTrendTest : public RegionsTest {
-  protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-    }
-    std::unique_ptr<CCutMajorIndexTrend> Open(SimulatedExchange& exchange, int pageKind = 0) {
-        exchange.page = &view_;
-        auto region = std::make_unique<CCutMajorIndexTrend>(
-            &view_, exchange.Instrument(kIndexMarket, "1A0001"), pageKind);
-        region->AttachView(&view_, 1);
-        region->RecalcLayout(page_, &view_, 0);
-        const int before = exchange.sent;
-        region->RequestData();
-        EXPECT_TRUE(exchange.WaitForRequests(before + 1));
-        exchange.DeliverAnswers(&view_);
-        return region;
-    }
-    ui::Rect page_{0, 0, 900, 560};
-    WindowView view_;
-};
+using IndexTrendTest = index_trend_test::IndexTrendFixture<>;
 
 TEST_F(IndexTrendTest, FillsFromTheIndexTrendAnswer) {
     SimulatedExchange exchange(10 * 3600 + 15 * 60);

@@ -15,6 +15,7 @@
 #include "quote_server_host.h"
 #include "regions/stock_trend.h"
 #include "regions/view_messages.h"
+#include "mark_strip_probe.h"
 #include "regions_test_env.h"
 #include "ui/resources.h"
 #include "ui/test_driver.h"
@@ -125,16 +126,7 @@ TEST_F(TrendMarksTest, RenderTheMarksOverTheirMinutes) {
     CDrawTStockTrend* price = region->GetPriceFigure();
     const ui::Rect plot = price->Scale()->GetScaleRect();
     const ui::COLORREF back = GetPublicData()->GetColor(kColorBackground);
-    // The middle of the columns of the band within a mark's width of x that are not background.
-    auto middleOfDrawn = [&](int x) {
-        int first = -1, last = -1;
-        for (int column = x - 8; column < x + 8; ++column)
-            if (canvas.Count(ui::Rect(column, plot.top + 2, column + 1, plot.top + 16), back) < 14) {
-                if (first < 0) first = column;
-                last = column;
-            }
-        return first < 0 ? -1 : (first + last) / 2;
-    };
+    auto middleOfDrawn = [&](int x) { return regions_test::MiddleOfDrawnMark(canvas, plot, back, x); };
     for (int index : marked) {
         const int x = int(price->GetBarX(index));
         EXPECT_NEAR(middleOfDrawn(x), x, 1) << index;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "chart/chart_object.h"
@@ -36,6 +37,9 @@ class PageView {
     // An indicator or formula the library or a menu chose for the page ("Compile Drag Data" kind
     // 0x1002-0x1004, the formula entry).
     virtual void OnFormulaChosen(uintptr_t /*kind*/, void* /*formula*/) {}
+    // A text chosen in a pop-up list or dragged from the formula tree ("Compile Drag Data"
+    // 0x1006).
+    virtual void OnTextChosen(const std::string& /*text*/) {}
     // "Compile Update Data" of the formula library (a formula changed).
     virtual void OnFormulaUpdate(ui::WPARAM /*wParam*/, ui::LPARAM /*lParam*/) {}
     // A block is about to change (added to, renamed, deleted): lists of blocks read again.

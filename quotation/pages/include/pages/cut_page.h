@@ -421,9 +421,16 @@ class CViewCutPage : public ui::Window {
     std::string GetFrameTitleText() const;
     // The Escape key as the page takes it: 1 when handled.
     int OnEscape();
+    // The page's own child window that has the keyboard focus: none when the page itself, one
+    // of its cells or its hosted table window has it.
+    ui::HWND FocusedChildWindow() const;
     // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
     // 28729, 30021, 30022, 30114); `record` as the command defines it.
     int OnViewCommand(ui::UINT command, intptr_t record);
+    // "Compile Drag Data" for the page's region: a formula chosen (0x1002-0x1004, the record is
+    // the formula) or a text chosen (0x1006, the record is the text; a combination's name lays
+    // out its panes). 1 when the region took it.
+    int OnCompileDragData(uintptr_t kind, const void* record);
     // The next (or previous) instrument: in the page's own list when it has one, else the
     // frame's market order.
     std::optional<CodeInfo> GetNeighbourStock(const CodeInfo& code, bool forward);

@@ -26,6 +26,10 @@ class CutPageFrameView : public PageView {
     // Enter (quick numbers, blocks, instruments); an instrument chosen becomes the page's: the
     // frame's tab shows it and the page's requests lead with it.
     bool OnWizardResult(const WizardResultData& result) override;
+    // Formulas and texts chosen go to the region of the frame's current page (else of the
+    // page's chart cell).
+    void OnFormulaChosen(uintptr_t kind, void* formula) override;
+    void OnTextChosen(const std::string& text) override;
     void OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) override;
 
     CViewCutPage* GetPage() const { return page_; }

@@ -151,6 +151,8 @@ class CutPageHost {
     // The indicator combinations of the application profile, and writing one.
     virtual std::vector<std::string> TechUnionNames() { return {}; }
     virtual void WriteTechUnion(const std::string& /*name*/, const std::string& /*value*/) {}
+    // The panes of a combination ("VOL;MACD"); empty for a name that is none.
+    virtual std::string TechUnionValue(const std::string& /*name*/) { return {}; }
     // "Compile Drag Data" to the active frame: a combination (0x1006) or an MA group (0x1002).
     virtual void SendCompileDragData(uintptr_t /*kind*/, const std::string& /*name*/) {}
     // The system-settings sheet on a page of its own.

@@ -63,6 +63,15 @@ class FramePageHost : public CutPageHost {
     bool HasMaGroup(const std::string& name) override;
     std::vector<std::string> TechUnionNames() override;
     void WriteTechUnion(const std::string& name, const std::string& value) override;
+    std::string TechUnionValue(const std::string& name) override;
+    // The display flags live in the chart option word: 0x80 the right panel shown, 0x20000000
+    // the right panel kept for trend pages.
+    bool ToggleDisplayFlag(uint32_t bit) override;
+    bool ShowsRightPanelForTrend() override;
+    // The information tree lists online instrument data.
+    bool HasOnlineInstrumentInfo() override;
+    // A moving-average group goes as its formula, a combination as its name's text.
+    void SendCompileDragData(uintptr_t kind, const std::string& name) override;
     // ---- the page's export, cut box, keys, Esc, title and linked instrument
     bool ChooseExportFile(CViewCutPage* page, std::string* path, int* format) override;
     CCutPageBox* FrameCutBox(CViewCutPage* page) override;

@@ -16,6 +16,8 @@ std::vector<std::pair<std::string, std::string>> CommonIndicatorList();
 bool IsMaGroupDefined(const std::string& name);
 // The combination names in the order of the file; never an empty one.
 std::vector<std::string> ReadTechUnionNames();
+// The panes of a combination, empty when the file names none of the name.
+std::string ReadTechUnion(const std::string& name);
 // Writes a combination ("VOL;MACD": panes separated by ";"); false when the file cannot be
 // written.
 bool WriteTechUnion(const std::string& name, const std::string& value);

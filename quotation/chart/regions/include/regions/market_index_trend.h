@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "common/stock_user_info.h"
@@ -62,6 +64,10 @@ class CCutMajorIndexTrend : public CCutRegion {
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     int GetMode() const override { return IsLeadingPage() ? 1 : CCutRegion::GetMode(); }
     void SetScaleMode(int mode) override;
+    // Off clears the cursor mode and hides the title box; the cursor stays where it is.
+    void SetInteractMode(int mode) override;
+    // In a page of several views the active one's price scale gets the extra area.
+    void OnCompileUpdate(CQXView* view, int code, intptr_t data) override;
     std::string GetTimeText(int index) const override {
         return FormatMinuteTime(index, MinuteTimeFormat::Clock);
     }
@@ -70,6 +76,23 @@ class CCutMajorIndexTrend : public CCutRegion {
     bool TakeTrendAnswer(const uint8_t* data, size_t length);
     // One pushed minute; ignored before the first answer and beyond the day.
     void ApplyPush(const IndexPushItem& item);
+
+    // ---- information marks ----
+    // The day's information index of the index (bytes received): its items mark the minutes
+    // they were published at. False when it is none of the index's or malformed.
+    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    bool IsInfoReceived() const { return infoReceived_; }
+    // The first minute with items: the minute itself, else from three before to three after
+    // it; -1 when none.
+    int MarkedMinuteNear(int index) const;
+    // The items of a minute near the index as numbered lines; empty when none.
+    std::string MarkListText(int index) const;
+    // A point in the marks strip at the top of the price plot: the items of the minute there
+    // as the page's data tip. 1 when shown.
+    int ShowMarksAt(int x, int y, CQXView* view);
+    int ShowInfoMine(int flag) override;
+    // In the marks strip: whether the cursor minute has items near it.
+    int OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) override;
 
     bool IsLeadingPage() const {
         return pageKind_ == kPageLeadingShanghai || pageKind_ == kPageLeadingShenzhen;
@@ -95,6 +118,11 @@ class CCutMajorIndexTrend : public CCutRegion {
     // The minute volume of a pushed total, which never goes back.
     int32_t TakeCumulative(uint32_t* cumulative);
     int32_t LeadingValue(int16_t change) const;
+    // Sets the marks flag of the filled minutes that have items (fills copy entries whole).
+    void ApplyMarks();
+    bool InMarkStrip(int x, int y) const;
+    // A mark in the strip over each shown minute that has items.
+    void DrawMarks(ui::DC* dc) const;
 
     CDrawTMajorIndexTrend* trend_ = nullptr;
     CDrawTVolume* volume_ = nullptr;
@@ -114,4 +142,11 @@ class CCutMajorIndexTrend : public CCutRegion {
     int scaleMode_ = -1;
     StockUserInfo translated_;
     std::string title_;
+    struct IndexMark {
+        int hhmm = 0;
+        std::string title;
+    };
+    std::map<int, std::vector<IndexMark>> marks_;  // by minute of the day
+    bool infoReceived_ = false;
+    ui::Point lastPoint_;  // of the last hit search
 };
