@@ -15,6 +15,7 @@
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/system.h"
 
@@ -72,6 +73,7 @@ std::optional<CodeInfo> ActiveFrameInstrument() {
 }  // namespace
 
 CQXAnalysisUnit::CQXAnalysisUnit() : unitNumber_(g_unitCounter++) {
+    SetTabsOnTop(true);
     currentInstrument = ActiveFrameInstrument;
     makeContent = [this](ui::Window* unit, const TavSplitModule& module) -> std::unique_ptr<ui::Window> {
         TavSplitModule shown = module;
@@ -92,7 +94,58 @@ bool CQXAnalysisUnit::Create(ui::Window* parent, const ui::Rect& rect, ui::UINT 
 
 void CQXAnalysisUnit::ModifyStyle(uint32_t remove, uint32_t add) {
     style_ = (style_ & ~remove) | add;
+    if ((remove | add) & kUnitTabsOnTop) {
+        SetTabsOnTop((style_ & kUnitTabsOnTop) != 0);
+        LayoutContent();
+    }
     if (m_hWnd) Invalidate(false);
+}
+
+bool CQXAnalysisUnit::StripsLeftAlone() const {
+    return (GetPublicData()->chartOptions & kChartOptionTabStripDisplay) != 0;
+}
+
+ui::Rect CQXAnalysisUnit::ContentRect() const {
+    if (StripsLeftAlone()) return CQXTabManagerView::ContentRect();
+    ui::Rect client;
+    GetClientRect(&client);
+    const CTavCoolTab* strip = GetTabStrip();
+    if (!strip || !strip->m_hWnd || !(style_ & kUnitTabsShown)) return client;
+    ui::Rect wanted;
+    strip->GetStripRect(&wanted);
+    const int h = wanted.Height();
+    if (style_ & kUnitTabsOnTop)
+        client.top = std::min(client.bottom, client.top + h);
+    else
+        client.bottom = std::max(client.top, client.bottom - h);
+    return client;
+}
+
+void CQXAnalysisUnit::LayoutContent() {
+    // The strip's side and whether it shows are the tab manager's; the style word mirrors them.
+    style_ = (style_ & ~(kUnitTabsOnTop | kUnitTabsShown)) | (TabsOnTop() ? kUnitTabsOnTop : 0) |
+             (StripShown() ? kUnitTabsShown : 0);
+    if (!m_hWnd) return;
+    CTavCoolTab* strip = GetTabStrip();
+    const bool live = strip && strip->m_hWnd;
+    const bool shown = (style_ & kUnitTabsShown) != 0;
+    if (live && !shown && strip->IsWindowVisible()) strip->ShowWindow(ui::SW_HIDE);
+    // With the display option the strips go by the page's general layout.
+    if (StripsLeftAlone()) {
+        CQXTabManagerView::LayoutContent();
+        return;
+    }
+    ui::Rect client;
+    GetClientRect(&client);
+    const ui::Rect content = ContentRect();
+    if (live && shown) {
+        const int h = client.Height() - content.Height();
+        strip->MoveWindow(client.left, (style_ & kUnitTabsOnTop) ? client.top : content.bottom,
+                          client.Width(), h, false);
+        strip->Invalidate(false);
+        if (!strip->IsWindowVisible()) strip->ShowWindow(ui::SW_SHOW);
+    }
+    if (ui::Window* view = GetCurrentView(); view && view->m_hWnd) view->MoveWindow(content, true);
 }
 
 std::string CQXAnalysisUnit::GetTitleText() const {
@@ -224,6 +277,7 @@ void CQXAnalysisUnit::RestoreFrom(PageNode& leaf) {
     if (!leaf.unit) return;
     AnalysisUnitRecord& record = *leaf.unit;
     style_ = record.viewStyle;
+    SetTabsOnTop((style_ & kUnitTabsOnTop) != 0);
     analysisUnit_ = record.analysisUnit;
     if (leaf.unitNumber != 0xFFFF) unitNumber_ = int16_t(leaf.unitNumber);
     ui::Window* shown = nullptr;
@@ -252,7 +306,28 @@ void CQXAnalysisUnit::RestoreFrom(PageNode& leaf) {
         }
     }
     UpdateTabStrip(kUpdateShown);
+    // The enclosing splitter keeps the saved locks of the pane.
+    if (splitterLock) {
+        if (style_ & kUnitWidthLocked) splitterLock(true, true);
+        if (style_ & kUnitHeightLocked) splitterLock(false, true);
+    }
     if (m_hWnd) Invalidate(false);
+}
+
+bool CQXAnalysisUnit::ShowInsertContentMenu() {
+    if (!FindInsertContentItem(kInsertQuoteTableId)) return false;
+    ui::Menu menu;
+    if (!menu.CreatePopupMenu()) return false;
+    BuildInsertContentMenu(&menu);
+    ui::Point at;
+    ui::GetCursorPos(&at);
+    const int choice =
+        menu.TrackPopupMenu(ui::TPM_RETURNCMD | ui::TPM_RIGHTBUTTON | ui::TPM_NONOTIFY, at.x, at.y, this);
+    // The choice goes to the page holding this unit (its leaf), so that the unit clicked is
+    // the one filled, whichever pane of the frame is active.
+    if (choice > 0)
+        if (ui::Window* leaf = GetParent()) leaf->SendMessage(ui::WM_COMMAND, ui::WPARAM(choice), 0);
+    return true;
 }
 
 void CQXAnalysisUnit::Paint() {
@@ -287,6 +362,19 @@ ui::LRESULT CQXAnalysisUnit::WindowProc(ui::UINT message, ui::WPARAM wParam, ui:
             return 1;
         case ui::WM_COMMAND:
             if (OnUnitCommand(ui::LOWORD(wParam), (ui::GetKeyState(ui::VK_CONTROL) & 0x8000) != 0)) return 0;
+            break;
+        case ui::WM_MOUSEWHEEL:
+            // The shown content scrolls as if the wheel had been turned over it.
+            // A content that passes the wheel back to its parent does not get it again.
+            if (ui::Window* view = GetCurrentView(); view && view->m_hWnd && !forwardingWheel_) {
+                forwardingWheel_ = true;
+                const ui::LRESULT r = view->SendMessage(message, wParam, lParam);
+                forwardingWheel_ = false;
+                return r;
+            }
+            break;
+        case ui::WM_CONTEXTMENU:
+            if (ShowInsertContentMenu()) return 0;
             break;
         default:
             break;

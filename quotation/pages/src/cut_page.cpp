@@ -179,6 +179,8 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
     if (unit_) {
         unitContent = ToNode();
         unit_.reset();
+        // A split pane is no longer a unit: its locks go to the unit of its first pane.
+        if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->ClearPaneLocks(this);
     }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
     split_ = kind;
@@ -397,6 +399,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     node->split = split_;
     node->source = source_;
     node->unitNumber = unitNumber_;
+    if (multiState_ && !parentPage_) node->combination = CombinationRecordOf(*multiState_);
     if (!splitter_) {
         node->hostedClass = hostedClass_;
         if (region_) node->region = region_->Clone();
@@ -432,6 +435,7 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
 }
 
 void CViewCutPage::BuildFrom(PageNode& node) {
+    multiState_.reset();
     unit_.reset();
     DestroyPanes();
     region_.reset();
@@ -501,6 +505,7 @@ void CViewCutPage::BuildFrom(PageNode& node) {
     splitter_->RecalcLayout();
     if (node.first) first_->BuildFrom(*node.first);
     if (node.second) second_->BuildFrom(*node.second);
+    if (node.combination && !parentPage_) RestoreCombination(*this, *node.combination);
 }
 
 void CViewCutPage::LayoutContent() {

@@ -83,7 +83,7 @@ int CViewCutPage::HandleKeyDown(int key, int repeat, int flags) {
     }
     CViewCutPage* active = host->GetActiveCutPage(this);
     if (!active || !active->m_hWnd) return 0;
-    if (int taken = RunMultiPageKey(*active, key)) return taken;
+    if (int taken = RunMultiPageKey(*active, key, repeat, flags)) return taken;
 
     if (interactionMode_ == 2) {
         if (key != ui::VK_PRIOR && key != ui::VK_NEXT && RouteKeyToObjects(key, repeat, flags))

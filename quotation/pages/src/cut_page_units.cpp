@@ -3,6 +3,7 @@
 // commands reach it from wherever the user works in the unit.
 #include "pages/analysis_unit.h"
 #include "pages/cut_page.h"
+#include "pages/page_document.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr ui::UINT kUnitWindowId = 1;
+constexpr int kFullSizeToggle = 29998;
 
 // The numbers of the live units of a page's tree (the panes keep theirs as they are).
 void CollectUnitNumbers(const CViewCutPage* page, std::vector<int>* numbers) {
@@ -40,6 +42,9 @@ void CViewCutPage::EnsureUnit() {
     CollectUnitNumbers(GetTopCutPage(), &others);
     auto unit = std::make_unique<CQXAnalysisUnit>();
     if (!unit->Create(this, ContentRect(), kUnitWindowId, others)) return;
+    unit->splitterLock = [this](bool width, bool locked) {
+        if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->SetPaneLock(this, locked, width);
+    };
     unit_ = std::move(unit);
 }
 
@@ -50,6 +55,15 @@ CViewCutPage* CViewCutPage::GetUnitLeaf() {
     if (!dynamic_cast<CQXAnalysisUnit*>(parent)) return nullptr;
     auto* leaf = dynamic_cast<CViewCutPage*>(parent->GetParent());
     return leaf && leaf->unit_.get() == parent ? leaf : nullptr;
+}
+
+bool CViewCutPage::ToggleUnitFullSize() {
+    CViewCutPage* leaf = GetUnitLeaf();
+    if (!leaf || !leaf->parentPage_) return false;
+    // The resize asks nothing of the server: the contents already have their data.
+    RequestSendingPause pause;
+    leaf->SplitLeftRight(kFullSizeToggle);
+    return true;
 }
 
 std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {

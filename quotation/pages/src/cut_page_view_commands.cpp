@@ -73,6 +73,7 @@ int CViewCutPage::OnEscape() {
             if (r & kGridStopsEscape) return 1;
         }
     }
+    if (ToggleUnitFullSize()) return 1;
     const bool informationPage =
         source_.word == kInformationKind && source_.kind == kInformationFlags;
     if (host->HasOtherPageWindow() || !informationPage) {

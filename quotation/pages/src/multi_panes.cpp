@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
@@ -15,9 +16,11 @@
 #include "common/stock_manager.h"
 #include "formula/data_host.h"
 #include "pages/page_chart_region.h"
+#include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
 #include "regions/stock_trend.h"
 #include "ui/keys.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -208,51 +211,164 @@ int ShowMultiCombination(CViewCutPage& from, unsigned command) {
     return int(panes.size());
 }
 
-int RunMultiPageKey(CViewCutPage& pane, int key) {
-    if (key != ui::VK_PRIOR && key != ui::VK_NEXT && key != ui::VK_HOME && key != ui::VK_END) return 0;
+namespace {
+
+std::vector<CViewCutPage*> CombinationCells(CViewCutPage& page) {
+    std::vector<CViewCutPage*> cells;
+    for (CViewCutPage* p : page.RebuildPaneList())
+        if (!p->GetSplitter()) cells.push_back(p);
+    return cells;
+}
+
+// The instrument a wizard entry names: the one chosen in the wizard, else the typed code or
+// pinyin key; a text of one or two characters is a page's shortcut, not an instrument.
+const StockUserInfo* WizardInstrument(CutPageHost& host) {
+    const CodeInfo chosen = host.WizardChosen();
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    if (!chosen.IsEmpty()) return FindStock(&chosen, false);
+    const std::string text = host.WizardText();
+    if (text.size() <= 2) return nullptr;
+    for (int flags : {kFindByCode, kFindByPinyin})
+        if (StockUserInfo* found = FindStockByCode(text.c_str(), 0, flags, false)) return found;
+    return nullptr;
+}
+
+// F5 and F8 on a pane: its own trend/K-line toggle or next period; a switched pane shows its
+// new request (in a region of the new kind when the kind changed). True when it switched.
+bool StepPaneChart(CViewCutPage* cell, int key) {
+    const int r = key == ui::VK_F5 ? cell->ToggleTrendKLine(cell) : cell->StepPeriodForward(cell);
+    if (r != kQuickApply) return false;
+    const StockSourceItem request = cell->GetPageParam();
+    if (cell->GetViewType() != ViewTypeOfKind(request.word)) cell->ClearPage();
+    ShowPane(cell, request, GetPageContent());
+    if (cell->m_hWnd) cell->Invalidate(false);
+    return true;
+}
+
+// F3, F4 and F5 on a multi-day or multi-period page go to the quote page, which first takes
+// the page's instrument.
+int PassKeyToQuotePage(CViewCutPage& page, const CodeInfo& code, int key) {
+    CutPageHost* host = page.GetHost();
+    CViewCutPage* quote = host->OpenPage(kQuotePageId, 0, nullptr);
+    if (!quote) quote = host->OpenPage(kQuotePageId, 0, nullptr);
+    if (!quote) return 1;
+    CViewCutPage* active = host->GetActiveCutPage(quote);
+    if (!active) active = quote;
+    if (!code.IsEmpty()) active->SetStock(code, 0);
+    if (active->m_hWnd) active->SendMessage(ui::WM_KEYDOWN, ui::WPARAM(key), 0);
+    return 1;
+}
+
+}  // namespace
+
+int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     CViewCutPage* page = pane.GetTopCutPage();
     MultiPageState* kept = page->GetMultiPageState();
     if (!kept || !page->GetSplitter()) return 0;
-    std::vector<CViewCutPage*> cells;
-    for (CViewCutPage* p : page->RebuildPaneList())
-        if (!p->GetSplitter()) cells.push_back(p);
     MultiCombination& state = kept->state;
-    const bool forward = key == ui::VK_NEXT;
+    const bool byInstrument = state.Mode() == kMultiDays || state.Mode() == kMultiPeriods;
+    const bool paneKinds = state.Mode() == kMultiInstruments || state.Mode() == kMultiCharts;
+    const bool wizard = key == ui::VK_RETURN && repeat == kWizardResultRepeat && flags == 0;
     StockSourceItem request = kept->request;
     std::vector<StockUserInfo*> list = state.Stocks();
-    switch (state.Mode()) {
-        case kMultiInstruments: {
-            if (key == ui::VK_HOME)
-                state.ToHome();
-            else if (key == ui::VK_END)
-                state.ToEnd(int(cells.size()));
-            else if (state.RotateStart(int(cells.size()), forward) < 0)
-                return 1;
-            const StockUserInfo* first = state.GetStockAt(state.StartIndex());
-            if (!first) return 1;
-            request.code = first->codeInfo;
-            break;
+    std::vector<CViewCutPage*> cells = CombinationCells(*page);
+
+    if (wizard) {
+        // A multi-day or multi-period page shows the instrument typed in every pane.
+        if (!byInstrument) return 0;
+        const StockUserInfo* found = WizardInstrument(*page->GetHost());
+        if (!found) return 0;
+        request.code = found->codeInfo;
+    } else if (key == ui::VK_F3 || key == ui::VK_F4 || (key == ui::VK_F5 && byInstrument)) {
+        if (!byInstrument) return 0;
+        return PassKeyToQuotePage(*page, request.code, key);
+    } else if (key == ui::VK_UP || key == ui::VK_DOWN || key == ui::VK_F5 || key == ui::VK_F8) {
+        // Every pane zooms, toggles or steps its period together.
+        if (!paneKinds) return 0;
+        for (CViewCutPage* cell : cells) {
+            if (key == ui::VK_UP || key == ui::VK_DOWN) {
+                if (PageRegion* region = cell->GetRegion()) region->OnKeyDown(key, repeat, flags);
+                continue;
+            }
+            if (StepPaneChart(cell, key) && state.Mode() == kMultiInstruments) {
+                // Later pages keep what the panes show now.
+                kept->request.word = cell->GetPageParam().word;
+                kept->request.kind = cell->GetPageParam().kind;
+            }
         }
-        case kMultiDays:
-        case kMultiPeriods: {
-            if (key == ui::VK_HOME || key == ui::VK_END) return 0;
-            list = MarketInstrumentList(request);
-            if (list.empty()) return 1;
-            ptrdiff_t at = -1;
-            for (size_t i = 0; i < list.size(); ++i)
-                if (SameCode(list[i], request.code)) at = ptrdiff_t(i);
-            const ptrdiff_t n = ptrdiff_t(list.size());
-            const ptrdiff_t next = at < 0 ? 0 : (at + (forward ? 1 : n - 1)) % n;
-            request.code = list[size_t(next)]->codeInfo;
-            break;
+        page->GetHost()->RequestPageData(page);
+        return 1;
+    } else {
+        if (key != ui::VK_PRIOR && key != ui::VK_NEXT && key != ui::VK_HOME && key != ui::VK_END) return 0;
+        const bool forward = key == ui::VK_NEXT;
+        switch (state.Mode()) {
+            case kMultiInstruments: {
+                if (key == ui::VK_HOME)
+                    state.ToHome();
+                else if (key == ui::VK_END)
+                    state.ToEnd(int(cells.size()));
+                else if (state.RotateStart(int(cells.size()), forward) < 0)
+                    return 1;
+                const StockUserInfo* first = state.GetStockAt(state.StartIndex());
+                if (!first) return 1;
+                request.code = first->codeInfo;
+                break;
+            }
+            case kMultiDays:
+            case kMultiPeriods: {
+                if (key == ui::VK_HOME || key == ui::VK_END) return 0;
+                list = MarketInstrumentList(request);
+                if (list.empty()) return 1;
+                ptrdiff_t at = -1;
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (SameCode(list[i], request.code)) at = ptrdiff_t(i);
+                const ptrdiff_t n = ptrdiff_t(list.size());
+                const ptrdiff_t next = at < 0 ? 0 : (at + (forward ? 1 : n - 1)) % n;
+                request.code = list[size_t(next)]->codeInfo;
+                break;
+            }
+            default:
+                return 0;
         }
-        default:
-            return 0;
     }
+    if (byInstrument) list = MarketInstrumentList(request);
     kept->request = request;
     FillMultiPanes(cells, state, request, list, GetPageContent(), NextPeriodKind, kept->columns);
     page->GetHost()->RequestPageData(page);
     return 1;
+}
+
+CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
+    CombinationRecord record;
+    record.mode = uint32_t(kept.state.Mode());
+    if (record.mode == kCombinationWithInstrument) {
+        if (const StockUserInfo* first = kept.state.GetStockAt(kept.state.StartIndex()))
+            record.first.CopyFrom(first);
+        else
+            record.first.codeInfo = kept.request.code;
+    }
+    return record;
+}
+
+void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
+    std::vector<CViewCutPage*> cells = CombinationCells(page);
+    if (cells.empty()) return;
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(int32_t(record.mode));
+    // The request is what the panes show: the first pane that names an instrument.
+    kept->request = cells[0]->GetPageParam();
+    for (CViewCutPage* cell : cells)
+        if (!cell->GetPageParam().code.IsEmpty()) {
+            kept->request = cell->GetPageParam();
+            break;
+        }
+    if (record.mode == kCombinationWithInstrument && !record.first.codeInfo.IsEmpty())
+        kept->request.code = record.first.codeInfo;
+    kept->columns = CellColumns(cells);
+    std::vector<StockUserInfo*> list;
+    if (record.mode == kCombinationWithInstrument) list = MarketInstrumentList(kept->request);
+    FillMultiPanes(cells, kept->state, kept->request, list, GetPageContent(), NextPeriodKind, kept->columns);
+    page.SetMultiPageState(std::move(kept));
 }
 
 void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {

@@ -41,7 +41,7 @@ void CQXDoc::Serialize(base::Archive& ar) {
     const int16_t views = page_ ? 1 : 0;
     if (ar.IsStoring()) {
         ar << views << kPageFileVersion;
-        if (page_) WritePageStream(ar, *page_->ToNode(), kPageFileVersion);
+        if (page_) WriteTopPageStream(ar, *page_->ToNode(), kPageFileVersion);
         ar << placement_.length << placement_.flags << placement_.showCommand << placement_.minX
            << placement_.minY << placement_.maxX << placement_.maxY << placement_.left
            << placement_.top << placement_.right << placement_.bottom;

@@ -111,7 +111,12 @@ std::unique_ptr<PageNode> PageNode::Clone() const {
     std::memcpy(copy->geometry, geometry, sizeof geometry);
     if (first) copy->first = first->Clone();
     if (second) copy->second = second->Clone();
+    copy->combination = combination;
     return copy;
+}
+
+bool IsCombinationMode(uint32_t mode) {
+    return mode == 256 || mode == 512 || mode == 1024 || mode == 2048 || mode == 4096;
 }
 
 PaneGeometry GetPaneGeometry(const PageNode& node) {
@@ -173,6 +178,34 @@ std::unique_ptr<PageNode> ReadPageStream(base::Archive& ar, uint16_t version,
     return ReadNode(ar, version, options, 0);
 }
 
+void WriteTopPageStream(base::Archive& ar, const PageNode& node, uint16_t version) {
+    WritePageStream(ar, node, version);
+    if (!node.combination) return;
+    ar << node.combination->mode;
+    if (node.combination->mode == kCombinationWithInstrument) {
+        StockUserInfo first = node.combination->first;
+        first.Serialize(ar);
+    }
+}
+
+std::unique_ptr<PageNode> ReadTopPageStream(base::Archive& ar, uint16_t version,
+                                            const PageFileOptions& options) {
+    std::unique_ptr<PageNode> page = ReadPageStream(ar, version, options);
+    if (ar.BytesLeft() < sizeof(uint32_t)) return page;
+    const int64_t at = ar.GetPosition();
+    uint32_t mode = 0;
+    ar >> mode;
+    if (!IsCombinationMode(mode)) {
+        ar.Seek(at);  // the placement's first word
+        return page;
+    }
+    CombinationRecord record;
+    record.mode = mode;
+    if (mode == kCombinationWithInstrument) record.first.Serialize(ar);
+    page->combination = record;
+    return page;
+}
+
 void WritePlacement(base::Archive& ar, const PagePlacement& p) {
     ar << p.length << p.flags << p.showCommand << p.minX << p.minY << p.maxX << p.maxY << p.left
        << p.top << p.right << p.bottom;
@@ -190,7 +223,7 @@ std::string EncodePageFile(const PageNode& page, const PagePlacement& placement)
     std::string out;
     base::Archive ar(&out);
     ar << kDocumentViews << kPageFileVersion;
-    WritePageStream(ar, page, kPageFileVersion);
+    WriteTopPageStream(ar, page, kPageFileVersion);
     WritePlacement(ar, placement);
     ar.Close();
     return out;
@@ -211,7 +244,7 @@ std::unique_ptr<PageNode> DecodeFile(std::string_view bytes, const PageFileOptio
         uint16_t version = 0;
         ar >> views >> version;
         if (views != kDocumentViews) return fail("页面文件与页面不符");
-        std::unique_ptr<PageNode> page = ReadPageStream(ar, version, options);
+        std::unique_ptr<PageNode> page = ReadTopPageStream(ar, version, options);
         if (ar.BytesLeft() != 0) ReadPlacement(ar, placement);
         if (ar.BytesLeft() != 0) return fail("页面文件已损坏");
         return page;

@@ -1,5 +1,7 @@
 #include "pages/page_splitter.h"
 
+#include <algorithm>
+
 #include "chart/public_data.h"
 #include "pages/cut_page.h"
 #include "ui/dc.h"
@@ -60,6 +62,7 @@ void CQXSplitterWnd::SetSplitterKind(SplitterKind kind, int colourId) {
 
 bool CQXSplitterWnd::ReplacePane(ui::Window* oldWnd, ui::Window* newWnd) {
     if (!oldWnd || !newWnd) return false;
+    ClearPaneLocks(oldWnd);
     for (int r = 0; r < GetRowCount(); ++r)
         for (int c = 0; c < GetColumnCount(); ++c)
             if (GetPane(r, c) == oldWnd) return AttachPane(r, c, newWnd);
@@ -116,11 +119,68 @@ void CQXSplitterWnd::ScaleToClient(const ui::Rect& client) {
     scale(m_rowInfo, m_nRows, h, h0);
 }
 
+bool CQXSplitterWnd::SetPaneLock(ui::Window* pane, bool locked, bool width) {
+    if (!pane || GetRowCount() < 1) return false;
+    bool held = false;
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColumnCount(); ++c) held = held || GetPane(r, c) == pane;
+    if (!held) return false;
+    std::erase_if(locks_, [&](const PaneLock& l) { return l.pane == pane && l.width == width; });
+    if (locked) locks_.push_back({pane, width});
+    return true;
+}
+
+bool CQXSplitterWnd::IsPaneLocked(const ui::Window* pane, bool width) const {
+    for (const PaneLock& l : locks_)
+        if (l.pane == pane && l.width == width) return true;
+    return false;
+}
+
+void CQXSplitterWnd::ClearPaneLocks(const ui::Window* pane) {
+    std::erase_if(locks_, [&](const PaneLock& l) { return l.pane == pane; });
+}
+
+// Two panes side by side (or one above the other): a locked one keeps its size from the last
+// layout and the other takes what is left.
+void CQXSplitterWnd::KeepLockedSizes(const ui::Rect& client) {
+    if (locks_.empty() || lastClient_.IsRectEmpty()) return;
+    auto keep = [](std::vector<RowColInfo>& infos, int count, int size, int size0, bool firstLocked,
+                   bool secondLocked) {
+        if (count != 2 || size <= 0 || firstLocked == secondLocked) return;
+        const int first0 = infos[0].nCurSize == -1 ? infos[0].nIdealSize : infos[0].nCurSize;
+        if (first0 < 0) return;
+        const int first = firstLocked ? std::min(first0, size) : std::max(0, size - (size0 - first0));
+        infos[0].nIdealSize = first;
+        infos[1].nIdealSize = size - first;
+    };
+    if (GetColumnCount() == 2 && GetRowCount() == 1)
+        keep(m_colInfo, m_nCols, client.Width(), lastClient_.Width(), IsPaneLocked(GetPane(0, 0), true),
+             IsPaneLocked(GetPane(0, 1), true));
+    if (GetRowCount() == 2 && GetColumnCount() == 1)
+        keep(m_rowInfo, m_nRows, client.Height(), lastClient_.Height(), IsPaneLocked(GetPane(0, 0), false),
+             IsPaneLocked(GetPane(1, 0), false));
+}
+
+bool CQXSplitterWnd::BarIsLocked(int hit) const {
+    if (hit >= vSplitterBar1 && hit < vSplitterBar1 + 15) {
+        const int row = hit - vSplitterBar1;
+        for (int c = 0; c < GetColumnCount(); ++c)
+            if (IsPaneLocked(GetPane(row, c), false) || IsPaneLocked(GetPane(row + 1, c), false)) return true;
+    }
+    if (hit >= hSplitterBar1 && hit < hSplitterBar1 + 15) {
+        const int col = hit - hSplitterBar1;
+        for (int r = 0; r < GetRowCount(); ++r)
+            if (IsPaneLocked(GetPane(r, col), true) || IsPaneLocked(GetPane(r, col + 1), true)) return true;
+    }
+    return false;
+}
+
 void CQXSplitterWnd::RecalcLayout() {
     ui::Rect client;
     GetClientRect(&client);
     const bool cutPage = kind_ == SplitterKind::kCutPage;
     if (cutPage && (!autoScale_ || autoScale_())) ScaleToClient(client);
+    if (cutPage) KeepLockedSizes(client);
     ui::SplitterWnd::RecalcLayout();
     if (cutPage) lastClient_ = client;
 }
@@ -149,7 +209,7 @@ void CQXSplitterWnd::OnMouseMove(ui::UINT flags, ui::Point pt) {
 }
 
 void CQXSplitterWnd::OnLButtonDown(ui::UINT flags, ui::Point pt) {
-    if (dragging_) ui::SplitterWnd::OnLButtonDown(flags, pt);
+    if (dragging_ && !BarIsLocked(HitTest(pt))) ui::SplitterWnd::OnLButtonDown(flags, pt);
 }
 
 void CQXSplitterWnd::OnLButtonUp(ui::UINT flags, ui::Point pt) {

@@ -33,7 +33,7 @@ bool CQXTabManagerView::Create(ui::Window* parent, const ui::Rect& rect, ui::UIN
     if (!ui::Window::Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, rect,
                             parent, id))
         return false;
-    strip_ = CTavCoolTab::CreateCoolTab(this, kTabAtBottom);
+    strip_ = CTavCoolTab::CreateCoolTab(this, tabsOnTop_ ? kTabAtTop : kTabAtBottom);
     if (strip_)
         strip_->ModifyTabStyle(0, kTabDarkLook);
     else
@@ -192,11 +192,15 @@ int CQXTabManagerView::CloseActiveTab() {
     return 1;
 }
 
+void CQXTabManagerView::SetTabsOnTop(bool onTop) {
+    tabsOnTop_ = onTop;
+    if (strip_) strip_->ModifyTabStyle(0xF0000, tabsOnTop_ ? kTabAtTop : kTabAtBottom);
+}
+
 int CQXTabManagerView::UpdateTabStrip(uint32_t flags) {
     if (!strip_) return 0;
     if (flags & kUpdateSide) {
-        tabsOnTop_ = !tabsOnTop_;
-        strip_->ModifyTabStyle(0xF0000, tabsOnTop_ ? kTabAtTop : kTabAtBottom);
+        SetTabsOnTop(!tabsOnTop_);
         strip_->Invalidate(false);
     }
     if (flags & kUpdateShown) {

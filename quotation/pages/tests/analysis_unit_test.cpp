@@ -91,6 +91,77 @@ TEST_F(AnalysisUnitTest, LocksToggleAndTellTheSplitter) {
     EXPECT_TRUE(unit.GetStyle() & kUnitHeightLocked);
 }
 
+// A content that notes the wheel turns it gets.
+class WheelProbe : public ui::Window {
+  public:
+    int turns = 0;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        // Like a window without a wheel of its own, it passes the turn on to its parent.
+        if (message == ui::WM_MOUSEWHEEL) ++turns;
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(AnalysisUnitTest, TheStripSitsWhereTheStyleSaysAndTheWheelReachesTheShownContent) {
+    CQXAnalysisUnit& unit = Unit();
+    WheelProbe* probe = nullptr;
+    unit.makeContent = [&](ui::Window*, const TavSplitModule&) {
+        auto window = std::make_unique<WheelProbe>();
+        probe = window.get();
+        return window;
+    };
+    ASSERT_EQ(unit.OnUnitCommand(kInsertQuoteTableId, false), 1);
+    // One content: no strip, the content fills the unit.
+    EXPECT_FALSE(unit.GetStyle() & kUnitTabsShown);
+    ui::Rect rect;
+    unit.GetCurrentView()->GetWindowRect(&rect);
+    unit.ScreenToClient(&rect);
+    EXPECT_EQ(rect, ui::Rect(0, 0, 320, 200));
+    ASSERT_EQ(unit.OnUnitCommand(kInsertTradeDetailId, true), 1);
+    ASSERT_TRUE(unit.GetStyle() & kUnitTabsShown);
+    ui::Rect wanted;
+    ASSERT_TRUE(unit.GetTabStrip()->GetStripRect(&wanted));
+    const int h = wanted.Height();
+    ASSERT_GT(h, 0);
+
+    struct Case {
+        uint32_t remove, add;
+        uint64_t options;
+        ui::Rect content;
+        int stripTop;
+    };
+    // New units have it on top; the display option leaves it to the page's general layout,
+    // which puts it on the same side.
+    EXPECT_TRUE(unit.GetStyle() & kUnitTabsOnTop);
+    const Case cases[] = {
+        {kUnitTabsOnTop, 0, 0, ui::Rect(0, 0, 320, 200 - h), 200 - h},
+        {0, kUnitTabsOnTop, 0, ui::Rect(0, h, 320, 200), 0},
+        {kUnitTabsOnTop, 0, kChartOptionTabStripDisplay, ui::Rect(0, 0, 320, 200 - h), 200 - h},
+    };
+    uint64_t& options = GetPublicData()->chartOptions;
+    const uint64_t saved = options;
+    for (const Case& c : cases) {
+        options = c.options;
+        unit.ModifyStyle(c.remove, c.add);
+        unit.GetCurrentView()->GetWindowRect(&rect);
+        unit.ScreenToClient(&rect);
+        EXPECT_EQ(rect, c.content) << c.remove << " " << c.add;
+        ui::Rect strip;
+        unit.GetTabStrip()->GetWindowRect(&strip);
+        unit.ScreenToClient(&strip);
+        EXPECT_EQ(strip.top, c.stripTop);
+        EXPECT_EQ(strip.Height(), h);
+        EXPECT_TRUE(unit.GetTabStrip()->IsWindowVisible());
+        EXPECT_EQ(unit.TabsOnTop(), (unit.GetStyle() & kUnitTabsOnTop) != 0);
+    }
+    options = saved;
+
+    // The wheel over the unit turns the shown content (the second one).
+    ASSERT_NE(probe, nullptr);
+    unit.SendMessage(ui::WM_MOUSEWHEEL, ui::MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(probe->turns, 1);
+}
+
 // Units in the program: their contents are pages with regions and tables of their own.
 class LiveAnalysisUnitTest : public AnalysisUnitTest {
   protected:

@@ -1,4 +1,5 @@
 #include "pages/multi_panes.h"
+#include "pages/page_file.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,21 @@ class MultiPanesTest : public PagesTest {
         }
         return out;
     }
+    // The grid's page keeps a combination of `mode` for AU9999's K-line, its panes filled.
+    CViewCutPage* Keep(const std::vector<CViewCutPage*>& cells, int32_t mode) {
+        CViewCutPage* page = cells[0]->GetTopCutPage();
+        auto kept = std::make_unique<MultiPageState>();
+        kept->state.SetMode(mode);
+        kept->request = Request(105, 6, "AU9999");
+        FillMultiPanes(cells, kept->state, kept->request, list_, GetPageContent(), NextPeriod);
+        page->SetMultiPageState(std::move(kept));
+        return page;
+    }
+    static std::vector<std::string> Codes(const std::vector<CViewCutPage*>& cells) {
+        std::vector<std::string> out;
+        for (CViewCutPage* cell : cells) out.push_back(cell->GetPageParam().code.GetCode());
+        return out;
+    }
     std::vector<StockUserInfo*> list_;
     std::vector<std::unique_ptr<CViewCutPage>> pages_;
     QuietSettingsHost settingsHost_;
@@ -133,7 +149,9 @@ struct CombinationHost : CutPageHost {
         return target;
     }
     void RequestPageData(CViewCutPage* page) override { requested.push_back(page); }
+    std::string WizardText() override { return wizardText; }
     CViewCutPage* target = nullptr;
+    std::string wizardText;
     std::vector<int> opened;
     std::vector<CViewCutPage*> requested;
 };
@@ -210,16 +228,7 @@ TEST_F(MultiPanesTest, PagingKeysTurnTheInstrumentPanesOfTheirOwnPage) {
     CViewCutPage* page = cells[0]->GetTopCutPage();
     // Without a combination the keys are the page's usual ones.
     EXPECT_EQ(RunMultiPageKey(*cells[1], ui::VK_NEXT), 0);
-    auto kept = std::make_unique<MultiPageState>();
-    kept->state.SetMode(kMultiInstruments);
-    kept->request = Request(105, 6, "AU9999");
-    FillMultiPanes(cells, kept->state, kept->request, list_, GetPageContent(), NextPeriod);
-    page->SetMultiPageState(std::move(kept));
-    auto codes = [&] {
-        std::vector<std::string> out;
-        for (CViewCutPage* cell : cells) out.push_back(cell->GetPageParam().code.GetCode());
-        return out;
-    };
+    Keep(cells, kMultiInstruments);
     // Five instruments in four panes: PgDn turns by four (wrapping), PgUp back, End shows the
     // last four, Home the first; a pane's key turns the whole page.
     const struct {
@@ -233,12 +242,129 @@ TEST_F(MultiPanesTest, PagingKeysTurnTheInstrumentPanesOfTheirOwnPage) {
     };
     for (const auto& step : steps) {
         EXPECT_EQ(RunMultiPageKey(*cells[2], step.key), 1) << step.key;
-        EXPECT_EQ(codes(), step.shown) << step.key;
+        EXPECT_EQ(Codes(cells), step.shown) << step.key;
     }
     EXPECT_EQ(page->GetMultiPageState()->request.code.GetCode(), "AU9999");
     // Another page keeps its own combination: it has none and takes no paging key.
     std::vector<CViewCutPage*> other = Grid();
     EXPECT_EQ(RunMultiPageKey(*other[0], ui::VK_NEXT), 0);
+}
+
+
+TEST_F(MultiPanesTest, UpDownF5AndF8GoToEveryPaneOfAMultiInstrumentPage) {
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    CombinationHost host;
+    page->SetHost(&host);
+    Keep(cells, kMultiInstruments);
+    auto kinds = [&] {
+        std::vector<int32_t> out;
+        for (CViewCutPage* cell : cells) out.push_back(cell->GetPageParam().word);
+        return out;
+    };
+    // F5 on one pane turns every K-line into its trend, in a trend region of its own.
+    EXPECT_EQ(RunMultiPageKey(*cells[1], ui::VK_F5), 1);
+    EXPECT_EQ(kinds(), std::vector<int32_t>(4, kKindTrend));
+    for (CViewCutPage* cell : cells) EXPECT_EQ(cell->GetViewType(), ViewTypeOfKind(kKindTrend));
+    EXPECT_EQ(host.requested, std::vector<CViewCutPage*>{page});
+    // Turning the page keeps the trend.
+    EXPECT_EQ(RunMultiPageKey(*cells[0], ui::VK_NEXT), 1);
+    EXPECT_EQ(kinds(), std::vector<int32_t>(4, kKindTrend));
+    // F8 on a trend goes back to the K-line; Up and Down are taken for every pane.
+    EXPECT_EQ(RunMultiPageKey(*cells[2], ui::VK_F8), 1);
+    EXPECT_EQ(kinds(), std::vector<int32_t>(4, 105));
+    for (int key : {ui::VK_UP, ui::VK_DOWN}) EXPECT_EQ(RunMultiPageKey(*cells[3], key), 1);
+    EXPECT_EQ(host.requested.size(), 5u);  // every key asked for the panes' data
+    page->SetHost(nullptr);
+}
+
+TEST_F(MultiPanesTest, AMultiPeriodPageTakesTheWizardsInstrumentAndPassesF3ToTheQuotePage) {
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    auto quote = std::make_unique<CViewCutPage>(&GetPageContent());
+    ASSERT_TRUE(quote->CreatePage(Host(), ui::Rect(0, 0, 320, 200), 3));
+    CombinationHost host;
+    host.target = quote.get();
+    page->SetHost(&host);
+    quote->SetHost(&host);
+    Keep(cells, kMultiPeriods);
+    const struct {
+        std::string text;
+        int taken;
+        std::string shown;
+    } entries[] = {
+        {"AG9999", 1, "AG9999"},
+        {"AU", 0, "AG9999"},      // a page shortcut, not an instrument
+        {"XX0000", 0, "AG9999"},  // no such instrument
+    };
+    for (const auto& e : entries) {
+        host.wizardText = e.text;
+        EXPECT_EQ(RunMultiPageKey(*cells[1], ui::VK_RETURN, kWizardResultRepeat, 0), e.taken) << e.text;
+        EXPECT_EQ(Codes(cells), std::vector<std::string>(4, e.shown)) << e.text;
+    }
+    EXPECT_EQ(page->GetMultiPageState()->request.code.GetCode(), "AG9999");
+    // The panes' own toggles are not run here: F5 goes to the quote page as F3 and F4 do.
+    for (int key : {ui::VK_F3, ui::VK_F5}) EXPECT_EQ(RunMultiPageKey(*cells[0], key), 1);
+    EXPECT_EQ(host.opened, (std::vector<int>{kQuotePageId, kQuotePageId}));
+    EXPECT_EQ(quote->GetPageParam().code.GetCode(), "AG9999");
+    EXPECT_EQ(Shown(cells)[0].substr(0, 3), "96/");
+    // Up and Down are the panes' own here.
+    EXPECT_EQ(RunMultiPageKey(*cells[0], ui::VK_UP), 0);
+    page->SetHost(nullptr);
+    quote->SetHost(nullptr);
+}
+
+TEST_F(MultiPanesTest, ACombinationComesBackFromItsPageFileAndOlderFilesStillRead) {
+    const PageFileOptions options{&GetPageContent()};
+    for (int32_t mode : {kMultiDays, kMultiCharts, kMultiInstruments, kMultiPeriods}) {
+        std::vector<CViewCutPage*> cells = Grid();
+        CViewCutPage* page = Keep(cells, mode);
+        if (mode == kMultiInstruments) {
+            ASSERT_EQ(RunMultiPageKey(*cells[0], ui::VK_NEXT), 1);
+        }
+        const std::vector<std::string> shown = Shown(cells);
+        const std::vector<std::string> codes = Codes(cells);
+        const std::string bytes = EncodePageFile(*page->ToNode());
+        std::string error;
+        std::unique_ptr<PageNode> node = DecodePageFile(bytes, options, &error);
+        ASSERT_NE(node, nullptr) << mode << " " << error;
+        ASSERT_TRUE(node->combination) << mode;
+        EXPECT_EQ(node->combination->mode, uint32_t(mode));
+        auto again = std::make_unique<CViewCutPage>(&GetPageContent());
+        ASSERT_TRUE(again->CreatePage(Host(), ui::Rect(0, 0, 640, 400), 0xE900));
+        again->BuildFrom(*node);
+        std::vector<CViewCutPage*> back;
+        for (CViewCutPage* p : again->RebuildPaneList())
+            if (!p->GetSplitter()) back.push_back(p);
+        ASSERT_NE(again->GetMultiPageState(), nullptr) << mode;
+        EXPECT_EQ(again->GetMultiPageState()->state.Mode(), mode);
+        EXPECT_EQ(Shown(back), shown) << mode;
+        EXPECT_EQ(Codes(back), codes) << mode;
+        if (mode == kMultiInstruments) {
+            // The instrument shown first comes back with the file.
+            EXPECT_EQ(node->combination->first.GetCode(), "AGTD");
+            EXPECT_EQ(again->GetMultiPageState()->request.code.GetCode(), "AGTD");
+        }
+        pages_.push_back(std::move(again));
+    }
+
+    // A page written before (no combination after its stream) reads with its placement; a
+    // combination record cut short refuses the file.
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    PagePlacement placement;
+    placement.left = 12;
+    const std::string plain = EncodePageFile(*page->ToNode(), placement);
+    PagePlacement read;
+    std::string error;
+    std::unique_ptr<PageNode> node = DecodePageFile(plain, options, &error, &read);
+    ASSERT_NE(node, nullptr) << error;
+    EXPECT_FALSE(node->combination);
+    EXPECT_EQ(read.left, 12);
+    Keep(cells, kMultiInstruments);
+    std::string withRecord = EncodePageFile(*page->ToNode(), placement);
+    withRecord.resize(plain.size() - PagePlacement::kLength + 8);  // the mode and part of the instrument
+    EXPECT_EQ(DecodePageFile(withRecord, options, &error), nullptr);
 }
 
 TEST_F(MultiPanesTest, ChartPanesAllShowTheMultiChartRequest) {

@@ -114,6 +114,104 @@ TEST_F(SplitViewUnitsTest, UnitCommandsReachTheUnitFromItsContentPage) {
     EXPECT_FALSE(plain->OnCmdMsg(kInsertQuoteTableId, ui::CN_COMMAND, nullptr, nullptr));
 }
 
+TEST_F(SplitViewUnitsTest, EscInAUnitsContentTogglesItsPaneToFullSizeAndBack) {
+    CViewCutPage* page = SplitViewPage();
+    // A unit that is the whole page has nothing to fill.
+    Command(page, kInsertQuoteTableId);
+    auto* whole = dynamic_cast<CViewCutPage*>(page->GetAnalysisUnit()->GetCurrentView());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(whole->ToggleUnitFullSize());
+
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    page->SetPaneSizes(300, 300);
+    CViewCutPage* first = page->GetFirstPane();
+    auto* content = dynamic_cast<CViewCutPage*>(first->GetAnalysisUnit()->GetCurrentView());
+    ASSERT_NE(content, nullptr);
+    int a = 0, b = 0;
+    page->GetPaneSizes(&a, &b);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(content->OnEscape(), 1);
+    page->GetPaneSizes(&a, &b);
+    EXPECT_EQ(b, 0);  // the unit's pane fills the page
+    EXPECT_EQ(content->OnEscape(), 1);
+    page->GetPaneSizes(&a, &b);
+    EXPECT_EQ(a, 300);
+    EXPECT_GT(b, 0);
+    // An empty unit's leaf toggles as well (Esc typed on the unit itself).
+    EXPECT_TRUE(page->GetSecondPane()->ToggleUnitFullSize());
+    page->GetPaneSizes(&a, &b);
+    EXPECT_EQ(a, 0);
+}
+
+TEST_F(SplitViewUnitsTest, ALockedWidthStaysWhenThePageIsResizedAndTheBarDoesNotMove) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    page->SetPaneSizes(200, 400);
+    CQXSplitterWnd* splitter = page->GetSplitter();
+    CViewCutPage* first = page->GetFirstPane();
+    ui::Rect client;
+    Host()->GetClientRect(&client);
+    auto widthAfterResize = [&](int width) {
+        page->MoveWindow(0, 0, width, client.Height(), true);
+        int a = 0, b = 0;
+        page->GetPaneSizes(&a, &b);
+        return a;
+    };
+    widthAfterResize(client.Width());
+    Command(first, kUnitLockWidthCommand);
+    EXPECT_TRUE(splitter->IsPaneLocked(first, true));
+    EXPECT_FALSE(splitter->IsPaneLocked(first, false));
+    const int locked = widthAfterResize(client.Width());
+    EXPECT_EQ(widthAfterResize(client.Width() / 2), locked);
+    // Dragging the bar moves nothing.
+    int barX = 0, b = 0;
+    page->GetPaneSizes(&barX, &b);
+    ui::test::MouseDown(splitter->m_hWnd, ui::Point(barX, 10));
+    ui::test::MouseMove(splitter->m_hWnd, ui::Point(barX + 60, 10));
+    ui::test::MouseUp(splitter->m_hWnd, ui::Point(barX + 60, 10));
+    int after = 0;
+    page->GetPaneSizes(&after, &b);
+    EXPECT_EQ(after, barX);
+
+    // The second lock command undoes the first, and the width follows the page again.
+    Command(first, kUnitLockWidthCommand);
+    EXPECT_FALSE(splitter->IsPaneLocked(first, true));
+    EXPECT_FALSE(first->GetAnalysisUnit()->IsSizeLocked());
+    EXPECT_GT(widthAfterResize(client.Width()), locked);
+
+    // The lock of the second pane keeps the second pane's width; closing the unit frees it.
+    CViewCutPage* second = page->GetSecondPane();
+    widthAfterResize(client.Width() / 2);
+    page->GetPaneSizes(&after, &b);
+    Command(second, kUnitLockWidthCommand);
+    const int secondWidth = b;
+    int a2 = 0, b2 = 0;
+    widthAfterResize(client.Width());
+    page->GetPaneSizes(&a2, &b2);
+    EXPECT_EQ(b2, secondWidth);
+    Command(second, kUnitCloseCommand);
+    EXPECT_FALSE(splitter->IsPaneLocked(second, true));
+}
+
+TEST_F(SplitViewUnitsTest, ARightClickFillsTheUnitClickedWithTheChosenContent) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kRows));
+    CQXAnalysisUnit* lower = page->GetSecondPane()->GetAnalysisUnit();
+    lower->currentInstrument = [] { return std::optional<CodeInfo>(CodeInfo(0x6101, "AU9999")); };
+    bool offered = false;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        offered = ui::GetMenuState(call.menu, kDailyKLineContent, ui::MF_BYCOMMAND) != ui::kMenuStateError;
+        return kDailyKLineContent;
+    });
+    lower->SendMessage(ui::WM_CONTEXTMENU, ui::WPARAM(lower->m_hWnd), ui::MAKELPARAM(20, 20));
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_TRUE(offered);
+    auto* shown = dynamic_cast<CViewCutPage*>(lower->GetCurrentView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetViewType(), kTechAnalysisViewType);
+    EXPECT_EQ(page->GetFirstPane()->GetAnalysisUnit()->ViewCount(), 0);
+}
+
 TEST_F(SplitViewUnitsTest, APageOfTwoUnitsWithAChartAndATableComesBackIdentical) {
     CViewCutPage* page = SplitViewPage();
     ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));

@@ -25,6 +25,8 @@ inline constexpr uint32_t kUnitLinking = 1024;
 inline constexpr uint32_t kUnitLocked = 2048;
 inline constexpr uint32_t kUnitWidthLocked = 8192;
 inline constexpr uint32_t kUnitHeightLocked = 0x4000;
+// Option of the display settings: page tab strips are neither placed nor shown by their pages.
+inline constexpr uint64_t kChartOptionTabStripDisplay = 0x40000000;
 
 inline constexpr ui::UINT kUnitCloseCommand = 40508;
 inline constexpr ui::UINT kUnitLinksCommand = 40509;
@@ -76,8 +78,17 @@ class CQXAnalysisUnit : public CQXTabManagerView {
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
+  protected:
+    // The strip follows the unit's style (top or bottom, shown), unless the display settings
+    // leave the strips to themselves.
+    void LayoutContent() override;
+    ui::Rect ContentRect() const override;
+
   private:
     void Paint();
+    bool StripsLeftAlone() const;
+    // Right click: the insert-content menu at the cursor; false when the program has none.
+    bool ShowInsertContentMenu();
     // Adds a content's view as a tab and remembers the class it was made of.
     ui::Window* AddContent(const TavSplitModule& module, std::unique_ptr<PageRegion> region,
                            bool restoring);
@@ -92,4 +103,5 @@ class CQXAnalysisUnit : public CQXTabManagerView {
 
     int16_t unitNumber_;
     uint32_t style_ = kUnitTabsOnTop;
+    bool forwardingWheel_ = false;
 };

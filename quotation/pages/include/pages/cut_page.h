@@ -455,6 +455,9 @@ class CViewCutPage : public ui::Window {
     CQXAnalysisUnit* GetAnalysisUnit() const { return unit_.get(); }
     // The leaf whose unit holds this page (a content page), this leaf for its own unit, or null.
     CViewCutPage* GetUnitLeaf();
+    // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
+    // outside a unit or when the unit is the whole page.
+    bool ToggleUnitFullSize();
     bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
     // ---- a combination page's state (its top page keeps it; null on other pages)

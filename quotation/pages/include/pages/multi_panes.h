@@ -8,6 +8,7 @@
 
 #include "formula/shared_records.h"
 #include "pages/multi_combination.h"
+#include "pages/page_file.h"
 
 class CViewCutPage;
 class PageRegionFactory;
@@ -40,10 +41,18 @@ struct MultiPageState {
     int columns = 1;
 };
 
-// The paging keys on a combination page or its panes: PgUp and PgDn turn a multi-instrument
-// page's list by the panes' count (Home and End go to its ends); on multi-day and multi-period
-// pages they go to the previous or next instrument of the market. 1 when the page took the key.
-int RunMultiPageKey(CViewCutPage& pane, int key);
+// The record a page file keeps of the combination, and the combination made again from it
+// over the panes a page file built (their requests, the multi-day panes' days).
+CombinationRecord CombinationRecordOf(const MultiPageState& kept);
+void RestoreCombination(CViewCutPage& page, const CombinationRecord& record);
+
+// The keys on a combination page or its panes: PgUp and PgDn turn a multi-instrument page's
+// list by the panes' count (Home and End go to its ends); on multi-day and multi-period pages
+// they go to the previous or next instrument of the market, a keyboard-wizard entry shows its
+// instrument, and F3, F4 and F5 go to the quote page with the page's instrument. On
+// multi-instrument and multi-chart pages Up, Down, F5 and F8 go to every pane. 1 when the page
+// took the key.
+int RunMultiPageKey(CViewCutPage& pane, int key, int repeat = 1, int flags = 0);
 
 // The command's combination (multi-instrument 29867, multi-period 29868) of the page's request
 // on the frame's combination page (a page cut before keeps its panes and shows the request in

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/stock_user_info.h"
 #include "formula/shared_records.h"
 #include "pages/analysis_unit_record.h"
 #include "pages/page_cells.h"
@@ -41,6 +43,16 @@ float UnpackRatio(uint32_t word);
 // The view classes a page file may name for a hosted view; any other name creates no view.
 bool IsAcceptedViewClass(std::string_view name);
 
+// What a combination page keeps after its page stream: its combination (256 ranking, 512
+// multi-instrument, 1024 multi-day, 2048 multi-period, 4096 multi-chart) and, on a
+// multi-instrument page, the instrument its first pane shows.
+struct CombinationRecord {
+    uint32_t mode = 0;
+    StockUserInfo first;  // mode 512 only
+};
+inline constexpr uint32_t kCombinationWithInstrument = 512;
+bool IsCombinationMode(uint32_t mode);
+
 // One page view's stream: a leaf cell or a split node with two panes.
 struct PageNode {
     uint32_t viewType = 0;
@@ -56,6 +68,8 @@ struct PageNode {
     // Split node: w0..w3 as the file holds them (see PaneGeometry).
     uint32_t geometry[4] = {};
     std::unique_ptr<PageNode> first, second;
+    // The page's own node of a combination page.
+    std::optional<CombinationRecord> combination;
 
     bool IsLeaf() const { return split == SplitKind::kNone; }
     std::unique_ptr<PageNode> Clone() const;
@@ -81,6 +95,13 @@ struct PageFileOptions {
 void WritePageStream(base::Archive& ar, const PageNode& node, uint16_t version);
 std::unique_ptr<PageNode> ReadPageStream(base::Archive& ar, uint16_t version,
                                          const PageFileOptions& options);
+// The page's own stream and, for a combination page, its combination record after it. A file
+// written before combination pages kept their combination has none: the placement follows the
+// stream at once, and a word that is no combination is left for it.
+void WriteTopPageStream(base::Archive& ar, const PageNode& node, uint16_t version);
+std::unique_ptr<PageNode> ReadTopPageStream(base::Archive& ar, uint16_t version,
+                                            const PageFileOptions& options);
+
 // The page block record; version 0 holds no market words.
 void WriteSourceRecord(base::Archive& ar, const StockSourceItem& source, uint16_t version);
 StockSourceItem ReadSourceRecord(base::Archive& ar, uint16_t version);

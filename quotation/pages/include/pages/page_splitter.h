@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "ui/splitter.h"
 
@@ -41,6 +42,11 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     void SetAutoScaleQuery(std::function<bool()> query) { autoScale_ = std::move(query); }
 
     ui::Window* GetPaneWindow(int row, int col) const { return GetPane(row, col); }
+    // A pane whose width (or height) is locked keeps it when the splitter is resized, and the
+    // bars beside it do not move. False without the pane or without rows.
+    bool SetPaneLock(ui::Window* pane, bool locked, bool width);
+    bool IsPaneLocked(const ui::Window* pane, bool width) const;
+    void ClearPaneLocks(const ui::Window* pane);
     // Makes newWnd the pane of the cell that oldWnd is; false when no cell holds oldWnd.
     bool ReplacePane(ui::Window* oldWnd, ui::Window* newWnd);
     // The pane after `pane` in a walk: 'R' rows top down, columns left to right; 'B' columns
@@ -79,6 +85,14 @@ class CQXSplitterWnd : public ui::SplitterWnd {
   private:
     bool PassesKeysToPage() const;
     void ScaleToClient(const ui::Rect& client);
+    void KeepLockedSizes(const ui::Rect& client);
+    bool BarIsLocked(int hit) const;
+
+    struct PaneLock {
+        const ui::Window* pane;
+        bool width;
+    };
+    std::vector<PaneLock> locks_;
 
     SplitterKind kind_ = SplitterKind::kDefault;
     int colourId_ = kSplitterBarColourId;

@@ -64,8 +64,11 @@ class CQXTabManagerView : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   protected:
-    void LayoutContent();
-    ui::Rect ContentRect() const;
+    // Where the strip and the shown view go; a page with its own strip rules replaces both.
+    virtual void LayoutContent();
+    virtual ui::Rect ContentRect() const;
+    bool StripShown() const { return stripShown_; }
+    void SetTabsOnTop(bool onTop);
 
   private:
 
