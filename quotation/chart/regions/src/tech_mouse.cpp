@@ -334,3 +334,27 @@ int CCutTechAnalysis::HitTestPane(int highlight, int previous) {
     ui::ClientDC dc(view_->GetSafeHwnd());
     return HitTestPaneAt(point, highlight != 0, previous, &dc);
 }
+
+// A double click on the region's handle: the open maintenance dialog takes the region's bars when
+// the cursor is on one; otherwise the cross-hair is switched.
+void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
+    if (cursor_ >= 0 && GetMaintenanceDialog()) {
+        NotifyMaintenanceDialog(this);
+        return;
+    }
+    uint64_t& options = GetPublicData()->chartOptions;
+    if (options & kChartOptionCrosshair) {
+        MoveCursorTo(-1, -1, view);
+        SetInteractMode(0);
+        PlaceTitleBox(false, ui::Rect());
+        options &= ~kChartOptionCrosshair;
+        return;
+    }
+    SetInteractMode(1);
+    cursor_ = -1;
+    if (displayMode_ != 1 && displayMode_ != 2) PlaceTitleBox(true, ui::Rect());
+    options |= kChartOptionCrosshair;
+    // Nudge the pointer so the cross-hair is drawn at once.
+    ui::Point pt;
+    if (ui::GetCursorPos(&pt)) ui::SetCursorPos(pt.x, pt.y + 1);
+}
