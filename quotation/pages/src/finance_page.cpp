@@ -102,6 +102,7 @@ void CQXGraphicFinancePage::SetFinanceStock(const StockUserInfo* stock) {
     if (!stock) return;
     if (!currentStock_) currentStock_ = std::make_unique<StockUserInfo>();
     *currentStock_ = *stock;
+    if (stockShown) stockShown(currentStock_->codeInfo);
     SendFinanceRequest();
     if (m_hWnd) Invalidate(false);
 }

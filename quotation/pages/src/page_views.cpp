@@ -21,6 +21,8 @@ constexpr ui::UINT kTopCutPageId = 0xE900;
 
 const ui::UINT g_printDoneMessage = GetPrintDoneMessage();
 
+constexpr ui::UINT kFinanceFiguresCommand = 30648;
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
@@ -31,6 +33,8 @@ ON_WM_ERASEBKGND()
 ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
 ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
 ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
+ON_COMMAND(kFinanceFiguresCommand, OnFinanceFigures)
+ON_UPDATE_COMMAND_UI(kFinanceFiguresCommand, OnUpdateFinanceFigures)
 END_MESSAGE_MAP()
 
 CQXBaseView::CQXBaseView() = default;
@@ -95,6 +99,16 @@ void CQXBaseView::OnDestroy() {
         doc->SetPage(nullptr, nullptr);
     if (page_ && page_->m_hWnd) page_->DestroyWindow();
     ui::View::OnDestroy();
+}
+
+void CQXBaseView::OnFinanceFigures() {
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : nullptr;
+    if (active && frame_) OpenFinanceFigures(active, frame_->GetCurrentStock());
+}
+
+void CQXBaseView::OnUpdateFinanceFigures(ui::CmdUI* cmd) {
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : nullptr;
+    cmd->Enable(CanOpenFinanceFigures(active));
 }
 
 void CViewReport::ShowNewPage(CViewCutPage& page) {

@@ -2,7 +2,10 @@
 // file dialog, and F2-F5 open the quote page.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/file.h"
+#include "pages/page_table_window.h"
 #include "pages/cut_page.h"
 #include "pages/finance_page.h"
 #include "program_pages_fixture.h"
@@ -54,6 +57,44 @@ TEST_F(FinancePageServicesTest, ExportAsksForThePathAndKeysOpenTheQuotePage) {
     const size_t before = shell::GetMainFrame()->m_pageList.size();
     EXPECT_NE(page->openQuotePage(), nullptr);
     EXPECT_EQ(shell::GetMainFrame()->m_pageList.size(), before + 1);
+}
+
+TEST_F(FinancePageServicesTest, FinanceFiguresAreForStocksAndTheirPageKeepsTheInstrument) {
+    const struct {
+        uint16_t market;
+        bool offered;
+    } cases[] = {{0x1101, true}, {0x1201, true}, {0x1100, false}, {0x6101, false}, {0x8100, false}};
+    for (const auto& c : cases) {
+        CViewCutPage cell(&GetPageContent());
+        cell.SetPageCode(CodeInfo(c.market, "600000"));
+        EXPECT_EQ(CanOpenFinanceFigures(&cell), c.offered) << std::hex << c.market;
+    }
+    EXPECT_FALSE(CanOpenFinanceFigures(nullptr));
+
+    CChildFrame* report = OpenPageFrame(kReportPageId, true, 0, nullptr, 0);
+    ASSERT_NE(report, nullptr);
+    StockUserInfo first;
+    first.codeInfo = CodeInfo(0x1101, "600000");
+    std::strcpy(first.name, "浦发银行");
+    const size_t before = shell::GetMainFrame()->m_pageList.size();
+    ASSERT_TRUE(OpenFinanceFigures(report->GetPagePane(), &first));
+    EXPECT_EQ(shell::GetMainFrame()->m_pageList.size(), before + 1);
+    auto* finance = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
+    CQXGraphicFinancePage* page = FinancePageOf(finance);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetFinanceStock(), nullptr);
+    EXPECT_EQ(page->GetFinanceStock()->codeInfo.GetCode(), "600000");
+    // The cell keeps the instrument, so the page file brings it back.
+    EXPECT_EQ(finance->GetPagePane()->GetPageParam().code, first.codeInfo);
+
+    // On the finance page itself the page asks for the new instrument; no page opens.
+    StockUserInfo second;
+    second.codeInfo = CodeInfo(0x1201, "000002");
+    ASSERT_TRUE(OpenFinanceFigures(finance->GetPagePane(), &second));
+    EXPECT_EQ(shell::GetMainFrame()->m_pageList.size(), before + 1);
+    EXPECT_EQ(page->GetFinanceStock()->codeInfo.GetCode(), "000002");
+    EXPECT_EQ(finance->GetPagePane()->GetPageParam().code, second.codeInfo);
+    EXPECT_FALSE(OpenFinanceFigures(finance->GetPagePane(), nullptr));
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ class CViewCutPage : public ui::Window {
     PageTable* GetTable() const { return table_.get(); }
     const std::string& GetHostedClass() const { return hostedClass_; }
     const StockSourceItem& GetPageParam() const { return source_; }
+    // The instrument of a cell whose content chose it itself (kept with the page).
+    void SetPageCode(const CodeInfo& code) { source_.code = code; }
     uint32_t GetViewType() const { return viewType_; }
 
     // ---- splitting

@@ -52,6 +52,9 @@ class CQXBaseView : public ui::View {
     void OnFilePrintCommand() { OnFilePrint(); }
     void OnFilePrintPreviewCommand() { OnFilePrintPreview(); }
     ui::LRESULT OnPrintMessage(ui::WPARAM dc, ui::LPARAM info);
+    // "财务图示": the finance figures of the frame's instrument (stock instruments only).
+    void OnFinanceFigures();
+    void OnUpdateFinanceFigures(ui::CmdUI* cmd);
 
   private:
     CQXDoc* PageDocument() const;
