@@ -183,6 +183,7 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
         if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->ClearPaneLocks(this);
     }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
+    ConnectSplitter(*splitter);
     split_ = kind;
     splitter_ = std::move(splitter);
     first_ = MakePane(0, 0);

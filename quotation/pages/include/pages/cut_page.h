@@ -457,6 +457,9 @@ class CViewCutPage : public ui::Window {
     CQXAnalysisUnit* GetAnalysisUnit() const { return unit_.get(); }
     // The leaf whose unit holds this page (a content page), this leaf for its own unit, or null.
     CViewCutPage* GetUnitLeaf();
+    // Keys typed on the page's bar go to the page the user works in; a right click on it offers
+    // that page's unit menu.
+    void ConnectSplitter(CQXSplitterWnd& splitter);
     // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
     // outside a unit or when the unit is the whole page.
     bool ToggleUnitFullSize();
