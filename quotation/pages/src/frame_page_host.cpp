@@ -17,6 +17,8 @@
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
 #include "pages/cut_page_box.h"
+#include "pages/html_page.h"
+#include "pages/page_document.h"
 #include "pages/page_key_manager.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
@@ -121,7 +123,13 @@ CViewCutPage* FramePageHost::OpenPageByName(const std::string& name, const CodeI
 
 bool FramePageHost::OpenMainMenuPage() {
     CChildFrame* frame = OpenPageFrame(kHtmlPageId, true, 0, nullptr, 0);
-    return frame && frame->GetActiveView();
+    if (!frame || !frame->GetActiveView()) return false;
+    // The page is the main menu: titled so, with the keys in its browser.
+    if (CQXDoc* doc = frame->GetPageDocument()) doc->SetTitle(kMainMenuTitle);
+    CViewCutPage* pane = frame->GetPagePane();
+    PageTable* table = pane ? pane->GetTable() : nullptr;
+    if (auto* html = table ? dynamic_cast<CQXHtmlPage*>(table->GetWindow()) : nullptr) html->FocusBrowser();
+    return true;
 }
 
 void FramePageHost::OpenStockPage(const CodeInfo& code) {
