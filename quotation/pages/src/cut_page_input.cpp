@@ -53,6 +53,7 @@ void CViewCutPage::OnLButtonUp(ui::UINT flags, ui::Point point) {
 }
 
 void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
+    lastMove_.x = -1;  // the move after a double click always counts
     if (GetHost()->IsContextHelpMode()) return;
     objects_->OnLButtonDblClk(flags, point);
     if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));

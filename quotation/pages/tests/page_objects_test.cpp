@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "chart/drawing_object.h"
+#include "pages/cut_page.h"
+#include "pages/cut_page_host.h"
 #include "pages_fixture.h"
+#include "ui/messages.h"
 #include "ui/keys.h"
 
 namespace pagestest {
@@ -169,6 +172,40 @@ TEST_F(PageObjectsTest, EachPageRepaintsItsOwnAreaOfAnObject) {
     EXPECT_GT(update.bottom, 100);
     small.DestroyWindow();
     large.DestroyWindow();
+}
+
+// The frame a page's typed characters go to.
+struct CharHost : CutPageHost {
+    void SendCharToFrame(ui::UINT ch) override { chars.push_back(int(ch)); }
+    std::vector<int> chars;
+};
+
+TEST_F(PageObjectsTest, TypedCharactersGoToTheObjectsFirstButTheWizardsStraightToTheFrame) {
+    const struct {
+        ui::UINT ch;
+        int objectAnswer;
+        bool offered;  // to the drawn object
+        bool toFrame;
+    } cases[] = {
+        {'a', 1, false, true},  // the keyboard wizard's letters
+        {'z', 1, false, true},
+        {'+', 0, false, false},  // nobody's
+        {'5', 0, true, true},    // declined by the object: the frame's
+        {'5', 1, true, false},   // taken by the object
+    };
+    for (const auto& c : cases) {
+        CharHost host;
+        CViewCutPage* page = TopPage();
+        page->SetHost(&host);
+        Box box(ui::Rect(0, 0, 50, 50));
+        box.keyAnswer = c.objectAnswer;
+        page->GetObjects().Objects().push_back(&box);
+        page->SendMessage(ui::WM_CHAR, c.ch, 0);
+        EXPECT_EQ(!box.keys.empty(), c.offered) << char(c.ch);
+        EXPECT_EQ(host.chars == std::vector<int>{int(c.ch)}, c.toFrame) << char(c.ch);
+        page->GetObjects().Objects().clear();
+        page->SetHost(nullptr);
+    }
 }
 
 }  // namespace

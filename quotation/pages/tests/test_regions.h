@@ -41,6 +41,10 @@ class TestRegion : public PageRegion {
         keys.push_back(key);
         return keyAnswer;
     }
+    int OnMouseMove(unsigned, ui::Point) override {
+        ++moves;
+        return 0;
+    }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
     int OnTypedEntry(const std::string& text) override {
         typed.push_back(text);
@@ -81,6 +85,7 @@ class TestRegion : public PageRegion {
     uint32_t period;
     StockSourceItem source;
     int answers = 0;
+    int moves = 0;
 };
 
 // View types 3 (intraday), 4 and 5 (technical analysis) get a region; others none.
