@@ -6,6 +6,7 @@
 #include "pages/cut_page.h"
 #include "pages/cut_page_host.h"
 #include "pages_fixture.h"
+#include "test_regions.h"
 #include "ui/messages.h"
 #include "ui/keys.h"
 
@@ -206,6 +207,32 @@ TEST_F(PageObjectsTest, TypedCharactersGoToTheObjectsFirstButTheWizardsStraightT
         page->GetObjects().Objects().clear();
         page->SetHost(nullptr);
     }
+}
+
+TEST_F(PageObjectsTest, APagesKeysReachItsSelectedObjectBeforeItsChart) {
+    CharHost host;
+    CViewCutPage* page = TopPage();
+    page->SetHost(&host);
+    StockSourceItem source;
+    source.word = 105;
+    source.code = CodeInfo(0x6101, "AU9999");
+    ASSERT_TRUE(page->ShowChart(5, source, content_.MakeRegion(5, source)));
+    auto* region = static_cast<TestRegion*>(page->GetRegion());
+    ASSERT_NE(region, nullptr);
+    Box line(ui::Rect(0, 0, 50, 50));
+    page->GetObjects().Objects().push_back(&line);
+    page->GetObjects().SelectObject(&line, false);
+    line.keyAnswer = 1;
+    page->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0);
+    EXPECT_EQ(line.keys, std::vector<int>{ui::VK_DELETE});
+    EXPECT_TRUE(region->keys.empty());
+    // A key the object leaves goes on to the chart.
+    line.keyAnswer = 0;
+    page->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0);
+    EXPECT_EQ(region->keys, std::vector<int>{ui::VK_DELETE});
+    page->GetObjects().Forget(&line);
+    page->GetObjects().Objects().clear();
+    page->SetHost(nullptr);
 }
 
 }  // namespace
