@@ -4,6 +4,7 @@
 
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/finance_page.h"
 #include "pages/table_window.h"
 #include "ui/keys.h"
 
@@ -30,6 +31,9 @@ ui::Window* CViewCutPage::ActiveTableGrid() const {
 }
 
 int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
+    // A page showing finance figures gives them its keys and its wizard entries first.
+    if (auto* finance = table_ ? dynamic_cast<CQXGraphicFinancePage*>(table_->GetWindow()) : nullptr)
+        if (finance->HandleKey(ui::UINT(key), ui::UINT(repeat), ui::UINT(flags))) return 1;
     if (repeat != kWizardKeyRepeat || flags != 0) return kPageKindKeyNotTaken;
     CutPageHost* host = GetHost();
     if (role_ == PageRole::kReport) {

@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
 ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
@@ -89,6 +90,12 @@ void CQXBaseView::OnInitialUpdate() {
 void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
     ui::View::OnSize(type, cx, cy);
     if (page_ && page_->m_hWnd) page_->MoveWindow(0, 0, cx, cy, true);
+}
+
+void CQXBaseView::OnSetFocus(ui::Window* old) {
+    ui::View::OnSetFocus(old);
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : page_.get();
+    if (active && active->m_hWnd) active->FocusContent();
 }
 
 void CQXBaseView::OnDestroy() {

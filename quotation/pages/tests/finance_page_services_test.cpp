@@ -10,7 +10,9 @@
 #include "pages/finance_page.h"
 #include "program_pages_fixture.h"
 #include "ui/common_dialogs.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/test_driver.h"
 
 namespace {
 
@@ -95,6 +97,31 @@ TEST_F(FinancePageServicesTest, FinanceFiguresAreForStocksAndTheirPageKeepsTheIn
     EXPECT_EQ(page->GetFinanceStock()->codeInfo.GetCode(), "000002");
     EXPECT_EQ(finance->GetPagePane()->GetPageParam().code, second.codeInfo);
     EXPECT_FALSE(OpenFinanceFigures(finance->GetPagePane(), nullptr));
+}
+
+TEST_F(FinancePageServicesTest, TheKeysOfAnOpenFinancePageTurnItsFigures) {
+    CChildFrame* frame = OpenPageFrame(kFinanceFigurePageId, true, 0, nullptr, 0);
+    CQXGraphicFinancePage* page = FinancePageOf(frame);
+    ASSERT_NE(page, nullptr);
+    StockUserInfo stock;
+    stock.codeInfo = CodeInfo(0x1101, "600000");
+    std::strcpy(stock.name, "浦发银行");
+    page->SetFinanceStock(&stock);
+    ui::test::Activate(frame->m_hWnd);
+    Pump();
+    // The keys typed on the page as it opened reach its figures.
+    ui::test::KeyPress(ui::VK_NEXT);
+    Pump();
+    EXPECT_EQ(page->FirstItem(), 3);
+    // After a click on the figures too, through the page they lie in.
+    ui::test::Click(page->m_hWnd, ui::Point(100, 150));
+    Pump();
+    ui::test::KeyPress(ui::VK_END);
+    Pump();
+    EXPECT_EQ(page->FirstItem(), 18);
+    ui::test::KeyPress(ui::VK_HOME);
+    Pump();
+    EXPECT_EQ(page->FirstItem(), 0);
 }
 
 }  // namespace

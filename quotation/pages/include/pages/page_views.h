@@ -48,6 +48,8 @@ class CQXBaseView : public ui::View {
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnSize(ui::UINT type, int cx, int cy);
     void OnDestroy();
+    // The keys go to what the page shows (the grid of a table, the finance figures, ...).
+    void OnSetFocus(ui::Window* old);
     bool OnEraseBkgnd(ui::DC*) { return true; }
     void OnFilePrintCommand() { OnFilePrint(); }
     void OnFilePrintPreviewCommand() { OnFilePrintPreview(); }
@@ -102,6 +104,7 @@ class CViewDetail : public CQXBaseView {
 class CQXGraphicFinanceView : public CQXBaseView {
     BASE_RUNTIME_CLASS(CQXGraphicFinanceView, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 30649; }
+    PageRole Role() const override { return PageRole::kFinance; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;
