@@ -113,6 +113,8 @@ TEST_F(FinancePageServicesTest, TheKeysOfAnOpenFinancePageTurnItsFigures) {
     ui::test::KeyPress(ui::VK_NEXT);
     Pump();
     EXPECT_EQ(page->FirstItem(), 3);
+    EXPECT_TRUE(ui::test::SavePng(ui::test::RenderWindow(frame->m_hWnd),
+                                  shelltest::PicturePath("finance_page_turned")));
     // After a click on the figures too, through the page they lie in.
     ui::test::Click(page->m_hWnd, ui::Point(100, 150));
     Pump();
