@@ -317,9 +317,11 @@ ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
     }
     ui::Window* target = FindNeighbourPane(focus, direction);
     if (!target || target == focus) return 0;
+    // A grid beside takes the selection over: for Up and Down only from its edge row, and
+    // without that the focus stays.
     const bool vertical = record[2] == ui::VK_UP || record[2] == ui::VK_DOWN;
-    if (!fromCutPage && vertical && !(takeSelection_ && takeSelection_(focus, target, record[2])))
-        return 0;
+    const bool taken = !fromCutPage && takeSelection_ && takeSelection_(focus, target, record[2]);
+    if (!fromCutPage && vertical && !taken) return 0;
     if (fromCutPage) {
         focus->Invalidate(false);
         target->Invalidate(false);

@@ -131,16 +131,29 @@ TEST_F(PageSplitterTest, APanesTabMessageMovesTheFocusAroundTheSplitter) {
     EXPECT_EQ(send(ui::VK_DOWN), 0);
     EXPECT_EQ(activated, nullptr);
     bool takes = false;
+    struct Offer {
+        ui::Window* from;
+        ui::Window* to;
+        int key;
+    };
+    std::vector<Offer> offers;
     s->SetSelectionTaker([&](ui::Window* from, ui::Window* to, int key) {
-        EXPECT_EQ(from, s->GetPaneWindow(0, 0));
-        EXPECT_EQ(to, s->GetPaneWindow(1, 0));
-        EXPECT_EQ(key, ui::VK_DOWN);
+        offers.push_back({from, to, key});
         return takes;
     });
     EXPECT_EQ(send(ui::VK_DOWN), 0);
     takes = true;
     EXPECT_EQ(send(ui::VK_DOWN), 1);
     EXPECT_EQ(activated, s->GetPaneWindow(1, 0));
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[1].from, s->GetPaneWindow(0, 0));
+    EXPECT_EQ(offers[1].to, s->GetPaneWindow(1, 0));
+    EXPECT_EQ(offers[1].key, ui::VK_DOWN);
+    // Tab moves whether or not the grid takes the selection, and offers it.
+    takes = false;
+    EXPECT_EQ(send(ui::VK_TAB), 1);
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers[2].key, ui::VK_TAB);
     ui::test::KeyUp(ui::VK_SHIFT);
     ui::test::PumpUntilIdle(100);
     // Other keys and kinds go on to the parent, which takes none here.

@@ -69,8 +69,9 @@ class CQXSplitterWnd : public ui::SplitterWnd {
         activatePane_ = std::move(activate);
     }
     static ui::UINT ParentMessageId();
-    // Up and Down from a pane that is no page move the focus only when the grid below or above
-    // takes the selection over (from the first or the last row); unset: they never move it.
+    // A pane that is no page hands its selection to the grid it moves to: Tab always offers it,
+    // Up and Down move the focus only when the grid below or above takes it (from the first or
+    // the last row); unset: Up and Down never move it.
     void SetSelectionTaker(std::function<bool(ui::Window* from, ui::Window* to, int key)> take) {
         takeSelection_ = std::move(take);
     }
