@@ -11,12 +11,15 @@
 #include "program_pages_fixture.h"
 #include "ui/common_dialogs.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/test_driver.h"
 
 namespace {
 
 using FinancePageServicesTest = pagestest::ProgramPagesTest;
+
+constexpr ui::UINT kStockInformationCommand = 30025;  // 品种资料, on the finance page's menu
 
 CQXGraphicFinancePage* FinancePageOf(CChildFrame* frame) {
     CViewCutPage* cell = frame ? frame->GetPagePane() : nullptr;
@@ -124,6 +127,17 @@ TEST_F(FinancePageServicesTest, TheKeysOfAnOpenFinancePageTurnItsFigures) {
     ui::test::KeyPress(ui::VK_HOME);
     Pump();
     EXPECT_EQ(page->FirstItem(), 0);
+    // A right click shows the finance page's menu, once.
+    std::vector<bool> menus;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        menus.push_back(ui::GetMenuState(call.menu, kStockInformationCommand, ui::MF_BYCOMMAND) !=
+                        ui::kMenuStateError);
+        return 0;
+    });
+    ui::test::Click(page->m_hWnd, ui::Point(100, 150), ui::test::Button::Right);
+    Pump();
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(menus, std::vector<bool>{true});
 }
 
 }  // namespace
