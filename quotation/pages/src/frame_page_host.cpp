@@ -23,6 +23,7 @@
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
+#include "pages/quick_actions.h"
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
@@ -51,10 +52,29 @@ bool FramePageHost::IsQuoteToolBarShown() {
 
 void FramePageHost::HideHistoryReview() { HideHistoryWindow(); }
 
+namespace {
+
+// Until the user picks a pane, the page's active one is its chart or quote table: the last
+// cell in pane order that shows a trend, a K-line or a quote list.
+CViewCutPage* DefaultActivePane(CViewCutPage* page) {
+    if (!page) return nullptr;
+    if (page->IsNotSplit()) {
+        const int32_t kind = page->GetPageParam().word & 0xFF;
+        return kind == kKindTrend || kind == kKindTechnical || kind == kKindOwnBlockList ? page : nullptr;
+    }
+    CViewCutPage* second = DefaultActivePane(page->GetSecondPane());
+    return second ? second : DefaultActivePane(page->GetFirstPane());
+}
+
+}  // namespace
+
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))
         if (auto* page = dynamic_cast<CViewCutPage*>(ui::Window::FromHandlePermanent(current_)))
             return page;
+    CViewCutPage* top = asking ? asking->GetTopCutPage() : nullptr;
+    if (top && !top->IsNotSplit())
+        if (CViewCutPage* pane = DefaultActivePane(top)) return pane;
     return asking;
 }
 
