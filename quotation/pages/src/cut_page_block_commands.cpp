@@ -14,8 +14,10 @@ constexpr ui::UINT kStarChartCommand = 30035;
 
 void CViewCutPage::OnBlockCommand(ui::UINT id) {
     const BlockCatalog catalog = ReadBlockCatalog();
-    const BlockCommandServices services =
-        ProgramBlockServices(catalog, GetTabGroupKey(&source_));
+    // Block attributes come from the report-tab group the frame lists, else the page's class.
+    std::string section = GetHost()->ReportTabGroup(this);
+    if (section.empty()) section = GetTabGroupKey(&source_);
+    const BlockCommandServices services = ProgramBlockServices(catalog, section);
     BlockCommandResult r = DecideBlockCommand(source_, int(id), services);
     CTableBaseWnd* table = GetHostedTableWindow();
     switch (r.action) {
@@ -44,6 +46,12 @@ void CViewCutPage::OnBlockCommand(ui::UINT id) {
             return;
         case BlockAction::kShow:
             break;
+    }
+    // An analysis report may take the range itself.
+    if (role_ == PageRole::kReportAnalysis && table) {
+        CQXGridTable* grid = table->GetGrid();
+        auto* taker = dynamic_cast<AnalysisCommandTaker*>(grid);
+        if (taker && taker->HandleAnalysisCommand(id, grid, r.param) != 0) return;
     }
     if (source_.word == kPageKindStarChart) {
         r.param.word = kPageKindStarChart;

@@ -146,7 +146,7 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
     }
     if (code == kCodeShowAndAsk || code == kCodeAskOnly) asking.push_back(this);
     if (!asking.empty() && send) host->SendPageRequests(asking);
-    host->PublishTitle(this);
+    UpdateFrameTitle();
     return int(units.size());
 }
 
@@ -279,6 +279,7 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 
 std::string CViewCutPage::GetTitleText() const {
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
+    if (role_ == PageRole::kReport) return " ";
     if (source_.code.IsEmpty()) return std::string();
     // The page block's name may be a block's or an earlier instrument's: the tables know the
     // instrument shown now.

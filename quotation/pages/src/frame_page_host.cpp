@@ -282,6 +282,17 @@ void FramePageHost::PublishTitle(CViewCutPage* page) {
     if (frame_ && frame_->GetSafeHwnd() && page) frame_->UpdatePageTitle(page->GetFrameTitleText());
 }
 
+void FramePageHost::SetReportTabGroup(CViewCutPage*, const std::string& group) {
+    if (frame_) frame_->SetReportTabGroup(group);
+}
+
+std::string FramePageHost::ReportTabGroup(CViewCutPage*) {
+    // The block attributes follow the frame the user works in.
+    auto* active = dynamic_cast<CQXChildFrame*>(shell::GetActiveChildFrame());
+    if (!active) active = frame_;
+    return active ? active->GetReportTabGroup() : std::string();
+}
+
 std::optional<CodeInfo> FramePageHost::NeighbourStock(const CodeInfo& code, bool forward) {
     if (!frame_ || code.IsEmpty()) return std::nullopt;
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
