@@ -19,7 +19,7 @@ void CViewCutPage::OnBlockCommand(ui::UINT id) {
     if (section.empty()) section = GetTabGroupKey(&source_);
     const BlockCommandServices services = ProgramBlockServices(catalog, section);
     BlockCommandResult r = DecideBlockCommand(source_, int(id), services);
-    CTableBaseWnd* table = GetHostedTableWindow();
+    CTableBaseWnd* table = GetPageTableWindow();
     switch (r.action) {
         case BlockAction::kNone:
         case BlockAction::kBlockManager:  // the frame runs the block manager

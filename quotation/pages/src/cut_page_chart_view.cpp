@@ -88,7 +88,7 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
 }
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
-    if (role_ == PageRole::kDetail && GetHostedTableWindow()) return SetDetailStock(code, flags);
+    if (role_ == PageRole::kDetail && GetPageTableWindow()) return SetDetailStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;
@@ -279,7 +279,6 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 
 std::string CViewCutPage::GetTitleText() const {
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
-    if (role_ == PageRole::kReport) return " ";
     if (source_.code.IsEmpty()) return std::string();
     // The page block's name may be a block's or an earlier instrument's: the tables know the
     // instrument shown now.

@@ -182,7 +182,7 @@ ui::LRESULT CViewCutPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
     if (message == TabRightUpMessage()) return 0;
     // The report-menu commands of a report-analysis page (its bar's buttons) go to its report.
     if (message == kAnalysisCommandMessage && role_ == PageRole::kReportAnalysis) {
-        CTableBaseWnd* table = GetHostedTableWindow();
+        CTableBaseWnd* table = GetPageTableWindow();
         return table && table->m_hWnd ? table->SendMessage(message, wParam, lParam) : 0;
     }
     return ui::Window::WindowProc(message, wParam, lParam);

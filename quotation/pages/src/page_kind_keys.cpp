@@ -51,7 +51,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     const std::string text = host->WizardText();
     if (text.size() == 1 || text.size() == 2 || key == ui::VK_F10) {
         const int n = TwoDigitNumber(text);
-        if (n >= 3 && n <= 5 && active->GetHostedTableWindow()) {
+        if (n >= 3 && n <= 5 && active->GetPageTableWindow()) {
             const int fkey = ui::VK_F1 + n - 1;
             if (ui::Window* grid = active->ActiveTableGrid()) {
                 SendWizardKey(grid, fkey);
@@ -63,7 +63,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     }
     // Any other entry names an instrument, an index as well as any other.
     std::optional<KeyInstrument> found = host->FindInstrument(host->WizardChosen(), text);
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!found || !window) return 1;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = found->code;
@@ -74,7 +74,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
 }
 
 int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!window || code.IsEmpty()) return 0;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = code;

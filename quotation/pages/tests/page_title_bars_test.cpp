@@ -13,6 +13,7 @@
 #include "pages/block_commands.h"
 #include "pages/block_menus.h"
 #include "pages/cut_page.h"
+#include "pages/page_table_window.h"
 #include "pages/page_templates.h"
 #include "pages/page_title_bars.h"
 #include "pages/report_tabs.h"
@@ -96,18 +97,30 @@ class PageTitleBarsTest : public PagesTest {
         page->SetPageRole(role);
         return page;
     }
-    // A report-analysis page that shows an indicator-ranking report through the grid double.
-    CViewCutPage* AnalysisPage() {
+    // A report-analysis page that shows an indicator-ranking report through the grid double:
+    // as its template makes it (the report is the page's content), or hosting the report.
+    CViewCutPage* AnalysisPage(bool hosted) {
         RegisterTableGrid(kTableTechSort, [](ui::Window*, uint16_t) {
             auto grid = std::make_unique<AnalysisGridDouble>();
             AnalysisGridDouble::last = grid.get();
             return std::unique_ptr<CQXGridTable>(std::move(grid));
         });
-        CViewCutPage* page = Page(PageRole::kReportAnalysis);
-        page->SetViewStyle(kViewStyleSplitPane);
         StockSourceItem param;
         param.word = kTableTechSort;
         param.code = CodeInfo(0x6100, "");
+        if (!hosted) {
+            auto own = std::make_unique<CViewCutPage>(&GetPageContent());
+            ui::Rect rect;
+            Host()->GetClientRect(&rect);
+            EXPECT_TRUE(own->CreatePage(Host(), rect, 0xE900));
+            own->SetHost(&host_);
+            own->SetPageRole(PageRole::kReportAnalysis);
+            EXPECT_TRUE(own->ShowTable(0, param, "CViewReportAnalysis"));
+            pages_.push_back(std::move(own));
+            return pages_.back().get();
+        }
+        CViewCutPage* page = Page(PageRole::kReportAnalysis);
+        page->SetViewStyle(kViewStyleSplitPane);
         page->ApplyPageParam(param);
         EXPECT_EQ(page->ShowAnalysisTableHere(0), 1);
         return page;
@@ -181,7 +194,9 @@ TEST_F(PageTitleBarsTest, EachPageKindMakesItsBarOnceWithItsItemsAndNoTextIsCut)
 }
 
 TEST_F(PageTitleBarsTest, TheAnalysisBarsButtonsAndReportCommandsReachTheReport) {
-    CViewCutPage* page = AnalysisPage();
+  for (bool hosted : {false, true}) {
+    SCOPED_TRACE(hosted ? "hosted" : "own");
+    CViewCutPage* page = AnalysisPage(hosted);
     AnalysisGridDouble* grid = AnalysisGridDouble::last;
     ASSERT_NE(grid, nullptr);
     grid->commands.clear();
@@ -199,10 +214,12 @@ TEST_F(PageTitleBarsTest, TheAnalysisBarsButtonsAndReportCommandsReachTheReport)
     EXPECT_EQ(page->SendMessage(kAnalysisCommandMessage, 29881, 0), 1);
     EXPECT_EQ(grid->commands.back(), 29881);
     EXPECT_EQ(Page(PageRole::kReport)->SendMessage(kAnalysisCommandMessage, 29881, 0), 0);
+    page->ShowWindow(ui::SW_HIDE);
+  }
 }
 
 TEST_F(PageTitleBarsTest, AnAnalysisReportTakesMarketCommandsBeforeTheReportPageShowsThem) {
-    CViewCutPage* page = AnalysisPage();
+    CViewCutPage* page = AnalysisPage(false);
     AnalysisGridDouble* grid = AnalysisGridDouble::last;
     ASSERT_NE(grid, nullptr);
     host_.report = Page(PageRole::kReport);
@@ -231,7 +248,6 @@ TEST_F(PageTitleBarsTest, AReportPageRecordsItsMarketClassAndBlocksReadThatGroup
     report->ApplyPageParam(param);
     report->UpdateFrameTitle();
     EXPECT_EQ(host_.group, "6000");
-    EXPECT_EQ(host_.titles.back(), " ");  // no table yet: one blank
     // A chart page leaves the frame's group alone.
     host_.group = "黄金市场";
     Page(PageRole::kCutPage)->UpdateFrameTitle();

@@ -306,6 +306,9 @@ class CViewCutPage : public ui::Window {
     void DestroyTableWindows();
     // The table window that stands for the page now (a live one), or null.
     CTableBaseWnd* GetHostedTableWindow() const;
+    // The table window that stands for the page: the hosted one, else the page's own table
+    // window content (a detail or report-analysis page as its template makes it); or null.
+    CTableBaseWnd* GetPageTableWindow() const;
     CTableBaseWnd* GetTableSlot(TableSlot slot) const;
     // Makes the windows of a class (tests put failing ones in).
     using TableWindowMaker = std::function<std::unique_ptr<CTableBaseWnd>(TableWindowClass)>;
