@@ -89,6 +89,11 @@ void CViewRightPanel::OnPanelCommand(int pageId) {
     if (m_hWnd) Invalidate(false);
 }
 
+void CViewRightPanel::RestorePanel(int pageId) {
+    const bool makeable = pageId >= kRightPageFinance && pageId <= kRightPageChartValue;
+    if (makeable || (strip_ && strip_->FindTabByPageId(pageId) >= 0)) OnPanelCommand(pageId);
+}
+
 int CViewRightPanel::MapPanelCommand(int id) {
     if (id != kRightPageCost || !strip_) return -1;
     const int tab = strip_->FindTabByPageId(kRightPageCost);

@@ -1,5 +1,7 @@
 #include "pages/right_panel_page.h"
 
+#include "pages/page_file.h"
+#include "pages/page_table_window.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -80,6 +82,36 @@ TEST_F(RightPanelTest, TheWheelOverThePanelBecomesArrowKeys) {
     EXPECT_EQ(page.OnWheel(120, ui::Point(r.right + 50, r.bottom + 50)), 0);
     // A second panel under an id the page holds is refused.
     EXPECT_EQ(page.AddPanel(kRightPagePlacing, std::make_unique<KeyPanel>()), nullptr);
+}
+
+TEST_F(RightPanelTest, APageShowingTheRightPanelComesBackWithItsPanel) {
+    auto made = [&] {
+        auto page = std::make_unique<CViewCutPage>(&GetPageContent());
+        EXPECT_TRUE(page->CreatePage(Host(), ui::Rect(0, 0, 240, 300), 0xE900));
+        return page;
+    };
+    StockSourceItem source;
+    source.code = CodeInfo(0x5100, "AU9999");
+    auto page = made();
+    ASSERT_TRUE(page->ShowTable(10, source, kRightViewClass));
+    std::unique_ptr<PageNode> node = page->ToNode();
+    EXPECT_EQ(node->rightPanel, uint32_t(kRightPageQuote));
+    auto* panel = dynamic_cast<CViewRightPanel*>(page->GetTable()->GetWindow());
+    ASSERT_NE(panel, nullptr);
+    panel->OnPanelCommand(kRightPagePlacing);
+    node = page->ToNode();
+    EXPECT_EQ(node->rightPanel, uint32_t(kRightPagePlacing));
+
+    // Read into another page: the panel shows again; a panel the strip does not offer is left.
+    for (uint32_t stored : {uint32_t(kRightPagePlacing), 12345u}) {
+        auto back = made();
+        std::unique_ptr<PageNode> copy = node->Clone();
+        copy->rightPanel = stored;
+        back->BuildFrom(*copy);
+        auto* shown = back->GetTable() ? dynamic_cast<CViewRightPanel*>(back->GetTable()->GetWindow()) : nullptr;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->CurrentPanel(), stored == 12345u ? kRightPageQuote : kRightPagePlacing);
+    }
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ class CViewRightPanel : public ui::Window, public RightPanelOwner {
     // The panel of a page id becomes the shown one (made by the strip when missing).
     void OnPanelCommand(int pageId);
     int MapPanelCommand(int id);
+    // The panel a page file names, when the strip offers it (another id changes nothing).
+    void RestorePanel(int pageId);
     // The tab strip's change: the tab's panel is shown.
     int RunMenuItem(ui::WPARAM index, const TabNotifyRecord* record);
     // 1 when the key was the page's.
