@@ -1,5 +1,7 @@
 #include "pages/right_panel_page.h"
 
+#include <algorithm>
+
 #include "pages/page_file.h"
 #include "pages/page_table_window.h"
 #include "pages_fixture.h"
@@ -20,6 +22,13 @@ class KeyPanel : public ui::Window {
         }
         return ui::Window::WindowProc(message, wParam, lParam);
     }
+};
+
+// A panel about the instrument: keeps what it was told to show.
+class StockPanel : public KeyPanel, public RightPanelContent {
+  public:
+    static inline std::vector<std::pair<int, CodeInfo>>* shown = nullptr;
+    void ShowStock(int pageId, const CodeInfo& code) override { shown->emplace_back(pageId, code); }
 };
 
 class RightPanelTest : public PagesTest {
@@ -82,6 +91,28 @@ TEST_F(RightPanelTest, TheWheelOverThePanelBecomesArrowKeys) {
     EXPECT_EQ(page.OnWheel(120, ui::Point(r.right + 50, r.bottom + 50)), 0);
     // A second panel under an id the page holds is refused.
     EXPECT_EQ(page.AddPanel(kRightPagePlacing, std::make_unique<KeyPanel>()), nullptr);
+}
+
+TEST_F(RightPanelTest, APanelAboutTheInstrumentShowsThePagesAndFunctionKeysAreThePages) {
+    std::vector<std::pair<int, CodeInfo>> shown;
+    StockPanel::shown = &shown;
+    RegisterRightPanel(kRightPageFinance, [](int) { return std::make_unique<StockPanel>(); });
+    KeyPanel parent;
+    ASSERT_TRUE(parent.Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 240, 300), Host(), 77));
+    CViewRightPanel page;
+    page.SetStock(CodeInfo(0x5100, "AU9999"));
+    ASSERT_TRUE(page.Create(&parent, ui::Rect(0, 0, 240, 300), 6, 3));
+    page.OnPanelCommand(kRightPageFinance);
+    page.OnPanelCommand(kRightPageTicks);  // not a panel of its own instrument
+    EXPECT_EQ(shown, (std::vector<std::pair<int, CodeInfo>>{{kRightPageFinance, CodeInfo(0x5100, "AU9999")}}));
+    page.SendMessage(ui::WM_KEYDOWN, ui::VK_F5, 0);
+    page.SendMessage(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+    ASSERT_FALSE(keys_.empty());
+    EXPECT_EQ(keys_.front(), std::make_pair(77, ui::UINT(ui::VK_F5)));
+    EXPECT_EQ(std::count(keys_.begin(), keys_.end(), std::make_pair(77, ui::UINT(ui::VK_DOWN))), 0);
+    page.DestroyWindow();
+    parent.DestroyWindow();
+    StockPanel::shown = nullptr;
 }
 
 TEST_F(RightPanelTest, APageShowingTheRightPanelComesBackWithItsPanel) {
