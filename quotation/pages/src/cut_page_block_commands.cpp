@@ -1,6 +1,7 @@
 // The cut page's market, block, ranking and list commands: the parameter each builds is shown
 // in the report page (or as the star chart of a star-chart page).
 #include "common/stock_user_info.h"
+#include "frame/frame_windows.h"
 #include "grid/quote_table.h"
 #include "pages/block_commands.h"
 #include "pages/cut_page.h"
@@ -22,7 +23,10 @@ void CViewCutPage::OnBlockCommand(ui::UINT id) {
     CTableBaseWnd* table = GetPageTableWindow();
     switch (r.action) {
         case BlockAction::kNone:
-        case BlockAction::kBlockManager:  // the frame runs the block manager
+            return;
+        case BlockAction::kBlockManager:
+            // The block manager over the page, in the mode of the command.
+            GetFrameWindowFactory().RunBlockManager(this, r.value);
             return;
         case BlockAction::kLargeQuote:
             if (table && table->GetGrid() && table->GetGrid()->m_hWnd)

@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "base/profile.h"
+#include "frame/frame_windows.h"
 #include "grid/quote_table.h"
 #include "chart/block_files.h"
 #include "pages/block_commands.h"
@@ -270,6 +271,28 @@ TEST_F(PageTitleBarsTest, AReportPageRecordsItsMarketClassAndBlocksReadThatGroup
     host_.group.clear();
     chart->OnBlockCommand(26265);
     EXPECT_EQ(report->GetPageParam().code.marketType, 0x6101);
+}
+
+// The block manager's runs.
+struct BlockManagerFactory : FrameWindowFactory {
+    int RunBlockManager(ui::Window* parent, int mode) override {
+        runs->push_back({parent, mode});
+        return 1;
+    }
+    std::vector<std::pair<ui::Window*, int>>* runs = nullptr;
+};
+
+TEST_F(PageTitleBarsTest, TheBlockManagerCommandsRunTheManagerOverThePage) {
+    std::vector<std::pair<ui::Window*, int>> runs;
+    auto factory = std::make_unique<BlockManagerFactory>();
+    factory->runs = &runs;
+    SetFrameWindowFactory(std::move(factory));
+    CViewCutPage* page = Page(PageRole::kCutPage);
+    page->OnBlockCommand(26236);
+    page->OnBlockCommand(26264);
+    SetFrameWindowFactory(nullptr);
+    EXPECT_EQ(runs, (std::vector<std::pair<ui::Window*, int>>{{page, 8}, {page, 4}}));
+    EXPECT_TRUE(host_.opened.empty());
 }
 
 TEST_F(PageTitleBarsTest, AFundamentalsPageIsTitledByTheFramesFundamentals) {
