@@ -273,6 +273,28 @@ TEST_F(PageTitleBarsTest, AReportPageRecordsItsMarketClassAndBlocksReadThatGroup
     EXPECT_EQ(report->GetPageParam().code.marketType, 0x6101);
 }
 
+TEST_F(PageTitleBarsTest, ADetailPageAsItsTemplateMakesItShowsANewInstrument) {
+    RegisterTableGrid(kTableTradeDetail, [](ui::Window*, uint16_t) { return std::make_unique<CQXGridTable>(); });
+    auto page = std::make_unique<CViewCutPage>(&GetPageContent());
+    ui::Rect rect;
+    Host()->GetClientRect(&rect);
+    ASSERT_TRUE(page->CreatePage(Host(), rect, 0xE900));
+    page->SetHost(&host_);
+    page->SetPageRole(PageRole::kDetail);
+    StockSourceItem source;
+    source.word = kTableTradeDetail;
+    source.code = CodeInfo(0x5100, "AU9999");
+    ASSERT_TRUE(page->ShowTable(0, source, "CViewDetail"));
+    CTableBaseWnd* window = page->GetPageTableWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(page->SetStock(CodeInfo(0x5100, "AG9999"), 0), 1);
+    ASSERT_NE(window->GetCurrentStock(), nullptr);
+    EXPECT_EQ(window->GetCurrentStock()->code, CodeInfo(0x5100, "AG9999"));
+    EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x5100, "AG9999"));
+    page.reset();
+    RegisterTableGrid(kTableTradeDetail, nullptr);
+}
+
 // The block manager's runs.
 struct BlockManagerFactory : FrameWindowFactory {
     int RunBlockManager(ui::Window* parent, int mode) override {
