@@ -136,5 +136,13 @@ void CViewCutPage::UpdateFrameTitle() {
         std::snprintf(text, sizeof text, "%x", unsigned(source_.code.marketType & kMarketClassMask));
         host->SetReportTabGroup(this, text);
     }
+    // A detail page's bar names the instrument and the report it shows.
+    if (role_ == PageRole::kDetail && titleBar_ && titleBar_->m_hWnd) {
+        CTableBaseWnd* window = GetPageTableWindow();
+        const std::string report = window ? window->GetTitle() : std::string();
+        const std::string text =
+            source_.code.IsEmpty() ? report : titleBar_->SetCaption(report, source_.code);
+        titleBar_->SetItemText(kDetailTitleText, text);
+    }
     host->PublishTitle(this);
 }

@@ -70,6 +70,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     source_ = request;
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
+    UpdateFrameTitle();
     return 1;
 }
 
@@ -82,5 +83,6 @@ int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
     if ((flags & 0xFFFF) != 0) window->RequestData();
+    UpdateFrameTitle();
     return 1;
 }

@@ -285,12 +285,18 @@ TEST_F(PageTitleBarsTest, ADetailPageAsItsTemplateMakesItShowsANewInstrument) {
     source.word = kTableTradeDetail;
     source.code = CodeInfo(0x5100, "AU9999");
     ASSERT_TRUE(page->ShowTable(0, source, "CViewDetail"));
+    shell::CSuperTitle* bar = page->GetSuperTitle();
+    ASSERT_NE(bar, nullptr);
     CTableBaseWnd* window = page->GetPageTableWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(page->SetStock(CodeInfo(0x5100, "AG9999"), 0), 1);
     ASSERT_NE(window->GetCurrentStock(), nullptr);
     EXPECT_EQ(window->GetCurrentStock()->code, CodeInfo(0x5100, "AG9999"));
     EXPECT_EQ(page->GetPageParam().code, CodeInfo(0x5100, "AG9999"));
+    // Its bar names the instrument and the report.
+    const std::string text = ui::GetWindowText(ui::GetDlgItem(bar->m_hWnd, kDetailTitleText));
+    EXPECT_EQ(text.rfind("AG9999[AG9999]-", 0), 0u) << text;
+    EXPECT_EQ(text, bar->Caption());
     page.reset();
     RegisterTableGrid(kTableTradeDetail, nullptr);
 }
