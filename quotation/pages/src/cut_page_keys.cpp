@@ -167,7 +167,7 @@ int CViewCutPage::DispatchKey(int key, int repeat, int flags, CViewCutPage* acti
                     const int pageId = r == kQuickShownRanking ? kMultiPageId : kReportPageId;
                     CViewCutPage* opened = host->OpenPage(pageId, 0, &other);
                     if (!opened) return kDispatchEnded0;
-                    host->PublishTitle(opened);
+                    opened->UpdateFrameTitle();
                     opened->FocusContent();
                     return kDispatchEnded1;
                 }

@@ -13,6 +13,7 @@
 #include "frame/child_frame.h"
 #include "frame/frame_toolbars.h"
 #include "frame/page_windows.h"
+#include "pages/chart_cell_messages.h"
 #include "pages/cut_page.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
@@ -308,6 +309,25 @@ void FramePageHost::PassOnInstrument(CViewCutPage* page, const CodeInfo& code, b
 
 void FramePageHost::PublishTitle(CViewCutPage* page) {
     if (frame_ && frame_->GetSafeHwnd() && page) frame_->UpdatePageTitle(page->GetFrameTitleText());
+}
+
+bool FramePageHost::ToggleMaximizedPane(CViewCutPage* page) {
+    if (!frame_ || !frame_->ToggleMaximizedPane(page)) return false;
+    frame_->RelayoutMaximizedPanes();
+    return true;
+}
+
+bool FramePageHost::IsBarMaintenanceOpen() { return IsBarMaintenanceWindowOpen(); }
+
+void FramePageHost::SetReportTabGroup(CViewCutPage*, const std::string& group) {
+    if (frame_) frame_->SetReportTabGroup(group);
+}
+
+std::string FramePageHost::ReportTabGroup(CViewCutPage*) {
+    // The block attributes follow the frame the user works in.
+    auto* active = dynamic_cast<CQXChildFrame*>(shell::GetActiveChildFrame());
+    if (!active) active = frame_;
+    return active ? active->GetReportTabGroup() : std::string();
 }
 
 std::optional<CodeInfo> FramePageHost::NeighbourStock(const CodeInfo& code, bool forward) {

@@ -55,7 +55,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     const std::string text = host->WizardText();
     if (text.size() == 1 || text.size() == 2 || key == ui::VK_F10) {
         const int n = TwoDigitNumber(text);
-        if (n >= 3 && n <= 5 && active->GetHostedTableWindow()) {
+        if (n >= 3 && n <= 5 && active->GetPageTableWindow()) {
             const int fkey = ui::VK_F1 + n - 1;
             if (ui::Window* grid = active->ActiveTableGrid()) {
                 SendWizardKey(grid, fkey);
@@ -67,18 +67,19 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     }
     // Any other entry names an instrument, an index as well as any other.
     std::optional<KeyInstrument> found = host->FindInstrument(host->WizardChosen(), text);
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!found || !window) return 1;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = found->code;
     source_ = request;
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
+    UpdateFrameTitle();
     return 1;
 }
 
 int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!window || code.IsEmpty()) return 0;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = code;
@@ -86,5 +87,6 @@ int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
     if ((flags & 0xFFFF) != 0) window->RequestData();
+    UpdateFrameTitle();
     return 1;
 }

@@ -51,6 +51,8 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
+    // The detail and report-analysis pages stand under their caption bar from the start.
+    page_->GetSuperTitle();
     // Every leaf of a split-view page is an analysis unit.
     if (PageId() == kSplitViewPageId) page_->SetUnitLeaves(true);
     if (CQXDoc* doc = PageDocument()) {
@@ -85,6 +87,7 @@ void CQXBaseView::OnInitialUpdate() {
     ui::View::OnInitialUpdate();
     CQXDoc* doc = PageDocument();
     if (page_ && page_->IsEmptyLeaf() && (!doc || doc->GetPathName().empty())) ShowNewPage(*page_);
+    if (page_ && Role() == PageRole::kReport) page_->UpdateFrameTitle();
 }
 
 void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {

@@ -45,6 +45,10 @@ class TestRegion : public PageRegion {
         ++moves;
         return 0;
     }
+    int OnLButtonDblClk(unsigned, ui::Point) override {
+        ++doubleClicks;
+        return doubleClickAnswer;
+    }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
     int OnTypedEntry(const std::string& text) override {
         typed.push_back(text);
@@ -79,6 +83,8 @@ class TestRegion : public PageRegion {
     uint32_t viewType = 0;
     uint32_t style = 0;
     int keyAnswer = 0;
+    int doubleClicks = 0;
+    int doubleClickAnswer = 0;
     std::vector<int> keys;
     std::string takesName;  // the typed entry the region takes
     std::vector<std::string> typed;

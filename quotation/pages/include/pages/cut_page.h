@@ -56,7 +56,7 @@ inline constexpr const char* kTableWindowFailedText = "创建TabBaseWnd失败！
 inline constexpr const char* kNoParentText = "父窗口NULL";
 
 // What kind of page view a cut page is part of.
-enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kFinance, kQuote };
+enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kReportAnalysis, kFinance, kQuote };
 
 inline constexpr ui::UINT kSplitColumnsCommand = 30013;
 inline constexpr ui::UINT kSplitRowsCommand = 30014;
@@ -308,6 +308,9 @@ class CViewCutPage : public ui::Window {
     void DestroyTableWindows();
     // The table window that stands for the page now (a live one), or null.
     CTableBaseWnd* GetHostedTableWindow() const;
+    // The table window that stands for the page: the hosted one, else the page's own table
+    // window content (a detail or report-analysis page as its template makes it); or null.
+    CTableBaseWnd* GetPageTableWindow() const;
     CTableBaseWnd* GetTableSlot(TableSlot slot) const;
     // Makes the windows of a class (tests put failing ones in).
     using TableWindowMaker = std::function<std::unique_ptr<CTableBaseWnd>(TableWindowClass)>;
@@ -397,8 +400,8 @@ class CViewCutPage : public ui::Window {
     // The groups of a name in the profile section "Tab公式分组": "a,b;c,d" gives {a,b},{c,d};
     // the first name of a group is its title.
     static std::vector<std::vector<std::string>> ReadFormulaGroups(const std::string& name);
-    // The caption bar of a detail page (template 30844), made on first use; null for the
-    // other pages.
+    // The caption bar of a detail page (template 30844) or a report-analysis page (30846), made
+    // on first use; null for the other pages.
     shell::CSuperTitle* GetSuperTitle();
     // The cut box serving the page: its own in a combined page, else the frame's.
     CCutPageBox* GetCutPageBox();
@@ -421,6 +424,8 @@ class CViewCutPage : public ui::Window {
     void SyncPartnerStock(const CodeInfo& code);
     // The title the frame shows: "基本面分析" on a fundamentals page, else the title text.
     std::string GetFrameTitleText() const;
+    // The frame takes the page's title (a report page's frame also the market class it lists).
+    void UpdateFrameTitle();
     // The Escape key as the page takes it: 1 when handled.
     int OnEscape();
     // The page's own child window that has the keyboard focus: none when the page itself, one

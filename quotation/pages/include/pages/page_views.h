@@ -77,8 +77,14 @@ class CQXBaseView : public ui::View {
 
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewMulti, 29867)
-PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 #undef PAGE_VIEW_KIND
+
+// The report-analysis page: an analysis report under the bar of its range, period and buttons.
+class CViewReportAnalysis : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CViewReportAnalysis, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 26024; }
+    PageRole Role() const override { return PageRole::kReportAnalysis; }
+};
 
 // The report page: a new one lists the gold exchange's instruments with their quotes.
 class CViewReport : public CQXBaseView {
