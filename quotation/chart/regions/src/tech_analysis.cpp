@@ -29,6 +29,9 @@ constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
+// The quote request of one instrument: the head and the instrument's code.
+constexpr uint16_t kQuoteRequestType = 0x0201;
+constexpr size_t kQuoteRequestSize = 28;
 constexpr int kNewPane = -1;
 // Colour items of the time axis and the period label.
 constexpr int16_t kColorHorizontalLine = 17;
@@ -607,8 +610,32 @@ void CCutTechAnalysis::SendRequests(bool onlyOwn, int sequence) {
     packets.insert(packets.begin(), std::move(main));
     lengths.insert(lengths.begin(), length);
     if (instrument) list.push_back(instrument);
+    if (!onlyOwn) AddPageRequests(seq, instrument, &packets, &lengths, &list);
     SendDataRequests(seq, packets, lengths, list, onlyOwn ? kSendOwnFlags : kSendBatchFlags);
     requestSent_ = 1;
+}
+
+void CCutTechAnalysis::AddPageRequests(int sequence, StockUserInfo* instrument,
+                                       std::vector<RequestPacket>* packets,
+                                       std::vector<int16_t>* lengths,
+                                       std::vector<StockUserInfo*>* list) {
+    // The side panels show the same instrument: their requests go in the same batch.
+    if (CCutBase* manager = view_ ? view_->GetRightManager() : nullptr) {
+        int16_t length = 0;
+        StockUserInfo* subject = instrument;
+        RequestPacket own =
+            manager->MakeRequestPacket(&subject, sequence, &length, 0, list, packets, lengths);
+        if (own && length > 0) {
+            packets->push_back(std::move(own));
+            lengths->push_back(length);
+        }
+    }
+    // The instrument's quote, for the title and the panels.
+    if (instrument) {
+        packets->push_back(regions_wire::MakeRequestHead(kQuoteRequestSize, kQuoteRequestType,
+                                                         sequence, 0, instrument->codeInfo, 1));
+        lengths->push_back(int16_t(kQuoteRequestSize));
+    }
 }
 
 RequestPacket CCutTechAnalysis::MakeRequestPacket(StockUserInfo** instrument, int kind,

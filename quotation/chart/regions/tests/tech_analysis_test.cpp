@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -11,6 +12,8 @@
 #include "figures/analysis_object.h"
 #include "formula/expression.h"
 
+#include "chart/chart_view.h"
+#include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "figure_fixtures.h"
 #include "figures/linear_scale.h"
@@ -449,6 +452,73 @@ TEST_F(TechRegionTest, LoadedBarsAreKeptInTheLocalStore) {
     stored = read();
     ASSERT_EQ(stored.size(), count);
     EXPECT_EQ(stored.back().date, next.date);
+}
+
+}  // namespace
+
+namespace {
+
+// The exchange keeps the type and the instrument of every request the batches carried.
+struct RecordingExchange : SimulatedExchange {
+    int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int kind) override {
+        uint16_t count = 0;
+        if (size_t(length) >= kContainerHeadSize) std::memcpy(&count, data + 16, 2);
+        size_t at = kContainerHeadSize + 2 * size_t(count);
+        for (uint16_t i = 0; i < count && at <= size_t(length); ++i) {
+            uint16_t slot = 0;
+            std::memcpy(&slot, data + kContainerHeadSize + 2 * i, 2);
+            if (slot >= 16 && at + slot <= size_t(length)) {
+                uint16_t type = 0;
+                std::memcpy(&type, data + at, 2);
+                CodeInfo code;
+                std::memcpy(&code, data + at + 8, 8);
+                requests.push_back({type, code.GetCode()});
+            }
+            at += slot;
+        }
+        return SimulatedExchange::SendQuotePacket(data, length, flags, kind);
+    }
+    bool Asked(uint16_t type, const std::string& code) const {
+        return std::find(requests.begin(), requests.end(), std::make_pair(type, code)) !=
+               requests.end();
+    }
+    std::vector<std::pair<uint16_t, std::string>> requests;
+};
+
+// A side panel of the page that asks for its own table with the region's batch.
+struct PanelStub : CCutRegion {
+    using CCutRegion::CCutRegion;
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int sequence, int16_t* length,
+                                    int, std::vector<StockUserInfo*>*,
+                                    std::vector<RequestPacket>*,
+                                    std::vector<int16_t>*) override {
+        *length = 28;
+        RequestPacket p(new uint8_t[28]());
+        std::memcpy(p.get(), &kPanelRequestType, 2);
+        p[2] = uint8_t(sequence);
+        std::memcpy(p.get() + 8, &(*instrument)->codeInfo, 8);
+        return p;
+    }
+    static constexpr uint16_t kPanelRequestType = 0x0604;
+};
+
+TEST_F(TechRegionTest, ALoadCarriesThePanelsAndTheQuoteButOlderHistoryOnlyTheBars) {
+    RecordingExchange exchange;
+    PanelStub panels(page_, &view_);
+    view_.OwnRegion(RegionSlot::RightManager) = &panels;
+    auto region = OpenRegion(exchange, "AU9999");
+    EXPECT_TRUE(exchange.Asked(kHistoryRequestType, "AU9999"));
+    EXPECT_TRUE(exchange.Asked(0x0201, "AU9999"));
+    EXPECT_TRUE(exchange.Asked(PanelStub::kPanelRequestType, "AU9999"));
+
+    exchange.requests.clear();
+    const int sent = exchange.sent;
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    EXPECT_TRUE(exchange.Asked(kHistoryRequestType, "AU9999"));
+    EXPECT_FALSE(exchange.Asked(0x0201, "AU9999"));
+    EXPECT_FALSE(exchange.Asked(PanelStub::kPanelRequestType, "AU9999"));
+    view_.OwnRegion(RegionSlot::RightManager) = nullptr;
 }
 
 }  // namespace

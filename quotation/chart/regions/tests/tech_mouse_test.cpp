@@ -101,6 +101,19 @@ TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
     // The chart's menu, and on the time axis of the lowest pane the period menu.
     EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24400);
     EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
+    // Small pages: their own menus over the panes, the period menu on the time axis.
+    const StockSourceItem ordinary = *view_.GetPageParam();
+    StockSourceItem small = ordinary;
+    small.word = 2;
+    view_.SetPageParam(small);
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 31900);
+    EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
+    view_.SetPageParam(ordinary);
+    CQXBase styled;
+    styled.AddStyle(0x1000000);  // a page object styled compact
+    view_.SetPageObject(&styled);
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24410);
+    view_.SetPageObject(nullptr);
     region->OnRButtonDown(0, in.x, in.y, &view_);
     EXPECT_EQ(region->OnCommand(kCommandDeleteFigure, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));

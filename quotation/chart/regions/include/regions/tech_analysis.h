@@ -581,6 +581,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // Hands the current record's working bars to a new figure.
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
+    // What a fresh load sends with the region's own packets: the side panels' requests and the
+    // instrument's quote (the batch sender adds the page's instruments).
+    void AddPageRequests(int sequence, StockUserInfo* instrument,
+                         std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths,
+                         std::vector<StockUserInfo*>* list);
     void RequestOlderHistory(int count);
     // The raw bars of a record written to its bar file of the local store; the answered bars
     // of the instrument the request named.
