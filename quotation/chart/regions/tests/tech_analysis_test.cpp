@@ -8,8 +8,10 @@
 
 #include "base/archive.h"
 #include "base/file.h"
+#include "base/path.h"
 #include "qdata/local_files.h"
 #include "figures/analysis_object.h"
+#include "figures/figure_drawings.h"
 #include "formula/expression.h"
 
 #include "chart/chart_view.h"
@@ -519,6 +521,61 @@ TEST_F(TechRegionTest, ALoadCarriesThePanelsAndTheQuoteButOlderHistoryOnlyTheBar
     EXPECT_FALSE(exchange.Asked(0x0201, "AU9999"));
     EXPECT_FALSE(exchange.Asked(PanelStub::kPanelRequestType, "AU9999"));
     view_.OwnRegion(RegionSlot::RightManager) = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of the tools (which the drawing-tools library makes in the program).
+struct PlainLine : CDrawLine {
+    using CDrawLine::CDrawLine;
+    bool GetSegment(LineSegment*, int) const override { return false; }
+    void DrawShape(ui::DC*) override {}
+};
+std::unique_ptr<CDrawLine> MakePlainLine(int, const ui::Rect& rect, DrawLineFigure* figure) {
+    return std::make_unique<PlainLine>(rect, figure);
+}
+
+TEST_F(TechRegionTest, TheMainKLineTakesTheInstrumentsDrawingsWithItsFirstBars) {
+    SetDrawLineMaker(&MakePlainLine);
+    struct ReviewFrame : SimulatedExchange {
+        void HideHistoryWindow() override { ++hidden; }
+        int hidden = 0;
+    } exchange;
+    view_.SetFrame(&exchange);
+    auto region = OpenRegion(exchange, "AU9995");
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    EXPECT_TRUE(main->TestStyle(0x20000));
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    const ui::Point at = main->GetPlotRect().CenterPoint();
+    view_.SetDrawToolWord(30097);
+    main->HitTest(at.x, at.y, &view_, 1);
+    view_.SetDrawToolWord(0);
+    ASSERT_EQ(main->GetDrawLines().size(), 1u);
+    ASSERT_EQ(main->SaveDrawLines(region->GetStock(), 1), 1);
+    main->ClearDrawLines();
+    // Later answers of a load leave the drawings alone; the next load's first bars bring the
+    // stored ones.
+    auto reload = [&] {
+        const int sent = exchange.sent;
+        region->RequestData();
+        ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+        exchange.DeliverAnswers(&view_);
+    };
+    reload();
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    region->SetPeriod(kPeriodWeek, region->GetStock(), &view_, 1);
+    reload();
+    EXPECT_EQ(main->GetDrawLines().size(), 1u);
+    // Another instrument: the drawings go at once and the past day's review closes.
+    const int hidden = exchange.hidden;
+    region->ChangeStock(exchange.Instrument(kSpot, "AU9999"));
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    EXPECT_EQ(exchange.hidden, hidden + 1);
+    view_.SetFrame(nullptr);
+    base::File::Remove(base::ProgramFolder() + "SaveDrawInfo\\AU9995_.dawline");
+    SetDrawLineMaker(nullptr);
 }
 
 }  // namespace
