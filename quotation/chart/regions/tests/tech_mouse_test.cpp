@@ -157,3 +157,40 @@ TEST_F(TechRegionTest, ARightClickTheFigureTakesAsksForItsReleaseWhichOpensItsMe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, APressPutsTheCursorOnItsBarAndADragOrTheCrosshairMovesIt) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    uint64_t& options = GetPublicData()->chartOptions;
+    options &= ~kChartOptionCrosshair;
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    const int first = main->GetFirstVisible();
+    auto xOf = [&](int i) { return int(main->GetBarX(i) + 0.5f); };
+    const int y = main->Scale()->GetScaleRect().CenterPoint().y;
+    ASSERT_GT(xOf(first + 9), 0);
+    // Without the cross-hair the pointer alone moves nothing.
+    const int shown = region->GetCursorIndex();
+    region->HitTest(xOf(first + 5), y, &view_, 0);
+    EXPECT_EQ(region->GetCursorIndex(), shown);
+
+    const int press = region->HitTest(xOf(first + 5), y, &view_, 1);
+    EXPECT_EQ(press, first + 6);
+    EXPECT_EQ(region->GetCursorIndex(), first + 5);
+    EXPECT_NE(options & kChartOptionCrosshair, 0u);
+    EXPECT_EQ(region->GetHandleCursor(press), 28550);
+    region->MoveHandleTo(press, xOf(first + 9), y + 10, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), first + 9);
+    region->HitTest(xOf(first + 2), y, &view_, 0);
+    EXPECT_EQ(region->GetCursorIndex(), first + 2);
+
+    // A press by the region's corner drags no edge of the region.
+    const ui::Rect before = region->GetRect();
+    const int corner = region->HitTest(before.left + 1, before.top + 1, &view_, 1);
+    region->MoveHandleTo(corner, before.left + 200, before.top + 150, &view_);
+    EXPECT_EQ(region->GetRect(), before);
+    options &= ~kChartOptionCrosshair;
+}
+
+}  // namespace
