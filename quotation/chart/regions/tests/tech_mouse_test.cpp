@@ -184,6 +184,15 @@ TEST_F(TechRegionTest, APressPutsTheCursorOnItsBarAndADragOrTheCrosshairMovesIt)
     EXPECT_EQ(region->GetCursorIndex(), first + 9);
     region->HitTest(xOf(first + 2), y, &view_, 0);
     EXPECT_EQ(region->GetCursorIndex(), first + 2);
+    {
+        figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+        region->Draw(canvas.dc(), page_);
+        if (region->GetTitleBox() && region->GetTitleBox()->IsVisible())
+            region->GetTitleBox()->Draw(canvas.dc(), page_);
+        ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), tech_test::OutPath("regions_kline_pressed.png")));
+    }
 
     // A press by the region's corner drags no edge of the region.
     const ui::Rect before = region->GetRect();
