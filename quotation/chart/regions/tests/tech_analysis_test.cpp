@@ -115,6 +115,28 @@ TEST_F(TechRegionTest, PageFileKeepsPeriodZoomAndPanesAndRejectsBadCounts) {
         EXPECT_THROW(loaded.Serialize(ar), base::ArchiveException) << at;
         EXPECT_EQ(loaded.GetPaneCount(), 3);
     }
+    // A record of no panes leaves no figures; input and drawing find nothing to act on.
+    {
+        std::string none = bytes.substr(0, countAt);
+        const int32_t zero = 0;
+        none.append(reinterpret_cast<const char*>(&zero), 4);
+        base::Archive ar{std::string_view(none)};
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(loaded.GetPaneCount(), 0);
+    EXPECT_TRUE(loaded.Figures().empty());
+    EXPECT_EQ(loaded.GetTopFigure(), nullptr);
+    EXPECT_EQ(loaded.GetBottomFigure(), nullptr);
+    for (unsigned key : {kKeyLeft, kKeyUp, kKeyDown, kKeyEnd, kKeyDelete}) {
+        loaded.OnViewKeyDown(key, 0, 0, &view_);
+        loaded.OnKeyDown(key, 0, 0, &view_);
+    }
+    loaded.HitTest(100, 100, &view_, 1);
+    loaded.OnMouseMove(0, 100, 100, &view_);
+    loaded.OnSetCursor(0, 100, 630, &view_);
+    EXPECT_EQ(loaded.GetContextMenuId(100, 100), 24400);
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    loaded.Draw(canvas.dc(), page_);
     FreeAllBourses();
 }
 
