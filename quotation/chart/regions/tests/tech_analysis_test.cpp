@@ -206,6 +206,17 @@ TEST_F(TechRegionTest, PanesAndSplittersShareTheHeight) {
         two.RecalcLayout(ui::Rect(0, 10, 900, 10 + height), &view_, 0);
         EXPECT_EQ(two.GetPane(0)->GetRect().bottom, 10 + 250) << height;
     }
+
+    // More than three panes: a sixth of the height each, twice that for the main pane.
+    CCutTechAnalysis five(page_, &view_, &gold, 3, kPeriodDayBars, 0, 0);
+    five.SetPaneLayout(0, {{"KLINE", "MA"}, {"VOL"}, {"MACD"}, {"VOL"}, {"MACD"}});
+    five.RecalcLayout(ui::Rect(0, 0, 900, 600), &view_, 0);
+    ASSERT_EQ(five.GetPaneCount(), 5);
+    const std::pair<int, int> spans[] = {{0, 200}, {201, 301}, {302, 402}, {403, 503}, {504, 600}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(five.GetPane(i)->GetRect().top, spans[i].first) << i;
+        EXPECT_EQ(five.GetPane(i)->GetRect().bottom, spans[i].second) << i;
+    }
     FreeAllBourses();
 }
 
