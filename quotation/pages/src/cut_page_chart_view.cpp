@@ -61,7 +61,7 @@ CViewCutPage* CViewCutPage::FindPaneByUnit(uint16_t unit) {
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (pane->unitNumber_ == unit && !pane->TestViewStyle(kViewStyleUnlinked)) return pane;
+        if (pane->unitNumber_ == unit && !pane->IsLeftOutOfLinking()) return pane;
     return nullptr;
 }
 
@@ -82,7 +82,7 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (!pane->TestViewStyle(kViewStyleUnlinked) && !pane->splitter_)
+        if (!pane->IsLeftOutOfLinking() && !pane->splitter_)
             units.push_back(pane->unitNumber_);
     return units;
 }

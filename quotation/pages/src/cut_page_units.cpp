@@ -4,6 +4,7 @@
 #include "pages/analysis_unit.h"
 #include "pages/cut_page.h"
 #include "pages/page_document.h"
+#include "pages/unit_links.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -45,6 +46,7 @@ void CViewCutPage::EnsureUnit() {
     unit->splitterLock = [this](bool width, bool locked) {
         if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->SetPaneLock(this, locked, width);
     };
+    unit->editLinks = [this](CQXAnalysisUnit&) { EditUnitLinks(*this); };
     unit_ = std::move(unit);
 }
 
@@ -64,6 +66,17 @@ bool CViewCutPage::ToggleUnitFullSize() {
     RequestSendingPause pause;
     leaf->SplitLeftRight(kFullSizeToggle);
     return true;
+}
+
+bool CViewCutPage::IsLeftOutOfLinking() const {
+    return TestViewStyle(kViewStyleUnlinked) || (unit_ && (unit_->GetStyle() & kUnitLocked));
+}
+
+void CViewCutPage::PaintUnitMark() {
+    if (!unit_) return;
+    const ui::Window* shown = unit_->GetCurrentView();
+    const CViewCutPage* active = GetHost()->GetActiveCutPage(this);
+    unit_->PaintUnitMark(shown && active == shown);
 }
 
 std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {

@@ -89,6 +89,9 @@ TEST_F(AnalysisUnitTest, LocksToggleAndTellTheSplitter) {
     EXPECT_TRUE(unit.GetStyle() & kUnitLocked);
     unit.OnUnitCommand(kUnitLockHeightCommand, false);
     EXPECT_TRUE(unit.GetStyle() & kUnitHeightLocked);
+    EXPECT_TRUE(unit.IsHeightLocked());
+    EXPECT_FALSE(unit.IsWidthLocked());
+    EXPECT_EQ(told.back(), std::make_pair(false, true));
 }
 
 // A content that notes the wheel turns it gets.

@@ -458,6 +458,10 @@ class CViewCutPage : public ui::Window {
     // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
     // outside a unit or when the unit is the whole page.
     bool ToggleUnitFullSize();
+    // Left out of instrument linking: by its view style, or as a locked unit ("锁定单元").
+    bool IsLeftOutOfLinking() const;
+    // The focus mark of the leaf's unit (the pane the user works in is marked).
+    void PaintUnitMark();
     bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
     // ---- a combination page's state (its top page keeps it; null on other pages)
