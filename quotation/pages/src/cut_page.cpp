@@ -324,8 +324,14 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
 }
 
 CutPageHost* CViewCutPage::GetHost() const {
-    for (const CViewCutPage* p = this; p; p = p->parentPage_)
+    const CViewCutPage* top = this;
+    for (const CViewCutPage* p = this; p; p = p->parentPage_) {
         if (p->host_) return p->host_;
+        top = p;
+    }
+    // A unit's content works for the page its unit lies in.
+    if (const auto* unit = dynamic_cast<const CQXAnalysisUnit*>(top->GetParent()))
+        if (const auto* leaf = dynamic_cast<const CViewCutPage*>(unit->GetParent())) return leaf->GetHost();
     return StandaloneCutPageHost();
 }
 

@@ -58,6 +58,8 @@ CodeInfo& CViewCutPage::LastInstrumentKey() {
 }
 
 CViewCutPage* CViewCutPage::FindPaneByUnit(uint16_t unit) {
+    // A unit's content is linked as its unit.
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->FindPaneByUnit(unit);
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
@@ -66,6 +68,7 @@ CViewCutPage* CViewCutPage::FindPaneByUnit(uint16_t unit) {
 }
 
 std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->GetLinkedUnits();
     std::vector<uint16_t> units;
     PageInfoItem entry;
     entry.name = GetHost()->PageName();
@@ -89,6 +92,7 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
     if (role_ == PageRole::kDetail && GetHostedTableWindow()) return SetDetailStock(code, flags);
+    if (unit_ && !code.IsEmpty()) return SetUnitStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;
@@ -141,7 +145,7 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
             CViewCutPage* pane = FindPaneByUnit(unit);
             if (!pane) continue;
             if (code != kCodeAskOnly && instrument) pane->SetStock(*instrument, 0);
-            if (pane != this && !IsAncestorOf(pane, this)) asking.push_back(pane);
+            if (pane != this && !IsAncestorOf(pane, this) && pane != GetUnitLeaf()) asking.push_back(pane);
         }
     }
     if (code == kCodeShowAndAsk || code == kCodeAskOnly) asking.push_back(this);

@@ -79,6 +79,15 @@ void CViewCutPage::PaintUnitMark() {
     unit_->PaintUnitMark(shown && active == shown);
 }
 
+int CViewCutPage::SetUnitStock(const CodeInfo& code, uint32_t flags) {
+    auto* shown = dynamic_cast<CViewCutPage*>(unit_->GetCurrentView());
+    // The tabs behind keep their kinds; an index is shown by the shown content alone.
+    if (!GetHost()->IsIndex(code))
+        for (CViewCutPage* content : unit_->ContentPages())
+            if (content != shown) content->SetStock(code, (flags & 0xFFFF) | 0x10000);
+    return shown ? shown->SetStock(code, flags) : 0;
+}
+
 std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {
     return unit_ ? unit_->ContentPages() : std::vector<CViewCutPage*>();
 }

@@ -22,6 +22,8 @@ constexpr ui::UINT kDailyKLineContent = 40536;
 
 struct NamedPageHost : CutPageHost {
     std::string PageName() override { return "黄金分析"; }
+    void SendPageRequests(const std::vector<CViewCutPage*>& pages) override { sent = pages; }
+    std::vector<CViewCutPage*> sent;
 };
 
 class SplitViewUnitsTest : public PagesTest {
@@ -363,6 +365,55 @@ TEST_F(SplitViewUnitsTest, TheLinkSettingsNameTheUnitsAndKeepTheChoiceUnderTheUn
     EXPECT_EQ(page->FindPaneByUnit(5), nullptr);
     EXPECT_EQ(four->GetLinkedUnits(), (std::vector<uint16_t>{3, 4}));
     SetUnitLinkDialogOpener(nullptr);
+}
+
+TEST_F(SplitViewUnitsTest, AContentsInstrumentReachesTheUnitsLinkedToItsUnit) {
+    NamedPageHost host;
+    CViewCutPage* page = SplitViewPage();
+    page->SetHost(&host);
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    page->RebuildPaneList();
+    CViewCutPage* two = page->FindPaneByUnit(2);
+    CViewCutPage* three = page->FindPaneByUnit(3);
+    ASSERT_TRUE(two && three);
+    Command(two, kDailyKLineContent);
+    Command(three, kDailyKLineContent);
+    Command(three, kInsertQuoteTableId, true);  // the K-line waits behind the table
+    const auto shown = [](CViewCutPage* leaf) {
+        return dynamic_cast<CViewCutPage*>(leaf->GetAnalysisUnit()->GetCurrentView());
+    };
+    const auto kline = [](CViewCutPage* leaf) { return leaf->GetAnalysisUnit()->ContentPages().front(); };
+    CViewCutPage* asking = shown(two);
+    ASSERT_NE(asking, nullptr);
+    const CodeInfo silver(0x6101, "AG9999");
+    const CodeInfo platinum(0x6101, "PT9999");
+    struct Case {
+        const char* links;  // unit 2's stored links, none: every unit
+        bool threeLocked;
+        const CodeInfo& code;
+        bool threeFollows;
+    };
+    const Case cases[] = {
+        {nullptr, false, silver, true},
+        {"2,", false, platinum, false},
+        {nullptr, true, platinum, false},
+    };
+    PageInfoItem entry;
+    entry.name = host.PageName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.GetCode());
+        CQXPageInfoSetting().WritePageValue("2", c.links ? c.links : "", entry);
+        if (c.threeLocked) three->GetAnalysisUnit()->ModifyStyle(0, kUnitLocked);
+        const std::string before = kline(three)->GetPageParam().code.GetCode();
+        host.sent.clear();
+        asking->ChangeStock(34, &c.code, true);
+        EXPECT_EQ(asking->GetPageParam().code.GetCode(), c.code.GetCode());
+        EXPECT_EQ(kline(three)->GetPageParam().code.GetCode(), c.threeFollows ? c.code.GetCode() : before);
+        // The requests go out once: the other unit's leaf and the asking content, not its own leaf.
+        const std::vector<CViewCutPage*> expected =
+            c.threeFollows ? std::vector<CViewCutPage*>{three, asking} : std::vector<CViewCutPage*>{asking};
+        EXPECT_EQ(host.sent, expected);
+    }
 }
 
 }  // namespace

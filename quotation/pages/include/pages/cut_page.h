@@ -535,6 +535,8 @@ class CViewCutPage : public ui::Window {
     void EnsureUnit();
     // The pages whose requests and answers are this leaf's: its unit's contents.
     std::vector<CViewCutPage*> UnitContentPages() const;
+    // A unit's leaf shows an instrument in its contents (the tabs behind keep their kinds).
+    int SetUnitStock(const CodeInfo& code, uint32_t flags);
 
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;
