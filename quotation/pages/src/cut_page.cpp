@@ -1,6 +1,7 @@
 #include "pages/cut_page.h"
 
 #include "pages/analysis_unit.h"
+#include "pages/ranking_grids.h"
 #include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
@@ -137,8 +138,12 @@ bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
 bool CViewCutPage::ShowTable(uint32_t viewType, const StockSourceItem& source,
                              const std::string& viewClass) {
     if (!IsEmptyLeaf() || !IsAcceptedViewClass(viewClass) || !content_) return false;
-    std::unique_ptr<PageTable> table = content_->MakeTable(viewClass, source, this);
-    if (!table) return false;
+    return HostPageTable(content_->MakeTable(viewClass, source, this), viewType, source, viewClass);
+}
+
+bool CViewCutPage::HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType,
+                                 const StockSourceItem& source, const std::string& viewClass) {
+    if (!table || !IsEmptyLeaf()) return false;
     viewType_ = viewType;
     source_ = source;
     hostedClass_ = viewClass;
@@ -376,6 +381,7 @@ void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets
 }
 
 void CViewCutPage::DistributeAnswer(const CommData& answer) {
+    if (MultiPageState* kept = RankingState(); kept && TakeRankingAnswer(*this, *kept, answer)) return;
     if (region_) region_->OnAnswer(answer);
     if (table_) table_->OnAnswer(answer);
     if (first_) first_->DistributeAnswer(answer);
@@ -392,6 +398,11 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
 }
 
 void CViewCutPage::RequestData() {
+    // A ranking page asks for all its rankings in one request.
+    if (MultiPageState* kept = RankingState()) {
+        RequestRankings(*this, *kept);
+        return;
+    }
     if (region_) region_->RequestData();
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();

@@ -7,6 +7,7 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/page_settings.h"
 #include "pages/table_window.h"
 #include "ui/message_box.h"
@@ -282,6 +283,7 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 }
 
 std::string CViewCutPage::GetTitleText() const {
+    if (multiState_ && splitter_ && !parentPage_) return CombinationTitle(*multiState_);
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
     // The page block's name may be a block's or an earlier instrument's: the tables know the

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "chart/chart_view.h"
+#include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_host.h"
@@ -13,6 +14,7 @@
 #include "pages/page_table_window.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
+#include "pages/ranking_grids.h"
 #include "common/stock_manager.h"
 #include "formula/data_host.h"
 #include "pages/page_chart_region.h"
@@ -26,6 +28,8 @@ namespace {
 
 // The intraday trend's parameter on a multi-day page.
 constexpr int32_t kTrendParameter = 48;
+// The market word a ranking page names "A股".
+constexpr uint16_t kStockMarketA = 0x1141;
 // The page kind every pane of a multi-chart page shows.
 constexpr int32_t kKindMultiChart = 132;
 
@@ -338,6 +342,13 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     return 1;
 }
 
+std::string CombinationTitle(const MultiPageState& kept) {
+    const int32_t mode = kept.state.Mode();
+    if (mode != kMultiRanking) return MultiModeTitle(mode);
+    const std::string market = kept.rankingMarket == kStockMarketA ? "A股" : GetMarketBlockName(kept.request.code.marketType);
+    return market + MultiModeTitle(mode);
+}
+
 CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
     CombinationRecord record;
     record.mode = uint32_t(kept.state.Mode());
@@ -353,6 +364,11 @@ CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
 void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
     std::vector<CViewCutPage*> cells = CombinationCells(page);
     if (cells.empty()) return;
+    // The ranking grids are made again, not read (the file names their class only).
+    if (record.mode == kMultiRanking) {
+        FillRankingPanes(page, cells, cells[0]->GetPageParam());
+        return;
+    }
     auto kept = std::make_unique<MultiPageState>();
     kept->state.SetMode(int32_t(record.mode));
     // The request is what the panes show: the first pane that names an instrument.
@@ -372,7 +388,13 @@ void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
 }
 
 void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
+    if (multiState_ && multiState_->rankingTimer && m_hWnd) KillTimer(kRankingTimer);
     multiState_ = std::move(state);
+}
+
+MultiPageState* CViewCutPage::RankingState() const {
+    if (parentPage_ || !multiState_ || multiState_->state.Mode() != kMultiRanking) return nullptr;
+    return multiState_.get();
 }
 
 void CViewCutPage::OnMultiCombinationCommand(ui::UINT id) { ShowMultiCombination(*this, id); }

@@ -143,6 +143,9 @@ class CViewCutPage : public ui::Window {
     bool ShowChart(uint32_t viewType, const StockSourceItem& source,
                    std::unique_ptr<PageRegion> region);
     bool ShowTable(uint32_t viewType, const StockSourceItem& source, const std::string& viewClass);
+    // An empty leaf hosts a table made elsewhere (a report grid) under its class.
+    bool HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType, const StockSourceItem& source,
+                       const std::string& viewClass);
     // Empties a leaf.
     void ClearPage();
     PageRegion* GetRegion() const { return region_.get(); }
@@ -466,6 +469,8 @@ class CViewCutPage : public ui::Window {
 
     // ---- a combination page's state (its top page keeps it; null on other pages)
     MultiPageState* GetMultiPageState() const { return multiState_.get(); }
+    // The combination of a comprehensive-ranking page (the top page), else null.
+    MultiPageState* RankingState() const;
     void SetMultiPageState(std::unique_ptr<MultiPageState> state);
 
     // ---- the page file's tree

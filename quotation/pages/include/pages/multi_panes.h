@@ -35,11 +35,21 @@ std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request)
 
 // What a combination page keeps of its combination: the mode's state, the request its panes
 // show and its grid's columns (each page its own).
+class RankingGrid;
 struct MultiPageState {
     MultiCombination state;
     StockSourceItem request;
     int columns = 1;
+    // A ranking page: its grids by entry (the cells own them), its market, the sequence of its
+    // last request (-1 before the first) and its refresh timer.
+    std::vector<RankingGrid*> rankingGrids;
+    uint16_t rankingMarket = 0;
+    int rankingSequence = -1;
+    bool rankingTimer = false;
 };
+
+// The title of a combination page: the mode's, a ranking page's after its market's name.
+std::string CombinationTitle(const MultiPageState& kept);
 
 // The record a page file keeps of the combination, and the combination made again from it
 // over the panes a page file built (their requests, the multi-day panes' days).
