@@ -557,6 +557,7 @@ void CViewCutPage::OnEditCommand(ui::UINT id) {
 void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
     ui::Window::OnSize(type, cx, cy);
     LayoutContent();
+    if (MultiPageState* kept = RankingState(); kept && splitter_) OnRankingPageSize(*this, *kept);
 }
 
 bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }

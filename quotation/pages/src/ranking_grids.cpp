@@ -143,6 +143,18 @@ void OnRankingTimer(CViewCutPage& page, MultiPageState& kept) {
     RequestRankings(page, kept);
 }
 
+void OnRankingPageSize(CViewCutPage& page, MultiPageState& kept) {
+    if (!page.GetHost()->IsFrameActive(&page)) {
+        kept.rankingSizeArmed = false;
+        return;
+    }
+    if (!kept.rankingSizeArmed) {
+        kept.rankingSizeArmed = true;
+        return;
+    }
+    RequestRankings(page, kept);
+}
+
 std::optional<CodeInfo> RankingPageStock(CViewCutPage& page, const MultiPageState& kept) {
     CViewCutPage* active = page.GetHost()->GetActiveCutPage(&page);
     for (const auto& [entry, grid] : LiveGrids(page, kept))

@@ -244,6 +244,20 @@ TEST_F(RankingGridsTest, AnAnswerGoesToTheGridsOfItsTablesAndTheRefreshFollowsWh
     EXPECT_EQ(grids[3]->answers.size(), 1u);
     EXPECT_EQ(grids[1]->title, "快速涨幅排名");
     EXPECT_FALSE(kept->rankingTimer);
+
+    // A resize asks again while the frame is active; one while it was not only re-arms that.
+    struct Resize {
+        bool active;
+        size_t asked;
+    };
+    const Resize resizes[] = {{true, 1}, {false, 0}, {true, 0}, {true, 1}};
+    int width = 600;
+    for (const Resize& r : resizes) {
+        host.active = r.active;
+        const size_t before = sent.size();
+        page->MoveWindow(0, 0, width -= 10, 380, true);
+        EXPECT_EQ(sent.size() - before, r.asked) << width;
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct MultiPageState {
     uint16_t rankingMarket = 0;
     int rankingSequence = -1;
     bool rankingTimer = false;
+    bool rankingSizeArmed = true;
 };
 
 // The title of a combination page: the mode's, a ranking page's after its market's name.

@@ -64,6 +64,9 @@ bool TakeRankingAnswer(CViewCutPage& page, MultiPageState& kept, const CommData&
 // The refresh timer: while the page's frame is active it asks again; otherwise it keeps
 // running.
 void OnRankingTimer(CViewCutPage& page, MultiPageState& kept);
+// A resize of the page while its frame is active asks again (every second one: the first
+// after the frame was inactive only re-arms).
+void OnRankingPageSize(CViewCutPage& page, MultiPageState& kept);
 // The selected instrument of the ranking grid the user works in, none elsewhere.
 std::optional<CodeInfo> RankingPageStock(CViewCutPage& page, const MultiPageState& kept);
 
