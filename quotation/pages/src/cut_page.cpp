@@ -564,6 +564,12 @@ bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 
 void CViewCutPage::OnPaint() {
     ui::PaintDC paint(m_hWnd);
+    if (const int band = CombinationTitleBand(*this)) {
+        ui::Rect title = ContentRect();
+        title.bottom = title.top;
+        title.top -= band;
+        DrawMultiDayTitle(*this, paint, title);
+    }
     // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_ || unit_) return;
     const ui::Rect client = ContentRect();

@@ -21,6 +21,8 @@
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
 #include "regions/stock_trend.h"
+#include "chart/public_data.h"
+#include "ui/dc.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 
@@ -28,6 +30,10 @@ namespace {
 
 // The intraday trend's parameter on a multi-day page.
 constexpr int32_t kTrendParameter = 48;
+// The multi-day title's colours and font of the display settings.
+constexpr int16_t kTitleBackColour = 4;
+constexpr int16_t kTitleTextColour = 49;
+constexpr int kTitleFont = 2008;
 // The market word a ranking page names "A股".
 constexpr uint16_t kStockMarketA = 0x1141;
 // The page kind every pane of a multi-chart page shows.
@@ -338,6 +344,8 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     if (byInstrument) list = MarketInstrumentList(request);
     kept->request = request;
     FillMultiPanes(cells, state, request, list, GetPageContent(), NextPeriodKind, kept->columns);
+    // The title names the new instrument.
+    if (CombinationTitleBand(*page) && page->m_hWnd) page->Invalidate(false);
     page->GetHost()->RequestPageData(page);
     return 1;
 }
@@ -389,7 +397,35 @@ void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
 
 void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
     if (multiState_ && multiState_->rankingTimer && m_hWnd) KillTimer(kRankingTimer);
+    const int band = CombinationTitleBand(*this);
     multiState_ = std::move(state);
+    if (band != CombinationTitleBand(*this)) LayoutContent();
+    if (m_hWnd && CombinationTitleBand(*this)) Invalidate(false);
+}
+
+int CombinationTitleBand(const CViewCutPage& page) {
+    const MultiPageState* kept = page.GetMultiPageState();
+    const bool shown = !page.GetParentPage() && page.GetSplitter() && kept && kept->state.Mode() == kMultiDays;
+    return shown ? kMultiDayTitleHeight : 0;
+}
+
+std::string MultiDayTitle(CViewCutPage& page) {
+    const MultiPageState* kept = page.GetMultiPageState();
+    if (!kept) return std::string();
+    std::string name = page.GetHost()->InstrumentName(kept->request.code);
+    if (name.empty()) name.assign(kept->request.name, strnlen(kept->request.name, sizeof kept->request.name));
+    return name + "--多日分时走势图";
+}
+
+void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band) {
+    CPublicData* display = GetPublicData();
+    dc.FillSolidRect(band, display->GetColor(kTitleBackColour));
+    const ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(display->GetFont(kTitleFont)));
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(display->GetColor(kTitleTextColour));
+    ui::Rect text = band;
+    dc.DrawText(MultiDayTitle(page), &text, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    dc.SelectObject(old);
 }
 
 MultiPageState* CViewCutPage::RankingState() const {

@@ -15,6 +15,7 @@
 #include "regions/region_factory.h"
 #include "regions/stock_trend.h"
 #include "ui/keys.h"
+#include "ui/test_driver.h"
 #include "common/stock_manager.h"
 
 namespace pagestest {
@@ -220,6 +221,22 @@ TEST_F(MultiPanesTest, DayPanesShowTheTrendOfConsecutiveTradingDaysTodayLast) {
     FillMultiPanes(fewer, again, Request(105, 6, "AU9999"), {}, GetPageContent(), NextPeriod, 2,
                    OneStoredDay);
     EXPECT_EQ(dates(fewer), (std::vector<int32_t>{-1, -1, 20261224, 0}));
+
+    // The page names its instrument in a band above the panes; other combinations have none.
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(kMultiDays);
+    kept->request = Request(96, 48, "AU9999");
+    page->SetMultiPageState(std::move(kept));
+    EXPECT_EQ(CombinationTitleBand(*page), kMultiDayTitleHeight);
+    EXPECT_EQ(MultiDayTitle(*page), page->GetHost()->InstrumentName(CodeInfo(0x6101, "AU9999")) + "--多日分时走势图");
+    ui::Rect first;
+    cells[0]->GetWindowRect(&first);
+    page->ScreenToClient(&first);
+    EXPECT_EQ(first.top, kMultiDayTitleHeight);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("multi_days"));
+    EXPECT_EQ(CombinationTitleBand(*Keep(fewer, kMultiInstruments)), 0);
 }
 
 TEST_F(MultiPanesTest, PagingKeysTurnTheInstrumentPanesOfTheirOwnPage) {

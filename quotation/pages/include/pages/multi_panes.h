@@ -11,6 +11,9 @@
 #include "pages/page_file.h"
 
 class CViewCutPage;
+namespace ui {
+class DC;
+}
 class PageRegionFactory;
 class StockUserInfo;
 
@@ -48,6 +51,13 @@ struct MultiPageState {
     bool rankingTimer = false;
     bool rankingSizeArmed = true;
 };
+
+// A multi-day page names its instrument in a band above its panes ("名称--多日分时走势图"):
+// the band's height (0 on other pages), its text and its drawing.
+inline constexpr int kMultiDayTitleHeight = 20;
+int CombinationTitleBand(const CViewCutPage& page);
+std::string MultiDayTitle(CViewCutPage& page);
+void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band);
 
 // The title of a combination page: the mode's, a ranking page's after its market's name.
 std::string CombinationTitle(const MultiPageState& kept);
