@@ -3,6 +3,7 @@
 // commands reach it from wherever the user works in the unit.
 #include "pages/analysis_unit.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/page_document.h"
 #include "pages/unit_links.h"
 #include "ui/input.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr ui::UINT kUnitWindowId = 1;
 constexpr int kFullSizeToggle = 29998;
+
+bool IsExRightsCommand(ui::UINT id) { return id == 29936 || id == 29937 || id == 29939; }
 
 // The numbers of the live units of a page's tree (the panes keep theirs as they are).
 void CollectUnitNumbers(const CViewCutPage* page, std::vector<int>* numbers) {
@@ -93,6 +96,11 @@ std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {
 }
 
 bool CViewCutPage::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    // A combination page applies the ex-rights commands to all its panes.
+    if (code == ui::CN_COMMAND && IsExRightsCommand(id) && GetTopCutPage()->GetMultiPageState()) {
+        if (!info) ApplyCombinedExRights(*this, id);
+        return true;
+    }
     if (CQXAnalysisUnit::IsUnitCommand(id) && (code == ui::CN_COMMAND || code == ui::CN_UPDATE_COMMAND_UI)) {
         if (CViewCutPage* leaf = GetUnitLeaf()) {
             if (info) return true;

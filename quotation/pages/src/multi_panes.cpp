@@ -403,6 +403,20 @@ void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
     if (m_hWnd && CombinationTitleBand(*this)) Invalidate(false);
 }
 
+bool ApplyCombinedExRights(CViewCutPage& page, unsigned command) {
+    CViewCutPage* top = page.GetTopCutPage();
+    if (!top->GetMultiPageState()) return false;
+    CPublicData* display = GetPublicData();
+    CQXDataSource& source = display->GetDataSource();
+    ExRightsState state{uint32_t(display->chartOptions), source.GetOptions(), false};
+    if (!ApplyMultiExRights(int(command), &state)) return false;
+    display->chartOptions = (display->chartOptions & ~uint64_t(0xFFFFFFFF)) | state.options;
+    source.RemoveOptions(CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward);
+    source.AddOptions(state.sourceFlags & (CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward));
+    top->GetHost()->RequestPageData(top);
+    return true;
+}
+
 int CombinationTitleBand(const CViewCutPage& page) {
     const MultiPageState* kept = page.GetMultiPageState();
     const bool shown = !page.GetParentPage() && page.GetSplitter() && kept && kept->state.Mode() == kMultiDays;

@@ -396,5 +396,31 @@ TEST_F(MultiPanesTest, ChartPanesAllShowTheMultiChartRequest) {
     }
 }
 
+TEST_F(MultiPanesTest, TheExRightsCommandsOfACombinationPageSetTheOptionsOfAllItsPanes) {
+    std::vector<CViewCutPage*> plain = Grid();
+    EXPECT_FALSE(plain[0]->OnCmdMsg(29937, ui::CN_COMMAND, nullptr, nullptr));  // no combination
+    std::vector<CViewCutPage*> cells = Grid();
+    Keep(cells, kMultiInstruments);
+    CPublicData* display = GetPublicData();
+    const uint64_t saved = display->chartOptions;
+    const uint32_t savedSource = display->GetDataSource().GetOptions();
+    display->chartOptions &= ~uint64_t(0xC0000);
+    struct Case {
+        unsigned command;
+        uint64_t options;  // bits 0x40000 and 0x80000 afterwards
+        uint32_t source;   // the data source's ex-rights bits
+    };
+    const Case cases[] = {{29936, 0x40000, 0x20000}, {29936, 0, 0}, {29937, 0xC0000, 0x40000}, {29936, 0x40000, 0x20000},
+                          {29939, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(cells[3]->OnCmdMsg(c.command, ui::CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(display->chartOptions & 0xC0000, c.options) << c.command;
+        EXPECT_EQ(display->GetDataSource().GetOptions() & 0x60000, c.source) << c.command;
+    }
+    display->chartOptions = saved;
+    display->GetDataSource().RemoveOptions(0x60000);
+    display->GetDataSource().AddOptions(savedSource & 0x60000);
+}
+
 }  // namespace
 }  // namespace pagestest

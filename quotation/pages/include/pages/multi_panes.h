@@ -59,6 +59,11 @@ int CombinationTitleBand(const CViewCutPage& page);
 std::string MultiDayTitle(CViewCutPage& page);
 void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band);
 
+// The ex-rights commands (29936 forward, 29937 backward, 29939 none) on a combination page:
+// the display options and the data source take the new state and the panes ask for their
+// bars again. False for another command or a page without a combination.
+bool ApplyCombinedExRights(CViewCutPage& page, unsigned command);
+
 // The title of a combination page: the mode's, a ranking page's after its market's name.
 std::string CombinationTitle(const MultiPageState& kept);
 
