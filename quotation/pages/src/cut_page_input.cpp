@@ -1,6 +1,7 @@
 // The cut page's mouse: the drawn objects first, then the chart region with logical points,
 // the page menus on a right click, and the wheel turning chart pages or scrolling tables.
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/message_map.h"
@@ -55,7 +56,8 @@ void CViewCutPage::OnLButtonUp(ui::UINT flags, ui::Point point) {
 void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
     if (GetHost()->IsContextHelpMode()) return;
     objects_->OnLButtonDblClk(flags, point);
-    if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));
+    const int taken = region_ ? region_->OnLButtonDblClk(flags, objects_->ToLogical(point)) : 0;
+    if (!taken) OpenCombinationPane(*this);
 }
 
 void CViewCutPage::OnMouseMove(ui::UINT flags, ui::Point point) {

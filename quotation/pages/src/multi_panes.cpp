@@ -403,6 +403,21 @@ void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
     if (m_hWnd && CombinationTitleBand(*this)) Invalidate(false);
 }
 
+bool OpenCombinationPane(CViewCutPage& pane) {
+    CViewCutPage* top = pane.GetTopCutPage();
+    const MultiPageState* kept = top->GetMultiPageState();
+    if (&pane == top || !kept || kept->state.Mode() == kMultiRanking) return false;
+    const StockSourceItem request = pane.GetPageParam();
+    if (request.code.IsEmpty()) return false;
+    CutPageHost* host = pane.GetHost();
+    CViewCutPage* quote = host->OpenPage(kQuotePageId, 0, nullptr);
+    if (!quote) return false;
+    CViewCutPage* active = host->GetActiveCutPage(quote);
+    if (!active) active = quote;
+    active->ShowStockPage(request, true);
+    return true;
+}
+
 bool ApplyCombinedExRights(CViewCutPage& page, unsigned command) {
     CViewCutPage* top = page.GetTopCutPage();
     if (!top->GetMultiPageState()) return false;

@@ -422,5 +422,29 @@ TEST_F(MultiPanesTest, TheExRightsCommandsOfACombinationPageSetTheOptionsOfAllIt
     display->GetDataSource().AddOptions(savedSource & 0x60000);
 }
 
+TEST_F(MultiPanesTest, ADoubleClickOnACombinationPaneOpensItOnTheQuotePage) {
+    struct QuoteHost : CutPageHost {
+        CViewCutPage* OpenPage(int pageId, ui::UINT, bool*) override {
+            opened.push_back(pageId);
+            return quote;
+        }
+        CViewCutPage* quote = nullptr;
+        std::vector<int> opened;
+    } host;
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = Keep(cells, kMultiInstruments);
+    page->SetHost(&host);
+    auto quote = std::make_unique<CViewCutPage>(&GetPageContent());
+    ASSERT_TRUE(quote->CreatePage(Host(), ui::Rect(0, 0, 200, 100), 0xE901));
+    host.quote = quote.get();
+    // The top page itself opens nothing; a pane opens its own request.
+    EXPECT_FALSE(OpenCombinationPane(*page));
+    EXPECT_TRUE(OpenCombinationPane(*cells[1]));
+    EXPECT_EQ(host.opened, std::vector<int>{kQuotePageId});
+    EXPECT_EQ(quote->GetPageParam().code.GetCode(), cells[1]->GetPageParam().code.GetCode());
+    EXPECT_EQ(quote->GetPageParam().word, cells[1]->GetPageParam().word);
+    page->SetHost(nullptr);
+}
+
 }  // namespace
 }  // namespace pagestest

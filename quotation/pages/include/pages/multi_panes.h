@@ -59,6 +59,10 @@ int CombinationTitleBand(const CViewCutPage& page);
 std::string MultiDayTitle(CViewCutPage& page);
 void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band);
 
+// A double click on a combination pane that its chart did not take opens what the pane shows
+// on the quote page; false outside a combination (a ranking page's grids open their own).
+bool OpenCombinationPane(CViewCutPage& pane);
+
 // The ex-rights commands (29936 forward, 29937 backward, 29939 none) on a combination page:
 // the display options and the data source take the new state and the panes ask for their
 // bars again. False for another command or a page without a combination.
