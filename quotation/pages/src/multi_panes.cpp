@@ -289,6 +289,11 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
         const StockUserInfo* found = WizardInstrument(*page->GetHost());
         if (!found) return 0;
         request.code = found->codeInfo;
+    } else if (key == ui::VK_RETURN) {
+        // Enter is the pane's double click (its chart first, then the quote page).
+        if (state.Mode() == kMultiRanking || &pane == page || !pane.m_hWnd) return 0;
+        pane.SendMessage(ui::WM_LBUTTONDBLCLK, ui::WPARAM(ui::VK_RETURN), 0);
+        return 1;
     } else if (key == ui::VK_F3 || key == ui::VK_F4 || (key == ui::VK_F5 && byInstrument)) {
         if (!byInstrument) return 0;
         return PassKeyToQuotePage(*page, request.code, key);

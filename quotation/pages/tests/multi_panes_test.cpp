@@ -443,6 +443,9 @@ TEST_F(MultiPanesTest, ADoubleClickOnACombinationPaneOpensItOnTheQuotePage) {
     EXPECT_EQ(host.opened, std::vector<int>{kQuotePageId});
     EXPECT_EQ(quote->GetPageParam().code.GetCode(), cells[1]->GetPageParam().code.GetCode());
     EXPECT_EQ(quote->GetPageParam().word, cells[1]->GetPageParam().word);
+    // Enter on a pane is its double click (here its chart takes it); the page itself has none.
+    EXPECT_EQ(RunMultiPageKey(*cells[2], ui::VK_RETURN), 1);
+    EXPECT_EQ(RunMultiPageKey(*page, ui::VK_RETURN), 0);
     page->SetHost(nullptr);
 }
 
