@@ -52,6 +52,10 @@ void StartRankingTimer(CViewCutPage& page, MultiPageState& kept) {
 void SetRankingGridMaker(RankingGridMaker maker) { Maker() = std::move(maker); }
 void SetRankingRequestSender(RankingRequestSender sender) { Sender() = std::move(sender); }
 
+int32_t RankingThirdColumn(int entry) {
+    return entry == 7 || entry == 8 ? kRankingColumnOwn : kRankingColumnChange;
+}
+
 bool IsBeforeMarketClose(uint16_t market, int minuteOfDay) {
     const TradingSession* sessions = GetTradingSessions(market);
     return sessions && sessions[1].close >= 0 && minuteOfDay < sessions[1].close;

@@ -156,6 +156,7 @@ TEST_F(RankingGridsTest, NineGridsTakeTheirRankingsAndOneRequestAsksForAll) {
         EXPECT_EQ(grids[size_t(k)]->loadedMarket, kGoldMarket);
     }
     EXPECT_EQ(host.current, cells[0]);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(RankingThirdColumn(k), k >= 7 ? 131445 : 133237) << k;
     // One packet, from the first grid that builds it, with the parameter's top byte at 26.
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes[8], 1);

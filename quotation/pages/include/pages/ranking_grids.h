@@ -38,6 +38,12 @@ class RankingGrid : public PageTable {
     virtual std::optional<CodeInfo> SelectedStock() const = 0;
 };
 
+// The column a ranking grid shows third: the volume ratio's and the turnover's rankings
+// (entries 7 and 8) their own, every other ranking the change's.
+inline constexpr int32_t kRankingColumnOwn = 131445;
+inline constexpr int32_t kRankingColumnChange = 133237;
+int32_t RankingThirdColumn(int entry);
+
 // The report grids set the maker at start-up; it makes a grid as a child of the cell. Without
 // a maker the ranking panes stay empty.
 using RankingGridMaker = std::function<std::unique_ptr<RankingGrid>(ui::Window* cell, const StockSourceItem& request)>;
