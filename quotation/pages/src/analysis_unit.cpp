@@ -397,6 +397,15 @@ void CQXAnalysisUnit::Paint() {
 }
 
 ui::LRESULT CQXAnalysisUnit::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    // A right click on a tab that the tab does not take opens the strip's menu beside it.
+    if (message == TabRightUpMessage()) {
+        const auto* record = ui::UnpackPtr<TabNotifyRecord>(lParam);
+        if (const int taken = OnTabRightClick(wParam, record)) return taken;
+        if (!record || int32_t(wParam) == kTabRightClickOutside) return 0;
+        TabNotifyRecord outside = *record;
+        outside.code = kTabRightClickOutside;
+        return OnTabRightClick(ui::WPARAM(intptr_t(kTabRightClickOutside)), &outside);
+    }
     switch (message) {
         case ui::WM_PAINT:
             Paint();

@@ -219,5 +219,21 @@ TEST_F(LiveAnalysisUnitTest, ContentsShowTheirChartOrTableForTheFramesInstrument
     EXPECT_EQ(unit.ViewCount(), 3);
 }
 
+TEST_F(AnalysisUnitTest, ARightClickOnATabOpensTheStripsMenuBesideIt) {
+    CQXAnalysisUnit& unit = Unit();
+    ASSERT_EQ(unit.OnUnitCommand(kInsertQuoteTableId, false), 1);
+    ASSERT_EQ(unit.OnUnitCommand(kInsertTradeDetailId, true), 1);
+    int shown = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall&) -> ui::UINT {
+        ++shown;
+        return 0;
+    });
+    TabNotifyRecord onTab{1, unit.GetTabStrip()};  // the strip names the tab shown before
+    unit.SendMessage(TabRightUpMessage(), 0, ui::PackPtr(&onTab));
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(unit.GetCurrentView(), static_cast<ui::Window*>(unit.GetTabStrip()->GetItemPtr(0)->data));
+}
+
 }  // namespace
 }  // namespace pagestest
