@@ -283,6 +283,15 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     std::vector<StockUserInfo*> list = state.Stocks();
     std::vector<CViewCutPage*> cells = CombinationCells(*page);
 
+    if (state.Mode() == kMultiRanking) {
+        // The ranking the user works in takes the keys (its rows, its own Enter).
+        PageTable* grid = pane.GetTable();
+        ui::Window* window = grid ? grid->GetWindow() : nullptr;
+        if (wizard || !window || !window->m_hWnd) return 0;
+        window->SetFocus();
+        window->SendMessage(ui::WM_KEYDOWN, ui::WPARAM(key), 0);
+        return 1;
+    }
     if (wizard) {
         // A multi-day or multi-period page shows the instrument typed in every pane.
         if (!byInstrument) return 0;

@@ -11,11 +11,22 @@
 #include "pages/multi_panes.h"
 #include "pages/page_file.h"
 #include "pages_fixture.h"
+#include "ui/keys.h"
 
 namespace pagestest {
 namespace {
 
 constexpr uint16_t kGoldMarket = 0x6101;
+
+// The grid's window notes the keys it gets.
+class KeyNotingWindow : public ui::Window {
+  public:
+    std::vector<int> keys;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::WM_KEYDOWN) keys.push_back(int(wParam));
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
 
 class FakeRankingGrid : public RankingGrid {
   public:
@@ -50,9 +61,9 @@ class FakeRankingGrid : public RankingGrid {
     uint16_t loadedMarket = 0;
     std::vector<std::vector<uint8_t>> answers;
     std::optional<CodeInfo> selected;
+    KeyNotingWindow window_;
 
   private:
-    ui::Window window_;
     bool builds_;
 };
 
@@ -171,6 +182,10 @@ TEST_F(RankingGridsTest, NineGridsTakeTheirRankingsAndOneRequestAsksForAll) {
     const std::optional<CodeInfo> stock = RankingPageStock(*page, *page->RankingState());
     ASSERT_TRUE(stock);
     EXPECT_EQ(stock->GetCode(), "AG9999");
+    // Its keys go to that ranking.
+    EXPECT_EQ(RunMultiPageKey(*cells[4], ui::VK_DOWN), 1);
+    EXPECT_EQ(page->HandleKeyDown(ui::VK_NEXT), 1);
+    EXPECT_EQ(grids[4]->window_.keys, (std::vector<int>{ui::VK_DOWN, ui::VK_NEXT}));
 
     // From its file the page comes back with nine new grids that ask again.
     const std::string bytes = EncodePageFile(*page->ToNode());
