@@ -10,6 +10,7 @@
 #include "chart/display_names.h"
 #include "pages/multi_panes.h"
 #include "pages/page_file.h"
+#include "gold_market.h"
 #include "pages_fixture.h"
 #include "ui/keys.h"
 
@@ -274,6 +275,24 @@ TEST_F(RankingGridsTest, AnAnswerGoesToTheGridsOfItsTablesAndTheRefreshFollowsWh
         page->MoveWindow(0, 0, width -= 10, 380, true);
         EXPECT_EQ(sent.size() - before, r.asked) << width;
     }
+}
+
+TEST_F(RankingGridsTest, TheMarketClosesAtTheEndOfItsSecondTradingPeriod) {
+    RegisterGoldMarket();
+    CQXBourseInfo* gold = GetMarketBourseInfo(kGoldMarket);
+    ASSERT_NE(gold, nullptr);
+    MarketTypeInfo& spot = gold->image.types[1];
+    spot.sessions[0] = {540, 690};
+    spot.sessions[1] = {780, 930};
+    struct Case {
+        uint16_t market;
+        int minute;
+        bool before;
+    };
+    const Case cases[] = {{kGoldMarket, 600, true}, {kGoldMarket, 929, true}, {kGoldMarket, 930, false},
+                          {kGoldMarket, 1200, false}, {0x1101, 600, false}};
+    for (const Case& c : cases) EXPECT_EQ(IsBeforeMarketClose(c.market, c.minute), c.before) << c.minute;
+    FreeAllBourses();
 }
 
 }  // namespace
