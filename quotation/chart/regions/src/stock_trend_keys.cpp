@@ -214,14 +214,10 @@ int CCutStockTrend::TrackBlockMenu() {
         return kMenuHandled;
     }
     const auto id = uint16_t(chosen);
-    if (chosenBlocks_.Lookup(id)) {
+    if (chosenBlocks_.Lookup(id))
         chosenBlocks_.Remove(id);
-    } else {
-        auto record = std::make_unique<ETFData>();
-        record->values.assign(size_t(std::max(capacity_, 0)), 0);
-        record->colour = GetEtfSeriesColour(id);
-        chosenBlocks_.LookupOrAdd(id, std::move(record));
-    }
+    else
+        AddChosenBlock(id);
     RequestData();
     return kMenuHandled;
 }

@@ -130,6 +130,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     uint8_t* GetSharedScaleMode() override { return &sharedMode_; }
     uint32_t GetRegionStyle() const override { return GetStyle(); }
 
+    // The base part, then the block pane's chosen series ids (a count and one 16-bit id each;
+    // ids read are added to those chosen).
+    void Serialize(base::Archive& ar) override;
     int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
     int ChangeStock(const StockUserInfo* instrument) override;
     void RequestData() override;
@@ -252,8 +255,12 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
 
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
-    // Today's trend from its answer (bytes received); false when it is malformed.
-    bool TakeTrendAnswer(const uint8_t* data, size_t length);
+    // Today's trend from its answer (bytes received); false when it is malformed. `other`: the
+    // instrument's trend asked as another instrument's (0x0302), which fills the series as it
+    // stands (no resizing, no previous settlement, no minutes taken back, no formula feed).
+    bool TakeTrendAnswer(const uint8_t* data, size_t length, bool other = false);
+    // The market's intraday trend (0x0703) in the embedded and multi-day trends.
+    bool TakeIndexTrendAnswer(const uint8_t* data, size_t length);
     // Buy and sell volumes (0x0303), total holding (0x060B), one day's trend (0x0304/0x0309),
     // the tick list (0x0305) and an overlay's trend (0x0302), each from the bytes received.
     bool TakeBuySellAnswer(const uint8_t* data, size_t length);
@@ -262,8 +269,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool TakeTickAnswer(const uint8_t* data, size_t length);
     bool TakeOverlayAnswer(CDrawTStockTrendAdd* overlay, const uint8_t* data, size_t length);
     // A pushed quote of the instrument at a minute index (int32 fields: open, high, low, last,
-    // cumulative volume ...).
-    void ApplyPush(int minuteIndex, const int32_t* quote);
+    // cumulative volume ...); an index whose day answers carry the unweighted rate gives the
+    // rate (1/10000) of its record for the average line.
+    void ApplyPush(int minuteIndex, const int32_t* quote, const int16_t* indexRate = nullptr);
     // A whole pushed entry of the instrument (`available` bytes from its start): the minute,
     // the book's bid and ask volumes and the previous close of the markets that push it; in
     // the tick chart each rise of the cumulative volume is a new trade.
@@ -291,6 +299,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     CDrawTTotalHolding* GetHoldingFigure() const { return holdingFigure_; }
     CQXBase* GetLowerFigure() const { return lower_; }
     ETFSeriesMap& ChosenBlocks() { return chosenBlocks_; }
+    // Adds a chosen block series (sized to the points) unless it is there.
+    void AddChosenBlock(uint16_t id);
+    // The day answer type asked for the instrument: 0x0309 for the index kinds that answer
+    // with their unweighted rate, else 0x0304.
+    uint16_t GetDayTrendType() const;
     ETFSeriesMap& CompanionBlocks() { return companionBlocks_; }
 
     // The title of the mode: "分时", "最近%d日分时" or "分笔图", after the instrument's name.
@@ -333,8 +346,19 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void TakeTickPush(const uint8_t* data, size_t length);
     void TakeOverlayPush(const CommData& data);
     void AppendTrade(int minuteIndex, const int32_t* quote);
-    // Reports a reference that no longer matches the previous close, then follows it.
-    void CheckRefPrice();
+  public:
+    // The reference against the previous settlement (when it lies within 0.8 to 1.2 of the
+    // previous close) or the previous close: the run-log text of a difference (empty when
+    // none). The reference then follows the previous close.
+    std::string CheckRefPrice();
+    // The previous settlement of the last trend answer (0: none, or not used by the market).
+    int32_t GetPreviousSettlement() const { return prevSettlement_; }
+
+  private:
+    // Writes a reference difference to the run log once (a push repeats it every few seconds).
+    void ReportReference(const std::string& text, int line);
+    // The formula data source and the block pane's formula follow the points from `first`.
+    void FeedBlockPane(int first);
     void HandSeriesToFigures(int firstNew, int high, int low);
     int32_t AverageNow() const;
     // The day's trend of `head` into the points from `first` (a multi-day slot or 0).
@@ -375,6 +399,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     ETFSeriesMap companionBlocks_;
     int32_t reference_ = 0;
     int32_t prevClose_ = 0;
+    int32_t prevSettlement_ = 0;
+    std::string lastReferenceReport_;
     double totalVolume_ = 0;
     double totalAmount_ = 0;
     int dayPoints_ = 240;
