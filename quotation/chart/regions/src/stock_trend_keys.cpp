@@ -2,6 +2,7 @@
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
 #include "compact_view.h"
+#include "regions/tech_view_messages.h"
 #include "regions/view_messages.h"
 
 #include <algorithm>
@@ -145,7 +146,8 @@ int CCutStockTrend::OnCommand(unsigned command, void* argument) {
         ShowDays(int(command - kCmdTrendDaysBase));
         return 1;
     }
-    return 0;
+    // The figure under the mouse takes what the region does not (its drawn lines' commands).
+    return hit_ && hit_->IsVisible() ? hit_->OnCommand(command, argument) : 0;
 }
 
 int CCutStockTrend::OnUpdateMenu(unsigned, void* menu) {
@@ -224,8 +226,10 @@ int CCutStockTrend::TrackBlockMenu() {
 
 // ---- keys ----
 
-int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
     CQXView* v = view ? view : view_;
+    if (hit_)
+        if (const int taken = hit_->OnViewKeyDown(key, repeat, flags, v)) return taken;
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const bool cursorMode = cursor_ >= 0;
     const int last = count_ - 1;
@@ -338,6 +342,18 @@ int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
         AddStyle(kTrendStyleMultiDay);
         OnCommand(kCmdTrendDaysBase + unsigned(days + 1), nullptr);
         RequestData();
+        return 1;
+    }
+    case ui::VK_F1:
+    case ui::VK_F2: {
+        // The page shows the points in its data window.
+        if (int(formulaRecords_.size()) != count_) FeedFormulaSource(0);
+        DataWindowRecord record;
+        record.kind = key == ui::VK_F1 ? kDataWindowTrendF1 : kDataWindowTrendF2;
+        record.bars = formulaRecords_.data();
+        record.count = int32_t(formulaRecords_.size());
+        record.instrument = GetStock();
+        if (v) v->SendViewMessage(kViewMessageDataWindow, &record);
         return 1;
     }
     case ui::VK_PRIOR:

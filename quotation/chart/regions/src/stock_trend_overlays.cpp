@@ -96,6 +96,7 @@ void CCutStockTrend::DeleteOverlays(const StockUserInfo* instrument, bool reques
             ++it;
             continue;
         }
+        if (hit_ == figure) hit_ = nullptr;
         children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
         if (view_) view_->RemoveObject(figure);
         it = overlays_.erase(it);

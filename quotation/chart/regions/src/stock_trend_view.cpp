@@ -2,6 +2,7 @@
 // time axis, the time texts of its points, the cross-hair and the text export of the series.
 #include "regions/stock_trend.h"
 #include "index_cursor_line.h"
+#include "index_hit_search.h"
 #include "trend_text.h"
 
 #include <algorithm>
@@ -17,11 +18,14 @@
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "figures/linear_scale.h"
+#include "regions/tech_analysis.h"
 #include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
 
 namespace {
 
-constexpr int kSplitterHeight = 5;
+constexpr int kPaneSplitterHeight = 5;
 // The time axis under the lowest pane.
 constexpr uint32_t kTimeAxis = 0x88080;
 constexpr uint32_t kTimeAxisTop = 0xA8080;
@@ -135,7 +139,7 @@ int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropo
             upper->AddVertLinkBefore(price_);
             upper->AddVertLinkAfter(volumeFigure_);
         }
-        upper->MoveRect(ui::Rect(r.left, priceBottom, right, priceBottom + kSplitterHeight),
+        upper->MoveRect(ui::Rect(r.left, priceBottom, right, priceBottom + kPaneSplitterHeight),
                         nullptr);
         upper->RecalcPosition();
     }
@@ -145,7 +149,7 @@ int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropo
             lowerSplitter->AddVertLinkBefore(volumeFigure_);
             lowerSplitter->AddVertLinkAfter(chosen);
             lowerSplitter->MoveRect(
-                ui::Rect(r.left, volumeBottom, right, volumeBottom + kSplitterHeight), nullptr);
+                ui::Rect(r.left, volumeBottom, right, volumeBottom + kPaneSplitterHeight), nullptr);
             lowerSplitter->RecalcPosition();
         } else {
             lowerSplitter->MoveRect(ui::Rect(), nullptr);
@@ -285,6 +289,7 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
     CQXView* v = view ? view : view_;
     auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
     if (!figure) return -1;
+    hit_ = figure;
     const int r = figure->HitTest(x, y, v, press);
     if (r > 0 && r <= count_) {
         if (r == cursor_ + 1) {
@@ -313,6 +318,7 @@ void CCutStockTrend::MoveHandleTo(int handle, int x, int y, CQXView* view) {
     CQXView* v = view ? view : view_;
     auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
     if (!figure) return;
+    hit_ = figure;
     if (handle < 0) {
         figure->MoveHandleTo(handle, x, y, v);
         return;
@@ -372,6 +378,68 @@ void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
         if (auto* kline = dynamic_cast<const CDrawTechKLine*>(under); kline && kline->Scale())
             index_cursor::DrawLevel(dc, kline->Scale()->GetScaleRect(), cursorPoint_.y);
     }
+}
+
+// ---- forwarding to the hit figure ----
+
+int CCutStockTrend::GetHandleCursor(int handle) const {
+    return index_hit::HandleCursor(hit_, handle);
+}
+
+int CCutStockTrend::DoLineCommand(CQXView* view, int command, int force) {
+    CQXView* v = view ? view : view_;
+    if (hit_) return hit_->DoLineCommand(v, command, force);
+    for (const auto& f : Figures())
+        if (f->IsVisible() && f->DoLineCommand(v, command, force)) return 1;
+    return 0;
+}
+
+int CCutStockTrend::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    auto take = [&](CDrawTechKLine* figure) {
+        uint8_t code = kCodeAllowSelection;
+        if (!figure || !figure->IsVisible() || !figure->OnPaneRButtonDown(0, x, y, v, &code)) return false;
+        if (code == kCodeRightConsumed && v && v->GetSafeHwnd()) {
+            // The figure's menu comes with the button's release, which it asked for.
+            ui::Point device(x, y);
+            v->LogicalToDevicePoint(&device);
+            ui::SendMessage(v->GetSafeHwnd(), ui::WM_RBUTTONUP, 0,
+                            ui::MAKELPARAM(uint16_t(device.x), uint16_t(device.y)));
+        }
+        return true;
+    };
+    if (hit_) return take(dynamic_cast<CDrawTechKLine*>(hit_)) ? 1 : 0;
+    for (const auto& f : Figures())
+        if (take(dynamic_cast<CDrawTechKLine*>(f.get()))) return 1;
+    return 0;
+}
+
+void CCutStockTrend::SetScaleMode(int mode) {
+    constexpr uint32_t kPercentBits = 0x20020;
+    if (mode == 2) {
+        price_->SetCaption(std::string());
+        return;
+    }
+    if (mode == GetMode()) return;
+    SetStoredScaleMode(mode);
+    Adjust(price_, mode ? 0 : kPercentBits, mode ? kPercentBits : 0);
+    RecalcLayout(rect_, view_, 1);
+}
+
+int CCutStockTrend::GetHitDayData(int x, int y, HitDayRecord* out) const {
+    if (!out) return 0;
+    *out = HitDayRecord();
+    const StockUserInfo* s = GetStock();
+    if (!s) return 0;
+    out->instrument = *s;
+    if (auto* figure = dynamic_cast<CDrawTechKLine*>(FindFigureAt(ui::Point(x, y)))) {
+        const int index = figure->HitTestValue(x, y, 0);
+        if (index >= 0 && index < count_) {
+            const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
+            out->cursorValue = double(points_[size_t(index)].price / unit);
+        }
+    }
+    return 1;
 }
 
 // ---- export ----

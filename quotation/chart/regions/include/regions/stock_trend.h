@@ -24,6 +24,7 @@ class CDrawTVolumeRatio;
 class CDrawTBuySellPower;
 class CDrawTTotalHolding;
 class CExpression;
+struct HitDayRecord;
 struct RangeStatistics;
 
 // Wire constants of the trend.
@@ -170,6 +171,20 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     // The cross-hair over the figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
+    // A negative handle is the hit figure's own (a drawn line's); else the region's cursor.
+    int GetHandleCursor(int handle) const override;
+    // Line commands and the right button go to the hit figure, else to the first visible
+    // figure that takes them.
+    int DoLineCommand(CQXView* view, int command, int force) override;
+    int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // 2 drops the price pane's title text; other modes switch the price scale's percentage
+    // bits (on for a non-zero mode) and lay the panes out again.
+    void SetScaleMode(int mode) override;
+    // The instrument and the price under the point (as a value of the price unit).
+    int GetHitDayData(int x, int y, HitDayRecord* out) const;
+    CQXBase* GetTopFigure() const override { return price_; }
+    CQXBase* GetBottomFigure() const override { return lower_; }
+    CQXBase* GetHoverFigure() const override { return hit_; }
     bool HasOverlays() const override { return !overlays_.empty(); }
     // The refresh timer's end: the trend of the instrument reached.
     static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
@@ -385,6 +400,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     CDrawTTotalHolding* holdingFigure_ = nullptr;
     CDrawTStockTrend* blockFigure_ = nullptr;
     CQXBase* lower_ = nullptr;
+    CQXDrawObj* hit_ = nullptr;  // the figure last under the mouse
     std::map<std::string, OverlaySeries> overlays_;  // by code text
     int capacity_ = 0;
     int count_ = 0;

@@ -1,0 +1,74 @@
+// The intraday trend hands its points to the page's data window (F1, F2), gives the mouse the
+// region's cursor, switches the price pane's percentage scale and names the price under a point.
+#include "regions/stock_trend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/market_rules.h"
+#include "common/stock_manager.h"
+#include "figure_fixtures.h"
+#include "figures/linear_scale.h"
+#include "recording_view.h"
+#include "regions/tech_analysis.h"
+#include "regions_test_env.h"
+#include "ui/keys.h"
+
+namespace {
+
+class TrendForwardingTest : public regions_test::RegionsTest {
+  protected:
+    static void SetUpTestSuite() {
+        RegionsTest::SetUpTestSuite();
+        figures_test::InitFigureServices();
+    }
+};
+
+TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) {
+    regions_test::AddTestMarket({"AU01"});
+    const CodeInfo key(regions_test::kTestMarket, "AU01");
+    StockUserInfo* s = FindStock(&key, false);
+    ASSERT_NE(s, nullptr);
+    s->prevClose = 2000;
+    tech_test::RecordingView view;
+    const ui::Rect page(0, 0, 900, 560);
+    CCutStockTrend region(page, &view, s, 0);
+    region.AttachView(&view, 1);
+    region.RecalcLayout(page, &view, 0);
+    std::vector<uint8_t> answer(kTrendAnswerPoints, 0);
+    std::memcpy(answer.data() + 8, &key, sizeof key);
+    const int16_t n = 3;
+    std::memcpy(answer.data() + 16, &n, sizeof n);
+    for (int32_t v : {2010, 10, 2020, 20, 2030, 30})
+        answer.insert(answer.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+    ASSERT_TRUE(region.TakeTrendAnswer(answer.data(), answer.size()));
+
+    for (const auto& [k, kind] : {std::pair{ui::VK_F1, kDataWindowTrendF1}, std::pair{ui::VK_F2, kDataWindowTrendF2}}) {
+        EXPECT_EQ(region.OnKeyDown(unsigned(k), 0, 0, &view), 1);
+        EXPECT_EQ(view.window.kind, kind);
+        ASSERT_EQ(view.window.count, 3);
+        EXPECT_EQ(view.window.bars[1].close, 2020u);
+        EXPECT_EQ(view.window.instrument, region.GetStock());
+    }
+
+    // Handles of the region are its cursor; the figures' own ones need a figure under the mouse.
+    EXPECT_EQ(region.GetHandleCursor(0), 28550);
+    EXPECT_EQ(region.GetHandleCursor(-1), 0);
+
+    const auto percentBits = [&] { return region.GetPriceFigure()->Scale()->GetFlags() & 0x20020u; };
+    region.SetScaleMode(1);
+    EXPECT_EQ(percentBits(), 0x20020u);
+    region.SetScaleMode(0);
+    EXPECT_EQ(percentBits(), 0u);
+    region.SetScaleMode(2);
+    EXPECT_TRUE(region.GetPriceFigure()->GetCaption().name.empty());
+
+    const ui::Rect plot = region.GetPriceFigure()->Scale()->GetScaleRect();
+    HitDayRecord hit;
+    ASSERT_EQ(region.GetHitDayData(plot.left + 1, plot.top + 20, &hit), 1);
+    EXPECT_TRUE(hit.instrument.codeInfo == key);
+    EXPECT_DOUBLE_EQ(hit.cursorValue, double(2010 / std::max(1, GetStockPriceUnit(&key))));
+}
+
+}  // namespace
