@@ -13,6 +13,8 @@
 #include "figures/intraday_figures.h"
 #include "figures/linear_scale.h"
 #include "common/stock_manager.h"
+#include "figures/graphics.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -22,6 +24,9 @@ using regions_wire::kPushEntryMinute;
 using regions_wire::kPushEntryQuote;
 
 constexpr uint32_t kOverlayScaleStyle = 0x40;
+constexpr int16_t kColourAverageLine = 32;
+constexpr int kLegendGap = 8;
+constexpr char kDeleteOverlayText[] = "删除叠加\t(Del键删除所有叠加)";
 
 // The overlay at `index` (from 0) in its overlay colour, else the first colour item.
 const ColorProperty* OverlayColour(int index) {
@@ -54,6 +59,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(const StockUserInfo* instrument,
     sharedValue_ = 0;
     CQXView* v = view ? view : view_;
     OverlaySeries series;
+    series.index = int(overlays_.size());
     series.figure = std::make_unique<CDrawTStockTrendAdd>(price_->GetRect(), ui::Rect(), 0);
     CDrawTStockTrendAdd* figure = series.figure.get();
     figure->SetParentCut(this);
@@ -77,6 +83,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(const StockUserInfo* instrument,
 void CCutStockTrend::RenumberOverlays() {
     int k = 0;
     for (auto& [code, overlay] : overlays_) {
+        overlay.index = k;
         overlay.figure->SetOverlayIndex(k);
         overlay.figure->SetColourItem(OverlayColour(k));
         ++k;
@@ -262,4 +269,85 @@ void CCutStockTrend::TakeOverlayPush(const CommData& data) {
                                               : int32_t(o.amount / o.lastCumulative + 0.5);
         HandOverlaySeries(o, Load<int32_t>(q + 4), Load<int32_t>(q + 8));
     }
+}
+
+// ---- legends ----
+
+void CCutStockTrend::DrawTitleLegends(ui::DC* dc) {
+    legends_.clear();
+    const StockUserInfo* s = GetStock();
+    CQXLinear* scale = price_ ? price_->Scale() : nullptr;
+    if (!dc || !s || !scale || !price_->IsVisible() || IsSmall()) return;
+    const uint16_t market = s->codeInfo.marketType;
+    // Foreign exchange and the spot market without deals have no average line.
+    if ((market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300)
+        legends_.push_back({"均线", GetPublicData()->GetColor(kColourAverageLine)});
+    // In the overlays' numbers, each in the colour of its line.
+    std::vector<const OverlaySeries*> numbered;
+    for (const auto& [code, overlay] : overlays_) numbered.push_back(&overlay);
+    std::sort(numbered.begin(), numbered.end(),
+              [](const OverlaySeries* a, const OverlaySeries* b) { return a->index < b->index; });
+    for (const OverlaySeries* overlay : numbered) {
+        const StockUserInfo* other = overlay->figure->GetStock();
+        const ColorProperty* colour = OverlayColour(overlay->index);
+        legends_.push_back({other ? other->GetName() : std::string(), colour ? colour->colour : 0,
+                            0, 0, overlay->figure.get()});
+    }
+    if (legends_.empty()) return;
+    const ui::Rect title = scale->GetTitleRect();
+    ScopedSelect font(dc, CGraphics::GetFontByKind(11));
+    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
+    const ui::COLORREF oldColour = dc->GetTextColor();
+    int x = std::max(price_->GetTitleEndX(), title.left) + kLegendGap;
+    for (TitleLegend& legend : legends_) {
+        const ui::Size size = dc->GetTextExtent(legend.text);
+        if (x + size.cx > title.right) {
+            legend.width = 0;  // no room: not shown, not hit
+            continue;
+        }
+        legend.left = x;
+        legend.width = size.cx;
+        const int y = title.top + (title.Height() - size.cy) / 2;
+        if (legend.overlay && legend.overlay->IsSelected()) {
+            // The selected overlay's legend is framed in its colour.
+            ui::Brush frame(legend.colour);
+            dc->FrameRect(ui::Rect(x - 2, y - 1, x + size.cx + 2, y + size.cy + 1), frame);
+        }
+        dc->SetTextColor(legend.colour);
+        dc->TextOut(x, y, legend.text);
+        x += size.cx + kLegendGap;
+    }
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldMode);
+}
+
+CDrawTStockTrendAdd* CCutStockTrend::SelectOverlayLegend(int x, int y) {
+    for (const TitleLegend& legend : legends_) {
+        if (!legend.overlay || legend.width <= 0) continue;
+        const uint32_t packed = uint32_t(uint16_t(legend.left)) | (uint32_t(uint16_t(legend.width)) << 16);
+        if (legend.overlay->HitTestLegend(packed, x, y)) {
+            invalid_ = rect_;
+            if (view_) view_->InvalidateObject(this);
+            return legend.overlay;
+        }
+    }
+    return nullptr;
+}
+
+int CCutStockTrend::OnRButtonUp(unsigned, int x, int y, CQXView* view) {
+    if (TestStyle(kTrendStyleSmall | kTrendStyleHistory | kTrendStyleMultiDay) || !hit_) return 0;
+    if (!SelectOverlayLegend(x, y)) return 0;
+    const ui::HMENU menu = ui::CreatePopupMenu();
+    if (!menu) return 1;
+    ui::AppendMenu(menu, ui::MF_STRING, kCmdTrendDeleteOverlays, kDeleteOverlayText);
+    CQXView* v = view ? view : view_;
+    ui::Point at(x, y);
+    if (v) v->LogicalToDevicePoint(&at);
+    if (v && v->GetSafeHwnd()) ui::ClientToScreen(v->GetSafeHwnd(), &at);
+    const unsigned chosen = unsigned(ui::TrackPopupMenu(
+        menu, ui::TPM_RETURNCMD | ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON, at.x, at.y,
+        v ? v->GetSafeHwnd() : 0));
+    ui::DestroyMenu(menu);
+    if (chosen == kCmdTrendDeleteOverlays) OnCommand(kCmdTrendDeleteOverlays, nullptr);
+    return 1;
 }

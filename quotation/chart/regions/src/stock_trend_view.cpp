@@ -369,6 +369,7 @@ void CCutStockTrend::PlaceCursorTips(CQXDrawObj* hit, int x, int y, CQXView* vie
 }
 
 void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
+    DrawTitleLegends(dc);
     if (!dc || cursor_ < 0 || !price_) return;
     const CQXBase* lowest = lower_ && lower_->IsVisible() ? lower_ : volumeFigure_;
     const ui::Rect top = price_->Scale()->GetScaleRect();

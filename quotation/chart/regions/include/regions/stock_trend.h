@@ -217,9 +217,24 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void DeleteOverlays(const StockUserInfo* instrument, bool request);
     CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* instrument) const;
     int GetOverlayCount() const { return int(overlays_.size()); }
+    // The legends on the price pane's title line after its caption: the average line, then
+    // each overlay's name in its colour (the selected one highlighted). Placed as last drawn.
+    struct TitleLegend {
+        std::string text;
+        ui::COLORREF colour = 0;
+        int left = 0;
+        int width = 0;
+        CDrawTStockTrendAdd* overlay = nullptr;  // null: the average line's
+    };
+    const std::vector<TitleLegend>& TitleLegends() const { return legends_; }
+    // The overlay whose legend is at the point, selected; null when none is there.
+    CDrawTStockTrendAdd* SelectOverlayLegend(int x, int y);
+    // On an overlay's legend: the menu to remove the selected overlay.
+    int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
     // The series of an overlaid instrument as the region keeps it for its pushes.
     struct OverlaySeries {
         std::unique_ptr<CDrawTStockTrendAdd> figure;
+        int index = 0;  // its number and colour: the order of adding, renumbered on removal
         std::vector<MinuteEntry> points;
         std::vector<int32_t> volume;
         std::vector<int32_t> average;
@@ -390,6 +405,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void RenumberOverlays();
     void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
+    void DrawTitleLegends(ui::DC* dc);
     // A new overlay figure enters the view's lists with the region's other objects.
     void ReattachForOverlay();
 
@@ -402,6 +418,7 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     CQXBase* lower_ = nullptr;
     CQXDrawObj* hit_ = nullptr;  // the figure last under the mouse
     std::map<std::string, OverlaySeries> overlays_;  // by code text
+    std::vector<TitleLegend> legends_;
     int capacity_ = 0;
     int count_ = 0;
     std::vector<MinuteEntry> points_;
