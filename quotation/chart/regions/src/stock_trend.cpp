@@ -1,4 +1,5 @@
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -625,5 +626,14 @@ std::string CCutStockTrend::GetModeTitle() const {
 
 void CCutStockTrend::UpdateCaption() {
     const StockUserInfo* s = GetStock();
+    // An embedded trend is titled with its day, or with the instrument when it asks for that;
+    // on a page styled compact it shows no title of its own.
+    if (IsSmall() && !IsHistorical()) {
+        if (TestStyle(kTrendStyleSmallTitle))
+            dateText_ = s ? s->GetCode() + "-" + s->GetName() : std::string();
+        const bool plain = view_ && view_->PageObjectTestStyle(kPageStyleCompactBits);
+        price_->SetCaption(plain ? std::string() : dateText_);
+        return;
+    }
     price_->SetCaption(s ? s->GetName() + " " + GetModeTitle() : GetModeTitle());
 }

@@ -71,6 +71,8 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length, bool ot
     const size_t present = (length - kTrendAnswerPoints) / kTrendPointSize;
     const int n = std::min({std::max(stated, 0), int(present), capacity_});
     const int32_t open = Load<int32_t>(data + kTrendAnswerQuote);
+    today_.latest = Load<int32_t>(data + kTrendAnswerQuote + 12);
+    today_.handVolume = Load<int32_t>(data + kAnswerHead + 4);
     dayHigh_ = Load<int32_t>(data + kTrendAnswerQuote + 4);
     dayLow_ = Load<int32_t>(data + kTrendAnswerQuote + 8);
     const bool forex = IsForex(market);
@@ -296,6 +298,7 @@ bool CCutStockTrend::TakeDayAnswer(const uint8_t* data, size_t length) {
         today_.date = date;
         today_.points = int16_t(n);
         dateText_ = DateText(date);
+        UpdateCaption();
         const int32_t answered = Load<int32_t>(data + 20);
         std::fill(points_.begin(), points_.end(), MinuteEntry());
         std::fill(volume_.begin(), volume_.end(), 0);
@@ -466,6 +469,8 @@ void CCutStockTrend::TakeQuotePush(const uint8_t* entry, size_t available) {
     // An embedded trend of another day takes no pushes of today.
     if (IsSmall() && today_.date != 0 && TodayDate() != 0 && today_.date != TodayDate()) return;
     const int minute = Load<uint16_t>(entry + kPushEntryMinute);
+    if (quote[3] > 0) today_.latest = quote[3];
+    today_.handVolume = Load<int32_t>(entry + kPushEntryMinute + 4);
     if (IsTickChart()) {
         AppendTrade(minute, quote);
         return;

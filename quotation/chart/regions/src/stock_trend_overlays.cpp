@@ -1,10 +1,14 @@
 // Other instruments overlaid on the intraday trend's price pane: at most three, each with its
 // own figure on the shared percentage scale, filled from its 0x0302 answer and the pushes.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "overlay_colours.h"
+#include "trend_text.h"
 #include "wire_fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "chart/chart_view.h"
@@ -12,6 +16,7 @@
 #include "chart/public_data.h"
 #include "figures/intraday_figures.h"
 #include "figures/linear_scale.h"
+#include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "figures/graphics.h"
 #include "ui/menu.h"
@@ -279,15 +284,20 @@ void CCutStockTrend::DrawTitleLegends(ui::DC* dc) {
     CQXLinear* scale = price_ ? price_->Scale() : nullptr;
     if (!dc || !s || !scale || !price_->IsVisible() || IsSmall()) return;
     const uint16_t market = s->codeInfo.marketType;
-    // Foreign exchange and the spot market without deals have no average line.
-    if ((market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300)
+    // A compact page shows the quote in the title; the others the lines' legends.
+    if (IsCompactView(view_) && !IsHistorical()) {
+        legends_ = CompactTitleItems();
+    } else if ((market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300) {
+        // Foreign exchange and the spot market without deals have no average line.
         legends_.push_back({"均线", GetPublicData()->GetColor(kColourAverageLine)});
+    }
     // In the overlays' numbers, each in the colour of its line.
     std::vector<const OverlaySeries*> numbered;
     for (const auto& [code, overlay] : overlays_) numbered.push_back(&overlay);
     std::sort(numbered.begin(), numbered.end(),
               [](const OverlaySeries* a, const OverlaySeries* b) { return a->index < b->index; });
     for (const OverlaySeries* overlay : numbered) {
+        if (IsCompactView(view_)) break;
         const StockUserInfo* other = overlay->figure->GetStock();
         const ColorProperty* colour = OverlayColour(overlay->index);
         legends_.push_back({other ? other->GetName() : std::string(), colour ? colour->colour : 0,
@@ -319,6 +329,32 @@ void CCutStockTrend::DrawTitleLegends(ui::DC* dc) {
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
+}
+
+std::vector<CCutStockTrend::TitleLegend> CCutStockTrend::CompactTitleItems() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return {};
+    CPublicData* settings = GetPublicData();
+    const int32_t latest = today_.latest;
+    const ui::COLORREF colour = settings->GetColor(latest > prevClose_   ? kColorRise
+                                                   : latest < prevClose_ ? kColorFall
+                                                                         : kColorFlat);
+    if (latest <= 0)
+        return {{" 价:", colour}, {"-", colour}, {" 现手:-", colour}, {" -%", colour}, {" -", colour}};
+    const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
+    const int decimals = GetStockDecimals(&s->codeInfo);
+    // A value that rounds to nothing at the price unit shows as "-".
+    auto value = [&](double v, const std::string& text) {
+        return std::fabs(v / unit) <= 0.0001 ? std::string("-") : text;
+    };
+    const int64_t change = int64_t(latest) - prevClose_;
+    char percent[32] = "-";
+    if (prevClose_ != 0) std::snprintf(percent, sizeof percent, "%.2f%%", double(change) * 100.0 / prevClose_);
+    return {{" 价:", colour},
+            {value(latest, FixedText(latest, unit, decimals)), colour},
+            {value(double(change), FixedText(change, unit, decimals)), colour},
+            {prevClose_ != 0 ? value(double(change), percent) : std::string("-"), colour},
+            {" 现手:" + std::to_string(today_.handVolume / std::max(1, handSize_)), colour}};
 }
 
 CDrawTStockTrendAdd* CCutStockTrend::SelectOverlayLegend(int x, int y) {

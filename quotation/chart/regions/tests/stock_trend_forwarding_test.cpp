@@ -12,18 +12,12 @@
 #include "figures/linear_scale.h"
 #include "recording_view.h"
 #include "regions/tech_analysis.h"
-#include "regions_test_env.h"
+#include "trend_region_fixture.h"
 #include "ui/keys.h"
 
 namespace {
 
-class TrendForwardingTest : public regions_test::RegionsTest {
-  protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-    }
-};
+using TrendForwardingTest = trend_test::TrendRegionFixture<tech_test::RecordingView>;
 
 TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) {
     regions_test::AddTestMarket({"AU01"});
@@ -31,11 +25,10 @@ TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) 
     StockUserInfo* s = FindStock(&key, false);
     ASSERT_NE(s, nullptr);
     s->prevClose = 2000;
-    tech_test::RecordingView view;
-    const ui::Rect page(0, 0, 900, 560);
-    CCutStockTrend region(page, &view, s, 0);
+    tech_test::RecordingView& view = view_;
+    CCutStockTrend region(page_, &view, s, 0);
     region.AttachView(&view, 1);
-    region.RecalcLayout(page, &view, 0);
+    region.RecalcLayout(page_, &view, 0);
     std::vector<uint8_t> answer(kTrendAnswerPoints, 0);
     std::memcpy(answer.data() + 8, &key, sizeof key);
     const int16_t n = 3;

@@ -13,13 +13,11 @@
 #include "figure_fixtures.h"
 #include "quote_server_host.h"
 #include "regions/market_index_trend.h"
-#include "regions_test_env.h"
+#include "trend_region_fixture.h"
 
 namespace {
 
-using regions_test::RegionsTest;
 using regions_test::SimulatedExchange;
-using regions_test::WindowView;
 
 constexpr uint16_t kForex = 0x8101;
 constexpr uint16_t kMetalFutures = 0x5401;
@@ -73,12 +71,8 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-class TrendUpkeepTest : public RegionsTest {
+class TrendUpkeepTest : public trend_test::TrendRegionFixture<> {
   protected:
-    static void SetUpTestSuite() {
-        RegionsTest::SetUpTestSuite();
-        figures_test::InitFigureServices();
-    }
     std::unique_ptr<CCutStockTrend> Make(StockUserInfo* instrument, uint32_t style = 0) {
         auto region = std::make_unique<CCutStockTrend>(page_, &view_, instrument, style);
         region->AttachView(&view_, 1);
@@ -89,8 +83,6 @@ class TrendUpkeepTest : public RegionsTest {
         const CodeInfo key(market, code);
         return FindStock(&key, false);
     }
-    ui::Rect page_{0, 0, 900, 560};
-    WindowView view_;
 };
 
 TEST_F(TrendUpkeepTest, ForexMinutesCountTheirPriceChanges) {

@@ -115,6 +115,8 @@ struct TrendDayHead {
     int32_t date = 0;  // yyyymmdd
     int32_t reference = 0;
     int16_t points = 241;
+    int32_t latest = 0;      // the day's latest price, from the answer and the pushes
+    int32_t handVolume = 0;  // the last deal's volume (the second status word)
 };
 
 class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
@@ -227,6 +229,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
         CDrawTStockTrendAdd* overlay = nullptr;  // null: the average line's
     };
     const std::vector<TitleLegend>& TitleLegends() const { return legends_; }
+    // The title items of a compact page: the latest price, its change and per cent and the
+    // last deal's volume, in the colour of the move ("-" for each without a latest price).
+    std::vector<TitleLegend> CompactTitleItems() const;
     // The overlay whose legend is at the point, selected; null when none is there.
     CDrawTStockTrendAdd* SelectOverlayLegend(int x, int y);
     // On an overlay's legend: the menu to remove the selected overlay.
