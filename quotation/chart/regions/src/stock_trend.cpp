@@ -593,7 +593,8 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     ApplyMarks();
     const int32_t* prices = points_.empty() ? nullptr : &points_[0].price;
     const int32_t* trendSeries[] = {prices, average_.empty() ? nullptr : average_.data()};
-    const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, 2, trendSeries};
+    const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, HasAverageLine() ? 2 : 1,
+                                    trendSeries};
     price_->UpdateData(trend, &sharedValue_, view_);
     if (!IsMultiDay() || firstNew == 0) {
         const int32_t* volumeSeries[] = {volume_.empty() ? nullptr : volume_.data(), prices};
@@ -612,6 +613,13 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     }
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
+}
+
+bool CCutStockTrend::HasAverageLine() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return true;
+    const uint16_t market = s->codeInfo.marketType;
+    return (market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300;
 }
 
 std::string CCutStockTrend::GetModeTitle() const {

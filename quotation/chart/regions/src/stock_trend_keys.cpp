@@ -292,7 +292,12 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags,
     default:
         return 0;
     }
-    if (index >= 0 && index < count_) MoveCursorTo(index, 0, v);
+    if (index >= 0 && index < count_) {
+        // The cross-hair's level follows the price of the point the keys reach.
+        ui::Point at;
+        if (GetValuePoint(price_, index, &at)) cursorPoint_ = at;
+        MoveCursorTo(index, at.y, v);
+    }
     // The tips belong to the mouse: a cursor moved by the keys leaves them behind.
     for (CDrawTip* tip : {GetTimeTip(), GetValueTip()})
         if (tip) tip->ShowObject(false, v);

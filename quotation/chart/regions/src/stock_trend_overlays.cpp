@@ -283,14 +283,11 @@ void CCutStockTrend::DrawTitleLegends(ui::DC* dc) {
     const StockUserInfo* s = GetStock();
     CQXLinear* scale = price_ ? price_->Scale() : nullptr;
     if (!dc || !s || !scale || !price_->IsVisible() || IsSmall()) return;
-    const uint16_t market = s->codeInfo.marketType;
     // A compact page shows the quote in the title; the others the lines' legends.
-    if (IsCompactView(view_) && !IsHistorical()) {
+    if (IsCompactView(view_) && !IsHistorical())
         legends_ = CompactTitleItems();
-    } else if ((market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300) {
-        // Foreign exchange and the spot market without deals have no average line.
+    else if (HasAverageLine())
         legends_.push_back({"均线", GetPublicData()->GetColor(kColourAverageLine)});
-    }
     // In the overlays' numbers, each in the colour of its line.
     std::vector<const OverlaySeries*> numbered;
     for (const auto& [code, overlay] : overlays_) numbered.push_back(&overlay);

@@ -266,10 +266,7 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (IsSmall() || IsHistorical()) return;
     CQXView* v = view ? view : view_;
     if (index < 0 || index >= count_) {
-        cursor_ = -1;
         SetInteractMode(0);
-        PlaceTitleBox(false, ui::Rect());
-        if (v) v->InvalidateObject(this);
         return;
     }
     cursor_ = index;
@@ -283,6 +280,27 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     ShowCursorTitle(index);
     invalid_ = rect_;
     if (v) v->InvalidateObject(this);
+}
+
+int CCutStockTrend::GetValuePoint(CQXBase* figure, int index, ui::Point* out) {
+    if (!out || index < 0 || index >= count_) return 0;
+    auto* pane = dynamic_cast<CDrawTechKLine*>(figure);
+    if (!pane || !pane->Scale() || (figure != price_ && figure != volumeFigure_)) return 0;
+    const float x = pane->GetBarX(index);
+    if (x < 0) return 0;
+    const double value = figure == price_ ? points_[size_t(index)].price : volume_[size_t(index)];
+    // The rows the line was drawn at: value to offset to plot row, as the figure draws.
+    *out = ui::Point(int(x), pane->Scale()->PlotY(double(pane->Scale()->ValueToOffset(value))));
+    return 1;
+}
+
+void CCutStockTrend::SetInteractMode(int mode) {
+    CCutRegion::SetInteractMode(mode);
+    if (mode) return;
+    cursor_ = -1;
+    PlaceTitleBox(false, ui::Rect());
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
 }
 
 int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {

@@ -1,5 +1,5 @@
-// The intraday trend hands its points to the page's data window (F1, F2), gives the mouse the
-// region's cursor, switches the price pane's percentage scale and names the price under a point.
+// The intraday trend hands its points to the page's data window (F1, F2), lets the page end the
+// cursor, gives the mouse the region's cursor, switches the price pane's percentage scale and names the price under a point.
 #include "regions/stock_trend.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,12 @@ TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) 
         EXPECT_EQ(view.window.bars[1].close, 2020u);
         EXPECT_EQ(view.window.instrument, region.GetStock());
     }
+
+    // The page ending the interaction takes the cursor off the points.
+    region.MoveCursorTo(2, 0, &view);
+    ASSERT_EQ(region.GetCursorIndex(), 2);
+    region.SetInteractMode(0);
+    EXPECT_EQ(region.GetCursorIndex(), -1);
 
     // Handles of the region are its cursor; the figures' own ones need a figure under the mouse.
     EXPECT_EQ(region.GetHandleCursor(0), 28550);

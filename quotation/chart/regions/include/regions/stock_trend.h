@@ -184,6 +184,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void SetScaleMode(int mode) override;
     // The instrument and the price under the point (as a value of the price unit).
     int GetHitDayData(int x, int y, HitDayRecord* out) const;
+    // The point of the index's value in the price or volume pane (as last drawn); 0 for
+    // another figure or a point outside the series.
+    int GetValuePoint(CQXBase* figure, int index, ui::Point* out) override;
+    // Off: the cursor leaves the points and the title box is taken away.
+    void SetInteractMode(int mode) override;
     CQXBase* GetTopFigure() const override { return price_; }
     CQXBase* GetBottomFigure() const override { return lower_; }
     CQXBase* GetHoverFigure() const override { return hit_; }
@@ -411,6 +416,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
     void DrawTitleLegends(ui::DC* dc);
+    // Foreign exchange and the spot market without deals draw no average line.
+    bool HasAverageLine() const;
     // A new overlay figure enters the view's lists with the region's other objects.
     void ReattachForOverlay();
 
