@@ -1,6 +1,7 @@
 // What the intraday trend region shows around its figures: the panes' division, the zoom of the
 // time axis, the time texts of its points, the cross-hair and the text export of the series.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "index_cursor_line.h"
 #include "index_hit_search.h"
 #include "trend_text.h"
@@ -319,7 +320,7 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
             MoveCursorTo(r - 1, y, v);
         }
     }
-    if (!compact_ && !TestStyle(kTrendStyleHistory | kTrendStyleSmall)) {
+    if (!IsCompactView(v) && !TestStyle(kTrendStyleSmallTitle | kTrendStyleSmall)) {
         std::string text;
         if (r > 0) figure->GetPointInfoText(r - 1, &text);
         if (CDrawTip* tip = GetValueTip()) tip->SetText(text);

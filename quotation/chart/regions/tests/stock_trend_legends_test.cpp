@@ -9,6 +9,7 @@
 
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
+#include "figures/draw_tip.h"
 #include "figures/linear_scale.h"
 #include "trend_region_fixture.h"
 #include "ui/menu.h"
@@ -138,6 +139,12 @@ TEST_F(TrendTitlesTest, ACompactPageTitlesTheTrendWithTheQuote) {
     EXPECT_EQ(Texts(items)[2], "-0.10");
     EXPECT_EQ(Texts(items)[3], "-0.50%");
     EXPECT_EQ(items[3].colour, GetPublicData()->GetColor(kColorFall));
+
+    // A compact page shows no data tips by the mouse.
+    const ui::Rect plot = region.GetPriceFigure()->Scale()->GetScaleRect();
+    EXPECT_EQ(region.HitTest(plot.left + 2, plot.top + 10, &view_, 1), 1);
+    ASSERT_NE(region.GetTimeTip(), nullptr);
+    EXPECT_TRUE(region.GetTimeTip()->GetText().empty());
 
     figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
     for (const auto& f : region.Figures())
