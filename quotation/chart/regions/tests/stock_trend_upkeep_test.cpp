@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "base/archive.h"
+#include "chart/public_data.h"
+#include "formula/data_source.h"
+#include "formula/shared_records.h"
 #include "common/stock_manager.h"
 #include "figure_fixtures.h"
 #include "quote_server_host.h"
@@ -228,6 +231,30 @@ TEST_F(TrendUpkeepTest, AnEmbeddedTrendOfAnotherDayTakesNoPushOfToday) {
     small->TakeQuotePush(entry.data(), entry.size());
     EXPECT_EQ(small->GetPointCount(), 6);
     EXPECT_EQ(small->Points()[5].price, 2100);
+}
+
+TEST_F(TrendUpkeepTest, PushesFeedTheFormulaSourceWithoutKeepingAnotherRegionsBars) {
+    regions_test::AddTestMarket({"AU01"});
+    StockUserInfo* s = Find(regions_test::kTestMarket, "AU01");
+    ASSERT_NE(s, nullptr);
+    s->prevClose = 2000;
+    auto region = Make(s);
+    const auto answer = TrendAnswer(s->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}, {2030, 30}});
+    ASSERT_TRUE(region->TakeTrendAnswer(answer.data(), answer.size()));
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    EXPECT_EQ(source.GetBarCount(), 3);
+    // Another region fills the source with its own two bars; the next push gives the trend's
+    // points back whole, not appended to those.
+    std::vector<StockDay> other(2);
+    for (StockDay& bar : other) bar.open = bar.high = bar.low = bar.close = 9990;
+    source.Fill(other.data(), 2, 1, 1, 0, 100, 2, 0, false);
+    const int32_t quote[6] = {2000, 2050, 2000, 2040, 40, 0};
+    region->ApplyPush(3, quote);
+    ASSERT_EQ(source.GetBarCount(), 4);
+    const TavDrawData* close = source.GetSeries(CQXDataSource::kSeriesClose);
+    ASSERT_NE(close, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(close[i].value() * 100, region->Points()[size_t(i)].price) << i;
 }
 
 TEST_F(TrendUpkeepTest, ThePageFileKeepsTheChosenBlockSeries) {
