@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/archive.h"
+#include "chart/data_requests.h"
 #include "chart/public_data.h"
 #include "formula/data_source.h"
 #include "formula/shared_records.h"
@@ -116,6 +117,88 @@ TEST_F(TrendUpkeepTest, ForexMinutesCountTheirPriceChanges) {
         EXPECT_EQ(region->Averages()[size_t(step.minute)], 15000);  // no average line
     }
     EXPECT_EQ(region->Volumes()[2], 0);  // the gap carries no changes
+}
+
+// The first tick of the instrument's block in a tick push: cumulative volumes for the gold
+// class, the tick's own volume for the others; a minute already shown goes to the last point.
+TEST_F(TrendUpkeepTest, TickPushesExtendTheDayByMarketClass) {
+    constexpr uint16_t kGold = 0x6101, kShares = 0x1201;
+    regions_test::AddTestMarket({"AU01"}, kGold);
+    regions_test::AddTestMarket({"SH01"}, kShares);
+    const struct Step {
+        int minute;
+        int32_t price;
+        uint32_t volume;
+        int count;           // points after the tick
+        int at;              // the point that takes it
+        int32_t atVolume;    // its volume after the tick
+    } goldSteps[] = {
+        {1, 2100, 45, 3, 2, 25},  // before the last minute: the last point takes it
+        {7, 2110, 60, 8, 7, 15},  // five minutes on: four carried points, then the tick's
+        {7, 2120, 0, 8, 7, 15},   // no volume: the totals stay
+        {7, 2130, 50, 8, 7, 15},  // a total that went back adds nothing
+    }, shareSteps[] = {
+        {2, 2100, 5, 3, 2, 15},   // the tick's own volume is added
+        {4, 2110, 7, 5, 4, 7},
+    };
+    const struct {
+        uint16_t market;
+        const char* code;
+        std::vector<Step> steps;
+    } cases[] = {{kGold, "AU01", {std::begin(goldSteps), std::end(goldSteps)}},
+                 {kShares, "SH01", {std::begin(shareSteps), std::end(shareSteps)}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        StockUserInfo* s = Find(c.market, c.code);
+        ASSERT_NE(s, nullptr);
+        s->prevClose = 2000;
+        s->avgVolume = 1000;
+        auto region = Make(s);
+        const auto answer = TrendAnswer(s->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}, {2030, 30}});
+        ASSERT_TRUE(region->TakeTrendAnswer(answer.data(), answer.size()));
+        for (const Step& step : c.steps) {
+            region->ApplyTick(step.minute, step.price, step.volume);
+            ASSERT_EQ(region->GetPointCount(), step.count) << step.minute;
+            EXPECT_EQ(region->Points()[size_t(step.at)].price, step.price);
+            EXPECT_EQ(region->Volumes()[size_t(step.at)], step.atVolume);
+        }
+        EXPECT_EQ(region->Points()[1].price, 2020);  // the pushed earlier minute stays
+    }
+    // The carried points of the gold day: the last price, no volume, the ratio of the total.
+    StockUserInfo* gold = Find(kGold, "AU01");
+    auto region = Make(gold);
+    const auto answer = TrendAnswer(gold->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}, {2030, 30}});
+    ASSERT_TRUE(region->TakeTrendAnswer(answer.data(), answer.size()));
+    // Through the push decoder: another instrument's block first, then the region's.
+    std::vector<uint8_t> push(20, 0);
+    Put<uint16_t>(&push, 0, kTickPushType);
+    Put<int16_t>(&push, 16, 2);
+    for (const CodeInfo& code : {CodeInfo(kShares, "SH01"), gold->codeInfo}) {
+        const size_t at = push.size();
+        push.resize(at + 12 + kTrendTickSize, 0);
+        std::memcpy(push.data() + at, &code, sizeof code);
+        Put<int32_t>(&push, at + 8, 1);
+        Put<int16_t>(&push, at + 12, 7);
+        Put<int32_t>(&push, at + 16, 2110);
+        Put<uint32_t>(&push, at + 20, 60);
+    }
+    const CommData data{push.data(), int32_t(push.size())};
+    region->OnCommData(&data, &view_);
+    ASSERT_EQ(region->GetPointCount(), 8);
+    for (int i = 3; i < 7; ++i) {
+        EXPECT_EQ(region->Points()[size_t(i)].price, 2030) << i;
+        EXPECT_EQ(region->Volumes()[size_t(i)], 0) << i;
+        EXPECT_EQ(region->Ratios()[size_t(i)], int32_t(double(region->GetCapacity() - 1) * 30 * 100 / ((i + 1) * 1000.0)));
+        EXPECT_EQ(region->BuyVolumes()[size_t(i)], 0);
+    }
+    EXPECT_EQ(region->Volumes()[7], 30);
+    // A block that claims more ticks than the push holds ends the reading: the region's
+    // block after it (now two minutes on) is not reached.
+    Put<int16_t>(&push, 20 + 12 + kTrendTickSize + 12, 9);
+    Put<int32_t>(&push, 28, 1000);
+    const CommData cut{push.data(), int32_t(push.size())};
+    region->OnCommData(&cut, &view_);
+    EXPECT_EQ(region->GetPointCount(), 8);
 }
 
 TEST_F(TrendUpkeepTest, AReferenceThatLeavesTheSettlementIsLoggedOnce) {
