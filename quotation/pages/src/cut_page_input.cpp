@@ -53,12 +53,7 @@ void CViewCutPage::OnLButtonUp(ui::UINT flags, ui::Point point) {
 }
 
 void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
-<<<<<<< HEAD
     lastMove_.x = -1;  // the move after a double click always counts
-    if (GetHost()->IsContextHelpMode()) return;
-    objects_->OnLButtonDblClk(flags, point);
-    if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));
-=======
     CutPageHost* host = GetHost();
     if (host->IsContextHelpMode()) return;
     if (role_ != PageRole::kQuote) {
@@ -85,7 +80,6 @@ void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
         objects_->OnLButtonDblClk(flags, point);
     else
         SendMessage(ui::WM_KEYDOWN, ui::VK_F5, 0);
->>>>>>> h-pagesn
 }
 
 void CViewCutPage::OnMouseMove(ui::UINT flags, ui::Point point) {
