@@ -2,7 +2,6 @@
 // through instruments, the tick chart, the number of trading days shown and the 10 % scale.
 #include "regions/stock_trend.h"
 #include "compact_view.h"
-#include "regions/tech_view_messages.h"
 #include "regions/view_messages.h"
 
 #include <algorithm>
@@ -347,18 +346,6 @@ int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
         AddStyle(kTrendStyleMultiDay);
         OnCommand(kCmdTrendDaysBase + unsigned(days + 1), nullptr);
         RequestData();
-        return 1;
-    }
-    case ui::VK_F1:
-    case ui::VK_F2: {
-        // The page shows the points in its data window.
-        if (int(formulaRecords_.size()) != count_) FeedFormulaSource(0);
-        DataWindowRecord record;
-        record.kind = key == ui::VK_F1 ? kDataWindowTrendF1 : kDataWindowTrendF2;
-        record.bars = formulaRecords_.data();
-        record.count = int32_t(formulaRecords_.size());
-        record.instrument = GetStock();
-        if (v) v->SendViewMessage(kViewMessageDataWindow, &record);
         return 1;
     }
     case ui::VK_PRIOR:

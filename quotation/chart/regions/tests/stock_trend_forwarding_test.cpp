@@ -1,5 +1,4 @@
-// The intraday trend hands its points to the page's data window (F1, F2), lets the page end the
-// cursor, gives the mouse the region's cursor, switches the price pane's percentage scale and names the price under a point.
+// The intraday trend leaves F1 and F2 to its page, lets the page end the cursor, gives the mouse the region's cursor, switches the price pane's percentage scale and names the price under a point.
 #include "regions/stock_trend.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ namespace {
 
 using TrendForwardingTest = trend_test::TrendRegionFixture<tech_test::RecordingView>;
 
-TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) {
+TEST_F(TrendForwardingTest, PageKeysCursorPercentScaleAndThePriceUnderAPoint) {
     regions_test::AddTestMarket({"AU01"});
     const CodeInfo key(regions_test::kTestMarket, "AU01");
     StockUserInfo* s = FindStock(&key, false);
@@ -37,13 +36,10 @@ TEST_F(TrendForwardingTest, DataWindowCursorPercentScaleAndThePriceUnderAPoint) 
         answer.insert(answer.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
     ASSERT_TRUE(region.TakeTrendAnswer(answer.data(), answer.size()));
 
-    for (const auto& [k, kind] : {std::pair{ui::VK_F1, kDataWindowTrendF1}, std::pair{ui::VK_F2, kDataWindowTrendF2}}) {
-        EXPECT_EQ(region.OnKeyDown(unsigned(k), 0, 0, &view), 1);
-        EXPECT_EQ(view.window.kind, kind);
-        ASSERT_EQ(view.window.count, 3);
-        EXPECT_EQ(view.window.bars[1].close, 2020u);
-        EXPECT_EQ(view.window.instrument, region.GetStock());
-    }
+    // F1 and F2 are the page's (its tick detail and price table pages of the instrument).
+    EXPECT_EQ(region.OnKeyDown(unsigned(ui::VK_F1), 0, 0, &view), 0);
+    EXPECT_EQ(region.OnKeyDown(unsigned(ui::VK_F2), 0, 0, &view), 0);
+    EXPECT_EQ(view.Count(kViewMessageDataWindow), 0);
 
     // The page ending the interaction takes the cursor off the points.
     region.MoveCursorTo(2, 0, &view);

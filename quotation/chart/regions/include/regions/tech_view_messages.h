@@ -15,9 +15,6 @@
 // The data window on a region's bars (F1 and F2).
 inline constexpr int kViewMessageDataWindow = 101;
 inline constexpr int kDataWindowDayBars = 101;
-// The intraday trend's points as records (F1 and F2).
-inline constexpr int kDataWindowTrendF1 = 97;
-inline constexpr int kDataWindowTrendF2 = 98;
 struct DataWindowRecord {
     int32_t kind = kDataWindowDayBars;
     const StockDay* bars = nullptr;
