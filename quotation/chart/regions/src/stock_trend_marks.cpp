@@ -108,7 +108,8 @@ int CCutStockTrend::ShowMarksAt(int x, int y, CQXView* view) {
 
 int CCutStockTrend::OnLButtonDown(unsigned flags, int x, int y, CQXView* view) {
     if (ShowMarksAt(x, y, view)) return 1;
-    return CCutRegion::OnLButtonDown(flags, x, y, view);
+    const int done = CCutRegion::OnLButtonDown(flags, x, y, view);
+    return SelectOverlayLegend(x, y) ? 1 : done;
 }
 
 int CCutStockTrend::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {
