@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chart/chart_view.h"
+#include "chart/data_requests.h"
 #include "chart/public_data.h"
 #include "common/info_provider.h"
 #include "figures/analysis_object.h"
@@ -97,20 +98,20 @@ void CCutTechAnalysis::AskInformationMarks(std::vector<RequestPacket>* packets,
 }
 
 bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
-                            InformationMarks* marks) {
-    if (!data || !marks || length < kAnswerCodeOffset + sizeof(CodeInfo)) return false;
+                            InformationMarks* marks, InfoIndexDecoder decode) {
+    if (!data || !marks || !decode || length < kAnswerCodeOffset + sizeof(CodeInfo)) return false;
     CodeInfo answered;
     std::memcpy(&answered, data + kAnswerCodeOffset, sizeof answered);
     if (!(answered == asked)) return false;
     std::vector<InfoDateGroup> groups;
-    if (!ParseInfoIndexAnswer(kInfoKindAfterHours, 4, data, length, nullptr, &groups)) return false;
+    if (!decode(kInfoKindAfterHours, 4, data, length, nullptr, &groups)) return false;
     marks->clear();
     for (const InfoDateGroup& group : groups)
         for (const InfoIndex& entry : group.entries) (*marks)[group.date].push_back(TitleOf(entry));
     return true;
 }
 
-bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
+bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data, InfoIndexDecoder decode) {
     const StockUserInfo* instrument = GetStock();
     if (!instrument || !data.data || data.length <= 0) return false;
     // An index asks under its public code, and is answered under it.
@@ -118,7 +119,7 @@ bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
     TranslateIndexCode(&instrument->codeInfo, &asked);
     // The old titles go only after no bar points at them.
     InformationMarks marks;
-    if (!DecodeInformationMarks(data.data, size_t(data.length), asked, &marks)) return false;
+    if (!DecodeInformationMarks(data.data, size_t(data.length), asked, &marks, decode)) return false;
     marksReceived_ = 1;
     const bool any = !marks.empty();
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();
@@ -142,6 +143,14 @@ bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
         if (view_) view_->InvalidateObject(this);
     }
     return true;
+}
+
+void CCutTechAnalysis::OnCommDataEx(const CommData* data, CQXView*) {
+    // Net-value mode shows no bars to mark; small pages show no marks.
+    if (displayMode_ == 1 || !IsInfoConnectionData(data) || !IsCurrentAnswer(data) ||
+        IsCompactView(view_))
+        return;
+    TakeInformationAnswer(*data, GetInfoIndexDecoder());
 }
 
 bool CCutTechAnalysis::IsFundInstrument() const {

@@ -16,6 +16,7 @@
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
 #include "regions/bar_title_values.h"
+#include "regions/info_connection.h"
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
 #include "regions/tech_page_info.h"
@@ -149,9 +150,10 @@ std::string IndicatorNameOf(const CDrawTechKLine* figure);
 // Information titles by date (yyyymmdd).
 using InformationMarks = std::map<int32_t, std::vector<std::string>>;
 // The titles of an after-hours information index answer (0x0501/0x0502) for the instrument
-// asked (`asked`: the code it was asked under); false for any other answer or a damaged one.
+// asked (`asked`: the code it was asked under), read by `decode`; false for any other answer or
+// a damaged one.
 bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
-                            InformationMarks* marks);
+                            InformationMarks* marks, InfoIndexDecoder decode = &ParseInfoIndexAnswer);
 
 // The technical indicators of the formula list, in its order (null for an entry that holds no
 // formula).
@@ -281,6 +283,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // The information connection's data: the after-hours index, read by its decoder.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     // The cursor keys: Left and Right step the cursor bar (Ctrl: a quarter of the visible bars),
     // Home and End go to the first and the last visible bar (Ctrl: of all bars).
@@ -499,7 +503,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     bool HaveMarksArrived() const { return marksReceived_ != 0; }
     // An index answer (0x0501/0x0502) of the instrument's after-hours information: its titles
     // become the information marks and the bars are marked again. False when it is none.
-    bool TakeInformationAnswer(const CommData& data);
+    bool TakeInformationAnswer(const CommData& data, InfoIndexDecoder decode = &ParseInfoIndexAnswer);
     // A day chart asks its page for the instrument's information index (under its public code
     // for an index) until the marks arrived.
     void AskInformationMarks(std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths);
