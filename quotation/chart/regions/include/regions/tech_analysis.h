@@ -290,7 +290,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // Home and End go to the first and the last visible bar (Ctrl: of all bars).
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
-    void OnDblClkHandle(ui::DC* dc, CQXView* view) override;
+    void OnDblClkHandle(int handle, CQXView* view) override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
     // Steps back one range zoom, else ends the cursor interaction.
     int EndInteractMode() override;
