@@ -13,6 +13,7 @@
 #include "figures/analysis_object.h"
 #include "figures/cost_distribution.h"
 #include "figures/linear_scale.h"
+#include "formula/data_host.h"
 #include "formula/expression.h"
 #include "ui/dc.h"
 #include "ui/input.h"
@@ -739,8 +740,16 @@ void CCutTechAnalysis::HandBarsToFiguresOf(AnalisysObjData* record, const DayDat
 
 void CCutTechAnalysis::PrepareOverlayBars(AnalisysObjData* overlay) {
     const std::vector<StockDay>& mainBars = instruments_[0]->working;
-    std::vector<StockDay> own =
-        period_ != kPeriodDayBars ? JoinPeriodBars(overlay->raw, body_) : overlay->raw;
+    std::vector<StockDay> own = overlay->raw;
+    // Adjusted by its own events as the main instrument is by its own (the data source keeps
+    // the main instrument's).
+    FormulaDataHost* host = GetFormulaDataHost();
+    if (exRightsMode_ && host) {
+        const ExRightsArray events = host->GetExRights(overlay->code);
+        const int unit = GetStockPriceUnit(&overlay->code);
+        for (StockDay& bar : own) AdjustBarForExRights(&bar, events, exRightsMode_, unit, nullptr);
+    }
+    if (period_ != kPeriodDayBars) own = JoinPeriodBars(own, body_);
     if (mainCommand_ == kCommandBarsByDirection) own = MergeBarsByDirection(own);
     if (invertedPrices_) InvertPrices(&own, GetStockPriceUnit(&overlay->code));
     // One bar for every bar of the main instrument; a day the overlay did not trade is empty.

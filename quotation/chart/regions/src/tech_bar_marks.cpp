@@ -3,6 +3,7 @@
 // net-value mode replaced by the net values of its indicator.
 #include "regions/tech_analysis.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chart/chart_view.h"
@@ -23,8 +24,11 @@ namespace {
 // Chart options of the ex-rights adjustment.
 constexpr uint64_t kOptionAutoExRights = 0x40000;
 constexpr uint64_t kOptionBackwardExRights = 0x80000;
-// The data source flags the region sets with its ex-rights mode.
+// The data source flags the region sets with its ex-rights mode; 0x80000 of them gives the chart
+// the selection's hits of its instrument.
 constexpr uint32_t kSourceChartFlags = 0x90000;
+// The link of a bar's mark chain that holds the date of the selection hit on it.
+constexpr int kSelectionLink = 2;
 // A mark that lives only until the marks are made again.
 constexpr uint16_t kTransientMark = 0x400;
 // The request head's code (information answers echo it).
@@ -54,26 +58,52 @@ void CCutTechAnalysis::PrepareMainBars(AnalisysObjData* record, bool keepMarks) 
     if (!keepMarks) {
         exRightsMode_ = ExRightsModeOf(GetPublicData()->chartOptions);
         source.RemoveOptions(CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward);
-        if (exRightsMode_) source.AddOptions(uint32_t(exRightsMode_) | kSourceChartFlags);
+        source.AddOptions(uint32_t(exRightsMode_) | kSourceChartFlags);
         // The events stay the host's; the source keeps them valid while it holds them.
         source.LoadExRights(record->code);
         exRights_ = source.GetExRights();
+        selectionHits_ = (source.GetOptions() & CQXDataSource::kLoadSelectionHits)
+                             ? source.LoadSelectionHits(&record->code)
+                             : nullptr;
     }
+    const int before = int(record->working.size());
     record->working = record->raw;
     RebuildMarks(&record->working);
     // Bars of a longer period are joined from the base bars the server sends.
     if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->working, body_);
     if (mainCommand_ == kCommandBarsByDirection)
         record->working = MergeBarsByDirection(record->working);
+    // Older bars put in front keep the cursor on its bar.
+    const int count = int(record->working.size());
+    if (followEnd_ && cursor_ >= 0) cursor_ = std::clamp(cursor_ + count - before, 0, std::max(0, count - 1));
+    // The formulas read the instrument, the period and the form of the dates.
+    QuoteRequest request;
+    request.head.code = record->code;
+    request.code = record->code;
+    source.SetRequest(&request, period_);
+    source.RemoveOptions(CQXDataSource::kDayDates | CQXDataSource::kMinuteDates);
+    const bool dayDates = period_ >= kPeriodDayBars && period_ <= kPeriodMulti;
+    source.AddOptions(dayDates ? CQXDataSource::kDayDates : CQXDataSource::kMinuteDates);
 }
 
 void CCutTechAnalysis::RebuildMarks(std::vector<StockDay>* bars) {
     // The new chains first: the bars still point into the old ones until they are remade.
     auto chains = std::make_unique<ChainArray>();
+    std::vector<uint32_t> hitDates;
+    if (selectionHits_)
+        for (const SuccResult& hit : *selectionHits_)
+            if (hit.date > 0) hitDates.push_back(uint32_t(hit.date));
+    std::sort(hitDates.begin(), hitDates.end());
     for (StockDay& bar : *bars) {
         bar.chain = nullptr;
-        bar.flags &= uint16_t(~(kBarExRightsDay | kMarkInformation | kBarInfoAttached | kTransientMark));
+        bar.flags &= uint16_t(~(kBarExRightsDay | kMarkInformation | kMarkSelection | kBarInfoAttached |
+                                kTransientMark));
         AdjustBarForExRights(&bar, exRights_, exRightsMode_, priceUnit_, chains.get());
+        if (std::binary_search(hitDates.begin(), hitDates.end(), bar.date)) {
+            bar.flags |= kMarkSelection | kBarInfoAttached;
+            if (!bar.chain) bar.chain = chains->NewChain();
+            bar.chain->GetNth(kSelectionLink)->value = intptr_t(bar.date);
+        }
         const auto entry = infoMarks_.find(int32_t(bar.date));
         if (entry == infoMarks_.end()) continue;
         bar.flags |= kMarkInformation | kBarInfoAttached;

@@ -85,6 +85,8 @@ TEST_F(InfoConnectionTest, TheBoundDecoderGivesTheKLineItsMarksOnlyForCurrentInd
     const int32_t d5 = int32_t(main->working[5].date);
     DecoderDouble::entries = {DecoderDouble::Item(d5, 0, "年报披露")};
     const CodeInfo code = main->code;
+    std::vector<uint8_t> cut = IndexAnswerHead(code);
+    cut.resize(12);
 
     // Not the information connection's data, or not of the current request: never decoded.
     const struct {
@@ -93,8 +95,7 @@ TEST_F(InfoConnectionTest, TheBoundDecoderGivesTheKLineItsMarksOnlyForCurrentInd
     } refused[] = {
         {"a quote answer", IndexAnswerHead(code, 0x0402)},
         {"an earlier request", IndexAnswerHead(code, kInfoIndexAnswerType, false)},
-        {"a cut head", std::vector<uint8_t>(IndexAnswerHead(code).begin(),
-                                            IndexAnswerHead(code).begin() + 12)},
+        {"a cut head", cut},
     };
     for (const auto& c : refused) {
         const CommData d = Data(c.bytes);

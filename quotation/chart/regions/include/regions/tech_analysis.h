@@ -23,6 +23,7 @@
 #include "regions/tech_view_messages.h"
 #include "common/finance_data.h"
 #include "common/value_chain.h"
+#include "formula/selection_hits.h"
 
 class CAmpliferBox;
 class CDrawTechKLine;
@@ -643,6 +644,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int exRightsMode_ = 0;
     std::unique_ptr<ChainArray> markChains_;
     InformationMarks infoMarks_;
+    // The last condition selection's hits of the main instrument, as the data source gave them.
+    std::shared_ptr<const SelectionHits> selectionHits_;
     uint8_t marksReceived_ = 0;
     RegionDataTip tipRecord_;
     // The lists every pane's scale reads of its siblings and groups.
