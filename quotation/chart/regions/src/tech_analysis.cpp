@@ -891,7 +891,9 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
         break;
     }
     case kKeyHome:
-        k = shown && !ctrl ? firstShown : 0;
+        // Without a cursor Home and End step the active pane's indicator as / and * do.
+        if (!shown) return CycleIndicator(false, view);
+        k = ctrl ? 0 : firstShown;
         break;
     case kKeyEscape:
         GetPublicData()->chartOptions &= ~kChartOptionCrosshair;
@@ -925,7 +927,8 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     case kKeySlash:
         return CycleIndicator(false, view);
     case kKeyEnd:
-        k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
+        if (!shown) return CycleIndicator(true, view);
+        k = ctrl ? count - 1 : main->GetVisibleEnd() - 1;
         break;
     default:
         return 0;
