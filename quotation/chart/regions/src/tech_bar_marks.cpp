@@ -76,10 +76,15 @@ void CCutTechAnalysis::PrepareMainBars(AnalisysObjData* record, bool keepMarks) 
     // Older bars put in front keep the cursor on its bar.
     const int count = int(record->working.size());
     if (followEnd_ && cursor_ >= 0) cursor_ = std::clamp(cursor_ + count - before, 0, std::max(0, count - 1));
+    TellDataSource(record->code);
+}
+
+void CCutTechAnalysis::TellDataSource(const CodeInfo& code) {
     // The formulas read the instrument, the period and the form of the dates.
+    CQXDataSource& source = GetPublicData()->GetDataSource();
     QuoteRequest request;
-    request.head.code = record->code;
-    request.code = record->code;
+    request.head.code = code;
+    request.code = code;
     source.SetRequest(&request, period_);
     source.RemoveOptions(CQXDataSource::kDayDates | CQXDataSource::kMinuteDates);
     const bool dayDates = period_ >= kPeriodDayBars && period_ <= kPeriodMulti;
@@ -202,6 +207,7 @@ int CCutTechAnalysis::BuildNetValueBars(CQXView* view) {
     zoomLevel_ = kNetValueZoomLevel;
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();
     if (!main) return 0;
+    if (GetStock()) TellDataSource(main->code);
     CDrawTechKLine* source = nullptr;
     std::vector<StockDay> bars;
     for (const auto& f : Figures()) {

@@ -506,6 +506,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void PrepareMainBars(AnalisysObjData* record, bool keepMarks);
     // Every bar loses its marks and gets them again: adjustment and ex-rights mark, information
     // mark of its date.
+    // The formula data source is told the instrument, the period and the form of the dates.
+    void TellDataSource(const CodeInfo& code);
     void RebuildMarks(std::vector<StockDay>* bars);
     // The information titles of the main instrument's after-hours information, by date.
     const InformationMarks& GetInformationMarks() const { return infoMarks_; }
