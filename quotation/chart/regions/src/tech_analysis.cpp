@@ -777,6 +777,8 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         block.count = int32_t(record->working.size());
         block.records = record->working.data();
         HandBarsToFiguresOf(record, block);
+        // The overlay's panes computed on its bars; the source goes back to the main ones.
+        PassBarsToDataSource(&holder_);
         invalid_ = rect_;
         if (view_) view_->InvalidateObject(this);
         return;
@@ -801,6 +803,7 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         own.records = overlay->working.data();
         HandBarsToFiguresOf(overlay, own);
     }
+    if (instruments_.size() > 1) PassBarsToDataSource(&holder_);
     if (GetInteractMode() != 0) {
         UpdateTitleBox(view_);
     } else {

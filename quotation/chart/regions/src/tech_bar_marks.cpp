@@ -10,6 +10,7 @@
 #include "chart/data_requests.h"
 #include "chart/public_data.h"
 #include "common/info_provider.h"
+#include "common/market_rules.h"
 #include "figures/analysis_object.h"
 #include "figures/tech_kline.h"
 #include "formula/data_source.h"
@@ -77,6 +78,23 @@ void CCutTechAnalysis::PrepareMainBars(AnalisysObjData* record, bool keepMarks) 
     const int count = int(record->working.size());
     if (followEnd_ && cursor_ >= 0) cursor_ = std::clamp(cursor_ + count - before, 0, std::max(0, count - 1));
     TellDataSource(record->code);
+}
+
+void CCutTechAnalysis::PassBarsToDataSource(const KLineDataHolder* holder) {
+    if (instruments_.empty()) return;
+    AnalisysObjData* record = nullptr;
+    for (const auto& r : instruments_)
+        if (holder == (r == instruments_[0] ? &holder_ : &r->holder)) record = r.get();
+    if (!record) return;
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    const int32_t count = int32_t(record->working.size());
+    if (source.GetBars() == record->working.data() && source.GetBarCount() == count) return;
+    TellDataSource(record->code);
+    const bool main = record == instruments_[0].get();
+    source.Fill(record->working.data(), count, volumeUnit_, 1, 0,
+                main ? priceUnit_ : GetStockPriceUnit(&record->code), decimals_, 0, false);
+    if (main && (source.GetOptions() & CQXDataSource::kLoadSelectionHits))
+        selectionHits_ = source.LoadSelectionHits(&record->code);
 }
 
 void CCutTechAnalysis::TellDataSource(const CodeInfo& code) {

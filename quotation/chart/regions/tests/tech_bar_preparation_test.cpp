@@ -176,4 +176,19 @@ TEST_F(TechBarPreparationTest, AnOverlayIsAdjustedByItsOwnExRightsEvents) {
     }
 }
 
+// Regions share the formula data source: a pane's indicator computes on its own region's bars
+// even when another region filled the source after them.
+TEST_F(TechBarPreparationTest, APaneComputesOnItsRegionsBarsAfterAnotherRegionFilledTheSource) {
+    SimulatedExchange exchange;
+    auto gold = OpenRegion(exchange, "AU9999");
+    auto silver = OpenRegion(exchange, "AG9999");
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    ASSERT_EQ(source.GetRequest().code.GetCode(), "AG9999");
+    const PaneLayout layout{{"KLINE"}, {"MACD"}};
+    ASSERT_EQ(gold->OnViewMessage(kViewSetPaneLayout, const_cast<PaneLayout*>(&layout)), 1);
+    EXPECT_EQ(source.GetRequest().code.GetCode(), "AU9999");
+    EXPECT_EQ(source.GetBars(), gold->GetRecord(0)->working.data());
+    EXPECT_EQ(source.GetBarCount(), int32_t(gold->GetRecord(0)->working.size()));
+}
+
 }  // namespace

@@ -504,10 +504,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // (from the data host) and marked on ex-rights and information days, then joined to the
     // period and merged by direction. keepMarks reuses the events already loaded.
     void PrepareMainBars(AnalisysObjData* record, bool keepMarks);
-    // Every bar loses its marks and gets them again: adjustment and ex-rights mark, information
-    // mark of its date.
     // The formula data source is told the instrument, the period and the form of the dates.
     void TellDataSource(const CodeInfo& code);
+    // The working bars of the holder's instrument go into the formula data source, unless it
+    // holds them already; with its flag 0x80000 the instrument's selection hits come along.
+    void PassBarsToDataSource(const KLineDataHolder* holder) override;
+    // Every bar loses its marks and gets them again: adjustment and ex-rights mark, information
+    // mark of its date.
     void RebuildMarks(std::vector<StockDay>* bars);
     // The information titles of the main instrument's after-hours information, by date.
     const InformationMarks& GetInformationMarks() const { return infoMarks_; }
