@@ -15,6 +15,7 @@
 #include "common/finance_data.h"
 #include "figures/intraday_figures.h"
 #include "regions/etf_series_map.h"
+#include "regions/info_connection.h"
 #include "regions/region_base.h"
 #include "regions/title_box.h"
 #include "ui/window.h"
@@ -144,6 +145,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // The information connection's data: the day's information index, read by its decoder.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
     // Tab, Page Up/Down, the lower-pane keys, Up and Down (days of the multi-day trend).
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     // The cursor keys, Escape and Delete, offered to every object of the page first.
@@ -277,7 +280,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // ---- information marks ----
     // An information index answer (bytes received) of the instrument: its items mark the
     // points of their minutes. False when it is none or the trend shows no marks.
-    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    bool TakeInfoAnswer(const uint8_t* data, size_t length,
+                        InfoIndexDecoder decode = &ParseInfoIndexAnswer);
     // The items of the first marked point from three before to two after the index, as the
     // numbered lines "n、title"; empty when none is that near.
     std::string MarkListText(int index) const;
