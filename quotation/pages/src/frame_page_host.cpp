@@ -328,6 +328,22 @@ bool FramePageHost::ShowsRightPanelForTrend() {
     return (GetPublicData()->chartOptions & kRightPanelForTrend) != 0;
 }
 
+void FramePageHost::ShowFrameRightPanel(bool show) {
+    if (!frame_) return;
+    if (FrameToolBar* bar = FindFrameToolBar(frame_->ToolBars(), kRightToolBarType))
+        bar->ShowRightPanel(show);
+}
+
+bool FramePageHost::TellRightToolBar(const RightToolBarNotice& notice) {
+    if (!frame_) return false;
+    FrameToolBar* bar = FindFrameToolBar(frame_->ToolBars(), kRightToolBarType);
+    if (!bar) return false;
+    bar->SetViewType(notice.viewType);
+    if (notice.instrument) bar->SetInstrument(*notice.instrument);
+    if (notice.market) bar->SetMarket(*notice.market);
+    return true;
+}
+
 bool FramePageHost::HasOnlineInstrumentInfo() { return HasOnlineStockInfo(); }
 
 // ---- the formulas and combinations the menus choose

@@ -223,6 +223,13 @@ bool PageChartRegion::ShowIndexInPanel(const StockUserInfo* index) {
     return true;
 }
 
+void PageChartRegion::RebuildPanels(int viewType) {
+    auto* manager = dynamic_cast<CCutRMainManager*>(region_.get());
+    if (!manager) return;
+    manager->CreatePanels(viewType);
+    view_->InvalidateObject(nullptr);
+}
+
 CDrawLine* PageChartRegion::GetCurrentDrawLine() const {
     auto* region = dynamic_cast<CCutRegion*>(region_.get());
     if (!region) return nullptr;

@@ -352,11 +352,11 @@ TEST_F(CutPageStripTest, ThePartnerPanelFollowsTrendPages) {
 
     // A trend page: the panel builds its panels for the view type and takes the instrument.
     EXPECT_TRUE(page->OnActivatePage(3, nullptr));
-    EXPECT_EQ(RegionOf(panel)->viewMessages.size(), 1u);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, std::vector<int>{3});
     EXPECT_EQ(RegionOf(panel)->source.code, CodeInfo(0x5100, "AU9999"));
     // The same again changes nothing.
     EXPECT_FALSE(page->OnActivatePage(3, nullptr));
-    EXPECT_EQ(RegionOf(panel)->viewMessages.size(), 1u);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, std::vector<int>{3});
     // Another market class replaces the panel's market word; a K-line page counts no change
     // and hides the frame's right panel.
     const CodeInfo forex(0x8100, "EURUSD");

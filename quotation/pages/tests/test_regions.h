@@ -51,6 +51,7 @@ class TestRegion : public PageRegion {
         viewMessages.push_back({code, record});
         return 0;
     }
+    void RebuildPanels(int kind) override { rebuilds.push_back(kind); }
     int ExportToFile(const char* path, int format, ui::HWND) override {
         exports.push_back({path, format});
         return 1;
@@ -68,6 +69,7 @@ class TestRegion : public PageRegion {
     bool lineCommands = false;
     int firstPanel = 0;
     std::vector<std::pair<int, intptr_t>> viewMessages;
+    std::vector<int> rebuilds;  // the view types the panels were laid out for
     std::vector<std::pair<std::string, int>> exports;
     std::string label;
     int menuId = -1;

@@ -414,6 +414,11 @@ class CViewCutPage : public ui::Window {
     // The page takes part in its frame's focus; a partner right panel follows the page's kind
     // and instrument. True when the partner's panel changed for a trend page.
     bool OnActivatePage(uint32_t viewType, const CodeInfo* code);
+    // The frame's right panel shows for a trend page (while the display settings keep it for
+    // trend pages) and hides for any other page.
+    void ShowFrameRightPanel(bool trendPage);
+    // A right panel's region manager for the source's instrument; false when none is made.
+    bool BuildRightRegion(const StockSourceItem& source);
     // The partner's panel takes the instrument (a trend page in interaction mode 1); the title
     // goes to the frame in every case.
     void SyncPartnerStock(const CodeInfo& code);

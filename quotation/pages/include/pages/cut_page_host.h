@@ -42,6 +42,14 @@ struct KeyInstrument {
     bool isUserBlock = false;  // a block listed as an instrument (exchange 0x1400)
 };
 
+// What the frame's right-hand tool bar (type 4096) is told of the active page: its view type,
+// with the instrument when one is known, then the market word when one is given.
+struct RightToolBarNotice {
+    int viewType = 0;
+    std::optional<CodeInfo> instrument;
+    std::optional<uint16_t> market;
+};
+
 // A key the page offers its key manager.
 struct KeyOffer {
     int key = 0;
@@ -170,6 +178,8 @@ class CutPageHost {
     virtual bool ShowsRightPanelForTrend() { return false; }
     // Shows or hides the frame's right panel.
     virtual void ShowFrameRightPanel(bool /*show*/) {}
+    // The frame's right-hand tool bar (type 4096) takes the notice; false without that bar.
+    virtual bool TellRightToolBar(const RightToolBarNotice& /*notice*/) { return false; }
     // The frame's instrument after (or before) this one in its market's order.
     virtual std::optional<CodeInfo> NeighbourStock(const CodeInfo& /*code*/, bool /*forward*/) {
         return std::nullopt;

@@ -82,6 +82,8 @@ class PageRegion {
     virtual bool HasExpertPane() const { return false; }
     // The region allows the drawing-line commands.
     virtual bool AllowsLineCommands() const { return false; }
+    // A right panel's region lays out its panels anew for the view type of the page it serves.
+    virtual void RebuildPanels(int /*viewType*/) {}
     // The panel a right-panel region shows first (40001-40040), 0 none.
     virtual int GetFirstPanelCommand() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.
