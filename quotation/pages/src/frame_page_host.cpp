@@ -176,7 +176,7 @@ std::optional<KeyInstrument> FramePageHost::FindInstrument(const CodeInfo& chose
         if (!chosen.IsEmpty())
             found = FindStock(&chosen, false);
         else if (!text.empty())
-            found = FindStockByCode(text.c_str(), 0, kFindByCode, false);
+            found = ::FindStockByCode(text.c_str(), 0, kFindByCode, false);
         if (found) {
             code = found->codeInfo;
         } else if ((chosen.marketType & 0xFF00) == kBlockExchange) {

@@ -205,6 +205,8 @@ class CutPageHost {
     virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
     // The instrument's name in the instrument tables, empty when they do not hold it.
     virtual std::string InstrumentName(const CodeInfo& code);
+    // The instrument of a code in any market of the instrument tables.
+    virtual std::optional<CodeInfo> FindStockByCode(const std::string& code);
     // The block's file lists the instrument.
     virtual bool BlockListsInstrument(const std::string& block, const CodeInfo& code);
     // Flips a display flag (0x80: the frame's right panel); answers the new state.
