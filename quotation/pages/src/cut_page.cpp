@@ -107,6 +107,7 @@ CViewCutPage::~CViewCutPage() {
     unit_.reset();
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
+    DropIndicatorListBox(this);
     DestroyPanes();
     DestroyTableWindows();
     table_.reset();

@@ -41,6 +41,12 @@ bool CutPageHost::BlockListsInstrument(const std::string& block, const CodeInfo&
     return data && data->FillListFromBlockFile(nullptr, block.c_str(), true, code, nullptr, nullptr) == 1;
 }
 
+std::vector<std::string> CutPageHost::CurrentFormulaGroup() {
+    std::vector<std::string> names;
+    for (const auto& [name, description] : CommonIndicators()) names.push_back(name);
+    return names;
+}
+
 std::optional<CodeInfo> CutPageHost::FindStockByCode(const std::string& code) {
     if (code.empty()) return std::nullopt;
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());

@@ -11,6 +11,7 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_key_manager.h"
 #include "pages_fixture.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -189,6 +190,33 @@ TEST_F(CutPageEscapeTest, ViewCommands) {
     ui::test::SetMenuTrackHook(nullptr);
     EXPECT_EQ(shownAt, std::vector<ui::Point>{at});
     for (ui::UINT none : {30022u, 30114u, 12345u}) EXPECT_EQ(page->OnViewCommand(none, 0), 0);
+}
+
+TEST_F(CutPageEscapeTest, TheIndicatorListBoxIsOneAtTheCursor) {
+    CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
+    auto pointAt = [&](ui::Point client) {
+        ui::test::MouseMove(Host()->m_hWnd, client);
+        Host()->ClientToScreen(&client);
+        return client;
+    };
+    const ui::Point first = pointAt(ui::Point(150, 120));
+    EXPECT_EQ(page->OnViewCommand(28741, 256), 2);
+    const ui::HWND box = CViewCutPage::IndicatorListBoxWindow();
+    ASSERT_NE(box, ui::HWND(0));
+    ui::Rect rect;
+    ui::GetWindowRect(box, &rect);
+    EXPECT_EQ(rect, ui::Rect(first.x, first.y, first.x + 60, first.y + 100));
+    EXPECT_TRUE(ui::IsWindowVisible(box));
+
+    const ui::Point second = pointAt(ui::Point(40, 30));
+    EXPECT_EQ(page->OnViewCommand(28741, 256), 2);
+    const ui::HWND again = CViewCutPage::IndicatorListBoxWindow();
+    EXPECT_FALSE(ui::IsWindow(box));  // replaced, not a second one
+    ui::GetWindowRect(again, &rect);
+    EXPECT_EQ(rect.TopLeft(), second);
+    // The box goes with the page that showed it.
+    pages_.clear();
+    EXPECT_EQ(CViewCutPage::IndicatorListBoxWindow(), ui::HWND(0));
 }
 
 TEST_F(CutPageEscapeTest, ThePagesOwnListWrapsElseTheFrameKnowsTheNeighbour) {

@@ -192,6 +192,40 @@ TEST_F(CutPageStripTest, MenuItemsBecomeTabsOfTheirKind) {
     EXPECT_EQ(strip->FindTabByText("品种资料"), 2);
 }
 
+TEST_F(CutPageStripTest, AMenuTabShowsItsMenuAsTheRegionUpdatedIt) {
+    ui::AddMenuTemplate(ui::GetResourceModule("Quotation"),
+                        {39002, {ui::Popup("menu", {ui::MenuItem("量比指标", 28404),
+                                                    ui::MenuItem("买卖力道", 28405)})}});
+    CViewCutPage* page = ChartPage(KLine("AU9999"));
+    page->ShowTabStrip(kViewStyleTabStrip);
+    page->AddTabItem("指标^", 39002, 0, false, kTabItemCommand, kPageTabItemFlags | kPageTabItemMenu);
+    page->AddTabItem("无菜单^", 39999, 1, false, kTabItemCommand, kPageTabItemFlags | kPageTabItemMenu);
+    std::vector<ui::HMENU> tracked;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        tracked.push_back(call.menu);
+        return ui::UINT(0);
+    });
+    TabNotifyRecord clicked;
+    clicked.code = kTabClicked;
+    clicked.strip = page->GetPageTabStrip();
+    EXPECT_EQ(page->RunMenuItem(0, &clicked), 1);
+    EXPECT_EQ(page->RunMenuItem(1, &clicked), 1);  // a menu that does not load shows nothing
+    ui::test::SetMenuTrackHook(nullptr);
+    ASSERT_EQ(tracked.size(), 1u);
+    EXPECT_EQ(RegionOf(page)->updatedMenus, std::vector<std::uintptr_t>{tracked[0]});
+    EXPECT_TRUE(host.commands.empty());  // a menu item sends no command itself
+}
+
+TEST_F(CutPageStripTest, TheCurrentFormulaGroupIsTheCommonIndicators) {
+    struct IndicatorHost : CutPageHost {
+        std::vector<std::pair<std::string, std::string>> CommonIndicators() override {
+            return {{"MACD", "平滑异同平均"}, {"KDJ", "随机指标"}};
+        }
+    } indicators;
+    EXPECT_EQ(indicators.CurrentFormulaGroup(), (std::vector<std::string>{"MACD", "KDJ"}));
+    EXPECT_TRUE(CutPageHost().CurrentFormulaGroup().empty());
+}
+
 TEST_F(CutPageStripTest, FormulaTabsOnlyOnTechnicalAnalysisPages) {
     CViewCutPage* page = ChartPage(KLine("AU9999"));
     page->ShowTabStrip(kViewStyleTabStrip);

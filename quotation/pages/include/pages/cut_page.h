@@ -434,6 +434,12 @@ class CViewCutPage : public ui::Window {
     // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
     // 28729, 30021, 30022, 30114); `record` as the command defines it.
     int OnViewCommand(ui::UINT command, intptr_t record);
+    // The list box of the indicator pop-up (28741 with 256), one in the process: a new one at
+    // the cursor replaces the last. 0 while there is none.
+    static ui::HWND IndicatorListBoxWindow();
+    void ShowIndicatorListBox();
+    // Destroys the list box when the page owns it (any owner: null).
+    static void DropIndicatorListBox(const CViewCutPage* owner);
     // "Compile Drag Data" for the page's region: a formula chosen (0x1002-0x1004, the record is
     // the formula) or a text chosen (0x1006, the record is the text; a combination's name lays
     // out its panes). 1 when the region took it.

@@ -184,8 +184,9 @@ class CutPageHost {
     virtual std::optional<CodeInfo> NeighbourStock(const CodeInfo& /*code*/, bool /*forward*/) {
         return std::nullopt;
     }
-    // The formulas of the current formula group (a technical-analysis page's strip).
-    virtual std::vector<std::string> CurrentFormulaGroup() { return {}; }
+    // The formulas of the current formula group (a technical-analysis page's strip): the
+    // common indicators, whose menu entries share the strip's command ids.
+    virtual std::vector<std::string> CurrentFormulaGroup();
     // The information tree lists online instrument data ("品种资料" tabs).
     virtual bool HasOnlineInstrumentInfo() { return false; }
     // The frame's page windows: another one than the page's (Esc turns to it).
