@@ -144,11 +144,15 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
     const std::vector<uint16_t> units = GetLinkedUnits();
     if (instrument) LastInstrumentKey() = *instrument;
     std::vector<CViewCutPage*> asking;
+    // The instruments this page hands on become the linked panes' own lists.
+    const std::vector<CodeInfo> objects = GetCreatedObjects();
     if (code == kCodeShow || code == kCodeShowAndAsk || code == kCodeAskOnly) {
         for (uint16_t unit : units) {
             CViewCutPage* pane = FindPaneByUnit(unit);
             if (!pane) continue;
-            if (code != kCodeAskOnly && instrument) pane->SetStock(*instrument, 0);
+            if (code != kCodeAskOnly && instrument && pane->SetStock(*instrument, 0) &&
+                !objects.empty())
+                pane->SetStockList(objects, *instrument);
             if (pane != this && !IsAncestorOf(pane, this)) asking.push_back(pane);
         }
     }

@@ -9,6 +9,8 @@
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "common/text_helpers.h"
+#include "common/ui/message_box.h"
+#include "ui/message_box.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "frame/frame_toolbars.h"
@@ -34,6 +36,8 @@ namespace {
 
 // Keys and characters the frame takes from its pages carry this second parameter.
 constexpr ui::LPARAM kFromPage = ui::LPARAM(int32_t(0xFFFF0000));
+constexpr const char* kPanModeNoticeText = "将切换到K线平移状态。\n可用Esc键返回到非平移状态!";
+constexpr const char* kPanModeNoticeSection = "K线平移状态";
 // Blocks are listed among the instruments under this exchange.
 constexpr uint16_t kBlockExchange = 0x1400;
 
@@ -342,6 +346,11 @@ bool FramePageHost::TellRightToolBar(const RightToolBarNotice& notice) {
     if (notice.instrument) bar->SetInstrument(*notice.instrument);
     if (notice.market) bar->SetMarket(*notice.market);
     return true;
+}
+
+void FramePageHost::ShowPanModeNotice() {
+    TavMessageBox(frame_ ? frame_->m_hWnd : 0, kPanModeNoticeText, "提示",
+                  ui::MB_OK | ui::MB_ICONWARNING | kMbRemindAgain, 0, false, kPanModeNoticeSection);
 }
 
 bool FramePageHost::HasOnlineInstrumentInfo() { return HasOnlineStockInfo(); }

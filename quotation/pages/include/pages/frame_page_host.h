@@ -72,6 +72,8 @@ class FramePageHost : public CutPageHost {
     // the active page shows.
     void ShowFrameRightPanel(bool show) override;
     bool TellRightToolBar(const RightToolBarNotice& notice) override;
+    // The notice before the K-line pan mode, which the user may turn off for good.
+    void ShowPanModeNotice() override;
     // The information tree lists online instrument data.
     bool HasOnlineInstrumentInfo() override;
     // A moving-average group goes as its formula, a combination as its name's text.
