@@ -91,7 +91,12 @@ bool CViewCutPage::OnActivatePage(uint32_t viewType, const CodeInfo* code) {
         before->Redraw();
         Redraw();
     }
-    if (!partner_) return false;
+    return UpdatePartnerPanel(viewType, code);
+}
+
+bool CViewCutPage::UpdatePartnerPanel(uint32_t viewType, const CodeInfo* code) {
+    if (!partner_ || partner_ == this) return false;
+    CutPageHost* host = GetHost();
     const bool trend = IsTrendViewType(viewType);
     const CodeInfo shown = code ? *code : source_.code;
     StockSourceItem& panel = partner_->source_;

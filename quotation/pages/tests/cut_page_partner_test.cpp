@@ -12,6 +12,7 @@
 #include "pages/page_chart_region.h"
 #include "pages/page_template.h"
 #include "pages_fixture.h"
+#include "ui/input.h"
 
 namespace pagestest {
 namespace {
@@ -144,6 +145,28 @@ TEST_F(CutPagePartnerTest, TheBarHearsViewTypeInstrumentAndThePanelsMarket) {
     EXPECT_TRUE(page->OnActivatePage(15, &forex));
     EXPECT_EQ(RegionOf(panel)->rebuilds, (std::vector<int>{3, 15}));
     EXPECT_EQ(host.panelShown, std::vector<bool>{false});  // trend pages: the flag is off
+}
+
+TEST_F(CutPagePartnerTest, ThePanelFollowsTheKindAndTheClicksOfThePage) {
+    CViewCutPage* page = Page(4, Source(kKindTechnical, "AU9999"));
+    CViewCutPage* panel = Panel();
+    page->LinkPartnerView(panel);
+    // F5 and the chart commands show another kind: the panel goes with it.
+    page->ShowStockPage(Source(kKindTrend, "AG9999"), false);
+    ASSERT_NE(RegionOf(panel), nullptr);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, std::vector<int>{3});
+    page->ShowStockPage(Source(kKindTechnical, "AG9999"), false);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, (std::vector<int>{3, 4}));
+    // A click on the trend page brings the panel back to it.
+    page->ShowStockPage(Source(kKindTrend, "AG9999"), false);
+    RegionOf(panel)->rebuilds.clear();
+    host.notices.clear();
+    page->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(400, 200));
+    ASSERT_FALSE(host.notices.empty());
+    EXPECT_EQ(host.notices.back().viewType, 3);
+    // The panel never turns into a chart of its own.
+    panel->ShowStockPage(Source(kKindTrend, "AU9999"), false);
+    EXPECT_EQ(panel->GetViewType(), kRightManagerViewType);
 }
 
 TEST_F(CutPagePartnerTest, TheFramesRightPanelIsTheRightToolBars) {

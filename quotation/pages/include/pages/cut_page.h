@@ -416,6 +416,9 @@ class CViewCutPage : public ui::Window {
     // The page takes part in its frame's focus; a partner right panel follows the page's kind
     // and instrument. True when the partner's panel changed for a trend page.
     bool OnActivatePage(uint32_t viewType, const CodeInfo* code);
+    // The partner right panel follows what the page shows (its view type and instrument, the
+    // given one else the page's); true when the panel changed for a trend page.
+    bool UpdatePartnerPanel(uint32_t viewType, const CodeInfo* code);
     // The frame's right panel shows for a trend page (while the display settings keep it for
     // trend pages) and hides for any other page.
     void ShowFrameRightPanel(bool trendPage);
