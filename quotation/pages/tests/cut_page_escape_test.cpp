@@ -207,6 +207,8 @@ TEST_F(CutPageEscapeTest, TheIndicatorListBoxIsOneAtTheCursor) {
     ui::GetWindowRect(box, &rect);
     EXPECT_EQ(rect, ui::Rect(first.x, first.y, first.x + 60, first.y + 100));
     EXPECT_TRUE(ui::IsWindowVisible(box));
+    ui::test::PumpUntilIdle(100);
+    ASSERT_TRUE(ui::test::SavePng(ui::test::RenderWindow(box), PicturePath("indicator_list_box")));
 
     const ui::Point second = pointAt(ui::Point(40, 30));
     EXPECT_EQ(page->OnViewCommand(28741, 256), 2);
