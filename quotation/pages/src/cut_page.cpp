@@ -1,9 +1,11 @@
 #include "pages/cut_page.h"
 
 #include "pages/analysis_unit.h"
+#include "pages/ranking_grids.h"
 #include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
+#include "pages/right_panel_page.h"
 #include "pages/table_window.h"
 #include "shell/super_title.h"
 
@@ -138,8 +140,12 @@ bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
 bool CViewCutPage::ShowTable(uint32_t viewType, const StockSourceItem& source,
                              const std::string& viewClass) {
     if (!IsEmptyLeaf() || !IsAcceptedViewClass(viewClass) || !content_) return false;
-    std::unique_ptr<PageTable> table = content_->MakeTable(viewClass, source, this);
-    if (!table) return false;
+    return HostPageTable(content_->MakeTable(viewClass, source, this), viewType, source, viewClass);
+}
+
+bool CViewCutPage::HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType,
+                                 const StockSourceItem& source, const std::string& viewClass) {
+    if (!table || !IsEmptyLeaf()) return false;
     viewType_ = viewType;
     source_ = source;
     hostedClass_ = viewClass;
@@ -184,6 +190,7 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
         if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->ClearPaneLocks(this);
     }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
+    ConnectSplitter(*splitter);
     split_ = kind;
     splitter_ = std::move(splitter);
     first_ = MakePane(0, 0);
@@ -325,8 +332,14 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
 }
 
 CutPageHost* CViewCutPage::GetHost() const {
-    for (const CViewCutPage* p = this; p; p = p->parentPage_)
+    const CViewCutPage* top = this;
+    for (const CViewCutPage* p = this; p; p = p->parentPage_) {
         if (p->host_) return p->host_;
+        top = p;
+    }
+    // A unit's content works for the page its unit lies in.
+    if (const auto* unit = dynamic_cast<const CQXAnalysisUnit*>(top->GetParent()))
+        if (const auto* leaf = dynamic_cast<const CViewCutPage*>(unit->GetParent())) return leaf->GetHost();
     return StandaloneCutPageHost();
 }
 
@@ -373,6 +386,7 @@ void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets
 }
 
 void CViewCutPage::DistributeAnswer(const CommData& answer) {
+    if (MultiPageState* kept = RankingState(); kept && TakeRankingAnswer(*this, *kept, answer)) return;
     if (region_) region_->OnAnswer(answer);
     if (table_) table_->OnAnswer(answer);
     if (first_) first_->DistributeAnswer(answer);
@@ -389,6 +403,11 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
 }
 
 void CViewCutPage::RequestData() {
+    // A ranking page asks for all its rankings in one request.
+    if (MultiPageState* kept = RankingState()) {
+        RequestRankings(*this, *kept);
+        return;
+    }
     if (region_) region_->RequestData();
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();
@@ -405,6 +424,8 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     if (multiState_ && !parentPage_) node->combination = CombinationRecordOf(*multiState_);
     if (!splitter_) {
         node->hostedClass = hostedClass_;
+        if (auto* panel = table_ ? dynamic_cast<CViewRightPanel*>(table_->GetWindow()) : nullptr)
+            node->rightPanel = uint32_t(panel->CurrentPanel());
         if (region_) node->region = region_->Clone();
         node->analysisUnit = analysisUnit_;
         if (unit_)
@@ -465,6 +486,9 @@ void CViewCutPage::BuildFrom(PageNode& node) {
         } else if (!node.hostedClass.empty() && content_ && m_hWnd) {
             table_ = content_->MakeTable(node.hostedClass, source_, this);
             if (table_) hostedClass_ = node.hostedClass;
+            // A right-panel page shows the panel it showed.
+            if (auto* panel = table_ ? dynamic_cast<CViewRightPanel*>(table_->GetWindow()) : nullptr)
+                panel->RestorePanel(int(node.rightPanel));
         }
         LayoutContent();
         if (m_hWnd) Invalidate(false);
@@ -543,12 +567,19 @@ void CViewCutPage::OnEditCommand(ui::UINT id) {
 void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
     ui::Window::OnSize(type, cx, cy);
     LayoutContent();
+    if (MultiPageState* kept = RankingState(); kept && splitter_) OnRankingPageSize(*this, *kept);
 }
 
 bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 
 void CViewCutPage::OnPaint() {
     ui::PaintDC paint(m_hWnd);
+    if (const int band = CombinationTitleBand(*this)) {
+        ui::Rect title = ContentRect();
+        title.bottom = title.top;
+        title.top -= band;
+        DrawMultiDayTitle(*this, paint, title);
+    }
     // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_ || unit_) return;
     const ui::Rect client = ContentRect();

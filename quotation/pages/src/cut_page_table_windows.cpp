@@ -5,6 +5,7 @@
 
 #include "common/run_log.h"
 #include "pages/cut_page.h"
+#include "pages/ranking_grids.h"
 #include "pages/table_window.h"
 
 namespace {
@@ -63,6 +64,12 @@ CTableBaseWnd* CViewCutPage::GetHostedTableWindow() const {
     // The window may have gone with the page that held it: its handle tells before the object
     // is touched.
     return hostedHandle_ && ui::IsWindow(hostedHandle_) ? hostedWindow_ : nullptr;
+}
+
+CTableBaseWnd* CViewCutPage::GetPageTableWindow() const {
+    if (CTableBaseWnd* hosted = GetHostedTableWindow()) return hosted;
+    ui::Window* own = table_ ? table_->GetWindow() : nullptr;
+    return own && own->m_hWnd ? dynamic_cast<CTableBaseWnd*>(own) : nullptr;
 }
 
 CTableBaseWnd* CViewCutPage::GetTableSlot(TableSlot slot) const {
@@ -192,7 +199,9 @@ int CViewCutPage::ShowRankingGrid(StockSourceItem* param) {
     }
     if (!page) return 0;
     const std::vector<CViewCutPage*> cells = page->BuildMultiPage(kRankingGridCommand);
-    if (param)
+    // The cells become the market's ranking grids; without grids they show the parameter.
+    const StockSourceItem request = param ? *param : page->GetPageParam();
+    if (!FillRankingPanes(*page, cells, request) && param)
         for (CViewCutPage* cell : cells) cell->ApplyPageParam(*param);
     return int(cells.size());
 }
