@@ -109,6 +109,7 @@ CViewCutPage::~CViewCutPage() {
     unit_.reset();
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
+    DropIndicatorListBox(this);
     DestroyPanes();
     DestroyTableWindows();
     table_.reset();
@@ -351,8 +352,8 @@ void CViewCutPage::LinkPartnerView(CViewCutPage* page) {
 void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     source_ = source;
     // A chart cell follows its kind: trend and K-line (and the index pages) are regions of
-    // their own, made for the view type the kind shows.
-    if (!splitter_ && !table_ && content_) {
+    // their own, made for the view type the kind shows. A right panel keeps its panels.
+    if (!splitter_ && !table_ && content_ && role_ != PageRole::kRightPanel) {
         const uint32_t viewType = ViewTypeOfKind(source_.word);
         if (IsChartViewType(viewType) && viewType != viewType_ &&
             (region_ || IsChartViewType(viewType_))) {
@@ -370,6 +371,8 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     if (region_) region_->SetSource(source_);
     if (m_hWnd) Invalidate(false);
     if (request) GetHost()->RequestPageData(this);
+    // A partner panel goes with the page's new kind and instrument.
+    if (partner_ && role_ != PageRole::kRightPanel) UpdatePartnerPanel(viewType_, nullptr);
     if (onShowStockPage) onShowStockPage();
 }
 

@@ -47,6 +47,20 @@ bool CutPageHost::BlockListsInstrument(const std::string& block, const CodeInfo&
     return data && data->FillListFromBlockFile(nullptr, block.c_str(), true, code, nullptr, nullptr) == 1;
 }
 
+std::vector<std::string> CutPageHost::CurrentFormulaGroup() {
+    std::vector<std::string> names;
+    for (const auto& [name, description] : CommonIndicators()) names.push_back(name);
+    return names;
+}
+
+std::optional<CodeInfo> CutPageHost::FindStockByCode(const std::string& code) {
+    if (code.empty()) return std::nullopt;
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    const StockUserInfo* stock = ::FindStockByCode(code.c_str(), 0, kFindByCode, false);
+    if (!stock) return std::nullopt;
+    return stock->codeInfo;
+}
+
 std::string CutPageHost::InstrumentName(const CodeInfo& code) {
     if (code.IsEmpty()) return std::string();
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());

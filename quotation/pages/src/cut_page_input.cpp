@@ -42,7 +42,8 @@ void CViewCutPage::OnLButtonDown(ui::UINT flags, ui::Point point) {
         SetFocus();
         return;
     }
-    host->SetCurrentPage(this);
+    // The page takes its frame's focus, and its partner panel follows it.
+    OnActivatePage(viewType_, nullptr);
     if (region_ && objects_->GetDrawTool() == 0) region_->OnLButtonDown(flags, logical);
     SetFocus();
 }

@@ -114,6 +114,7 @@ int CViewCutPage::RunMenuItem(int index, const TabNotifyRecord* record) {
                 ui::Menu bar;
                 if (!bar.LoadMenu(command)) break;
                 ui::Menu* popup = bar.GetSubMenu(0) ? bar.GetSubMenu(0) : &bar;
+                if (region_) region_->UpdateMenu(popup);
                 ui::Point at;
                 ui::GetCursorPos(&at);
                 popup->TrackPopupMenu(ui::TPM_RIGHTBUTTON, at.x, at.y, host->MenuOwner(this));

@@ -28,6 +28,7 @@
 #include "regions/view_messages.h"
 #include "ui/dc.h"
 #include "ui/input.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 
 namespace {
@@ -222,6 +223,27 @@ bool PageChartRegion::ShowIndexInPanel(const StockUserInfo* index) {
     if (!panel || !index) return false;
     panel->ChangeStock(index);
     return true;
+}
+
+void PageChartRegion::RebuildPanels(int viewType) {
+    auto* manager = dynamic_cast<CCutRMainManager*>(region_.get());
+    if (!manager) return;
+    manager->CreatePanels(viewType);
+    view_->InvalidateObject(nullptr);
+}
+
+void PageChartRegion::UpdateMenu(ui::Menu* menu) {
+    if (!menu || !menu->GetSafeHmenu()) return;
+    // The trend checks its lower pane and days and drops what its market has none of.
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(region_.get()))
+        trend->OnUpdateMenu(0, reinterpret_cast<void*>(menu->GetSafeHmenu()));
+}
+
+std::string PageChartRegion::ReturnItemText() const {
+    // A zoomed K-line goes back out of its zoom first.
+    std::string text;
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get())) kline->OnUpdateMenu(1, &text);
+    return text;
 }
 
 CDrawLine* PageChartRegion::GetCurrentDrawLine() const {

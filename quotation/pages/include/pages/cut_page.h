@@ -346,6 +346,8 @@ class CViewCutPage : public ui::Window {
     // Star chart (30035), tick chart (30049), Gann charts (30087-30092), today's and the
     // multi-day trends (29869, 29948-29958); 30093 edits the Gann region's parameters.
     void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command);
+    // The composite index's code with no name: nothing a chart command can show.
+    bool IsPlaceholderInstrument(const CodeInfo& code) const;
     // Kind 105 with its flags for an instrument (the page frame's technical-analysis road).
     void ShowTechAnalysisForCode(const CodeInfo& code);
     // The current instrument's name, else empty.
@@ -422,6 +424,14 @@ class CViewCutPage : public ui::Window {
     // The page takes part in its frame's focus; a partner right panel follows the page's kind
     // and instrument. True when the partner's panel changed for a trend page.
     bool OnActivatePage(uint32_t viewType, const CodeInfo* code);
+    // The partner right panel follows what the page shows (its view type and instrument, the
+    // given one else the page's); true when the panel changed for a trend page.
+    bool UpdatePartnerPanel(uint32_t viewType, const CodeInfo* code);
+    // The frame's right panel shows for a trend page (while the display settings keep it for
+    // trend pages) and hides for any other page.
+    void ShowFrameRightPanel(bool trendPage);
+    // A right panel's region manager for the source's instrument; false when none is made.
+    bool BuildRightRegion(const StockSourceItem& source);
     // The partner's panel takes the instrument (a trend page in interaction mode 1); the title
     // goes to the frame in every case.
     void SyncPartnerStock(const CodeInfo& code);
@@ -437,6 +447,12 @@ class CViewCutPage : public ui::Window {
     // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
     // 28729, 30021, 30022, 30114); `record` as the command defines it.
     int OnViewCommand(ui::UINT command, intptr_t record);
+    // The list box of the indicator pop-up (28741 with 256), one in the process: a new one at
+    // the cursor replaces the last. 0 while there is none.
+    static ui::HWND IndicatorListBoxWindow();
+    void ShowIndicatorListBox();
+    // Destroys the list box when the page owns it (any owner: null).
+    static void DropIndicatorListBox(const CViewCutPage* owner);
     // "Compile Drag Data" for the page's region: a formula chosen (0x1002-0x1004, the record is
     // the formula) or a text chosen (0x1006, the record is the text; a combination's name lays
     // out its panes). 1 when the region took it.
