@@ -22,6 +22,10 @@
 #include "pages/report_tabs.h"
 #include "pages/tab_set_dialog.h"
 #include "qdata/init_packet_worker.h"
+#include "common/ui/message_box.h"
+#include "ui/message_box.h"
+#include "shell/page_services.h"
+#include "shell/super_title.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "ui/keys.h"
@@ -33,6 +37,12 @@ constexpr uint32_t kGridStyle = 0x50810000 | ui::WS_HSCROLL | ui::WS_VSCROLL;
 constexpr int16_t kBackgroundColour = 4;
 constexpr const char* kDefaultColumnSet = "缺省";
 constexpr const char* kPagesModule = "Pellum";
+constexpr int kCaptionPeriod = 10223;
+constexpr int kCaptionExtra = 10225;
+constexpr int kCaptionKey = 10058;
+constexpr int kCaptionRange = 10221;
+constexpr const char* kHistoryNotice =
+    "为保证计算结果的正确，请确保历史数据的完整。\n如无完整历史数据，则先用数据下载功能下载历史数据!";
 
 std::map<int32_t, TableGridMaker>& GridMakers() {
     static std::map<int32_t, TableGridMaker> makers;
@@ -472,6 +482,19 @@ int CTableBaseWnd::ActivateOwnerPage(CViewCutPage* view, int) {
 
 void CTableBaseWnd::Relayout() { Layout(); }
 
+shell::CSuperTitle* CTableBaseWnd::OwnerCaptionBar() const {
+    CViewCutPage* page = GetOwnerCutPage();
+    return page ? page->GetSuperTitle() : nullptr;
+}
+
+void CTableBaseWnd::RestoreInOwnerPage() {
+    CViewCutPage* page = GetOwnerCutPage();
+    if (!page || page->GetHostedTableWindow() != this || !m_hWnd) return;
+    EnableWindow(true);
+    ShowWindow(ui::SW_SHOW);
+    RequestData();
+}
+
 void CTableBaseWnd::Layout() {
     if (!m_hWnd) return;
     ui::Rect client;
@@ -604,8 +627,15 @@ CQXGridTable* CTableBaseWndDetail::CreateGrid(const std::string& key, const Stoc
     DestroyGrid();
     StockSourceItem fitted = item;
     NormalizeDetailKind(&fitted, 0);
-    return SetUpGrid(MakeTableGrid(fitted.word, this, MarketWord(fitted)), key, fitted, node,
-                     controlId);
+    std::unique_ptr<CQXGridTable> made = MakeTableGrid(fitted.word, this, MarketWord(fitted));
+    if (made && fitted.word == kTableIndexMinuteDetail) made->SetHelpKey("[大盘-一分钟成交明细]");
+    if (made && fitted.word == kTableIndexFiveMinuteDetail) made->SetHelpKey("[大盘-五分钟成交明细]");
+    CQXGridTable* grid = SetUpGrid(std::move(made), key, fitted, node, controlId);
+    if (shell::CSuperTitle* bar = OwnerCaptionBar()) {
+        bar->SetCaption(key, fitted.code);
+        bar->Invalidate(false);
+    }
+    return grid;
 }
 
 int CTableBaseWndDetail::OpenTabItemEx(StockSourceItem* item, bool flag) {
@@ -616,7 +646,13 @@ int CTableBaseWndDetail::OpenTabItemEx(StockSourceItem* item, bool flag) {
 
 // ---------------------------------------------------------------- analysis window
 
-CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() { marketButtons_ = 0xC1; }
+CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() {
+    marketButtons_ = 0xC1;
+    historyNotice = [this](const char* key) {
+        TavMessageBox(m_hWnd, kHistoryNotice, "提示", ui::MB_OK | ui::MB_ICONWARNING | kMbRemindAgain, 0,
+                      false, key);
+    };
+}
 
 void CTableBaseWndReportAnalysis::GetTabTitle(std::string* title, const StockSourceItem& item,
                                               std::string* key) {
@@ -648,11 +684,21 @@ CQXGridTable* CTableBaseWndReportAnalysis::CreateGrid(const std::string& key,
     CQXGridTable* grid =
         SetUpGrid(MakeTableGrid(item.word, this, MarketWord(item)), key, item, node, controlId);
     if (!grid) return nullptr;
+    auto* caption = dynamic_cast<AnalysisGridCaption*>(grid);
+    if (shell::CSuperTitle* bar = OwnerCaptionBar()) {
+        bar->SetItemText(kCaptionPeriod, "");
+        bar->SetItemText(kCaptionExtra, "");
+        bar->SetItemText(kCaptionKey, key);
+        if (caption) bar->SetItemText(kCaptionRange, caption->RangeText());
+    }
+    if (caption) caption->UpdatePeriodCaption();
     ResetTable(false, false);
+    RestoreInOwnerPage();
     static const char* const kNoticeKeys[] = {"指标排序报价分析", "强弱排序报价分析", "阶段排序报价分析"};
     if (historyNotice) historyNotice(kNoticeKeys[item.word - kTableTechSort]);
     if (item.word == kTableTechSort && grid_ && grid_->m_hWnd)
-        grid_->SendMessage(kAnalysisCommandMessage, ui::WPARAM(AnalysisReportCommand(item)), 0);
+        SendMessage(kAnalysisCommandMessage, ui::WPARAM(AnalysisReportCommand(item)), 0);
+    shell::UpdateActivePageTitle("", false);
     return grid;
 }
 
@@ -684,10 +730,12 @@ ui::LRESULT CTableBaseWndReportAnalysis::WindowProc(ui::UINT message, ui::WPARAM
 CTableBaseWndList::CTableBaseWndList() {
     showTabStrip_ = true;
     tabStrip_.ModifyTabStyle(0, kTableStripStyle);
+    GetReportTabConfig().Load();
     sectionEntries = [](const std::string& section) {
-        ReportTabConfig& config = GetReportTabConfig();
-        if (config.GetGroupNames().empty()) config.Load();
-        std::vector<ReportTabEntry> entries = config.Query(false, section);
+        const ReportTabConfig& config = GetReportTabConfig();
+        // The user's choice of tabs; until there is one, every tab the group ships with.
+        std::vector<ReportTabEntry> entries = config.Query(true, section);
+        if (entries.empty()) entries = config.Query(false, section);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const ReportTabEntry& a, const ReportTabEntry& b) { return a.sequence < b.sequence; });
         std::vector<ListTabEntry> out;

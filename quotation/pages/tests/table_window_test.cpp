@@ -2,10 +2,15 @@
 
 #include "base/archive.h"
 #include "base/file.h"
+#include "base/profile.h"
+#include "pages/report_tabs.h"
 #include "gold_market.h"
 #include "pages/page_table_window.h"
 #include "grid/quote_table.h"
+#include "pages/cut_page.h"
 #include "pages_fixture.h"
+#include "shell/super_title.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/print_dc.h"
 #include "ui/test_driver.h"
@@ -222,6 +227,24 @@ TEST_F(TableWindowTest, ListTabsAreRefusedByCaseAndUnknownTitlesFallBackToTheGol
     EXPECT_EQ(list.GetTabStrip().GetItemPtr(list.GetTabStrip().GetActiveTab())->text, "上海黄金");
 }
 
+TEST_F(TableWindowTest, TheListShowsTheUsersChoiceOfGoldTabs) {
+    // The tab-set dialog's choice as it saves it: one of the shipped tabs (and one it lacks).
+    GetReportTabConfig().SaveGoldTabs({"延期", "未知"});
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    CTavCoolTab& strip = w.GetTabStrip();
+    ASSERT_EQ(strip.GetItemCount(), 1);
+    EXPECT_EQ(strip.GetItemPtr(0)->text, "延期");
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AUTD", "AGTD"}));
+    // The user file changed since: a new window reads it again.
+    base::ProfileFile(GetReportTabUsrPath()).WriteString(kGoldGroupName, "上海黄金", "82;8100;6100;黄金");
+    EXPECT_EQ(Make<CTableBaseWndList>().AddTabsFromSection(kGoldGroupName), 0);
+    EXPECT_EQ(windows_.back()->GetTabStrip().GetItemCount(), 2);
+    base::File::Remove(GetReportTabUsrPath());
+    GetReportTabConfig().Load();
+}
+
 TEST_F(TableWindowTest, ThePageRecordRestoresTabTextsAndItems) {
     CTableBaseWndList& w = Make<CTableBaseWndList>();
     StockSourceItem item = Item(130, 0x8100, 0x6101);
@@ -366,6 +389,77 @@ TEST_F(TableWindowTest, ThePageAWindowStandsForPrintsThroughItsGrid) {
     for (const std::string& call : printer.Calls())
         printedRow = printedRow || call.find("Au99.99") != std::string::npos;  // its name
     EXPECT_TRUE(printedRow);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+// A detail or analysis grid as those grid classes will be: the range it ranks, the report
+// commands it was sent, whether it brought its period caption up to date.
+class AnalysisGridDouble : public CQXGridTable, public AnalysisGridCaption {
+  public:
+    std::string RangeText() const override { return "黄金现货"; }
+    void UpdatePeriodCaption() override { ++periodUpdates; }
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == kAnalysisCommandMessage) commands.push_back(int(wParam));
+        return CQXGridTable::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> commands;
+    int periodUpdates = 0;
+};
+
+TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
+    ui::DialogTemplate t;
+    t.id = 30844;
+    t.style = ui::WS_CHILD;
+    t.cx = 300;
+    t.cy = 12;
+    for (int id : {10221, 10223, 10225, 10058})
+        t.items.push_back(ui::LText("x", id, 2 + (id % 10) * 20, 2, 18, 9));
+    ui::AddDialogTemplate(ui::GetResourceModule("Quotation"), std::move(t));
+    AnalysisGridDouble* made = nullptr;
+    for (int32_t kind : {int32_t(kTableIndexMinuteDetail), int32_t(kTableTechSort)})
+        RegisterTableGrid(kind, [&made](ui::Window*, uint16_t) {
+            auto grid = std::make_unique<AnalysisGridDouble>();
+            made = grid.get();
+            return std::unique_ptr<CQXGridTable>(std::move(grid));
+        });
+    CViewCutPage* page = TopPage();
+    page->SetPageRole(PageRole::kDetail);
+    shell::CSuperTitle* bar = page->GetSuperTitle();
+    ASSERT_NE(bar, nullptr);
+
+    // A one-minute detail of an index is the index's minute detail, with its help key.
+    CTableBaseWndDetail detail;
+    ASSERT_TRUE(detail.Create(ui::Rect(0, 20, 400, 200), page, kTableWindowId));
+    StockSourceItem minutes = Item(kTableMinuteDetail, 0, 0x1100);
+    std::memcpy(minutes.code.code, "000001", 6);
+    ASSERT_EQ(detail.OpenTabItemEx(&minutes, true), 1);
+    ASSERT_EQ(detail.GetGrid(), made);
+    EXPECT_EQ(made->GetCurrentSource().word, kTableIndexMinuteDetail);
+    EXPECT_EQ(made->GetHelpKey(), "[大盘-一分钟成交明细]");
+    EXPECT_NE(bar->Caption().find("[000001]"), std::string::npos);
+    detail.DestroyWindow();
+
+    // An indicator ranking: the bar's texts, the notice under its key, its report command.
+    CTableBaseWndReportAnalysis analysis;
+    std::vector<std::string> notices;
+    analysis.historyNotice = [&notices](const char* key) { notices.push_back(key); };
+    ASSERT_TRUE(analysis.Create(ui::Rect(0, 20, 400, 200), page, kTableWindowId));
+    StockSourceItem ranking = Item(kTableTechSort, 0, uint16_t(29924));
+    ASSERT_EQ(analysis.OpenTabItem(&ranking, 0, true), 1);
+    ASSERT_EQ(analysis.GetGrid(), made);
+    EXPECT_EQ(bar->GetDlgItemText(10221), "黄金现货");
+    for (int id : {10223, 10225, 10058}) EXPECT_EQ(bar->GetDlgItemText(id), "") << id;
+    EXPECT_EQ(made->periodUpdates, 1);
+    EXPECT_EQ(notices, (std::vector<std::string>{"指标排序报价分析"}));
+    EXPECT_EQ(made->commands, (std::vector<int>{29924}));
+    analysis.DestroyWindow();
+    RegisterTableGrid(kTableIndexMinuteDetail, nullptr);
+    RegisterTableGrid(kTableTechSort, nullptr);
 }
 
 }  // namespace

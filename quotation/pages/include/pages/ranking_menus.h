@@ -14,6 +14,7 @@ class Menu;
 class Window;
 }  // namespace ui
 class CQXGridTable;
+struct StockSourceItem;
 
 inline constexpr const char* kRankingSection = "排名菜单项目";
 
@@ -81,6 +82,14 @@ bool AppendMarketTypeItems(ui::Menu* menu, uint16_t bourse, uint16_t currentMark
 // "无" and 0 for a category without bourses.
 int AppendCategoryMarketItems(ui::Menu* menu, uint16_t category, bool barBreakFirst,
                               bool separateBourses, bool leadingSeparator);
+
+// What the page a pop-up is shown for lists: its market (a market list's word, else 0xFFFF)
+// and its block (a block list's name), which carry the check marks.
+struct MarketBlockMark {
+    uint16_t market = 0xFFFF;
+    std::string block;
+};
+MarketBlockMark MarkOfPageItem(const StockSourceItem* item);
 
 // The pop-up of a market or block button: the markets of the categories, then the user blocks
 // (mode 0x300) or the system blocks of a group (0x200). Tracked for the owner.

@@ -18,6 +18,18 @@ class Archive;
 }
 class CQXGridTable;
 class CViewCutPage;
+namespace shell {
+class CSuperTitle;
+}
+
+// What an analysis grid tells its page's caption bar: the range of instruments it ranks, and
+// its own period caption it brings up to date.
+class AnalysisGridCaption {
+  public:
+    virtual ~AnalysisGridCaption() = default;
+    virtual std::string RangeText() const = 0;
+    virtual void UpdatePeriodCaption() = 0;
+};
 
 // Table kinds (the first int of a page block).
 enum TableKind : int32_t {
@@ -146,6 +158,10 @@ class CTableBaseWnd : public ui::Window {
     CQXGridTable* SetUpGrid(std::unique_ptr<CQXGridTable> grid, const std::string& key,
                             const StockSourceItem& item, TabItemData* node, ui::UINT controlId);
     void DestroyGrid();
+    // The owner page's caption bar (a detail page's), null without one.
+    shell::CSuperTitle* OwnerCaptionBar() const;
+    // The owner page that hosts this window shows it again and has it load its rows.
+    void RestoreInOwnerPage();
 
     std::unique_ptr<CQXGridTable> grid_;
     ui::Window* owner_ = nullptr;
