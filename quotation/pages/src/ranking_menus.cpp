@@ -177,9 +177,12 @@ int ShowRankingMenu(int x, int y, ui::Window* owner, MenuUpdate* update, const R
 }
 
 bool RunRankingCommand(CQXGridTable* grid, int commandId) {
+    return grid && RunRankingCommand(grid, commandId, ReadRankingItems());
+}
+
+bool RunRankingCommand(CQXGridTable* grid, int commandId, const std::vector<RankingMenuItem>& items) {
     if (!grid) return false;
     bool second = false;
-    const std::vector<RankingMenuItem> items = ReadRankingItems();
     const RankingMenuItem* item = FindRankingItem(items, commandId, &second);
     if (!item) return false;
     grid->InitTableMode(item->columnId, !second);

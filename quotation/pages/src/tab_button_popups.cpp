@@ -83,9 +83,15 @@ bool DefaultTabButtonPopup(CTavCoolTab& strip, CTavCoolTab::TavTCItem& button) {
             show(0x300, {}, "");
             break;
         case 256: {
-            // The check marks follow what the active page's table is ranked by.
-            CTableBaseWnd* window = page ? page->GetHostedTableWindow() : nullptr;
-            ShowRankingMenu(pt.x, pt.y, frame, nullptr, RankingStateOf(window ? window->GetGrid() : nullptr));
+            // The table the strip belongs to (else the active page's) is what the check marks
+            // and the chosen item are about.
+            auto* window = dynamic_cast<CTableBaseWnd*>(strip.GetParent());
+            if (!window && page) window = page->GetHostedTableWindow();
+            const RankingState state = RankingStateOf(window ? window->GetGrid() : nullptr);
+            if (window)
+                ShowRankingMenu(pt.x, pt.y, window, nullptr, state, window->RankingItems());
+            else
+                ShowRankingMenu(pt.x, pt.y, frame, nullptr, state);
             break;
         }
         case 512:

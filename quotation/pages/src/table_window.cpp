@@ -443,8 +443,12 @@ std::string CTableBaseWnd::GetTitle() const {
     return text.empty() ? " " : text;
 }
 
-void CTableBaseWnd::RunRankingCommand(ui::UINT commandId) {
-    if (grid_) ::RunRankingCommand(grid_.get(), int(commandId));
+bool CTableBaseWnd::RunRankingCommand(ui::UINT commandId) {
+    return grid_ && ::RunRankingCommand(grid_.get(), int(commandId), RankingItems());
+}
+
+std::vector<RankingMenuItem> CTableBaseWnd::RankingItems() const {
+    return rankingItems ? rankingItems() : ReadRankingItems();
 }
 
 int CTableBaseWnd::OpenTabItemEx(StockSourceItem*, bool) { return 0; }
@@ -589,6 +593,10 @@ ui::LRESULT CTableBaseWnd::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::L
             return 0;
         case ui::WM_ERASEBKGND:
             return 1;
+        case ui::WM_COMMAND:
+            // The ranking pop-up of the window's strip names the window as its target.
+            if (ui::LPARAM(lParam) == 0 && RunRankingCommand(ui::LOWORD(wParam))) return 0;
+            break;
         case ui::WM_LBUTTONDOWN:
             OnLeftButtonDown(ui::UINT(wParam),
                              ui::Point(int16_t(ui::LOWORD(lParam)), int16_t(ui::HIWORD(lParam))));

@@ -12,6 +12,7 @@
 #include "shell/super_title.h"
 #include "ui/dialog.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/print_dc.h"
 #include "ui/test_driver.h"
 
@@ -460,6 +461,78 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
     analysis.DestroyWindow();
     RegisterTableGrid(kTableIndexMinuteDetail, nullptr);
     RegisterTableGrid(kTableTechSort, nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TableWindowTest, TheStripsPopupsMarkWhatThePageListsAndRankItsTable) {
+    CViewCutPage* page = TopPage();
+    page->SetViewStyle(kViewStyleSplitPane);
+    page->ApplyPageParam(Item(kTableReport, 0x8100, 0x6102));
+    ASSERT_EQ(page->ShowListTableHere(0), 1);
+    CTableBaseWnd* window = page->GetHostedTableWindow();
+    ASSERT_NE(window, nullptr);
+    CQXGridTable* grid = window->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    RankingMenuItem byCode;
+    byCode.columnId = 10058;
+    byCode.firstCommand = 27221;
+    byCode.secondCommand = 27222;
+    std::strcpy(byCode.firstText, "代码升序");
+    std::strcpy(byCode.secondText, "代码降序");
+    window->rankingItems = [byCode] { return std::vector<RankingMenuItem>{byCode}; };
+    CTavCoolTab& strip = window->GetTabStrip();
+    strip.AddMarketButtons(0x100);
+    CTavCoolTab::TabItemData gold;
+    gold.item.code.marketType = 0x6100;
+    ASSERT_GE(strip.InsertItem(kTabInsertButton, 1, "黄金", 1024, &gold), 0);
+    CTavCoolTab::TavTCItem* ranking = nullptr;
+    CTavCoolTab::TavTCItem* market = nullptr;
+    for (const auto& b : strip.LeftButtons()) {
+        if (b->kind == 256) ranking = b.get();
+        if (b->kind == 1024) market = b.get();
+    }
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_NE(market, nullptr);
+
+    // The market pop-up marks the market the page lists.
+    std::vector<std::string> checked;
+    ui::UINT choice = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        ui::Menu* menu = ui::Menu::FromHandle(call.menu);
+        checked.clear();
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            std::string text;
+            menu->GetMenuString(ui::UINT(i), text, ui::MF_BYPOSITION);
+            if (menu->GetMenuState(ui::UINT(i), ui::MF_BYPOSITION) & ui::MF_CHECKED) checked.push_back(text);
+        }
+        return choice;
+    });
+    DefaultTabButtonPopup(strip, *market);
+    EXPECT_EQ(checked, std::vector<std::string>{"延期"});
+
+    // The ranking pop-up sorts the strip's table by the chosen item and marks the ranking.
+    struct Case {
+        ui::UINT command;
+        uint8_t direction;
+        std::vector<std::string> checkedAfter;
+    };
+    const Case cases[] = {{27222, 1, {"2、代码降序"}}, {27221, 0, {"1、代码升序"}}};
+    for (const Case& c : cases) {
+        choice = c.command;
+        DefaultTabButtonPopup(strip, *ranking);
+        ui::test::PumpUntilIdle(200);
+        EXPECT_EQ(grid->GetTableMode(), 10058) << c.command;
+        EXPECT_EQ(RankingStateOf(grid).direction, c.direction) << c.command;
+        choice = 0;
+        DefaultTabButtonPopup(strip, *ranking);
+        EXPECT_EQ(checked, c.checkedAfter) << c.command;
+    }
+    ui::test::SetMenuTrackHook(nullptr);
 }
 
 }  // namespace

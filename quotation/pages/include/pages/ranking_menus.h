@@ -72,6 +72,7 @@ int ShowRankingMenu(int x, int y, ui::Window* owner, MenuUpdate* update, const R
 // A ranking command on a table: the record's column becomes the table mode, sorted descending
 // for the second command; false when no record names the command.
 bool RunRankingCommand(CQXGridTable* grid, int commandId);
+bool RunRankingCommand(CQXGridTable* grid, int commandId, const std::vector<RankingMenuItem>& items);
 
 // The named sub-types with instruments of one bourse (0x1140: the system lists 30 to 35 of the
 // bourse 0x1100), skipping the excluded market words (0x1140: kind indexes). The current market

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/cool_tab.h"
+#include "pages/ranking_menus.h"
 #include "ui/window.h"
 
 namespace base {
@@ -108,7 +109,12 @@ class CTableBaseWnd : public ui::Window {
     virtual TabItemData* FindOrAddTabNode(const std::string& text, const StockSourceItem& item,
                                           int* index);
     virtual std::string GetTitle() const;
-    virtual void RunRankingCommand(ui::UINT commandId);
+    // A command of the user's ranking items sorts the grid by the item's column; false for a
+    // command no ranking item has, or without a grid.
+    virtual bool RunRankingCommand(ui::UINT commandId);
+    // The user's ranking items (the profile's unless a test gives its own).
+    std::vector<RankingMenuItem> RankingItems() const;
+    std::function<std::vector<RankingMenuItem>()> rankingItems;
     virtual int OpenTabItemEx(StockSourceItem* item, bool flag);
     virtual void OnTabItemOpened(const StockSourceItem& item, bool flag);
     virtual int OnTabRightClick(ui::WPARAM, const TabNotifyRecord*) { return 0; }
