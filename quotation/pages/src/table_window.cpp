@@ -24,6 +24,8 @@
 #include "qdata/init_packet_worker.h"
 #include "common/ui/message_box.h"
 #include "ui/message_box.h"
+#include "frame/child_frame.h"
+#include "shell/main_frame.h"
 #include "shell/page_services.h"
 #include "shell/super_title.h"
 #include "ui/dc.h"
@@ -886,6 +888,9 @@ int CTableBaseWndList::OnActiveTabChanged(ui::WPARAM, const TabNotifyRecord* not
             code == kTabDoubleClicked)
             return 0;
     }
+    // While a frame that shows no page is active (a print preview, say) the table stays.
+    if (ui::FrameWnd* frame = shell::GetActiveChildFrame(); frame && !dynamic_cast<CQXChildFrame*>(frame))
+        return 0;
     if (grid_ && grid_->m_hWnd) grid_->SetFocus();
     CTavCoolTab::TavTCItem* tab = tabStrip_.GetItemPtr(tabStrip_.GetActiveTab());
     if (!tab || !tab->data) return 0;

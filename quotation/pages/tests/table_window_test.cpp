@@ -9,8 +9,10 @@
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
 #include "pages_fixture.h"
+#include "shell/process_values.h"
 #include "shell/super_title.h"
 #include "ui/dialog.h"
+#include "ui/frame.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/print_dc.h"
@@ -205,6 +207,27 @@ TEST_F(TableWindowTest, TheListShowsTheGoldTabsAndSwitchesTheGrid) {
     EXPECT_EQ(w.GetTabItem(&current, -1), 1);
     EXPECT_EQ(current.code.marketType, 0x6102);
     EXPECT_EQ(w.GetTabItem(&current, 7), 0);
+}
+
+TEST_F(TableWindowTest, TheListKeepsItsTableWhileAFrameThatShowsNoPageIsActive) {
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    ui::FrameWnd preview;
+    preview.m_bDeleteOnDestroy = false;
+    ASSERT_TRUE(preview.CreateFrame("预览"));
+    shell::RecordConstructedPageFrame(&preview);
+    CTavCoolTab& strip = w.GetTabStrip();
+    TabNotifyRecord record;
+    record.code = kTabClicked;
+    record.strip = &strip;
+    strip.SetActiveTab(1);
+    w.OnActiveTabChanged(1, &record);
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AU9999", "AG9999", "PT9995"}));
+    shell::ForgetConstructedPageFrame(&preview);
+    preview.DestroyWindow();
+    w.OnActiveTabChanged(1, &record);
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AUTD", "AGTD"}));
 }
 
 TEST_F(TableWindowTest, ListTabsAreRefusedByCaseAndUnknownTitlesFallBackToTheGoldMarket) {
