@@ -441,8 +441,11 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
     t.style = ui::WS_CHILD;
     t.cx = 300;
     t.cy = 12;
-    for (int id : {10221, 10223, 10225, 10058})
-        t.items.push_back(ui::LText("x", id, 2 + (id % 10) * 20, 2, 18, 9));
+    int x = 2;
+    for (int id : {10221, 10223, 10225, 10058}) {
+        t.items.push_back(ui::LText("x", id, x, 2, 60, 9));
+        x += 64;
+    }
     ui::AddDialogTemplate(ui::GetResourceModule("Quotation"), std::move(t));
     AnalysisGridDouble* made = nullptr;
     for (int32_t kind : {int32_t(kTableIndexMinuteDetail), int32_t(kTableTechSort)})
@@ -455,10 +458,13 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
     page->SetPageRole(PageRole::kDetail);
     shell::CSuperTitle* bar = page->GetSuperTitle();
     ASSERT_NE(bar, nullptr);
+    ui::Rect barRect;
+    bar->GetWindowRect(&barRect);
+    const ui::Rect below(0, barRect.Height(), 400, 200);
 
     // A one-minute detail of an index is the index's minute detail, with its help key.
     CTableBaseWndDetail detail;
-    ASSERT_TRUE(detail.Create(ui::Rect(0, 20, 400, 200), page, kTableWindowId));
+    ASSERT_TRUE(detail.Create(below, page, kTableWindowId));
     StockSourceItem minutes = Item(kTableMinuteDetail, 0, 0x1100);
     std::memcpy(minutes.code.code, "000001", 6);
     ASSERT_EQ(detail.OpenTabItemEx(&minutes, true), 1);
@@ -472,7 +478,7 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
     CTableBaseWndReportAnalysis analysis;
     std::vector<std::string> notices;
     analysis.historyNotice = [&notices](const char* key) { notices.push_back(key); };
-    ASSERT_TRUE(analysis.Create(ui::Rect(0, 20, 400, 200), page, kTableWindowId));
+    ASSERT_TRUE(analysis.Create(below, page, kTableWindowId));
     StockSourceItem ranking = Item(kTableTechSort, 0, uint16_t(29924));
     ASSERT_EQ(analysis.OpenTabItem(&ranking, 0, true), 1);
     ASSERT_EQ(analysis.GetGrid(), made);
@@ -481,6 +487,9 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
     EXPECT_EQ(made->periodUpdates, 1);
     EXPECT_EQ(notices, (std::vector<std::string>{"指标排序报价分析"}));
     EXPECT_EQ(made->commands, (std::vector<int>{29924}));
+    page->ShowWindow(ui::SW_SHOW);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("table_window_analysis_caption"));
     analysis.DestroyWindow();
     RegisterTableGrid(kTableIndexMinuteDetail, nullptr);
     RegisterTableGrid(kTableTechSort, nullptr);
