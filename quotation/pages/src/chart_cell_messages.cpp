@@ -10,6 +10,11 @@
 
 namespace {
 
+ui::HWND& MaintenanceWindow() {
+    static ui::HWND window = 0;
+    return window;
+}
+
 BarMaintenanceOpener& MaintenanceOpener() {
     static BarMaintenanceOpener opener;
     return opener;
@@ -23,6 +28,11 @@ constexpr int32_t kInfoRequestTag = 0;
 }  // namespace
 
 void SetBarMaintenanceOpener(BarMaintenanceOpener opener) { MaintenanceOpener() = std::move(opener); }
+
+bool IsBarMaintenanceWindowOpen() {
+    const ui::HWND window = MaintenanceWindow();
+    return window && ui::IsWindow(window);
+}
 
 bool AppendInfoIndexRequest(const InfoIndexRequestRecord& record) {
     if (!record.packets || !record.lengths) return false;
@@ -61,6 +71,7 @@ bool HandleChartCellMessage(int code, void* record, ui::Window* cell, int* answe
             open.period = request->region->GetPeriodKind();
             open.page = cell;
             request->window = MaintenanceOpener()(open);
+            MaintenanceWindow() = request->window;
             r = request->window ? 1 : 0;
             break;
         }

@@ -4,6 +4,7 @@
 #include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
+#include "pages/right_panel_page.h"
 #include "pages/table_window.h"
 #include "shell/super_title.h"
 
@@ -183,6 +184,7 @@ bool CViewCutPage::SplitPage(SplitKind kind) {
         if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->ClearPaneLocks(this);
     }
     splitter->SetSplitterKind(SplitterKind::kCutPage, kChartFrameColourId);
+    ConnectSplitter(*splitter);
     split_ = kind;
     splitter_ = std::move(splitter);
     first_ = MakePane(0, 0);
@@ -402,6 +404,8 @@ std::unique_ptr<PageNode> CViewCutPage::ToNode() const {
     if (multiState_ && !parentPage_) node->combination = CombinationRecordOf(*multiState_);
     if (!splitter_) {
         node->hostedClass = hostedClass_;
+        if (auto* panel = table_ ? dynamic_cast<CViewRightPanel*>(table_->GetWindow()) : nullptr)
+            node->rightPanel = uint32_t(panel->CurrentPanel());
         if (region_) node->region = region_->Clone();
         node->analysisUnit = analysisUnit_;
         if (unit_)
@@ -462,6 +466,9 @@ void CViewCutPage::BuildFrom(PageNode& node) {
         } else if (!node.hostedClass.empty() && content_ && m_hWnd) {
             table_ = content_->MakeTable(node.hostedClass, source_, this);
             if (table_) hostedClass_ = node.hostedClass;
+            // A right-panel page shows the panel it showed.
+            if (auto* panel = table_ ? dynamic_cast<CViewRightPanel*>(table_->GetWindow()) : nullptr)
+                panel->RestorePanel(int(node.rightPanel));
         }
         LayoutContent();
         if (m_hWnd) Invalidate(false);

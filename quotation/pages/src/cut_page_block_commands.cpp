@@ -1,6 +1,7 @@
 // The cut page's market, block, ranking and list commands: the parameter each builds is shown
 // in the report page (or as the star chart of a star-chart page).
 #include "common/stock_user_info.h"
+#include "frame/frame_windows.h"
 #include "grid/quote_table.h"
 #include "pages/block_commands.h"
 #include "pages/cut_page.h"
@@ -14,13 +15,18 @@ constexpr ui::UINT kStarChartCommand = 30035;
 
 void CViewCutPage::OnBlockCommand(ui::UINT id) {
     const BlockCatalog catalog = ReadBlockCatalog();
-    const BlockCommandServices services =
-        ProgramBlockServices(catalog, GetTabGroupKey(&source_));
+    // Block attributes come from the report-tab group the frame lists, else the page's class.
+    std::string section = GetHost()->ReportTabGroup(this);
+    if (section.empty()) section = GetTabGroupKey(&source_);
+    const BlockCommandServices services = ProgramBlockServices(catalog, section);
     BlockCommandResult r = DecideBlockCommand(source_, int(id), services);
-    CTableBaseWnd* table = GetHostedTableWindow();
+    CTableBaseWnd* table = GetPageTableWindow();
     switch (r.action) {
         case BlockAction::kNone:
-        case BlockAction::kBlockManager:  // the frame runs the block manager
+            return;
+        case BlockAction::kBlockManager:
+            // The block manager over the page, in the mode of the command.
+            GetFrameWindowFactory().RunBlockManager(this, r.value);
             return;
         case BlockAction::kLargeQuote:
             if (table && table->GetGrid() && table->GetGrid()->m_hWnd)
@@ -44,6 +50,12 @@ void CViewCutPage::OnBlockCommand(ui::UINT id) {
             return;
         case BlockAction::kShow:
             break;
+    }
+    // An analysis report may take the range itself.
+    if (role_ == PageRole::kReportAnalysis && table) {
+        CQXGridTable* grid = table->GetGrid();
+        auto* taker = dynamic_cast<AnalysisCommandTaker*>(grid);
+        if (taker && taker->HandleAnalysisCommand(id, grid, r.param) != 0) return;
     }
     if (source_.word == kPageKindStarChart) {
         r.param.word = kPageKindStarChart;

@@ -88,7 +88,7 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
 }
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
-    if (role_ == PageRole::kDetail && GetHostedTableWindow()) return SetDetailStock(code, flags);
+    if (role_ == PageRole::kDetail && GetPageTableWindow()) return SetDetailStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;
@@ -146,7 +146,7 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
     }
     if (code == kCodeShowAndAsk || code == kCodeAskOnly) asking.push_back(this);
     if (!asking.empty() && send) host->SendPageRequests(asking);
-    host->PublishTitle(this);
+    UpdateFrameTitle();
     return int(units.size());
 }
 

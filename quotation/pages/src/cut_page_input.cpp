@@ -53,9 +53,33 @@ void CViewCutPage::OnLButtonUp(ui::UINT flags, ui::Point point) {
 }
 
 void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
-    if (GetHost()->IsContextHelpMode()) return;
-    objects_->OnLButtonDblClk(flags, point);
-    if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));
+    lastMove_.x = -1;  // the move after a double click always counts
+    CutPageHost* host = GetHost();
+    if (host->IsContextHelpMode()) return;
+    if (role_ != PageRole::kQuote) {
+        objects_->OnLButtonDblClk(flags, point);
+        if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));
+        return;
+    }
+    // A quote page: a pane the frame can maximise toggles; a panning chart stops panning; what
+    // the chart does not take switches between trend and technical analysis.
+    if (host->ToggleMaximizedPane(this)) return;
+    if (IsPanning()) {
+        SendMessage(ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+        return;
+    }
+    if (region_ && region_->OnLButtonDblClk(flags, objects_->ToLogical(point))) return;
+    switch (source_.word) {
+        case kKindInformation:
+        case kKindStarChart:
+        case kKindMultiDayTrend:
+        case kKindGann: return;
+        default: break;
+    }
+    if (host->IsBarMaintenanceOpen() || interactionMode_ == 2)
+        objects_->OnLButtonDblClk(flags, point);
+    else
+        SendMessage(ui::WM_KEYDOWN, ui::VK_F5, 0);
 }
 
 void CViewCutPage::OnMouseMove(ui::UINT flags, ui::Point point) {

@@ -67,6 +67,8 @@ bool IsLinkingKey(int key) {
 }  // namespace
 
 int CViewCutPage::RouteKeyToObjects(int key, int repeat, int flags) {
+    // The drawn objects (the selected ones first) before the chart region.
+    if (const int taken = objects_->RouteKey(key, repeat, flags)) return taken;
     if (!region_) return 0;
     return region_->OnKeyDown(key, repeat, flags);
 }
@@ -165,7 +167,7 @@ int CViewCutPage::DispatchKey(int key, int repeat, int flags, CViewCutPage* acti
                     const int pageId = r == kQuickShownRanking ? kMultiPageId : kReportPageId;
                     CViewCutPage* opened = host->OpenPage(pageId, 0, &other);
                     if (!opened) return kDispatchEnded0;
-                    host->PublishTitle(opened);
+                    opened->UpdateFrameTitle();
                     opened->FocusContent();
                     return kDispatchEnded1;
                 }

@@ -246,7 +246,8 @@ void CViewCutPage::BuildContextMenu(int code, int /*x*/, int /*y*/) {
 int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
     CutPageHost* host = GetHost();
     if (!region_ || (region_->GetRegionStyle() & kRegionStyleHistoryReview)) {
-        if (role_ == PageRole::kReport || role_ == PageRole::kDetail) {
+        // The finance figures are no chart: their page shows its page menu as an empty page does.
+        if (role_ == PageRole::kReport || role_ == PageRole::kDetail || role_ == PageRole::kFinance) {
             BuildContextMenu(code, x, y);
             return 1;
         }

@@ -1,15 +1,16 @@
 // The cut page among its neighbours: its caption bar and cut box, the partner right panel that
 // follows the page's kind and instrument, and the title the page gives its frame.
+#include <cstdio>
 #include <cstring>
 
 #include "pages/cut_page.h"
 #include "pages/cut_page_box.h"
+#include "pages/page_title_bars.h"
 #include "pages/table_window.h"
 #include "shell/super_title.h"
 
 namespace {
 
-constexpr ui::UINT kDetailTitleTemplate = 30844;
 constexpr uint16_t kMarketClassMask = 0xF000;
 // The region of a right panel rebuilds its panels for a view type with this message.
 constexpr int kRebuildPanelsMessage = 0x5001;
@@ -21,8 +22,13 @@ bool IsTrendViewType(uint32_t type) {
 }  // namespace
 
 shell::CSuperTitle* CViewCutPage::GetSuperTitle() {
-    if (titleBar_ || role_ != PageRole::kDetail || !m_hWnd) return titleBar_.get();
-    titleBar_ = std::make_unique<shell::CSuperTitle>(this, kDetailTitleTemplate, 1);
+    if (titleBar_ || !m_hWnd) return titleBar_.get();
+    if (role_ == PageRole::kDetail)
+        titleBar_ = std::make_unique<CPageTitleBar>(this, kDetailTitleTemplate);
+    else if (role_ == PageRole::kReportAnalysis)
+        titleBar_ = std::make_unique<CPageTitleBar>(this, kReportAnalysisTitleTemplate);
+    else
+        return nullptr;
     if (!titleBar_->IsCreated()) titleBar_.reset();
     LayoutContent();
     return titleBar_.get();
@@ -110,10 +116,33 @@ void CViewCutPage::SyncPartnerStock(const CodeInfo& code) {
         partner_->region_->SetSource(partner_->source_);
         if (partner_->m_hWnd) partner_->Invalidate(false);
     }
-    GetHost()->PublishTitle(this);
+    UpdateFrameTitle();
 }
 
 std::string CViewCutPage::GetFrameTitleText() const {
-    if (TestViewStyle(kViewStyleFundamentals)) return "基本面分析";
+    if (TestViewStyle(kViewStyleFundamentals)) {
+        const std::string name = GetHost()->FundamentalsName(this);
+        return name.empty() ? "基本面分析" : name;
+    }
     return GetTitleText();
+}
+
+void CViewCutPage::UpdateFrameTitle() {
+    CutPageHost* host = GetHost();
+    // The report page's frame keeps the market class it lists: its block attributes and
+    // report tabs are read from that class's section.
+    if (role_ == PageRole::kReport && !TestViewStyle(kViewStyleFundamentals)) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%x", unsigned(source_.code.marketType & kMarketClassMask));
+        host->SetReportTabGroup(this, text);
+    }
+    // A detail page's bar names the instrument and the report it shows.
+    if (role_ == PageRole::kDetail && titleBar_ && titleBar_->m_hWnd) {
+        CTableBaseWnd* window = GetPageTableWindow();
+        const std::string report = window ? window->GetTitle() : std::string();
+        const std::string text =
+            source_.code.IsEmpty() ? report : titleBar_->SetCaption(report, source_.code);
+        titleBar_->SetItemText(kDetailTitleText, text);
+    }
+    host->PublishTitle(this);
 }

@@ -6,6 +6,7 @@
 #include "common/app_directory.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page.h"
+#include "pages/table_window.h"
 #include "shell/super_title.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -179,5 +180,10 @@ ui::LRESULT CViewCutPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
         return RunMenuItem(int(intptr_t(wParam)), ui::UnpackPtr<TabNotifyRecord>(lParam));
     // A right click on the strip is the pages' that list tabs of their own.
     if (message == TabRightUpMessage()) return 0;
+    // The report-menu commands of a report-analysis page (its bar's buttons) go to its report.
+    if (message == kAnalysisCommandMessage && role_ == PageRole::kReportAnalysis) {
+        CTableBaseWnd* table = GetPageTableWindow();
+        return table && table->m_hWnd ? table->SendMessage(message, wParam, lParam) : 0;
+    }
     return ui::Window::WindowProc(message, wParam, lParam);
 }

@@ -65,6 +65,12 @@ CTableBaseWnd* CViewCutPage::GetHostedTableWindow() const {
     return hostedHandle_ && ui::IsWindow(hostedHandle_) ? hostedWindow_ : nullptr;
 }
 
+CTableBaseWnd* CViewCutPage::GetPageTableWindow() const {
+    if (CTableBaseWnd* hosted = GetHostedTableWindow()) return hosted;
+    ui::Window* own = table_ ? table_->GetWindow() : nullptr;
+    return own && own->m_hWnd ? dynamic_cast<CTableBaseWnd*>(own) : nullptr;
+}
+
 CTableBaseWnd* CViewCutPage::GetTableSlot(TableSlot slot) const {
     return tableSlots_[int(slot)].get();
 }

@@ -4,6 +4,7 @@
 #include "pages/analysis_unit.h"
 #include "pages/cut_page.h"
 #include "pages/page_document.h"
+#include "pages/page_splitter.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -64,6 +65,22 @@ bool CViewCutPage::ToggleUnitFullSize() {
     RequestSendingPause pause;
     leaf->SplitLeftRight(kFullSizeToggle);
     return true;
+}
+
+void CViewCutPage::ConnectSplitter(CQXSplitterWnd& splitter) {
+    splitter.SetKeyTarget([this]() -> ui::Window* {
+        CViewCutPage* active = GetHost()->GetActiveCutPage(this);
+        return active && active->m_hWnd ? active : nullptr;
+    });
+    splitter.SetContextMenuHandler([this](ui::UINT, ui::Point screen) {
+        CViewCutPage* active = GetHost()->GetActiveCutPage(this);
+        CViewCutPage* leaf = active ? active->GetUnitLeaf() : nullptr;
+        CQXAnalysisUnit* unit = leaf ? leaf->GetAnalysisUnit() : nullptr;
+        if (!unit || !unit->m_hWnd) return;
+        ui::SetCursor(ui::LoadCursor(0, ui::IDC_ARROW));
+        unit->SendMessage(ui::WM_CONTEXTMENU, ui::WPARAM(unit->m_hWnd),
+                          ui::MAKELPARAM(screen.x, screen.y));
+    });
 }
 
 std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {

@@ -102,6 +102,7 @@ void CQXGraphicFinancePage::SetFinanceStock(const StockUserInfo* stock) {
     if (!stock) return;
     if (!currentStock_) currentStock_ = std::make_unique<StockUserInfo>();
     *currentStock_ = *stock;
+    if (stockShown) stockShown(currentStock_->codeInfo);
     SendFinanceRequest();
     if (m_hWnd) Invalidate(false);
 }
@@ -357,6 +358,22 @@ ui::LRESULT CQXGraphicFinancePage::WindowProc(ui::UINT message, ui::WPARAM wPara
         case ui::WM_KEYDOWN:
             if (HandleKey(ui::UINT(wParam), ui::UINT(lParam & 0xFFFF), ui::UINT(lParam >> 16) & 0xFFFF))
                 return 0;
+            // What the figures do not take is the page's (Esc, the wizard, the frame's keys).
+            if (ui::Window* cell = GetParent()) return cell->SendMessage(message, wParam, lParam);
+            break;
+        case ui::WM_CHAR:
+        case ui::WM_SYSKEYDOWN:
+            if (ui::Window* cell = GetParent()) return cell->SendMessage(message, wParam, lParam);
+            break;
+        case ui::WM_LBUTTONDOWN:
+        case ui::WM_RBUTTONDOWN:
+        case ui::WM_RBUTTONUP:
+            // The page's clicks: it becomes the frame's current page and takes the focus.
+            if (ui::Window* cell = GetParent()) {
+                ui::Point point(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
+                ui::MapWindowPoints(m_hWnd, cell->m_hWnd, &point, 1);
+                return cell->SendMessage(message, wParam, ui::MAKELPARAM(point.x, point.y));
+            }
             break;
         case ui::WM_MOUSEMOVE: {
             const ui::Point point(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));

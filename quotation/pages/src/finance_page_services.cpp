@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "common/code_info.h"
 #include "common/stock_manager.h"
 #include "qdata/init_packet_worker.h"
 #include "pages/cut_page.h"
@@ -43,4 +44,35 @@ void ConnectFinancePage(CQXGraphicFinancePage& page, ui::Window* cell) {
         return frame ? frame->GetPagePane() : nullptr;
     };
     page.chooseExportPath = [&page](std::string* path) { return ChooseFinancePicturePath(&page, path); };
+    page.stockShown = [cutPage](const CodeInfo& code) {
+        if (cutPage) cutPage->SetPageCode(code);
+    };
+}
+
+CQXGraphicFinancePage* FindFinancePage(CViewCutPage* page) {
+    if (!page) return nullptr;
+    if (PageTable* table = page->GetTable())
+        if (auto* finance = dynamic_cast<CQXGraphicFinancePage*>(table->GetWindow())) return finance;
+    if (CQXGraphicFinancePage* found = FindFinancePage(page->GetFirstPane())) return found;
+    return FindFinancePage(page->GetSecondPane());
+}
+
+bool CanOpenFinanceFigures(const CViewCutPage* page) {
+    if (!page) return false;
+    const uint16_t market = page->GetPageParam().code.marketType;
+    return GetMarketCategory(market) == kCategoryStock && !IsIndexMarket(market);
+}
+
+bool OpenFinanceFigures(CViewCutPage* active, const StockUserInfo* stock) {
+    if (!active || !active->m_hWnd || !stock) return false;
+    if (CQXGraphicFinancePage* shown = FindFinancePage(active)) {
+        shown->SetFinanceStock(stock);
+        return true;
+    }
+    CChildFrame* frame = OpenPageFrame(kFinancePageId, true, 0, nullptr, 0);
+    CQXGraphicFinancePage* page = FindFinancePage(frame ? frame->GetPagePane() : nullptr);
+    if (!page) return false;
+    page->ClearRecords();
+    page->SetFinanceStock(stock);
+    return true;
 }

@@ -13,14 +13,18 @@
 #include "frame/child_frame.h"
 #include "frame/frame_toolbars.h"
 #include "frame/page_windows.h"
+#include "pages/chart_cell_messages.h"
 #include "pages/cut_page.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
 #include "pages/cut_page_box.h"
+#include "pages/html_page.h"
+#include "pages/page_document.h"
 #include "pages/page_key_manager.h"
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
+#include "pages/quick_actions.h"
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
@@ -49,10 +53,29 @@ bool FramePageHost::IsQuoteToolBarShown() {
 
 void FramePageHost::HideHistoryReview() { HideHistoryWindow(); }
 
+namespace {
+
+// Until the user picks a pane, the page's active one is its chart or quote table: the last
+// cell in pane order that shows a trend, a K-line or a quote list.
+CViewCutPage* DefaultActivePane(CViewCutPage* page) {
+    if (!page) return nullptr;
+    if (page->IsNotSplit()) {
+        const int32_t kind = page->GetPageParam().word & 0xFF;
+        return kind == kKindTrend || kind == kKindTechnical || kind == kKindOwnBlockList ? page : nullptr;
+    }
+    CViewCutPage* second = DefaultActivePane(page->GetSecondPane());
+    return second ? second : DefaultActivePane(page->GetFirstPane());
+}
+
+}  // namespace
+
 CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
     if (current_ && ui::IsWindow(current_))
         if (auto* page = dynamic_cast<CViewCutPage*>(ui::Window::FromHandlePermanent(current_)))
             return page;
+    CViewCutPage* top = asking ? asking->GetTopCutPage() : nullptr;
+    if (top && !top->IsNotSplit())
+        if (CViewCutPage* pane = DefaultActivePane(top)) return pane;
     return asking;
 }
 
@@ -121,7 +144,13 @@ CViewCutPage* FramePageHost::OpenPageByName(const std::string& name, const CodeI
 
 bool FramePageHost::OpenMainMenuPage() {
     CChildFrame* frame = OpenPageFrame(kHtmlPageId, true, 0, nullptr, 0);
-    return frame && frame->GetActiveView();
+    if (!frame || !frame->GetActiveView()) return false;
+    // The page is the main menu: titled so, with the keys in its browser.
+    if (CQXDoc* doc = frame->GetPageDocument()) doc->SetTitle(kMainMenuTitle);
+    CViewCutPage* pane = frame->GetPagePane();
+    PageTable* table = pane ? pane->GetTable() : nullptr;
+    if (auto* html = table ? dynamic_cast<CQXHtmlPage*>(table->GetWindow()) : nullptr) html->FocusBrowser();
+    return true;
 }
 
 void FramePageHost::OpenStockPage(const CodeInfo& code) {
@@ -280,6 +309,25 @@ void FramePageHost::PassOnInstrument(CViewCutPage* page, const CodeInfo& code, b
 
 void FramePageHost::PublishTitle(CViewCutPage* page) {
     if (frame_ && frame_->GetSafeHwnd() && page) frame_->UpdatePageTitle(page->GetFrameTitleText());
+}
+
+bool FramePageHost::ToggleMaximizedPane(CViewCutPage* page) {
+    if (!frame_ || !frame_->ToggleMaximizedPane(page)) return false;
+    frame_->RelayoutMaximizedPanes();
+    return true;
+}
+
+bool FramePageHost::IsBarMaintenanceOpen() { return IsBarMaintenanceWindowOpen(); }
+
+void FramePageHost::SetReportTabGroup(CViewCutPage*, const std::string& group) {
+    if (frame_) frame_->SetReportTabGroup(group);
+}
+
+std::string FramePageHost::ReportTabGroup(CViewCutPage*) {
+    // The block attributes follow the frame the user works in.
+    auto* active = dynamic_cast<CQXChildFrame*>(shell::GetActiveChildFrame());
+    if (!active) active = frame_;
+    return active ? active->GetReportTabGroup() : std::string();
 }
 
 std::optional<CodeInfo> FramePageHost::NeighbourStock(const CodeInfo& code, bool forward) {

@@ -5,6 +5,7 @@
 
 #include "common/code_info.h"
 #include "pages/quick_codes.h"
+#include "pages/right_tab_strip.h"
 #include "ui/menu.h"
 
 namespace {
@@ -38,10 +39,10 @@ void Place(ui::Menu* menu, int id, const std::string& text, ui::Menu* sub = null
         menu->AppendMenu(flags | ui::MF_STRING, std::uintptr_t(id), text);
 }
 
+// A panel's item: its command id and right-panel kind (the text is the panel's caption).
 struct Panel {
     int id;
     int kind;
-    const char* caption;
 };
 
 void InfoMenu(ui::Menu* popup, const char* title, std::initializer_list<Panel> panels,
@@ -50,8 +51,9 @@ void InfoMenu(ui::Menu* popup, const char* title, std::initializer_list<Panel> p
     sub.CreatePopupMenu();
     for (const Panel& p : panels) {
         const StockSourceItem s = Block(0, p.kind, 0, "000001");
-        sub.AppendMenu(ui::MF_STRING, std::uintptr_t(p.id), p.caption);
-        Register(p.id, p.caption, s, "CViewRight");
+        const std::string caption = GetRightPageTitle(p.kind, false);
+        sub.AppendMenu(ui::MF_STRING, std::uintptr_t(p.id), caption);
+        Register(p.id, caption, s, "CViewRight");
     }
     Register(popupId, title, Block(0, 0, 0, code), "CViewRight");
     Place(popup, popupId, title, &sub);
@@ -107,32 +109,32 @@ void BuildInsertContentMenu(ui::Menu* popup) {
              "CViewDetail");
 
     InfoMenu(popup, "股票信息",
-             {{40541, 40000, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
-              {40544, 40003, "走势"}, {40545, 40004, "指数"}, {40546, 40030, "财务指标"},
-              {40547, 40031, "买卖盘"}, {40548, 40032, "配股"}, {40549, 40008, "成本分布"},
-              {40550, 40034, "值"}, {40551, 40039, "ETF"}, {40552, 40040, "标题"}},
+             {{40541, 40000}, {40542, 40010}, {40543, 40002},
+              {40544, 40003}, {40545, 40004}, {40546, 40030},
+              {40547, 40031}, {40548, 40032}, {40549, 40008},
+              {40550, 40034}, {40551, 40039}, {40552, 40040}},
              40553, "000001");
     InfoMenu(popup, "港股信息",
-             {{40554, 40012, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
-              {40544, 40003, "走势"}, {40555, 40013, "买卖盘"}, {40556, 40014, "买-号"},
-              {40557, 40015, "卖-号"}, {40558, 40016, "买-名"}, {40559, 40017, "卖-名"},
-              {40560, 40018, "相关证券"}, {40561, 40019, "静态数据"}, {40562, 40020, "值"}},
+             {{40554, 40012}, {40542, 40010}, {40543, 40002},
+              {40544, 40003}, {40555, 40013}, {40556, 40014},
+              {40557, 40015}, {40558, 40016}, {40559, 40017},
+              {40560, 40018}, {40561, 40019}, {40562, 40020}},
              40563, "0001");
     InfoMenu(popup, "股证信息",
-             {{40566, 40021, "报价"}, {40542, 40010, "分笔明细"}, {40543, 40002, "分价表"},
-              {40544, 40003, "走势"}, {40567, 40022, "静态数据"}, {40568, 40023, "值"}},
+             {{40566, 40021}, {40542, 40010}, {40543, 40002},
+              {40544, 40003}, {40567, 40022}, {40568, 40023}},
              40569, "9001");
     InfoMenu(popup, "期货信息",
-             {{40572, 40026, "报价"}, {40573, 40025, "分笔明细"}, {40543, 40002, "分价表"},
-              {40544, 40003, "走势"}, {40574, 40024, "值"}, {40575, 40028, "多空统计表"}},
+             {{40572, 40026}, {40573, 40025}, {40543, 40002},
+              {40544, 40003}, {40574, 40024}, {40575, 40028}},
              40576, "9001");
     InfoMenu(popup, "外汇信息",
-             {{40578, 40027, "报价"}, {40542, 40010, "分笔明细"}, {40544, 40003, "走势"}},
+             {{40578, 40027}, {40542, 40010}, {40544, 40003}},
              40579, "9001");
     InfoMenu(popup, "黄金信息",
-             {{40581, 40026, "报价"}, {40582, 40025, "分笔明细"}, {40543, 40002, "分价表"},
-              {40544, 40003, "走势"}, {40583, 40024, "值"},
-              {kInsertGoldLongShortId, 40028, "多空统计表"}},
+             {{40581, 40026}, {40582, 40025}, {40543, 40002},
+              {40544, 40003}, {40583, 40024},
+              {kInsertGoldLongShortId, 40028}},
              kInsertGoldPopupId, "9001");
 }
 

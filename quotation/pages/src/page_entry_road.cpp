@@ -158,9 +158,13 @@ CChildFrame* CQXMultiDocTemplate::OpenPageEntry(const PageInfoItem* entry) {
     if (!entry) return nullptr;
     if (CChildFrame* open = FindOpenPageFrame(entry->name)) {
         shell::CMainFrame* main = shell::GetMainFrame();
-        // Sending is off while the frame comes forward and on afterwards, whatever it was.
+        // The frame left behind knows it is being switched away from while the other comes
+        // forward; sending is off meanwhile and on afterwards, whatever it was.
+        auto* before = main ? dynamic_cast<CQXChildFrame*>(main->MDIGetActive()) : nullptr;
+        if (before) before->SetPageSwitching(true);
         shell::EnableRequestSending(false);
         if (main && main->MDIGetActive() != open) main->MDIActivate(open);
+        if (before) before->SetPageSwitching(false);
         shell::EnableRequestSending(true);
         return open;
     }

@@ -14,6 +14,9 @@ constexpr std::array<std::string_view, 10> kAcceptedViewClasses = {
     "CViewQuote",       "CViewReport", "CViewMulti",  "CViewMenuPage",         "CViewDetail",
     "CViewReportAnalysis", "CQXSplitViewBase", "CViewRight", "CQXHtmlView", "CQXGraphicFinanceView"};
 
+// The right-panel page's view part ends with the panel it shows.
+constexpr std::string_view kRightPanelViewClass = "CViewRight";
+
 constexpr uint16_t kDocumentViews = 1;
 constexpr uint8_t kFirstPaneMarker = 1;
 constexpr uint8_t kSecondPaneMarker = 2;
@@ -34,6 +37,7 @@ void WriteNode(base::Archive& ar, const PageNode& node, uint16_t version) {
         ar << uint8_t(node.region ? 1 : 0);
         if (node.region) node.region->Serialize(ar);
         ar << node.analysisUnit;
+        if (node.hostedClass == kRightPanelViewClass) ar << node.rightPanel;
         if (node.unit) WriteUnitRecord(ar, node, version);
         ar << node.unitNumber;
         return;
@@ -57,6 +61,7 @@ std::unique_ptr<PageNode> ReadNode(base::Archive& ar, uint16_t version,
     node->source = ReadSourceRecord(ar, version);
     if (node->IsLeaf()) {
         std::string name = ar.ReadString();
+        const bool rightPanel = name == kRightPanelViewClass;
         // A name this program does not know creates no view; the rest still belongs to the page.
         if (IsAcceptedViewClass(name)) node->hostedClass = std::move(name);
         uint8_t hasRegion = 0;
@@ -70,6 +75,7 @@ std::unique_ptr<PageNode> ReadNode(base::Archive& ar, uint16_t version,
             node->region->Serialize(ar);
         }
         ar >> node->analysisUnit;
+        if (rightPanel) ar >> node->rightPanel;
         if (options.unitLeaves) node->unit = ReadUnitRecord(ar, *node, version, options);
         ar >> node->unitNumber;
         return node;
@@ -106,6 +112,7 @@ std::unique_ptr<PageNode> PageNode::Clone() const {
     copy->hostedClass = hostedClass;
     if (region) copy->region = region->Clone();
     copy->analysisUnit = analysisUnit;
+    copy->rightPanel = rightPanel;
     copy->unitNumber = unitNumber;
     if (unit) copy->unit = unit->Clone();
     std::memcpy(copy->geometry, geometry, sizeof geometry);

@@ -4,6 +4,7 @@
 
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/finance_page.h"
 #include "pages/table_window.h"
 #include "ui/keys.h"
 
@@ -30,6 +31,9 @@ ui::Window* CViewCutPage::ActiveTableGrid() const {
 }
 
 int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
+    // A page showing finance figures gives them its keys and its wizard entries first.
+    if (auto* finance = table_ ? dynamic_cast<CQXGraphicFinancePage*>(table_->GetWindow()) : nullptr)
+        if (finance->HandleKey(ui::UINT(key), ui::UINT(repeat), ui::UINT(flags))) return 1;
     if (repeat != kWizardKeyRepeat || flags != 0) return kPageKindKeyNotTaken;
     CutPageHost* host = GetHost();
     if (role_ == PageRole::kReport) {
@@ -51,7 +55,7 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     const std::string text = host->WizardText();
     if (text.size() == 1 || text.size() == 2 || key == ui::VK_F10) {
         const int n = TwoDigitNumber(text);
-        if (n >= 3 && n <= 5 && active->GetHostedTableWindow()) {
+        if (n >= 3 && n <= 5 && active->GetPageTableWindow()) {
             const int fkey = ui::VK_F1 + n - 1;
             if (ui::Window* grid = active->ActiveTableGrid()) {
                 SendWizardKey(grid, fkey);
@@ -63,18 +67,19 @@ int CViewCutPage::RunPageKindKey(int key, int repeat, int flags) {
     }
     // Any other entry names an instrument, an index as well as any other.
     std::optional<KeyInstrument> found = host->FindInstrument(host->WizardChosen(), text);
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!found || !window) return 1;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = found->code;
     source_ = request;
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
+    UpdateFrameTitle();
     return 1;
 }
 
 int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
-    CTableBaseWnd* window = GetHostedTableWindow();
+    CTableBaseWnd* window = GetPageTableWindow();
     if (!window || code.IsEmpty()) return 0;
     StockSourceItem request = window->GetCurrentStock() ? *window->GetCurrentStock() : source_;
     request.code = code;
@@ -82,5 +87,6 @@ int CViewCutPage::SetDetailStock(const CodeInfo& code, uint32_t flags) {
     window->OpenTabItem(&request, 0, true);
     window->Relayout();
     if ((flags & 0xFFFF) != 0) window->RequestData();
+    UpdateFrameTitle();
     return 1;
 }

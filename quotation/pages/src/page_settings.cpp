@@ -187,7 +187,7 @@ std::vector<std::string> CQXPageInfoSetting::SectionNames() const {
 }
 
 int CQXPageInfoSetting::FindEntry(const PageInfoItem& entry) const {
-    if (IsSystemPageName(entry.name)) return kPageSystem;
+    if (IsSystemPage(entry)) return kPageSystem;
     for (const std::string& section : SectionNames())
         if (base::CompareNoCase(section, entry.name) == 0) return 1;
     return 0;

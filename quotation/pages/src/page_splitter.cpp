@@ -34,6 +34,8 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_CHAR()
+ON_WM_SYSCHAR()
+ON_WM_RBUTTONDOWN()
 ON_WM_CONTEXTMENU()
 ON_WM_KILLFOCUS()
 ON_REGISTERED_MESSAGE(g_parentMessage, OnParentMsg)
@@ -230,12 +232,17 @@ bool CQXSplitterWnd::PassesKeysToPage() const {
            kind_ == SplitterKind::kCutPage;
 }
 
-void CQXSplitterWnd::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+bool CQXSplitterWnd::PassToPage(ui::UINT message, ui::WPARAM key) {
+    if (!PassesKeysToPage()) return false;
     ui::Window* target = keyTarget_ ? keyTarget_() : GetParent();
-    if (PassesKeysToPage()) {
-        if (target) target->SendMessage(ui::WM_KEYDOWN, vk, kForwardedKeyFlags);
-        return;
-    }
+    if (!target || !target->m_hWnd) return false;
+    target->SendMessage(message, key, kForwardedKeyFlags);
+    return true;
+}
+
+void CQXSplitterWnd::OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags) {
+    if (PassToPage(ui::WM_KEYDOWN, vk)) return;
+    ui::Window* target = keyTarget_ ? keyTarget_() : GetParent();
     if (vk == ui::UINT(ui::VK_ESCAPE)) {
         if (target) target->SendMessage(ui::WM_KEYDOWN, vk, kForwardedKeyFlags);
         return;
@@ -310,6 +317,11 @@ ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
     }
     ui::Window* target = FindNeighbourPane(focus, direction);
     if (!target || target == focus) return 0;
+    // A grid beside takes the selection over: for Up and Down only from its edge row, and
+    // without that the focus stays.
+    const bool vertical = record[2] == ui::VK_UP || record[2] == ui::VK_DOWN;
+    const bool taken = !fromCutPage && takeSelection_ && takeSelection_(focus, target, record[2]);
+    if (!fromCutPage && vertical && !taken) return 0;
     if (fromCutPage) {
         focus->Invalidate(false);
         target->Invalidate(false);
@@ -322,12 +334,19 @@ ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
 }
 
 void CQXSplitterWnd::OnChar(ui::UINT ch, ui::UINT, ui::UINT) {
-    ui::Window* target = keyTarget_ ? keyTarget_() : nullptr;
-    if (PassesKeysToPage() && target) {
-        target->SendMessage(ui::WM_CHAR, ch, kForwardedKeyFlags);
-        return;
-    }
+    if (!PassToPage(ui::WM_CHAR, ch)) Default();
+}
+
+void CQXSplitterWnd::OnSysChar(ui::UINT ch, ui::UINT, ui::UINT) {
+    if (!PassToPage(ui::WM_SYSCHAR, ch)) Default();
+}
+
+void CQXSplitterWnd::OnRButtonDown(ui::UINT flags, ui::Point pt) {
     Default();
+    if (!PassesKeysToPage() || !contextMenu_) return;
+    ui::Point screen = pt;
+    ClientToScreen(&screen);
+    contextMenu_(flags, screen);
 }
 
 // The splitter shows no menu of its own.

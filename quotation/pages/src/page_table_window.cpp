@@ -166,6 +166,7 @@ class RightPanelCell : public PageTable {
     RightPanelCell(const StockSourceItem& source, ui::Window* parent) {
         ui::Rect rect;
         parent->GetClientRect(&rect);
+        page_.SetStock(source.code);
         page_.Create(parent, rect, kTableWindowId, source.word);
     }
     ui::Window* GetWindow() override { return &page_; }

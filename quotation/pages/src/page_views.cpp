@@ -21,16 +21,21 @@ constexpr ui::UINT kTopCutPageId = 0xE900;
 
 const ui::UINT g_printDoneMessage = GetPrintDoneMessage();
 
+constexpr ui::UINT kFinanceFiguresCommand = 30648;
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQXBaseView, ui::View)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
 ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
 ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
+ON_COMMAND(kFinanceFiguresCommand, OnFinanceFigures)
+ON_UPDATE_COMMAND_UI(kFinanceFiguresCommand, OnUpdateFinanceFigures)
 END_MESSAGE_MAP()
 
 CQXBaseView::CQXBaseView() = default;
@@ -46,6 +51,8 @@ int CQXBaseView::OnCreate(ui::CREATESTRUCT* cs) {
     ui::Rect rect;
     GetClientRect(&rect);
     if (!page_->CreatePage(this, rect, kTopCutPageId)) return -1;
+    // The detail and report-analysis pages stand under their caption bar from the start.
+    page_->GetSuperTitle();
     // Every leaf of a split-view page is an analysis unit.
     if (PageId() == kSplitViewPageId) page_->SetUnitLeaves(true);
     if (CQXDoc* doc = PageDocument()) {
@@ -80,11 +87,18 @@ void CQXBaseView::OnInitialUpdate() {
     ui::View::OnInitialUpdate();
     CQXDoc* doc = PageDocument();
     if (page_ && page_->IsEmptyLeaf() && (!doc || doc->GetPathName().empty())) ShowNewPage(*page_);
+    if (page_ && Role() == PageRole::kReport) page_->UpdateFrameTitle();
 }
 
 void CQXBaseView::OnSize(ui::UINT type, int cx, int cy) {
     ui::View::OnSize(type, cx, cy);
     if (page_ && page_->m_hWnd) page_->MoveWindow(0, 0, cx, cy, true);
+}
+
+void CQXBaseView::OnSetFocus(ui::Window* old) {
+    ui::View::OnSetFocus(old);
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : page_.get();
+    if (active && active->m_hWnd) active->FocusContent();
 }
 
 void CQXBaseView::OnDestroy() {
@@ -95,6 +109,16 @@ void CQXBaseView::OnDestroy() {
         doc->SetPage(nullptr, nullptr);
     if (page_ && page_->m_hWnd) page_->DestroyWindow();
     ui::View::OnDestroy();
+}
+
+void CQXBaseView::OnFinanceFigures() {
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : nullptr;
+    if (active && frame_) OpenFinanceFigures(active, frame_->GetCurrentStock());
+}
+
+void CQXBaseView::OnUpdateFinanceFigures(ui::CmdUI* cmd) {
+    CViewCutPage* active = page_ && host_ ? host_->GetActiveCutPage(page_.get()) : nullptr;
+    cmd->Enable(CanOpenFinanceFigures(active));
 }
 
 void CViewReport::ShowNewPage(CViewCutPage& page) {

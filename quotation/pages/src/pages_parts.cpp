@@ -15,6 +15,7 @@
 #include "pages/last_pages.h"
 #include "pages/new_page_dialog.h"
 #include "pages/tab_set_dialog.h"
+#include "pages/page_title_bars.h"
 #include "pages/page_commands.h"
 #include "regions/region_factory.h"
 #include "pages/page_chart_opening.h"
@@ -52,6 +53,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     RegisterGridResources(ui::GetResourceModule("Quotation"));
     RegisterNewPageDialog(ui::GetResourceModule("Quotation"));
     RegisterTabSetDialog(ui::GetResourceModule("Quotation"));
+    RegisterPageTitleBars(ui::GetResourceModule("Quotation"));
     RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
     InstallColumnSetFile();

@@ -86,7 +86,17 @@ void CViewRightPanel::OnPanelCommand(int pageId) {
     }
     for (auto& [id, panel] : panels_)
         if (panel->m_hWnd) panel->ShowWindow(id == pageId ? ui::SW_SHOW : ui::SW_HIDE);
+    if (pageId >= kRightPageFinance && pageId <= kRightPageChartValue) {
+        ui::Window* panel = FindPanel(pageId);
+        if (auto* content = panel && panel->m_hWnd ? dynamic_cast<RightPanelContent*>(panel) : nullptr)
+            content->ShowStock(pageId, stock_);
+    }
     if (m_hWnd) Invalidate(false);
+}
+
+void CViewRightPanel::RestorePanel(int pageId) {
+    const bool makeable = pageId >= kRightPageFinance && pageId <= kRightPageChartValue;
+    if (makeable || (strip_ && strip_->FindTabByPageId(pageId) >= 0)) OnPanelCommand(pageId);
 }
 
 int CViewRightPanel::MapPanelCommand(int id) {
@@ -151,6 +161,9 @@ ui::LRESULT CViewRightPanel::WindowProc(ui::UINT message, ui::WPARAM wParam, ui:
             return r;
         }
         case ui::WM_KEYDOWN:
+            // The function keys are the page's, as they are on its charts.
+            if (wParam >= ui::VK_F1 && wParam <= ui::VK_F24 && GetParent())
+                return GetParent()->SendMessage(message, wParam, lParam);
             if (HandleKey(ui::UINT(wParam))) return 0;
             break;
         case ui::WM_MOUSEWHEEL: {

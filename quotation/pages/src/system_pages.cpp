@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "pages/page_settings.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ bool IsSystemPageName(std::string_view name, std::string* listing) {
         }
     }
     return found;
+}
+
+bool IsSystemPage(const PageInfoItem& entry, std::string* listing) {
+    return IsSystemPageName(entry.name, listing);
 }
 
 int GetSystemPageId(std::string_view name) {

@@ -296,7 +296,7 @@ int CTableBaseWnd::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
 void CTableBaseWnd::RequestData() {
     if (grid_ && grid_->m_hWnd && LoadGridRows()) grid_->RequestRowData(0, kFirstFillRows, false);
     // The frame's title follows what the table now lists.
-    if (CViewCutPage* owner = GetOwnerCutPage()) owner->GetHost()->PublishTitle(owner);
+    if (CViewCutPage* owner = GetOwnerCutPage()) owner->UpdateFrameTitle();
 }
 
 StockUserInfo* CTableBaseWnd::GetSelectedStock() { return grid_ ? grid_->GetFocusRecord() : nullptr; }

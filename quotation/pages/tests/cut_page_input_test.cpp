@@ -129,5 +129,18 @@ TEST_F(CutPageInputTest, TitleHelpAndReadinessFollowTheKind) {
     EXPECT_EQ(top->GetSecondPane()->GetTopCutPage(), top);
 }
 
+TEST_F(CutPageInputTest, AMoveToTheSamePointCountsOnlyAfterADoubleClick) {
+    CViewCutPage* page = Chart(kKindTechnical, 5);
+    TestRegion* region = Region(page);
+    ASSERT_NE(region, nullptr);
+    const ui::LPARAM at = ui::MAKELPARAM(30, 40);
+    page->SendMessage(ui::WM_MOUSEMOVE, 0, at);
+    page->SendMessage(ui::WM_MOUSEMOVE, 0, at);
+    EXPECT_EQ(region->moves, 1);
+    page->SendMessage(ui::WM_LBUTTONDBLCLK, 0, at);
+    page->SendMessage(ui::WM_MOUSEMOVE, 0, at);
+    EXPECT_EQ(region->moves, 2);
+}
+
 }  // namespace
 }  // namespace pagestest

@@ -129,5 +129,30 @@ TEST_F(FramePageHostTest, DisplayFlagsAndTheOnlineInstrumentInformation) {
     base::File::Remove(tree);
 }
 
+TEST_F(FramePageHostTest, UntilAPaneIsChosenTheSplitPagesChartIsTheActiveOne) {
+    FramePageHost host(nullptr);
+    CViewCutPage* page = TopPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    CViewCutPage* left = page->GetFirstPane();
+    CViewCutPage* right = page->GetSecondPane();
+    ASSERT_TRUE(right->SplitPage(SplitKind::kRows));
+    // No chart anywhere: the page asking is the active one.
+    EXPECT_EQ(host.GetActiveCutPage(page), page);
+    StockSourceItem chart;
+    chart.word = 105;
+    chart.code = CodeInfo(0x6101, "AU9999");
+    ASSERT_TRUE(left->ShowChart(5, chart, content_.MakeRegion(5, chart)));
+    EXPECT_EQ(host.GetActiveCutPage(page), left);
+    EXPECT_EQ(host.GetActiveCutPage(right->GetFirstPane()), left);
+    // The last chart in pane order wins; a pane the user picked wins over both.
+    StockSourceItem trend = chart;
+    trend.word = 96;
+    CViewCutPage* lower = right->GetSecondPane();
+    ASSERT_TRUE(lower->ShowChart(3, trend, content_.MakeRegion(3, trend)));
+    EXPECT_EQ(host.GetActiveCutPage(page), lower);
+    host.SetCurrentPage(right->GetFirstPane());
+    EXPECT_EQ(host.GetActiveCutPage(page), right->GetFirstPane());
+}
+
 }  // namespace
 }  // namespace pagestest

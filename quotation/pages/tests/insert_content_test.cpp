@@ -40,6 +40,14 @@ TEST(InsertContent, ItemsInOrderWithIdsOfTheirOwn) {
     EXPECT_EQ(FindInsertContentItem(40594)->source.code.marketType, 0x6100);
     EXPECT_EQ(FindInsertContentItem(40537)->source.code.GetCode(), "1A0001");
     EXPECT_EQ(FindInsertContentItem(40535), nullptr);
+    // A panel shared by several markets is one item whichever sub-menu it came from, named as
+    // the right tab strip names the panel.
+    const TavSplitModule* trades = FindInsertContentItem(40542);
+    ASSERT_NE(trades, nullptr);
+    EXPECT_EQ(trades->viewClass, "CViewRight");
+    EXPECT_EQ(trades->source.kind, 40010);
+    EXPECT_EQ(trades->text, "分笔明细");
+    EXPECT_EQ(FindInsertContentItem(40556)->text, "买-号");
 }
 
 }  // namespace

@@ -238,3 +238,28 @@ TEST(PageFile, SaveReplacesWholeAndLoadLeavesABadFileInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageFile, ARightPanelLeafEndsItsViewPartWithItsPanel) {
+    auto page = std::make_unique<PageNode>();
+    page->viewType = 10;
+    page->source = Source(96, 0x5100, "AU9999", "黄金");
+    page->hostedClass = "CViewRight";
+    page->rightPanel = 40032;
+    page->unitNumber = 2;
+    const std::string bytes = EncodePageFile(*page);
+    // ... class name, region flag 0, unit id, the panel, unit number; then the frame record.
+    const size_t unitNumberAt = bytes.size() - 44 - 2;
+    EXPECT_EQ(bytes.substr(unitNumberAt - 4, 4), std::string("\x60\x9C\0\0", 4));
+    EXPECT_EQ(bytes.substr(unitNumberAt - 8, 4), std::string("\xFF\xFF\xFF\xFF", 4));
+    std::string error;
+    TestRegionFactory regions;
+    auto back = DecodePageFile(bytes, {&regions}, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->rightPanel, 40032u);
+    EXPECT_EQ(back->unitNumber, 2);
+    EXPECT_EQ(back->Clone()->rightPanel, 40032u);
+}
+
+}  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "chart/drawing_object.h"
+#include "pages/cut_page.h"
+#include "pages/cut_page_host.h"
 #include "pages_fixture.h"
+#include "test_regions.h"
+#include "ui/messages.h"
 #include "ui/keys.h"
 
 namespace pagestest {
@@ -169,6 +173,66 @@ TEST_F(PageObjectsTest, EachPageRepaintsItsOwnAreaOfAnObject) {
     EXPECT_GT(update.bottom, 100);
     small.DestroyWindow();
     large.DestroyWindow();
+}
+
+// The frame a page's typed characters go to.
+struct CharHost : CutPageHost {
+    void SendCharToFrame(ui::UINT ch) override { chars.push_back(int(ch)); }
+    std::vector<int> chars;
+};
+
+TEST_F(PageObjectsTest, TypedCharactersGoToTheObjectsFirstButTheWizardsStraightToTheFrame) {
+    const struct {
+        ui::UINT ch;
+        int objectAnswer;
+        bool offered;  // to the drawn object
+        bool toFrame;
+    } cases[] = {
+        {'a', 1, false, true},  // the keyboard wizard's letters
+        {'z', 1, false, true},
+        {'+', 0, false, false},  // nobody's
+        {'5', 0, true, true},    // declined by the object: the frame's
+        {'5', 1, true, false},   // taken by the object
+    };
+    for (const auto& c : cases) {
+        CharHost host;
+        CViewCutPage* page = TopPage();
+        page->SetHost(&host);
+        Box box(ui::Rect(0, 0, 50, 50));
+        box.keyAnswer = c.objectAnswer;
+        page->GetObjects().Objects().push_back(&box);
+        page->SendMessage(ui::WM_CHAR, c.ch, 0);
+        EXPECT_EQ(!box.keys.empty(), c.offered) << char(c.ch);
+        EXPECT_EQ(host.chars == std::vector<int>{int(c.ch)}, c.toFrame) << char(c.ch);
+        page->GetObjects().Objects().clear();
+        page->SetHost(nullptr);
+    }
+}
+
+TEST_F(PageObjectsTest, APagesKeysReachItsSelectedObjectBeforeItsChart) {
+    CharHost host;
+    CViewCutPage* page = TopPage();
+    page->SetHost(&host);
+    StockSourceItem source;
+    source.word = 105;
+    source.code = CodeInfo(0x6101, "AU9999");
+    ASSERT_TRUE(page->ShowChart(5, source, content_.MakeRegion(5, source)));
+    auto* region = static_cast<TestRegion*>(page->GetRegion());
+    ASSERT_NE(region, nullptr);
+    Box line(ui::Rect(0, 0, 50, 50));
+    page->GetObjects().Objects().push_back(&line);
+    page->GetObjects().SelectObject(&line, false);
+    line.keyAnswer = 1;
+    page->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0);
+    EXPECT_EQ(line.keys, std::vector<int>{ui::VK_DELETE});
+    EXPECT_TRUE(region->keys.empty());
+    // A key the object leaves goes on to the chart.
+    line.keyAnswer = 0;
+    page->SendMessage(ui::WM_KEYDOWN, ui::VK_DELETE, 0);
+    EXPECT_EQ(region->keys, std::vector<int>{ui::VK_DELETE});
+    page->GetObjects().Forget(&line);
+    page->GetObjects().Objects().clear();
+    page->SetHost(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,14 @@
 #include "pages/page_splitter.h"
 
+#include "pages/analysis_unit.h"
+#include "pages/cut_page.h"
+#include "pages/cut_page_host.h"
+#include "pages/insert_content.h"
+#include "pages/page_table_window.h"
+#include "ui/menu.h"
+#include "ui/messages.h"
+#include "ui/test_driver.h"
+
 #include "pages_fixture.h"
 #include "ui/keys.h"
 
@@ -55,6 +64,13 @@ TEST_F(PageSplitterTest, CutPagesScaleTheirPanesWithTheirSize) {
     s->RecalcLayout();
     s->GetColumnInfo(0, cur, min);
     EXPECT_EQ(cur, 200);
+
+    // A minimised frame gives its page no room; the next real size scales from the last one.
+    scale = true;
+    s->MoveWindow(ui::Rect(0, 0, 0, 0));
+    s->MoveWindow(ui::Rect(0, 0, 800, 300));
+    s->GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 400);
 }
 
 TEST_F(PageSplitterTest, TabAndArrowsWalkThePanesAndWrap) {
@@ -115,10 +131,36 @@ TEST_F(PageSplitterTest, APanesTabMessageMovesTheFocusAroundTheSplitter) {
     ui::test::KeyDown(ui::VK_SHIFT);
     ui::test::PumpUntilIdle(100);
     EXPECT_EQ(send(ui::VK_TAB), 1);
-    // Shift with Down from the first pane goes down its column.
+    // Shift with Down from the first pane goes down its column, when the pane below takes the
+    // selection over; a pane that is no page without such a grid keeps the focus.
     EXPECT_EQ(activated, s->GetPaneWindow(1, 1));
+    activated = nullptr;
+    EXPECT_EQ(send(ui::VK_DOWN), 0);
+    EXPECT_EQ(activated, nullptr);
+    bool takes = false;
+    struct Offer {
+        ui::Window* from;
+        ui::Window* to;
+        int key;
+    };
+    std::vector<Offer> offers;
+    s->SetSelectionTaker([&](ui::Window* from, ui::Window* to, int key) {
+        offers.push_back({from, to, key});
+        return takes;
+    });
+    EXPECT_EQ(send(ui::VK_DOWN), 0);
+    takes = true;
     EXPECT_EQ(send(ui::VK_DOWN), 1);
     EXPECT_EQ(activated, s->GetPaneWindow(1, 0));
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[1].from, s->GetPaneWindow(0, 0));
+    EXPECT_EQ(offers[1].to, s->GetPaneWindow(1, 0));
+    EXPECT_EQ(offers[1].key, ui::VK_DOWN);
+    // Tab moves whether or not the grid takes the selection, and offers it.
+    takes = false;
+    EXPECT_EQ(send(ui::VK_TAB), 1);
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers[2].key, ui::VK_TAB);
     ui::test::KeyUp(ui::VK_SHIFT);
     ui::test::PumpUntilIdle(100);
     // Other keys and kinds go on to the parent, which takes none here.
@@ -127,6 +169,103 @@ TEST_F(PageSplitterTest, APanesTabMessageMovesTheFocusAroundTheSplitter) {
     EXPECT_EQ(activated, nullptr);
     // A message without its record does nothing.
     EXPECT_EQ(s->SendMessage(CQXSplitterWnd::ParentMessageId(), 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+// A window that keeps the messages it gets.
+class RecordingWindow : public ui::Window {
+  public:
+    struct Got {
+        ui::UINT message;
+        ui::WPARAM wParam;
+        ui::LPARAM lParam;
+    };
+    std::vector<Got> got;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::WM_KEYDOWN || message == ui::WM_CHAR || message == ui::WM_SYSCHAR)
+            got.push_back({message, wParam, lParam});
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(PageSplitterTest, BarsOfPagesPassTheirKeysToTheActivePage) {
+    constexpr ui::LPARAM kAsOwnKey = ui::LPARAM(int32_t(0xFFFF0000));
+    RecordingWindow page;
+    ASSERT_TRUE(page.Create(nullptr, "page", ui::WS_CHILD, ui::Rect(0, 0, 10, 10), Host(), 9));
+    const struct {
+        SplitterKind kind;
+        ui::UINT message;
+        ui::WPARAM key;
+        bool toPage;
+        ui::LPARAM lParam;
+    } cases[] = {
+        {SplitterKind::kHistory, ui::WM_KEYDOWN, ui::VK_F5, true, kAsOwnKey},
+        {SplitterKind::kMultiPane, ui::WM_CHAR, '6', true, kAsOwnKey},
+        {SplitterKind::kCutPage, ui::WM_SYSCHAR, 'K', true, kAsOwnKey},
+        {SplitterKind::kCutPage, ui::WM_KEYDOWN, ui::VK_RETURN, true, kAsOwnKey},
+        // The plain splitter keeps its characters and passes only digits and letters on.
+        {SplitterKind::kDefault, ui::WM_CHAR, '6', false, 0},
+        {SplitterKind::kDefault, ui::WM_KEYDOWN, 'A', true, 0},
+        {SplitterKind::kDefault, ui::WM_KEYDOWN, ui::VK_F5, false, 0},
+    };
+    for (const auto& c : cases) {
+        CQXSplitterWnd* s = Make(1, 2, 200, 100);
+        s->SetSplitterKind(c.kind);
+        s->SetKeyTarget([&]() -> ui::Window* { return &page; });
+        page.got.clear();
+        s->SendMessage(c.message, c.key, 0);
+        ASSERT_EQ(page.got.size(), c.toPage ? 1u : 0u) << int(c.kind) << " " << c.message;
+        if (!c.toPage) continue;
+        EXPECT_EQ(page.got[0].message, c.message);
+        EXPECT_EQ(page.got[0].wParam, c.key);
+        EXPECT_EQ(page.got[0].lParam, c.lParam);
+    }
+}
+
+// The frame of a split-view page: the page the user works in.
+class ActivePageHost : public CutPageHost {
+  public:
+    CViewCutPage* GetActiveCutPage(CViewCutPage* asking) override { return active ? active : asking; }
+    CViewCutPage* active = nullptr;
+};
+
+TEST_F(PageSplitterTest, ARightClickOnABarOfASplitViewPageOffersTheActiveUnitsMenu) {
+    ui::Menu registered;
+    ASSERT_TRUE(registered.CreatePopupMenu());
+    BuildInsertContentMenu(&registered);
+    for (bool units : {true, false}) {
+        ActivePageHost host;
+        CViewCutPage page(&GetPageContent());
+        ui::Rect rect;
+        Host()->GetClientRect(&rect);
+        ASSERT_TRUE(page.CreatePage(Host(), rect, 0xE900));
+        page.SetHost(&host);
+        page.SetUnitLeaves(units);
+        ASSERT_TRUE(page.SplitPage(SplitKind::kRows));
+        host.active = page.GetSecondPane();
+        std::vector<ui::test::MenuTrackCall> offered;
+        bool insertContent = false;
+        ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) -> ui::UINT {
+            offered.push_back(call);
+            insertContent = ui::GetMenuState(call.menu, kInsertTradeDetailId, ui::MF_BYCOMMAND) !=
+                            ui::kMenuStateError;
+            return 0;
+        });
+        page.GetSplitter()->SendMessage(ui::WM_RBUTTONDOWN, 0, ui::MAKELPARAM(5, 5));
+        ui::test::SetMenuTrackHook(nullptr);
+        if (!units) {
+            EXPECT_TRUE(offered.empty());
+            continue;
+        }
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_TRUE(insertContent);
+        EXPECT_EQ(offered[0].owner, page.GetSecondPane()->GetAnalysisUnit()->m_hWnd);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ class TestRegion : public PageRegion {
         keys.push_back(key);
         return keyAnswer;
     }
+    int OnMouseMove(unsigned, ui::Point) override {
+        ++moves;
+        return 0;
+    }
+    int OnLButtonDblClk(unsigned, ui::Point) override {
+        ++doubleClicks;
+        return doubleClickAnswer;
+    }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
     int OnTypedEntry(const std::string& text) override {
         typed.push_back(text);
@@ -75,12 +83,15 @@ class TestRegion : public PageRegion {
     uint32_t viewType = 0;
     uint32_t style = 0;
     int keyAnswer = 0;
+    int doubleClicks = 0;
+    int doubleClickAnswer = 0;
     std::vector<int> keys;
     std::string takesName;  // the typed entry the region takes
     std::vector<std::string> typed;
     uint32_t period;
     StockSourceItem source;
     int answers = 0;
+    int moves = 0;
 };
 
 // View types 3 (intraday), 4 and 5 (technical analysis) get a region; others none.

@@ -6,6 +6,7 @@
 
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
+#include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
@@ -29,6 +30,13 @@ constexpr char kHelpKey[] = "[技术分析]";
 constexpr int kTitleKindBars = 4;
 constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
+// The main K-line keeps the user's drawings (the page stores them after a drawing).
+constexpr uint32_t kStyleUserDrawings = 0x20000;
+// The line command that deletes every drawing of a figure.
+constexpr int kLineCommandDeleteAll = 3;
+// The quote request of one instrument: the head and the instrument's code.
+constexpr uint16_t kQuoteRequestType = 0x0201;
+constexpr size_t kQuoteRequestSize = 28;
 constexpr int kNewPane = -1;
 // Colour items of the time axis and the period label.
 constexpr int16_t kColorHorizontalLine = 17;
@@ -444,6 +452,7 @@ void CCutTechAnalysis::GiveUnits() {
 
 void CCutTechAnalysis::SetPeriod(int period, const StockUserInfo* instrument, CQXView* view,
                                  int reload) {
+    openedDay_ = -1;
     if (reloadAll_ == 0) reloadAll_ = reload;
     if (period != -1) {
         period_ = period;
@@ -472,6 +481,8 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
         if (view_) view_->SetCurrentStock(const_cast<StockUserInfo*>(instrument));
         return 0;
     }
+    // A past day's review belonged to the instrument shown before.
+    if (CQXBaseMainFrame* frame = GetBaseMainFrame(view_)) frame->HideHistoryWindow();
     ApplyPendingOverlay();
     if (HasOverlays()) OnOverlayInstrumentChange(const_cast<StockUserInfo*>(instrument));
     SetStock(instrument);
@@ -487,6 +498,8 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     DayDataBlock none;
     for (const auto& f : Figures())
         if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetDayData(none, view_, 0);
+    // The drawings were the old instrument's; the new one's come with its first bars.
+    if (CDrawTechKLine* main = FindFigure(kMainPaneId)) main->DoLineCommand(view_, kLineCommandDeleteAll, 1);
     if (view_) view_->SetCurrentStock(GetStock());
     if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType)) {
         priceUnit_ = type->priceUnit > 0 ? type->priceUnit : 1;
@@ -497,6 +510,7 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     PlaceTitleBox(false, ui::Rect());
     cursor_ = -1;
     multiKind_ = 0;
+    openedDay_ = -1;
     // Shift keeps the zoom across instruments.
     if (ui::GetKeyState(ui::VK_SHIFT) >= 0) {
         zoomLevel_ = -1;
@@ -607,8 +621,32 @@ void CCutTechAnalysis::SendRequests(bool onlyOwn, int sequence) {
     packets.insert(packets.begin(), std::move(main));
     lengths.insert(lengths.begin(), length);
     if (instrument) list.push_back(instrument);
+    if (!onlyOwn) AddPageRequests(seq, instrument, &packets, &lengths, &list);
     SendDataRequests(seq, packets, lengths, list, onlyOwn ? kSendOwnFlags : kSendBatchFlags);
     requestSent_ = 1;
+}
+
+void CCutTechAnalysis::AddPageRequests(int sequence, StockUserInfo* instrument,
+                                       std::vector<RequestPacket>* packets,
+                                       std::vector<int16_t>* lengths,
+                                       std::vector<StockUserInfo*>* list) {
+    // The side panels show the same instrument: their requests go in the same batch.
+    if (CCutBase* manager = view_ ? view_->GetRightManager() : nullptr) {
+        int16_t length = 0;
+        StockUserInfo* subject = instrument;
+        RequestPacket own =
+            manager->MakeRequestPacket(&subject, sequence, &length, 0, list, packets, lengths);
+        if (own && length > 0) {
+            packets->push_back(std::move(own));
+            lengths->push_back(length);
+        }
+    }
+    // The instrument's quote, for the title and the panels.
+    if (instrument) {
+        packets->push_back(regions_wire::MakeRequestHead(kQuoteRequestSize, kQuoteRequestType,
+                                                         sequence, 0, instrument->codeInfo, 1));
+        lengths->push_back(int16_t(kQuoteRequestSize));
+    }
 }
 
 RequestPacket CCutTechAnalysis::MakeRequestPacket(StockUserInfo** instrument, int kind,
@@ -718,7 +756,14 @@ void CCutTechAnalysis::OnCommData(const CommData* data, CQXView*) {
     }
     PrepareReceivedBars(&answer->bars, market, local, period_, bourse->image.tradeDate);
     followEnd_ = 1;
+    const bool firstData = record->raw.empty();
     MergeReceivedBars(record, answer->bars, local);
+    // The main K-line shows the user's drawings of the instrument once its bars are in.
+    if (firstData && record == instruments_[0].get())
+        if (CDrawTechKLine* main = FindFigure(kMainPaneId)) {
+            main->AddStyle(kStyleUserDrawings);
+            main->SaveDrawLines(GetStock(), 0);
+        }
     if (!local) SaveAnsweredBars(*record);
 }
 

@@ -29,9 +29,16 @@ CDrawTechKLine* FindCostFigure(CQXBase* object, int depth) {
     return nullptr;
 }
 
+// The panel the page frame remembers: a page that hosts tables shows its right panels in a
+// view of their own.
+CDrawTechKLine* RememberedCostPanel(CQXView* view) {
+    CQXBaseMainFrame* frame = GetBaseMainFrame(view);
+    return frame ? dynamic_cast<CDrawTechKLine*>(frame->GetCostFigure()) : nullptr;
+}
+
 // The cost-distribution panel among the page's objects and the panels they hold.
 CDrawTechKLine* FindCostPanel(CQXView* view) {
-    if (!view) return nullptr;
+    if (!view || view->CanHostTable()) return RememberedCostPanel(view);
     constexpr int kPanelDepth = 4;
     for (CQXBase* object : view->GetObjectList())
         if (CDrawTechKLine* found = FindCostFigure(object, kPanelDepth)) return found;
@@ -67,9 +74,11 @@ int CCutTechAnalysis::UpdateCostDistribution(AnalisysObjData* record, int index)
 }
 
 void CCutTechAnalysis::ReleaseCostPanel() {
-    CDrawTechKLine* panel = FindCostPanel(view_);
-    if (!panel || !panel->GetDataHolder()) return;
-    for (const auto& record : instruments_)
-        if (panel->GetDataHolder() == &record->holder) panel->SetDataHolder(nullptr);
-    if (panel->GetDataHolder() == &holder_) panel->SetDataHolder(nullptr);
+    // The page's panel and the one the frame remembers: neither may keep reading freed bars.
+    for (CDrawTechKLine* panel : {FindCostPanel(view_), RememberedCostPanel(view_)}) {
+        if (!panel || !panel->GetDataHolder()) continue;
+        for (const auto& record : instruments_)
+            if (panel->GetDataHolder() == &record->holder) panel->SetDataHolder(nullptr);
+        if (panel->GetDataHolder() == &holder_) panel->SetDataHolder(nullptr);
+    }
 }

@@ -1,5 +1,6 @@
 // Mouse input of the technical-analysis region.
 #include "regions/tech_analysis.h"
+#include "compact_view.h"
 
 #include "figures/analysis_object.h"
 #include "chart/chart_view.h"
@@ -249,6 +250,8 @@ namespace {
 constexpr int kMenuNetValue = 26034;
 constexpr int kMenuPeriods = 26033;
 constexpr int kMenuChart = 24400;
+constexpr int kMenuChartCompact = 31900;
+constexpr int kMenuChartCompactStyled = 24410;
 // The time-axis band keeps its rightmost pixels (the period label) for the default cursor.
 constexpr int kPeriodLabelWidth = 100;
 constexpr unsigned kTimeAxisCursor = 28563;
@@ -265,6 +268,10 @@ bool CCutTechAnalysis::InTimeAxisBand(ui::Point point) const {
 int CCutTechAnalysis::GetContextMenuId(int x, int y) {
     if (displayMode_ == 1) return kMenuNetValue;
     if (InTimeAxisBand(ui::Point(x, y))) return kMenuPeriods;
+    // Small pages have short menus of their own over the panes.
+    if (FigureAtPoint(ui::Point(x, y)) && IsCompactView(view_))
+        return view_->PageObjectTestStyle(kPageStyleCompactBits) ? kMenuChartCompactStyled
+                                                                  : kMenuChartCompact;
     return kMenuChart;
 }
 

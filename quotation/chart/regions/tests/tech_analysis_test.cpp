@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
 #include "base/archive.h"
 #include "base/file.h"
+#include "base/path.h"
 #include "qdata/local_files.h"
 #include "figures/analysis_object.h"
+#include "figures/figure_drawings.h"
 #include "formula/expression.h"
 
+#include "chart/chart_view.h"
+#include "chart/data_requests.h"
 #include "chart/frame_host.h"
 #include "figure_fixtures.h"
 #include "figures/linear_scale.h"
@@ -110,6 +115,28 @@ TEST_F(TechRegionTest, PageFileKeepsPeriodZoomAndPanesAndRejectsBadCounts) {
         EXPECT_THROW(loaded.Serialize(ar), base::ArchiveException) << at;
         EXPECT_EQ(loaded.GetPaneCount(), 3);
     }
+    // A record of no panes leaves no figures; input and drawing find nothing to act on.
+    {
+        std::string none = bytes.substr(0, countAt);
+        const int32_t zero = 0;
+        none.append(reinterpret_cast<const char*>(&zero), 4);
+        base::Archive ar{std::string_view(none)};
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(loaded.GetPaneCount(), 0);
+    EXPECT_TRUE(loaded.Figures().empty());
+    EXPECT_EQ(loaded.GetTopFigure(), nullptr);
+    EXPECT_EQ(loaded.GetBottomFigure(), nullptr);
+    for (unsigned key : {kKeyLeft, kKeyUp, kKeyDown, kKeyEnd, kKeyDelete}) {
+        loaded.OnViewKeyDown(key, 0, 0, &view_);
+        loaded.OnKeyDown(key, 0, 0, &view_);
+    }
+    loaded.HitTest(100, 100, &view_, 1);
+    loaded.OnMouseMove(0, 100, 100, &view_);
+    loaded.OnSetCursor(0, 100, 630, &view_);
+    EXPECT_EQ(loaded.GetContextMenuId(100, 100), 24400);
+    figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+    loaded.Draw(canvas.dc(), page_);
     FreeAllBourses();
 }
 
@@ -178,6 +205,17 @@ TEST_F(TechRegionTest, PanesAndSplittersShareTheHeight) {
     for (int height : {400, 401}) {
         two.RecalcLayout(ui::Rect(0, 10, 900, 10 + height), &view_, 0);
         EXPECT_EQ(two.GetPane(0)->GetRect().bottom, 10 + 250) << height;
+    }
+
+    // More than three panes: a sixth of the height each, twice that for the main pane.
+    CCutTechAnalysis five(page_, &view_, &gold, 3, kPeriodDayBars, 0, 0);
+    five.SetPaneLayout(0, {{"KLINE", "MA"}, {"VOL"}, {"MACD"}, {"VOL"}, {"MACD"}});
+    five.RecalcLayout(ui::Rect(0, 0, 900, 600), &view_, 0);
+    ASSERT_EQ(five.GetPaneCount(), 5);
+    const std::pair<int, int> spans[] = {{0, 200}, {201, 301}, {302, 402}, {403, 503}, {504, 600}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(five.GetPane(i)->GetRect().top, spans[i].first) << i;
+        EXPECT_EQ(five.GetPane(i)->GetRect().bottom, spans[i].second) << i;
     }
     FreeAllBourses();
 }
@@ -449,6 +487,128 @@ TEST_F(TechRegionTest, LoadedBarsAreKeptInTheLocalStore) {
     stored = read();
     ASSERT_EQ(stored.size(), count);
     EXPECT_EQ(stored.back().date, next.date);
+}
+
+}  // namespace
+
+namespace {
+
+// The exchange keeps the type and the instrument of every request the batches carried.
+struct RecordingExchange : SimulatedExchange {
+    int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int kind) override {
+        uint16_t count = 0;
+        if (size_t(length) >= kContainerHeadSize) std::memcpy(&count, data + 16, 2);
+        size_t at = kContainerHeadSize + 2 * size_t(count);
+        for (uint16_t i = 0; i < count && at <= size_t(length); ++i) {
+            uint16_t slot = 0;
+            std::memcpy(&slot, data + kContainerHeadSize + 2 * i, 2);
+            if (slot >= 16 && at + slot <= size_t(length)) {
+                uint16_t type = 0;
+                std::memcpy(&type, data + at, 2);
+                CodeInfo code;
+                std::memcpy(&code, data + at + 8, 8);
+                requests.push_back({type, code.GetCode()});
+            }
+            at += slot;
+        }
+        return SimulatedExchange::SendQuotePacket(data, length, flags, kind);
+    }
+    bool Asked(uint16_t type, const std::string& code) const {
+        return std::find(requests.begin(), requests.end(), std::make_pair(type, code)) !=
+               requests.end();
+    }
+    std::vector<std::pair<uint16_t, std::string>> requests;
+};
+
+// A side panel of the page that asks for its own table with the region's batch.
+struct PanelStub : CCutRegion {
+    using CCutRegion::CCutRegion;
+    RequestPacket MakeRequestPacket(StockUserInfo** instrument, int sequence, int16_t* length,
+                                    int, std::vector<StockUserInfo*>*,
+                                    std::vector<RequestPacket>*,
+                                    std::vector<int16_t>*) override {
+        *length = 28;
+        RequestPacket p(new uint8_t[28]());
+        std::memcpy(p.get(), &kPanelRequestType, 2);
+        p[2] = uint8_t(sequence);
+        std::memcpy(p.get() + 8, &(*instrument)->codeInfo, 8);
+        return p;
+    }
+    static constexpr uint16_t kPanelRequestType = 0x0604;
+};
+
+TEST_F(TechRegionTest, ALoadCarriesThePanelsAndTheQuoteButOlderHistoryOnlyTheBars) {
+    RecordingExchange exchange;
+    PanelStub panels(page_, &view_);
+    view_.OwnRegion(RegionSlot::RightManager) = &panels;
+    auto region = OpenRegion(exchange, "AU9999");
+    EXPECT_TRUE(exchange.Asked(kHistoryRequestType, "AU9999"));
+    EXPECT_TRUE(exchange.Asked(0x0201, "AU9999"));
+    EXPECT_TRUE(exchange.Asked(PanelStub::kPanelRequestType, "AU9999"));
+
+    exchange.requests.clear();
+    const int sent = exchange.sent;
+    region->OnKeyDown(kKeyLeft, 0, 0, &view_);
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    EXPECT_TRUE(exchange.Asked(kHistoryRequestType, "AU9999"));
+    EXPECT_FALSE(exchange.Asked(0x0201, "AU9999"));
+    EXPECT_FALSE(exchange.Asked(PanelStub::kPanelRequestType, "AU9999"));
+    view_.OwnRegion(RegionSlot::RightManager) = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of the tools (which the drawing-tools library makes in the program).
+struct PlainLine : CDrawLine {
+    using CDrawLine::CDrawLine;
+    bool GetSegment(LineSegment*, int) const override { return false; }
+    void DrawShape(ui::DC*) override {}
+};
+std::unique_ptr<CDrawLine> MakePlainLine(int, const ui::Rect& rect, DrawLineFigure* figure) {
+    return std::make_unique<PlainLine>(rect, figure);
+}
+
+TEST_F(TechRegionTest, TheMainKLineTakesTheInstrumentsDrawingsWithItsFirstBars) {
+    SetDrawLineMaker(&MakePlainLine);
+    struct ReviewFrame : SimulatedExchange {
+        void HideHistoryWindow() override { ++hidden; }
+        int hidden = 0;
+    } exchange;
+    view_.SetFrame(&exchange);
+    auto region = OpenRegion(exchange, "AU9995");
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    EXPECT_TRUE(main->TestStyle(0x20000));
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    const ui::Point at = main->GetPlotRect().CenterPoint();
+    view_.SetDrawToolWord(30097);
+    main->HitTest(at.x, at.y, &view_, 1);
+    view_.SetDrawToolWord(0);
+    ASSERT_EQ(main->GetDrawLines().size(), 1u);
+    ASSERT_EQ(main->SaveDrawLines(region->GetStock(), 1), 1);
+    main->ClearDrawLines();
+    // Later answers of a load leave the drawings alone; the next load's first bars bring the
+    // stored ones.
+    auto reload = [&] {
+        const int sent = exchange.sent;
+        region->RequestData();
+        ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+        exchange.DeliverAnswers(&view_);
+    };
+    reload();
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    region->SetPeriod(kPeriodWeek, region->GetStock(), &view_, 1);
+    reload();
+    EXPECT_EQ(main->GetDrawLines().size(), 1u);
+    // Another instrument: the drawings go at once and the past day's review closes.
+    const int hidden = exchange.hidden;
+    region->ChangeStock(exchange.Instrument(kSpot, "AU9999"));
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    EXPECT_EQ(exchange.hidden, hidden + 1);
+    view_.SetFrame(nullptr);
+    base::File::Remove(base::ProgramFolder() + "SaveDrawInfo\\AU9995_.dawline");
+    SetDrawLineMaker(nullptr);
 }
 
 }  // namespace

@@ -406,6 +406,32 @@ TEST_F(TechBarMarksTest, CostPanelTakesTheDayChartsRecordOnly) {
         view_.RemoveObject(&panels);
     }
     view_.SetFrame(nullptr);
+
+    // A page that hosts tables shows the panels in a view of their own: the panel is the one
+    // the frame remembers, and it too gives the bars back.
+    struct TableView : regions_test::WindowView {
+        bool CanHostTable() const override { return true; }
+    } tables;
+    tables.SetFrame(&exchange);
+    CCutRUserDefine panels(ui::Rect(700, 0, 900, 300), nullptr, &tables);
+    CDrawTechKLine* cost = panels.AddFigureWithId(kPanelCostDistribution);
+    panels.GetSubRegion(1);
+    ASSERT_EQ(exchange.GetCostFigure(), cost);
+    auto region = std::make_unique<CCutTechAnalysis>(page_, &tables, exchange.Instrument(tech_test::kSpot, "AU9999"),
+                                                     3, kPeriodDayBars, 0, 0);
+    region->AttachView(&tables, 1);
+    region->RecalcLayout(page_, &tables, 0);
+    const int sent = exchange.sent;
+    region->RequestData();
+    ASSERT_TRUE(exchange.WaitForRequests(sent + 1));
+    exchange.DeliverAnswers(&tables);
+    ASSERT_FALSE(region->GetRecord(0)->working.empty());
+    region->UpdateCostDistribution(nullptr, -1);
+    ASSERT_NE(cost->GetDataHolder(), nullptr);
+    EXPECT_EQ(cost->GetDataHolder()->records, region->GetRecord(0)->working.data());
+    region.reset();
+    EXPECT_EQ(cost->GetDataHolder(), nullptr);
+    tables.SetFrame(nullptr);
 }
 
 }  // namespace

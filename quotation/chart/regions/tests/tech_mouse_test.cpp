@@ -101,6 +101,19 @@ TEST_F(TechRegionTest, RightClickChoosesTheFigureOfTheCommands) {
     // The chart's menu, and on the time axis of the lowest pane the period menu.
     EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24400);
     EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
+    // Small pages: their own menus over the panes, the period menu on the time axis.
+    const StockSourceItem ordinary = *view_.GetPageParam();
+    StockSourceItem small = ordinary;
+    small.word = 2;
+    view_.SetPageParam(small);
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 31900);
+    EXPECT_EQ(region->GetContextMenuId(in.x, page_.bottom - 3), 26033);
+    view_.SetPageParam(ordinary);
+    CQXBase styled;
+    styled.AddStyle(0x1000000);  // a page object styled compact
+    view_.SetPageObject(&styled);
+    EXPECT_EQ(region->GetContextMenuId(in.x, in.y), 24410);
+    view_.SetPageObject(nullptr);
     region->OnRButtonDown(0, in.x, in.y, &view_);
     EXPECT_EQ(region->OnCommand(kCommandDeleteFigure, nullptr), 1);
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}}));
@@ -141,6 +154,52 @@ TEST_F(TechRegionTest, ARightClickTheFigureTakesAsksForItsReleaseWhichOpensItsMe
     EXPECT_EQ(region.OnRButtonUp(0, -50, -50, &view), 0);
     EXPECT_EQ(region.DoLineCommand(&view, 0, 0), 0);
     window.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TechRegionTest, APressPutsTheCursorOnItsBarAndADragOrTheCrosshairMovesIt) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    uint64_t& options = GetPublicData()->chartOptions;
+    options &= ~kChartOptionCrosshair;
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    const int first = main->GetFirstVisible();
+    auto xOf = [&](int i) { return int(main->GetBarX(i) + 0.5f); };
+    const int y = main->Scale()->GetScaleRect().CenterPoint().y;
+    ASSERT_GT(xOf(first + 9), 0);
+    // Without the cross-hair the pointer alone moves nothing.
+    const int shown = region->GetCursorIndex();
+    region->HitTest(xOf(first + 5), y, &view_, 0);
+    EXPECT_EQ(region->GetCursorIndex(), shown);
+
+    const int press = region->HitTest(xOf(first + 5), y, &view_, 1);
+    EXPECT_EQ(press, first + 6);
+    EXPECT_EQ(region->GetCursorIndex(), first + 5);
+    EXPECT_NE(options & kChartOptionCrosshair, 0u);
+    EXPECT_EQ(region->GetHandleCursor(press), 28550);
+    region->MoveHandleTo(press, xOf(first + 9), y + 10, &view_);
+    EXPECT_EQ(region->GetCursorIndex(), first + 9);
+    region->HitTest(xOf(first + 2), y, &view_, 0);
+    EXPECT_EQ(region->GetCursorIndex(), first + 2);
+    {
+        figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
+        for (const auto& f : region->Figures())
+            static_cast<CQXDrawObj*>(f.get())->Draw(canvas.dc(), page_);
+        region->Draw(canvas.dc(), page_);
+        if (region->GetTitleBox() && region->GetTitleBox()->IsVisible())
+            region->GetTitleBox()->Draw(canvas.dc(), page_);
+        ASSERT_TRUE(ui::test::SavePng(canvas.Picture(), tech_test::OutPath("regions_kline_pressed.png")));
+    }
+
+    // A press by the region's corner drags no edge of the region.
+    const ui::Rect before = region->GetRect();
+    const int corner = region->HitTest(before.left + 1, before.top + 1, &view_, 1);
+    region->MoveHandleTo(corner, before.left + 200, before.top + 150, &view_);
+    EXPECT_EQ(region->GetRect(), before);
+    options &= ~kChartOptionCrosshair;
 }
 
 }  // namespace

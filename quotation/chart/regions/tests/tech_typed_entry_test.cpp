@@ -41,6 +41,16 @@ TEST_F(TechRegionTest, EnterOnADayChartAsksForTheCursorDaysIntradayChart) {
     EXPECT_EQ(region->GetOpenedDay(), int32_t(bars[bars.size() - 3].date));
     // The last bar's form takes the last bar even with a name typed.
     EXPECT_EQ(region->RunTypedEntry("MACD", true, nullptr), kTypedEntryDayTrend);
+    // The opened day was the instrument's and the period's.
+    region->MoveCursorTo(int(bars.size()) - 3, -1, nullptr);
+    region->RunTypedEntry("", false, nullptr);
+    region->ChangeStock(exchange.Instrument(tech_test::kSpot, "AU9995"));
+    EXPECT_EQ(region->GetOpenedDay(), -1);
+    Load(exchange, region.get());
+    region->MoveCursorTo(int(region->GetRecord(0)->working.size()) - 3, -1, nullptr);
+    region->RunTypedEntry("", false, nullptr);
+    region->SetPeriod(kPeriodWeek, nullptr, &view_, 1);
+    EXPECT_EQ(region->GetOpenedDay(), -1);
 
     // Without bars the last bar's form is taken and nothing opens.
     CCutTechAnalysis empty(page_, &view_, exchange.Instrument(tech_test::kSpot, "AU9999"), 3,

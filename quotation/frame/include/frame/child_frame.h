@@ -148,6 +148,13 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void RelayoutMaximizedPanes();
     bool IsPaneMaximized(ui::Window* pane) const;
 
+    // Set on the active frame while a page template brings another frame forward.
+    void SetPageSwitching(bool on) { pageSwitching_ = on; }
+    bool IsPageSwitching() const { return pageSwitching_; }
+    // The report-tab group the page lists now ("" none).
+    void SetReportTabGroup(const std::string& group) { reportTabGroup_ = group; }
+    const std::string& GetReportTabGroup() const { return reportTabGroup_; }
+
     // The frame's dockable bars by type (the pages that make them put them here).
     FrameToolBarMap& ToolBars() { return toolBars_; }
     const FrameToolBarMap& ToolBars() const { return toolBars_; }
@@ -196,6 +203,8 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::HWND alarmManagerWindow_ = 0;
     bool blocksChanged_ = false;
     std::string pageTitleText_;
+    std::string reportTabGroup_;
+    bool pageSwitching_ = false;
     FrameToolBarMap toolBars_;
     struct MaximizablePane {
         ui::HWND pane = 0;

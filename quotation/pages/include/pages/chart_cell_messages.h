@@ -24,6 +24,8 @@ struct BarMaintenanceRequest {
 // Without an opener nothing opens.
 using BarMaintenanceOpener = std::function<ui::HWND(const BarMaintenanceRequest&)>;
 void SetBarMaintenanceOpener(BarMaintenanceOpener opener);
+// Whether the window the opener answered last is still open.
+bool IsBarMaintenanceWindowOpen();
 
 // The after-hours information index request of the record's instrument, appended to the
 // record's packets; false when the record has no arrays, is of another kind or the request

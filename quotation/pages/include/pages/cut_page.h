@@ -56,7 +56,7 @@ inline constexpr const char* kTableWindowFailedText = "创建TabBaseWnd失败！
 inline constexpr const char* kNoParentText = "父窗口NULL";
 
 // What kind of page view a cut page is part of.
-enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kFinance, kQuote };
+enum class PageRole { kCutPage, kRightPanel, kReport, kDetail, kReportAnalysis, kFinance, kQuote };
 
 inline constexpr ui::UINT kSplitColumnsCommand = 30013;
 inline constexpr ui::UINT kSplitRowsCommand = 30014;
@@ -149,6 +149,8 @@ class CViewCutPage : public ui::Window {
     PageTable* GetTable() const { return table_.get(); }
     const std::string& GetHostedClass() const { return hostedClass_; }
     const StockSourceItem& GetPageParam() const { return source_; }
+    // The instrument of a cell whose content chose it itself (kept with the page).
+    void SetPageCode(const CodeInfo& code) { source_.code = code; }
     uint32_t GetViewType() const { return viewType_; }
 
     // ---- splitting
@@ -306,6 +308,9 @@ class CViewCutPage : public ui::Window {
     void DestroyTableWindows();
     // The table window that stands for the page now (a live one), or null.
     CTableBaseWnd* GetHostedTableWindow() const;
+    // The table window that stands for the page: the hosted one, else the page's own table
+    // window content (a detail or report-analysis page as its template makes it); or null.
+    CTableBaseWnd* GetPageTableWindow() const;
     CTableBaseWnd* GetTableSlot(TableSlot slot) const;
     // Makes the windows of a class (tests put failing ones in).
     using TableWindowMaker = std::function<std::unique_ptr<CTableBaseWnd>(TableWindowClass)>;
@@ -395,8 +400,8 @@ class CViewCutPage : public ui::Window {
     // The groups of a name in the profile section "Tab公式分组": "a,b;c,d" gives {a,b},{c,d};
     // the first name of a group is its title.
     static std::vector<std::vector<std::string>> ReadFormulaGroups(const std::string& name);
-    // The caption bar of a detail page (template 30844), made on first use; null for the
-    // other pages.
+    // The caption bar of a detail page (template 30844) or a report-analysis page (30846), made
+    // on first use; null for the other pages.
     shell::CSuperTitle* GetSuperTitle();
     // The cut box serving the page: its own in a combined page, else the frame's.
     CCutPageBox* GetCutPageBox();
@@ -419,6 +424,8 @@ class CViewCutPage : public ui::Window {
     void SyncPartnerStock(const CodeInfo& code);
     // The title the frame shows: "基本面分析" on a fundamentals page, else the title text.
     std::string GetFrameTitleText() const;
+    // The frame takes the page's title (a report page's frame also the market class it lists).
+    void UpdateFrameTitle();
     // The Escape key as the page takes it: 1 when handled.
     int OnEscape();
     // The page's own child window that has the keyboard focus: none when the page itself, one
@@ -455,6 +462,9 @@ class CViewCutPage : public ui::Window {
     CQXAnalysisUnit* GetAnalysisUnit() const { return unit_.get(); }
     // The leaf whose unit holds this page (a content page), this leaf for its own unit, or null.
     CViewCutPage* GetUnitLeaf();
+    // Keys typed on the page's bar go to the page the user works in; a right click on it offers
+    // that page's unit menu.
+    void ConnectSplitter(CQXSplitterWnd& splitter);
     // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
     // outside a unit or when the unit is the whole page.
     bool ToggleUnitFullSize();

@@ -107,6 +107,16 @@ class CutPageHost {
     virtual void EscapeToReport(CViewCutPage* /*page*/) {}
     // The page's title to the frame.
     virtual void PublishTitle(CViewCutPage* /*page*/) {}
+    // A pane of the frame's maximise list is maximised, or every pane restored; false for a
+    // pane the list does not hold.
+    virtual bool ToggleMaximizedPane(CViewCutPage* /*page*/) { return false; }
+    // Whether the bar-record maintenance window ("修改数据") is open.
+    virtual bool IsBarMaintenanceOpen() { return false; }
+    // The name of the frame's fundamentals content, "" when it has none.
+    virtual std::string FundamentalsName(const CViewCutPage* /*page*/) { return std::string(); }
+    // The frame's current report-tab group ("" none): the section of its block attributes.
+    virtual void SetReportTabGroup(CViewCutPage* /*page*/, const std::string& /*group*/) {}
+    virtual std::string ReportTabGroup(CViewCutPage* /*page*/) { return std::string(); }
     // The title text and page id of the page's frame (empty and 0 alone).
     virtual std::string FrameTitle(CViewCutPage* /*page*/) { return std::string(); }
     virtual int FramePageId(CViewCutPage* /*page*/) { return 0; }

@@ -74,6 +74,8 @@ class CQXGraphicFinancePage : public ui::Window {
 
     // Sends a request packet (the page frame's batch by default); false when it could not.
     std::function<bool(const std::vector<uint8_t>& packet, uint8_t sequence)> sendRequest;
+    // Told each instrument the page shows (its cell keeps it for the page file).
+    std::function<void(const CodeInfo&)> stockShown;
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
@@ -118,3 +120,12 @@ class CQXGraphicFinancePage : public ui::Window {
 // instrument lookup of the wizard's entries, the quote page for F2-F5 and the picture-export
 // dialog.
 void ConnectFinancePage(CQXGraphicFinancePage& page, ui::Window* cell);
+
+// The finance page shown in the page or one of its cells, or null.
+CQXGraphicFinancePage* FindFinancePage(CViewCutPage* page);
+// Whether the finance figures can be shown for what the page shows: instruments of the stock
+// class only, no index.
+bool CanOpenFinanceFigures(const CViewCutPage* page);
+// The finance figures of `stock`: the finance page in `active` asks again; elsewhere the finance
+// page opens and shows it. False when nothing could be shown.
+bool OpenFinanceFigures(CViewCutPage* active, const StockUserInfo* stock);

@@ -85,6 +85,10 @@ class FramePageHost : public CutPageHost {
     void PassOnInstrument(CViewCutPage* page, const CodeInfo& code, bool frameHook) override;
     // The page's title text joins the frame's caption and tab.
     void PublishTitle(CViewCutPage* page) override;
+    bool ToggleMaximizedPane(CViewCutPage* page) override;
+    bool IsBarMaintenanceOpen() override;
+    void SetReportTabGroup(CViewCutPage* page, const std::string& group) override;
+    std::string ReportTabGroup(CViewCutPage* page) override;
     std::optional<CodeInfo> NeighbourStock(const CodeInfo& code, bool forward) override;
     CViewCutPage* OtherFramePage(const CodeInfo& code) override;
     void ActivatePageFrame(CViewCutPage* page) override;

@@ -62,6 +62,8 @@ struct PageNode {
     std::string hostedClass;
     std::unique_ptr<PageRegion> region;  // leaf: the chart cell's root region, or none
     int32_t analysisUnit = kNoAnalysisUnit;
+    // Leaf showing the right-panel page: the panel it shows (its page id).
+    uint32_t rightPanel = 40000;
     uint16_t unitNumber = kNoUnitNumber;
     // Leaf of a split-view page: the analysis unit's own part and its other contents.
     std::unique_ptr<AnalysisUnitRecord> unit;

@@ -69,6 +69,17 @@ class CQXSplitterWnd : public ui::SplitterWnd {
         activatePane_ = std::move(activate);
     }
     static ui::UINT ParentMessageId();
+    // A pane that is no page hands its selection to the grid it moves to: Tab always offers it,
+    // Up and Down move the focus only when the grid below or above takes it (from the first or
+    // the last row); unset: Up and Down never move it.
+    void SetSelectionTaker(std::function<bool(ui::Window* from, ui::Window* to, int key)> take) {
+        takeSelection_ = std::move(take);
+    }
+    // A right click on a bar of kinds 3 to 5: the menu of the page the user works in (with the
+    // button flags and the cursor in screen coordinates).
+    void SetContextMenuHandler(std::function<void(ui::UINT flags, ui::Point screen)> show) {
+        contextMenu_ = std::move(show);
+    }
 
     void RecalcLayout() override;
     void OnDrawSplitter(ui::DC* dc, ESplitType type, const ui::Rect& rect) override;
@@ -79,11 +90,15 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     void OnLButtonUp(ui::UINT flags, ui::Point pt);
     void OnKeyDown(ui::UINT vk, ui::UINT repeat, ui::UINT flags);
     void OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+    void OnSysChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags);
+    void OnRButtonDown(ui::UINT flags, ui::Point pt);
     void OnContextMenu(ui::Window* wnd, ui::Point pt);
     void OnKillFocus(ui::Window* newWnd);
 
   private:
     bool PassesKeysToPage() const;
+    // Keys of kinds 3 to 5 go to the active page as its own; false without one.
+    bool PassToPage(ui::UINT message, ui::WPARAM key);
     void ScaleToClient(const ui::Rect& client);
     void KeepLockedSizes(const ui::Rect& client);
     bool BarIsLocked(int hit) const;
@@ -103,4 +118,6 @@ class CQXSplitterWnd : public ui::SplitterWnd {
     std::function<ui::Window*()> keyTarget_;
     std::function<ui::Window*()> focusPane_;
     std::function<void(ui::Window*)> activatePane_;
+    std::function<bool(ui::Window*, ui::Window*, int)> takeSelection_;
+    std::function<void(ui::UINT, ui::Point)> contextMenu_;
 };

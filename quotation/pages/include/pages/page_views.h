@@ -48,10 +48,15 @@ class CQXBaseView : public ui::View {
     int OnCreate(ui::CREATESTRUCT* cs);
     void OnSize(ui::UINT type, int cx, int cy);
     void OnDestroy();
+    // The keys go to what the page shows (the grid of a table, the finance figures, ...).
+    void OnSetFocus(ui::Window* old);
     bool OnEraseBkgnd(ui::DC*) { return true; }
     void OnFilePrintCommand() { OnFilePrint(); }
     void OnFilePrintPreviewCommand() { OnFilePrintPreview(); }
     ui::LRESULT OnPrintMessage(ui::WPARAM dc, ui::LPARAM info);
+    // "财务图示": the finance figures of the frame's instrument (stock instruments only).
+    void OnFinanceFigures();
+    void OnUpdateFinanceFigures(ui::CmdUI* cmd);
 
   private:
     CQXDoc* PageDocument() const;
@@ -72,8 +77,14 @@ class CQXBaseView : public ui::View {
 
 PAGE_VIEW_KIND(CQXSplitViewBase, 26043)
 PAGE_VIEW_KIND(CViewMulti, 29867)
-PAGE_VIEW_KIND(CViewReportAnalysis, 26024)
 #undef PAGE_VIEW_KIND
+
+// The report-analysis page: an analysis report under the bar of its range, period and buttons.
+class CViewReportAnalysis : public CQXBaseView {
+    BASE_RUNTIME_CLASS(CViewReportAnalysis, CQXBaseView, base::kNoSchema)
+    int PageId() const override { return 26024; }
+    PageRole Role() const override { return PageRole::kReportAnalysis; }
+};
 
 // The report page: a new one lists the gold exchange's instruments with their quotes.
 class CViewReport : public CQXBaseView {
@@ -99,6 +110,7 @@ class CViewDetail : public CQXBaseView {
 class CQXGraphicFinanceView : public CQXBaseView {
     BASE_RUNTIME_CLASS(CQXGraphicFinanceView, CQXBaseView, base::kNoSchema)
     int PageId() const override { return 30649; }
+    PageRole Role() const override { return PageRole::kFinance; }
 
   protected:
     void ShowNewPage(CViewCutPage& page) override;

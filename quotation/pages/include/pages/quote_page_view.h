@@ -11,6 +11,7 @@ class CViewQuote : public CQXBaseView {
     CViewQuote();
     ~CViewQuote() override;
     int PageId() const override { return -1; }
+    PageRole Role() const override { return PageRole::kQuote; }
     void OnInitialUpdate() override;
 
     // The strip of the page's kind for its market, shown (null for kinds without one).

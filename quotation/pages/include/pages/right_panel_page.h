@@ -19,6 +19,9 @@ class CViewRightPanel : public ui::Window, public RightPanelOwner {
     bool Create(ui::Window* parent, const ui::Rect& rect, ui::UINT id, int viewType = -1);
     CTabRight* GetTabStrip() const { return strip_.get(); }
     int CurrentPanel() const { return currentPanel_; }
+    // The instrument the page's panels show (the page's own at creation).
+    void SetStock(const CodeInfo& code) { stock_ = code; }
+    const CodeInfo& GetStock() const { return stock_; }
 
     // RightPanelOwner
     ui::Window* FindPanel(int pageId) override;
@@ -26,9 +29,12 @@ class CViewRightPanel : public ui::Window, public RightPanelOwner {
     ui::Window* PanelParent() override { return this; }
     int ViewType() const override { return viewType_; }
 
-    // The panel of a page id becomes the shown one (made by the strip when missing).
+    // The panel of a page id becomes the shown one (made by the strip when missing); a panel
+    // about the instrument shows the page's.
     void OnPanelCommand(int pageId);
     int MapPanelCommand(int id);
+    // The panel a page file names, when the strip offers it (another id changes nothing).
+    void RestorePanel(int pageId);
     // The tab strip's change: the tab's panel is shown.
     int RunMenuItem(ui::WPARAM index, const TabNotifyRecord* record);
     // 1 when the key was the page's.
@@ -47,4 +53,5 @@ class CViewRightPanel : public ui::Window, public RightPanelOwner {
     std::map<int, std::unique_ptr<ui::Window>> panels_;
     int currentPanel_ = kRightPageQuote;
     int viewType_ = -1;
+    CodeInfo stock_;
 };

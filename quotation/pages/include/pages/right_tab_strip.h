@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/code_info.h"
 #include "pages/cool_tab.h"
 
 inline constexpr int kRightPageQuote = 40000;
@@ -39,6 +40,13 @@ class RightPanelOwner {
     virtual ui::Window* PanelParent() = 0;
     // The page's view type (the defaults leave out the cost distribution on some).
     virtual int ViewType() const { return -1; }
+};
+
+// A panel window that shows an instrument's data (the panel classes implement it).
+class RightPanelContent {
+  public:
+    virtual ~RightPanelContent() = default;
+    virtual void ShowStock(int pageId, const CodeInfo& code) = 0;
 };
 
 // Makes the panel window of a page id (the panel classes plug in here); null for none.

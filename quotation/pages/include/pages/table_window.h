@@ -69,6 +69,15 @@ int NormalizeDetailKind(StockSourceItem* item, ui::UINT virtualKey);
 // The report-tab group key: the frame's page-section name, else the market class in hex.
 std::string GetTabGroupKey(const StockSourceItem* item, const std::string& frameSection = {});
 
+// An analysis grid that takes the page's market and block commands for its own range: non-zero
+// when it handled the command (the page then shows nothing).
+class AnalysisCommandTaker {
+  public:
+    virtual ~AnalysisCommandTaker() = default;
+    virtual int HandleAnalysisCommand(ui::UINT command, CQXGridTable* grid,
+                                      const StockSourceItem& param) = 0;
+};
+
 // Makes the grids of the detail and analysis kinds (those grid classes plug in here); a kind
 // without a maker gets no grid and its window invites a click.
 using TableGridMaker = std::function<std::unique_ptr<CQXGridTable>(ui::Window* owner, uint16_t market)>;

@@ -423,6 +423,13 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // 1 when the panes changed.
     int DragFigure(int id, int x, int y);
     int OnLButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // The pane figure under the point becomes the hover figure; a press (or, with the cross-hair
+    // on, a move) puts the cursor on the bar there. Answers the figure's hit code (the 1-based
+    // bar of a press, kHitDrawing for a drawing's handle).
+    int HitTest(int x, int y, CQXView* view, int press) override;
+    // A drag after a press: a drawing's handle (negative) moves the drawing, any other the cursor.
+    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
+    int GetHandleCursor(int handle) const override;
     // What a tool dragged over the view lands on at the mouse pointer: the title band
     // (kDropFirstPaneHeader), the time axis (kDropLastPaneFoot) or a figure's id (-1 none);
     // the figure is framed when asked.
@@ -543,6 +550,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     CDrawTechKLine* DropFormulaOwnPane(const CExpression* formula);
     int RunFavouriteIndicator(unsigned id);
     int OpenMaintenanceDialog();
+    CDrawTechKLine* TakeHoverFigure(ui::Point point);
     void InitFields();
     void ApplyZoomRecordToFigures(const ZoomHistoryRecord& record);
     // Undoes the newest range zoom; false when there is none.
@@ -581,6 +589,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // Hands the current record's working bars to a new figure.
     void HandWorkingBars(CDrawTechKLine* figure);
     void SendRequests(bool onlyOwn, int sequence);
+    // What a fresh load sends with the region's own packets: the side panels' requests and the
+    // instrument's quote (the batch sender adds the page's instruments).
+    void AddPageRequests(int sequence, StockUserInfo* instrument,
+                         std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths,
+                         std::vector<StockUserInfo*>* list);
     void RequestOlderHistory(int count);
     // The raw bars of a record written to its bar file of the local store; the answered bars
     // of the instrument the request named.
@@ -625,6 +638,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     std::unique_ptr<CAmpliferBox> magnifier_;
     PaneLayout savedPaneNames_;  // while one indicator is shown alone
     uint32_t contextFigure_ = 0;
+    uint32_t hoverId_ = 0;  // the figure the last hit test found
     ui::Point lastMousePoint_;
     uint8_t invertedPrices_ = 0;
     uint8_t indexOverlay_ = 0;
