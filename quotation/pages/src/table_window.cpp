@@ -17,6 +17,7 @@
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/page_title_bars.h"
 #include "pages/quick_actions.h"
 #include "pages/ranking_menus.h"
 #include "pages/report_tabs.h"
@@ -39,10 +40,7 @@ constexpr uint32_t kGridStyle = 0x50810000 | ui::WS_HSCROLL | ui::WS_VSCROLL;
 constexpr int16_t kBackgroundColour = 4;
 constexpr const char* kDefaultColumnSet = "缺省";
 constexpr const char* kPagesModule = "Pellum";
-constexpr int kCaptionPeriod = 10223;
-constexpr int kCaptionExtra = 10225;
 constexpr int kCaptionKey = 10058;
-constexpr int kCaptionRange = 10221;
 constexpr const char* kHistoryNotice =
     "为保证计算结果的正确，请确保历史数据的完整。\n如无完整历史数据，则先用数据下载功能下载历史数据!";
 
@@ -640,12 +638,8 @@ CQXGridTable* CTableBaseWndDetail::CreateGrid(const std::string& key, const Stoc
     std::unique_ptr<CQXGridTable> made = MakeTableGrid(fitted.word, this, MarketWord(fitted));
     if (made && fitted.word == kTableIndexMinuteDetail) made->SetHelpKey("[大盘-一分钟成交明细]");
     if (made && fitted.word == kTableIndexFiveMinuteDetail) made->SetHelpKey("[大盘-五分钟成交明细]");
-    CQXGridTable* grid = SetUpGrid(std::move(made), key, fitted, node, controlId);
-    if (shell::CSuperTitle* bar = OwnerCaptionBar()) {
-        bar->SetCaption(key, fitted.code);
-        bar->Invalidate(false);
-    }
-    return grid;
+    // The page's caption bar names the report once the table asks for its rows.
+    return SetUpGrid(std::move(made), key, fitted, node, controlId);
 }
 
 int CTableBaseWndDetail::OpenTabItemEx(StockSourceItem* item, bool flag) {
@@ -696,10 +690,10 @@ CQXGridTable* CTableBaseWndReportAnalysis::CreateGrid(const std::string& key,
     if (!grid) return nullptr;
     auto* caption = dynamic_cast<AnalysisGridCaption*>(grid);
     if (shell::CSuperTitle* bar = OwnerCaptionBar()) {
-        bar->SetItemText(kCaptionPeriod, "");
-        bar->SetItemText(kCaptionExtra, "");
+        bar->SetItemText(kAnalysisPeriodText, "");
+        bar->SetItemText(kAnalysisStatusText, "");
         bar->SetItemText(kCaptionKey, key);
-        if (caption) bar->SetItemText(kCaptionRange, caption->RangeText());
+        if (caption) bar->SetItemText(kAnalysisRangeText, caption->RangeText());
     }
     if (caption) caption->UpdatePeriodCaption();
     ResetTable(false, false);

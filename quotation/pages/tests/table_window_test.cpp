@@ -6,6 +6,7 @@
 #include "pages/report_tabs.h"
 #include "gold_market.h"
 #include "pages/page_table_window.h"
+#include "pages/page_title_bars.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
 #include "pages_fixture.h"
@@ -436,17 +437,8 @@ class AnalysisGridDouble : public CQXGridTable, public AnalysisGridCaption {
 };
 
 TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
-    ui::DialogTemplate t;
-    t.id = 30844;
-    t.style = ui::WS_CHILD;
-    t.cx = 300;
-    t.cy = 12;
-    int x = 2;
-    for (int id : {10221, 10223, 10225, 10058}) {
-        t.items.push_back(ui::LText("x", id, x, 2, 60, 9));
-        x += 64;
-    }
-    ui::AddDialogTemplate(ui::GetResourceModule("Quotation"), std::move(t));
+    RegisterPageTitleBars(ui::GetResourceModule("Quotation"));
+    Host(820, 360);  // wide enough for the whole bar
     AnalysisGridDouble* made = nullptr;
     for (int32_t kind : {int32_t(kTableIndexMinuteDetail), int32_t(kTableTechSort)})
         RegisterTableGrid(kind, [&made](ui::Window*, uint16_t) {
@@ -454,36 +446,38 @@ TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
             made = grid.get();
             return std::unique_ptr<CQXGridTable>(std::move(grid));
         });
-    CViewCutPage* page = TopPage();
-    page->SetPageRole(PageRole::kDetail);
-    shell::CSuperTitle* bar = page->GetSuperTitle();
-    ASSERT_NE(bar, nullptr);
-    ui::Rect barRect;
-    bar->GetWindowRect(&barRect);
-    const ui::Rect below(0, barRect.Height(), 400, 200);
 
     // A one-minute detail of an index is the index's minute detail, with its help key.
     CTableBaseWndDetail detail;
-    ASSERT_TRUE(detail.Create(below, page, kTableWindowId));
+    ASSERT_TRUE(detail.Create(ui::Rect(0, 0, 400, 200), Host(), kTableWindowId));
     StockSourceItem minutes = Item(kTableMinuteDetail, 0, 0x1100);
     std::memcpy(minutes.code.code, "000001", 6);
     ASSERT_EQ(detail.OpenTabItemEx(&minutes, true), 1);
     ASSERT_EQ(detail.GetGrid(), made);
     EXPECT_EQ(made->GetCurrentSource().word, kTableIndexMinuteDetail);
     EXPECT_EQ(made->GetHelpKey(), "[大盘-一分钟成交明细]");
-    EXPECT_NE(bar->Caption().find("[000001]"), std::string::npos);
     detail.DestroyWindow();
 
-    // An indicator ranking: the bar's texts, the notice under its key, its report command.
+    // An indicator ranking on its page: the bar's texts, the notice under its key, its report
+    // command.
+    CViewCutPage* page = TopPage();
+    page->SetPageRole(PageRole::kReportAnalysis);
+    shell::CSuperTitle* bar = page->GetSuperTitle();
+    ASSERT_NE(bar, nullptr);
+    bar->SetItemText(kAnalysisPeriodText, "时间：从2026年12月1日");
+    bar->SetItemText(kAnalysisStatusText, "计算中");
+    ui::Rect barRect;
+    bar->GetWindowRect(&barRect);
     CTableBaseWndReportAnalysis analysis;
     std::vector<std::string> notices;
     analysis.historyNotice = [&notices](const char* key) { notices.push_back(key); };
-    ASSERT_TRUE(analysis.Create(below, page, kTableWindowId));
+    ASSERT_TRUE(analysis.Create(ui::Rect(0, barRect.Height(), 400, 200), page, kTableWindowId));
     StockSourceItem ranking = Item(kTableTechSort, 0, uint16_t(29924));
     ASSERT_EQ(analysis.OpenTabItem(&ranking, 0, true), 1);
     ASSERT_EQ(analysis.GetGrid(), made);
-    EXPECT_EQ(bar->GetDlgItemText(10221), "黄金现货");
-    for (int id : {10223, 10225, 10058}) EXPECT_EQ(bar->GetDlgItemText(id), "") << id;
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisRangeText), "黄金现货");
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisPeriodText), "");
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisStatusText), "");
     EXPECT_EQ(made->periodUpdates, 1);
     EXPECT_EQ(notices, (std::vector<std::string>{"指标排序报价分析"}));
     EXPECT_EQ(made->commands, (std::vector<int>{29924}));
