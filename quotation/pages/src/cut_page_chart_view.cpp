@@ -7,6 +7,7 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/page_settings.h"
 #include "pages/table_window.h"
 #include "ui/message_box.h"
@@ -58,14 +59,17 @@ CodeInfo& CViewCutPage::LastInstrumentKey() {
 }
 
 CViewCutPage* CViewCutPage::FindPaneByUnit(uint16_t unit) {
+    // A unit's content is linked as its unit.
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->FindPaneByUnit(unit);
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (pane->unitNumber_ == unit && !pane->TestViewStyle(kViewStyleUnlinked)) return pane;
+        if (pane->unitNumber_ == unit && !pane->IsLeftOutOfLinking()) return pane;
     return nullptr;
 }
 
 std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->GetLinkedUnits();
     std::vector<uint16_t> units;
     PageInfoItem entry;
     entry.name = GetHost()->PageName();
@@ -82,13 +86,14 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (!pane->TestViewStyle(kViewStyleUnlinked) && !pane->splitter_)
+        if (!pane->IsLeftOutOfLinking() && !pane->splitter_)
             units.push_back(pane->unitNumber_);
     return units;
 }
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
     if (role_ == PageRole::kDetail && GetPageTableWindow()) return SetDetailStock(code, flags);
+    if (unit_ && !code.IsEmpty()) return SetUnitStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;
@@ -141,7 +146,7 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
             CViewCutPage* pane = FindPaneByUnit(unit);
             if (!pane) continue;
             if (code != kCodeAskOnly && instrument) pane->SetStock(*instrument, 0);
-            if (pane != this && !IsAncestorOf(pane, this)) asking.push_back(pane);
+            if (pane != this && !IsAncestorOf(pane, this) && pane != GetUnitLeaf()) asking.push_back(pane);
         }
     }
     if (code == kCodeShowAndAsk || code == kCodeAskOnly) asking.push_back(this);
@@ -278,6 +283,7 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 }
 
 std::string CViewCutPage::GetTitleText() const {
+    if (multiState_ && splitter_ && !parentPage_) return CombinationTitle(*multiState_);
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
     // The page block's name may be a block's or an earlier instrument's: the tables know the

@@ -1,4 +1,5 @@
 #include "pages/cut_page_host.h"
+#include "pages/multi_panes.h"
 
 #include <mutex>
 
@@ -12,6 +13,11 @@
 #include "pages/cut_page.h"
 #include "pages/quick_actions.h"
 #include "ui/input.h"
+
+int CutPageHost::PageMode(CViewCutPage* page) {
+    const MultiPageState* kept = page ? page->GetTopCutPage()->GetMultiPageState() : nullptr;
+    return kept ? kept->state.Mode() : 0;
+}
 
 bool CutPageHost::IsIndex(const CodeInfo& code) { return IsIndexMarket(code.marketType); }
 

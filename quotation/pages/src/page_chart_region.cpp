@@ -21,6 +21,7 @@
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
 #include "regions/region_base.h"
+#include "regions/info_connection.h"
 #include "regions/right_panels.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
@@ -290,8 +291,13 @@ std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
 }
 
 void PageChartRegion::OnAnswer(const CommData& answer) {
-    // The region keeps only its own answers (its requester key and sequence) and the pushes.
-    if (region_) region_->OnCommData(&answer, view_.get());
+    if (!region_) return;
+    // The information index answers are the information connection's data; the region keeps
+    // only its own answers (its requester key and sequence) and the pushes.
+    if (IsInfoConnectionData(&answer))
+        region_->OnCommDataEx(&answer, view_.get());
+    else
+        region_->OnCommData(&answer, view_.get());
 }
 
 void PageChartRegion::AttachWindow(ui::Window* cell) {

@@ -342,9 +342,16 @@ int CCutTechAnalysis::HitTestPane(int highlight, int previous) {
     return HitTestPaneAt(point, highlight != 0, previous, &dc);
 }
 
-// A double click on the region's handle: the open maintenance dialog takes the region's bars when
-// the cursor is on one; otherwise the cross-hair is switched.
-void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
+// A double click on the region's handle: a figure's own handle (below 1) is the figure's; the
+// open maintenance dialog takes the region's bars when the cursor is on one; otherwise the
+// cross-hair is switched.
+void CCutTechAnalysis::OnDblClkHandle(int handle, CQXView* view) {
+    if (handle < 1) {
+        if (auto* hover = dynamic_cast<CQXDrawObj*>(GetHoverFigure())) {
+            hover->OnDblClkHandle(handle, view);
+            return;
+        }
+    }
     if (cursor_ >= 0 && GetMaintenanceDialog()) {
         NotifyMaintenanceDialog(this);
         return;
@@ -355,6 +362,7 @@ void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
         SetInteractMode(0);
         PlaceTitleBox(false, ui::Rect());
         options &= ~kChartOptionCrosshair;
+        if (CQXDrawObj* box = GetTitleBox(); box && view) view->InvalidateObject(box);
         return;
     }
     SetInteractMode(1);
@@ -364,4 +372,72 @@ void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
     // Nudge the pointer so the cross-hair is drawn at once.
     ui::Point pt;
     if (ui::GetCursorPos(&pt)) ui::SetCursorPos(pt.x, pt.y + 1);
+}
+
+namespace {
+
+// The current object of the page is being dragged: the cursor stays where it is.
+constexpr uint32_t kStyleObjectDrag = 0x10000;
+// The cursor over the region's bars.
+constexpr int kBarCursor = 28550;
+
+}  // namespace
+
+int CCutTechAnalysis::HitTest(int x, int y, CQXView* view, int mode) {
+    CQXView* v = view ? view : view_;
+    const ui::Point point(x, y);
+    CDrawTechKLine* hover = FigureAtPoint(point);
+    if (!hover) return 0;
+    lastMousePoint_ = point;
+    int hit = 0;
+    bool pointHit = false;
+    if (mode) {
+        SetInteractMode(1);
+        hit = hover->HitTest(x, y, v, 1);
+    } else if (!v || v->GetDrawToolWord() != 0) {
+        // A drawing tool places its points through the figure.
+        hit = hover->HitTest(x, y, v, GetInteractMode());
+    } else {
+        hit = hover->HitTest(x, y, v, 0);
+        if (hit == 0) {
+            const int index = hover->HitTestValue(x, y, 1);
+            pointHit = index >= 0;
+            if (pointHit) hit = index + 1;
+        }
+    }
+    if (hit < 1) return hit;
+    uint64_t& options = GetPublicData()->chartOptions;
+    if (pointHit) {
+        // Moving over the bars: the cross-hair follows while it is on.
+        const bool dragging = v && v->PageObjectTestStyle(kStyleObjectDrag);
+        if ((options & kChartOptionCrosshair) && !dragging && GetInteractMode() != 0)
+            MoveCursorTo(hit - 1, y, v);
+        return hit;
+    }
+    options |= kChartOptionCrosshair;
+    MoveCursorTo(hit - 1, y, v);
+    return hit;
+}
+
+void CCutTechAnalysis::MoveHandleTo(int handle, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    CDrawTechKLine* hover = FigureAtPoint(ui::Point(x, y));
+    if (!hover) return;
+    if (handle < 0) {
+        hover->MoveHandleTo(handle, x, y, v);
+        return;
+    }
+    const int bar = hover->HitTest(x, y, v, 1);
+    if (bar < 1 || !(GetPublicData()->chartOptions & kChartOptionCrosshair)) return;
+    // On the same bar only the cross-hair's line follows the pointer.
+    if (bar == cursor_ + 1 && v && v->PageObjectTestStyle(kStyleObjectDrag)) return;
+    MoveCursorTo(bar - 1, y, v);
+}
+
+int CCutTechAnalysis::GetHandleCursor(int handle) const {
+    if (handle < 0) {
+        const CDrawTechKLine* hover = FigureAtPoint(lastMousePoint_);
+        return hover ? hover->GetHandleCursor(handle) : 0;
+    }
+    return kBarCursor;
 }

@@ -143,6 +143,9 @@ class CViewCutPage : public ui::Window {
     bool ShowChart(uint32_t viewType, const StockSourceItem& source,
                    std::unique_ptr<PageRegion> region);
     bool ShowTable(uint32_t viewType, const StockSourceItem& source, const std::string& viewClass);
+    // An empty leaf hosts a table made elsewhere (a report grid) under its class.
+    bool HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType, const StockSourceItem& source,
+                       const std::string& viewClass);
     // Empties a leaf.
     void ClearPage();
     PageRegion* GetRegion() const { return region_.get(); }
@@ -468,10 +471,16 @@ class CViewCutPage : public ui::Window {
     // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
     // outside a unit or when the unit is the whole page.
     bool ToggleUnitFullSize();
+    // Left out of instrument linking: by its view style, or as a locked unit ("锁定单元").
+    bool IsLeftOutOfLinking() const;
+    // The focus mark of the leaf's unit (the pane the user works in is marked).
+    void PaintUnitMark();
     bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
     // ---- a combination page's state (its top page keeps it; null on other pages)
     MultiPageState* GetMultiPageState() const { return multiState_.get(); }
+    // The combination of a comprehensive-ranking page (the top page), else null.
+    MultiPageState* RankingState() const;
     void SetMultiPageState(std::unique_ptr<MultiPageState> state);
 
     // ---- the page file's tree
@@ -541,6 +550,8 @@ class CViewCutPage : public ui::Window {
     void EnsureUnit();
     // The pages whose requests and answers are this leaf's: its unit's contents.
     std::vector<CViewCutPage*> UnitContentPages() const;
+    // A unit's leaf shows an instrument in its contents (the tabs behind keep their kinds).
+    int SetUnitStock(const CodeInfo& code, uint32_t flags);
 
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;

@@ -125,7 +125,7 @@ class CutPageHost {
     virtual void PassOnInstrument(CViewCutPage* /*page*/, const CodeInfo& /*code*/,
                                   bool /*frameHook*/) {}
     // The page's mode (256: a comprehensive-ranking page).
-    virtual int PageMode(CViewCutPage* /*page*/) { return 0; }
+    virtual int PageMode(CViewCutPage* page);
     // A page command the frame runs for the page (the trend command of a ranking page).
     virtual void RunFrameCommand(CViewCutPage* /*page*/, ui::UINT /*id*/) {}
     // The index panel (40004) of a right panel shows an index.
