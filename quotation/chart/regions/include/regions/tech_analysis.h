@@ -292,14 +292,6 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
     void OnDblClkHandle(int handle, CQXView* view) override;
-    // The figure under the point becomes the hover figure; a press (mode set) or, with the
-    // cross-hair on, a move puts the cursor on the bar there. The hit code: the bar number (from
-    // 1), or the figure's own code (below 1).
-    int HitTest(int x, int y, CQXView* view, int mode) override;
-    // A drag after a press on a bar moves the cursor along (a figure's own handle, below 0,
-    // is the figure's).
-    void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
-    int GetHandleCursor(int handle) const override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
     // Steps back one range zoom, else ends the cursor interaction.
     int EndInteractMode() override;
