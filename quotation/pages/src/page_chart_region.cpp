@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kDefaultPaneCount = 3;
+// The style of the figure that holds the user's drawings of the instrument.
+constexpr uint32_t kStyleUserDrawings = 0x20000;
 
 StockUserInfo* InstrumentOf(const StockSourceItem& source) {
     if (source.code.IsEmpty()) return nullptr;
@@ -385,17 +387,40 @@ int PageChartRegion::OnCharacter(int ch, int repeat, int flags) {
 int PageChartRegion::OnLButtonDown(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     if (!region_) return 0;
-    // The press puts the cursor where the region's hit check finds a point.
+    view_->SetLastMouseMessage(ui::WM_LBUTTONDOWN);
+    // The press puts the cursor where the region's hit check finds a point; a negative code is
+    // a drawing's handle, which the drag moves.
     const int hit = region_->HitTest(point.x, point.y, view_.get(), 1);
-    pressHandle_ = hit > 0 ? hit : 0;
+    pressHandle_ = hit;
     const int taken = region_->OnLButtonDown(flags, point.x, point.y, view_.get());
-    return taken ? taken : hit > 0;
+    return taken ? taken : hit != 0;
 }
 
 int PageChartRegion::OnLButtonUp(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
+    const int released = pressHandle_;
     pressHandle_ = 0;
-    return region_ ? region_->OnLButtonUp(flags, point.x, point.y, view_.get()) : 0;
+    if (!region_) return 0;
+    view_->SetLastMouseMessage(ui::WM_LBUTTONUP);
+    const int r = region_->OnLButtonUp(flags, point.x, point.y, view_.get());
+    // A drawing let go where the user put it stays there for the instrument.
+    if (released == kHitDrawing) SaveUserDrawings();
+    return r;
+}
+
+void PageChartRegion::SaveUserDrawings() {
+    if (!region_) return;
+    StockUserInfo* instrument = view_->GetCurrentStock();
+    if (!instrument) return;
+    auto* region = dynamic_cast<CCutRegion*>(region_.get());
+    if (!region) return;
+    for (const auto& figure : region->Figures()) {
+        auto* drawings = dynamic_cast<CQXMinuteFigure*>(figure.get());
+        if (drawings && drawings->TestStyle(kStyleUserDrawings)) {
+            drawings->SaveDrawLines(instrument, 1);
+            return;
+        }
+    }
 }
 
 int PageChartRegion::OnLButtonDblClk(unsigned flags, ui::Point logical) {
@@ -419,6 +444,7 @@ int PageChartRegion::OnRButtonUp(unsigned flags, ui::Point logical) {
 int PageChartRegion::OnMouseMove(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     if (!region_) return 0;
+    view_->SetLastMouseMessage(ui::WM_MOUSEMOVE);
     // A drag after a press the region's hit check took moves what it took (the trend's
     // cursor); otherwise the hit check only follows the mouse.
     if ((flags & ui::MK_LBUTTON) && pressHandle_ != 0)

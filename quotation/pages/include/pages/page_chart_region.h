@@ -69,6 +69,7 @@ class PageChartRegion : public PageRegion {
     int OnCharacter(int ch, int repeat, int flags) override;
     int OnLButtonDown(unsigned flags, ui::Point point) override;
     int OnLButtonUp(unsigned flags, ui::Point point) override;
+    void SaveUserDrawings() override;
     int OnLButtonDblClk(unsigned flags, ui::Point point) override;
     int OnRButtonDown(unsigned flags, ui::Point point) override;
     int OnRButtonUp(unsigned flags, ui::Point point) override;
