@@ -27,6 +27,7 @@
 #include "regions/view_messages.h"
 #include "ui/dc.h"
 #include "ui/input.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 
 namespace {
@@ -34,6 +35,8 @@ namespace {
 constexpr int kDefaultPaneCount = 3;
 // The style of the figure that holds the user's drawings of the instrument.
 constexpr uint32_t kStyleUserDrawings = 0x20000;
+// The menus' "返回" item.
+constexpr unsigned kReturnMenuItem = 30020;
 
 StockUserInfo* InstrumentOf(const StockSourceItem& source) {
     if (source.code.IsEmpty()) return nullptr;
@@ -471,6 +474,20 @@ int PageChartRegion::GetContextMenuId(int, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     const int id = region_->GetContextMenuId(point.x, point.y);
     return id == kMenuHandled ? -1 : id;
+}
+
+std::string PageChartRegion::ReturnItemText() const {
+    // The K-line names the item by its zoom: "返回" or "取消放大".
+    std::string text;
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get()))
+        if (kline->OnUpdateMenu(kReturnMenuItem, &text)) return text;
+    return std::string();
+}
+
+void PageChartRegion::UpdateMenu(ui::Menu* menu) {
+    // The intraday chart marks its lower pane and days and drops what its instrument lacks.
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(region_.get()); trend && menu)
+        trend->OnUpdateMenu(0, reinterpret_cast<void*>(std::uintptr_t(menu->m_hMenu)));
 }
 
 uint32_t PageChartRegion::GetRegionStyle() const { return region_ ? region_->GetStyle() : 0; }

@@ -50,6 +50,12 @@ class TestRegion : public PageRegion {
         return doubleClickAnswer;
     }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
+    int OnCommand(ui::UINT id) override {
+        commands.push_back(int(id));
+        return commandAnswer;
+    }
+    std::string ReturnItemText() const override { return returnText; }
+    void UpdateMenu(ui::Menu*) override { ++menuUpdates; }
     int OnTypedEntry(const std::string& text) override {
         typed.push_back(text);
         return text == takesName ? 1 : 0;
@@ -79,6 +85,10 @@ class TestRegion : public PageRegion {
     std::vector<std::pair<std::string, int>> exports;
     std::string label;
     int menuId = -1;
+    std::vector<int> commands;
+    int commandAnswer = 0;
+    std::string returnText;
+    int menuUpdates = 0;
     std::string maGroup;
     uint32_t viewType = 0;
     uint32_t style = 0;

@@ -580,6 +580,7 @@ class CViewCutPage : public ui::Window {
     // The content's share of the client area (the tab strip keeps the foot).
     ui::Rect ContentRect() const;
     // "加入到自选板块" reads "从自选板块删除" while the own block lists the instrument.
+    void RenameReturnItem(ui::Menu* menu);
     void AdjustOwnBlockItem(ui::Menu* menu);
     std::unique_ptr<CTavCoolTab> tabStrip_;
     std::unique_ptr<shell::CSuperTitle> titleBar_;

@@ -17,6 +17,7 @@ class Archive;
 }
 namespace ui {
 class DC;
+class Menu;
 class Window;
 }
 
@@ -74,6 +75,8 @@ class PageRegion {
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
     // The text the region gives the menus' "返回" item (30020), empty to keep it.
     virtual std::string ReturnItemText() const { return std::string(); }
+    // The region adjusts a chart menu shown over it (its own items' marks and removals).
+    virtual void UpdateMenu(ui::Menu* /*menu*/) {}
     // The command of the main chart's line type (28724-28728), 0 when the region has none.
     virtual int GetChartLineType() const { return 0; }
     // The chart menu's radio choices the region's analysis object reports (28724-28730, 28736).

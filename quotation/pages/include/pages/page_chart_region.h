@@ -77,6 +77,8 @@ class PageChartRegion : public PageRegion {
     int OnCommand(ui::UINT id) override;
     int OnViewMessage(int code, intptr_t record) override;
     int GetContextMenuId(int code, ui::Point point) override;
+    std::string ReturnItemText() const override;
+    void UpdateMenu(ui::Menu* menu) override;
     uint32_t GetRegionStyle() const override;
     void ModifyRegionStyle(uint32_t set, uint32_t clear) override;
     void SetLowerChartKind(int kind) override;
