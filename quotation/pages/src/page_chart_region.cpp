@@ -370,8 +370,12 @@ int PageChartRegion::OfferToObjects(int key, int repeat, int flags) {
     for (CQXBase* object : objects) {
         auto* drawn = dynamic_cast<CQXDrawObj*>(object);
         if (!drawn || !drawn->IsVisible()) continue;
-        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get()))
+        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get())) {
+            // A drawing moved or deleted by its key stays so for the instrument.
+            if (r == 1 && drawn->TestStyle(kStyleUserDrawings) && dynamic_cast<CQXMinuteFigure*>(drawn))
+                SaveUserDrawings();
             return r;
+        }
     }
     return 0;
 }

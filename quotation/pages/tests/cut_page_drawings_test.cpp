@@ -1,6 +1,6 @@
 // A user's drawing on a K-line page as the user works it: pressed on its handle and dragged, the
-// drawing follows the mouse, and what the user let go is what the instrument's page shows when it
-// is opened again.
+// drawing follows the mouse, and what the user let go (or deleted) is what the instrument's page
+// shows when it is opened again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +21,8 @@
 #include "program_pages_fixture.h"
 #include "regions/bar_history.h"
 #include "regions/tech_analysis.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -138,6 +140,21 @@ TEST_F(CutPageDrawingsTest, ADrawingDraggedByItsHandleComesBackWithThePage) {
     ASSERT_EQ(main->GetDrawLines().size(), 1u);
     EXPECT_DOUBLE_EQ(main->GetDrawLines()[0]->points[1].position, end.position);
     EXPECT_DOUBLE_EQ(main->GetDrawLines()[0]->points[1].value, end.value);
+
+    // Pressed on and deleted with its key: the page opened again has no drawing. (The page
+    // opened again takes the mouse as messages to its window.)
+    const ui::Point start = main->GetDrawLines()[0]->GetHandle(1);
+    const ui::LPARAM pressed = ui::MAKELPARAM(uint16_t(start.x), uint16_t(start.y));
+    cell->SendMessage(ui::WM_MOUSEMOVE, 0, pressed);
+    cell->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, pressed);
+    cell->SendMessage(ui::WM_LBUTTONUP, 0, pressed);
+    cell->HandleKeyDown(ui::VK_DELETE);
+    EXPECT_TRUE(main->GetDrawLines().empty());
+    frame_->DestroyWindow();
+    ui::test::PumpUntilIdle(100);
+    cell = OpenKLine();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(Main(*cell)->GetDrawLines().empty());
 }
 
 }  // namespace
