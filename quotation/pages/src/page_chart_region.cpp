@@ -415,6 +415,10 @@ int PageChartRegion::OnLButtonUp(unsigned flags, ui::Point logical) {
     return r;
 }
 
+void PageChartRegion::SetDrawTool(int tool) {
+    if (view_) view_->SetDrawToolWord(uint32_t(tool));
+}
+
 void PageChartRegion::SaveUserDrawings() {
     if (!region_) return;
     StockUserInfo* instrument = view_->GetCurrentStock();

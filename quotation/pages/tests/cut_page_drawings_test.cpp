@@ -157,4 +157,39 @@ TEST_F(CutPageDrawingsTest, ADrawingDraggedByItsHandleComesBackWithThePage) {
     EXPECT_TRUE(Main(*cell)->GetDrawLines().empty());
 }
 
+// The page's drawing tool draws one drawing on the K-line: pressed, dragged to its end and let go,
+// the drawing is the instrument's.
+TEST_F(CutPageDrawingsTest, ADrawingToolDrawsOneDrawingOnTheChart) {
+    ASSERT_NE(gold_, nullptr);
+    CViewCutPage* cell = OpenKLine();
+    ASSERT_NE(cell, nullptr);
+    CDrawTechKLine* main = Main(*cell);
+    const ui::Point from = main->GetPlotRect().CenterPoint();
+    const ui::Point to(from.x + 60, from.y + 40);
+    const auto mouse = [&](ui::UINT message, ui::WPARAM keys, ui::Point p) {
+        cell->SendMessage(message, keys, ui::MAKELPARAM(uint16_t(p.x), uint16_t(p.y)));
+    };
+    cell->SendMessage(ui::WM_COMMAND, 30097, 0);  // 线段
+    mouse(ui::WM_MOUSEMOVE, 0, from);
+    mouse(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, from);
+    mouse(ui::WM_MOUSEMOVE, ui::MK_LBUTTON, to);
+    mouse(ui::WM_LBUTTONUP, 0, to);
+    ASSERT_EQ(main->GetDrawLines().size(), 1u);
+    const CDrawLine& drawn = *main->GetDrawLines()[0];
+    EXPECT_LE(std::abs(drawn.GetHandle(2).x - to.x), kBarStep);
+    EXPECT_LE(std::abs(drawn.GetHandle(2).y - to.y), kBarStep);
+    // The tool is spent: the next press draws nothing.
+    EXPECT_EQ(GetChartRegion(*cell)->View()->GetDrawToolWord(), 0u);
+    const ui::Point elsewhere(from.x - 150, from.y + 60);
+    mouse(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, elsewhere);
+    mouse(ui::WM_LBUTTONUP, 0, elsewhere);
+    EXPECT_EQ(main->GetDrawLines().size(), 1u);
+
+    frame_->DestroyWindow();
+    ui::test::PumpUntilIdle(100);
+    cell = OpenKLine();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(Main(*cell)->GetDrawLines().size(), 1u);
+}
+
 }  // namespace

@@ -498,7 +498,7 @@ class CViewCutPage : public ui::Window {
     void OnMouseMove(ui::UINT flags, ui::Point point);
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
-    void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    void OnDrawToolCommand(ui::UINT id);
     // A drawing-line command for the cell's region; 0 opens the current line's properties.
     void RunLineCommand(int command);
     // The multi-instrument or multi-period combination of the page's request on the frame's

@@ -70,6 +70,7 @@ class PageChartRegion : public PageRegion {
     int OnLButtonDown(unsigned flags, ui::Point point) override;
     int OnLButtonUp(unsigned flags, ui::Point point) override;
     void SaveUserDrawings() override;
+    void SetDrawTool(int tool) override;
     int OnLButtonDblClk(unsigned flags, ui::Point point) override;
     int OnRButtonDown(unsigned flags, ui::Point point) override;
     int OnRButtonUp(unsigned flags, ui::Point point) override;
