@@ -102,6 +102,9 @@ CViewCutPage::CViewCutPage(PageContentFactory* content) : content_(content) {
         ui::MessageBox(m_hWnd, text, std::string(), ui::MB_OK);
     };
     hooks.lineCommand = [this](int command) { RunLineCommand(command); };
+    hooks.saveDrawings = [this] {
+        if (region_) region_->SaveUserDrawings();
+    };
     objects_ = std::make_unique<PageObjects>(this, nullptr, std::move(hooks));
 }
 

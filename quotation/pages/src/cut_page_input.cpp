@@ -13,6 +13,8 @@ namespace {
 // Characters the keyboard wizard takes straight away (lower-case letters and the keys above).
 bool IsWizardCharacter(ui::UINT ch) { return ch >= 0x60 && ch <= 0x87; }
 
+bool IsDrawingTool(int tool) { return tool >= int(kDrawToolFirst) && tool <= int(kDrawToolLast); }
+
 }  // namespace
 
 void CViewCutPage::OnChar(ui::UINT ch, ui::UINT repeat, ui::UINT flags) {
@@ -44,14 +46,23 @@ void CViewCutPage::OnLButtonDown(ui::UINT flags, ui::Point point) {
     }
     // The page takes its frame's focus, and its partner panel follows it.
     OnActivatePage(viewType_, nullptr);
-    if (region_ && objects_->GetDrawTool() == 0) region_->OnLButtonDown(flags, logical);
+    // A drawing tool draws on the chart; the other tool modes keep the press from it.
+    if (region_ && (objects_->GetDrawTool() == 0 || IsDrawingTool(objects_->GetDrawTool())))
+        region_->OnLButtonDown(flags, logical);
     SetFocus();
 }
 
 void CViewCutPage::OnLButtonUp(ui::UINT flags, ui::Point point) {
     if (GetHost()->IsContextHelpMode()) return;
     objects_->OnLButtonUp(flags, point);
-    if (region_) region_->OnLButtonUp(flags, objects_->ToLogical(point));
+    if (!region_) return;
+    region_->OnLButtonUp(flags, objects_->ToLogical(point));
+    region_->SetDrawTool(objects_->GetDrawTool());  // a tool serves one drawing
+}
+
+void CViewCutPage::OnDrawToolCommand(ui::UINT id) {
+    objects_->OnDrawToolCommand(id);
+    if (region_) region_->SetDrawTool(objects_->GetDrawTool());
 }
 
 void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {

@@ -9,6 +9,7 @@
 #include "chart/public_data.h"
 #include "common/ui/menu_base.h"
 #include "pages/block_menus.h"
+#include "pages/cool_tab.h"
 #include "pages/cut_page.h"
 #include "pages/page_cell_view.h"
 #include "pages/insert_content.h"
@@ -38,6 +39,9 @@ constexpr uintptr_t kDragTechUnion = 0x1006;
 constexpr uint32_t kRegionStyleTickChart = 0x400000;
 constexpr uint32_t kViewStyleRightPanelTabs = 0x2;
 constexpr uint32_t kViewStyleUnitMenu = 0x4;
+constexpr ui::UINT kCostDistributionCommand = 40008;  // 成本分布
+constexpr uint64_t kChartOptionCostOnChart = 0x200000;
+constexpr uint64_t kChartOptionCostShown = 0x400000;
 
 // A menu resource with its pop-up: the bar owns everything, the pop-up is what is shown.
 struct LoadedMenu {
@@ -111,6 +115,12 @@ std::string MaGroupName(int i) {
 
 }  // namespace
 
+void CViewCutPage::RenameReturnItem(ui::Menu* menu) {
+    const std::string back = region_ ? region_->ReturnItemText() : std::string();
+    if (!back.empty())
+        menu->ModifyMenu(kReturnCommand, ui::MF_BYCOMMAND | ui::MF_STRING, kReturnCommand, back);
+}
+
 void CViewCutPage::AdjustOwnBlockItem(ui::Menu* menu) {
     if (source_.code.IsEmpty() || FindMenuItemByText(*menu, kOwnBlockItemText, false, true) < 0)
         return;
@@ -124,9 +134,7 @@ void CViewCutPage::AdjustOwnBlockItem(ui::Menu* menu) {
 void CViewCutPage::AppendIndicatorMenus(ui::Menu* menu) {
     if (!region_ || !menu) return;
     CutPageHost* host = GetHost();
-    const std::string back = region_->ReturnItemText();
-    if (!back.empty())
-        menu->ModifyMenu(kReturnCommand, ui::MF_BYCOMMAND | ui::MF_STRING, kReturnCommand, back);
+    RenameReturnItem(menu);
     if (ui::Menu* common = FindSubMenuByText(*menu, "常用指标"))
         FillCommonIndicatorMenu(common, host->CommonIndicators());
     if (ui::Menu* groups = FindSubMenuByText(*menu, "均线组切换")) {
@@ -156,6 +164,7 @@ void CViewCutPage::AppendIndicatorMenus(ui::Menu* menu) {
 
 // The menu shows at the cursor; the position of the click is not needed.
 void CViewCutPage::BuildContextMenu(int code, int /*x*/, int /*y*/) {
+    if (GetHost()->ShowFrameMenu(this)) return;
     ui::UINT id;
     if (code == int(kGeneralPageMenuId))
         id = IsSplitPane() ? kPageMenuId : kGeneralPageMenuId;
@@ -253,10 +262,11 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
         }
         return 0;
     }
+    if (host->ShowFrameMenu(this)) return 1;
     const ui::Point logical = objects_->ToLogical(ui::Point{x, y});
     const bool rightPanel = role_ == PageRole::kRightPanel;
     int id = -1;
-    bool takePopup = true, indicators = false, indexMark = false;
+    bool takePopup = true, indicators = false, indexMark = false, regionUpdate = false;
     if (rightPanel && TestViewStyle(kViewStyleRightPanelTabs)) {
         id = int(kRightPanelTabMenuId);
     } else {
@@ -268,9 +278,11 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
             case 3:
                 id = region_->GetContextMenuId(code, logical);
                 if (id == -1 && rightPanel) id = int(kRightPanelMenuId);
+                regionUpdate = true;
                 break;
             case 15:
                 id = rightPanel ? int(kRightPanelMenuId) : region_->GetContextMenuId(code, logical);
+                regionUpdate = true;
                 break;
             case 4:
             case 5:
@@ -300,6 +312,7 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
     ui::Menu* menu = takePopup ? loaded.popup : &loaded.bar;
     if (!menu) return 0;
     if (takePopup) {
+        if (regionUpdate) region_->UpdateMenu(menu);
         if (indicators) AppendIndicatorMenus(menu);
         if (indexMark)
             menu->CheckMenuItem(
@@ -366,6 +379,9 @@ const OutMenuInfo* CViewCutPage::GetMenuItemList(ui::Point point, int* count) {
     flatMenu_.clear();
     ui::Menu bar;
     if (!LoadObjectKindMenu(&bar)) return nullptr;
+    // The items show the states the commands have now, as the menu would when it opens.
+    if (ui::Window* owner = GetHost()->MenuOwner(this))
+        ui::UpdateMenuCmdUI(owner, bar.GetSubMenu(0)->m_hMenu, true, true);
     CollectMenuEntries(&flatMenu_, bar.GetSubMenu(0), 0, false);
     if (count) *count = int(flatMenu_.size());
     return flatMenu_.data();
@@ -411,6 +427,12 @@ void CViewCutPage::OnRegionCommand(ui::UINT id) {
 }
 
 void CViewCutPage::OnCommonIndicatorCommand(ui::UINT id) {
+    // The indicators belong to the chart of the frame's instrument.
+    CViewCutPage* chart = GetHost()->InstrumentFramePage(this);
+    if (chart && chart != this && chart->m_hWnd) {
+        chart->OnCommonIndicatorCommand(id);
+        return;
+    }
     if (id == kCommonIndicatorSettings) {
         GetHost()->OpenSystemSettings(kSystemSettingsPage);
         return;
@@ -438,5 +460,18 @@ void CViewCutPage::OnPanelCommand(ui::UINT id) {
         return;
     }
     if (!partner_ || partner_ == this || !partner_->m_hWnd) return;
-    partner_->SendMessage(ui::WM_COMMAND, id, 0);
+    if (id != kCostDistributionCommand) {
+        partner_->SendMessage(ui::WM_COMMAND, id, 0);
+        return;
+    }
+    // The cost distribution: drawn over this chart when the options say so, else the
+    // partner's panel when it offers one; the chart's scale follows either way.
+    uint64_t& options = GetPublicData()->chartOptions;
+    if (!(options & kChartOptionCostOnChart)) {
+        const CTavCoolTab* strip = partner_->tabStrip_.get();
+        if (strip && strip->FindTabByData(reinterpret_cast<void*>(uintptr_t(id))) >= 0)
+            partner_->SendMessage(ui::WM_COMMAND, id, 0);
+    }
+    options |= kChartOptionCostShown;
+    if (m_hWnd) Invalidate(false);
 }

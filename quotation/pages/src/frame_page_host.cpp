@@ -356,6 +356,13 @@ CViewCutPage* FramePageHost::OtherFramePage(const CodeInfo& code) {
     return frame->GetPagePane();
 }
 
+CViewCutPage* FramePageHost::InstrumentFramePage(CViewCutPage*) {
+    auto* frame = dynamic_cast<CChildFrame*>(frame_->GetStockPageFrame(nullptr));
+    return frame ? frame->GetPagePane() : nullptr;
+}
+
+bool FramePageHost::ShowFrameMenu(CViewCutPage*) { return frame_->ShowFrameMenu(); }
+
 void FramePageHost::ActivatePageFrame(CViewCutPage* page) {
     shell::CMainFrame* main = shell::GetMainFrame();
     for (ui::Window* w = page ? page->GetParent() : nullptr; w; w = w->GetParent()) {

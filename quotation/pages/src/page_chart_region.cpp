@@ -34,6 +34,10 @@
 namespace {
 
 constexpr int kDefaultPaneCount = 3;
+// The style of the figure that holds the user's drawings of the instrument.
+constexpr uint32_t kStyleUserDrawings = 0x20000;
+// The menus' "返回" item.
+constexpr unsigned kReturnMenuItem = 30020;
 
 StockUserInfo* InstrumentOf(const StockSourceItem& source) {
     if (source.code.IsEmpty()) return nullptr;
@@ -232,20 +236,6 @@ void PageChartRegion::RebuildPanels(int viewType) {
     view_->InvalidateObject(nullptr);
 }
 
-void PageChartRegion::UpdateMenu(ui::Menu* menu) {
-    if (!menu || !menu->GetSafeHmenu()) return;
-    // The trend checks its lower pane and days and drops what its market has none of.
-    if (auto* trend = dynamic_cast<CCutStockTrend*>(region_.get()))
-        trend->OnUpdateMenu(0, reinterpret_cast<void*>(menu->GetSafeHmenu()));
-}
-
-std::string PageChartRegion::ReturnItemText() const {
-    // A zoomed K-line goes back out of its zoom first.
-    std::string text;
-    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get())) kline->OnUpdateMenu(1, &text);
-    return text;
-}
-
 CDrawLine* PageChartRegion::GetCurrentDrawLine() const {
     auto* region = dynamic_cast<CCutRegion*>(region_.get());
     if (!region) return nullptr;
@@ -393,8 +383,12 @@ int PageChartRegion::OfferToObjects(int key, int repeat, int flags) {
     for (CQXBase* object : objects) {
         auto* drawn = dynamic_cast<CQXDrawObj*>(object);
         if (!drawn || !drawn->IsVisible()) continue;
-        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get()))
+        if (const int r = drawn->OnViewKeyDown(unsigned(key), unsigned(repeat), unsigned(flags), view_.get())) {
+            // A drawing moved or deleted by its key stays so for the instrument.
+            if (r == 1 && drawn->TestStyle(kStyleUserDrawings) && dynamic_cast<CQXMinuteFigure*>(drawn))
+                SaveUserDrawings();
             return r;
+        }
     }
     return 0;
 }
@@ -413,17 +407,44 @@ int PageChartRegion::OnCharacter(int ch, int repeat, int flags) {
 int PageChartRegion::OnLButtonDown(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     if (!region_) return 0;
-    // The press puts the cursor where the region's hit check finds a point.
+    view_->SetLastMouseMessage(ui::WM_LBUTTONDOWN);
+    // The press puts the cursor where the region's hit check finds a point; a negative code is
+    // a drawing's handle, which the drag moves.
     const int hit = region_->HitTest(point.x, point.y, view_.get(), 1);
-    pressHandle_ = hit > 0 ? hit : 0;
+    pressHandle_ = hit;
     const int taken = region_->OnLButtonDown(flags, point.x, point.y, view_.get());
-    return taken ? taken : hit > 0;
+    return taken ? taken : hit != 0;
 }
 
 int PageChartRegion::OnLButtonUp(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
+    const int released = pressHandle_;
     pressHandle_ = 0;
-    return region_ ? region_->OnLButtonUp(flags, point.x, point.y, view_.get()) : 0;
+    if (!region_) return 0;
+    view_->SetLastMouseMessage(ui::WM_LBUTTONUP);
+    const int r = region_->OnLButtonUp(flags, point.x, point.y, view_.get());
+    // A drawing let go where the user put it stays there for the instrument.
+    if (released == kHitDrawing) SaveUserDrawings();
+    return r;
+}
+
+void PageChartRegion::SetDrawTool(int tool) {
+    if (view_) view_->SetDrawToolWord(uint32_t(tool));
+}
+
+void PageChartRegion::SaveUserDrawings() {
+    if (!region_) return;
+    StockUserInfo* instrument = view_->GetCurrentStock();
+    if (!instrument) return;
+    auto* region = dynamic_cast<CCutRegion*>(region_.get());
+    if (!region) return;
+    for (const auto& figure : region->Figures()) {
+        auto* drawings = dynamic_cast<CQXMinuteFigure*>(figure.get());
+        if (drawings && drawings->TestStyle(kStyleUserDrawings)) {
+            drawings->SaveDrawLines(instrument, 1);
+            return;
+        }
+    }
 }
 
 int PageChartRegion::OnLButtonDblClk(unsigned flags, ui::Point logical) {
@@ -447,6 +468,7 @@ int PageChartRegion::OnRButtonUp(unsigned flags, ui::Point logical) {
 int PageChartRegion::OnMouseMove(unsigned flags, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     if (!region_) return 0;
+    view_->SetLastMouseMessage(ui::WM_MOUSEMOVE);
     // A drag after a press the region's hit check took moves what it took (the trend's
     // cursor); otherwise the hit check only follows the mouse.
     if ((flags & ui::MK_LBUTTON) && pressHandle_ != 0)
@@ -473,6 +495,20 @@ int PageChartRegion::GetContextMenuId(int, ui::Point logical) {
     const ui::Point point = ToCell(logical);
     const int id = region_->GetContextMenuId(point.x, point.y);
     return id == kMenuHandled ? -1 : id;
+}
+
+std::string PageChartRegion::ReturnItemText() const {
+    // The K-line names the item by its zoom: "返回" or "取消放大".
+    std::string text;
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get()))
+        if (kline->OnUpdateMenu(kReturnMenuItem, &text)) return text;
+    return std::string();
+}
+
+void PageChartRegion::UpdateMenu(ui::Menu* menu) {
+    // The intraday chart marks its lower pane and days and drops what its instrument lacks.
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(region_.get()); trend && menu)
+        trend->OnUpdateMenu(0, reinterpret_cast<void*>(std::uintptr_t(menu->m_hMenu)));
 }
 
 uint32_t PageChartRegion::GetRegionStyle() const { return region_ ? region_->GetStyle() : 0; }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "chart/public_data.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page.h"
 #include "pages/page_menus.h"
@@ -20,8 +21,12 @@ struct ItemsHost : CutPageHost {
         return block == listing && code == CodeInfo(0x5100, "AU9999");
     }
     bool IsKeyDown(int) override { return false; }
+    bool ShowFrameMenu(CViewCutPage*) override { return frameMenu; }
+    CViewCutPage* InstrumentFramePage(CViewCutPage*) override { return instrumentPage; }
     std::string ownBlock, listing;
     std::vector<std::string> asked;
+    bool frameMenu = false;
+    CViewCutPage* instrumentPage = nullptr;
 };
 
 // A report grid of a kind, with the display-field answer and the later day of the test.
@@ -288,6 +293,88 @@ TEST_F(CutPageMenuItemsTest, PanelCommandsFollowThePartnersTabsAndFirstPanel) {
     RecordingCmdUI styled(40002);
     panel->OnUpdatePanelCommand(&styled);
     EXPECT_FALSE(styled.enabled);
+}
+
+TEST_F(CutPageMenuItemsTest, TheChartMenuIsAdjustedByTheRegionItShowsOver) {
+    const struct {
+        uint32_t viewType;
+        int menuId;
+        int updates;  // the intraday charts adjust the menu themselves
+        const char* back;  // the K-line names the return item by its zoom
+    } cases[] = {{3, 24300, 1, "返回\tEsc"}, {4, 24400, 0, "取消放大(&B)"}};
+    for (const auto& c : cases) {
+        CViewCutPage* page = Chart(c.viewType, c.menuId);
+        RegionOf(page)->returnText = "取消放大(&B)";
+        Tracked tracked;
+        EXPECT_EQ(page->ShowChartMenu(0, 10, 10), 1);
+        ASSERT_EQ(tracked.menus.size(), 1u) << c.viewType;
+        EXPECT_EQ(tracked.menus[0][0], c.back) << c.viewType;
+        EXPECT_EQ(RegionOf(page)->menuUpdates, c.updates) << c.viewType;
+    }
+}
+
+TEST_F(CutPageMenuItemsTest, APageEntrysOwnMenuStandsInForThePageAndChartMenus) {
+    CViewCutPage* page = Chart(4, 24400);
+    host.frameMenu = true;
+    Tracked tracked;
+    EXPECT_EQ(page->ShowChartMenu(0, 10, 10), 1);
+    page->BuildContextMenu(0, 10, 10);
+    EXPECT_TRUE(tracked.menus.empty());
+    host.frameMenu = false;
+    page->BuildContextMenu(0, 10, 10);
+    EXPECT_EQ(tracked.menus.size(), 1u);
+}
+
+TEST_F(CutPageMenuItemsTest, CommonIndicatorCommandsGoToTheChartOfTheFramesInstrument) {
+    CViewCutPage* page = Chart(4, 24400);
+    CViewCutPage* chart = Chart(4, 24400);
+    host.instrumentPage = chart;
+    page->OnCommonIndicatorCommand(28830);
+    EXPECT_TRUE(RegionOf(page)->commands.empty());
+    EXPECT_EQ(RegionOf(chart)->commands, std::vector<int>{28830});
+    // The frame's own page takes them itself.
+    host.instrumentPage = page;
+    page->OnCommonIndicatorCommand(28831);
+    EXPECT_EQ(RegionOf(page)->commands, std::vector<int>{28831});
+}
+
+// The cost distribution (40008) shows over the chart or in the partner's panel; the other panel
+// commands go to the partner.
+TEST_F(CutPageMenuItemsTest, TheCostDistributionCommand) {
+    struct Partner : CViewCutPage {
+        using CViewCutPage::CViewCutPage;
+        bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override {
+            if (code == ui::CN_COMMAND) commands.push_back(int(id));
+            return CViewCutPage::OnCmdMsg(id, code, extra, info);
+        }
+        std::vector<int> commands;
+    };
+    uint64_t& options = GetPublicData()->chartOptions;
+    const uint64_t saved = options;
+    const struct {
+        bool onChart;
+        bool panelTab;
+        std::vector<int> sent;
+    } cases[] = {{true, true, {}}, {false, false, {}}, {false, true, {40008}}};
+    for (const auto& c : cases) {
+        CViewCutPage* page = Chart(4, 24400);
+        auto partner = std::make_unique<Partner>(&kinds);
+        ui::Rect rect(0, 0, 200, 200);
+        ASSERT_TRUE(partner->CreatePage(Host(), rect, 0xE901));
+        partner->SetHost(&host);
+        partner->SetPageRole(PageRole::kRightPanel);
+        partner->ShowTabStrip(kViewStyleTabStrip);
+        if (c.panelTab) partner->AddTabItem("成本分布", 40008, 0, true, kTabItemCommand);
+        page->LinkPartnerView(partner.get());
+        options = c.onChart ? 0x200000 : 0;
+        page->OnPanelCommand(40008);
+        EXPECT_EQ(partner->commands, c.sent) << c.onChart << c.panelTab;
+        EXPECT_TRUE(options & 0x400000) << c.onChart << c.panelTab;
+        page->OnPanelCommand(40002);
+        EXPECT_EQ(partner->commands.back(), 40002);
+        page->LinkPartnerView(nullptr);
+    }
+    options = saved;
 }
 
 }  // namespace

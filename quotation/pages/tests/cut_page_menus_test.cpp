@@ -222,10 +222,19 @@ TEST_F(CutPageMenusTest, AnIndexPageMarksItsIndex) {
 
 TEST_F(CutPageMenusTest, TheFlatListOfAKLinePage) {
     CViewCutPage* page = Chart(kKindTechnical, 4, -1);
+    static_cast<TestRegion*>(page->GetRegion())->checkedCommand = 28725;
     int count = 0;
     const OutMenuInfo* items = page->GetMenuItemList(ui::Point{10, 10}, &count);
     ASSERT_NE(items, nullptr);
     ASSERT_GE(count, 4);
+    // The items carry the states their commands have now: the main chart's line type.
+    int lineTypes = 0;
+    for (int i = 0; i < count; ++i) {
+        if (items[i].id < 28724 || items[i].id > 28727) continue;
+        ++lineTypes;
+        EXPECT_EQ((items[i].state & ui::MF_CHECKED) != 0, items[i].id == 28725) << items[i].id;
+    }
+    EXPECT_EQ(lineTypes, 4);
     EXPECT_STREQ(items[0].text, "常用指标");
     EXPECT_EQ(items[0].id, -1);
     EXPECT_EQ(items[0].parent, -1);

@@ -51,6 +51,11 @@ class TestRegion : public PageRegion {
         return doubleClickAnswer;
     }
     int GetContextMenuId(int, ui::Point) override { return menuId; }
+    int OnCommand(ui::UINT id) override {
+        commands.push_back(int(id));
+        return commandAnswer;
+    }
+    std::string ReturnItemText() const override { return returnText; }
     int OnTypedEntry(const std::string& text) override {
         typed.push_back(text);
         return text == takesName ? 1 : 0;
@@ -61,7 +66,10 @@ class TestRegion : public PageRegion {
         return 0;
     }
     void RebuildPanels(int kind) override { rebuilds.push_back(kind); }
-    void UpdateMenu(ui::Menu* menu) override { updatedMenus.push_back(menu->GetSafeHmenu()); }
+    void UpdateMenu(ui::Menu* menu) override {
+        ++menuUpdates;
+        if (menu) updatedMenus.push_back(menu->GetSafeHmenu());
+    }
     int ExportToFile(const char* path, int format, ui::HWND) override {
         exports.push_back({path, format});
         return 1;
@@ -84,6 +92,10 @@ class TestRegion : public PageRegion {
     std::vector<std::pair<std::string, int>> exports;
     std::string label;
     int menuId = -1;
+    std::vector<int> commands;
+    int commandAnswer = 0;
+    std::string returnText;
+    int menuUpdates = 0;
     std::string maGroup;
     uint32_t viewType = 0;
     uint32_t style = 0;

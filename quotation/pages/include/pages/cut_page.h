@@ -523,7 +523,7 @@ class CViewCutPage : public ui::Window {
     void OnMouseMove(ui::UINT flags, ui::Point point);
     bool OnMouseWheel(ui::UINT keys, short delta, ui::Point screen);
     void OnTimer(std::uintptr_t id);
-    void OnDrawToolCommand(ui::UINT id) { objects_->OnDrawToolCommand(id); }
+    void OnDrawToolCommand(ui::UINT id);
     // A drawing-line command for the cell's region; 0 opens the current line's properties.
     void RunLineCommand(int command);
     // The multi-instrument or multi-period combination of the page's request on the frame's
@@ -607,6 +607,7 @@ class CViewCutPage : public ui::Window {
     // The content's share of the client area (the tab strip keeps the foot).
     ui::Rect ContentRect() const;
     // "加入到自选板块" reads "从自选板块删除" while the own block lists the instrument.
+    void RenameReturnItem(ui::Menu* menu);
     void AdjustOwnBlockItem(ui::Menu* menu);
     std::unique_ptr<CTavCoolTab> tabStrip_;
     std::unique_ptr<shell::CSuperTitle> titleBar_;

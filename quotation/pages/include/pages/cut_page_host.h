@@ -214,6 +214,11 @@ class CutPageHost {
     virtual CViewCutPage* OtherFramePage(const CodeInfo& /*code*/) { return nullptr; }
     // Activates the frame of a page and refreshes it.
     virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
+    // The page frame that shows the frame's instrument (opened when missing), when it is
+    // another frame: its active cut page; null when the page's own frame shows it.
+    virtual CViewCutPage* InstrumentFramePage(CViewCutPage* /*page*/) { return nullptr; }
+    // The page's frame shows the menu of its page entry; false when the entry has none.
+    virtual bool ShowFrameMenu(CViewCutPage* /*page*/) { return false; }
     // The instrument's name in the instrument tables, empty when they do not hold it.
     virtual std::string InstrumentName(const CodeInfo& code);
     // The instrument of a code in any market of the instrument tables.

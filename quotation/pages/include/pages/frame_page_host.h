@@ -98,6 +98,8 @@ class FramePageHost : public CutPageHost {
     std::optional<CodeInfo> NeighbourStock(const CodeInfo& code, bool forward) override;
     CViewCutPage* OtherFramePage(const CodeInfo& code) override;
     void ActivatePageFrame(CViewCutPage* page) override;
+    CViewCutPage* InstrumentFramePage(CViewCutPage* page) override;
+    bool ShowFrameMenu(CViewCutPage* page) override;
 
   private:
     CQXChildFrame* frame_;

@@ -66,6 +66,12 @@ class PageRegion {
     virtual int OnLineCommand(int /*command*/) { return 0; }
     // The drawing line the user works on in the region, or null.
     virtual CDrawLine* GetCurrentDrawLine() const { return nullptr; }
+    // The drawing tool the user chose on the page (30094-30113, 0 none): the region's next
+    // press draws with it.
+    virtual void SetDrawTool(int /*tool*/) {}
+    // The region's figure that holds the user's drawings stores them for the region's
+    // instrument (after a drawing was moved, edited or deleted).
+    virtual void SaveUserDrawings() {}
     // A right panel's index panel (大盘指数) shows the index; false when the region has none.
     virtual bool ShowIndexInPanel(const StockUserInfo* /*index*/) { return false; }
     // The menu the region names for a right click at the point (-1: none).

@@ -62,8 +62,6 @@ class PageChartRegion : public PageRegion {
     CDrawLine* GetCurrentDrawLine() const override;
     bool ShowIndexInPanel(const StockUserInfo* index) override;
     void RebuildPanels(int viewType) override;
-    void UpdateMenu(ui::Menu* menu) override;
-    std::string ReturnItemText() const override;
 
     // Input, as a page view hands it to its chart objects: keys first to every object of the
     // cell (`OnViewKeyDown`), then to the region; the region's hit check follows the mouse and
@@ -72,6 +70,8 @@ class PageChartRegion : public PageRegion {
     int OnCharacter(int ch, int repeat, int flags) override;
     int OnLButtonDown(unsigned flags, ui::Point point) override;
     int OnLButtonUp(unsigned flags, ui::Point point) override;
+    void SaveUserDrawings() override;
+    void SetDrawTool(int tool) override;
     int OnLButtonDblClk(unsigned flags, ui::Point point) override;
     int OnRButtonDown(unsigned flags, ui::Point point) override;
     int OnRButtonUp(unsigned flags, ui::Point point) override;
@@ -79,6 +79,8 @@ class PageChartRegion : public PageRegion {
     int OnCommand(ui::UINT id) override;
     int OnViewMessage(int code, intptr_t record) override;
     int GetContextMenuId(int code, ui::Point point) override;
+    std::string ReturnItemText() const override;
+    void UpdateMenu(ui::Menu* menu) override;
     uint32_t GetRegionStyle() const override;
     void ModifyRegionStyle(uint32_t set, uint32_t clear) override;
     void SetLowerChartKind(int kind) override;
