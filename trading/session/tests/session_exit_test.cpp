@@ -32,13 +32,13 @@ void UseProbeAcrossExit(base::Event& started) {
     CSingleton<ExitProbe>::Instance().Use();
 }
 
-// The I/O thread makes the monitor on its first use and is still busy with it when main ends.
+// The I/O thread makes the probe and is still busy with it when main ends.
 void IoThreadBusyAtExit(base::Event& started) {
     CSelectorIo::Instance().Start();
     CSelectorIo::Instance().Post([&started] { UseProbeAcrossExit(started); });
 }
 
-// The delay handler's query is running when main ends; it made the monitor on its way.
+// The delay handler's query is running when main ends; it made the probe on its way.
 void DelayQueryRunningAtExit(base::Event& started) {
     CDelayReqHandler& handler = CDelayReqHandler::Instance();
     handler.SetQueryFunction([&started](const CustInfoRefresh&) { UseProbeAcrossExit(started); });
