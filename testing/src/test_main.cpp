@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,9 +12,6 @@
 
 // Leaks inside system libraries that our code cannot free (font configuration caches).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
-// Defined (true) by a test program that ends without running the static destructors.
-extern "C" bool suite_test_quick_exit __attribute__((weak));
 
 int main(int argc, char** argv) {
     // Headless unless the caller asked for a display (a look at a window under Xvfb).
@@ -38,11 +34,5 @@ int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(config_home, ec);
-    // A test program whose process-wide session keeps its I/O threads running to the end asks
-    // (`suite_test_quick_exit`) that its statics are not torn down under them: the results are in.
-    if (&suite_test_quick_exit != nullptr && suite_test_quick_exit) {
-        std::fflush(nullptr);
-        std::_Exit(result);
-    }
     return result;
 }

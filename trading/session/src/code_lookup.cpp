@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "trading/order_codes.h"
 #include "trading/session_data.h"
+#include "trading/utility.h"
 
 namespace trading {
 namespace {
@@ -144,8 +145,7 @@ bool HasPendingOpenOrder(const CSessionData& data) {
 // ---- order panel services ------------------------------------------------------------------
 
 CQuotePriceHelper& CQuotePriceHelper::Instance() {
-    static CQuotePriceHelper helper;
-    return helper;
+    return CSingleton<CQuotePriceHelper>::Instance();
 }
 
 bool CQuotePriceHelper::SetQuoteMap(const CSessionData* data) {
@@ -180,10 +180,7 @@ int CQuotePriceHelper::FormatPrice(std::string& out, const std::string& instID, 
     return v == 0 ? 1 : 0;
 }
 
-CPositionLookup& CPositionLookup::Instance() {
-    static CPositionLookup lookup;
-    return lookup;
-}
+CPositionLookup& CPositionLookup::Instance() { return CSingleton<CPositionLookup>::Instance(); }
 
 void CPositionLookup::Bind(const CSessionData* data) { data_ = data; }
 

@@ -20,10 +20,7 @@ std::string Value(const HashtableMsg::Row& row, const char* key) {
 
 }  // namespace
 
-CCommHandler& CCommHandler::Instance() {
-    static CCommHandler* handler = new CCommHandler();  // lives as long as the process
-    return *handler;
-}
+CCommHandler& CCommHandler::Instance() { return CSingleton<CCommHandler>::Instance(); }
 
 CCommHandler::CCommHandler() : config_(std::make_unique<CConfigImpl>()) {}
 

@@ -3,26 +3,32 @@
 #include <memory>
 
 #include "base/sync.h"
+#include "trading/session_exit.h"
 #include "trading/utility.h"
 
 namespace trading {
 
-CSelectorIo& CSelectorIo::Instance() {
-    static CSelectorIo selector;
-    return selector;
-}
+CSelectorIo& CSelectorIo::Instance() { return CSingleton<CSelectorIo>::Instance(); }
 
 CSelectorIo::CSelectorIo() = default;
 
-CSelectorIo::~CSelectorIo() {
+CSelectorIo::~CSelectorIo() { Stop(); }
+
+void CSelectorIo::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    // Not under the lock: the last tasks may still ask for the loop.
     base::EventLoop* loop = loop_.load();
     if (loop) loop->Quit();
-    thread_.Join();
+    thread_.Join();  // returns at once on the I/O thread itself: its loop ends after the task
 }
 
 void CSelectorIo::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (loop_.load()) return;
+    if (loop_.load() || stopped_) return;
+    RegisterSessionExit();
     base::EnsureApplication();
     auto ready = std::make_shared<base::Event>(true, false);
     thread_.Start([this, ready] {
@@ -46,15 +52,19 @@ base::EventLoop* CSelectorIo::Loop() {
     return loop_.load();
 }
 
-void CSelectorIo::Post(std::function<void()> task) { Loop()->Post(std::move(task)); }
+void CSelectorIo::Post(std::function<void()> task) {
+    if (base::EventLoop* loop = Loop()) loop->Post(std::move(task));
+}
 
 void CSelectorIo::RunAndWait(const std::function<void()>& task) {
     if (IsIoThread()) {
         task();
         return;
     }
+    base::EventLoop* loop = Loop();
+    if (!loop) return;
     auto done = std::make_shared<base::Event>(true, false);
-    Loop()->Post([task, done] {
+    loop->Post([task, done] {
         task();
         done->Set();
     });

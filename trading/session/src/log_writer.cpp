@@ -107,12 +107,20 @@ void CLogBaseEx::Configure(std::string_view folder, int mode, std::string_view n
 }
 
 void CLogBaseEx::Push(std::string_view line) {
+    bool queued;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        queue_.emplace_back(line);
-        idleEvent_.Reset();
+        queued = !ended_;
+        if (queued) {
+            queue_.emplace_back(line);
+            idleEvent_.Reset();
+        }
     }
-    wakeEvent_.Set();
+    if (queued) {
+        wakeEvent_.Set();
+    } else {
+        WriteLine(std::string(line));
+    }
 }
 
 void CLogBaseEx::WriteTitled(std::string_view title, std::string_view text) {
@@ -171,6 +179,7 @@ void CLogBaseEx::Run() {
     {
         std::lock_guard<std::mutex> lock(lock_);
         keep = keepDays_;
+        ended_ = false;
     }
     if (keep != 0) PurgeOldFiles();
     while (!IsStopRequested()) {
@@ -193,6 +202,17 @@ void CLogBaseEx::Run() {
             WriteLine(line);
         }
     }
+    // Lines that came while the thread was asked to end are written too; later ones are
+    // written by their callers.
+    std::deque<std::string> rest;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        rest.swap(queue_);
+        ended_ = true;
+        writing_ = false;
+        idleEvent_.Set();
+    }
+    for (const std::string& line : rest) WriteLine(line);
 }
 
 int CLogBaseEx::Stop() {

@@ -3,14 +3,12 @@
 #include "base/text.h"
 #include "trading/code_lookup.h"
 #include "trading/trade_messages.h"
+#include "trading/utility.h"
 #include "ui/message_queue.h"
 
 namespace trading {
 
-CTradeTipQueue& CTradeTipQueue::Instance() {
-    static CTradeTipQueue queue;
-    return queue;
-}
+CTradeTipQueue& CTradeTipQueue::Instance() { return CSingleton<CTradeTipQueue>::Instance(); }
 
 int CTradeTipQueue::Add(const TradeTipInfo& tip) {
     CVornGuard guard(lock_);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "trading/order_codes.h"
 #include "trading/trans_calls.h"
+#include "trading/utility.h"
 
 namespace trading {
 
@@ -195,10 +196,7 @@ bool QueryCodeTables(CTranCalls* calls, HashtableMsg& table) {
 
 CCodeTableMgr::CCodeTableMgr() : CAlmHtmBase("code_table", "CodeTableDataType") {}
 
-CCodeTableMgr& CCodeTableMgr::Instance() {
-    static CCodeTableMgr manager;
-    return manager;
-}
+CCodeTableMgr& CCodeTableMgr::Instance() { return CSingleton<CCodeTableMgr>::Instance(); }
 
 bool CCodeTableMgr::Init(const ArrayListMsg* list) {
     {
@@ -277,10 +275,7 @@ void CCodeTableMgr::GetExchCodes(std::vector<std::pair<std::string, std::string>
 
 CCodeTableMgrOld::CCodeTableMgrOld() : CAlmHtmBase("code_table", "CodeTableDataType") {}
 
-CCodeTableMgrOld& CCodeTableMgrOld::Instance() {
-    static CCodeTableMgrOld manager;
-    return manager;
-}
+CCodeTableMgrOld& CCodeTableMgrOld::Instance() { return CSingleton<CCodeTableMgrOld>::Instance(); }
 
 bool CCodeTableMgrOld::Init(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;
@@ -323,10 +318,7 @@ int CCodeTableMgrOld::LoadFromTable(const HashtableMsg& table) {
 
 CProdCodeMgr::CProdCodeMgr() : CAlmHtmBase("prod_code", "ProdCodeDataType") {}
 
-CProdCodeMgr& CProdCodeMgr::Instance() {
-    static CProdCodeMgr manager;
-    return manager;
-}
+CProdCodeMgr& CProdCodeMgr::Instance() { return CSingleton<CProdCodeMgr>::Instance(); }
 
 bool CProdCodeMgr::InitWithStore(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;
@@ -392,10 +384,7 @@ std::optional<ProdCodeInfo> CProdCodeMgr::FindProd(const std::string& prodCode) 
 
 CVarietyMgr::CVarietyMgr() : CAlmHtmBase("variety", "VarietyDataType") {}
 
-CVarietyMgr& CVarietyMgr::Instance() {
-    static CVarietyMgr manager;
-    return manager;
-}
+CVarietyMgr& CVarietyMgr::Instance() { return CSingleton<CVarietyMgr>::Instance(); }
 
 bool CVarietyMgr::InitWithStore(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "trading/session_exit.h"
 
 namespace trading {
 
@@ -78,10 +79,7 @@ void CReqHandlerBase::Run() {
 
 // ---- CDelayReqHandler ---------------------------------------------------------------------
 
-CDelayReqHandler& CDelayReqHandler::Instance() {
-    static CDelayReqHandler handler;
-    return handler;
-}
+CDelayReqHandler& CDelayReqHandler::Instance() { return CSingleton<CDelayReqHandler>::Instance(); }
 
 CDelayReqHandler::~CDelayReqHandler() { EndThread(); }
 
@@ -102,6 +100,7 @@ bool CDelayReqHandler::Start(const std::string& delayText) {
         delay = static_cast<uint32_t>(value);
     }
     SetDelay(delay);
+    RegisterSessionExit();
     // A second login on a running handler must not start a second thread on the same queue.
     if (!IsStarted() || IsStopRequested()) BeginThread();
     return true;
@@ -211,9 +210,13 @@ void CRealTimeReqBase::Run() {
     }
 }
 
+int CRealTimeReqHandler::BeginThread() {
+    RegisterSessionExit();
+    return CRealTimeReqBase::BeginThread();
+}
+
 CRealTimeReqHandler& CRealTimeReqHandler::Instance() {
-    static CRealTimeReqHandler handler;
-    return handler;
+    return CSingleton<CRealTimeReqHandler>::Instance();
 }
 
 // ---- CShowActiveOrderInterface ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "base/profile.h"
 #include "trading/common_helpers.h"
 #include "trading/trans_calls.h"
+#include "trading/utility.h"
 #include "ui/window.h"
 
 namespace trading {
@@ -23,10 +24,7 @@ const std::string& SelectedRiskDegree(const std::string& first, const std::strin
 
 // ---- risk-degree tips ----------------------------------------------------------------------
 
-RiskDegreeList& RiskDegreeList::Instance() {
-    static RiskDegreeList list;
-    return list;
-}
+RiskDegreeList& RiskDegreeList::Instance() { return CSingleton<RiskDegreeList>::Instance(); }
 
 void RiskDegreeList::Load(const std::string& tipsIni) {
     tips_.clear();
@@ -58,10 +56,7 @@ bool RiskDegreeList::FindTip(int degree, RiskDegreeTip& out) const {
 
 // ---- wind vanes ----------------------------------------------------------------------------
 
-CWindVaneMgr& CWindVaneMgr::Instance() {
-    static CWindVaneMgr manager;
-    return manager;
-}
+CWindVaneMgr& CWindVaneMgr::Instance() { return CSingleton<CWindVaneMgr>::Instance(); }
 
 bool CWindVaneMgr::Update(const WindVaneData& data) {
     if (data.prod_code.empty()) return false;
@@ -101,8 +96,7 @@ void CWindVaneMgr::CloseWindows() {
 // ---- soft keyboard -------------------------------------------------------------------------
 
 CSoftKeyboardSwitch& CSoftKeyboardSwitch::Instance() {
-    static CSoftKeyboardSwitch keyboardSwitch;
-    return keyboardSwitch;
+    return CSingleton<CSoftKeyboardSwitch>::Instance();
 }
 
 bool CSoftKeyboardSwitch::IsShown() {
@@ -126,10 +120,7 @@ void CSoftKeyboardSwitch::Close() {
 
 // ---- take-delivery sheets ------------------------------------------------------------------
 
-CTakeSheetQuery& CTakeSheetQuery::Instance() {
-    static CTakeSheetQuery query;
-    return query;
-}
+CTakeSheetQuery& CTakeSheetQuery::Instance() { return CSingleton<CTakeSheetQuery>::Instance(); }
 
 bool CTakeSheetQuery::QueryTakeSheets(CTranCalls& calls, Rsp5101TakeSheet& response,
                                       const std::string& start, const std::string& end,

@@ -282,10 +282,7 @@ int CProcessInterfaceB4C::RecvRsp(const std::string& reply, CPacket& response) {
 
 // ---- reply decoder ------------------------------------------------------------------------
 
-CSufRecvHandler& CSufRecvHandler::Instance() {
-    static CSufRecvHandler handler;
-    return handler;
-}
+CSufRecvHandler& CSufRecvHandler::Instance() { return CSingleton<CSufRecvHandler>::Instance(); }
 
 void CSufRecvHandler::Configure(const ReplyKeys& keys) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -174,6 +174,11 @@ int CLogger::Start() {
     return 0;
 }
 
+void CLogger::Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (writer_) writer_->EndThread();
+}
+
 void CLogger::Log(const char*, int, int level, int, const char* format, ...) {
     if (!configured_ || level > level_) return;
     va_list args;

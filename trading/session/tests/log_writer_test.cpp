@@ -59,6 +59,25 @@ TEST_F(LogWriterTest, LinesAreStampedAndGoToTheFileOfTheDayTheyAreWritten) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The end of the process stops the writer while others still log: nothing is lost, in order.
+TEST_F(LogWriterTest, LinesAfterTheWriterEndedAreWrittenAtOnce) {
+    CLogBaseEx log;
+    log.Configure(WinFolder(), 1, "", 0);
+    log.Start();
+    for (int i = 0; i < 200; ++i) log.Write("queued " + std::to_string(i));
+    log.EndThread();
+    log.Write("after the end");
+    std::string native;
+    ASSERT_TRUE(base::NativePath(log.CurrentFilePath(), &native));
+    const std::string text = session_test::ReadFileBytes(native);
+    size_t at = 0;
+    for (int i = 0; i < 200; ++i) {
+        at = text.find(" queued " + std::to_string(i) + "\r\n", at);
+        ASSERT_NE(at, std::string::npos) << i;
+    }
+    EXPECT_NE(text.find(" after the end\r\n", at), std::string::npos);
+}
+
 TEST_F(LogWriterTest, SecretsAreMaskedAndLongLogLinesCut) {
     CLogBaseEx log;
     log.Configure(WinFolder(), 1, "", 0);

@@ -30,7 +30,8 @@ class CLogBaseEx : public CThreadInferface {
     void SetLogFolder(std::string_view folder, int mode, std::string_view name, int keepDays) {
         Configure(folder, mode, name, keepDays);
     }
-    // Starts the writer thread; lines queued before wait for it.
+    // Starts the writer thread; lines queued before wait for it. Once the thread has ended
+    // (EndThread), lines are written at once on the caller's thread.
     void Start() { BeginThread(); }
 
     void Push(std::string_view line);
@@ -67,6 +68,7 @@ class CLogBaseEx : public CThreadInferface {
     std::string folder_;
     std::string name_;
     std::deque<std::string> queue_;
+    bool ended_ = false;  // the thread has written its last line; guarded by lock_
     base::Event wakeEvent_{true, false};
     base::Event idleEvent_{true, true};
     bool writing_ = false;

@@ -122,6 +122,7 @@ class CRealTimeReqHandler : public CRealTimeReqBase {
   public:
     static CRealTimeReqHandler& Instance();
     ~CRealTimeReqHandler() override { EndThread(); }
+    int BeginThread() override;
     int HandleOne(ReqHandlerItem&) override { return 0; }
 };
 

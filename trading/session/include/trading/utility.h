@@ -153,13 +153,15 @@ class CConfigImpl : public CConfig {
     std::vector<std::pair<std::string, std::unique_ptr<CConfigImpl>>> sections_;
 };
 
-// One process-wide object of T, made on first use.
+// One process-wide object of T, made on first use and never destroyed: the session's threads
+// may reach it until the exit step (session_exit.h) has stopped them, and statics made after
+// a thread started would otherwise be torn down before it.
 template <typename T>
 class CSingleton {
   public:
     static T& Instance() {
-        static T instance;
-        return instance;
+        static T* instance = new T;
+        return *instance;
     }
 };
 
@@ -185,6 +187,8 @@ class CLogger {
     int Initial(CConfig* section);
     // 0; starting again is harmless.
     int Start();
+    // Writes out the queued lines and ends the writer thread; later lines are written at once.
+    void Stop();
     void Log(const char* source, int line, int level, int flags, const char* format, ...)
         __attribute__((format(printf, 6, 7)));
     int Level() const { return level_.load(); }
