@@ -90,6 +90,12 @@ void CutPageFrameView::OnTextChosen(const std::string& text) {
     if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kChosenText, text.c_str());
 }
 
+bool CutPageFrameView::OnPeriodEntry(int entry) {
+    if (!page_ || !page_->m_hWnd) return false;
+    CViewCutPage* target = host_ ? host_->GetActiveCutPage(page_) : page_;
+    return target && target->ShowPeriodEntry(entry);
+}
+
 void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {
     if (page_) BroadcastCompileUpdate(*page_, int(wParam), intptr_t(lParam));
 }

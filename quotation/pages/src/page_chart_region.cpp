@@ -274,6 +274,11 @@ int PageChartRegion::GetPeriodKind() const {
     return kline ? kline->GetPeriodKind() : 0;
 }
 
+void PageChartRegion::ReloadPeriod(int kind) {
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get()); kline && kind >= 1 && kind <= 10)
+        kline->SetPeriod(kind, nullptr, view_.get(), 1);
+}
+
 std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
     auto copy = std::make_unique<PageChartRegion>(kind_, source_);
     if (region_ && copy->region_) {

@@ -124,6 +124,9 @@ class FrameWindowFactory {
     virtual ui::Window* MakeInvestCalculator(ui::Window* /*parent*/, ui::Window** /*slot*/) {
         return nullptr;
     }
+    // "请输入分析周期" (the multi-period's kind and count) modally without a parent: IDOK once
+    // it wrote them where the multi-period reads them; any other result changed nothing.
+    virtual int RunMultiPeriodInput() { return 0; }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };

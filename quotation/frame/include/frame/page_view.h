@@ -46,4 +46,7 @@ class PageView {
     virtual void OnBlocksChanging() {}
     // The display settings changed: read them again and repaint.
     virtual void OnDisplaySettingsChanged() {}
+    // A period menu entry (1 one-minute ... 9 multi-period, 10 180-minute) for the page's
+    // chart: true when a cut page took it.
+    virtual bool OnPeriodEntry(int /*entry*/) { return false; }
 };

@@ -31,6 +31,8 @@ class CutPageFrameView : public PageView {
     void OnFormulaChosen(uintptr_t kind, void* formula) override;
     void OnTextChosen(const std::string& text) override;
     void OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) override;
+    // The period goes to the frame's current cut page (the pane the user works in).
+    bool OnPeriodEntry(int entry) override;
 
     CViewCutPage* GetPage() const { return page_; }
 

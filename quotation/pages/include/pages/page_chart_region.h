@@ -55,6 +55,7 @@ class PageChartRegion : public PageRegion {
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
     int GetPeriodKind() const override;
+    void ReloadPeriod(int kind) override;
     int OnTypedEntry(const std::string& text) override;
     void WritePageInfo(std::string* block) const override;
     void InitFromPageInfo(const std::string& block) override;

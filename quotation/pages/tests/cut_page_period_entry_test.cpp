@@ -1,0 +1,61 @@
+// The period commands of the chart menus as the page frame takes them: the chart cell of the
+// frame's page shows its instrument in the chosen period, from a K-line as from a trend.
+#include <gtest/gtest.h>
+
+#include "common/ui/period_switch.h"
+#include "pages/cut_page.h"
+#include "pages/page_chart_opening.h"
+#include "pages/page_chart_region.h"
+#include "pages/page_template.h"
+#include "program_pages_fixture.h"
+#include "regions/tech_analysis.h"
+#include "ui/keys.h"
+#include "ui/win_app.h"
+
+namespace {
+
+class CutPagePeriodEntryTest : public pagestest::ProgramPagesTest {
+  protected:
+    PagesStockPageHost pages_;
+};
+
+TEST_F(CutPagePeriodEntryTest, APeriodCommandChangesTheChartsPeriod) {
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(0x6101, "AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    auto kline = [&] {
+        PageChartRegion* cell = GetChartRegion(*page);
+        return cell ? dynamic_cast<CCutTechAnalysis*>(cell->Region()) : nullptr;
+    };
+    ASSERT_NE(kline(), nullptr);
+
+    struct Case {
+        ui::UINT command;
+        int period;
+    };
+    // The multi-period's kind and count as the wizard writes them (no question then).
+    ui::GetApp()->WriteProfileInt("多日线天数", "多周期类型", 0);
+    ui::GetApp()->WriteProfileInt("多日线天数", "多日线天数", 45);
+    for (const Case& c : {Case{29856, 2}, Case{29859, 5}, Case{29862, 8}, Case{29860, 6}, Case{29863, 9}}) {
+        CMultiPeriodPromptGuard quiet;
+        frame->SendMessage(ui::WM_COMMAND, c.command, 0);
+        ASSERT_NE(kline(), nullptr) << c.command;
+        EXPECT_EQ(kline()->GetPeriodKind(), c.period) << c.command;
+        EXPECT_EQ(page->GetPeriod() & 0xFF, c.period) << c.command;
+        EXPECT_EQ(kline()->GetStock()->codeInfo.GetCode(), "AU9999");
+    }
+
+    // From the trend a period brings the K-line back in that period.
+    page->HandleKeyDown(ui::VK_F5);
+    ASSERT_EQ(GetChartRegion(*page)->Kind(), RegionKind::Trend);
+    frame->SendMessage(ui::WM_COMMAND, 29857, 0);
+    ASSERT_NE(kline(), nullptr);
+    EXPECT_EQ(kline()->GetPeriodKind(), 3);
+    EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
+}
+
+}  // namespace
