@@ -4,6 +4,7 @@
 #include "frame/drag_periods.h"
 #include "frame/frame_windows.h"
 #include "frame/page_view.h"
+#include "ui/message_map.h"
 
 void CQXChildFrame::OnPeriodCommand(ui::UINT id) {
     // A period typed in the wizard brought its own kind and count (the switch is off then).
@@ -11,4 +12,49 @@ void CQXChildFrame::OnPeriodCommand(ui::UINT id) {
         GetFrameWindowFactory().RunMultiPeriodInput() != ui::IDOK)
         return;
     if (PageView* view = GetActivePageView()) view->OnPeriodEntry(int(id - kCmdPeriodBase));
+}
+
+namespace {
+
+constexpr int kIndicatorChartsPage = 10091;
+constexpr int kIncludedStocksMode = 2;
+constexpr int kAddToBlockMode = 2;
+constexpr int kSetOwnBlocksMode = 8;
+
+}  // namespace
+
+void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
+    FrameWindowFactory& windows = GetFrameWindowFactory();
+    switch (id) {
+        case kCmdIndicatorCharts:
+            ShowSystemSettings(this, kIndicatorChartsPage);
+            break;
+        case kCmdIncludedStocks:
+            windows.RunIncludedStocks(this, kIncludedStocksMode);
+            break;
+        case kCmdBrokerList:
+            ShowBrokerList(this);
+            break;
+        case kCmdAddToBlockDialog:
+            windows.RunBlockManager(nullptr, kAddToBlockMode);
+            break;
+        case kCmdSetOwnBlocks:
+            windows.RunBlockManager(nullptr, kSetOwnBlocksMode);
+            break;
+        case kCmdBlocksOfStock:
+            if (StockUserInfo* stock = GetCurrentStock()) ShowBlockIncludeDialog(stock, this);
+            break;
+        default:
+            break;
+    }
+}
+
+bool CQXChildFrame::OnPageCommand(ui::UINT id) {
+    PageView* view = GetActivePageView();
+    return view && view->OnFrameCommand(id);
+}
+
+void CQXChildFrame::OnUpdatePageCommand(ui::CmdUI* cmd) {
+    PageView* view = GetActivePageView();
+    if (!view || !view->UpdateFrameCommand(cmd)) cmd->Enable(false);
 }

@@ -3,6 +3,7 @@
 // the caller wrote them, and a cancelled question leaves the page alone.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/ui/period_switch.h"
@@ -72,6 +73,74 @@ TEST_F(FramePeriodCommands, EachPeriodCommandReachesTheActivePageAsItsEntry) {
             << c.command << " prompt " << c.prompt;
     }
     SetFrameWindowFactory(nullptr);
+    page_->RemovePageView(&view);
+}
+
+// The frame's own dialogs of the menus, each as the command asks for it.
+class DialogFactory : public FrameWindowFactory {
+  public:
+    std::vector<std::string>* calls;
+    explicit DialogFactory(std::vector<std::string>* log) : calls(log) {}
+    int RunSystemSettingsSheet(ui::Window* owner, int firstPage) override {
+        calls->push_back("settings " + std::to_string(firstPage) + (owner ? " owned" : ""));
+        return ui::IDCANCEL;
+    }
+    int RunBlockManager(ui::Window* parent, int mode) override {
+        calls->push_back("blocks " + std::to_string(mode) + (parent ? " owned" : ""));
+        return 0;
+    }
+    int RunIncludedStocks(ui::Window* asking, int mode) override {
+        calls->push_back("included " + std::to_string(mode) + (asking ? " owned" : ""));
+        return 0;
+    }
+    std::unique_ptr<BrokerListWindow> MakeBrokerListWindow(ui::Window* parent) override {
+        calls->push_back(std::string("brokers") + (parent ? " owned" : ""));
+        return nullptr;
+    }
+    std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window*) override {
+        calls->push_back("block membership");
+        return nullptr;
+    }
+};
+
+TEST_F(FramePeriodCommands, TheFramesDialogCommandsOpenTheirDialogs) {
+    PeriodView view;  // its instrument is the page's current one
+    page_->AddPageView(&view);
+    page_->SetActivePageView(&view);
+    const struct {
+        ui::UINT command;
+        const char* call;
+    } cases[] = {
+        {29894, "settings 10091 owned"}, {29901, "included 2 owned"}, {30002, "brokers owned"},
+        {30009, "blocks 2"},             {30034, "blocks 8"},         {30056, "block membership"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> calls;
+        SetFrameWindowFactory(std::make_unique<DialogFactory>(&calls));
+        main_->SendMessage(ui::WM_COMMAND, c.command, 0);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.command;
+    }
+    SetFrameWindowFactory(nullptr);
+    page_->RemovePageView(&view);
+}
+
+// The page's commands go to the active view; one it does not take routes on.
+TEST_F(FramePeriodCommands, PageCommandsReachTheActiveView) {
+    class CommandView : public frametest::FakeView {
+      public:
+        CommandView() : FakeView(2) {}
+        std::vector<ui::UINT> taken;
+        bool OnFrameCommand(ui::UINT id) override {
+            taken.push_back(id);
+            return id != 29997;
+        }
+    } view;
+    page_->AddPageView(&view);
+    page_->SetActivePageView(&view);
+    for (ui::UINT id : {29993u, 29997u, 30012u, 30013u, 30014u, 30020u, 29179u, 29231u, 29232u, 30007u})
+        main_->SendMessage(ui::WM_COMMAND, id, 0);
+    EXPECT_EQ(view.taken, (std::vector<ui::UINT>{29993, 29997, 30012, 30013, 30014, 30020, 29179, 29231}))
+        << "the star settings and full screen are no page commands";
     page_->RemovePageView(&view);
 }
 

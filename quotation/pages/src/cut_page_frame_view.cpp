@@ -90,9 +90,14 @@ void CutPageFrameView::OnTextChosen(const std::string& text) {
     if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kChosenText, text.c_str());
 }
 
+CViewCutPage* CutPageFrameView::ActivePage() const {
+    if (!page_ || !page_->m_hWnd) return nullptr;
+    CViewCutPage* active = host_ ? host_->GetActiveCutPage(page_) : page_;
+    return active && active->m_hWnd ? active : nullptr;
+}
+
 bool CutPageFrameView::OnPeriodEntry(int entry) {
-    if (!page_ || !page_->m_hWnd) return false;
-    CViewCutPage* target = host_ ? host_->GetActiveCutPage(page_) : page_;
+    CViewCutPage* target = ActivePage();
     return target && target->ShowPeriodEntry(entry);
 }
 

@@ -20,6 +20,7 @@
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
+#include "regions/star_field_region.h"
 #include "regions/region_base.h"
 #include "regions/right_panels.h"
 #include "regions/stock_trend.h"
@@ -439,6 +440,11 @@ int PageChartRegion::OnCommand(ui::UINT id) {
     const int r = region_->OnCommand(id, nullptr);
     if (r) view_->InvalidateObject(nullptr);
     return r;
+}
+
+bool PageChartRegion::IsCommandChecked(ui::UINT id) const {
+    const auto* star = dynamic_cast<const CCutStarField*>(region_.get());
+    return star && star->IsChecked(id);
 }
 
 int PageChartRegion::OnViewMessage(int code, intptr_t record) {

@@ -58,4 +58,32 @@ TEST_F(CutPagePeriodEntryTest, APeriodCommandChangesTheChartsPeriod) {
     EXPECT_EQ(page->GetViewType(), kTechAnalysisViewType);
 }
 
+// The unit menu's insertions through the frame: the new empty cell on the chosen side, the
+// chart kept in the other pane; deleting the cell joins them again.
+TEST_F(CutPagePeriodEntryTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(0x6101, "AU9999");
+    struct Case {
+        ui::UINT command;
+        bool chartSecond;
+    };
+    for (const Case& c : {Case{29993, true}, Case{29995, false}, Case{29994, true}, Case{29996, false}}) {
+        ui::Window* frame = pages_.OpenStockFrame(&gold);
+        ASSERT_NE(frame, nullptr);
+        CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
+        ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+        if (page->GetSplitter()) continue;  // a page of an earlier case
+        frame->SendMessage(ui::WM_COMMAND, c.command, 0);
+        ASSERT_NE(page->GetSplitter(), nullptr) << c.command;
+        CViewCutPage* chart = c.chartSecond ? page->GetSecondPane() : page->GetFirstPane();
+        CViewCutPage* empty = c.chartSecond ? page->GetFirstPane() : page->GetSecondPane();
+        EXPECT_EQ(FindChartCell(*page), chart) << c.command;
+        EXPECT_TRUE(empty->IsEmptyLeaf()) << c.command;
+        page->GetHost()->SetCurrentPage(empty);  // as a click on it makes it
+        frame->SendMessage(ui::WM_COMMAND, 29997, 0);
+        EXPECT_EQ(page->GetSplitter(), nullptr) << c.command;
+        EXPECT_NE(GetChartRegion(*page), nullptr) << c.command;
+    }
+}
+
 }  // namespace

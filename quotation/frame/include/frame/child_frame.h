@@ -34,6 +34,23 @@ inline constexpr ui::UINT kCmdInvestCalculator = 29815;
 inline constexpr ui::UINT kCmdPeriodBase = 29854;
 inline constexpr ui::UINT kCmdPeriodFirst = 29855;
 inline constexpr ui::UINT kCmdPeriodLast = 29864;
+// Commands the frame hands to its active cut page: the unit operations (29993 left insert,
+// 29994 top, 29995 right, 29996 bottom, 29997 delete, 29998 full size), maximise upwards and
+// the column and row splits, back, and the star chart's choices (29232, its settings, apart).
+inline constexpr ui::UINT kCmdUnitSplitFirst = 29993;
+inline constexpr ui::UINT kCmdUnitSplitLast = 29998;
+inline constexpr ui::UINT kCmdMaximizeUpwards = 30012;
+inline constexpr ui::UINT kCmdSplitRows = 30014;
+inline constexpr ui::UINT kCmdPageReturn = 30020;
+inline constexpr ui::UINT kCmdStarFirst = 29179;
+inline constexpr ui::UINT kCmdStarLast = 29231;
+// The frame's own dialogs of the menus.
+inline constexpr ui::UINT kCmdIndicatorCharts = 29894;     // 定义指标图...: the settings' page 10091
+inline constexpr ui::UINT kCmdIncludedStocks = 29901;
+inline constexpr ui::UINT kCmdBrokerList = 30002;          // 港股经纪追踪...
+inline constexpr ui::UINT kCmdAddToBlockDialog = 30009;    // 加入到板块...
+inline constexpr ui::UINT kCmdSetOwnBlocks = 30034;        // 设置自选...
+inline constexpr ui::UINT kCmdBlocksOfStock = 30056;       // 所属板块...
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
@@ -195,6 +212,11 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // A chart period for the active page (frame_commands.cpp); the multi-period asks for its
     // kind and count first unless the caller wrote them.
     void OnPeriodCommand(ui::UINT id);
+    // The frame's own dialogs (kCmdIndicatorCharts ... kCmdBlocksOfStock).
+    void OnFrameDialogCommand(ui::UINT id);
+    // A command for the active page view's cut page; false: nobody took it, it routes on.
+    bool OnPageCommand(ui::UINT id);
+    void OnUpdatePageCommand(ui::CmdUI* cmd);
     // Only the report-analysis commands of the range are taken.
     bool OnReportAnalysisCommand(ui::UINT command);
 

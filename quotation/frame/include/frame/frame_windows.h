@@ -176,6 +176,8 @@ bool BuildPushSubscription(CQXBaseMainFrame* host);
 // The broker seat list (made once) at the seat: -1 when no broker has it (the window stays as
 // it was), else centred and shown, 1; 0 when there is no such window.
 int ShowBrokerSeat(const char seat[4], ui::Window* parent);
+// The broker seat list (made once over parent) centred and shown; false when there is none.
+bool ShowBrokerList(ui::Window* parent);
 // The list while it exists; null otherwise.
 BrokerListWindow* GetBrokerListWindow();
 void DestroyBrokerListWindow();
