@@ -1,10 +1,14 @@
 // The page frame's commands that act on its current cut page: the unit operations of the unit
-// menu, the splits, back, and the star chart's choices, with their menu states.
+// menu, the splits, back, its instrument into a block, and the star chart's choices, with their
+// menu states.
 #include "frame/child_frame.h"
+#include "pages/block_membership.h"
+#include "pages/block_menus.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_frame_view.h"
 #include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
+#include "pages/quick_actions.h"
 #include "ui/message_map.h"
 
 namespace {
@@ -44,6 +48,15 @@ bool CutPageFrameView::OnFrameCommand(ui::UINT id) {
             return true;
         default:
             break;
+    }
+    if (id == kCmdAddToOwnBlock) {
+        CutPageHost* host = active->GetHost();
+        return ToggleInBlock(OwnBlockNameOr(host->OwnBlockName()), active->GetPageParam().code) != BlockEdit::kFailed;
+    }
+    if ((id >= kCmdAddToUserBlockFirst && id <= kCmdAddToUserBlockLast) ||
+        (id >= kCmdAddToSystemBlockFirst && id <= kCmdAddToSystemBlockLast)) {
+        const std::optional<BlockRef> block = ResolveBlockCommand(ReadBlockCatalog(), int(id));
+        return block && AddToBlock(block->name, active->GetPageParam().code) != BlockEdit::kFailed;
     }
     if (IsStarChoice(id)) {
         PageRegion* region = active->GetRegion();

@@ -42,6 +42,11 @@ inline constexpr ui::UINT kCmdUnitSplitLast = 29998;
 inline constexpr ui::UINT kCmdMaximizeUpwards = 30012;
 inline constexpr ui::UINT kCmdSplitRows = 30014;
 inline constexpr ui::UINT kCmdPageReturn = 30020;
+inline constexpr ui::UINT kCmdAddToOwnBlock = 30008;  // Insert: in or out of the own block
+inline constexpr ui::UINT kCmdAddToUserBlockFirst = 26258;  // the first five user blocks
+inline constexpr ui::UINT kCmdAddToUserBlockLast = 26262;
+inline constexpr ui::UINT kCmdAddToSystemBlockFirst = 26565;
+inline constexpr ui::UINT kCmdAddToSystemBlockLast = 26575;
 inline constexpr ui::UINT kCmdStarFirst = 29179;
 inline constexpr ui::UINT kCmdStarLast = 29231;
 // The frame's own dialogs of the menus.

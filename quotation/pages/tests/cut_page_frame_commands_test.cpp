@@ -1,8 +1,12 @@
-// The period commands of the chart menus as the page frame takes them: the chart cell of the
-// frame's page shows its instrument in the chosen period, from a K-line as from a trend.
+// The page frame's commands on its current cut page: the chart menus' periods (the chart cell of the
+// frame's page shows its instrument in the chosen period, from a K-line as from a trend), the
+// unit menu's insertions and the block items.
 #include <gtest/gtest.h>
 
+#include "common/block_file.h"
 #include "common/ui/period_switch.h"
+#include "pages/block_membership.h"
+#include "pages/block_menus.h"
 #include "pages/cut_page.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_chart_region.h"
@@ -14,12 +18,12 @@
 
 namespace {
 
-class CutPagePeriodEntryTest : public pagestest::ProgramPagesTest {
+class CutPageFrameCommandsTest : public pagestest::ProgramPagesTest {
   protected:
     PagesStockPageHost pages_;
 };
 
-TEST_F(CutPagePeriodEntryTest, APeriodCommandChangesTheChartsPeriod) {
+TEST_F(CutPageFrameCommandsTest, APeriodCommandChangesTheChartsPeriod) {
     StockUserInfo gold;
     gold.codeInfo = CodeInfo(0x6101, "AU9999");
     ui::Window* frame = pages_.OpenStockFrame(&gold);
@@ -60,7 +64,7 @@ TEST_F(CutPagePeriodEntryTest, APeriodCommandChangesTheChartsPeriod) {
 
 // The unit menu's insertions through the frame: the new empty cell on the chosen side, the
 // chart kept in the other pane; deleting the cell joins them again.
-TEST_F(CutPagePeriodEntryTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
+TEST_F(CutPageFrameCommandsTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
     StockUserInfo gold;
     gold.codeInfo = CodeInfo(0x6101, "AU9999");
     struct Case {
@@ -84,6 +88,43 @@ TEST_F(CutPagePeriodEntryTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
         EXPECT_EQ(page->GetSplitter(), nullptr) << c.command;
         EXPECT_NE(GetChartRegion(*page), nullptr) << c.command;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> BlockCodes(const char* block) {
+    GlobalBlock holder;
+    const int count = ReadBlockFile(&holder, block);
+    std::vector<std::string> codes;
+    for (int i = 0; i < count; ++i) codes.push_back(static_cast<const CodeInfo*>(holder.data())[i].GetCode());
+    return codes;
+}
+
+// Insert's 30008 puts the page's instrument into the own block and takes it out again; the
+// block items of "加入到板块" add it once, keeping what the block listed.
+TEST_F(CutPageFrameCommandsTest, TheBlockCommandsPutThePagesInstrumentIntoItsBlock) {
+    StockUserInfo gold;
+    gold.codeInfo = CodeInfo(0x6101, "AU9999");
+    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    const BlockCatalog catalog = ReadBlockCatalog();
+    ASSERT_FALSE(catalog.userBlocks.empty());
+    const std::string own = catalog.userBlocks.front();
+
+    frame->SendMessage(ui::WM_COMMAND, 30008, 0);
+    EXPECT_EQ(BlockCodes(own.c_str()), std::vector<std::string>{"AU9999"});
+    frame->SendMessage(ui::WM_COMMAND, 30008, 0);
+    EXPECT_EQ(BlockCodes(own.c_str()), std::vector<std::string>{});
+
+    const CodeInfo silver(0x6101, "AG9999");
+    ASSERT_EQ(AddToBlock(own, silver), BlockEdit::kAdded);
+    frame->SendMessage(ui::WM_COMMAND, 26258, 0);  // the first user block
+    frame->SendMessage(ui::WM_COMMAND, 26258, 0);
+    EXPECT_EQ(BlockCodes(own.c_str()), (std::vector<std::string>{"AG9999", "AU9999"}));
+    EXPECT_EQ(AddToBlock("../outside", silver), BlockEdit::kFailed);
 }
 
 }  // namespace
