@@ -20,17 +20,22 @@ namespace {
 
 class CutPageFrameCommandsTest : public pagestest::ProgramPagesTest {
   protected:
+    // The chart page of AU9999 (found again when it is open), showing it.
+    ui::Window* OpenGoldChart() {
+        gold_.codeInfo = CodeInfo(0x6101, "AU9999");
+        ui::Window* frame = pages_.OpenStockFrame(&gold_);
+        if (!frame || !pages_.ShowStock(frame, &gold_, 0, {})) return nullptr;
+        return frame;
+    }
+    static CViewCutPage* PageOf(ui::Window* frame) { return dynamic_cast<CChildFrame*>(frame)->GetPagePane(); }
     PagesStockPageHost pages_;
+    StockUserInfo gold_;
 };
 
 TEST_F(CutPageFrameCommandsTest, APeriodCommandChangesTheChartsPeriod) {
-    StockUserInfo gold;
-    gold.codeInfo = CodeInfo(0x6101, "AU9999");
-    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ui::Window* frame = OpenGoldChart();
     ASSERT_NE(frame, nullptr);
-    CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+    CViewCutPage* page = PageOf(frame);
     auto kline = [&] {
         PageChartRegion* cell = GetChartRegion(*page);
         return cell ? dynamic_cast<CCutTechAnalysis*>(cell->Region()) : nullptr;
@@ -65,17 +70,14 @@ TEST_F(CutPageFrameCommandsTest, APeriodCommandChangesTheChartsPeriod) {
 // The unit menu's insertions through the frame: the new empty cell on the chosen side, the
 // chart kept in the other pane; deleting the cell joins them again.
 TEST_F(CutPageFrameCommandsTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
-    StockUserInfo gold;
-    gold.codeInfo = CodeInfo(0x6101, "AU9999");
     struct Case {
         ui::UINT command;
         bool chartSecond;
     };
     for (const Case& c : {Case{29993, true}, Case{29995, false}, Case{29994, true}, Case{29996, false}}) {
-        ui::Window* frame = pages_.OpenStockFrame(&gold);
+        ui::Window* frame = OpenGoldChart();
         ASSERT_NE(frame, nullptr);
-        CViewCutPage* page = dynamic_cast<CChildFrame*>(frame)->GetPagePane();
-        ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
+        CViewCutPage* page = PageOf(frame);
         if (page->GetSplitter()) continue;  // a page of an earlier case
         frame->SendMessage(ui::WM_COMMAND, c.command, 0);
         ASSERT_NE(page->GetSplitter(), nullptr) << c.command;
@@ -90,10 +92,6 @@ TEST_F(CutPageFrameCommandsTest, TheUnitMenuInsertsAnEmptyCellBesideTheChart) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> BlockCodes(const char* block) {
     GlobalBlock holder;
     const int count = ReadBlockFile(&holder, block);
@@ -105,11 +103,8 @@ std::vector<std::string> BlockCodes(const char* block) {
 // Insert's 30008 puts the page's instrument into the own block and takes it out again; the
 // block items of "加入到板块" add it once, keeping what the block listed.
 TEST_F(CutPageFrameCommandsTest, TheBlockCommandsPutThePagesInstrumentIntoItsBlock) {
-    StockUserInfo gold;
-    gold.codeInfo = CodeInfo(0x6101, "AU9999");
-    ui::Window* frame = pages_.OpenStockFrame(&gold);
+    ui::Window* frame = OpenGoldChart();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(pages_.ShowStock(frame, &gold, 0, {}));
     const BlockCatalog catalog = ReadBlockCatalog();
     ASSERT_FALSE(catalog.userBlocks.empty());
     const std::string own = catalog.userBlocks.front();
