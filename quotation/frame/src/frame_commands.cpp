@@ -1,4 +1,6 @@
 // The page frame's own commands of the main menu and the chart menus.
+#include <string>
+
 #include "common/ui/period_switch.h"
 #include "frame/child_frame.h"
 #include "frame/drag_periods.h"
@@ -26,6 +28,15 @@ constexpr int kSetOwnBlocksMode = 8;
 void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
     FrameWindowFactory& windows = GetFrameWindowFactory();
     switch (id) {
+        case kCmdFeedback:
+            windows.RunFeedback(std::string());
+            break;
+        case kCmdBlockCalculation:
+            windows.RunBlockCalculation();
+            break;
+        case kCmdStarFieldOptions:
+            windows.RunStarFieldOptions(this);
+            break;
         case kCmdIndicatorCharts:
             ShowSystemSettings(this, kIndicatorChartsPage);
             break;

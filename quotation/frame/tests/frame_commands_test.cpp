@@ -1,6 +1,7 @@
-// The page frame's period commands as the menus send them to the main window: each reaches the
-// active page as its period entry; the multi-period asks for its kind and count first unless
-// the caller wrote them, and a cancelled question leaves the page alone.
+// The page frame's commands as the menus send them to the main window: a period reaches the
+// active page as its period entry (the multi-period asks for its kind and count first unless
+// the caller wrote them, and a cancelled question leaves the page alone); the frame's dialogs
+// open through their openers; the page's own commands reach the active view.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,9 +37,9 @@ class AskingFactory : public FrameWindowFactory {
     int* asked_;
 };
 
-using FramePeriodCommands = frametest::PageFrameWindow;
+using FrameCommands = frametest::PageFrameWindow;
 
-TEST_F(FramePeriodCommands, EachPeriodCommandReachesTheActivePageAsItsEntry) {
+TEST_F(FrameCommands, EachPeriodCommandReachesTheActivePageAsItsEntry) {
     PeriodView view;
     page_->AddPageView(&view);
     page_->SetActivePageView(&view);
@@ -97,13 +98,25 @@ class DialogFactory : public FrameWindowFactory {
         calls->push_back(std::string("brokers") + (parent ? " owned" : ""));
         return nullptr;
     }
+    int RunFeedback(const std::string&) override {
+        calls->push_back("feedback");
+        return 0;
+    }
+    int RunBlockCalculation() override {
+        calls->push_back("block calculation");
+        return 0;
+    }
+    int RunStarFieldOptions(ui::Window* parent) override {
+        calls->push_back(std::string("star options") + (parent ? " owned" : ""));
+        return 0;
+    }
     std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window*) override {
         calls->push_back("block membership");
         return nullptr;
     }
 };
 
-TEST_F(FramePeriodCommands, TheFramesDialogCommandsOpenTheirDialogs) {
+TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
     PeriodView view;  // its instrument is the page's current one
     page_->AddPageView(&view);
     page_->SetActivePageView(&view);
@@ -113,6 +126,7 @@ TEST_F(FramePeriodCommands, TheFramesDialogCommandsOpenTheirDialogs) {
     } cases[] = {
         {29894, "settings 10091 owned"}, {29901, "included 2 owned"}, {30002, "brokers owned"},
         {30009, "blocks 2"},             {30034, "blocks 8"},         {30056, "block membership"},
+        {28793, "feedback"},             {29810, "block calculation"}, {29232, "star options owned"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> calls;
@@ -125,7 +139,7 @@ TEST_F(FramePeriodCommands, TheFramesDialogCommandsOpenTheirDialogs) {
 }
 
 // The page's commands go to the active view; one it does not take routes on.
-TEST_F(FramePeriodCommands, PageCommandsReachTheActiveView) {
+TEST_F(FrameCommands, PageCommandsReachTheActiveView) {
     class CommandView : public frametest::FakeView {
       public:
         CommandView() : FakeView(2) {}

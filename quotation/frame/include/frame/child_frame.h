@@ -50,6 +50,9 @@ inline constexpr ui::UINT kCmdAddToSystemBlockLast = 26575;
 inline constexpr ui::UINT kCmdStarFirst = 29179;
 inline constexpr ui::UINT kCmdStarLast = 29231;
 // The frame's own dialogs of the menus.
+inline constexpr ui::UINT kCmdFeedback = 28793;            // 发送反馈意见...
+inline constexpr ui::UINT kCmdBlockCalculation = 29810;    // 板块组合计算...
+inline constexpr ui::UINT kCmdStarFieldOptions = 29232;    // 参数设置... of the star chart
 inline constexpr ui::UINT kCmdIndicatorCharts = 29894;     // 定义指标图...: the settings' page 10091
 inline constexpr ui::UINT kCmdIncludedStocks = 29901;
 inline constexpr ui::UINT kCmdBrokerList = 30002;          // 港股经纪追踪...
@@ -217,7 +220,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // A chart period for the active page (frame_commands.cpp); the multi-period asks for its
     // kind and count first unless the caller wrote them.
     void OnPeriodCommand(ui::UINT id);
-    // The frame's own dialogs (kCmdIndicatorCharts ... kCmdBlocksOfStock).
+    // The frame's own dialogs (kCmdFeedback ... kCmdBlocksOfStock).
     void OnFrameDialogCommand(ui::UINT id);
     // A command for the active page view's cut page; false: nobody took it, it routes on.
     bool OnPageCommand(ui::UINT id);

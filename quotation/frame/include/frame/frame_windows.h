@@ -127,6 +127,12 @@ class FrameWindowFactory {
     // "请输入分析周期" (the multi-period's kind and count) modally without a parent: IDOK once
     // it wrote them where the multi-period reads them; any other result changed nothing.
     virtual int RunMultiPeriodInput() { return 0; }
+    // "用户反馈" modally without a parent, the text put in front of the user's message given.
+    virtual int RunFeedback(const std::string& /*leadingText*/) { return 0; }
+    // "板块组合计算" modally without a parent.
+    virtual int RunBlockCalculation() { return 0; }
+    // The star chart's axis choices ("选项") modally over parent.
+    virtual int RunStarFieldOptions(ui::Window* /*parent*/) { return 0; }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
