@@ -37,6 +37,18 @@ void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
         case kCmdStarFieldOptions:
             windows.RunStarFieldOptions(this);
             break;
+        case kCmdFuturesCalculator:
+            windows.RunFuturesCalculator();
+            break;
+        case kCmdFloatingProfit:
+            windows.RunFloatingProfitCalculator();
+            break;
+        case kCmdBlockBatch:
+            windows.RunBlockBatch();
+            break;
+        case kCmdPhaseSort:
+            windows.RunPhaseSort(this);
+            break;
         case kCmdIndicatorCharts:
             ShowSystemSettings(this, kIndicatorChartsPage);
             break;

@@ -110,6 +110,14 @@ class DialogFactory : public FrameWindowFactory {
         calls->push_back(std::string("star options") + (parent ? " owned" : ""));
         return 0;
     }
+    int RunFuturesCalculator() override { return Note("futures"); }
+    int RunFloatingProfitCalculator() override { return Note("floating profit"); }
+    int RunBlockBatch() override { return Note("block batch"); }
+    int RunPhaseSort(ui::Window* parent) override { return Note(parent ? "phase sort owned" : "phase sort"); }
+    int Note(const char* call) {
+        calls->push_back(call);
+        return 0;
+    }
     std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window*) override {
         calls->push_back("block membership");
         return nullptr;
@@ -127,6 +135,8 @@ TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
         {29894, "settings 10091 owned"}, {29901, "included 2 owned"}, {30002, "brokers owned"},
         {30009, "blocks 2"},             {30034, "blocks 8"},         {30056, "block membership"},
         {28793, "feedback"},             {29810, "block calculation"}, {29232, "star options owned"},
+        {29818, "futures"},              {30070, "floating profit"},  {30050, "block batch"},
+        {29906, "phase sort owned"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> calls;

@@ -133,6 +133,13 @@ class FrameWindowFactory {
     virtual int RunBlockCalculation() { return 0; }
     // The star chart's axis choices ("选项") modally over parent.
     virtual int RunStarFieldOptions(ui::Window* /*parent*/) { return 0; }
+    // The futures calculator, the floating profit calculator and the batch block editing, each
+    // modally without a parent.
+    virtual int RunFuturesCalculator() { return 0; }
+    virtual int RunFloatingProfitCalculator() { return 0; }
+    virtual int RunBlockBatch() { return 0; }
+    // The range ranking ("阶段排行") modally over parent, without a prepared range.
+    virtual int RunPhaseSort(ui::Window* /*parent*/) { return 0; }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
