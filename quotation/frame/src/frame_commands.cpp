@@ -22,6 +22,10 @@ constexpr int kIndicatorChartsPage = 10091;
 constexpr int kIncludedStocksMode = 2;
 constexpr int kAddToBlockMode = 2;
 constexpr int kSetOwnBlocksMode = 8;
+// The frame's alarm requests and what they take.
+constexpr ui::WPARAM kAlarmRunRequest = 40;    // 1 start, 0 stop
+constexpr ui::WPARAM kAlarmShowRequest = 41;   // 1 show the list
+constexpr ui::WPARAM kAlarmSettingsRequest = 42;  // 0 over the frame
 
 }  // namespace
 
@@ -81,3 +85,21 @@ void CQXChildFrame::OnUpdatePageCommand(ui::CmdUI* cmd) {
     PageView* view = GetActivePageView();
     if (!view || !view->UpdateFrameCommand(cmd)) cmd->Enable(false);
 }
+
+void CQXChildFrame::OnAlarmCommand(ui::UINT id) {
+    switch (id) {
+        case kCmdAlarmSwitch:
+            OnCompileData(kAlarmRunRequest, IsAlarmRunning() ? 0 : 1);
+            break;
+        case kCmdAlarmSettings:
+            OnCompileData(kAlarmSettingsRequest, 0);
+            break;
+        case kCmdAlarmList:
+            OnCompileData(kAlarmShowRequest, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+void CQXChildFrame::OnUpdateAlarmSwitch(ui::CmdUI* cmd) { cmd->SetCheck(IsAlarmRunning() ? 1 : 0); }

@@ -49,6 +49,10 @@ inline constexpr ui::UINT kCmdAddToSystemBlockFirst = 26565;
 inline constexpr ui::UINT kCmdAddToSystemBlockLast = 26575;
 inline constexpr ui::UINT kCmdStarFirst = 29179;
 inline constexpr ui::UINT kCmdStarLast = 29231;
+// The quote alarm's menu items: on and off (ticked while it runs), its settings, its list.
+inline constexpr ui::UINT kCmdAlarmSwitch = 29812;
+inline constexpr ui::UINT kCmdAlarmSettings = 29813;
+inline constexpr ui::UINT kCmdAlarmList = 29814;
 // The frame's own dialogs of the menus.
 inline constexpr ui::UINT kCmdFeedback = 28793;            // 发送反馈意见...
 inline constexpr ui::UINT kCmdBlockCalculation = 29810;    // 板块组合计算...
@@ -229,6 +233,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // A command for the active page view's cut page; false: nobody took it, it routes on.
     bool OnPageCommand(ui::UINT id);
     void OnUpdatePageCommand(ui::CmdUI* cmd);
+    // The alarm's items run the frame's alarm requests ("Compile Data" 40-42).
+    void OnAlarmCommand(ui::UINT id);
+    void OnUpdateAlarmSwitch(ui::CmdUI* cmd);
     // Only the report-analysis commands of the range are taken.
     bool OnReportAnalysisCommand(ui::UINT command);
 

@@ -177,6 +177,8 @@ inline constexpr ui::WPARAM kAlarmStart = 3;
 inline constexpr ui::WPARAM kAlarmStop = 4;
 inline constexpr ui::WPARAM kAlarmIsRunning = 5;
 inline constexpr ui::WPARAM kAlarmInstruments = 7;  // lParam: std::vector<const CodeInfo*>*
+// The alarm window exists and answers that it runs.
+bool IsAlarmRunning();
 // Hands an answer to the alarm window while it runs ("TAV Comm Data", wParam 0).
 void PassAnswerToAlarmWindow(ui::LPARAM record);
 
