@@ -1,6 +1,6 @@
 // The page frame's commands that act on its current cut page: the unit operations of the unit
 // menu, the splits, back, its instrument into a block, and the star chart's choices, with their
-// menu states.
+// menu states; the range statistics of its chart.
 #include "frame/child_frame.h"
 #include "pages/block_membership.h"
 #include "pages/block_menus.h"
@@ -8,6 +8,8 @@
 #include "pages/cut_page_frame_view.h"
 #include "pages/cut_page_host.h"
 #include "pages/page_cells.h"
+#include "pages/page_chart_opening.h"
+#include "pages/page_chart_region.h"
 #include "pages/quick_actions.h"
 #include "ui/message_map.h"
 
@@ -48,6 +50,11 @@ bool CutPageFrameView::OnFrameCommand(ui::UINT id) {
             return true;
         default:
             break;
+    }
+    if (id == kCmdRangeStatistics) {
+        PageChartRegion* chart = GetChartRegion(*active);
+        if (chart) chart->ShowRangeStatistics();
+        return chart != nullptr;
     }
     if (id == kCmdAddToOwnBlock) {
         CutPageHost* host = active->GetHost();

@@ -89,7 +89,7 @@ class ChartCellView : public PageCellView {
                 return 1;
             }
             case kViewMessageRangeStatistics:
-                OpenRangeStatistics(static_cast<CCutBase*>(record));
+                OpenRangeStatistics(static_cast<CCutBase*>(record), true);
                 return 0;
             case kViewMessageKeyDown: {
                 // Posted: the key may replace the region that is asking (F5 shows the other
@@ -108,28 +108,34 @@ class ChartCellView : public PageCellView {
         }
     }
 
-  private:
     // The statistics of the range the region marked (its bounds -1 until it fills them);
-    // nothing when it marked none.
-    void OpenRangeStatistics(CCutBase* region) {
+    // nothing when it marked none. Unmarked (the menu's item) the dialog opens on the chart
+    // without a range: its bar form for a K-line with its main pane, else its tick form.
+    void OpenRangeStatistics(CCutBase* region, bool marked, StockUserInfo* pageInstrument = nullptr) {
         RangeStatisticsRequest request;
         request.range.spare[0] = request.range.spare[1] = -1;
         if (auto* trend = dynamic_cast<CCutStockTrend*>(region)) {
-            if (!trend->FillRangeStatistics(&request.range)) return;
+            if (marked && !trend->FillRangeStatistics(&request.range)) return;
             request.instrument = trend->GetStock();
         } else if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region)) {
             const CDrawTechKLine* main = kline->FindFigure(kMainPaneId);
             const AnalisysObjData* record = kline->GetRecord(0);
-            if (!main || !record || !main->GetRangeStatistics(&request.range)) return;
+            if (marked && (!main || !record || !main->GetRangeStatistics(&request.range))) return;
             request.instrument = kline->GetStock();
-            request.bars = record->working.data();
-            request.barCount = int(record->working.size());
-            request.pickers = UsesDatePickers(kline->GetPeriodKind());
+            if (main && record) {
+                request.bars = record->working.data();
+                request.barCount = int(record->working.size());
+                request.pickers = UsesDatePickers(kline->GetPeriodKind());
+            }
         } else {
             return;
         }
+        if (!marked && !request.instrument) request.instrument = pageInstrument;
+        if (!marked && request.instrument) request.range.code = request.instrument->codeInfo;
         if (StatisticsOpener()) StatisticsOpener()(request);
     }
+
+  private:
     // Minute periods show fixed times; day periods and, unless the multi-period kind is set,
     // the multi-period bars choose dates.
     static bool UsesDatePickers(int period) {
@@ -445,6 +451,10 @@ int PageChartRegion::OnCommand(ui::UINT id) {
 bool PageChartRegion::IsCommandChecked(ui::UINT id) const {
     const auto* star = dynamic_cast<const CCutStarField*>(region_.get());
     return star && star->IsChecked(id);
+}
+
+void PageChartRegion::ShowRangeStatistics() {
+    view_->OpenRangeStatistics(region_.get(), false, InstrumentOf(source_));
 }
 
 int PageChartRegion::OnViewMessage(int code, intptr_t record) {

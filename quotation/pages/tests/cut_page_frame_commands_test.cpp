@@ -122,4 +122,29 @@ TEST_F(CutPageFrameCommandsTest, TheBlockCommandsPutThePagesInstrumentIntoItsBlo
     EXPECT_EQ(AddToBlock("../outside", silver), BlockEdit::kFailed);
 }
 
+// "区间统计" of the chart menus opens the statistics on the chart's instrument without a range,
+// in the bar form with date pickers on a day K-line and in the tick form on the trend.
+TEST_F(CutPageFrameCommandsTest, TheRangeStatisticsItemOpensTheDialogOnTheChart) {
+    ui::Window* frame = OpenGoldChart();
+    ASSERT_NE(frame, nullptr);
+    std::vector<RangeStatisticsRequest> asked;
+    SetRangeStatisticsOpener([&](const RangeStatisticsRequest& r) { asked.push_back(r); });
+    frame->SendMessage(ui::WM_COMMAND, 29860, 0);  // the day K-line
+    PageChartRegion* chart = GetChartRegion(*PageOf(frame));
+    ASSERT_NE(chart, nullptr);
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(chart->Region());
+    ASSERT_NE(kline, nullptr);
+    const StockUserInfo* shown = kline->GetStock();  // the K-line goes with F5
+    frame->SendMessage(ui::WM_COMMAND, 30076, 0);
+    PageOf(frame)->HandleKeyDown(ui::VK_F5);
+    frame->SendMessage(ui::WM_COMMAND, 30076, 0);
+    SetRangeStatisticsOpener(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].instrument, shown) << "what the chart shows";
+    for (const RangeStatisticsRequest& r : asked) EXPECT_EQ(r.range.startDate, -1) << "no range marked";
+    EXPECT_TRUE(asked[0].pickers) << "the bar form of a day K-line";
+    EXPECT_FALSE(asked[1].pickers);
+    EXPECT_EQ(asked[1].bars, nullptr) << "the tick form";
+}
+
 }  // namespace

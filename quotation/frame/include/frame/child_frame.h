@@ -47,6 +47,7 @@ inline constexpr ui::UINT kCmdAddToUserBlockFirst = 26258;  // the first five us
 inline constexpr ui::UINT kCmdAddToUserBlockLast = 26262;
 inline constexpr ui::UINT kCmdAddToSystemBlockFirst = 26565;
 inline constexpr ui::UINT kCmdAddToSystemBlockLast = 26575;
+inline constexpr ui::UINT kCmdRangeStatistics = 30076;  // 区间统计
 inline constexpr ui::UINT kCmdStarFirst = 29179;
 inline constexpr ui::UINT kCmdStarLast = 29231;
 // The quote alarm's menu items: on and off (ticked while it runs), its settings, its list.

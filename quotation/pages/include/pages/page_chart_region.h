@@ -75,6 +75,8 @@ class PageChartRegion : public PageRegion {
     int OnRButtonUp(unsigned flags, ui::Point point) override;
     int OnMouseMove(unsigned flags, ui::Point point) override;
     int OnCommand(ui::UINT id) override;
+    // "区间统计" of the menus: the statistics dialog on the chart without a marked range.
+    void ShowRangeStatistics();
     // The star chart's choices (its field pair, its axes) show a check.
     bool IsCommandChecked(ui::UINT id) const override;
     int OnViewMessage(int code, intptr_t record) override;
