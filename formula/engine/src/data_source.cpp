@@ -520,6 +520,11 @@ void CQXDataSource::GetBlockStatementSeries(TavDrawData* out, std::string_view f
 
 // ---- the quotation client's chart
 
+std::shared_ptr<const SelectionHits> CQXDataSource::LoadSelectionHits(const CodeInfo* code) {
+    selectionHits_ = FindSelectionHits((code ? *code : request_.code).GetCode());
+    return selectionHits_;
+}
+
 void CQXDataSource::SetChartFrame(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                   int32_t first, int32_t second, int32_t third) {
     frame_.left = left;

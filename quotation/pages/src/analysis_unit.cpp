@@ -26,6 +26,7 @@ int16_t g_unitCounter = 1;
 constexpr int16_t kBackgroundColour = 4;
 constexpr int16_t kTextColour = 49;
 constexpr int16_t kCaptionBackColour = 48;
+constexpr int kUnitMarkHeight = 2;
 
 // The market's index analysis page.
 constexpr int32_t kKindMarketIndex = 17;
@@ -93,12 +94,44 @@ bool CQXAnalysisUnit::Create(ui::Window* parent, const ui::Rect& rect, ui::UINT 
 }
 
 void CQXAnalysisUnit::ModifyStyle(uint32_t remove, uint32_t add) {
+    const uint32_t before = style_;
     style_ = (style_ & ~remove) | add;
-    if ((remove | add) & kUnitTabsOnTop) {
-        SetTabsOnTop((style_ & kUnitTabsOnTop) != 0);
-        LayoutContent();
-    }
+    if ((remove | add) & kUnitTabsOnTop) SetTabsOnTop((style_ & kUnitTabsOnTop) != 0);
+    // The band takes its room above the strip and the content.
+    if (((remove | add) & kUnitTabsOnTop) || ((before ^ style_) & kUnitCaption)) LayoutContent();
     if (m_hWnd) Invalidate(false);
+}
+
+bool CQXAnalysisUnit::HasOwnSplitter() const {
+    const auto* leaf = dynamic_cast<const CViewCutPage*>(GetParent());
+    return leaf && leaf->GetSplitter();
+}
+
+int CQXAnalysisUnit::BandHeight() const {
+    return (style_ & kUnitCaption) && GetCurrentView() ? kUnitCaptionHeight : 0;
+}
+
+ui::Rect CQXAnalysisUnit::BandedClient() const {
+    ui::Rect client;
+    GetClientRect(&client);
+    client.top = std::min(client.bottom, client.top + BandHeight());
+    return client;
+}
+
+void CQXAnalysisUnit::PaintUnitMark(bool focused) {
+    if (!m_hWnd) return;
+    if (style_ & kUnitCaption) {
+        Invalidate(false);
+        return;
+    }
+    ui::Window* view = GetCurrentView();
+    if (!view || !view->m_hWnd) return;
+    ui::Rect rect;
+    view->GetClientRect(&rect);
+    rect.bottom = std::min(rect.bottom, rect.top + kUnitMarkHeight);
+    ui::ClientDC dc(view->m_hWnd);
+    dc.FillSolidRect(rect, focused ? ui::GetSysColor(ui::COLOR_HIGHLIGHT)
+                                   : GetPublicData()->GetColor(kCaptionBackColour));
 }
 
 bool CQXAnalysisUnit::StripsLeftAlone() const {
@@ -106,9 +139,12 @@ bool CQXAnalysisUnit::StripsLeftAlone() const {
 }
 
 ui::Rect CQXAnalysisUnit::ContentRect() const {
-    if (StripsLeftAlone()) return CQXTabManagerView::ContentRect();
-    ui::Rect client;
-    GetClientRect(&client);
+    if (StripsLeftAlone()) {
+        ui::Rect content = CQXTabManagerView::ContentRect();
+        content.top = std::min(content.bottom, content.top + BandHeight());
+        return content;
+    }
+    ui::Rect client = BandedClient();
     const CTavCoolTab* strip = GetTabStrip();
     if (!strip || !strip->m_hWnd || !(style_ & kUnitTabsShown)) return client;
     ui::Rect wanted;
@@ -133,10 +169,17 @@ void CQXAnalysisUnit::LayoutContent() {
     // With the display option the strips go by the page's general layout.
     if (StripsLeftAlone()) {
         CQXTabManagerView::LayoutContent();
+        // A strip on top goes below the band.
+        if (live && BandHeight() && TabsOnTop() && StripShown()) {
+            ui::Rect rect;
+            strip->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            rect.OffsetRect(0, BandHeight());
+            strip->MoveWindow(rect, true);
+        }
         return;
     }
-    ui::Rect client;
-    GetClientRect(&client);
+    const ui::Rect client = BandedClient();
     const ui::Rect content = ContentRect();
     if (live && shown) {
         const int h = client.Height() - content.Height();
@@ -184,12 +227,12 @@ int CQXAnalysisUnit::OnUnitCommand(ui::UINT command, bool ctrl) {
             return 1;
         case kUnitLockWidthCommand:
             style_ ^= kUnitWidthLocked;
-            if (splitterLock) splitterLock(true, (style_ & kUnitWidthLocked) != 0);
+            if (splitterLock) splitterLock(true, IsWidthLocked());
             if (m_hWnd) Invalidate(false);
             return 1;
         case kUnitLockHeightCommand:
             style_ ^= kUnitHeightLocked;
-            if (splitterLock) splitterLock(false, (style_ & kUnitHeightLocked) != 0);
+            if (splitterLock) splitterLock(false, IsHeightLocked());
             if (m_hWnd) Invalidate(false);
             return 1;
         default:
@@ -308,8 +351,8 @@ void CQXAnalysisUnit::RestoreFrom(PageNode& leaf) {
     UpdateTabStrip(kUpdateShown);
     // The enclosing splitter keeps the saved locks of the pane.
     if (splitterLock) {
-        if (style_ & kUnitWidthLocked) splitterLock(true, true);
-        if (style_ & kUnitHeightLocked) splitterLock(false, true);
+        if (IsWidthLocked()) splitterLock(true, true);
+        if (IsHeightLocked()) splitterLock(false, true);
     }
     if (m_hWnd) Invalidate(false);
 }
@@ -354,6 +397,15 @@ void CQXAnalysisUnit::Paint() {
 }
 
 ui::LRESULT CQXAnalysisUnit::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    // A right click on a tab that the tab does not take opens the strip's menu beside it.
+    if (message == TabRightUpMessage()) {
+        const auto* record = ui::UnpackPtr<TabNotifyRecord>(lParam);
+        if (const int taken = OnTabRightClick(wParam, record)) return taken;
+        if (!record || int32_t(wParam) == kTabRightClickOutside) return 0;
+        TabNotifyRecord outside = *record;
+        outside.code = kTabRightClickOutside;
+        return OnTabRightClick(ui::WPARAM(intptr_t(kTabRightClickOutside)), &outside);
+    }
     switch (message) {
         case ui::WM_PAINT:
             Paint();

@@ -106,7 +106,7 @@ void CTavCoolTab::CreateExtraButtons() {
                             {kTabSettingsButton, "设置", kTabShowSettings, 3}};
     for (const Extra& e : extras) {
         if (e.id == kTabSettingsButton && !(style_ & kTabShowSettings)) continue;
-        auto button = std::make_unique<CTavButton>();
+        auto button = std::make_unique<CExtButtonTab>(int(e.id));
         button->m_nFrameStyle = CTavButton::kFrameFlat;
         const bool shown = (style_ & e.styleBit) != 0;
         if (!button->Create(e.caption, ui::WS_CHILD | (shown ? ui::WS_VISIBLE : 0),
@@ -492,6 +492,24 @@ void CTavCoolTab::LayoutExtraButtons() {
         total += w;
     }
     extraWidth_ = int16_t(total);
+}
+
+bool CExtButtonTab::IsPageButton() const { return GetDlgCtrlID() == kTabPageButton; }
+
+ui::LRESULT CExtButtonTab::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+    const int id = GetDlgCtrlID();
+    const bool scroll = id == int(kTabScrollLeftButton) || id == int(kTabScrollRightButton);
+    if (message == ui::WM_LBUTTONDOWN && (scroll || id == int(kTabSettingsButton))) {
+        const ui::Point point(int(int16_t(ui::LOWORD(lParam))), int(int16_t(ui::HIWORD(lParam))));
+        ui::Rect client;
+        GetClientRect(&client);
+        if (client.PtInRect(point))
+            if (auto* strip = dynamic_cast<CTavCoolTab*>(GetParent())) strip->OnExtraButton(ui::UINT(id));
+        return 0;
+    }
+    const ui::LRESULT result = CTavButton::WindowProc(message, wParam, lParam);
+    if (message == ui::WM_LBUTTONUP && scroll && ui::GetCapture() == m_hWnd) ui::ReleaseCapture();
+    return result;
 }
 
 void CTavCoolTab::OnExtraButton(ui::UINT id) {

@@ -1,6 +1,7 @@
 #include "pages/cut_page.h"
 
 #include "pages/analysis_unit.h"
+#include "pages/ranking_grids.h"
 #include "pages/multi_panes.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page_box.h"
@@ -108,6 +109,7 @@ CViewCutPage::~CViewCutPage() {
     unit_.reset();
     if (m_hWnd) KillTimer(kAutoSwitchTimer);
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
+    DropIndicatorListBox(this);
     DestroyPanes();
     DestroyTableWindows();
     table_.reset();
@@ -138,8 +140,12 @@ bool CViewCutPage::ShowChart(uint32_t viewType, const StockSourceItem& source,
 bool CViewCutPage::ShowTable(uint32_t viewType, const StockSourceItem& source,
                              const std::string& viewClass) {
     if (!IsEmptyLeaf() || !IsAcceptedViewClass(viewClass) || !content_) return false;
-    std::unique_ptr<PageTable> table = content_->MakeTable(viewClass, source, this);
-    if (!table) return false;
+    return HostPageTable(content_->MakeTable(viewClass, source, this), viewType, source, viewClass);
+}
+
+bool CViewCutPage::HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType,
+                                 const StockSourceItem& source, const std::string& viewClass) {
+    if (!table || !IsEmptyLeaf()) return false;
     viewType_ = viewType;
     source_ = source;
     hostedClass_ = viewClass;
@@ -326,8 +332,14 @@ std::vector<CViewCutPage*> CViewCutPage::RebuildPaneList() {
 }
 
 CutPageHost* CViewCutPage::GetHost() const {
-    for (const CViewCutPage* p = this; p; p = p->parentPage_)
+    const CViewCutPage* top = this;
+    for (const CViewCutPage* p = this; p; p = p->parentPage_) {
         if (p->host_) return p->host_;
+        top = p;
+    }
+    // A unit's content works for the page its unit lies in.
+    if (const auto* unit = dynamic_cast<const CQXAnalysisUnit*>(top->GetParent()))
+        if (const auto* leaf = dynamic_cast<const CViewCutPage*>(unit->GetParent())) return leaf->GetHost();
     return StandaloneCutPageHost();
 }
 
@@ -340,8 +352,8 @@ void CViewCutPage::LinkPartnerView(CViewCutPage* page) {
 void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     source_ = source;
     // A chart cell follows its kind: trend and K-line (and the index pages) are regions of
-    // their own, made for the view type the kind shows.
-    if (!splitter_ && !table_ && content_) {
+    // their own, made for the view type the kind shows. A right panel keeps its panels.
+    if (!splitter_ && !table_ && content_ && role_ != PageRole::kRightPanel) {
         const uint32_t viewType = ViewTypeOfKind(source_.word);
         if (IsChartViewType(viewType) && viewType != viewType_ &&
             (region_ || IsChartViewType(viewType_))) {
@@ -359,6 +371,8 @@ void CViewCutPage::ShowStockPage(const StockSourceItem& source, bool request) {
     if (region_) region_->SetSource(source_);
     if (m_hWnd) Invalidate(false);
     if (request) GetHost()->RequestPageData(this);
+    // A partner panel goes with the page's new kind and instrument.
+    if (partner_ && role_ != PageRole::kRightPanel) UpdatePartnerPanel(viewType_, nullptr);
     if (onShowStockPage) onShowStockPage();
 }
 
@@ -372,6 +386,7 @@ void CViewCutPage::CollectRequests(int kind, std::vector<RequestPacket>* packets
 }
 
 void CViewCutPage::DistributeAnswer(const CommData& answer) {
+    if (MultiPageState* kept = RankingState(); kept && TakeRankingAnswer(*this, *kept, answer)) return;
     if (region_) region_->OnAnswer(answer);
     if (table_) table_->OnAnswer(answer);
     if (first_) first_->DistributeAnswer(answer);
@@ -388,6 +403,11 @@ void CViewCutPage::CollectInstruments(std::vector<StockUserInfo*>* list) {
 }
 
 void CViewCutPage::RequestData() {
+    // A ranking page asks for all its rankings in one request.
+    if (MultiPageState* kept = RankingState()) {
+        RequestRankings(*this, *kept);
+        return;
+    }
     if (region_) region_->RequestData();
     if (table_) table_->RequestData();
     if (first_) first_->RequestData();
@@ -547,12 +567,19 @@ void CViewCutPage::OnEditCommand(ui::UINT id) {
 void CViewCutPage::OnSize(ui::UINT type, int cx, int cy) {
     ui::Window::OnSize(type, cx, cy);
     LayoutContent();
+    if (MultiPageState* kept = RankingState(); kept && splitter_) OnRankingPageSize(*this, *kept);
 }
 
 bool CViewCutPage::OnEraseBkgnd(ui::DC*) { return true; }
 
 void CViewCutPage::OnPaint() {
     ui::PaintDC paint(m_hWnd);
+    if (const int band = CombinationTitleBand(*this)) {
+        ui::Rect title = ContentRect();
+        title.bottom = title.top;
+        title.top -= band;
+        DrawMultiDayTitle(*this, paint, title);
+    }
     // A split page paints nothing itself (its panes do), nor one its table window covers.
     if (splitter_ || table_ || unit_) return;
     const ui::Rect client = ContentRect();

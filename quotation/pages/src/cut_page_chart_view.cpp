@@ -7,6 +7,7 @@
 #include "chart/public_data.h"
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/page_settings.h"
 #include "pages/table_window.h"
 #include "ui/message_box.h"
@@ -29,6 +30,14 @@ constexpr ui::UINT kMultiDayLast = 29958;
 constexpr ui::UINT kTodayTrendCommand = 29869;
 constexpr uint32_t kRegionStyleMultiDay = 0x200000;
 constexpr uint32_t kRegionStyleTicks = 0x400000;
+constexpr ui::UINT kChooseInstrumentCommand = 29889;
+constexpr const char* kCompositeIndexCode = "000001";
+constexpr uint16_t kMarketClassMask = 0xF000;
+constexpr uint16_t kStockMarketClass = 0x1000;
+
+bool IsStockMarket(const CodeInfo& code) {
+    return (code.marketType & kMarketClassMask) == kStockMarketClass;
+}
 
 bool IsIndexKind(int32_t k) { return k >= kKindIndexFirst && k <= kKindIndexLast; }
 
@@ -58,14 +67,17 @@ CodeInfo& CViewCutPage::LastInstrumentKey() {
 }
 
 CViewCutPage* CViewCutPage::FindPaneByUnit(uint16_t unit) {
+    // A unit's content is linked as its unit.
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->FindPaneByUnit(unit);
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (pane->unitNumber_ == unit && !pane->TestViewStyle(kViewStyleUnlinked)) return pane;
+        if (pane->unitNumber_ == unit && !pane->IsLeftOutOfLinking()) return pane;
     return nullptr;
 }
 
 std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
+    if (CViewCutPage* leaf = GetUnitLeaf(); leaf && leaf != this) return leaf->GetLinkedUnits();
     std::vector<uint16_t> units;
     PageInfoItem entry;
     entry.name = GetHost()->PageName();
@@ -82,13 +94,14 @@ std::vector<uint16_t> CViewCutPage::GetLinkedUnits() {
     std::vector<CViewCutPage*> panes;
     CollectTree(GetTopCutPage(), &panes);
     for (CViewCutPage* pane : panes)
-        if (!pane->TestViewStyle(kViewStyleUnlinked) && !pane->splitter_)
+        if (!pane->IsLeftOutOfLinking() && !pane->splitter_)
             units.push_back(pane->unitNumber_);
     return units;
 }
 
 int CViewCutPage::SetStock(const CodeInfo& code, uint32_t flags) {
     if (role_ == PageRole::kDetail && GetPageTableWindow()) return SetDetailStock(code, flags);
+    if (unit_ && !code.IsEmpty()) return SetUnitStock(code, flags);
     if (table_ || code.IsEmpty()) return 0;
     CutPageHost* host = GetHost();
     const uint32_t keepKind = flags >> 16;
@@ -136,12 +149,16 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
     const std::vector<uint16_t> units = GetLinkedUnits();
     if (instrument) LastInstrumentKey() = *instrument;
     std::vector<CViewCutPage*> asking;
+    // The instruments this page hands on become the linked panes' own lists.
+    const std::vector<CodeInfo> objects = GetCreatedObjects();
     if (code == kCodeShow || code == kCodeShowAndAsk || code == kCodeAskOnly) {
         for (uint16_t unit : units) {
             CViewCutPage* pane = FindPaneByUnit(unit);
             if (!pane) continue;
-            if (code != kCodeAskOnly && instrument) pane->SetStock(*instrument, 0);
-            if (pane != this && !IsAncestorOf(pane, this)) asking.push_back(pane);
+            if (code != kCodeAskOnly && instrument && pane->SetStock(*instrument, 0) &&
+                !objects.empty())
+                pane->SetStockList(objects, *instrument);
+            if (pane != this && !IsAncestorOf(pane, this) && pane != GetUnitLeaf()) asking.push_back(pane);
         }
     }
     if (code == kCodeShowAndAsk || code == kCodeAskOnly) asking.push_back(this);
@@ -150,10 +167,19 @@ int CViewCutPage::ChangeStock(int code, const CodeInfo* instrument, bool send) {
     return int(units.size());
 }
 
+bool CViewCutPage::IsPlaceholderInstrument(const CodeInfo& code) const {
+    // The composite index's code without a name is what a page holds before it shows anything.
+    if (code.GetCode() != kCompositeIndexCode) return false;
+    std::string name = GetHost()->InstrumentName(code);
+    if (name.empty() && code == source_.code)
+        name.assign(source_.name, strnlen(source_.name, sizeof source_.name));
+    return name.empty();
+}
+
 void CViewCutPage::OpenTechAnalysisPage(const CodeInfo* instrument) {
     CutPageHost* host = GetHost();
     const CodeInfo code = instrument ? *instrument : source_.code;
-    if (code.IsEmpty()) return;
+    if (code.IsEmpty() || IsPlaceholderInstrument(code)) return;
     const bool index = host->IsIndex(code);
     CViewCutPage* target = this;
     const std::string name =
@@ -193,7 +219,7 @@ void CViewCutPage::OnTrendChart() {
         return;
     }
     const CodeInfo code = source_.code;
-    if (code.IsEmpty()) return;
+    if (code.IsEmpty() || IsPlaceholderInstrument(code)) return;
     const std::string name =
         PageNameForCommand(&code, 30024, GetPublicData()->TestStyleFlag(0x7), host->IsIndex(code));
     if (!name.empty()) {
@@ -224,11 +250,20 @@ void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT comm
         return;
     }
     CodeInfo code = instrument ? *instrument : source_.code;
-    if (code.IsEmpty()) return;
+    if (code.IsEmpty() || IsPlaceholderInstrument(code)) return;
     // The instrument's own page frame, when it is another one, shows the chart there.
     CViewCutPage* other = host->OtherFramePage(code);
     if (other == this) other = nullptr;
     CViewCutPage* target = other ? other : this;
+    if (command == kStarChartCommand && (host->IsIndex(code) || !IsStockMarket(code))) {
+        // The star chart spreads the stocks of the composite index; other markets have none.
+        const std::optional<CodeInfo> composite = host->FindStockByCode(kCompositeIndexCode);
+        if (!composite) {
+            target->GetHost()->SendFrameCommand(kChooseInstrumentCommand);
+            return;
+        }
+        code = *composite;
+    }
     StockSourceItem block = target->source_;
     if (command == kStarChartCommand) {
         block.word = kKindStarChart;
@@ -278,6 +313,7 @@ void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {
 }
 
 std::string CViewCutPage::GetTitleText() const {
+    if (multiState_ && splitter_ && !parentPage_) return CombinationTitle(*multiState_);
     if (CTableBaseWnd* window = GetHostedTableWindow()) return window->GetTitle();
     if (source_.code.IsEmpty()) return std::string();
     // The page block's name may be a block's or an earlier instrument's: the tables know the

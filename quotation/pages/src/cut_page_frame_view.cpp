@@ -9,6 +9,7 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_cell_view.h"
 #include "pages/page_chart_opening.h"
+#include "pages/ranking_grids.h"
 #include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
 
@@ -21,8 +22,12 @@ RequestPacket CutPageFrameView::MakeRequestPacket(StockUserInfo** instrument, in
                                                   std::vector<RequestPacket>* packets,
                                                   std::vector<int16_t>* lengths) {
     if (instrument) {
+        // A ranking page's instrument is the one selected in the ranking the user works in.
+        std::optional<CodeInfo> ranked;
+        if (MultiPageState* kept = page_ ? page_->RankingState() : nullptr) ranked = RankingPageStock(*page_, *kept);
+        const CodeInfo code = ranked ? *ranked : chosen_;
         std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
-        *instrument = chosen_.IsEmpty() ? nullptr : FindStock(&chosen_, false);
+        *instrument = code.IsEmpty() ? nullptr : FindStock(&code, false);
     }
     if (length) *length = 0;
     if (page_) page_->CollectInstruments(list);

@@ -1,4 +1,5 @@
 #include "pages/cut_page_host.h"
+#include "pages/multi_panes.h"
 
 #include <mutex>
 
@@ -12,6 +13,11 @@
 #include "pages/cut_page.h"
 #include "pages/quick_actions.h"
 #include "ui/input.h"
+
+int CutPageHost::PageMode(CViewCutPage* page) {
+    const MultiPageState* kept = page ? page->GetTopCutPage()->GetMultiPageState() : nullptr;
+    return kept ? kept->state.Mode() : 0;
+}
 
 bool CutPageHost::IsIndex(const CodeInfo& code) { return IsIndexMarket(code.marketType); }
 
@@ -39,6 +45,20 @@ int CutPageHost::RunEscape(CViewCutPage* page) { return page ? page->OnEscape() 
 bool CutPageHost::BlockListsInstrument(const std::string& block, const CodeInfo& code) {
     CPublicData* data = GetPublicData();
     return data && data->FillListFromBlockFile(nullptr, block.c_str(), true, code, nullptr, nullptr) == 1;
+}
+
+std::vector<std::string> CutPageHost::CurrentFormulaGroup() {
+    std::vector<std::string> names;
+    for (const auto& [name, description] : CommonIndicators()) names.push_back(name);
+    return names;
+}
+
+std::optional<CodeInfo> CutPageHost::FindStockByCode(const std::string& code) {
+    if (code.empty()) return std::nullopt;
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    const StockUserInfo* stock = ::FindStockByCode(code.c_str(), 0, kFindByCode, false);
+    if (!stock) return std::nullopt;
+    return stock->codeInfo;
 }
 
 std::string CutPageHost::InstrumentName(const CodeInfo& code) {

@@ -1,6 +1,7 @@
 // The cut page's mouse: the drawn objects first, then the chart region with logical points,
 // the page menus on a right click, and the wheel turning chart pages or scrolling tables.
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/message_map.h"
@@ -41,7 +42,8 @@ void CViewCutPage::OnLButtonDown(ui::UINT flags, ui::Point point) {
         SetFocus();
         return;
     }
-    host->SetCurrentPage(this);
+    // The page takes its frame's focus, and its partner panel follows it.
+    OnActivatePage(viewType_, nullptr);
     if (region_ && objects_->GetDrawTool() == 0) region_->OnLButtonDown(flags, logical);
     SetFocus();
 }
@@ -56,6 +58,14 @@ void CViewCutPage::OnLButtonDblClk(ui::UINT flags, ui::Point point) {
     lastMove_.x = -1;  // the move after a double click always counts
     CutPageHost* host = GetHost();
     if (host->IsContextHelpMode()) return;
+    // A pane of a combination page: what its chart does not take opens the pane on the quote page.
+    CViewCutPage* top = GetTopCutPage();
+    if (top != this && top->GetMultiPageState()) {
+        objects_->OnLButtonDblClk(flags, point);
+        const int taken = region_ ? region_->OnLButtonDblClk(flags, objects_->ToLogical(point)) : 0;
+        if (!taken) OpenCombinationPane(*this);
+        return;
+    }
     if (role_ != PageRole::kQuote) {
         objects_->OnLButtonDblClk(flags, point);
         if (region_) region_->OnLButtonDblClk(flags, objects_->ToLogical(point));

@@ -5,6 +5,7 @@
 
 #include "pages/cut_page.h"
 #include "pages/cut_page_box.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_title_bars.h"
 #include "pages/table_window.h"
 #include "shell/super_title.h"
@@ -12,8 +13,7 @@
 namespace {
 
 constexpr uint16_t kMarketClassMask = 0xF000;
-// The region of a right panel rebuilds its panels for a view type with this message.
-constexpr int kRebuildPanelsMessage = 0x5001;
+constexpr uint32_t kIndexTechViewType = 5;
 
 bool IsTrendViewType(uint32_t type) {
     return (type >= 3 && type <= 7) || type == 9 || type == 15 || type == 17;
@@ -67,6 +67,28 @@ void CViewCutPage::Redraw() {
     if (cutBox_ && cutBox_->m_hWnd) cutBox_->Invalidate(false);
 }
 
+void CViewCutPage::ShowFrameRightPanel(bool trendPage) {
+    CutPageHost* host = GetHost();
+    // The frame's right panel belongs to trend pages, and only while the user wants it there.
+    if (!trendPage)
+        host->ShowFrameRightPanel(false);
+    else if (host->ShowsRightPanelForTrend())
+        host->ShowFrameRightPanel(true);
+}
+
+bool CViewCutPage::BuildRightRegion(const StockSourceItem& source) {
+    if (!content_) return false;
+    std::unique_ptr<PageRegion> panel = content_->MakeRegion(kRightManagerViewType, source);
+    if (!panel) return false;
+    region_ = std::move(panel);
+    viewType_ = kRightManagerViewType;
+    source_ = source;
+    region_->SetSource(source);
+    // Bound to its pane: it repaints it and finds the page frame through it.
+    region_->AttachWindow(this);
+    return true;
+}
+
 bool CViewCutPage::OnActivatePage(uint32_t viewType, const CodeInfo* code) {
     CutPageHost* host = GetHost();
     CViewCutPage* before = host->GetActiveCutPage(nullptr);
@@ -75,18 +97,38 @@ bool CViewCutPage::OnActivatePage(uint32_t viewType, const CodeInfo* code) {
         before->Redraw();
         Redraw();
     }
-    if (!partner_) return false;
+    return UpdatePartnerPanel(viewType, code);
+}
+
+bool CViewCutPage::UpdatePartnerPanel(uint32_t viewType, const CodeInfo* code) {
+    if (!partner_ || partner_ == this) return false;
+    CutPageHost* host = GetHost();
     const bool trend = IsTrendViewType(viewType);
     const CodeInfo shown = code ? *code : source_.code;
-    // The frame's right panel belongs to trend pages, and only while the user wants it there.
-    const bool panelForTrend = host->ShowsRightPanelForTrend();
-    if (!trend)
-        host->ShowFrameRightPanel(false);
-    else if (panelForTrend)
-        host->ShowFrameRightPanel(true);
-    PageRegion* right = partner_->region_.get();
-    if (!right) return false;
     StockSourceItem& panel = partner_->source_;
+    PageRegion* right = partner_->region_.get();
+    if (!right) {
+        // A partner that has no region yet builds it for the instrument now.
+        StockSourceItem start = source_;
+        if (!shown.IsEmpty()) start.code = shown;
+        if (!partner_->BuildRightRegion(start)) return false;
+        partner_->LayoutContent();
+        if (region_ && (viewType_ == kIntradayTrendViewType || viewType_ == kTechAnalysisViewType))
+            host->TellRightToolBar({int(viewType), std::nullopt, std::nullopt});
+        ShowFrameRightPanel(trend);
+        right = partner_->region_.get();
+        if (!shown.IsEmpty() && !(panel.code == shown)) {
+            panel.code = shown;
+            right->SetSource(panel);
+        }
+        // A K-line page keeps the panels the region chose for its instrument.
+        if (viewType != kTechAnalysisViewType && viewType != kIndexTechViewType) {
+            partner_->panelsFor_ = viewType;
+            right->RebuildPanels(int(viewType));
+        }
+        if (partner_->m_hWnd) partner_->Invalidate(false);
+        return false;
+    }
     bool change = false;
     if (!shown.IsEmpty() &&
         (shown.marketType & kMarketClassMask) != (panel.code.marketType & kMarketClassMask)) {
@@ -96,11 +138,16 @@ bool CViewCutPage::OnActivatePage(uint32_t viewType, const CodeInfo* code) {
         change = true;
     }
     bool counted = change && trend;
+    RightToolBarNotice notice{int(viewType), std::nullopt, panel.code.marketType};
+    if (!shown.IsEmpty()) notice.instrument = shown;
+    host->TellRightToolBar(notice);
+    // A side panel split off the page has no tool bar to go with it and rebuilds all the same.
     if (counted) {
         partner_->panelsFor_ = viewType;
-        right->OnViewMessage(kRebuildPanelsMessage, intptr_t(viewType));
+        right->RebuildPanels(int(viewType));
     }
-    if (!panelForTrend && trend && !shown.IsEmpty() && !(panel.code == shown)) {
+    ShowFrameRightPanel(trend);
+    if (!host->ShowsRightPanelForTrend() && trend && !shown.IsEmpty() && !(panel.code == shown)) {
         panel.code = shown;
         counted = true;
     }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kSidePanelWidth = 180;
-constexpr uint32_t kRightPanelViewType = 10;
 constexpr int kMultiGridSetting = 26187;  // 多图组合
 constexpr int kToggleFullSize = 29998;
 
@@ -34,15 +33,7 @@ bool CViewCutPage::SplitWithSidePanel(SplitKind kind) {
         first_->ShowStockPage(source, false);
     second_->role_ = PageRole::kRightPanel;
     second_->source_ = source;
-    if (content_) {
-        if (std::unique_ptr<PageRegion> panel = content_->MakeRegion(kRightPanelViewType, source)) {
-            second_->viewType_ = kRightPanelViewType;
-            second_->region_ = std::move(panel);
-            second_->region_->SetSource(source);
-            // Bound to its pane: it repaints it and finds the page frame through it.
-            second_->region_->AttachWindow(second_.get());
-        }
-    }
+    second_->BuildRightRegion(source);
     first_->LinkPartnerView(second_.get());
     ui::Rect client;
     GetClientRect(&client);

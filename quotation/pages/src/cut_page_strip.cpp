@@ -7,6 +7,7 @@
 #include "pages/cool_tab.h"
 #include "pages/cut_page.h"
 #include "pages/table_window.h"
+#include "pages/multi_panes.h"
 #include "shell/super_title.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -73,6 +74,7 @@ ui::Rect CViewCutPage::ContentRect() const {
         titleBar_->GetWindowRect(&bar);
         client.top = std::min(client.bottom, client.top + bar.Height());
     }
+    client.top = std::min(client.bottom, client.top + CombinationTitleBand(*this));
     if (tabStrip_ && tabStrip_->m_hWnd && TestViewStyle(kViewStyleTabStrip)) {
         const int height = std::min(tabStrip_->GetPreferredSize().cy, client.Height());
         client.bottom -= height;
@@ -112,6 +114,7 @@ int CViewCutPage::RunMenuItem(int index, const TabNotifyRecord* record) {
                 ui::Menu bar;
                 if (!bar.LoadMenu(command)) break;
                 ui::Menu* popup = bar.GetSubMenu(0) ? bar.GetSubMenu(0) : &bar;
+                if (region_) region_->UpdateMenu(popup);
                 ui::Point at;
                 ui::GetCursorPos(&at);
                 popup->TrackPopupMenu(ui::TPM_RIGHTBUTTON, at.x, at.y, host->MenuOwner(this));

@@ -5,6 +5,7 @@
 
 #include "common/run_log.h"
 #include "pages/cut_page.h"
+#include "pages/ranking_grids.h"
 #include "pages/table_window.h"
 
 namespace {
@@ -198,7 +199,9 @@ int CViewCutPage::ShowRankingGrid(StockSourceItem* param) {
     }
     if (!page) return 0;
     const std::vector<CViewCutPage*> cells = page->BuildMultiPage(kRankingGridCommand);
-    if (param)
+    // The cells become the market's ranking grids; without grids they show the parameter.
+    const StockSourceItem request = param ? *param : page->GetPageParam();
+    if (!FillRankingPanes(*page, cells, request) && param)
         for (CViewCutPage* cell : cells) cell->ApplyPageParam(*param);
     return int(cells.size());
 }

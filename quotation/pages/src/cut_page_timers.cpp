@@ -7,6 +7,8 @@
 #include "chart/public_data.h"
 #include "common/market_vocabulary.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
+#include "pages/ranking_grids.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 
@@ -84,6 +86,11 @@ void CViewCutPage::SetAutoSwitchTimer(bool on) {
 }
 
 void CViewCutPage::OnTimer(std::uintptr_t id) {
+    // A ranking page refreshes by its own timer and switches no pages.
+    if (MultiPageState* kept = RankingState()) {
+        if (id == kRankingTimer) OnRankingTimer(*this, *kept);
+        return;
+    }
     if (id != kAutoSwitchTimer) {
         ui::Window::OnTimer(id);
         return;

@@ -3,8 +3,10 @@
 // commands reach it from wherever the user works in the unit.
 #include "pages/analysis_unit.h"
 #include "pages/cut_page.h"
+#include "pages/multi_panes.h"
 #include "pages/page_document.h"
 #include "pages/page_splitter.h"
+#include "pages/unit_links.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr ui::UINT kUnitWindowId = 1;
 constexpr int kFullSizeToggle = 29998;
+
+bool IsExRightsCommand(ui::UINT id) { return id == 29936 || id == 29937 || id == 29939; }
 
 // The numbers of the live units of a page's tree (the panes keep theirs as they are).
 void CollectUnitNumbers(const CViewCutPage* page, std::vector<int>* numbers) {
@@ -46,6 +50,7 @@ void CViewCutPage::EnsureUnit() {
     unit->splitterLock = [this](bool width, bool locked) {
         if (parentPage_ && parentPage_->splitter_) parentPage_->splitter_->SetPaneLock(this, locked, width);
     };
+    unit->editLinks = [this](CQXAnalysisUnit&) { EditUnitLinks(*this); };
     unit_ = std::move(unit);
 }
 
@@ -83,11 +88,36 @@ void CViewCutPage::ConnectSplitter(CQXSplitterWnd& splitter) {
     });
 }
 
+bool CViewCutPage::IsLeftOutOfLinking() const {
+    return TestViewStyle(kViewStyleUnlinked) || (unit_ && (unit_->GetStyle() & kUnitLocked));
+}
+
+void CViewCutPage::PaintUnitMark() {
+    if (!unit_) return;
+    const ui::Window* shown = unit_->GetCurrentView();
+    const CViewCutPage* active = GetHost()->GetActiveCutPage(this);
+    unit_->PaintUnitMark(shown && active == shown);
+}
+
+int CViewCutPage::SetUnitStock(const CodeInfo& code, uint32_t flags) {
+    auto* shown = dynamic_cast<CViewCutPage*>(unit_->GetCurrentView());
+    // The tabs behind keep their kinds; an index is shown by the shown content alone.
+    if (!GetHost()->IsIndex(code))
+        for (CViewCutPage* content : unit_->ContentPages())
+            if (content != shown) content->SetStock(code, (flags & 0xFFFF) | 0x10000);
+    return shown ? shown->SetStock(code, flags) : 0;
+}
+
 std::vector<CViewCutPage*> CViewCutPage::UnitContentPages() const {
     return unit_ ? unit_->ContentPages() : std::vector<CViewCutPage*>();
 }
 
 bool CViewCutPage::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    // A combination page applies the ex-rights commands to all its panes.
+    if (code == ui::CN_COMMAND && IsExRightsCommand(id) && GetTopCutPage()->GetMultiPageState()) {
+        if (!info) ApplyCombinedExRights(*this, id);
+        return true;
+    }
     if (CQXAnalysisUnit::IsUnitCommand(id) && (code == ui::CN_COMMAND || code == ui::CN_UPDATE_COMMAND_UI)) {
         if (CViewCutPage* leaf = GetUnitLeaf()) {
             if (info) return true;

@@ -1,6 +1,7 @@
 // The cut page's Escape key, the view commands that dialogs and menus send to a page, and the
 // page's own list of instruments with its neighbours.
 #include <cstring>
+#include <memory>
 
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
@@ -8,6 +9,8 @@
 #include "pages/cut_page_box.h"
 #include "pages/page_menus.h"
 #include "pages/table_window.h"
+#include "ui/commctrl.h"
+#include "ui/controls.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -33,6 +36,24 @@ constexpr ui::UINT kChartStyleLast = 28728;
 constexpr intptr_t kIndicatorPopup = 32;
 constexpr intptr_t kRightPanelToggle = 128;
 constexpr uint32_t kDisplayRightPanel = 0x80;
+constexpr intptr_t kIndicatorListBox = 256;
+constexpr int kListBoxWidth = 60;
+constexpr int kListBoxHeight = 100;
+// A visible pop-up with a vertical scroll bar; it tells its owner of choices, sorts and takes
+// tabs. (Without the pop-up style the box would be a captioned frame window of its own.)
+constexpr uint32_t kListBoxStyle = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_VSCROLL | ui::LBS_NOTIFY |
+                                   ui::LBS_SORT | ui::LBS_USETABSTOPS;
+
+// The one list box of the indicator pop-up in the process; a new one replaces it, and it goes
+// with the page that owns it.
+struct IndicatorBox {
+    ui::ListBox* box = nullptr;
+    const CViewCutPage* owner = nullptr;
+};
+IndicatorBox& IndicatorListBox() {
+    static IndicatorBox held;
+    return held;
+}
 
 ui::UINT OpenDetailReportMessage() {
     static const ui::UINT id = ui::RegisterWindowMessage("TAV_OPEN_DETAIL_REPORT");
@@ -100,6 +121,40 @@ ui::HWND CViewCutPage::FocusedChildWindow() const {
     return focus;
 }
 
+ui::HWND CViewCutPage::IndicatorListBoxWindow() {
+    ui::ListBox* box = IndicatorListBox().box;
+    return box && ui::IsWindow(box->m_hWnd) ? box->m_hWnd : 0;
+}
+
+void CViewCutPage::DropIndicatorListBox(const CViewCutPage* owner) {
+    IndicatorBox& held = IndicatorListBox();
+    if (!held.box || (owner && held.owner != owner)) return;
+    if (ui::IsWindow(held.box->m_hWnd)) held.box->DestroyWindow();
+    delete held.box;
+    held = IndicatorBox();
+}
+
+void CViewCutPage::ShowIndicatorListBox() {
+    DropIndicatorListBox(nullptr);
+    ui::Point at;
+    ui::GetCursorPos(&at);
+    auto made = std::make_unique<ui::ListBox>();
+    if (!made->CreateEx(0, ui::WC_LISTBOX, "", kListBoxStyle, at.x, at.y, kListBoxWidth,
+                        kListBoxHeight, m_hWnd, 0))
+        return;
+    IndicatorListBox() = {made.release(), this};
+    // The box's first paint goes out before the command returns.
+    ui::MSG msg;
+    if (ui::PeekMessage(&msg, 0, 0, 0, ui::PM_REMOVE)) {
+        if (msg.message == ui::WM_QUIT) {
+            ui::PostQuitMessage(int(msg.wParam));  // the loop that ends the program needs it
+            return;
+        }
+        ui::TranslateMessage(&msg);
+        ui::DispatchMessage(&msg);
+    }
+}
+
 int CViewCutPage::OnViewCommand(ui::UINT command, intptr_t record) {
     CutPageHost* host = GetHost();
     if (command == OpenDetailReportMessage()) return record ? 1 : 0;
@@ -120,6 +175,8 @@ int CViewCutPage::OnViewCommand(ui::UINT command, intptr_t record) {
                 }
             } else if (record == kRightPanelToggle) {
                 host->ShowFrameRightPanel(host->ToggleDisplayFlag(kDisplayRightPanel));
+            } else if (record == kIndicatorListBox) {
+                ShowIndicatorListBox();
             }
             return 2;
         case kExRightsCommand:

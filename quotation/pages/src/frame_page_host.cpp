@@ -9,6 +9,8 @@
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "common/text_helpers.h"
+#include "common/ui/message_box.h"
+#include "ui/message_box.h"
 #include "frame/frame_windows.h"
 #include "frame/child_frame.h"
 #include "frame/frame_toolbars.h"
@@ -38,6 +40,8 @@ namespace {
 
 // Keys and characters the frame takes from its pages carry this second parameter.
 constexpr ui::LPARAM kFromPage = ui::LPARAM(int32_t(0xFFFF0000));
+constexpr const char* kPanModeNoticeText = "将切换到K线平移状态。\n可用Esc键返回到非平移状态!";
+constexpr const char* kPanModeNoticeSection = "K线平移状态";
 // Blocks are listed among the instruments under this exchange.
 constexpr uint16_t kBlockExchange = 0x1400;
 
@@ -205,7 +209,7 @@ std::optional<KeyInstrument> FramePageHost::FindInstrument(const CodeInfo& chose
         if (!chosen.IsEmpty())
             found = FindStock(&chosen, false);
         else if (!text.empty())
-            found = FindStockByCode(text.c_str(), 0, kFindByCode, false);
+            found = ::FindStockByCode(text.c_str(), 0, kFindByCode, false);
         if (found) {
             code = found->codeInfo;
         } else if ((chosen.marketType & 0xFF00) == kBlockExchange) {
@@ -374,6 +378,27 @@ bool FramePageHost::ToggleDisplayFlag(uint32_t bit) {
 bool FramePageHost::ShowsRightPanelForTrend() {
     constexpr uint64_t kRightPanelForTrend = 0x20000000;
     return (GetPublicData()->chartOptions & kRightPanelForTrend) != 0;
+}
+
+void FramePageHost::ShowFrameRightPanel(bool show) {
+    if (!frame_) return;
+    if (FrameToolBar* bar = FindFrameToolBar(frame_->ToolBars(), kRightToolBarType))
+        bar->ShowRightPanel(show);
+}
+
+bool FramePageHost::TellRightToolBar(const RightToolBarNotice& notice) {
+    if (!frame_) return false;
+    FrameToolBar* bar = FindFrameToolBar(frame_->ToolBars(), kRightToolBarType);
+    if (!bar) return false;
+    bar->SetViewType(notice.viewType);
+    if (notice.instrument) bar->SetInstrument(*notice.instrument);
+    if (notice.market) bar->SetMarket(*notice.market);
+    return true;
+}
+
+void FramePageHost::ShowPanModeNotice() {
+    TavMessageBox(frame_ ? frame_->m_hWnd : 0, kPanModeNoticeText, "提示",
+                  ui::MB_OK | ui::MB_ICONWARNING | kMbRemindAgain, 0, false, kPanModeNoticeSection);
 }
 
 bool FramePageHost::HasOnlineInstrumentInfo() { return HasOnlineStockInfo(); }

@@ -19,6 +19,9 @@ using ui::MenuItem;
 using ui::Popup;
 
 constexpr ui::UINT kIndexPageFirst = 28465;
+constexpr ui::UINT kDefaultPageFirst = 28464;
+constexpr ui::UINT kDefaultPageLast = 28489;
+constexpr ui::UINT kF12FrameCommand = 28912;
 constexpr ui::UINT kFrameCommandFirst = 28795;
 constexpr ui::UINT kFrameCommandLast = 28825;
 constexpr size_t kHeaderLimit = 127;
@@ -317,6 +320,23 @@ bool CViewMenuPage::RouteKey(ui::UINT key, bool ctrl) {
     }
 }
 
+bool CViewMenuPage::OnPageKey(ui::UINT key) {
+    switch (key) {
+        case ui::VK_F3:
+        case ui::VK_F4:
+        case ui::VK_F6:
+            host_->SendKeyToDefaultPage(key);
+            return true;
+        case ui::VK_F12:
+            host_->SendFrameCommand(kF12FrameCommand);
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool CViewMenuPage::IsDefaultPageCommand(ui::UINT id) { return id >= kDefaultPageFirst && id <= kDefaultPageLast; }
+
 void CViewMenuPage::Paint() {
     ui::PaintDC dc(m_hWnd);
     ui::Rect client;
@@ -343,7 +363,14 @@ ui::LRESULT CViewMenuPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::L
         case ui::WM_SIZE:
             BuildScreen(list_ ? std::max(list_->GetCurrentIndex(), 0) : 0);
             break;
+        case ui::WM_COMMAND:
+            if (IsDefaultPageCommand(ui::LOWORD(wParam))) {
+                host_->RunInDefaultPage(ui::LOWORD(wParam));
+                return 0;
+            }
+            break;
         case ui::WM_KEYDOWN:
+            if (OnPageKey(ui::UINT(wParam))) return 0;
             // The list sees the key first (its cursor moves), then the page.
             if (list_ && list_->OnViewKeyDown(unsigned(wParam), 0, 0, nullptr)) {
                 Invalidate(false);

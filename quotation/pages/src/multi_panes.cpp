@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "chart/chart_view.h"
+#include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_host.h"
@@ -13,12 +14,15 @@
 #include "pages/page_table_window.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
+#include "pages/ranking_grids.h"
 #include "common/stock_manager.h"
 #include "formula/data_host.h"
 #include "pages/page_chart_region.h"
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk.h"
 #include "regions/stock_trend.h"
+#include "chart/public_data.h"
+#include "ui/dc.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 
@@ -26,6 +30,12 @@ namespace {
 
 // The intraday trend's parameter on a multi-day page.
 constexpr int32_t kTrendParameter = 48;
+// The multi-day title's colours and font of the display settings.
+constexpr int16_t kTitleBackColour = 4;
+constexpr int16_t kTitleTextColour = 49;
+constexpr int kTitleFont = 2008;
+// The market word a ranking page names "A股".
+constexpr uint16_t kStockMarketA = 0x1141;
 // The page kind every pane of a multi-chart page shows.
 constexpr int32_t kKindMultiChart = 132;
 
@@ -273,12 +283,26 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     std::vector<StockUserInfo*> list = state.Stocks();
     std::vector<CViewCutPage*> cells = CombinationCells(*page);
 
+    if (state.Mode() == kMultiRanking) {
+        // The ranking the user works in takes the keys (its rows, its own Enter).
+        PageTable* grid = pane.GetTable();
+        ui::Window* window = grid ? grid->GetWindow() : nullptr;
+        if (wizard || !window || !window->m_hWnd) return 0;
+        window->SetFocus();
+        window->SendMessage(ui::WM_KEYDOWN, ui::WPARAM(key), 0);
+        return 1;
+    }
     if (wizard) {
         // A multi-day or multi-period page shows the instrument typed in every pane.
         if (!byInstrument) return 0;
         const StockUserInfo* found = WizardInstrument(*page->GetHost());
         if (!found) return 0;
         request.code = found->codeInfo;
+    } else if (key == ui::VK_RETURN) {
+        // Enter is the pane's double click (its chart first, then the quote page).
+        if (state.Mode() == kMultiRanking || &pane == page || !pane.m_hWnd) return 0;
+        pane.SendMessage(ui::WM_LBUTTONDBLCLK, ui::WPARAM(ui::VK_RETURN), 0);
+        return 1;
     } else if (key == ui::VK_F3 || key == ui::VK_F4 || (key == ui::VK_F5 && byInstrument)) {
         if (!byInstrument) return 0;
         return PassKeyToQuotePage(*page, request.code, key);
@@ -334,8 +358,17 @@ int RunMultiPageKey(CViewCutPage& pane, int key, int repeat, int flags) {
     if (byInstrument) list = MarketInstrumentList(request);
     kept->request = request;
     FillMultiPanes(cells, state, request, list, GetPageContent(), NextPeriodKind, kept->columns);
+    // The title names the new instrument.
+    if (CombinationTitleBand(*page) && page->m_hWnd) page->Invalidate(false);
     page->GetHost()->RequestPageData(page);
     return 1;
+}
+
+std::string CombinationTitle(const MultiPageState& kept) {
+    const int32_t mode = kept.state.Mode();
+    if (mode != kMultiRanking) return MultiModeTitle(mode);
+    const std::string market = kept.rankingMarket == kStockMarketA ? "A股" : GetMarketBlockName(kept.request.code.marketType);
+    return market + MultiModeTitle(mode);
 }
 
 CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
@@ -353,6 +386,11 @@ CombinationRecord CombinationRecordOf(const MultiPageState& kept) {
 void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
     std::vector<CViewCutPage*> cells = CombinationCells(page);
     if (cells.empty()) return;
+    // The ranking grids are made again, not read (the file names their class only).
+    if (record.mode == kMultiRanking) {
+        FillRankingPanes(page, cells, cells[0]->GetPageParam());
+        return;
+    }
     auto kept = std::make_unique<MultiPageState>();
     kept->state.SetMode(int32_t(record.mode));
     // The request is what the panes show: the first pane that names an instrument.
@@ -372,7 +410,70 @@ void RestoreCombination(CViewCutPage& page, const CombinationRecord& record) {
 }
 
 void CViewCutPage::SetMultiPageState(std::unique_ptr<MultiPageState> state) {
+    if (multiState_ && multiState_->rankingTimer && m_hWnd) KillTimer(kRankingTimer);
+    const int band = CombinationTitleBand(*this);
     multiState_ = std::move(state);
+    if (band != CombinationTitleBand(*this)) LayoutContent();
+    if (m_hWnd && CombinationTitleBand(*this)) Invalidate(false);
+}
+
+bool OpenCombinationPane(CViewCutPage& pane) {
+    CViewCutPage* top = pane.GetTopCutPage();
+    const MultiPageState* kept = top->GetMultiPageState();
+    if (&pane == top || !kept || kept->state.Mode() == kMultiRanking) return false;
+    const StockSourceItem request = pane.GetPageParam();
+    if (request.code.IsEmpty()) return false;
+    CutPageHost* host = pane.GetHost();
+    CViewCutPage* quote = host->OpenPage(kQuotePageId, 0, nullptr);
+    if (!quote) return false;
+    CViewCutPage* active = host->GetActiveCutPage(quote);
+    if (!active) active = quote;
+    active->ShowStockPage(request, true);
+    return true;
+}
+
+bool ApplyCombinedExRights(CViewCutPage& page, unsigned command) {
+    CViewCutPage* top = page.GetTopCutPage();
+    if (!top->GetMultiPageState()) return false;
+    CPublicData* display = GetPublicData();
+    CQXDataSource& source = display->GetDataSource();
+    ExRightsState state{uint32_t(display->chartOptions), source.GetOptions(), false};
+    if (!ApplyMultiExRights(int(command), &state)) return false;
+    display->chartOptions = (display->chartOptions & ~uint64_t(0xFFFFFFFF)) | state.options;
+    source.RemoveOptions(CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward);
+    source.AddOptions(state.sourceFlags & (CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward));
+    top->GetHost()->RequestPageData(top);
+    return true;
+}
+
+int CombinationTitleBand(const CViewCutPage& page) {
+    const MultiPageState* kept = page.GetMultiPageState();
+    const bool shown = !page.GetParentPage() && page.GetSplitter() && kept && kept->state.Mode() == kMultiDays;
+    return shown ? kMultiDayTitleHeight : 0;
+}
+
+std::string MultiDayTitle(CViewCutPage& page) {
+    const MultiPageState* kept = page.GetMultiPageState();
+    if (!kept) return std::string();
+    std::string name = page.GetHost()->InstrumentName(kept->request.code);
+    if (name.empty()) name.assign(kept->request.name, strnlen(kept->request.name, sizeof kept->request.name));
+    return name + "--多日分时走势图";
+}
+
+void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band) {
+    CPublicData* display = GetPublicData();
+    dc.FillSolidRect(band, display->GetColor(kTitleBackColour));
+    const ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(display->GetFont(kTitleFont)));
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(display->GetColor(kTitleTextColour));
+    ui::Rect text = band;
+    dc.DrawText(MultiDayTitle(page), &text, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    dc.SelectObject(old);
+}
+
+MultiPageState* CViewCutPage::RankingState() const {
+    if (parentPage_ || !multiState_ || multiState_->state.Mode() != kMultiRanking) return nullptr;
+    return multiState_.get();
 }
 
 void CViewCutPage::OnMultiCombinationCommand(ui::UINT id) { ShowMultiCombination(*this, id); }

@@ -22,12 +22,14 @@
 #include "regions/bar_history.h"
 #include "regions/star_field_region.h"
 #include "regions/region_base.h"
+#include "regions/info_connection.h"
 #include "regions/right_panels.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
 #include "regions/view_messages.h"
 #include "ui/dc.h"
 #include "ui/input.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 
 namespace {
@@ -230,6 +232,27 @@ bool PageChartRegion::ShowIndexInPanel(const StockUserInfo* index) {
     return true;
 }
 
+void PageChartRegion::RebuildPanels(int viewType) {
+    auto* manager = dynamic_cast<CCutRMainManager*>(region_.get());
+    if (!manager) return;
+    manager->CreatePanels(viewType);
+    view_->InvalidateObject(nullptr);
+}
+
+void PageChartRegion::UpdateMenu(ui::Menu* menu) {
+    if (!menu || !menu->GetSafeHmenu()) return;
+    // The trend checks its lower pane and days and drops what its market has none of.
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(region_.get()))
+        trend->OnUpdateMenu(0, reinterpret_cast<void*>(menu->GetSafeHmenu()));
+}
+
+std::string PageChartRegion::ReturnItemText() const {
+    // A zoomed K-line goes back out of its zoom first.
+    std::string text;
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get())) kline->OnUpdateMenu(1, &text);
+    return text;
+}
+
 CDrawLine* PageChartRegion::GetCurrentDrawLine() const {
     auto* region = dynamic_cast<CCutRegion*>(region_.get());
     if (!region) return nullptr;
@@ -302,8 +325,13 @@ std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
 }
 
 void PageChartRegion::OnAnswer(const CommData& answer) {
-    // The region keeps only its own answers (its requester key and sequence) and the pushes.
-    if (region_) region_->OnCommData(&answer, view_.get());
+    if (!region_) return;
+    // The information index answers are the information connection's data; the region keeps
+    // only its own answers (its requester key and sequence) and the pushes.
+    if (IsInfoConnectionData(&answer))
+        region_->OnCommDataEx(&answer, view_.get());
+    else
+        region_->OnCommData(&answer, view_.get());
 }
 
 void PageChartRegion::AttachWindow(ui::Window* cell) {

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "common/app_directory.h"
 #include "common/stock_manager.h"
+#include "formula/shared_records.h"
 #include "grid/quote_table.h"
 #include "pages/block_menus.h"
 #include "ui/input.h"
@@ -176,9 +177,12 @@ int ShowRankingMenu(int x, int y, ui::Window* owner, MenuUpdate* update, const R
 }
 
 bool RunRankingCommand(CQXGridTable* grid, int commandId) {
+    return grid && RunRankingCommand(grid, commandId, ReadRankingItems());
+}
+
+bool RunRankingCommand(CQXGridTable* grid, int commandId, const std::vector<RankingMenuItem>& items) {
     if (!grid) return false;
     bool second = false;
-    const std::vector<RankingMenuItem> items = ReadRankingItems();
     const RankingMenuItem* item = FindRankingItem(items, commandId, &second);
     if (!item) return false;
     grid->InitTableMode(item->columnId, !second);
@@ -197,8 +201,8 @@ bool AppendMarketTypeItems(ui::Menu* menu, uint16_t bourseWord, uint16_t current
     const bool lists = bourseWord == kSystemListsBourse;
     const CQXBourseInfo* bourse = GetBourseInfo(lists ? uint16_t(0x1100) : uint16_t(bourseWord & 0xFF00));
     if (!bourse) return false;
+    if (bourse->ValidTypeCount() <= 0) return false;
     const int count = lists ? kLastSystemList + 1 : bourse->ValidTypeCount();
-    if (count <= 0) return false;
     bool appended = false;
     for (int i = lists ? kFirstSystemList : 0; i < count; ++i) {
         const MarketTypeInfo& type = bourse->image.types[i];
@@ -255,6 +259,15 @@ int AppendCategoryMarketItems(ui::Menu* menu, uint16_t category, bool barBreakFi
     return appended;
 }
 
+MarketBlockMark MarkOfPageItem(const StockSourceItem* item) {
+    MarketBlockMark mark;
+    if (!item) return mark;
+    if ((item->kind & 0xF00) == 0x100) mark.market = item->code.marketType;
+    if (item->kind == 0x8200 || item->kind == 0x8300)
+        mark.block.assign(item->name, strnlen(item->name, sizeof item->name));
+    return mark;
+}
+
 int ShowMarketBlockMenu(int mode, int x, int y, ui::Window* owner,
                         const std::vector<uint16_t>& categories, const std::vector<int>& excluded,
                         const std::string& groupName, uint16_t currentMarket,
@@ -273,6 +286,9 @@ int ShowMarketBlockMenu(int mode, int x, int y, ui::Window* owner,
         if (lastAppended) menu.AppendMenu(ui::MF_SEPARATOR | ui::MF_MENUBARBREAK, 0, kNoItemText);
         AppendBlockMenu(&menu, ReadBlockCatalog(), root, markBlock.empty() ? nullptr : markBlock.c_str(),
                         true, mode == 0x200 ? groupName : std::string());
+        // The block list's own leading separator is not wanted at the top of the menu.
+        if (menu.GetMenuItemCount() > 1 && (menu.GetMenuState(0, ui::MF_BYPOSITION) & ui::MF_SEPARATOR))
+            menu.DeleteMenu(0, ui::MF_BYPOSITION);
     }
     menu.TrackPopupMenu(ui::TPM_RIGHTBUTTON, x, y, owner);
     menu.DestroyMenu();

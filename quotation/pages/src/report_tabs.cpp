@@ -64,6 +64,11 @@ std::string MarketClassName(uint16_t market) {
     return std::string();
 }
 
+void ClearIniSection(const std::string& section, const std::string& file) {
+    base::ProfileFile profile(file);
+    for (const std::string& key : profile.KeyNames(section)) profile.DeleteKey(section, key);
+}
+
 void ReportTabConfig::Load() {
     user_.clear();
     LoadSection(true, kGoldGroupName);
@@ -125,8 +130,8 @@ void ReportTabConfig::SaveGoldTabs(const std::vector<std::string>& titles) {
         entry.sequence = int32_t(i);
         user_[titles[i]] = entry;
     }
+    ClearIniSection(kGoldGroupName, GetReportTabUsrPath());
     base::ProfileFile file(GetReportTabUsrPath());
-    for (const std::string& key : file.KeyNames(kGoldGroupName)) file.DeleteKey(kGoldGroupName, key);
     std::string lastName;
     for (const auto& [title, entry] : user_) {
         const std::string name = MarketClassName(uint16_t(entry.market));

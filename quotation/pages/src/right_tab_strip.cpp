@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "chart/public_data.h"
 #include "common/code_info.h"
 
 namespace {
@@ -38,6 +39,8 @@ std::map<int, RightPanelMaker>& PanelMakers() {
     static std::map<int, RightPanelMaker> makers;
     return makers;
 }
+
+bool CostDistributionInChart() { return (GetPublicData()->chartOptions & kChartOptionCostInChart) != 0; }
 
 bool IsPanelId(int id) { return id >= kRightPageFinance && id <= kRightPageChartValue; }
 
@@ -120,7 +123,7 @@ void CTabRight::CreatePages(RightPanelOwner* owner, const std::vector<int>* ids)
     AddRunningTab(kRightPagePlacing, &position);
     const int view = owner->ViewType();
     const bool leftOut = view == 0 || view == 3 || view == 6 || view == 7 || view == 15;
-    if (!costDistributionInChart && !leftOut) AddRunningTab(kRightPageCost, &position);
+    if (!CostDistributionInChart() && !leftOut) AddRunningTab(kRightPageCost, &position);
     MakePanel(owner, kRightPageFinance);
     AddRunningTab(kRightPageFinance, &position);
 }
@@ -179,7 +182,7 @@ int CTabRight::SetPagesForStock(bool isIndex, int viewType, uint16_t market) {
             return 1;
         }
         // The cost distribution stays the last tab: later tabs go in front of it.
-        if (marketClass == 0x1000 && !costDistributionInChart)
+        if (marketClass == 0x1000 && !CostDistributionInChart())
             AddPageTab(GetRightPageTitle(kRightPageCost, true), kRightPageCost, -1);
         AddRunningTab(marketClass == 0x4000 ? 40025 : kRightPageTicks, &position);
         AddRunningTab(kRightPageTrend, &position);

@@ -4,6 +4,8 @@
 
 #include "common/stock_manager.h"
 #include "pages/cool_tab.h"
+#include "pages/cut_page.h"
+#include "pages/cut_page_host.h"
 #include "pages/ranking_menus.h"
 #include "pages/table_window.h"
 #include "qdata/init_packet_worker.h"
@@ -36,6 +38,13 @@ bool ShowChildren(CTavCoolTab& strip, const CTavCoolTab::TabItemData& node, ui::
     return false;
 }
 
+// The frame's active cut page as the strip's own page knows it; null outside a page.
+CViewCutPage* ActivePageOf(const CTavCoolTab& strip) {
+    for (ui::Window* w = strip.GetParent(); w; w = w->GetParent())
+        if (auto* page = dynamic_cast<CViewCutPage*>(w)) return page->GetHost()->GetActiveCutPage(page);
+    return nullptr;
+}
+
 }  // namespace
 
 bool DefaultTabButtonPopup(CTavCoolTab& strip, CTavCoolTab::TavTCItem& button) {
@@ -43,11 +52,16 @@ bool DefaultTabButtonPopup(CTavCoolTab& strip, CTavCoolTab::TavTCItem& button) {
     ui::GetCursorPos(&pt);
     ui::Window* frame = shell::GetActiveChildFrame();
     const auto* node = static_cast<const CTavCoolTab::TabItemData*>(button.data);
+    CViewCutPage* page = ActivePageOf(strip);
+    const MarketBlockMark mark = MarkOfPageItem(page ? &page->GetPageParam() : nullptr);
+    const auto show = [&](int mode, const std::vector<uint16_t>& lists, const std::string& group) {
+        ShowMarketBlockMenu(mode, pt.x, pt.y, frame, lists, {}, group, mark.market, mark.block);
+    };
     switch (button.kind) {
         case 1: {
             std::vector<uint16_t> lists = {0x1100, 0x1200, 0x1140};
             if (button.state & kTabWithIndexList) lists.insert(lists.end(), {0x40, 0x1100, 0x1200});
-            ShowMarketBlockMenu(0, pt.x, pt.y, frame, lists, {}, "");
+            show(0, lists, "");
             break;
         }
         case 2:
@@ -59,22 +73,31 @@ bool DefaultTabButtonPopup(CTavCoolTab& strip, CTavCoolTab::TavTCItem& button) {
                                                 0, 0, 0, 0x8000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                 0, 0, 0, 0, 0x6000};
             const std::vector<uint16_t> bourses = BoursesOfClass(kClasses[button.kind]);
-            if (!bourses.empty()) ShowMarketBlockMenu(0, pt.x, pt.y, frame, bourses, {}, "");
+            if (!bourses.empty()) show(0, bourses, "");
             break;
         }
         case 64:
-            ShowMarketBlockMenu(0x200, pt.x, pt.y, frame, {}, {}, button.text);
+            show(0x200, {}, button.text);
             break;
         case 128:
-            ShowMarketBlockMenu(0x300, pt.x, pt.y, frame, {}, {}, "");
+            show(0x300, {}, "");
             break;
-        case 256:
-            ShowRankingMenu(pt.x, pt.y, frame, nullptr, RankingState());
+        case 256: {
+            // The table the strip belongs to (else the active page's) is what the check marks
+            // and the chosen item are about.
+            auto* window = dynamic_cast<CTableBaseWnd*>(strip.GetParent());
+            if (!window && page) window = page->GetHostedTableWindow();
+            const RankingState state = RankingStateOf(window ? window->GetGrid() : nullptr);
+            if (window)
+                ShowRankingMenu(pt.x, pt.y, window, nullptr, state, window->RankingItems());
+            else
+                ShowRankingMenu(pt.x, pt.y, frame, nullptr, state);
             break;
+        }
         case 512:
             return node ? ShowChildren(strip, *node, pt) : false;
         case 1024:
-            if (node) ShowMarketBlockMenu(0, pt.x, pt.y, frame, {node->item.code.marketType}, {}, "");
+            if (node) show(0, {node->item.code.marketType}, "");
             break;
         default:
             break;

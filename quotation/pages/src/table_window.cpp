@@ -17,11 +17,18 @@
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
+#include "pages/page_title_bars.h"
 #include "pages/quick_actions.h"
 #include "pages/ranking_menus.h"
 #include "pages/report_tabs.h"
 #include "pages/tab_set_dialog.h"
 #include "qdata/init_packet_worker.h"
+#include "common/ui/message_box.h"
+#include "ui/message_box.h"
+#include "frame/child_frame.h"
+#include "shell/main_frame.h"
+#include "shell/page_services.h"
+#include "shell/super_title.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "ui/keys.h"
@@ -33,6 +40,9 @@ constexpr uint32_t kGridStyle = 0x50810000 | ui::WS_HSCROLL | ui::WS_VSCROLL;
 constexpr int16_t kBackgroundColour = 4;
 constexpr const char* kDefaultColumnSet = "缺省";
 constexpr const char* kPagesModule = "Pellum";
+constexpr int kCaptionKey = 10058;
+constexpr const char* kHistoryNotice =
+    "为保证计算结果的正确，请确保历史数据的完整。\n如无完整历史数据，则先用数据下载功能下载历史数据!";
 
 std::map<int32_t, TableGridMaker>& GridMakers() {
     static std::map<int32_t, TableGridMaker> makers;
@@ -433,8 +443,12 @@ std::string CTableBaseWnd::GetTitle() const {
     return text.empty() ? " " : text;
 }
 
-void CTableBaseWnd::RunRankingCommand(ui::UINT commandId) {
-    if (grid_) ::RunRankingCommand(grid_.get(), int(commandId));
+bool CTableBaseWnd::RunRankingCommand(ui::UINT commandId) {
+    return grid_ && ::RunRankingCommand(grid_.get(), int(commandId), RankingItems());
+}
+
+std::vector<RankingMenuItem> CTableBaseWnd::RankingItems() const {
+    return rankingItems ? rankingItems() : ReadRankingItems();
 }
 
 int CTableBaseWnd::OpenTabItemEx(StockSourceItem*, bool) { return 0; }
@@ -471,6 +485,19 @@ int CTableBaseWnd::ActivateOwnerPage(CViewCutPage* view, int) {
 }
 
 void CTableBaseWnd::Relayout() { Layout(); }
+
+shell::CSuperTitle* CTableBaseWnd::OwnerCaptionBar() const {
+    CViewCutPage* page = GetOwnerCutPage();
+    return page ? page->GetSuperTitle() : nullptr;
+}
+
+void CTableBaseWnd::RestoreInOwnerPage() {
+    CViewCutPage* page = GetOwnerCutPage();
+    if (!page || page->GetHostedTableWindow() != this || !m_hWnd) return;
+    EnableWindow(true);
+    ShowWindow(ui::SW_SHOW);
+    RequestData();
+}
 
 void CTableBaseWnd::Layout() {
     if (!m_hWnd) return;
@@ -566,6 +593,10 @@ ui::LRESULT CTableBaseWnd::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::L
             return 0;
         case ui::WM_ERASEBKGND:
             return 1;
+        case ui::WM_COMMAND:
+            // The ranking pop-up of the window's strip names the window as its target.
+            if (ui::LPARAM(lParam) == 0 && RunRankingCommand(ui::LOWORD(wParam))) return 0;
+            break;
         case ui::WM_LBUTTONDOWN:
             OnLeftButtonDown(ui::UINT(wParam),
                              ui::Point(int16_t(ui::LOWORD(lParam)), int16_t(ui::HIWORD(lParam))));
@@ -604,8 +635,11 @@ CQXGridTable* CTableBaseWndDetail::CreateGrid(const std::string& key, const Stoc
     DestroyGrid();
     StockSourceItem fitted = item;
     NormalizeDetailKind(&fitted, 0);
-    return SetUpGrid(MakeTableGrid(fitted.word, this, MarketWord(fitted)), key, fitted, node,
-                     controlId);
+    std::unique_ptr<CQXGridTable> made = MakeTableGrid(fitted.word, this, MarketWord(fitted));
+    if (made && fitted.word == kTableIndexMinuteDetail) made->SetHelpKey("[大盘-一分钟成交明细]");
+    if (made && fitted.word == kTableIndexFiveMinuteDetail) made->SetHelpKey("[大盘-五分钟成交明细]");
+    // The page's caption bar names the report once the table asks for its rows.
+    return SetUpGrid(std::move(made), key, fitted, node, controlId);
 }
 
 int CTableBaseWndDetail::OpenTabItemEx(StockSourceItem* item, bool flag) {
@@ -616,7 +650,13 @@ int CTableBaseWndDetail::OpenTabItemEx(StockSourceItem* item, bool flag) {
 
 // ---------------------------------------------------------------- analysis window
 
-CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() { marketButtons_ = 0xC1; }
+CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() {
+    marketButtons_ = 0xC1;
+    historyNotice = [this](const char* key) {
+        TavMessageBox(m_hWnd, kHistoryNotice, "提示", ui::MB_OK | ui::MB_ICONWARNING | kMbRemindAgain, 0,
+                      false, key);
+    };
+}
 
 void CTableBaseWndReportAnalysis::GetTabTitle(std::string* title, const StockSourceItem& item,
                                               std::string* key) {
@@ -648,11 +688,21 @@ CQXGridTable* CTableBaseWndReportAnalysis::CreateGrid(const std::string& key,
     CQXGridTable* grid =
         SetUpGrid(MakeTableGrid(item.word, this, MarketWord(item)), key, item, node, controlId);
     if (!grid) return nullptr;
+    auto* caption = dynamic_cast<AnalysisGridCaption*>(grid);
+    if (shell::CSuperTitle* bar = OwnerCaptionBar()) {
+        bar->SetItemText(kAnalysisPeriodText, "");
+        bar->SetItemText(kAnalysisStatusText, "");
+        bar->SetItemText(kCaptionKey, key);
+        if (caption) bar->SetItemText(kAnalysisRangeText, caption->RangeText());
+    }
+    if (caption) caption->UpdatePeriodCaption();
     ResetTable(false, false);
+    RestoreInOwnerPage();
     static const char* const kNoticeKeys[] = {"指标排序报价分析", "强弱排序报价分析", "阶段排序报价分析"};
     if (historyNotice) historyNotice(kNoticeKeys[item.word - kTableTechSort]);
     if (item.word == kTableTechSort && grid_ && grid_->m_hWnd)
-        grid_->SendMessage(kAnalysisCommandMessage, ui::WPARAM(AnalysisReportCommand(item)), 0);
+        SendMessage(kAnalysisCommandMessage, ui::WPARAM(AnalysisReportCommand(item)), 0);
+    shell::UpdateActivePageTitle("", false);
     return grid;
 }
 
@@ -684,10 +734,12 @@ ui::LRESULT CTableBaseWndReportAnalysis::WindowProc(ui::UINT message, ui::WPARAM
 CTableBaseWndList::CTableBaseWndList() {
     showTabStrip_ = true;
     tabStrip_.ModifyTabStyle(0, kTableStripStyle);
+    GetReportTabConfig().Load();
     sectionEntries = [](const std::string& section) {
-        ReportTabConfig& config = GetReportTabConfig();
-        if (config.GetGroupNames().empty()) config.Load();
-        std::vector<ReportTabEntry> entries = config.Query(false, section);
+        const ReportTabConfig& config = GetReportTabConfig();
+        // The user's choice of tabs; until there is one, every tab the group ships with.
+        std::vector<ReportTabEntry> entries = config.Query(true, section);
+        if (entries.empty()) entries = config.Query(false, section);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const ReportTabEntry& a, const ReportTabEntry& b) { return a.sequence < b.sequence; });
         std::vector<ListTabEntry> out;
@@ -830,6 +882,9 @@ int CTableBaseWndList::OnActiveTabChanged(ui::WPARAM, const TabNotifyRecord* not
             code == kTabDoubleClicked)
             return 0;
     }
+    // While a frame that shows no page is active (a print preview, say) the table stays.
+    if (ui::FrameWnd* frame = shell::GetActiveChildFrame(); frame && !dynamic_cast<CQXChildFrame*>(frame))
+        return 0;
     if (grid_ && grid_->m_hWnd) grid_->SetFocus();
     CTavCoolTab::TavTCItem* tab = tabStrip_.GetItemPtr(tabStrip_.GetActiveTab());
     if (!tab || !tab->data) return 0;

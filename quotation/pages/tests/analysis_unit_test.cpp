@@ -89,6 +89,9 @@ TEST_F(AnalysisUnitTest, LocksToggleAndTellTheSplitter) {
     EXPECT_TRUE(unit.GetStyle() & kUnitLocked);
     unit.OnUnitCommand(kUnitLockHeightCommand, false);
     EXPECT_TRUE(unit.GetStyle() & kUnitHeightLocked);
+    EXPECT_TRUE(unit.IsHeightLocked());
+    EXPECT_FALSE(unit.IsWidthLocked());
+    EXPECT_EQ(told.back(), std::make_pair(false, true));
 }
 
 // A content that notes the wheel turns it gets.
@@ -214,6 +217,22 @@ TEST_F(LiveAnalysisUnitTest, ContentsShowTheirChartOrTableForTheFramesInstrument
     ASSERT_NE(right, nullptr);
     EXPECT_NE(dynamic_cast<CCutRMainManager*>(right->Region()), nullptr);
     EXPECT_EQ(unit.ViewCount(), 3);
+}
+
+TEST_F(AnalysisUnitTest, ARightClickOnATabOpensTheStripsMenuBesideIt) {
+    CQXAnalysisUnit& unit = Unit();
+    ASSERT_EQ(unit.OnUnitCommand(kInsertQuoteTableId, false), 1);
+    ASSERT_EQ(unit.OnUnitCommand(kInsertTradeDetailId, true), 1);
+    int shown = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall&) -> ui::UINT {
+        ++shown;
+        return 0;
+    });
+    TabNotifyRecord onTab{1, unit.GetTabStrip()};  // the strip names the tab shown before
+    unit.SendMessage(TabRightUpMessage(), 0, ui::PackPtr(&onTab));
+    ui::test::SetMenuTrackHook(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(unit.GetCurrentView(), static_cast<ui::Window*>(unit.GetTabStrip()->GetItemPtr(0)->data));
 }
 
 }  // namespace

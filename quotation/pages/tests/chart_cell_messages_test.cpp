@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "chart/chart_view.h"
+#include "chart/data_requests.h"
 #include "chart/public_data.h"
 #include "common/finance_data.h"
 #include "common/info_provider.h"
@@ -17,6 +18,7 @@
 #include "frame/child_frame.h"
 #include "pages/bar_data_window.h"
 #include "pages/chart_cell_messages.h"
+#include "regions/info_connection.h"
 #include "regions/stock_trend.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_host.h"
@@ -292,6 +294,36 @@ TEST_F(ChartCellMessagesTest, TheMenusTheKLinesPanesNameExist) {
         EXPECT_EQ(popup->GetMenuItemID(0), m.first) << m.id;
         EXPECT_EQ(popup->GetMenuItemID(popup->GetMenuItemCount() - 1), m.last) << m.id;
     }
+}
+
+// The page hands the information index answers to its region as the information connection's
+// data, read by the bound decoder; its other answers go the ordinary way.
+TEST_F(ChartCellMessagesTest, InformationAnswersReachTheKLineThroughTheBoundDecoder) {
+    CViewCutPage* cell = OpenKLine();
+    ASSERT_NE(cell, nullptr);
+    CCutTechAnalysis* kline = KLine(*cell);
+    AnalisysObjData* main = kline->GetRecord(0);
+    ASSERT_NE(main, nullptr);
+    static int calls;
+    calls = 0;
+    BindInfoIndexDecoder([](int, int, const void*, size_t, std::vector<InfoIndex>*,
+                            std::vector<InfoDateGroup>* groups) {
+        ++calls;
+        if (groups) *groups = {InfoDateGroup{20260105, {InfoIndex{}}}};
+        return true;
+    });
+    std::vector<uint8_t> answer(kInfoAnswerDataOffset, 0);
+    std::memcpy(answer.data(), &kInfoIndexAnswerType, sizeof kInfoIndexAnswerType);
+    answer[2] = uint8_t(NextRequestSequence(0));
+    std::memcpy(answer.data() + 8, &main->code, sizeof main->code);
+    CommData data;
+    data.data = answer.data();
+    data.length = int32_t(answer.size());
+    GetChartRegion(*cell)->OnAnswer(data);
+    BindInfoIndexDecoder(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(kline->HaveMarksArrived());
+    EXPECT_EQ(kline->GetInformationMarks().count(20260105), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/archive.h"
 #include "pages_fixture.h"
+#include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/test_driver.h"
 
@@ -254,6 +255,43 @@ TEST_F(CoolTabTest, TabsAreLaidOutFromTheLeftEdgeWithTheirGap) {
     CTavCoolTab empty;
     EXPECT_FALSE(empty.GetStripRect(&r));
     EXPECT_TRUE(r.IsRectEmpty());
+}
+
+TEST_F(CoolTabTest, ExtraButtonsActAsTheMouseGoesDown) {
+    CTavCoolTab& s = Strip(kTabAtBottom | kTabDarkLook | kTabShowScrollLeft | kTabShowScrollRight |
+                               kTabShowSettings,
+                           {"上海黄金", "黄金延期", "白银延期", "国际金价", "铂金现货"});
+    int dialogs = 0;
+    s.tabSetDialog = [&dialogs](CTavCoolTab&, ui::UINT) { return ++dialogs, false; };
+    const auto centre = [](CTavCoolTab& strip, ui::UINT id) {
+        ui::Window* button = strip.GetDlgItem(int(id));
+        EXPECT_NE(button, nullptr) << id;
+        ui::Rect r;
+        button->GetClientRect(&r);
+        return std::make_pair(button->m_hWnd, ui::Point(r.Width() / 2, r.Height() / 2));
+    };
+    struct Step {
+        ui::UINT button;
+        int firstVisible;
+        int dialogs;
+    };
+    // Each press moves by one tab (never before the first or past the last) or opens one dialog.
+    const Step steps[] = {{kTabScrollRightButton, 1, 0}, {kTabScrollRightButton, 2, 0},
+                          {kTabScrollLeftButton, 1, 0},  {kTabScrollLeftButton, 0, 0},
+                          {kTabScrollLeftButton, 0, 0},  {kTabSettingsButton, 0, 1}};
+    for (const Step& step : steps) {
+        const auto [hwnd, point] = centre(s, step.button);
+        Click(hwnd, point);
+        EXPECT_EQ(s.GetFirstVisible(), step.firstVisible) << step.button;
+        EXPECT_EQ(dialogs, step.dialogs) << step.button;
+        EXPECT_EQ(ui::GetCapture(), ui::HWND(0));
+    }
+    for (int i = 0; i < 6; ++i) Click(centre(s, kTabScrollRightButton).first, centre(s, kTabScrollRightButton).second);
+    EXPECT_EQ(s.GetFirstVisible(), 4);
+    ui::test::SavePng(Render(), PicturePath("cool_tab_extra_buttons"));
+    auto* settings = dynamic_cast<CExtButtonTab*>(s.GetDlgItem(int(kTabSettingsButton)));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->IsPageButton());
 }
 
 TEST_F(CoolTabTest, DarkAndLightLooks) {

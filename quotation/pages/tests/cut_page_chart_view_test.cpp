@@ -74,6 +74,14 @@ TEST_F(CutPageChartViewTest, AnInstrumentChangesTheLinkedPanesOnly) {
     host.sent.clear();
     EXPECT_EQ(five->ChangeStock(41, &platinum, false), 2);
     EXPECT_TRUE(host.sent.empty());
+
+    // The page's own list goes with the instrument to the panes it changes.
+    const std::vector<CodeInfo> list = {gold, platinum};
+    five->SetStockList(list, gold);
+    EXPECT_EQ(five->ChangeStock(13, &platinum, false), 2);
+    EXPECT_EQ(three->GetStockList(), list);
+    EXPECT_TRUE(four->GetStockList().empty());
+    EXPECT_EQ(three->GetNeighbourStock(platinum, true), gold);  // positioned on the instrument
 }
 
 TEST_F(CutPageChartViewTest, ThePageKindFollowsTheInstrument) {

@@ -11,8 +11,10 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_key_manager.h"
 #include "pages_fixture.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
 #include "ui/message_queue.h"
 
 namespace pagestest {
@@ -41,6 +43,16 @@ struct EscapeHost : CutPageHost {
     }
     CViewCutPage* OtherFramePage(const CodeInfo&) override { return other; }
     void ActivatePageFrame(CViewCutPage* page) override { activated.push_back(page); }
+    std::optional<CodeInfo> FindStockByCode(const std::string& code) override {
+        if (!composite || code != "000001") return std::nullopt;
+        return CodeInfo(0x1100, "000001");
+    }
+    std::string InstrumentName(const CodeInfo& code) override {
+        return code.GetCode() == "000001" && composite ? "综合指数" : std::string();
+    }
+    void SendFrameCommand(ui::UINT id) override { commands.push_back(id); }
+    bool composite = true;
+    std::vector<ui::UINT> commands;
 
     bool otherWindows = false;
     int nextWindow = 0;
@@ -180,6 +192,35 @@ TEST_F(CutPageEscapeTest, ViewCommands) {
     for (ui::UINT none : {30022u, 30114u, 12345u}) EXPECT_EQ(page->OnViewCommand(none, 0), 0);
 }
 
+TEST_F(CutPageEscapeTest, TheIndicatorListBoxIsOneAtTheCursor) {
+    CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
+    auto pointAt = [&](ui::Point client) {
+        ui::test::MouseMove(Host()->m_hWnd, client);
+        Host()->ClientToScreen(&client);
+        return client;
+    };
+    const ui::Point first = pointAt(ui::Point(150, 120));
+    EXPECT_EQ(page->OnViewCommand(28741, 256), 2);
+    const ui::HWND box = CViewCutPage::IndicatorListBoxWindow();
+    ASSERT_NE(box, ui::HWND(0));
+    ui::Rect rect;
+    ui::GetWindowRect(box, &rect);
+    EXPECT_EQ(rect, ui::Rect(first.x, first.y, first.x + 60, first.y + 100));
+    EXPECT_TRUE(ui::IsWindowVisible(box));
+    ui::test::PumpUntilIdle(100);
+    ASSERT_TRUE(ui::test::SavePng(ui::test::RenderWindow(box), PicturePath("indicator_list_box")));
+
+    const ui::Point second = pointAt(ui::Point(40, 30));
+    EXPECT_EQ(page->OnViewCommand(28741, 256), 2);
+    const ui::HWND again = CViewCutPage::IndicatorListBoxWindow();
+    EXPECT_FALSE(ui::IsWindow(box));  // replaced, not a second one
+    ui::GetWindowRect(again, &rect);
+    EXPECT_EQ(rect.TopLeft(), second);
+    // The box goes with the page that showed it.
+    pages_.clear();
+    EXPECT_EQ(CViewCutPage::IndicatorListBoxWindow(), ui::HWND(0));
+}
+
 TEST_F(CutPageEscapeTest, ThePagesOwnListWrapsElseTheFrameKnowsTheNeighbour) {
     CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
     const CodeInfo au(0x5100, "AU9999");
@@ -225,6 +266,79 @@ TEST_F(CutPageEscapeTest, AChartCommandShowsInTheInstrumentsOtherFrame) {
     host.other = nullptr;
     page->ShowChartForCommand(nullptr, 29950);
     EXPECT_EQ(page->GetPageParam().word, kKindTrend);
+}
+
+TEST_F(CutPageEscapeTest, TheStarChartOfAnotherMarketShowsTheCompositeIndex) {
+    const struct {
+        CodeInfo shown;
+        bool composite;   // the tables hold "000001"
+        bool otherFrame;  // the instrument has a frame of its own
+        CodeInfo expected;
+    } cases[] = {
+        {CodeInfo(0x1101, "600000"), true, true, CodeInfo(0x1101, "600000")},  // a stock
+        {CodeInfo(0x1100, "000300"), true, true, CodeInfo(0x1100, "000001")},  // an index
+        {CodeInfo(0x2101, "00700"), true, true, CodeInfo(0x1100, "000001")},   // Hong Kong
+        {CodeInfo(0x5100, "AU9999"), true, true, CodeInfo(0x1100, "000001")},  // gold
+        {CodeInfo(0x5100, "AU9999"), false, true, CodeInfo()},
+        {CodeInfo(0x5100, "AU9999"), false, false, CodeInfo()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.GetCode() + (c.otherFrame ? " other frame" : " own page"));
+        host = EscapeHost();
+        host.composite = c.composite;
+        EscapeHost otherHost;
+        CViewCutPage* page = Chart(Page(kKindTechnical, 6), 4);
+        CViewCutPage* other = TopPage();
+        other->SetHost(&otherHost);
+        ASSERT_TRUE(other->ShowChart(3, Page(kKindTrend, 0x30, "AG9999"),
+                                     std::make_unique<TestRegion>("", 0)));
+        if (c.otherFrame) host.other = other;
+        page->ShowChartForCommand(&c.shown, 30035);
+        if (c.expected.IsEmpty()) {
+            // Nothing to show: the target frame (else the page's own) asks for an instrument.
+            EXPECT_EQ(otherHost.commands, c.otherFrame ? std::vector<ui::UINT>{29889}
+                                                       : std::vector<ui::UINT>{});
+            EXPECT_EQ(host.commands, c.otherFrame ? std::vector<ui::UINT>{}
+                                                  : std::vector<ui::UINT>{29889});
+            EXPECT_EQ(other->GetPageParam().word, kKindTrend);
+            EXPECT_EQ(page->GetPageParam().word, kKindTechnical);
+            continue;
+        }
+        EXPECT_EQ(other->GetPageParam().word, kKindStarChart);
+        EXPECT_EQ(other->GetPageParam().code, c.expected);
+    }
+}
+
+TEST_F(CutPageEscapeTest, TheCompositeCodeWithoutANameShowsNoChart) {
+    host.composite = false;
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    StockSourceItem blank = Page(kKindTechnical, 6, "000001");
+    blank.code.marketType = 0x1100;
+    blank.name[0] = 0;
+    CViewCutPage* page = Chart(blank, 4);
+    const CodeInfo placeholder(0x1100, "000001");
+    for (ui::UINT command : {30035u, 30049u, 30087u, 29950u}) {
+        SCOPED_TRACE(command);
+        page->ShowChartForCommand(&placeholder, command);
+        page->ShowChartForCommand(nullptr, command);
+        EXPECT_EQ(page->GetPageParam().word, kKindTechnical);
+    }
+    page->OnTrendChart();
+    page->OpenTechAnalysisPage(&placeholder);
+    EXPECT_EQ(page->GetPageParam().word, kKindTechnical);
+    EXPECT_EQ(page->GetPageParam().kind, 6);
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_TRUE(boxes.empty());
+    // The page's own block naming it is enough.
+    std::strcpy(blank.name, "综合指数");
+    page->ApplyPageParam(blank);
+    page->OnTrendChart();
+    EXPECT_EQ(page->GetPageParam().word, host.IndexKindOf(placeholder));
+    ui::test::SetMessageBoxHook(nullptr);
 }
 
 // ---- the frame's services

@@ -192,6 +192,40 @@ TEST_F(CutPageStripTest, MenuItemsBecomeTabsOfTheirKind) {
     EXPECT_EQ(strip->FindTabByText("品种资料"), 2);
 }
 
+TEST_F(CutPageStripTest, AMenuTabShowsItsMenuAsTheRegionUpdatedIt) {
+    ui::AddMenuTemplate(ui::GetResourceModule("Quotation"),
+                        {39002, {ui::Popup("menu", {ui::MenuItem("量比指标", 28404),
+                                                    ui::MenuItem("买卖力道", 28405)})}});
+    CViewCutPage* page = ChartPage(KLine("AU9999"));
+    page->ShowTabStrip(kViewStyleTabStrip);
+    page->AddTabItem("指标^", 39002, 0, false, kTabItemCommand, kPageTabItemFlags | kPageTabItemMenu);
+    page->AddTabItem("无菜单^", 39999, 1, false, kTabItemCommand, kPageTabItemFlags | kPageTabItemMenu);
+    std::vector<ui::HMENU> tracked;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        tracked.push_back(call.menu);
+        return ui::UINT(0);
+    });
+    TabNotifyRecord clicked;
+    clicked.code = kTabClicked;
+    clicked.strip = page->GetPageTabStrip();
+    EXPECT_EQ(page->RunMenuItem(0, &clicked), 1);
+    EXPECT_EQ(page->RunMenuItem(1, &clicked), 1);  // a menu that does not load shows nothing
+    ui::test::SetMenuTrackHook(nullptr);
+    ASSERT_EQ(tracked.size(), 1u);
+    EXPECT_EQ(RegionOf(page)->updatedMenus, std::vector<std::uintptr_t>{tracked[0]});
+    EXPECT_TRUE(host.commands.empty());  // a menu item sends no command itself
+}
+
+TEST_F(CutPageStripTest, TheCurrentFormulaGroupIsTheCommonIndicators) {
+    struct IndicatorHost : CutPageHost {
+        std::vector<std::pair<std::string, std::string>> CommonIndicators() override {
+            return {{"MACD", "平滑异同平均"}, {"KDJ", "随机指标"}};
+        }
+    } indicators;
+    EXPECT_EQ(indicators.CurrentFormulaGroup(), (std::vector<std::string>{"MACD", "KDJ"}));
+    EXPECT_TRUE(CutPageHost().CurrentFormulaGroup().empty());
+}
+
 TEST_F(CutPageStripTest, FormulaTabsOnlyOnTechnicalAnalysisPages) {
     CViewCutPage* page = ChartPage(KLine("AU9999"));
     page->ShowTabStrip(kViewStyleTabStrip);
@@ -352,11 +386,11 @@ TEST_F(CutPageStripTest, ThePartnerPanelFollowsTrendPages) {
 
     // A trend page: the panel builds its panels for the view type and takes the instrument.
     EXPECT_TRUE(page->OnActivatePage(3, nullptr));
-    EXPECT_EQ(RegionOf(panel)->viewMessages.size(), 1u);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, std::vector<int>{3});
     EXPECT_EQ(RegionOf(panel)->source.code, CodeInfo(0x5100, "AU9999"));
     // The same again changes nothing.
     EXPECT_FALSE(page->OnActivatePage(3, nullptr));
-    EXPECT_EQ(RegionOf(panel)->viewMessages.size(), 1u);
+    EXPECT_EQ(RegionOf(panel)->rebuilds, std::vector<int>{3});
     // Another market class replaces the panel's market word; a K-line page counts no change
     // and hides the frame's right panel.
     const CodeInfo forex(0x8100, "EURUSD");

@@ -12,7 +12,10 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
+#include "base/profile.h"
+#include "common/ui/message_box.h"
 #include "pages_fixture.h"
+#include "ui/message_queue.h"
 
 namespace pagestest {
 namespace {
@@ -127,6 +130,45 @@ TEST_F(FramePageHostTest, DisplayFlagsAndTheOnlineInstrumentInformation) {
     ASSERT_TRUE(base::AtomicReplaceFile(tree, "[网上个股资料]\r\n[其他]\r\n公司概况=1\r\n"));
     EXPECT_FALSE(host.HasOnlineInstrumentInfo());
     base::File::Remove(tree);
+}
+
+// Presses a button of the box of a caption once the box's modal loop runs.
+class BoxPresser : public ui::Window {
+  public:
+    BoxPresser(std::string caption, bool check) : caption_(std::move(caption)), check_(check) {
+        CreateMessageOnly();
+    }
+    void Arm() { PostMessage(ui::WM_USER, 0, 0); }
+    std::vector<std::string> texts;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message != ui::WM_USER) return ui::Window::WindowProc(message, wParam, lParam);
+        for (ui::HWND h : ui::GetTopLevelWindows()) {
+            if (!ui::IsWindowVisible(h) || ui::GetWindowText(h) != caption_) continue;
+            texts.push_back(ui::GetWindowText(ui::GetDlgItem(h, kMbTextId)));
+            if (check_) ui::CheckDlgButton(h, kMbCheckId, 1);
+            ui::SendMessage(h, ui::WM_COMMAND, ui::IDOK, 0);
+            return 0;
+        }
+        Arm();  // not shown yet
+        return 0;
+    }
+
+  private:
+    std::string caption_;
+    bool check_;
+};
+
+TEST_F(FramePageHostTest, ThePanModeNoticeCanBeTurnedOff) {
+    FramePageHost host(nullptr);
+    BoxPresser presser("提示", true);
+    presser.Arm();
+    host.ShowPanModeNotice();
+    EXPECT_EQ(presser.texts, std::vector<std::string>{"将切换到K线平移状态。\n可用Esc键返回到非平移状态!"});
+    EXPECT_EQ(base::ReadProfileText("K线平移状态", "33554432", "", AgainFilePath()), "0");
+    // Turned off: the next pan mode starts without a box.
+    host.ShowPanModeNotice();
+    EXPECT_EQ(presser.texts.size(), 1u);
+    presser.DestroyWindow();
 }
 
 TEST_F(FramePageHostTest, UntilAPaneIsChosenTheSplitPagesChartIsTheActiveOne) {

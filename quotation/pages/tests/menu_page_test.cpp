@@ -70,13 +70,14 @@ class RecordingMenuHost : public MenuPageHost {
     std::string WizardText() override { return wizard; }
     void SendFrameCommand(ui::UINT id) override { frameCommands.push_back(id); }
     void RunInDefaultPage(ui::UINT id) override { defaultPage.push_back(id); }
+    void SendKeyToDefaultPage(ui::UINT key) override { defaultPageKeys.push_back(key); }
     int RunMenuCommand(const MenuCommandRequest& r) override {
         commands.push_back(r.kind);
         return 1;
     }
     bool active = true;
     std::string wizard;
-    std::vector<ui::UINT> frameCommands, defaultPage;
+    std::vector<ui::UINT> frameCommands, defaultPage, defaultPageKeys;
     std::vector<int32_t> commands;
 };
 
@@ -157,6 +158,27 @@ TEST_F(MenuPageTest, EnterIsTheWizardsWhileItHoldsTextAndEntriesWithoutAPageDoNo
     Select(7);
     page.RunSelected();
     EXPECT_EQ(host_.frameCommands, std::vector<ui::UINT>{kExitCommand});
+}
+
+TEST_F(MenuPageTest, FunctionKeysAndTheIndexCommandsGoToTheDefaultPage) {
+    CViewMenuPage& page = MakePage();
+    struct Key {
+        ui::UINT key;
+        bool toDefaultPage;
+        bool frameCommand;  // 28912
+    };
+    const Key keys[] = {{ui::VK_F3, true, false}, {ui::VK_F4, true, false}, {ui::VK_F6, true, false},
+                        {ui::VK_F12, false, true}, {ui::VK_F5, false, false}};
+    for (const Key& k : keys) {
+        host_.defaultPageKeys.clear();
+        host_.frameCommands.clear();
+        page.SendMessage(ui::WM_KEYDOWN, k.key, 0);
+        EXPECT_EQ(host_.defaultPageKeys, k.toDefaultPage ? std::vector<ui::UINT>{k.key} : std::vector<ui::UINT>{}) << k.key;
+        EXPECT_EQ(host_.frameCommands, k.frameCommand ? std::vector<ui::UINT>{28912} : std::vector<ui::UINT>{}) << k.key;
+    }
+    for (ui::UINT id : {28464u, 28489u, 28490u}) page.SendMessage(ui::WM_COMMAND, id, 0);
+    EXPECT_EQ(host_.defaultPage, (std::vector<ui::UINT>{28464, 28489}));
+    EXPECT_TRUE(page.IsAtRoot());
 }
 
 }  // namespace

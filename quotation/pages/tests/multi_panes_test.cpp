@@ -15,6 +15,7 @@
 #include "regions/region_factory.h"
 #include "regions/stock_trend.h"
 #include "ui/keys.h"
+#include "ui/test_driver.h"
 #include "common/stock_manager.h"
 
 namespace pagestest {
@@ -220,6 +221,22 @@ TEST_F(MultiPanesTest, DayPanesShowTheTrendOfConsecutiveTradingDaysTodayLast) {
     FillMultiPanes(fewer, again, Request(105, 6, "AU9999"), {}, GetPageContent(), NextPeriod, 2,
                    OneStoredDay);
     EXPECT_EQ(dates(fewer), (std::vector<int32_t>{-1, -1, 20261224, 0}));
+
+    // The page names its instrument in a band above the panes; other combinations have none.
+    CViewCutPage* page = cells[0]->GetTopCutPage();
+    auto kept = std::make_unique<MultiPageState>();
+    kept->state.SetMode(kMultiDays);
+    kept->request = Request(96, 48, "AU9999");
+    page->SetMultiPageState(std::move(kept));
+    EXPECT_EQ(CombinationTitleBand(*page), kMultiDayTitleHeight);
+    EXPECT_EQ(MultiDayTitle(*page), page->GetHost()->InstrumentName(CodeInfo(0x6101, "AU9999")) + "--多日分时走势图");
+    ui::Rect first;
+    cells[0]->GetWindowRect(&first);
+    page->ScreenToClient(&first);
+    EXPECT_EQ(first.top, kMultiDayTitleHeight);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("multi_days"));
+    EXPECT_EQ(CombinationTitleBand(*Keep(fewer, kMultiInstruments)), 0);
 }
 
 TEST_F(MultiPanesTest, PagingKeysTurnTheInstrumentPanesOfTheirOwnPage) {
@@ -377,6 +394,59 @@ TEST_F(MultiPanesTest, ChartPanesAllShowTheMultiChartRequest) {
         EXPECT_EQ(cell->GetPageParam().word, 132);
         EXPECT_EQ(cell->GetPageParam().code.GetCode(), "AU9999");
     }
+}
+
+TEST_F(MultiPanesTest, TheExRightsCommandsOfACombinationPageSetTheOptionsOfAllItsPanes) {
+    std::vector<CViewCutPage*> plain = Grid();
+    EXPECT_FALSE(plain[0]->OnCmdMsg(29937, ui::CN_COMMAND, nullptr, nullptr));  // no combination
+    std::vector<CViewCutPage*> cells = Grid();
+    Keep(cells, kMultiInstruments);
+    CPublicData* display = GetPublicData();
+    const uint64_t saved = display->chartOptions;
+    const uint32_t savedSource = display->GetDataSource().GetOptions();
+    display->chartOptions &= ~uint64_t(0xC0000);
+    struct Case {
+        unsigned command;
+        uint64_t options;  // bits 0x40000 and 0x80000 afterwards
+        uint32_t source;   // the data source's ex-rights bits
+    };
+    const Case cases[] = {{29936, 0x40000, 0x20000}, {29936, 0, 0}, {29937, 0xC0000, 0x40000}, {29936, 0x40000, 0x20000},
+                          {29939, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(cells[3]->OnCmdMsg(c.command, ui::CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(display->chartOptions & 0xC0000, c.options) << c.command;
+        EXPECT_EQ(display->GetDataSource().GetOptions() & 0x60000, c.source) << c.command;
+    }
+    display->chartOptions = saved;
+    display->GetDataSource().RemoveOptions(0x60000);
+    display->GetDataSource().AddOptions(savedSource & 0x60000);
+}
+
+TEST_F(MultiPanesTest, ADoubleClickOnACombinationPaneOpensItOnTheQuotePage) {
+    struct QuoteHost : CutPageHost {
+        CViewCutPage* OpenPage(int pageId, ui::UINT, bool*) override {
+            opened.push_back(pageId);
+            return quote;
+        }
+        CViewCutPage* quote = nullptr;
+        std::vector<int> opened;
+    } host;
+    std::vector<CViewCutPage*> cells = Grid();
+    CViewCutPage* page = Keep(cells, kMultiInstruments);
+    page->SetHost(&host);
+    auto quote = std::make_unique<CViewCutPage>(&GetPageContent());
+    ASSERT_TRUE(quote->CreatePage(Host(), ui::Rect(0, 0, 200, 100), 0xE901));
+    host.quote = quote.get();
+    // The top page itself opens nothing; a pane opens its own request.
+    EXPECT_FALSE(OpenCombinationPane(*page));
+    EXPECT_TRUE(OpenCombinationPane(*cells[1]));
+    EXPECT_EQ(host.opened, std::vector<int>{kQuotePageId});
+    EXPECT_EQ(quote->GetPageParam().code.GetCode(), cells[1]->GetPageParam().code.GetCode());
+    EXPECT_EQ(quote->GetPageParam().word, cells[1]->GetPageParam().word);
+    // Enter on a pane is its double click (here its chart takes it); the page itself has none.
+    EXPECT_EQ(RunMultiPageKey(*cells[2], ui::VK_RETURN), 1);
+    EXPECT_EQ(RunMultiPageKey(*page, ui::VK_RETURN), 0);
+    page->SetHost(nullptr);
 }
 
 }  // namespace

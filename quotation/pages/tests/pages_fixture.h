@@ -12,9 +12,11 @@
 #include "base/app_profile.h"
 #include "base/file.h"
 #include "base/path.h"
+#include "base/profile.h"
 #include "base/registry.h"
 #include "chart/public_data.h"
 #include "common/app_directory.h"
+#include "common/ui/message_box.h"
 #include "grid/column_dictionary.h"
 #include "grid/grid_ctrl.h"
 #include "grid/grid_resources.h"
@@ -117,6 +119,10 @@ class PagesTest : public ::testing::Test {
         profile_ = base::MakeIniProfile(base::ProgramFolder() + "Setting\\pages.ini");
         SetApplicationProfile(profile_.get());
         BuildColumnDictionary();
+        // The analysis reports' notice is a modal box the tests' user has asked not to see again.
+        for (const char* notice : {"指标排序报价分析", "强弱排序报价分析", "阶段排序报价分析"})
+            base::WriteProfileString(notice, std::to_string(int(kMbRemindAgain)).c_str(), "0",
+                                     base::ProgramFolder() + "Setting\\again.ini");
     }
     void TearDown() override {
         pages_.clear();

@@ -131,5 +131,33 @@ TEST_F(RankingMenuTest, MarketItemsOfABourseAndACategory) {
     FreeAllBourses();
 }
 
+TEST(RankingMenu, ThePagesMarketOrBlockCarriesTheCheckMark) {
+    struct Case {
+        int32_t kind;
+        uint16_t market;
+        const char* name;
+        uint16_t markedMarket;
+        const char* markedBlock;
+    };
+    const Case cases[] = {
+        {0x8100, 0x6102, "延期", 0x6102, ""},
+        {0x0100, 0x6101, "现货", 0x6101, ""},
+        {0x8200, 0x1101, "自选股", 0xFFFF, "自选股"},
+        {0x8300, 0x1101, "黄金概念", 0xFFFF, "黄金概念"},
+        {0x0200, 0x1101, "自选股", 0xFFFF, ""},  // a block list of another kind marks nothing
+        {0x8700, 0x6101, "条件选股", 0xFFFF, ""},
+    };
+    for (const Case& c : cases) {
+        StockSourceItem item;
+        item.kind = c.kind;
+        item.code.marketType = c.market;
+        std::strncpy(item.name, c.name, sizeof item.name - 1);
+        const MarketBlockMark mark = MarkOfPageItem(&item);
+        EXPECT_EQ(mark.market, c.markedMarket) << std::hex << c.kind;
+        EXPECT_EQ(mark.block, c.markedBlock) << std::hex << c.kind;
+    }
+    EXPECT_EQ(MarkOfPageItem(nullptr).market, 0xFFFF);
+}
+
 }  // namespace
 }  // namespace pagestest

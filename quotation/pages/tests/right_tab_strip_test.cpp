@@ -1,5 +1,6 @@
 #include "pages/right_tab_strip.h"
 
+#include "chart/public_data.h"
 #include "pages_fixture.h"
 
 namespace pagestest {
@@ -55,10 +56,12 @@ TEST(RightTabStrip, TabsFollowTheInstrumentAndTheView) {
     };
     for (const Case& c : cases) {
         CTabRight strip;
-        strip.costDistributionInChart = c.costInChart;
+        uint64_t& options = GetPublicData()->chartOptions;
+        options = c.costInChart ? options | kChartOptionCostInChart : options & ~kChartOptionCostInChart;
         EXPECT_EQ(strip.SetPagesForStock(c.index, c.view, c.market), c.answer) << c.tabs;
         EXPECT_EQ(Texts(strip), c.tabs);
     }
+    GetPublicData()->chartOptions &= ~kChartOptionCostInChart;
     CTabRight strip;
     strip.SetPagesForStock(false, 4, 0x6101);
     EXPECT_EQ(strip.PageIds(), (std::vector<int>{40001, 40003, 40024}));

@@ -7,7 +7,9 @@
 #include "gold_market.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_file.h"
+#include "pages/page_settings.h"
 #include "pages/page_table_window.h"
+#include "pages/unit_links.h"
 #include "pages_fixture.h"
 #include "regions/region_factory.h"
 #include "ui/menu.h"
@@ -17,6 +19,12 @@ namespace pagestest {
 namespace {
 
 constexpr ui::UINT kDailyKLineContent = 40536;
+
+struct NamedPageHost : CutPageHost {
+    std::string PageName() override { return "黄金分析"; }
+    void SendPageRequests(const std::vector<CViewCutPage*>& pages) override { sent = pages; }
+    std::vector<CViewCutPage*> sent;
+};
 
 class SplitViewUnitsTest : public PagesTest {
   protected:
@@ -278,6 +286,134 @@ TEST_F(SplitViewUnitsTest, APageSavedBeforeItsLeavesWereUnitsIsReadAsPlainCells)
     ASSERT_EQ(page->GetSplitKind(), SplitKind::kRows);
     EXPECT_NE(page->GetFirstPane()->GetAnalysisUnit(), nullptr);
     EXPECT_NE(page->GetSecondPane()->GetAnalysisUnit(), nullptr);
+}
+
+TEST_F(SplitViewUnitsTest, TheLinkSettingsNameTheUnitsAndKeepTheChoiceUnderTheUnitsNumber) {
+    NamedPageHost host;
+    CViewCutPage* page = SplitViewPage();
+    page->SetHost(&host);
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    ASSERT_TRUE(page->GetFirstPane()->SplitPage(SplitKind::kRows));
+    page->RebuildPaneList();
+    CViewCutPage* three = page->FindPaneByUnit(3);
+    CViewCutPage* four = page->FindPaneByUnit(4);
+    CViewCutPage* five = page->FindPaneByUnit(5);
+    ASSERT_TRUE(three && four && five);
+    Command(three, kDailyKLineContent);
+    Command(five, kInsertQuoteTableId);  // four stays empty: it has nothing to link
+    const auto bands = [](CViewCutPage* leaf) {
+        return leaf->GetAnalysisUnit()->GetStyle() & (kUnitCaption | kUnitCaptionHighlight | kUnitLinking);
+    };
+
+    int runs = 0;
+    std::vector<uint16_t> answer{5};
+    int result = ui::IDOK;
+    SetUnitLinkDialogOpener([&](const UnitLinkRequest& request, std::vector<uint16_t>* linked) {
+        ++runs;
+        EXPECT_EQ(request.unit, three->GetAnalysisUnit());
+        EXPECT_EQ(request.title, "分析单元：3");
+        EXPECT_EQ(request.available.size(), 1u);
+        if (!request.available.empty()) {
+            EXPECT_EQ(request.available[0].unit, 5);
+            EXPECT_EQ(request.available[0].title, "分析单元：5");
+        }
+        EXPECT_EQ(bands(three), kUnitCaption | kUnitCaptionHighlight | kUnitLinking);
+        EXPECT_EQ(bands(five), kUnitCaption | kUnitLinking);
+        EXPECT_EQ(bands(four), kUnitCaption | kUnitLinking);
+        EXPECT_EQ(four->GetAnalysisUnit()->GetTitleText(), "");  // an empty unit keeps its prompt
+        // The band lies above the content, which moves down to make room for it.
+        ui::Rect shown;
+        ui::Window* content = five->GetAnalysisUnit()->GetCurrentView();
+        content->GetWindowRect(&shown);
+        five->GetAnalysisUnit()->ScreenToClient(&shown);
+        EXPECT_EQ(shown.top, kUnitCaptionHeight);
+        if (runs == 1) {
+            EXPECT_TRUE(request.linked.empty());
+            ui::test::PumpUntilIdle(200);
+            ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("split_view_unit_links"));
+        } else {
+            EXPECT_EQ(request.linked, (std::vector<uint16_t>{5}));
+        }
+        *linked = answer;
+        return result;
+    });
+    three->GetAnalysisUnit()->OnUnitCommand(kUnitLinksCommand, false);
+    EXPECT_EQ(runs, 1);
+    for (CViewCutPage* leaf : {three, four, five}) EXPECT_EQ(bands(leaf), 0u);
+    // The unit's own content follows its changes too; four is no longer linked to three.
+    PageInfoItem entry;
+    entry.name = host.PageName();
+    std::vector<std::string> stored;
+    CQXPageInfoSetting().ReadPageList("3", &stored, entry);
+    EXPECT_EQ(stored, (std::vector<std::string>{"3", "5", ""}));  // "3,5,"
+    EXPECT_EQ(three->GetLinkedUnits(), (std::vector<uint16_t>{3, 5}));
+    EXPECT_EQ(four->GetLinkedUnits().size(), 3u);  // a unit without links follows every unit
+
+    // A cancelled run stores nothing; the next one offers what is stored.
+    result = ui::IDCANCEL;
+    answer.clear();
+    three->GetAnalysisUnit()->OnUnitCommand(kUnitLinksCommand, false);
+    EXPECT_EQ(three->GetLinkedUnits(), (std::vector<uint16_t>{3, 5}));
+    // Choosing no unit links the unit to none of the others.
+    result = ui::IDOK;
+    three->GetAnalysisUnit()->OnUnitCommand(kUnitLinksCommand, false);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(three->GetLinkedUnits(), (std::vector<uint16_t>{3}));
+
+    // A locked unit is left out of linking.
+    five->GetAnalysisUnit()->OnUnitCommand(kUnitLockCommand, false);
+    EXPECT_EQ(page->FindPaneByUnit(5), nullptr);
+    EXPECT_EQ(four->GetLinkedUnits(), (std::vector<uint16_t>{3, 4}));
+    SetUnitLinkDialogOpener(nullptr);
+}
+
+TEST_F(SplitViewUnitsTest, AContentsInstrumentReachesTheUnitsLinkedToItsUnit) {
+    NamedPageHost host;
+    CViewCutPage* page = SplitViewPage();
+    page->SetHost(&host);
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    page->RebuildPaneList();
+    CViewCutPage* two = page->FindPaneByUnit(2);
+    CViewCutPage* three = page->FindPaneByUnit(3);
+    ASSERT_TRUE(two && three);
+    Command(two, kDailyKLineContent);
+    Command(three, kDailyKLineContent);
+    Command(three, kInsertQuoteTableId, true);  // the K-line waits behind the table
+    const auto shown = [](CViewCutPage* leaf) {
+        return dynamic_cast<CViewCutPage*>(leaf->GetAnalysisUnit()->GetCurrentView());
+    };
+    const auto kline = [](CViewCutPage* leaf) { return leaf->GetAnalysisUnit()->ContentPages().front(); };
+    CViewCutPage* asking = shown(two);
+    ASSERT_NE(asking, nullptr);
+    const CodeInfo silver(0x6101, "AG9999");
+    const CodeInfo platinum(0x6101, "PT9999");
+    struct Case {
+        const char* links;  // unit 2's stored links, none: every unit
+        bool threeLocked;
+        const CodeInfo& code;
+        bool threeFollows;
+    };
+    const Case cases[] = {
+        {nullptr, false, silver, true},
+        {"2,", false, platinum, false},
+        {nullptr, true, platinum, false},
+    };
+    PageInfoItem entry;
+    entry.name = host.PageName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.GetCode());
+        CQXPageInfoSetting().WritePageValue("2", c.links ? c.links : "", entry);
+        if (c.threeLocked) three->GetAnalysisUnit()->ModifyStyle(0, kUnitLocked);
+        const std::string before = kline(three)->GetPageParam().code.GetCode();
+        host.sent.clear();
+        asking->ChangeStock(34, &c.code, true);
+        EXPECT_EQ(asking->GetPageParam().code.GetCode(), c.code.GetCode());
+        EXPECT_EQ(kline(three)->GetPageParam().code.GetCode(), c.threeFollows ? c.code.GetCode() : before);
+        // The requests go out once: the other unit's leaf and the asking content, not its own leaf.
+        const std::vector<CViewCutPage*> expected =
+            c.threeFollows ? std::vector<CViewCutPage*>{three, asking} : std::vector<CViewCutPage*>{asking};
+        EXPECT_EQ(host.sent, expected);
+    }
 }
 
 }  // namespace

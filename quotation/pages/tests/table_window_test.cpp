@@ -2,11 +2,20 @@
 
 #include "base/archive.h"
 #include "base/file.h"
+#include "base/profile.h"
+#include "pages/report_tabs.h"
 #include "gold_market.h"
 #include "pages/page_table_window.h"
+#include "pages/page_title_bars.h"
 #include "grid/quote_table.h"
+#include "pages/cut_page.h"
 #include "pages_fixture.h"
+#include "shell/process_values.h"
+#include "shell/super_title.h"
+#include "ui/dialog.h"
+#include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/print_dc.h"
 #include "ui/test_driver.h"
 
@@ -201,6 +210,27 @@ TEST_F(TableWindowTest, TheListShowsTheGoldTabsAndSwitchesTheGrid) {
     EXPECT_EQ(w.GetTabItem(&current, 7), 0);
 }
 
+TEST_F(TableWindowTest, TheListKeepsItsTableWhileAFrameThatShowsNoPageIsActive) {
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    ui::FrameWnd preview;
+    preview.m_bDeleteOnDestroy = false;
+    ASSERT_TRUE(preview.CreateFrame("预览"));
+    shell::RecordConstructedPageFrame(&preview);
+    CTavCoolTab& strip = w.GetTabStrip();
+    TabNotifyRecord record;
+    record.code = kTabClicked;
+    record.strip = &strip;
+    strip.SetActiveTab(1);
+    w.OnActiveTabChanged(1, &record);
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AU9999", "AG9999", "PT9995"}));
+    shell::ForgetConstructedPageFrame(&preview);
+    preview.DestroyWindow();
+    w.OnActiveTabChanged(1, &record);
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AUTD", "AGTD"}));
+}
+
 TEST_F(TableWindowTest, ListTabsAreRefusedByCaseAndUnknownTitlesFallBackToTheGoldMarket) {
     CTableBaseWndList& w = Make<CTableBaseWndList>();
     w.sectionEntries = [](const std::string&) {
@@ -220,6 +250,24 @@ TEST_F(TableWindowTest, ListTabsAreRefusedByCaseAndUnknownTitlesFallBackToTheGol
     EXPECT_STREQ(item.name, "上海黄金");
     EXPECT_EQ(list.GetGrid()->GetTabKey(), "6000");
     EXPECT_EQ(list.GetTabStrip().GetItemPtr(list.GetTabStrip().GetActiveTab())->text, "上海黄金");
+}
+
+TEST_F(TableWindowTest, TheListShowsTheUsersChoiceOfGoldTabs) {
+    // The tab-set dialog's choice as it saves it: one of the shipped tabs (and one it lacks).
+    GetReportTabConfig().SaveGoldTabs({"延期", "未知"});
+    CTableBaseWndList& w = Make<CTableBaseWndList>();
+    StockSourceItem item = Item(130, 0x8100, 0x6101);
+    ASSERT_EQ(w.OpenTabItem(&item, 0, true), 1);
+    CTavCoolTab& strip = w.GetTabStrip();
+    ASSERT_EQ(strip.GetItemCount(), 1);
+    EXPECT_EQ(strip.GetItemPtr(0)->text, "延期");
+    EXPECT_EQ(RowCodes(w.GetGrid()), (std::vector<std::string>{"AUTD", "AGTD"}));
+    // The user file changed since: a new window reads it again.
+    base::ProfileFile(GetReportTabUsrPath()).WriteString(kGoldGroupName, "上海黄金", "82;8100;6100;黄金");
+    EXPECT_EQ(Make<CTableBaseWndList>().AddTabsFromSection(kGoldGroupName), 0);
+    EXPECT_EQ(windows_.back()->GetTabStrip().GetItemCount(), 2);
+    base::File::Remove(GetReportTabUsrPath());
+    GetReportTabConfig().Load();
 }
 
 TEST_F(TableWindowTest, ThePageRecordRestoresTabTextsAndItems) {
@@ -366,6 +414,151 @@ TEST_F(TableWindowTest, ThePageAWindowStandsForPrintsThroughItsGrid) {
     for (const std::string& call : printer.Calls())
         printedRow = printedRow || call.find("Au99.99") != std::string::npos;  // its name
     EXPECT_TRUE(printedRow);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+// A detail or analysis grid as those grid classes will be: the range it ranks, the report
+// commands it was sent, whether it brought its period caption up to date.
+class AnalysisGridDouble : public CQXGridTable, public AnalysisGridCaption {
+  public:
+    std::string RangeText() const override { return "黄金现货"; }
+    void UpdatePeriodCaption() override { ++periodUpdates; }
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == kAnalysisCommandMessage) commands.push_back(int(wParam));
+        return CQXGridTable::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> commands;
+    int periodUpdates = 0;
+};
+
+TEST_F(TableWindowTest, DetailAndAnalysisGridsFillTheirPagesCaptionBar) {
+    RegisterPageTitleBars(ui::GetResourceModule("Quotation"));
+    Host(820, 360);  // wide enough for the whole bar
+    AnalysisGridDouble* made = nullptr;
+    for (int32_t kind : {int32_t(kTableIndexMinuteDetail), int32_t(kTableTechSort)})
+        RegisterTableGrid(kind, [&made](ui::Window*, uint16_t) {
+            auto grid = std::make_unique<AnalysisGridDouble>();
+            made = grid.get();
+            return std::unique_ptr<CQXGridTable>(std::move(grid));
+        });
+
+    // A one-minute detail of an index is the index's minute detail, with its help key.
+    CTableBaseWndDetail detail;
+    ASSERT_TRUE(detail.Create(ui::Rect(0, 0, 400, 200), Host(), kTableWindowId));
+    StockSourceItem minutes = Item(kTableMinuteDetail, 0, 0x1100);
+    std::memcpy(minutes.code.code, "000001", 6);
+    ASSERT_EQ(detail.OpenTabItemEx(&minutes, true), 1);
+    ASSERT_EQ(detail.GetGrid(), made);
+    EXPECT_EQ(made->GetCurrentSource().word, kTableIndexMinuteDetail);
+    EXPECT_EQ(made->GetHelpKey(), "[大盘-一分钟成交明细]");
+    detail.DestroyWindow();
+
+    // An indicator ranking on its page: the bar's texts, the notice under its key, its report
+    // command.
+    CViewCutPage* page = TopPage();
+    page->SetPageRole(PageRole::kReportAnalysis);
+    shell::CSuperTitle* bar = page->GetSuperTitle();
+    ASSERT_NE(bar, nullptr);
+    bar->SetItemText(kAnalysisPeriodText, "时间：从2026年12月1日");
+    bar->SetItemText(kAnalysisStatusText, "计算中");
+    ui::Rect barRect;
+    bar->GetWindowRect(&barRect);
+    CTableBaseWndReportAnalysis analysis;
+    std::vector<std::string> notices;
+    analysis.historyNotice = [&notices](const char* key) { notices.push_back(key); };
+    ASSERT_TRUE(analysis.Create(ui::Rect(0, barRect.Height(), 400, 200), page, kTableWindowId));
+    StockSourceItem ranking = Item(kTableTechSort, 0, uint16_t(29924));
+    ASSERT_EQ(analysis.OpenTabItem(&ranking, 0, true), 1);
+    ASSERT_EQ(analysis.GetGrid(), made);
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisRangeText), "黄金现货");
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisPeriodText), "");
+    EXPECT_EQ(bar->GetDlgItemText(kAnalysisStatusText), "");
+    EXPECT_EQ(made->periodUpdates, 1);
+    EXPECT_EQ(notices, (std::vector<std::string>{"指标排序报价分析"}));
+    EXPECT_EQ(made->commands, (std::vector<int>{29924}));
+    page->ShowWindow(ui::SW_SHOW);
+    ui::test::PumpUntilIdle(200);
+    ui::test::SavePng(ui::test::RenderWindow(page->m_hWnd), PicturePath("table_window_analysis_caption"));
+    analysis.DestroyWindow();
+    RegisterTableGrid(kTableIndexMinuteDetail, nullptr);
+    RegisterTableGrid(kTableTechSort, nullptr);
+}
+
+}  // namespace
+}  // namespace pagestest
+
+namespace pagestest {
+namespace {
+
+TEST_F(TableWindowTest, TheStripsPopupsMarkWhatThePageListsAndRankItsTable) {
+    CViewCutPage* page = TopPage();
+    page->SetViewStyle(kViewStyleSplitPane);
+    page->ApplyPageParam(Item(kTableReport, 0x8100, 0x6102));
+    ASSERT_EQ(page->ShowListTableHere(0), 1);
+    CTableBaseWnd* window = page->GetHostedTableWindow();
+    ASSERT_NE(window, nullptr);
+    CQXGridTable* grid = window->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    RankingMenuItem byCode;
+    byCode.columnId = 10058;
+    byCode.firstCommand = 27221;
+    byCode.secondCommand = 27222;
+    std::strcpy(byCode.firstText, "代码升序");
+    std::strcpy(byCode.secondText, "代码降序");
+    window->rankingItems = [byCode] { return std::vector<RankingMenuItem>{byCode}; };
+    CTavCoolTab& strip = window->GetTabStrip();
+    strip.AddMarketButtons(0x100);
+    CTavCoolTab::TabItemData gold;
+    gold.item.code.marketType = 0x6100;
+    ASSERT_GE(strip.InsertItem(kTabInsertButton, 1, "黄金", 1024, &gold), 0);
+    CTavCoolTab::TavTCItem* ranking = nullptr;
+    CTavCoolTab::TavTCItem* market = nullptr;
+    for (const auto& b : strip.LeftButtons()) {
+        if (b->kind == 256) ranking = b.get();
+        if (b->kind == 1024) market = b.get();
+    }
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_NE(market, nullptr);
+
+    // The market pop-up marks the market the page lists.
+    std::vector<std::string> checked;
+    ui::UINT choice = 0;
+    ui::test::SetMenuTrackHook([&](const ui::test::MenuTrackCall& call) {
+        ui::Menu* menu = ui::Menu::FromHandle(call.menu);
+        checked.clear();
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            std::string text;
+            menu->GetMenuString(ui::UINT(i), text, ui::MF_BYPOSITION);
+            if (menu->GetMenuState(ui::UINT(i), ui::MF_BYPOSITION) & ui::MF_CHECKED) checked.push_back(text);
+        }
+        return choice;
+    });
+    DefaultTabButtonPopup(strip, *market);
+    EXPECT_EQ(checked, std::vector<std::string>{"延期"});
+
+    // The ranking pop-up sorts the strip's table by the chosen item and marks the ranking.
+    struct Case {
+        ui::UINT command;
+        uint8_t direction;
+        std::vector<std::string> checkedAfter;
+    };
+    const Case cases[] = {{27222, 1, {"2、代码降序"}}, {27221, 0, {"1、代码升序"}}};
+    for (const Case& c : cases) {
+        choice = c.command;
+        DefaultTabButtonPopup(strip, *ranking);
+        ui::test::PumpUntilIdle(200);
+        EXPECT_EQ(grid->GetTableMode(), 10058) << c.command;
+        EXPECT_EQ(RankingStateOf(grid).direction, c.direction) << c.command;
+        choice = 0;
+        DefaultTabButtonPopup(strip, *ranking);
+        EXPECT_EQ(checked, c.checkedAfter) << c.command;
+    }
+    ui::test::SetMenuTrackHook(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/archive.h"
 #include "pages/page_cells.h"
 #include "ui/dc.h"
+#include "ui/menu.h"
 
 namespace pagestest {
 
@@ -59,6 +60,8 @@ class TestRegion : public PageRegion {
         viewMessages.push_back({code, record});
         return 0;
     }
+    void RebuildPanels(int kind) override { rebuilds.push_back(kind); }
+    void UpdateMenu(ui::Menu* menu) override { updatedMenus.push_back(menu->GetSafeHmenu()); }
     int ExportToFile(const char* path, int format, ui::HWND) override {
         exports.push_back({path, format});
         return 1;
@@ -76,6 +79,8 @@ class TestRegion : public PageRegion {
     bool lineCommands = false;
     int firstPanel = 0;
     std::vector<std::pair<int, intptr_t>> viewMessages;
+    std::vector<int> rebuilds;  // the view types the panels were laid out for
+    std::vector<std::uintptr_t> updatedMenus;
     std::vector<std::pair<std::string, int>> exports;
     std::string label;
     int menuId = -1;

@@ -18,6 +18,7 @@
 #include "base/runtime_class.h"
 #include "common/finance_data.h"
 #include "formula/data_host.h"
+#include "formula/selection_hits.h"
 #include "formula/shared_records.h"
 #include "formula/sorted_records.h"
 
@@ -139,7 +140,10 @@ class CQXDataSource : public base::Object {
                                  FormulaResultItem* result, int32_t* status, int32_t extra);
 
     // What only the quotation client's chart stores; the engine keeps it.
-    const void* GetSelectionHits() const { return selectionHits_; }
+    // The selection hits of an instrument (the request's for null) become the source's and are
+    // returned; null when it has none.
+    std::shared_ptr<const SelectionHits> LoadSelectionHits(const CodeInfo* code = nullptr);
+    const SelectionHits* GetSelectionHits() const { return selectionHits_.get(); }
     void SetChartFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t first,
                        int32_t second, int32_t third);
     void AddText(std::string_view text) { texts_.emplace_back(text); }
@@ -175,7 +179,7 @@ class CQXDataSource : public base::Object {
     CQXDataSource* base_ = nullptr;
     ExRightsArray exRights_;
     HisFinanceData finance_{};
-    const void* selectionHits_ = nullptr;
+    std::shared_ptr<const SelectionHits> selectionHits_;
     HostByteBuffer statements_;
     std::vector<std::string> texts_;
     ChartFrame frame_;

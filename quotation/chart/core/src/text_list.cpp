@@ -290,7 +290,7 @@ int CDrawList::HitTest(int x, int y, CQXView* view, int toggle) {
     return 0;
 }
 
-void CDrawList::OnDblClkHandle(ui::DC*, CQXView* view) {
+void CDrawList::OnDblClkHandle(int, CQXView* view) {
     if (view && view->GetSafeHwnd()) ui::SendMessage(view->GetSafeHwnd(), ui::WM_KEYDOWN, ui::VK_RETURN, 0);
 }
 

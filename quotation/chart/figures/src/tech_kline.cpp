@@ -593,13 +593,13 @@ void CDrawTechKLine::SetDayData(const DayDataBlock& block, CQXView* view, int ke
         SetDataCount(block.count);
         if (pushed && analysis_) {
             if (keep)
-                analysis_->Compute(records_, std::max(0, firstVisible_), GetVisibleEnd(), nullptr);
+                ComputeIndicator(std::max(0, firstVisible_), GetVisibleEnd(), nullptr);
             else
-                analysis_->Compute(records_, std::clamp(block.firstNew, 0, dataCount_ - 1), dataCount_, nullptr);
+                ComputeIndicator(std::clamp(block.firstNew, 0, dataCount_ - 1), dataCount_, nullptr);
         }
     }
     if (analysis_)
-        analysis_->Compute(records_, std::clamp(block.firstNew, 0, dataCount_ - 1), dataCount_, nullptr);
+        ComputeIndicator(std::clamp(block.firstNew, 0, dataCount_ - 1), dataCount_, nullptr);
     if (pushed) {
         const double oldHigh = high_.value(), oldLow = low_.value();
         TakeVisibleRange();
@@ -642,6 +642,11 @@ void CDrawTechKLine::SetDayData(const DayDataBlock& block, CQXView* view, int ke
     }
 }
 
+int CDrawTechKLine::ComputeIndicator(int from, int to, int* status) {
+    if (holder_ && holder_->region) holder_->region->PassBarsToDataSource(holder_);
+    return analysis_->Compute(records_, from, to, status);
+}
+
 int CDrawTechKLine::SetAnalysisObj(std::unique_ptr<CTechAnalysisObj> object, CQXView* view) {
     if (!object) return 0;
     analysis_ = std::move(object);
@@ -649,7 +654,7 @@ int CDrawTechKLine::SetAnalysisObj(std::unique_ptr<CTechAnalysisObj> object, CQX
     analysis_->SetOwnerPane(this);
     SetDataCount(dataCount_);
     if (dataCount_ > 0) {
-        analysis_->Compute(records_, 0, dataCount_, nullptr);
+        ComputeIndicator(0, dataCount_, nullptr);
         analysis_->CalcValueRange(this, std::max(0, firstVisible_), dataCount_, 1);
     }
     TakeVisibleRange();
@@ -840,7 +845,7 @@ void CDrawTechKLine::SetCursorIndex(int index, CQXView* view, ui::DC* dc) {
     if (analysis_ && records_ && dataCount_ > 0) {
         // Outputs in screen coordinates follow the cursor; the others are left as they are.
         int status = 1;
-        analysis_->Compute(records_, 0, dataCount_, &status);
+        ComputeIndicator(0, dataCount_, &status);
         if (status == -1 && view) view->InvalidateObject(this);
     }
 }

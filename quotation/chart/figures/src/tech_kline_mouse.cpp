@@ -515,7 +515,7 @@ int CDrawTechKLine::OnSyncCursor(int flag, unsigned code, const CExpression* for
     if (!holder_ || !records_) return 0;
     if (!update && !analysis_->BindFormula(formula->GetName(), formula->GetKind())) return 0;
     SetDataCount(dataCount_);
-    analysis_->Compute(records_, 0, dataCount_, nullptr);
+    ComputeIndicator(0, dataCount_, nullptr);
     if (view && view->PageObjectTestStyle(0x8000))
         analysis_->CalcValueRange(this, 0, dataCount_, 1);
     else

@@ -1,6 +1,7 @@
 // The intraday trend's further answer readers over damaged answers: buy and sell power, total
-// holding, one day's trend (single day and a day of the multi-day trend), the tick list and an
-// overlaid instrument's trend. Each reads only the bytes it received.
+// holding, one day's trend (single day and a day of the multi-day trend), the tick list, an
+// overlaid instrument's trend, the own trend asked as another's, the market's trend and a pushed
+// quote entry. Each reads only the bytes it received.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trend.TakeHoldingAnswer(answer.data(), answer.size());
     trend.TakeTrendAnswer(answer.data(), answer.size());
     trend.TakeDayAnswer(answer.data(), answer.size());
+    trend.TakeTrendAnswer(answer.data(), answer.size(), true);
+    trend.TakeQuotePush(answer.data(), answer.size());
+    CCutStockTrend small(ui::Rect(0, 0, 600, 400), nullptr, &gold, kTrendStyleSmall);
+    small.TakeIndexTrendAnswer(answer.data(), answer.size());
+    small.TakeQuotePush(answer.data(), answer.size());
     // Information marks over the points the trend answer left.
     trend.TakeInfoAnswer(answer.data(), answer.size());
     trend.MarkListText(5);

@@ -29,16 +29,16 @@ constexpr int kInformationMarkIcon = 56;
 
 }  // namespace
 
-bool CCutMajorIndexTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
+bool CCutMajorIndexTrend::TakeInfoAnswer(const uint8_t* data, size_t length,
+                                         InfoIndexDecoder decode) {
     const StockUserInfo* s = GetStock();
-    if (!s || !data || length < kInfoCodeOffset + sizeof(CodeInfo)) return false;
+    if (!s || !data || !decode || length < kInfoCodeOffset + sizeof(CodeInfo)) return false;
     CodeInfo code;
     std::memcpy(&code, data + kInfoCodeOffset, sizeof code);
     if (!IsSameCode(&code, &s->codeInfo) && !IsSameCode(&code, &translated_.codeInfo))
         return false;
     std::vector<InfoIndex> entries;
-    if (!ParseInfoIndexAnswer(kInfoKindTrend, kInfoAnswerWhole, data, length, &entries, nullptr))
-        return false;
+    if (!decode(kInfoKindTrend, kInfoAnswerWhole, data, length, &entries, nullptr)) return false;
     marks_.clear();
     for (const InfoIndex& entry : entries) {
         // The item's time is hhmmss; its minute is that of the index's sessions.
@@ -54,6 +54,11 @@ bool CCutMajorIndexTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return true;
+}
+
+void CCutMajorIndexTrend::OnCommDataEx(const CommData* data, CQXView*) {
+    if (!IsInfoConnectionData(data) || !IsCurrentAnswer(data)) return;
+    TakeInfoAnswer(data->data, size_t(data->length), GetInfoIndexDecoder());
 }
 
 void CCutMajorIndexTrend::ApplyMarks() {

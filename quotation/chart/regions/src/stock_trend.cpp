@@ -1,4 +1,5 @@
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/archive.h"
 #include "base/live_objects.h"
 #include "chart/chart_view.h"
 #include "chart/data_requests.h"
@@ -260,6 +262,8 @@ int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
     }
     SetStock(&copy);
     marks_.clear();
+    prevSettlement_ = 0;
+    lastReferenceReport_.clear();
     if (view_) view_->SetCurrentStock(GetStock());
     price_->SetStock(&copy);
     volumeFigure_->SetStock(&copy);
@@ -268,6 +272,38 @@ int CCutStockTrend::ChangeStock(const StockUserInfo* instrument) {
 }
 
 void CCutStockTrend::ClearHistory() { history_.clear(); }
+
+void CCutStockTrend::AddChosenBlock(uint16_t id) {
+    if (chosenBlocks_.Lookup(id)) return;
+    auto record = std::make_unique<ETFData>();
+    record->values.assign(size_t(std::max(capacity_, 0)), 0);
+    record->colour = GetEtfSeriesColour(id);
+    chosenBlocks_.LookupOrAdd(id, std::move(record));
+}
+
+void CCutStockTrend::Serialize(base::Archive& ar) {
+    CCutRegion::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << uint32_t(chosenBlocks_.size());
+        for (const auto& [id, series] : chosenBlocks_.Entries()) ar << id;
+        return;
+    }
+    uint32_t count = 0;
+    ar >> count;
+    // A damaged page file must not make the region allocate for ids it does not hold.
+    ar.CheckCount(count, sizeof(uint16_t));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t id = 0;
+        ar >> id;
+        AddChosenBlock(id);
+    }
+}
+
+uint16_t CCutStockTrend::GetDayTrendType() const {
+    const StockUserInfo* s = GetStock();
+    const int kind = s ? GetStockIndexType(&s->codeInfo) : 0;
+    return kind == 18 || kind == 27 ? kTrendIndexDayType : kTrendDayType;
+}
 
 // ---- requests ----
 
@@ -324,7 +360,7 @@ RequestPacket CCutStockTrend::MakeRequestPacket(StockUserInfo** instrument, int 
     }
     if (IsTickChart()) return done(MakeRequestHead(kTrendRequestSize, kTrendTickType, kind, key, code, 1),
                                    kTrendRequestSize);
-    const uint16_t dayType = kTrendDayType;
+    const uint16_t dayType = GetDayTrendType();
     if (IsMultiDay()) {
         if (!packets || !lengths) return nullptr;
         auto day = [&](int32_t offset) {
@@ -423,46 +459,74 @@ void CCutStockTrend::FillGap(int index) {
     }
 }
 
-void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q) {
+void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q, const int16_t* indexRate) {
     if (!q || count_ < 1 || IsHistorical()) return;
     // Today's minutes follow the earlier days of the multi-day trend.
     const int offset = IsMultiDay() ? std::max(0, capacity_ - dayPoints_) : 0;
     const int idx = minuteIndex + offset;
     if (minuteIndex < 0 || idx >= capacity_) return;
+    const uint16_t market = GetStock()->codeInfo.marketType;
+    const bool forex = (market & 0xF000) == 0x8000;
     const int c = count_;
     const int32_t last = q[3];
-    if (idx < c) {
-        if (last > 0) {
-            points_[size_t(idx)] = MinuteEntry{last, 0, 0};
-            const int32_t v = TakeCumulative(uint32_t(q[4]));
-            totalAmount_ += double(last) * v;
-            volume_[size_t(idx)] += v;
+    // Foreign exchange has no volume: a minute counts its price changes.
+    auto take = [&](bool newMinute) {
+        const int32_t before = points_[size_t(idx)].price;
+        points_[size_t(idx)] = MinuteEntry{last, 0, 0};
+        if (forex) {
+            if (newMinute)
+                volume_[size_t(idx)] = 1;
+            else if (last != before)
+                ++volume_[size_t(idx)];
+            return;
         }
+        const int32_t v = TakeCumulative(uint32_t(q[4]));
+        totalAmount_ += double(last) * v;
+        if (newMinute)
+            volume_[size_t(idx)] = v;
+        else
+            volume_[size_t(idx)] += v;
+    };
+    if (idx < c) {
+        if (last > 0) take(false);
     } else {
         FillGap(idx);
         if (last > 0) {
-            points_[size_t(idx)] = MinuteEntry{last, 0, 0};
-            const int32_t v = TakeCumulative(uint32_t(q[4]));
-            totalAmount_ += double(last) * v;
-            volume_[size_t(idx)] = v;
+            take(true);
         } else {
             points_[size_t(idx)] = points_[size_t(idx - 1)];
             volume_[size_t(idx)] = 0;
         }
         ++count_;
     }
-    average_[size_t(idx)] = AverageNow();
+    if (indexRate)
+        average_[size_t(idx)] = int32_t((double(*indexRate) / 10000.0 + 1.0) * prevClose_);
+    else
+        average_[size_t(idx)] = forex ? prevClose_ : AverageNow();
     ratio_[size_t(idx)] = RatioAt(idx);
-    const uint16_t marketClass = GetStock()->codeInfo.marketType & 0xF000;
+    const uint16_t marketClass = market & 0xF000;
     if ((marketClass == 0x4000 || marketClass == 0x6000) && !IsSpotContract() &&
-        (GetStock()->codeInfo.marketType & 0xFF00) != 0x6300) {
+        (market & 0xFF00) != 0x6300) {
         const int32_t held = q[5];
         holding_[size_t(idx)] = held != 0 ? held : (idx > 0 ? holding_[size_t(idx - 1)] : 0);
     }
     if (q[1] > 0) dayHigh_ = q[1];
     if (q[2] > 0) dayLow_ = q[2];
     if (prevClose_ != 0) reference_ = prevClose_;
+    if (daysBack_ == 0 || !IsMultiDay()) FeedBlockPane(std::max(0, c - 1));
     HandSeriesToFigures(std::max(0, c - 1), dayHigh_, dayLow_);
+    if (idx == cursor_) ShowCursorTitle(idx);
+}
+
+void CCutStockTrend::FeedBlockPane(int first) {
+    FeedFormulaSource(first);
+    // The records may have moved: the block pane's formula reads them again.
+    if (!blockFigure_->GetAnalysisObj() || formulaRecords_.empty()) return;
+    DayDataBlock block;
+    block.count = int32_t(formulaRecords_.size());
+    block.records = formulaRecords_.data();
+    block.firstNew = first;
+    blockFigure_->SetDayData(block, view_, 0);
 }
 
 void CCutStockTrend::ApplyTick(int m, int32_t price, uint32_t pushed) {
@@ -493,8 +557,16 @@ void CCutStockTrend::ApplyTick(int m, int32_t price, uint32_t pushed) {
     else
         average_[size_t(at)] = at > 0 && m < c ? average_[size_t(at - 1)] : prevClose_;
     if (m >= c) ++count_;
-    if (prevClose_ != 0) reference_ = prevClose_;
+    if (prevClose_ != 0 && reference_ != prevClose_) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "收到昨收更新数据旧m_lRefPrice=%d，新m_pStock->m_lPrevClose=%d", reference_,
+                      prevClose_);
+        ReportReference(text, 1080);
+        reference_ = prevClose_;
+    }
     HandSeriesToFigures(std::max(0, c - 1), dayHigh_, dayLow_);
+    if (m == cursor_) ShowCursorTitle(m);
 }
 
 void CCutStockTrend::TakeTickPush(const uint8_t* data, size_t length) {
@@ -521,7 +593,8 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     ApplyMarks();
     const int32_t* prices = points_.empty() ? nullptr : &points_[0].price;
     const int32_t* trendSeries[] = {prices, average_.empty() ? nullptr : average_.data()};
-    const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, 2, trendSeries};
+    const IntradaySeriesBlock trend{count_, firstNew, reference_, high, low, HasAverageLine() ? 2 : 1,
+                                    trendSeries};
     price_->UpdateData(trend, &sharedValue_, view_);
     if (!IsMultiDay() || firstNew == 0) {
         const int32_t* volumeSeries[] = {volume_.empty() ? nullptr : volume_.data(), prices};
@@ -542,6 +615,13 @@ void CCutStockTrend::HandSeriesToFigures(int firstNew, int high, int low) {
     if (view_) view_->InvalidateObject(this);
 }
 
+bool CCutStockTrend::HasAverageLine() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return true;
+    const uint16_t market = s->codeInfo.marketType;
+    return (market & 0xF000) != 0x8000 && (market & 0xFF00) != 0x6300;
+}
+
 std::string CCutStockTrend::GetModeTitle() const {
     if (IsTickChart()) return "分笔图";
     if (IsMultiDay()) {
@@ -554,5 +634,14 @@ std::string CCutStockTrend::GetModeTitle() const {
 
 void CCutStockTrend::UpdateCaption() {
     const StockUserInfo* s = GetStock();
+    // An embedded trend is titled with its day, or with the instrument when it asks for that;
+    // on a page styled compact it shows no title of its own.
+    if (IsSmall() && !IsHistorical()) {
+        if (TestStyle(kTrendStyleSmallTitle))
+            dateText_ = s ? s->GetCode() + "-" + s->GetName() : std::string();
+        const bool plain = view_ && view_->PageObjectTestStyle(kPageStyleCompactBits);
+        price_->SetCaption(plain ? std::string() : dateText_);
+        return;
+    }
     price_->SetCaption(s ? s->GetName() + " " + GetModeTitle() : GetModeTitle());
 }

@@ -2,6 +2,7 @@
 // one past day (historical and small trends, the days of the multi-day trend) and the tick list,
 // each read only within the bytes received.
 #include "regions/stock_trend.h"
+#include "regions/market_index_trend.h"
 #include "regions/view_messages.h"
 #include "wire_fields.h"
 
@@ -35,6 +36,7 @@ bool IsForex(uint16_t market) { return (market & 0xF000) == 0x8000; }
 // previous close of the two markets whose records carry it.
 constexpr size_t kEntryBids = 56, kEntryAsks = 96, kEntryBookEnd = 136;
 constexpr size_t kEntryPrevClose5400 = 88, kEntryPrevClose6300 = 132;
+constexpr size_t kEntryIndexRate = 74;
 
 }  // namespace
 
@@ -46,20 +48,22 @@ int CCutStockTrend::TodayDate() const {
     return bourse ? int(bourse->image.tradeDate) : 0;
 }
 
-bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
+bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length, bool other) {
     if (!data || length < kTrendAnswerPoints || !GetStock()) return false;
     StockUserInfo* instrument = GetStock();
     const uint16_t market = instrument->codeInfo.marketType;
     const int stated = Load<int16_t>(data + 16);
-    SetPointCount(dayPoints_);
+    // The trend asked as another instrument's (0x0302) fills the series as it stands.
+    if (!other) SetPointCount(dayPoints_);
     // Futures and deferred contracts show their day against the previous settlement.
     const uint16_t marketClass = market & 0xF000;
-    if ((marketClass == 0x4000 || marketClass == 0x5000 || marketClass == 0x6000) &&
+    if (!other && (marketClass == 0x4000 || marketClass == 0x5000 || marketClass == 0x6000) &&
         !IsSpotContract() && (market & 0xFF00) != 0x6300 && (market & 0xFF00) != 0x5100) {
         const int32_t settlement = Load<int32_t>(data + kPrevSettlement);
         if (settlement != 0) {
             instrument->prevClose = settlement;
             prevClose_ = settlement;
+            prevSettlement_ = settlement;
         }
     }
     handSize_ = std::max(1, GetQuoteHandSize(&instrument->codeInfo, data + kTrendAnswerQuote,
@@ -67,6 +71,8 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
     const size_t present = (length - kTrendAnswerPoints) / kTrendPointSize;
     const int n = std::min({std::max(stated, 0), int(present), capacity_});
     const int32_t open = Load<int32_t>(data + kTrendAnswerQuote);
+    today_.latest = Load<int32_t>(data + kTrendAnswerQuote + 12);
+    today_.handVolume = Load<int32_t>(data + kAnswerHead + 4);
     dayHigh_ = Load<int32_t>(data + kTrendAnswerQuote + 4);
     dayLow_ = Load<int32_t>(data + kTrendAnswerQuote + 8);
     const bool forex = IsForex(market);
@@ -77,7 +83,7 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
         const int32_t price = Load<int32_t>(at);
         const uint32_t cumulative = Load<uint32_t>(at + 4);
         MinuteEntry& point = points_[size_t(i)];
-        if (i > 0 && cumulative < totalVolume_) {
+        if (!other && i > 0 && cumulative < totalVolume_) {
             // A cumulative volume that went back: the previous minute is taken back.
             totalVolume_ -= volume_[size_t(i - 1)];
             totalAmount_ -= double(points_[size_t(i - 1)].price) * volume_[size_t(i - 1)];
@@ -103,6 +109,8 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
             average_[size_t(i)] = open > 0 ? open : prevClose_;
         } else if (totalVolume_ > 0) {
             average_[size_t(i)] = AverageNow();
+        } else if (other) {
+            average_[size_t(i)] = open > 0 ? open : prevClose_;
         } else {
             if (open > 0) point.price = open;
             average_[size_t(i)] = point.price;
@@ -111,7 +119,13 @@ bool CCutStockTrend::TakeTrendAnswer(const uint8_t* data, size_t length) {
     }
     count_ = n;
     reference_ = prevClose_;
-    if (reference_ != 0) HandSeriesToFigures(0, dayHigh_, dayLow_);
+    if (other) {
+        HandSeriesToFigures(0, dayHigh_, dayLow_);
+    } else if (reference_ != 0) {
+        HandSeriesToFigures(0, dayHigh_, dayLow_);
+        FeedBlockPane(0);
+    }
+    if (pane_ == TrendPane::Ratio && cursor_ >= 0) ratioFigure_->SetCursorMinute(cursor_, view_, nullptr);
     zoomLevel_ = -1;
     ScrollZoom(0);
     return true;
@@ -284,6 +298,7 @@ bool CCutStockTrend::TakeDayAnswer(const uint8_t* data, size_t length) {
         today_.date = date;
         today_.points = int16_t(n);
         dateText_ = DateText(date);
+        UpdateCaption();
         const int32_t answered = Load<int32_t>(data + 20);
         std::fill(points_.begin(), points_.end(), MinuteEntry());
         std::fill(volume_.begin(), volume_.end(), 0);
@@ -337,6 +352,45 @@ bool CCutStockTrend::TakeTickAnswer(const uint8_t* data, size_t length) {
     return true;
 }
 
+bool CCutStockTrend::TakeIndexTrendAnswer(const uint8_t* data, size_t length) {
+    if (!data || length < kIndexTrendAnswerPoints || !GetStock()) return false;
+    const uint16_t market = GetStock()->codeInfo.marketType;
+    const bool forex = IsForex(market);
+    const int32_t answered = Load<int32_t>(data + 16);
+    const int32_t fallback = answered != 0 ? answered : prevClose_;
+    const int stated = Load<int16_t>(data + kIndexTrendAnswerCount);
+    const int present = int((length - kIndexTrendAnswerPoints) / kTrendPointSize);
+    const int n = std::min({std::max(stated, 0), present, capacity_});
+    totalVolume_ = totalAmount_ = 0;
+    std::fill(points_.begin(), points_.end(), MinuteEntry());
+    std::fill(volume_.begin(), volume_.end(), 0);
+    std::fill(average_.begin(), average_.end(), 0);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* at = data + kIndexTrendAnswerPoints + size_t(i) * kTrendPointSize;
+        const int32_t price = Load<int32_t>(at);
+        const uint32_t cumulative = Load<uint32_t>(at + 4);
+        MinuteEntry& point = points_[size_t(i)];
+        point = price < 1 ? (i == 0 ? MinuteEntry{fallback, 0, 0} : points_[size_t(i - 1)])
+                          : MinuteEntry{price, 0, 0};
+        int32_t v = 0;
+        if (cumulative != 0) v = forex ? int32_t(cumulative) : TakeCumulative(cumulative);
+        volume_[size_t(i)] = v;
+        totalAmount_ += double(point.price) * v;
+        average_[size_t(i)] = totalVolume_ > 0 && !forex ? AverageNow() : fallback;
+    }
+    count_ = n;
+    reference_ = prevClose_;
+    const int32_t* prices = points_.empty() ? nullptr : &points_[0].price;
+    const int32_t* trendSeries[] = {prices, average_.empty() ? nullptr : average_.data()};
+    price_->UpdateData(IntradaySeriesBlock{count_, 0, reference_, 0, 0, 1, trendSeries},
+                       &sharedValue_, view_);
+    const int32_t* volumeSeries[] = {volume_.empty() ? nullptr : volume_.data(), prices};
+    volumeFigure_->UpdateData(IntradaySeriesBlock{count_, 0, 0, 0, 0, 2, volumeSeries}, view_);
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+    return true;
+}
+
 void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
     if (!data || !data->data || data->length < 20 || !IsCurrentAnswer(data) || !GetStock()) return;
     const uint8_t* bytes = data->data;
@@ -368,18 +422,27 @@ void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
         TakeQuotePush(entry, length - size_t(entry - bytes));
         return;
     }
-    if (!IsMyAnswer(*data)) return;
     CodeInfo code;
     std::memcpy(&code, bytes + 8, sizeof code);
     if (!(code == GetStock()->codeInfo)) return;
+    // The market's own trend reaches the embedded and multi-day trends of an index, whoever
+    // asked for it.
+    if (type == kIndexTrendType) {
+        if (TestStyle(kTrendStyleMultiDay | kTrendStyleSmallTitle | kTrendStyleSmall))
+            TakeIndexTrendAnswer(bytes, length);
+        return;
+    }
+    if (!IsMyAnswer(*data)) return;
     switch (type) {
     case kTrendTickType:
         if (IsTickChart()) TakeTickAnswer(bytes, length);
         break;
     case kTrendRequestType:
-    case kTrendOtherType:
         if ((IsSmall() || IsMultiDay()) && IsIndexMarket(GetStock()->codeInfo.marketType)) break;
         TakeTrendAnswer(bytes, length);
+        break;
+    case kTrendOtherType:
+        TakeTrendAnswer(bytes, length, true);
         break;
     case kTrendBuySellType:
         TakeBuySellAnswer(bytes, length);
@@ -403,7 +466,11 @@ void CCutStockTrend::TakeQuotePush(const uint8_t* entry, size_t available) {
     if ((market & 0xF000) == 0x2000 || IsHistorical() || count_ < 1) return;
     int32_t quote[kPushQuoteFields];
     std::memcpy(quote, entry + kPushEntryQuote, sizeof quote);
+    // An embedded trend of another day takes no pushes of today.
+    if (IsSmall() && today_.date != 0 && TodayDate() != 0 && today_.date != TodayDate()) return;
     const int minute = Load<uint16_t>(entry + kPushEntryMinute);
+    if (quote[3] > 0) today_.latest = quote[3];
+    today_.handVolume = Load<int32_t>(entry + kPushEntryMinute + 4);
     if (IsTickChart()) {
         AppendTrade(minute, quote);
         return;
@@ -415,8 +482,12 @@ void CCutStockTrend::TakeQuotePush(const uint8_t* entry, size_t available) {
         const int32_t close = Load<int32_t>(entry + closeAt);
         if (close > 0) prevClose_ = close;
     }
-    CheckRefPrice();
-    ApplyPush(minute, quote);
+    ReportReference(CheckRefPrice(), 1535);
+    // The indexes whose days answer with their unweighted rate keep it in their record.
+    int16_t rate = 0;
+    const bool rated = GetDayTrendType() == kTrendIndexDayType && available >= kEntryIndexRate + 2;
+    if (rated) rate = Load<int16_t>(entry + kEntryIndexRate);
+    ApplyPush(minute, quote, rated ? &rate : nullptr);
     const int offset = IsMultiDay() ? std::max(0, capacity_ - dayPoints_) : 0;
     const int idx = minute + offset;
     if ((market & 0xF000) == 0x4000 || IsForex(market) || available < kEntryBookEnd ||
@@ -460,12 +531,30 @@ void CCutStockTrend::AppendTrade(int minute, const int32_t* q) {
     HandSeriesToFigures(std::max(0, i - 1), dayHigh_, dayLow_);
 }
 
-void CCutStockTrend::CheckRefPrice() {
-    if (prevClose_ == 0 || reference_ == prevClose_) return;
-    char text[160];
-    std::snprintf(text, sizeof text, "收到昨收更新数据旧m_lRefPrice=%d，新m_pStock->m_lPrevClose=%d",
-                  reference_, prevClose_);
-    // Reference changes go to the run log only.
-    AppendErrorReport("VeruRivoDav", "CutStockTrend", 1535, text);
-    reference_ = prevClose_;
+std::string CCutStockTrend::CheckRefPrice() {
+    std::string text;
+    const double settlement = prevSettlement_;
+    const bool bySettlement = settlement > 0.8 * prevClose_ && settlement < 1.2 * prevClose_;
+    const int32_t compared = bySettlement ? prevSettlement_ : prevClose_;
+    if (compared != reference_) {
+        char line[200];
+        if (bySettlement)
+            std::snprintf(line, sizeof line,
+                          "该品种收到昨结有数据且不等于分时中线的数据，中线为：%d，品种昨结为:%d",
+                          reference_, compared);
+        else
+            std::snprintf(line, sizeof line,
+                          "收到昨收更新数据旧m_lRefPrice=%d，新m_pStock->m_lPrevClose=%d",
+                          reference_, compared);
+        text = line;
+    }
+    if (prevClose_ != 0) reference_ = prevClose_;
+    return text;
+}
+
+void CCutStockTrend::ReportReference(const std::string& text, int line) {
+    if (text.empty() || text == lastReferenceReport_) return;
+    lastReferenceReport_ = text;
+    // Reference differences go to the run log only.
+    AppendErrorReport("VeruRivoDav", "CutStockTrend", line, text);
 }

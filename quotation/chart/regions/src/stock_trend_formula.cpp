@@ -25,9 +25,13 @@ void CCutStockTrend::FeedFormulaSource(int first) {
         day.volume = uint32_t(std::max(volume_[size_t(i)], 0));
     }
     const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
-    GetPublicData()->GetDataSource().Fill(formulaRecords_.data(), int32_t(formulaRecords_.size()),
-                                          std::max(1, handSize_), 1, 0, unit,
-                                          GetStockDecimals(&s->codeInfo), 0, first > 0);
+    // The data source serves every region of the process: only records it still holds from
+    // this trend are extended, any others are replaced whole.
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    const bool append = first > 0 && source.GetBars() == formulaRecords_.data() &&
+                        source.GetBarCount() <= count_;
+    source.Fill(formulaRecords_.data(), int32_t(formulaRecords_.size()), std::max(1, handSize_), 1, 0,
+                unit, GetStockDecimals(&s->codeInfo), 0, append);
 }
 
 int CCutStockTrend::TakeBlockFormula(const CExpression* formula) {

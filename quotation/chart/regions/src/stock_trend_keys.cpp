@@ -145,7 +145,8 @@ int CCutStockTrend::OnCommand(unsigned command, void* argument) {
         ShowDays(int(command - kCmdTrendDaysBase));
         return 1;
     }
-    return 0;
+    // The figure under the mouse takes what the region does not (its drawn lines' commands).
+    return hit_ && hit_->IsVisible() ? hit_->OnCommand(command, argument) : 0;
 }
 
 int CCutStockTrend::OnUpdateMenu(unsigned, void* menu) {
@@ -214,22 +215,20 @@ int CCutStockTrend::TrackBlockMenu() {
         return kMenuHandled;
     }
     const auto id = uint16_t(chosen);
-    if (chosenBlocks_.Lookup(id)) {
+    if (chosenBlocks_.Lookup(id))
         chosenBlocks_.Remove(id);
-    } else {
-        auto record = std::make_unique<ETFData>();
-        record->values.assign(size_t(std::max(capacity_, 0)), 0);
-        record->colour = GetEtfSeriesColour(id);
-        chosenBlocks_.LookupOrAdd(id, std::move(record));
-    }
+    else
+        AddChosenBlock(id);
     RequestData();
     return kMenuHandled;
 }
 
 // ---- keys ----
 
-int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
     CQXView* v = view ? view : view_;
+    if (hit_)
+        if (const int taken = hit_->OnViewKeyDown(key, repeat, flags, v)) return taken;
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const bool cursorMode = cursor_ >= 0;
     const int last = count_ - 1;
@@ -292,7 +291,12 @@ int CCutStockTrend::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vie
     default:
         return 0;
     }
-    if (index >= 0 && index < count_) MoveCursorTo(index, 0, v);
+    if (index >= 0 && index < count_) {
+        // The cross-hair's level follows the price of the point the keys reach.
+        ui::Point at;
+        if (GetValuePoint(price_, index, &at)) cursorPoint_ = at;
+        MoveCursorTo(index, at.y, v);
+    }
     // The tips belong to the mouse: a cursor moved by the keys leaves them behind.
     for (CDrawTip* tip : {GetTimeTip(), GetValueTip()})
         if (tip) tip->ShowObject(false, v);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chart/data_requests.h"
 #include "common/info_provider.h"
 #include "common/market_rules.h"
 #include "regions/view_messages.h"
@@ -32,16 +33,15 @@ bool CCutStockTrend::PointDayMinute(int index, int* date, int* minute) const {
     return true;
 }
 
-bool CCutStockTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
+bool CCutStockTrend::TakeInfoAnswer(const uint8_t* data, size_t length, InfoIndexDecoder decode) {
     const StockUserInfo* s = GetStock();
-    if (!s || !data || length < kInfoCodeOffset + sizeof(CodeInfo)) return false;
+    if (!s || !data || !decode || length < kInfoCodeOffset + sizeof(CodeInfo)) return false;
     if (TestStyle(kNoMarkStyles) || IsCompactView(view_)) return false;
     CodeInfo code;
     std::memcpy(&code, data + kInfoCodeOffset, sizeof code);
     if (!(code == s->codeInfo)) return false;
     std::vector<InfoIndex> entries;
-    if (!ParseInfoIndexAnswer(kInfoKindTrend, kInfoAnswerWhole, data, length, &entries, nullptr))
-        return false;
+    if (!decode(kInfoKindTrend, kInfoAnswerWhole, data, length, &entries, nullptr)) return false;
     marks_.clear();
     for (const InfoIndex& entry : entries) {
         // The item's time is hhmmss; its minute is that of the market's sessions.
@@ -59,6 +59,11 @@ bool CCutStockTrend::TakeInfoAnswer(const uint8_t* data, size_t length) {
     invalid_ = rect_;
     if (view_) view_->InvalidateObject(this);
     return true;
+}
+
+void CCutStockTrend::OnCommDataEx(const CommData* data, CQXView*) {
+    if (!IsInfoConnectionData(data) || !IsCurrentAnswer(data)) return;
+    TakeInfoAnswer(data->data, size_t(data->length), GetInfoIndexDecoder());
 }
 
 void CCutStockTrend::ApplyMarks() {
@@ -108,7 +113,8 @@ int CCutStockTrend::ShowMarksAt(int x, int y, CQXView* view) {
 
 int CCutStockTrend::OnLButtonDown(unsigned flags, int x, int y, CQXView* view) {
     if (ShowMarksAt(x, y, view)) return 1;
-    return CCutRegion::OnLButtonDown(flags, x, y, view);
+    const int done = CCutRegion::OnLButtonDown(flags, x, y, view);
+    return SelectOverlayLegend(x, y) ? 1 : done;
 }
 
 int CCutStockTrend::OnLButtonDblClk(unsigned flags, int x, int y, CQXView* view) {

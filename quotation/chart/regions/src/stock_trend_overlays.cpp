@@ -1,10 +1,14 @@
 // Other instruments overlaid on the intraday trend's price pane: at most three, each with its
 // own figure on the shared percentage scale, filled from its 0x0302 answer and the pushes.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "overlay_colours.h"
+#include "trend_text.h"
 #include "wire_fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "chart/chart_view.h"
@@ -12,7 +16,10 @@
 #include "chart/public_data.h"
 #include "figures/intraday_figures.h"
 #include "figures/linear_scale.h"
+#include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "figures/graphics.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -22,6 +29,9 @@ using regions_wire::kPushEntryMinute;
 using regions_wire::kPushEntryQuote;
 
 constexpr uint32_t kOverlayScaleStyle = 0x40;
+constexpr int16_t kColourAverageLine = 32;
+constexpr int kLegendGap = 8;
+constexpr char kDeleteOverlayText[] = "删除叠加\t(Del键删除所有叠加)";
 
 // The overlay at `index` (from 0) in its overlay colour, else the first colour item.
 const ColorProperty* OverlayColour(int index) {
@@ -54,6 +64,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(const StockUserInfo* instrument,
     sharedValue_ = 0;
     CQXView* v = view ? view : view_;
     OverlaySeries series;
+    series.index = int(overlays_.size());
     series.figure = std::make_unique<CDrawTStockTrendAdd>(price_->GetRect(), ui::Rect(), 0);
     CDrawTStockTrendAdd* figure = series.figure.get();
     figure->SetParentCut(this);
@@ -77,6 +88,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(const StockUserInfo* instrument,
 void CCutStockTrend::RenumberOverlays() {
     int k = 0;
     for (auto& [code, overlay] : overlays_) {
+        overlay.index = k;
         overlay.figure->SetOverlayIndex(k);
         overlay.figure->SetColourItem(OverlayColour(k));
         ++k;
@@ -96,6 +108,7 @@ void CCutStockTrend::DeleteOverlays(const StockUserInfo* instrument, bool reques
             ++it;
             continue;
         }
+        if (hit_ == figure) hit_ = nullptr;
         children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
         if (view_) view_->RemoveObject(figure);
         it = overlays_.erase(it);
@@ -261,4 +274,113 @@ void CCutStockTrend::TakeOverlayPush(const CommData& data) {
                                               : int32_t(o.amount / o.lastCumulative + 0.5);
         HandOverlaySeries(o, Load<int32_t>(q + 4), Load<int32_t>(q + 8));
     }
+}
+
+// ---- legends ----
+
+void CCutStockTrend::DrawTitleLegends(ui::DC* dc) {
+    legends_.clear();
+    const StockUserInfo* s = GetStock();
+    CQXLinear* scale = price_ ? price_->Scale() : nullptr;
+    if (!dc || !s || !scale || !price_->IsVisible() || IsSmall()) return;
+    // A compact page shows the quote in the title; the others the lines' legends.
+    if (IsCompactView(view_) && !IsHistorical())
+        legends_ = CompactTitleItems();
+    else if (HasAverageLine())
+        legends_.push_back({"均线", GetPublicData()->GetColor(kColourAverageLine)});
+    // In the overlays' numbers, each in the colour of its line.
+    std::vector<const OverlaySeries*> numbered;
+    for (const auto& [code, overlay] : overlays_) numbered.push_back(&overlay);
+    std::sort(numbered.begin(), numbered.end(),
+              [](const OverlaySeries* a, const OverlaySeries* b) { return a->index < b->index; });
+    for (const OverlaySeries* overlay : numbered) {
+        if (IsCompactView(view_)) break;
+        const StockUserInfo* other = overlay->figure->GetStock();
+        const ColorProperty* colour = OverlayColour(overlay->index);
+        legends_.push_back({other ? other->GetName() : std::string(), colour ? colour->colour : 0,
+                            0, 0, overlay->figure.get()});
+    }
+    if (legends_.empty()) return;
+    const ui::Rect title = scale->GetTitleRect();
+    ScopedSelect font(dc, CGraphics::GetFontByKind(11));
+    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
+    const ui::COLORREF oldColour = dc->GetTextColor();
+    int x = std::max(price_->GetTitleEndX(), title.left) + kLegendGap;
+    for (TitleLegend& legend : legends_) {
+        const ui::Size size = dc->GetTextExtent(legend.text);
+        if (x + size.cx > title.right) {
+            legend.width = 0;  // no room: not shown, not hit
+            continue;
+        }
+        legend.left = x;
+        legend.width = size.cx;
+        const int y = title.top + (title.Height() - size.cy) / 2;
+        if (legend.overlay && legend.overlay->IsSelected()) {
+            // The selected overlay's legend is framed in its colour.
+            ui::Brush frame(legend.colour);
+            dc->FrameRect(ui::Rect(x - 2, y - 1, x + size.cx + 2, y + size.cy + 1), frame);
+        }
+        dc->SetTextColor(legend.colour);
+        dc->TextOut(x, y, legend.text);
+        x += size.cx + kLegendGap;
+    }
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldMode);
+}
+
+std::vector<CCutStockTrend::TitleLegend> CCutStockTrend::CompactTitleItems() const {
+    const StockUserInfo* s = GetStock();
+    if (!s) return {};
+    CPublicData* settings = GetPublicData();
+    const int32_t latest = today_.latest;
+    const ui::COLORREF colour = settings->GetColor(latest > prevClose_   ? kColorRise
+                                                   : latest < prevClose_ ? kColorFall
+                                                                         : kColorFlat);
+    if (latest <= 0)
+        return {{" 价:", colour}, {"-", colour}, {" 现手:-", colour}, {" -%", colour}, {" -", colour}};
+    const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
+    const int decimals = GetStockDecimals(&s->codeInfo);
+    // A value that rounds to nothing at the price unit shows as "-".
+    auto value = [&](double v, const std::string& text) {
+        return std::fabs(v / unit) <= 0.0001 ? std::string("-") : text;
+    };
+    const int64_t change = int64_t(latest) - prevClose_;
+    char percent[32] = "-";
+    if (prevClose_ != 0) std::snprintf(percent, sizeof percent, "%.2f%%", double(change) * 100.0 / prevClose_);
+    return {{" 价:", colour},
+            {value(latest, FixedText(latest, unit, decimals)), colour},
+            {value(double(change), FixedText(change, unit, decimals)), colour},
+            {prevClose_ != 0 ? value(double(change), percent) : std::string("-"), colour},
+            {" 现手:" + std::to_string(today_.handVolume / std::max(1, handSize_)), colour}};
+}
+
+CDrawTStockTrendAdd* CCutStockTrend::SelectOverlayLegend(int x, int y) {
+    for (const TitleLegend& legend : legends_) {
+        if (!legend.overlay || legend.width <= 0) continue;
+        const uint32_t packed = uint32_t(uint16_t(legend.left)) | (uint32_t(uint16_t(legend.width)) << 16);
+        if (legend.overlay->HitTestLegend(packed, x, y)) {
+            invalid_ = rect_;
+            if (view_) view_->InvalidateObject(this);
+            return legend.overlay;
+        }
+    }
+    return nullptr;
+}
+
+int CCutStockTrend::OnRButtonUp(unsigned, int x, int y, CQXView* view) {
+    if (TestStyle(kTrendStyleSmall | kTrendStyleHistory | kTrendStyleMultiDay) || !hit_) return 0;
+    if (!SelectOverlayLegend(x, y)) return 0;
+    const ui::HMENU menu = ui::CreatePopupMenu();
+    if (!menu) return 1;
+    ui::AppendMenu(menu, ui::MF_STRING, kCmdTrendDeleteOverlays, kDeleteOverlayText);
+    CQXView* v = view ? view : view_;
+    ui::Point at(x, y);
+    if (v) v->LogicalToDevicePoint(&at);
+    if (v && v->GetSafeHwnd()) ui::ClientToScreen(v->GetSafeHwnd(), &at);
+    const unsigned chosen = unsigned(ui::TrackPopupMenu(
+        menu, ui::TPM_RETURNCMD | ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON, at.x, at.y,
+        v ? v->GetSafeHwnd() : 0));
+    ui::DestroyMenu(menu);
+    if (chosen == kCmdTrendDeleteOverlays) OnCommand(kCmdTrendDeleteOverlays, nullptr);
+    return 1;
 }

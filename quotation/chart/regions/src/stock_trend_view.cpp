@@ -1,7 +1,9 @@
 // What the intraday trend region shows around its figures: the panes' division, the zoom of the
 // time axis, the time texts of its points, the cross-hair and the text export of the series.
 #include "regions/stock_trend.h"
+#include "compact_view.h"
 #include "index_cursor_line.h"
+#include "index_hit_search.h"
 #include "trend_text.h"
 
 #include <algorithm>
@@ -17,11 +19,14 @@
 #include "figures/intraday_figures.h"
 #include "figures/intraday_indicators.h"
 #include "figures/linear_scale.h"
+#include "regions/tech_analysis.h"
 #include "ui/message_box.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
 
 namespace {
 
-constexpr int kSplitterHeight = 5;
+constexpr int kPaneSplitterHeight = 5;
 // The time axis under the lowest pane.
 constexpr uint32_t kTimeAxis = 0x88080;
 constexpr uint32_t kTimeAxisTop = 0xA8080;
@@ -135,7 +140,7 @@ int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropo
             upper->AddVertLinkBefore(price_);
             upper->AddVertLinkAfter(volumeFigure_);
         }
-        upper->MoveRect(ui::Rect(r.left, priceBottom, right, priceBottom + kSplitterHeight),
+        upper->MoveRect(ui::Rect(r.left, priceBottom, right, priceBottom + kPaneSplitterHeight),
                         nullptr);
         upper->RecalcPosition();
     }
@@ -145,7 +150,7 @@ int CCutStockTrend::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPropo
             lowerSplitter->AddVertLinkBefore(volumeFigure_);
             lowerSplitter->AddVertLinkAfter(chosen);
             lowerSplitter->MoveRect(
-                ui::Rect(r.left, volumeBottom, right, volumeBottom + kSplitterHeight), nullptr);
+                ui::Rect(r.left, volumeBottom, right, volumeBottom + kPaneSplitterHeight), nullptr);
             lowerSplitter->RecalcPosition();
         } else {
             lowerSplitter->MoveRect(ui::Rect(), nullptr);
@@ -262,10 +267,7 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (IsSmall() || IsHistorical()) return;
     CQXView* v = view ? view : view_;
     if (index < 0 || index >= count_) {
-        cursor_ = -1;
         SetInteractMode(0);
-        PlaceTitleBox(false, ui::Rect());
-        if (v) v->InvalidateObject(this);
         return;
     }
     cursor_ = index;
@@ -281,10 +283,32 @@ void CCutStockTrend::MoveCursorTo(int index, int, CQXView* view) {
     if (v) v->InvalidateObject(this);
 }
 
+int CCutStockTrend::GetValuePoint(CQXBase* figure, int index, ui::Point* out) {
+    if (!out || index < 0 || index >= count_) return 0;
+    auto* pane = dynamic_cast<CDrawTechKLine*>(figure);
+    if (!pane || !pane->Scale() || (figure != price_ && figure != volumeFigure_)) return 0;
+    const float x = pane->GetBarX(index);
+    if (x < 0) return 0;
+    const double value = figure == price_ ? points_[size_t(index)].price : volume_[size_t(index)];
+    // The rows the line was drawn at: value to offset to plot row, as the figure draws.
+    *out = ui::Point(int(x), pane->Scale()->PlotY(double(pane->Scale()->ValueToOffset(value))));
+    return 1;
+}
+
+void CCutStockTrend::SetInteractMode(int mode) {
+    CCutRegion::SetInteractMode(mode);
+    if (mode) return;
+    cursor_ = -1;
+    PlaceTitleBox(false, ui::Rect());
+    invalid_ = rect_;
+    if (view_) view_->InvalidateObject(this);
+}
+
 int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
     CQXView* v = view ? view : view_;
     auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
     if (!figure) return -1;
+    hit_ = figure;
     const int r = figure->HitTest(x, y, v, press);
     if (r > 0 && r <= count_) {
         if (r == cursor_ + 1) {
@@ -296,7 +320,7 @@ int CCutStockTrend::HitTest(int x, int y, CQXView* view, int press) {
             MoveCursorTo(r - 1, y, v);
         }
     }
-    if (!compact_ && !TestStyle(kTrendStyleHistory | kTrendStyleSmall)) {
+    if (!IsCompactView(v) && !TestStyle(kTrendStyleSmallTitle | kTrendStyleSmall)) {
         std::string text;
         if (r > 0) figure->GetPointInfoText(r - 1, &text);
         if (CDrawTip* tip = GetValueTip()) tip->SetText(text);
@@ -313,6 +337,7 @@ void CCutStockTrend::MoveHandleTo(int handle, int x, int y, CQXView* view) {
     CQXView* v = view ? view : view_;
     auto* figure = dynamic_cast<CQXDrawObj*>(FindFigureAt(ui::Point(x, y)));
     if (!figure) return;
+    hit_ = figure;
     if (handle < 0) {
         figure->MoveHandleTo(handle, x, y, v);
         return;
@@ -363,6 +388,7 @@ void CCutStockTrend::PlaceCursorTips(CQXDrawObj* hit, int x, int y, CQXView* vie
 }
 
 void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
+    DrawTitleLegends(dc);
     if (!dc || cursor_ < 0 || !price_) return;
     const CQXBase* lowest = lower_ && lower_->IsVisible() ? lower_ : volumeFigure_;
     const ui::Rect top = price_->Scale()->GetScaleRect();
@@ -372,6 +398,68 @@ void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
         if (auto* kline = dynamic_cast<const CDrawTechKLine*>(under); kline && kline->Scale())
             index_cursor::DrawLevel(dc, kline->Scale()->GetScaleRect(), cursorPoint_.y);
     }
+}
+
+// ---- forwarding to the hit figure ----
+
+int CCutStockTrend::GetHandleCursor(int handle) const {
+    return index_hit::HandleCursor(hit_, handle);
+}
+
+int CCutStockTrend::DoLineCommand(CQXView* view, int command, int force) {
+    CQXView* v = view ? view : view_;
+    if (hit_) return hit_->DoLineCommand(v, command, force);
+    for (const auto& f : Figures())
+        if (f->IsVisible() && f->DoLineCommand(v, command, force)) return 1;
+    return 0;
+}
+
+int CCutStockTrend::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
+    CQXView* v = view ? view : view_;
+    auto take = [&](CDrawTechKLine* figure) {
+        uint8_t code = kCodeAllowSelection;
+        if (!figure || !figure->IsVisible() || !figure->OnPaneRButtonDown(0, x, y, v, &code)) return false;
+        if (code == kCodeRightConsumed && v && v->GetSafeHwnd()) {
+            // The figure's menu comes with the button's release, which it asked for.
+            ui::Point device(x, y);
+            v->LogicalToDevicePoint(&device);
+            ui::SendMessage(v->GetSafeHwnd(), ui::WM_RBUTTONUP, 0,
+                            ui::MAKELPARAM(uint16_t(device.x), uint16_t(device.y)));
+        }
+        return true;
+    };
+    if (hit_) return take(dynamic_cast<CDrawTechKLine*>(hit_)) ? 1 : 0;
+    for (const auto& f : Figures())
+        if (take(dynamic_cast<CDrawTechKLine*>(f.get()))) return 1;
+    return 0;
+}
+
+void CCutStockTrend::SetScaleMode(int mode) {
+    constexpr uint32_t kPercentBits = 0x20020;
+    if (mode == 2) {
+        price_->SetCaption(std::string());
+        return;
+    }
+    if (mode == GetMode()) return;
+    SetStoredScaleMode(mode);
+    Adjust(price_, mode ? 0 : kPercentBits, mode ? kPercentBits : 0);
+    RecalcLayout(rect_, view_, 1);
+}
+
+int CCutStockTrend::GetHitDayData(int x, int y, HitDayRecord* out) const {
+    if (!out) return 0;
+    *out = HitDayRecord();
+    const StockUserInfo* s = GetStock();
+    if (!s) return 0;
+    out->instrument = *s;
+    if (auto* figure = dynamic_cast<CDrawTechKLine*>(FindFigureAt(ui::Point(x, y)))) {
+        const int index = figure->HitTestValue(x, y, 0);
+        if (index >= 0 && index < count_) {
+            const int unit = std::max(1, GetStockPriceUnit(&s->codeInfo));
+            out->cursorValue = double(points_[size_t(index)].price / unit);
+        }
+    }
+    return 1;
 }
 
 // ---- export ----

@@ -14,6 +14,7 @@
 #include "figures/analysis_object.h"
 #include "figures/cost_distribution.h"
 #include "figures/linear_scale.h"
+#include "formula/data_host.h"
 #include "formula/expression.h"
 #include "ui/dc.h"
 #include "ui/input.h"
@@ -784,8 +785,16 @@ void CCutTechAnalysis::HandBarsToFiguresOf(AnalisysObjData* record, const DayDat
 
 void CCutTechAnalysis::PrepareOverlayBars(AnalisysObjData* overlay) {
     const std::vector<StockDay>& mainBars = instruments_[0]->working;
-    std::vector<StockDay> own =
-        period_ != kPeriodDayBars ? JoinPeriodBars(overlay->raw, body_) : overlay->raw;
+    std::vector<StockDay> own = overlay->raw;
+    // Adjusted by its own events as the main instrument is by its own (the data source keeps
+    // the main instrument's).
+    FormulaDataHost* host = GetFormulaDataHost();
+    if (exRightsMode_ && host) {
+        const ExRightsArray events = host->GetExRights(overlay->code);
+        const int unit = GetStockPriceUnit(&overlay->code);
+        for (StockDay& bar : own) AdjustBarForExRights(&bar, events, exRightsMode_, unit, nullptr);
+    }
+    if (period_ != kPeriodDayBars) own = JoinPeriodBars(own, body_);
     if (mainCommand_ == kCommandBarsByDirection) own = MergeBarsByDirection(own);
     if (invertedPrices_) InvertPrices(&own, GetStockPriceUnit(&overlay->code));
     // One bar for every bar of the main instrument; a day the overlay did not trade is empty.
@@ -813,6 +822,8 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         block.count = int32_t(record->working.size());
         block.records = record->working.data();
         HandBarsToFiguresOf(record, block);
+        // The overlay's panes computed on its bars; the source goes back to the main ones.
+        PassBarsToDataSource(&holder_);
         invalid_ = rect_;
         if (view_) view_->InvalidateObject(this);
         return;
@@ -837,6 +848,7 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
         own.records = overlay->working.data();
         HandBarsToFiguresOf(overlay, own);
     }
+    if (instruments_.size() > 1) PassBarsToDataSource(&holder_);
     if (GetInteractMode() != 0) {
         UpdateTitleBox(view_);
     } else {
@@ -927,7 +939,9 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
         break;
     }
     case kKeyHome:
-        k = shown && !ctrl ? firstShown : 0;
+        // Without a cursor Home and End step the active pane's indicator as / and * do.
+        if (!shown) return CycleIndicator(false, view);
+        k = ctrl ? 0 : firstShown;
         break;
     case kKeyEscape:
         GetPublicData()->chartOptions &= ~kChartOptionCrosshair;
@@ -961,7 +975,8 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* v
     case kKeySlash:
         return CycleIndicator(false, view);
     case kKeyEnd:
-        k = shown && !ctrl ? main->GetVisibleEnd() - 1 : count - 1;
+        if (!shown) return CycleIndicator(true, view);
+        k = ctrl ? count - 1 : main->GetVisibleEnd() - 1;
         break;
     default:
         return 0;

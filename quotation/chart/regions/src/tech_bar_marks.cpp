@@ -3,11 +3,14 @@
 // net-value mode replaced by the net values of its indicator.
 #include "regions/tech_analysis.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chart/chart_view.h"
+#include "chart/data_requests.h"
 #include "chart/public_data.h"
 #include "common/info_provider.h"
+#include "common/market_rules.h"
 #include "figures/analysis_object.h"
 #include "figures/tech_kline.h"
 #include "formula/data_source.h"
@@ -22,8 +25,11 @@ namespace {
 // Chart options of the ex-rights adjustment.
 constexpr uint64_t kOptionAutoExRights = 0x40000;
 constexpr uint64_t kOptionBackwardExRights = 0x80000;
-// The data source flags the region sets with its ex-rights mode.
+// The data source flags the region sets with its ex-rights mode; 0x80000 of them gives the chart
+// the selection's hits of its instrument.
 constexpr uint32_t kSourceChartFlags = 0x90000;
+// The link of a bar's mark chain that holds the date of the selection hit on it.
+constexpr int kSelectionLink = 2;
 // A mark that lives only until the marks are made again.
 constexpr uint16_t kTransientMark = 0x400;
 // The request head's code (information answers echo it).
@@ -53,26 +59,74 @@ void CCutTechAnalysis::PrepareMainBars(AnalisysObjData* record, bool keepMarks) 
     if (!keepMarks) {
         exRightsMode_ = ExRightsModeOf(GetPublicData()->chartOptions);
         source.RemoveOptions(CQXDataSource::kExRightsForward | CQXDataSource::kExRightsBackward);
-        if (exRightsMode_) source.AddOptions(uint32_t(exRightsMode_) | kSourceChartFlags);
+        source.AddOptions(uint32_t(exRightsMode_) | kSourceChartFlags);
         // The events stay the host's; the source keeps them valid while it holds them.
         source.LoadExRights(record->code);
         exRights_ = source.GetExRights();
+        selectionHits_ = (source.GetOptions() & CQXDataSource::kLoadSelectionHits)
+                             ? source.LoadSelectionHits(&record->code)
+                             : nullptr;
     }
+    const int before = int(record->working.size());
     record->working = record->raw;
     RebuildMarks(&record->working);
     // Bars of a longer period are joined from the base bars the server sends.
     if (period_ != kPeriodDayBars) record->working = JoinPeriodBars(record->working, body_);
     if (mainCommand_ == kCommandBarsByDirection)
         record->working = MergeBarsByDirection(record->working);
+    // Older bars put in front keep the cursor on its bar.
+    const int count = int(record->working.size());
+    if (followEnd_ && cursor_ >= 0) cursor_ = std::clamp(cursor_ + count - before, 0, std::max(0, count - 1));
+    TellDataSource(record->code);
+}
+
+void CCutTechAnalysis::PassBarsToDataSource(const KLineDataHolder* holder) {
+    if (instruments_.empty()) return;
+    AnalisysObjData* record = nullptr;
+    for (const auto& r : instruments_)
+        if (holder == (r == instruments_[0] ? &holder_ : &r->holder)) record = r.get();
+    if (!record) return;
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    const int32_t count = int32_t(record->working.size());
+    if (source.GetBars() == record->working.data() && source.GetBarCount() == count) return;
+    TellDataSource(record->code);
+    const bool main = record == instruments_[0].get();
+    source.Fill(record->working.data(), count, volumeUnit_, 1, 0,
+                main ? priceUnit_ : GetStockPriceUnit(&record->code), decimals_, 0, false);
+    if (main && (source.GetOptions() & CQXDataSource::kLoadSelectionHits))
+        selectionHits_ = source.LoadSelectionHits(&record->code);
+}
+
+void CCutTechAnalysis::TellDataSource(const CodeInfo& code) {
+    // The formulas read the instrument, the period and the form of the dates.
+    CQXDataSource& source = GetPublicData()->GetDataSource();
+    QuoteRequest request;
+    request.head.code = code;
+    request.code = code;
+    source.SetRequest(&request, period_);
+    source.RemoveOptions(CQXDataSource::kDayDates | CQXDataSource::kMinuteDates);
+    const bool dayDates = period_ >= kPeriodDayBars && period_ <= kPeriodMulti;
+    source.AddOptions(dayDates ? CQXDataSource::kDayDates : CQXDataSource::kMinuteDates);
 }
 
 void CCutTechAnalysis::RebuildMarks(std::vector<StockDay>* bars) {
     // The new chains first: the bars still point into the old ones until they are remade.
     auto chains = std::make_unique<ChainArray>();
+    std::vector<uint32_t> hitDates;
+    if (selectionHits_)
+        for (const SuccResult& hit : *selectionHits_)
+            if (hit.date > 0) hitDates.push_back(uint32_t(hit.date));
+    std::sort(hitDates.begin(), hitDates.end());
     for (StockDay& bar : *bars) {
         bar.chain = nullptr;
-        bar.flags &= uint16_t(~(kBarExRightsDay | kMarkInformation | kBarInfoAttached | kTransientMark));
+        bar.flags &= uint16_t(~(kBarExRightsDay | kMarkInformation | kMarkSelection | kBarInfoAttached |
+                                kTransientMark));
         AdjustBarForExRights(&bar, exRights_, exRightsMode_, priceUnit_, chains.get());
+        if (std::binary_search(hitDates.begin(), hitDates.end(), bar.date)) {
+            bar.flags |= kMarkSelection | kBarInfoAttached;
+            if (!bar.chain) bar.chain = chains->NewChain();
+            bar.chain->GetNth(kSelectionLink)->value = intptr_t(bar.date);
+        }
         const auto entry = infoMarks_.find(int32_t(bar.date));
         if (entry == infoMarks_.end()) continue;
         bar.flags |= kMarkInformation | kBarInfoAttached;
@@ -97,20 +151,20 @@ void CCutTechAnalysis::AskInformationMarks(std::vector<RequestPacket>* packets,
 }
 
 bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
-                            InformationMarks* marks) {
-    if (!data || !marks || length < kAnswerCodeOffset + sizeof(CodeInfo)) return false;
+                            InformationMarks* marks, InfoIndexDecoder decode) {
+    if (!data || !marks || !decode || length < kAnswerCodeOffset + sizeof(CodeInfo)) return false;
     CodeInfo answered;
     std::memcpy(&answered, data + kAnswerCodeOffset, sizeof answered);
     if (!(answered == asked)) return false;
     std::vector<InfoDateGroup> groups;
-    if (!ParseInfoIndexAnswer(kInfoKindAfterHours, 4, data, length, nullptr, &groups)) return false;
+    if (!decode(kInfoKindAfterHours, 4, data, length, nullptr, &groups)) return false;
     marks->clear();
     for (const InfoDateGroup& group : groups)
         for (const InfoIndex& entry : group.entries) (*marks)[group.date].push_back(TitleOf(entry));
     return true;
 }
 
-bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
+bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data, InfoIndexDecoder decode) {
     const StockUserInfo* instrument = GetStock();
     if (!instrument || !data.data || data.length <= 0) return false;
     // An index asks under its public code, and is answered under it.
@@ -118,7 +172,7 @@ bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
     TranslateIndexCode(&instrument->codeInfo, &asked);
     // The old titles go only after no bar points at them.
     InformationMarks marks;
-    if (!DecodeInformationMarks(data.data, size_t(data.length), asked, &marks)) return false;
+    if (!DecodeInformationMarks(data.data, size_t(data.length), asked, &marks, decode)) return false;
     marksReceived_ = 1;
     const bool any = !marks.empty();
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();
@@ -144,6 +198,14 @@ bool CCutTechAnalysis::TakeInformationAnswer(const CommData& data) {
     return true;
 }
 
+void CCutTechAnalysis::OnCommDataEx(const CommData* data, CQXView*) {
+    // Net-value mode shows no bars to mark; small pages show no marks.
+    if (displayMode_ == 1 || !IsInfoConnectionData(data) || !IsCurrentAnswer(data) ||
+        IsCompactView(view_))
+        return;
+    TakeInformationAnswer(*data, GetInfoIndexDecoder());
+}
+
 bool CCutTechAnalysis::IsFundInstrument() const {
     const StockUserInfo* instrument = GetStock();
     if (!instrument) return false;
@@ -163,6 +225,7 @@ int CCutTechAnalysis::BuildNetValueBars(CQXView* view) {
     zoomLevel_ = kNetValueZoomLevel;
     AnalisysObjData* main = instruments_.empty() ? nullptr : instruments_[0].get();
     if (!main) return 0;
+    if (GetStock()) TellDataSource(main->code);
     CDrawTechKLine* source = nullptr;
     std::vector<StockDay> bars;
     for (const auto& f : Figures()) {

@@ -12,6 +12,8 @@ namespace {
 
 // The cursor over the panes.
 constexpr int kPaneHandleCursor = 28550;
+// The page's current object is being dragged: the cursor stays where it is.
+constexpr uint32_t kStyleObjectDrag = 0x10000;
 
 }  // namespace
 
@@ -39,12 +41,15 @@ int CCutTechAnalysis::HitTest(int x, int y, CQXView* view, int press) {
         return bar;
     }
     const int hit = hover->HitTest(x, y, v, v && v->GetDrawToolWord() ? GetInteractMode() : 0);
-    if (hit == kHitDrawing || !v || v->GetDrawToolWord()) return hit;
-    if ((options & kChartOptionCrosshair) && GetInteractMode() != 0) {
-        const int bar = hover->HitTestValue(x, y, 1);
-        if (bar >= 0) MoveCursorTo(bar, y, v);
-    }
-    return hit;
+    if (hit != 0 || !v || v->GetDrawToolWord()) return hit;
+    // A point hit: the bar under the pointer, which the cross-hair follows while it is on and
+    // the page's current object is not being dragged.
+    const int bar = hover->HitTestValue(x, y, 1);
+    if (bar < 0) return 0;
+    const bool dragging = v->PageObjectTestStyle(kStyleObjectDrag);
+    if ((options & kChartOptionCrosshair) && !dragging && GetInteractMode() != 0)
+        MoveCursorTo(bar, y, v);
+    return bar + 1;
 }
 
 void CCutTechAnalysis::MoveHandleTo(int handle, int x, int y, CQXView* view) {

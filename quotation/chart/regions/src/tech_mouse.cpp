@@ -342,9 +342,16 @@ int CCutTechAnalysis::HitTestPane(int highlight, int previous) {
     return HitTestPaneAt(point, highlight != 0, previous, &dc);
 }
 
-// A double click on the region's handle: the open maintenance dialog takes the region's bars when
-// the cursor is on one; otherwise the cross-hair is switched.
-void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
+// A double click on the region's handle: a figure's own handle (below 1) is the figure's; the
+// open maintenance dialog takes the region's bars when the cursor is on one; otherwise the
+// cross-hair is switched.
+void CCutTechAnalysis::OnDblClkHandle(int handle, CQXView* view) {
+    if (handle < 1) {
+        if (auto* hover = dynamic_cast<CQXDrawObj*>(GetHoverFigure())) {
+            hover->OnDblClkHandle(handle, view);
+            return;
+        }
+    }
     if (cursor_ >= 0 && GetMaintenanceDialog()) {
         NotifyMaintenanceDialog(this);
         return;
@@ -355,6 +362,7 @@ void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
         SetInteractMode(0);
         PlaceTitleBox(false, ui::Rect());
         options &= ~kChartOptionCrosshair;
+        if (CQXDrawObj* box = GetTitleBox(); box && view) view->InvalidateObject(box);
         return;
     }
     SetInteractMode(1);
@@ -365,3 +373,4 @@ void CCutTechAnalysis::OnDblClkHandle(ui::DC*, CQXView* view) {
     ui::Point pt;
     if (ui::GetCursorPos(&pt)) ui::SetCursorPos(pt.x, pt.y + 1);
 }
+

@@ -76,14 +76,7 @@ class GannRegionTest : public RegionsTest {
     static FakeGannTool* Tool(const CCutGannAnalysis& r) {
         return static_cast<FakeGannTool*>(r.GetTool());
     }
-    static std::string RunLog() {
-        std::string native;
-        if (!base::NativePath(GetRunLogPath(), &native)) return std::string();
-        std::ifstream in(native, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string RunLog() { return regions_test::ReadRunLog(); }
     FakeMaker maker;
     WindowView view;
     StockUserInfo instrument;

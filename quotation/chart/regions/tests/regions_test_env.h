@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "base/path.h"
 #include "base/registry.h"
 #include "chart/chart_view.h"
+#include "common/run_log.h"
 #include "common/stock_manager.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -37,13 +40,24 @@ class WindowView : public CQXView {
     ui::HWND hwnd_;
 };
 
-// Bourse 0x5100, one sub-type trading 09:30-11:30 and 13:00-15:00 on 16 March 2026.
+// What the run log holds so far.
+inline std::string ReadRunLog() {
+    std::string native;
+    if (!base::NativePath(GetRunLogPath(), &native)) return std::string();
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Bourse 0x5100 (or another market word), one sub-type trading 09:30-11:30 and 13:00-15:00 on
+// 16 March 2026.
 inline constexpr uint16_t kTestMarket = 0x5100;
-inline void AddTestMarket(std::vector<const char*> codes) {
-    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(kTestMarket));
+inline void AddTestMarket(std::vector<const char*> codes, uint16_t market = kTestMarket) {
+    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(market));
     StockArray* array = bourse->PrepareInstruments(int(codes.size()));
     for (size_t i = 0; i < codes.size(); ++i) {
-        (*array)[i]->codeInfo = CodeInfo(kTestMarket, codes[i]);
+        (*array)[i]->codeInfo = CodeInfo(market, codes[i]);
         std::memcpy((*array)[i]->name, codes[i], std::min(std::strlen(codes[i]), size_t(15)));
         bourse->AddToMaps(codes[i], codes[i], "", int(i));
     }
@@ -52,7 +66,7 @@ inline void AddTestMarket(std::vector<const char*> codes) {
     bourse->image.tradeDate = 20260316;
     MarketTypeInfo& type = bourse->image.types[0];
     std::strcpy(type.name, "G");
-    type.marketType = kTestMarket;
+    type.marketType = market;
     type.stockCount = int16_t(codes.size());
     type.firstPos = 0;
     type.priceUnit = 100;

@@ -672,11 +672,15 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     EXPECT_EQ(region->HitTest(int(price->GetBarX(15)) + 1, y, &view_, 0), 0);
     EXPECT_EQ(region->GetCursorIndex(), 10);
     EXPECT_EQ(region->HitTest(-50, -50, &view_, 1), -1);
-    // A cursor key moves the cross-hair and takes the mouse's tips away.
+    // A cursor key moves the cross-hair, its level to the price of the point it reaches, and
+    // takes the mouse's tips away.
     EXPECT_EQ(region->OnViewKeyDown(ui::VK_RIGHT, 0, 0, &view_), 1);
     EXPECT_EQ(region->GetCursorIndex(), 11);
     EXPECT_FALSE(timeTip->IsVisible());
     EXPECT_FALSE(valueTip->IsVisible());
+    ui::Point level;
+    ASSERT_EQ(region->GetValuePoint(price, 11, &level), 1);
+    EXPECT_EQ(level.x, int(price->GetBarX(11)));
     region->MoveCursorTo(10, 0, &view_);
 
     figures_test::MemoryCanvas canvas(page_.Width(), page_.Height());
@@ -685,7 +689,7 @@ TEST_F(TrendModesTest, PressPutsTheCursorOnThePointAndTheCrossHairIsDrawn) {
     const ui::Rect volume = region->GetVolumeFigure()->GetRect();
     EXPECT_GT(canvas.Count(ui::Rect(x, plot.top + 2, x + 1, plot.bottom - 2), line), plot.Height() / 2);
     EXPECT_GT(canvas.Count(ui::Rect(x, volume.top + 2, x + 1, volume.bottom - 2), line), volume.Height() / 2);
-    EXPECT_GT(canvas.Count(ui::Rect(plot.left, y, plot.right, y + 1), line), plot.Width() / 2);
+    EXPECT_GT(canvas.Count(ui::Rect(plot.left, level.y, plot.right, level.y + 1), line), plot.Width() / 2);
 
     // Escape takes the cursor and its lines away.
     region->OnViewKeyDown(ui::VK_ESCAPE, 0, 0, &view_);

@@ -24,24 +24,8 @@ namespace {
 
 using regions_test::SimulatedExchange;
 using tech_test::kSpot;
+using tech_test::ExRightsHost;
 using tech_test::TechRegionTest;
-
-// A data host that knows only the ex-rights events of one instrument.
-class ExRightsHost : public FormulaDataHost {
-  public:
-    const StockUserInfo* FindStockByCode(std::string_view) override { return nullptr; }
-    int32_t GetPriceUnit(const CodeInfo&) override { return 0; }
-    int16_t GetDecimals(const CodeInfo&) override { return 2; }
-    HostBarRecord GetBars(const QuoteRequest&) override { return {}; }
-    const HisFinanceData* GetFinanceRecord(const CodeInfo&) override { return nullptr; }
-    ExRightsArray GetExRights(const CodeInfo& code) override {
-        return code == owner ? events : ExRightsArray();
-    }
-    const StockQuoteRecord* GetQuoteRecord(std::string_view) override { return nullptr; }
-    const StockUserInfo* FindStockOrCurrent(const CodeInfo&) override { return nullptr; }
-    CodeInfo owner;
-    ExRightsArray events;
-};
 
 class TechBarMarksTest : public TechRegionTest {
   protected:

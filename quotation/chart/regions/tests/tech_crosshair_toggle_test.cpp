@@ -15,10 +15,10 @@ TEST_F(TechRegionTest, HandleDoubleClicksToggleTheCrosshair) {
     uint64_t& options = GetPublicData()->chartOptions;
     const uint64_t saved = options;
     options &= ~kChartOptionCrosshair;
-    region->OnDblClkHandle(nullptr, &view_);
+    region->OnDblClkHandle(1, &view_);
     EXPECT_NE(options & kChartOptionCrosshair, 0u);
     EXPECT_LT(region->GetCursorIndex(), 0);
-    region->OnDblClkHandle(nullptr, &view_);
+    region->OnDblClkHandle(1, &view_);
     EXPECT_EQ(options & kChartOptionCrosshair, 0u);
     options = saved;
 }

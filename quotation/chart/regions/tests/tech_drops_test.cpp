@@ -522,4 +522,49 @@ TEST_F(TechDropTest, AMarkedRangeZoomsThePaneUnderTheMouse) {
     EXPECT_EQ(main->GetVisibleCount(), before);
 }
 
+// A double click on the region's handle with the cursor on a bar tells the open maintenance
+// dialog ("Compile Data", wParam 0, the region); a figure's own handle (below 1) is the hover
+// figure's; without a cursor it switches the cross-hair.
+TEST_F(TechDropTest, HandleDoubleClickTellsTheOpenMaintenanceDialog) {
+    SimulatedExchange exchange;
+    auto region = Open(exchange, "AU9999");
+    NoticeWindow dialog;
+    ASSERT_TRUE(dialog.CreateMessageOnly());
+    page_view_->dialog = dialog.m_hWnd;
+    ASSERT_EQ(region->OnCommand(kCommandEditBars, nullptr), 1);
+    ASSERT_EQ(CCutTechAnalysis::GetMaintenanceDialog(), dialog.m_hWnd);
+    uint64_t& options = GetPublicData()->chartOptions;
+    const uint64_t saved = options;
+    options &= ~kChartOptionCrosshair;
+    const ui::Rect pane = region->GetPane(0)->GetRect();
+    const ui::Point off(pane.right + 50, pane.bottom + 300);
+
+    region->MoveCursorTo(5, -1, page_view_.get());
+    ASSERT_EQ(region->GetCursorIndex(), 5);
+    const struct {
+        const char* what;
+        int handle;
+        ui::Point mouse;
+        int notices;  // after the click
+    } cases[] = {
+        {"the region's handle", 1, pane.CenterPoint(), 1},
+        {"a figure's handle over a figure", 0, pane.CenterPoint(), 1},
+        {"a figure's handle off every figure", -1, off, 2},
+    };
+    for (const auto& c : cases) {
+        region->SetLastMousePoint(c.mouse);
+        region->OnDblClkHandle(c.handle, page_view_.get());
+        EXPECT_EQ(dialog.notices, c.notices) << c.what;
+        EXPECT_EQ(dialog.last, ui::PackPtr(region.get())) << c.what;
+        EXPECT_EQ(options & kChartOptionCrosshair, 0u) << c.what;
+    }
+    // Without a cursor the dialog hears nothing and the cross-hair comes on.
+    region->MoveCursorTo(-1, -1, page_view_.get());
+    region->OnDblClkHandle(1, page_view_.get());
+    EXPECT_EQ(dialog.notices, 2);
+    EXPECT_NE(options & kChartOptionCrosshair, 0u);
+    options = saved;
+    dialog.DestroyWindow();
+}
+
 }  // namespace

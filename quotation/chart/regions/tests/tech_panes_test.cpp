@@ -155,4 +155,23 @@ TEST_F(TechPaneCountTest, IndicatorKeysStepThroughTheFormulaListOnTheActivePane)
     EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"MA", "MA"}, {"VOL"}}));
 }
 
+// Without a cursor End and Home step the active pane's indicator like * and /; with one they
+// move the cursor.
+TEST_F(TechPaneCountTest, HomeAndEndStepTheIndicatorsWithoutACursor) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    SetFormulaList({"VOL", "MACD"});
+    EXPECT_EQ(region->OnViewKeyDown(kKeyEnd, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetPaneLayout(), (PaneLayout{{"KLINE", "MA"}, {"VOL"}, {"VOL"}}));
+    EXPECT_EQ(region->OnViewKeyDown(kKeyHome, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetPaneLayout(), kDefault);
+    CDrawTechKLine* main = region->FindFigure(kMainPaneId);
+    region->MoveCursorTo(main->GetFirstVisible() + 3, -1, &view_);
+    EXPECT_EQ(region->OnViewKeyDown(kKeyEnd, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetVisibleEnd() - 1);
+    EXPECT_EQ(region->OnViewKeyDown(kKeyHome, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetCursorIndex(), main->GetFirstVisible());
+    EXPECT_EQ(region->GetPaneLayout(), kDefault);
+}
+
 }  // namespace

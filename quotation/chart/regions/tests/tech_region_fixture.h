@@ -8,6 +8,7 @@
 #include <string>
 
 #include "figure_fixtures.h"
+#include "formula/data_host.h"
 #include "quote_server_host.h"
 #include "regions/tech_analysis.h"
 #include "regions_test_env.h"
@@ -19,6 +20,23 @@ using regions_test::SimulatedExchange;
 using regions_test::WindowView;
 
 inline constexpr uint16_t kSpot = 0x6101;
+
+// A data host that knows only the ex-rights events of one instrument.
+class ExRightsHost : public FormulaDataHost {
+  public:
+    const StockUserInfo* FindStockByCode(std::string_view) override { return nullptr; }
+    int32_t GetPriceUnit(const CodeInfo&) override { return 0; }
+    int16_t GetDecimals(const CodeInfo&) override { return 2; }
+    HostBarRecord GetBars(const QuoteRequest&) override { return {}; }
+    const HisFinanceData* GetFinanceRecord(const CodeInfo&) override { return nullptr; }
+    ExRightsArray GetExRights(const CodeInfo& code) override {
+        return code == owner ? events : ExRightsArray();
+    }
+    const StockQuoteRecord* GetQuoteRecord(std::string_view) override { return nullptr; }
+    const StockUserInfo* FindStockOrCurrent(const CodeInfo&) override { return nullptr; }
+    CodeInfo owner;
+    ExRightsArray events;
+};
 
 class TechRegionTest : public RegionsTest {
   protected:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+struct CodeInfo;
 namespace ui {
 class Window;
 }
@@ -20,6 +21,7 @@ class FrameToolBar {
     virtual int DockedExtent() const = 0;
     // The right-hand bar: what the active page shows.
     virtual void SetViewType(int /*viewType*/) {}
+    virtual void SetInstrument(const CodeInfo& /*code*/) {}
     virtual void SetMarket(uint16_t /*market*/) {}
     virtual void ShowRightPanel(bool /*show*/) {}
 };

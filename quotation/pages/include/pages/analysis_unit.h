@@ -48,6 +48,14 @@ class CQXAnalysisUnit : public CQXTabManagerView {
     uint32_t GetStyle() const { return style_; }
     void ModifyStyle(uint32_t remove, uint32_t add);
     bool IsSizeLocked() const { return style_ & (kUnitWidthLocked | kUnitHeightLocked); }
+    // The locks the enclosing splitter keeps for the pane: only a unit that is not split itself
+    // holds its width or height.
+    bool IsWidthLocked() const { return !HasOwnSplitter() && (style_ & kUnitWidthLocked); }
+    bool IsHeightLocked() const { return !HasOwnSplitter() && (style_ & kUnitHeightLocked); }
+    // While the link settings run the unit is repainted whole (its caption band); otherwise
+    // the shown content gets a bar along its top, in the highlight colour when it is the
+    // pane the user works in.
+    void PaintUnitMark(bool focused);
 
     // A unit command or an insert-content command; 1 when the unit acted. `ctrl`: a content
     // becomes another tab instead of replacing the shown one.
@@ -73,7 +81,7 @@ class CQXAnalysisUnit : public CQXTabManagerView {
     std::function<std::unique_ptr<ui::Window>(ui::Window* unit, const TavSplitModule&)> makeContent;
     // The enclosing splitter hears of the width (true) or height lock of the pane.
     std::function<void(bool width, bool locked)> splitterLock;
-    // The link settings of the units (the frame's dialog).
+    // The link settings of the units (the page's, which runs the dialog over every unit).
     std::function<void(CQXAnalysisUnit&)> editLinks;
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
@@ -85,6 +93,11 @@ class CQXAnalysisUnit : public CQXTabManagerView {
     ui::Rect ContentRect() const override;
 
   private:
+    bool HasOwnSplitter() const;
+    // The caption band's height while it is shown over a content (else 0), and the client
+    // area below it.
+    int BandHeight() const;
+    ui::Rect BandedClient() const;
     void Paint();
     bool StripsLeftAlone() const;
     // Right click: the insert-content menu at the cursor; false when the program has none.

@@ -12,6 +12,7 @@
 
 #include "formula/shared_records.h"
 #include "ui/commctrl.h"
+#include "common/ui/image_button.h"
 #include "ui/window.h"
 
 namespace base {
@@ -20,7 +21,6 @@ class Archive;
 namespace ui {
 class DC;
 }
-class CTavButton;
 
 inline constexpr const char* kTabChangeMessageName = "BCGM_ONCHANGE_ACTIVE_TAB";
 inline constexpr const char* kTabRightUpMessageName = "BCGM_ONRBUP_ACTIVE_TAB";
@@ -62,6 +62,7 @@ inline constexpr uint32_t kTabWithIndexList = 0x100000;
 inline constexpr ui::UINT kTabScrollLeftButton = 1201;
 inline constexpr ui::UINT kTabScrollRightButton = 1202;
 inline constexpr ui::UINT kTabSettingsButton = 1208;
+inline constexpr ui::UINT kTabPageButton = 1204;
 inline constexpr ui::UINT kTabMarketCommandFirst = 27870;
 inline constexpr ui::UINT kTabMarketCommandLast = 27881;
 
@@ -193,6 +194,19 @@ class CTavCoolTab : public ui::Window {
     std::vector<CTavButton*> shownExtra_;
     bool subStripShown_ = false;
     std::unique_ptr<CTavCoolTab> subStrip_;
+};
+
+// An extra push button at the strip's right edge. The scroll and settings buttons act as the
+// mouse goes down on them (a held scroll button needs no release first), without a pressed look.
+class CExtButtonTab : public CTavButton {
+  public:
+    explicit CExtButtonTab(int number) : number_(number) {}
+    int Number() const { return number_; }
+    virtual bool IsPageButton() const;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+  private:
+    int number_;
 };
 
 // The popup of a button by its kind: market menus of a class (1 沪深, 2 港股, 4, 8 期货,

@@ -143,6 +143,9 @@ class CViewCutPage : public ui::Window {
     bool ShowChart(uint32_t viewType, const StockSourceItem& source,
                    std::unique_ptr<PageRegion> region);
     bool ShowTable(uint32_t viewType, const StockSourceItem& source, const std::string& viewClass);
+    // An empty leaf hosts a table made elsewhere (a report grid) under its class.
+    bool HostPageTable(std::unique_ptr<PageTable> table, uint32_t viewType, const StockSourceItem& source,
+                       const std::string& viewClass);
     // Empties a leaf.
     void ClearPage();
     PageRegion* GetRegion() const { return region_.get(); }
@@ -346,6 +349,8 @@ class CViewCutPage : public ui::Window {
     // Star chart (30035), tick chart (30049), Gann charts (30087-30092), today's and the
     // multi-day trends (29869, 29948-29958); 30093 edits the Gann region's parameters.
     void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command);
+    // The composite index's code with no name: nothing a chart command can show.
+    bool IsPlaceholderInstrument(const CodeInfo& code) const;
     // Kind 105 with its flags for an instrument (the page frame's technical-analysis road).
     void ShowTechAnalysisForCode(const CodeInfo& code);
     // The current instrument's name, else empty.
@@ -422,6 +427,14 @@ class CViewCutPage : public ui::Window {
     // The page takes part in its frame's focus; a partner right panel follows the page's kind
     // and instrument. True when the partner's panel changed for a trend page.
     bool OnActivatePage(uint32_t viewType, const CodeInfo* code);
+    // The partner right panel follows what the page shows (its view type and instrument, the
+    // given one else the page's); true when the panel changed for a trend page.
+    bool UpdatePartnerPanel(uint32_t viewType, const CodeInfo* code);
+    // The frame's right panel shows for a trend page (while the display settings keep it for
+    // trend pages) and hides for any other page.
+    void ShowFrameRightPanel(bool trendPage);
+    // A right panel's region manager for the source's instrument; false when none is made.
+    bool BuildRightRegion(const StockSourceItem& source);
     // The partner's panel takes the instrument (a trend page in interaction mode 1); the title
     // goes to the frame in every case.
     void SyncPartnerStock(const CodeInfo& code);
@@ -437,6 +450,12 @@ class CViewCutPage : public ui::Window {
     // The view commands of dialogs and menus (40003, 28741, 30030, 26006, 26009, 26080, 28716,
     // 28729, 30021, 30022, 30114); `record` as the command defines it.
     int OnViewCommand(ui::UINT command, intptr_t record);
+    // The list box of the indicator pop-up (28741 with 256), one in the process: a new one at
+    // the cursor replaces the last. 0 while there is none.
+    static ui::HWND IndicatorListBoxWindow();
+    void ShowIndicatorListBox();
+    // Destroys the list box when the page owns it (any owner: null).
+    static void DropIndicatorListBox(const CViewCutPage* owner);
     // "Compile Drag Data" for the page's region: a formula chosen (0x1002-0x1004, the record is
     // the formula) or a text chosen (0x1006, the record is the text; a combination's name lays
     // out its panes). 1 when the region took it.
@@ -471,10 +490,16 @@ class CViewCutPage : public ui::Window {
     // Esc in a unit's page: the unit's pane fills the page, or comes back to its size. False
     // outside a unit or when the unit is the whole page.
     bool ToggleUnitFullSize();
+    // Left out of instrument linking: by its view style, or as a locked unit ("锁定单元").
+    bool IsLeftOutOfLinking() const;
+    // The focus mark of the leaf's unit (the pane the user works in is marked).
+    void PaintUnitMark();
     bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
     // ---- a combination page's state (its top page keeps it; null on other pages)
     MultiPageState* GetMultiPageState() const { return multiState_.get(); }
+    // The combination of a comprehensive-ranking page (the top page), else null.
+    MultiPageState* RankingState() const;
     void SetMultiPageState(std::unique_ptr<MultiPageState> state);
 
     // ---- the page file's tree
@@ -544,6 +569,8 @@ class CViewCutPage : public ui::Window {
     void EnsureUnit();
     // The pages whose requests and answers are this leaf's: its unit's contents.
     std::vector<CViewCutPage*> UnitContentPages() const;
+    // A unit's leaf shows an instrument in its contents (the tabs behind keep their kinds).
+    int SetUnitStock(const CodeInfo& code, uint32_t flags);
 
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;

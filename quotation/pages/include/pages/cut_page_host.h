@@ -42,6 +42,14 @@ struct KeyInstrument {
     bool isUserBlock = false;  // a block listed as an instrument (exchange 0x1400)
 };
 
+// What the frame's right-hand tool bar (type 4096) is told of the active page: its view type,
+// with the instrument when one is known, then the market word when one is given.
+struct RightToolBarNotice {
+    int viewType = 0;
+    std::optional<CodeInfo> instrument;
+    std::optional<uint16_t> market;
+};
+
 // A key the page offers its key manager.
 struct KeyOffer {
     int key = 0;
@@ -125,7 +133,7 @@ class CutPageHost {
     virtual void PassOnInstrument(CViewCutPage* /*page*/, const CodeInfo& /*code*/,
                                   bool /*frameHook*/) {}
     // The page's mode (256: a comprehensive-ranking page).
-    virtual int PageMode(CViewCutPage* /*page*/) { return 0; }
+    virtual int PageMode(CViewCutPage* page);
     // A page command the frame runs for the page (the trend command of a ranking page).
     virtual void RunFrameCommand(CViewCutPage* /*page*/, ui::UINT /*id*/) {}
     // The index panel (40004) of a right panel shows an index.
@@ -180,12 +188,15 @@ class CutPageHost {
     virtual bool ShowsRightPanelForTrend() { return false; }
     // Shows or hides the frame's right panel.
     virtual void ShowFrameRightPanel(bool /*show*/) {}
+    // The frame's right-hand tool bar (type 4096) takes the notice; false without that bar.
+    virtual bool TellRightToolBar(const RightToolBarNotice& /*notice*/) { return false; }
     // The frame's instrument after (or before) this one in its market's order.
     virtual std::optional<CodeInfo> NeighbourStock(const CodeInfo& /*code*/, bool /*forward*/) {
         return std::nullopt;
     }
-    // The formulas of the current formula group (a technical-analysis page's strip).
-    virtual std::vector<std::string> CurrentFormulaGroup() { return {}; }
+    // The formulas of the current formula group (a technical-analysis page's strip): the
+    // common indicators, whose menu entries share the strip's command ids.
+    virtual std::vector<std::string> CurrentFormulaGroup();
     // The information tree lists online instrument data ("品种资料" tabs).
     virtual bool HasOnlineInstrumentInfo() { return false; }
     // The frame's page windows: another one than the page's (Esc turns to it).
@@ -205,6 +216,8 @@ class CutPageHost {
     virtual void ActivatePageFrame(CViewCutPage* /*page*/) {}
     // The instrument's name in the instrument tables, empty when they do not hold it.
     virtual std::string InstrumentName(const CodeInfo& code);
+    // The instrument of a code in any market of the instrument tables.
+    virtual std::optional<CodeInfo> FindStockByCode(const std::string& code);
     // The block's file lists the instrument.
     virtual bool BlockListsInstrument(const std::string& block, const CodeInfo& code);
     // Flips a display flag (0x80: the frame's right panel); answers the new state.

@@ -68,6 +68,12 @@ class FramePageHost : public CutPageHost {
     // the right panel kept for trend pages.
     bool ToggleDisplayFlag(uint32_t bit) override;
     bool ShowsRightPanelForTrend() override;
+    // The right panel belongs to the right-hand tool bar (type 4096), which also hears what
+    // the active page shows.
+    void ShowFrameRightPanel(bool show) override;
+    bool TellRightToolBar(const RightToolBarNotice& notice) override;
+    // The notice before the K-line pan mode, which the user may turn off for good.
+    void ShowPanModeNotice() override;
     // The information tree lists online instrument data.
     bool HasOnlineInstrumentInfo() override;
     // A moving-average group goes as its formula, a combination as its name's text.

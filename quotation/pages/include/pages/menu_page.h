@@ -61,6 +61,8 @@ class MenuPageHost {
     // The default page frame (page -1) opened for a command that it gets unless the opening
     // consumed it.
     virtual void RunInDefaultPage(ui::UINT /*id*/) {}
+    // The default page frame opened or activated; its active page gets the key.
+    virtual void SendKeyToDefaultPage(ui::UINT /*key*/) {}
     // Runs a parsed command text (the selection dialog, the page, the request): 1 when a page
     // showed it.
     virtual int RunMenuCommand(const MenuCommandRequest& /*request*/) { return 0; }
@@ -81,6 +83,11 @@ class CViewMenuPage : public ui::Window {
     bool IsAtRoot() const { return menuPath_.empty(); }
     // The page's keys after the list's: true when taken.
     bool RouteKey(ui::UINT key, bool ctrl);
+    // F3, F4 and F6 go to the default page, F12 asks the frame (28912) and goes on; true
+    // when the key went to the default page.
+    bool OnPageKey(ui::UINT key);
+    // The default page's commands (28464-28489) run there.
+    static bool IsDefaultPageCommand(ui::UINT id);
 
     const ScreenHeader& Header() const { return header_; }
     CDrawList* List() const { return list_.get(); }

@@ -11,6 +11,9 @@
 #include "pages/page_file.h"
 
 class CViewCutPage;
+namespace ui {
+class DC;
+}
 class PageRegionFactory;
 class StockUserInfo;
 
@@ -35,11 +38,38 @@ std::vector<StockUserInfo*> MarketInstrumentList(const StockSourceItem& request)
 
 // What a combination page keeps of its combination: the mode's state, the request its panes
 // show and its grid's columns (each page its own).
+class RankingGrid;
 struct MultiPageState {
     MultiCombination state;
     StockSourceItem request;
     int columns = 1;
+    // A ranking page: its grids by entry (the cells own them), its market, the sequence of its
+    // last request (-1 before the first) and its refresh timer.
+    std::vector<RankingGrid*> rankingGrids;
+    uint16_t rankingMarket = 0;
+    int rankingSequence = -1;
+    bool rankingTimer = false;
+    bool rankingSizeArmed = true;
 };
+
+// A multi-day page names its instrument in a band above its panes ("名称--多日分时走势图"):
+// the band's height (0 on other pages), its text and its drawing.
+inline constexpr int kMultiDayTitleHeight = 20;
+int CombinationTitleBand(const CViewCutPage& page);
+std::string MultiDayTitle(CViewCutPage& page);
+void DrawMultiDayTitle(CViewCutPage& page, ui::DC& dc, const ui::Rect& band);
+
+// A double click on a combination pane that its chart did not take opens what the pane shows
+// on the quote page; false outside a combination (a ranking page's grids open their own).
+bool OpenCombinationPane(CViewCutPage& pane);
+
+// The ex-rights commands (29936 forward, 29937 backward, 29939 none) on a combination page:
+// the display options and the data source take the new state and the panes ask for their
+// bars again. False for another command or a page without a combination.
+bool ApplyCombinedExRights(CViewCutPage& page, unsigned command);
+
+// The title of a combination page: the mode's, a ranking page's after its market's name.
+std::string CombinationTitle(const MultiPageState& kept);
 
 // The record a page file keeps of the combination, and the combination made again from it
 // over the panes a page file built (their requests, the multi-day panes' days).

@@ -17,6 +17,7 @@ class Archive;
 }
 namespace ui {
 class DC;
+class Menu;
 class Window;
 }
 
@@ -69,6 +70,8 @@ class PageRegion {
     virtual bool ShowIndexInPanel(const StockUserInfo* /*index*/) { return false; }
     // The menu the region names for a right click at the point (-1: none).
     virtual int GetContextMenuId(int /*code*/, ui::Point /*point*/) { return -1; }
+    // A menu about to be shown for the region: it checks, removes or renames its items.
+    virtual void UpdateMenu(ui::Menu* /*menu*/) {}
     // The text the region gives the menus' "返回" item (30020), empty to keep it.
     virtual std::string ReturnItemText() const { return std::string(); }
     // The command of the main chart's line type (28724-28728), 0 when the region has none.
@@ -82,6 +85,8 @@ class PageRegion {
     virtual bool HasExpertPane() const { return false; }
     // The region allows the drawing-line commands.
     virtual bool AllowsLineCommands() const { return false; }
+    // A right panel's region lays out its panels anew for the view type of the page it serves.
+    virtual void RebuildPanels(int /*viewType*/) {}
     // The panel a right-panel region shows first (40001-40040), 0 none.
     virtual int GetFirstPanelCommand() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.

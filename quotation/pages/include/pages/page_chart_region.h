@@ -62,6 +62,9 @@ class PageChartRegion : public PageRegion {
     int OnLineCommand(int command) override;
     CDrawLine* GetCurrentDrawLine() const override;
     bool ShowIndexInPanel(const StockUserInfo* index) override;
+    void RebuildPanels(int viewType) override;
+    void UpdateMenu(ui::Menu* menu) override;
+    std::string ReturnItemText() const override;
 
     // Input, as a page view hands it to its chart objects: keys first to every object of the
     // cell (`OnViewKeyDown`), then to the region; the region's hit check follows the mouse and

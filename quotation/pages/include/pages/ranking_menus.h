@@ -14,6 +14,7 @@ class Menu;
 class Window;
 }  // namespace ui
 class CQXGridTable;
+struct StockSourceItem;
 
 inline constexpr const char* kRankingSection = "排名菜单项目";
 
@@ -71,6 +72,7 @@ int ShowRankingMenu(int x, int y, ui::Window* owner, MenuUpdate* update, const R
 // A ranking command on a table: the record's column becomes the table mode, sorted descending
 // for the second command; false when no record names the command.
 bool RunRankingCommand(CQXGridTable* grid, int commandId);
+bool RunRankingCommand(CQXGridTable* grid, int commandId, const std::vector<RankingMenuItem>& items);
 
 // The named sub-types with instruments of one bourse (0x1140: the system lists 30 to 35 of the
 // bourse 0x1100), skipping the excluded market words (0x1140: kind indexes). The current market
@@ -81,6 +83,14 @@ bool AppendMarketTypeItems(ui::Menu* menu, uint16_t bourse, uint16_t currentMark
 // "无" and 0 for a category without bourses.
 int AppendCategoryMarketItems(ui::Menu* menu, uint16_t category, bool barBreakFirst,
                               bool separateBourses, bool leadingSeparator);
+
+// What the page a pop-up is shown for lists: its market (a market list's word, else 0xFFFF)
+// and its block (a block list's name), which carry the check marks.
+struct MarketBlockMark {
+    uint16_t market = 0xFFFF;
+    std::string block;
+};
+MarketBlockMark MarkOfPageItem(const StockSourceItem* item);
 
 // The pop-up of a market or block button: the markets of the categories, then the user blocks
 // (mode 0x300) or the system blocks of a group (0x200). Tracked for the owner.

@@ -26,6 +26,8 @@ std::string GetReportTabUsrPath();
 std::string GroupNameOfCode(const std::string& text);
 // "黄金" for the gold class and the other classes; "" for none.
 std::string MarketClassName(uint16_t market);
+// Deletes every key of the section of an INI file; the section header stays.
+void ClearIniSection(const std::string& section, const std::string& file);
 
 class ReportTabConfig {
   public:

@@ -4,6 +4,7 @@
 // and the page's view type.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ inline constexpr int kRightPageOrderBook = 40031;
 inline constexpr int kRightPagePlacing = 40032;
 inline constexpr int kRightPageBigOrders = 40033;
 inline constexpr int kRightPageChartValue = 40034;
+// The chart option bit of the cost distribution drawn inside the chart (then it gets no tab).
+inline constexpr uint64_t kChartOptionCostInChart = 0x200000;
 
 // The tab text (short) or the panel's name (long) of a page id; empty for an unknown id.
 std::string GetRightPageTitle(int pageId, bool shortForm);
@@ -68,8 +71,6 @@ class CTabRight : public CTavCoolTab {
     std::vector<int> PageIds() const;
     int PageIdAt(int index) const;
 
-    // The cost distribution is drawn inside the chart (then it gets no tab).
-    bool costDistributionInChart = false;
 
   private:
     void AddRunningTab(int pageId, int* position);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/cool_tab.h"
+#include "pages/ranking_menus.h"
 #include "ui/window.h"
 
 namespace base {
@@ -18,6 +19,18 @@ class Archive;
 }
 class CQXGridTable;
 class CViewCutPage;
+namespace shell {
+class CSuperTitle;
+}
+
+// What an analysis grid tells its page's caption bar: the range of instruments it ranks, and
+// its own period caption it brings up to date.
+class AnalysisGridCaption {
+  public:
+    virtual ~AnalysisGridCaption() = default;
+    virtual std::string RangeText() const = 0;
+    virtual void UpdatePeriodCaption() = 0;
+};
 
 // Table kinds (the first int of a page block).
 enum TableKind : int32_t {
@@ -105,7 +118,12 @@ class CTableBaseWnd : public ui::Window {
     virtual TabItemData* FindOrAddTabNode(const std::string& text, const StockSourceItem& item,
                                           int* index);
     virtual std::string GetTitle() const;
-    virtual void RunRankingCommand(ui::UINT commandId);
+    // A command of the user's ranking items sorts the grid by the item's column; false for a
+    // command no ranking item has, or without a grid.
+    virtual bool RunRankingCommand(ui::UINT commandId);
+    // The user's ranking items (the profile's unless a test gives its own).
+    std::vector<RankingMenuItem> RankingItems() const;
+    std::function<std::vector<RankingMenuItem>()> rankingItems;
     virtual int OpenTabItemEx(StockSourceItem* item, bool flag);
     virtual void OnTabItemOpened(const StockSourceItem& item, bool flag);
     virtual int OnTabRightClick(ui::WPARAM, const TabNotifyRecord*) { return 0; }
@@ -155,6 +173,10 @@ class CTableBaseWnd : public ui::Window {
     CQXGridTable* SetUpGrid(std::unique_ptr<CQXGridTable> grid, const std::string& key,
                             const StockSourceItem& item, TabItemData* node, ui::UINT controlId);
     void DestroyGrid();
+    // The owner page's caption bar (a detail page's), null without one.
+    shell::CSuperTitle* OwnerCaptionBar() const;
+    // The owner page that hosts this window shows it again and has it load its rows.
+    void RestoreInOwnerPage();
 
     std::unique_ptr<CQXGridTable> grid_;
     ui::Window* owner_ = nullptr;

@@ -62,7 +62,8 @@ class CQXDrawObj : public CQXBase, public CReplayer {
     virtual int HitTest(int x, int y, CQXView* view, int extra);
     virtual bool Intersects(const ui::Rect& rect) const;
     virtual void MoveHandleTo(int handle, int x, int y, CQXView* view);
-    virtual void OnDblClkHandle(ui::DC*, CQXView*) {}
+    // A double click on one of the object's handles (a hit code of HitTest).
+    virtual void OnDblClkHandle(int /*handle*/, CQXView*) {}
     virtual void Delete() { delete this; }
     virtual int OnViewKeyDown(unsigned, unsigned, unsigned, CQXView*) { return 0; }
     virtual void DrawAt(ui::DC*, const ui::Rect&) {}

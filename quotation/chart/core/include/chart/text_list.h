@@ -46,7 +46,7 @@ class CDrawList : public CQXDrawObj {
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     void SetSize(ui::Size size, CQXView* view) override;
     int HitTest(int x, int y, CQXView* view, int toggle) override;
-    void OnDblClkHandle(ui::DC* dc, CQXView* view) override;
+    void OnDblClkHandle(int handle, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) override;
 
     const std::vector<std::string>& Items() const { return items_; }

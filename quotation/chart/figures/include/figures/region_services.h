@@ -25,6 +25,8 @@ inline constexpr uint16_t kDayDataPushed = 0x0A01;
 // Period kinds of a technical region.
 inline constexpr int kPeriodDay = 6;
 
+struct KLineDataHolder;
+
 // The state of a technical-analysis region that its panes read.
 class TechRegionServices {
   public:
@@ -53,6 +55,9 @@ class TechRegionServices {
     virtual double GetPercentBottom() const { return -50.0; }
     // A pane's zoom request (key code 1024 or 1025) when its view has no window to send it to.
     virtual void OnZoomRequest(unsigned /*key*/, ZoomRequestBlock* /*block*/) {}
+    // Before a pane's indicator computes on the process-wide formula data source: the region
+    // puts the bars of the pane's holder in it (another region may have filled it since).
+    virtual void PassBarsToDataSource(const KLineDataHolder* /*holder*/) {}
 };
 
 // The data holder of one technical region, shared by its panes.

@@ -230,6 +230,8 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void DrawBars(ui::DC* dc, int chartKind, uint32_t style, int end);
     void DrawBodyLines(ui::DC* dc, const CLineProperty& line, const ColorProperty& colour,
                        int first, int count, int lineNumber);
+    // The indicator computed over [from, to) on its holder's bars.
+    int ComputeIndicator(int from, int to, int* status);
     int HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags);
     int HitTestBarShapes(uint32_t flags, int x, int y, int offset);
     void DrawTitleLine(ui::DC* dc, int flag);

@@ -12,6 +12,7 @@
 #include "common/stock_user_info.h"
 #include "figures/intraday_figures.h"
 #include "regions/index_push_entry.h"
+#include "regions/info_connection.h"
 #include "regions/region_base.h"
 
 class CDrawTMajorIndexTrend;
@@ -51,6 +52,8 @@ class CCutMajorIndexTrend : public CCutRegion {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // The information connection's data: the day's information index, read by its decoder.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
@@ -80,7 +83,8 @@ class CCutMajorIndexTrend : public CCutRegion {
     // ---- information marks ----
     // The day's information index of the index (bytes received): its items mark the minutes
     // they were published at. False when it is none of the index's or malformed.
-    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    bool TakeInfoAnswer(const uint8_t* data, size_t length,
+                        InfoIndexDecoder decode = &ParseInfoIndexAnswer);
     bool IsInfoReceived() const { return infoReceived_; }
     // The first minute with items: the minute itself, else from three before to three after
     // it; -1 when none.

@@ -15,6 +15,7 @@
 #include "common/finance_data.h"
 #include "figures/intraday_figures.h"
 #include "regions/etf_series_map.h"
+#include "regions/info_connection.h"
 #include "regions/region_base.h"
 #include "regions/title_box.h"
 #include "ui/window.h"
@@ -24,6 +25,7 @@ class CDrawTVolumeRatio;
 class CDrawTBuySellPower;
 class CDrawTTotalHolding;
 class CExpression;
+struct HitDayRecord;
 struct RangeStatistics;
 
 // Wire constants of the trend.
@@ -114,6 +116,8 @@ struct TrendDayHead {
     int32_t date = 0;  // yyyymmdd
     int32_t reference = 0;
     int16_t points = 241;
+    int32_t latest = 0;      // the day's latest price, from the answer and the pushes
+    int32_t handVolume = 0;  // the last deal's volume (the second status word)
 };
 
 class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
@@ -130,6 +134,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     uint8_t* GetSharedScaleMode() override { return &sharedMode_; }
     uint32_t GetRegionStyle() const override { return GetStyle(); }
 
+    // The base part, then the block pane's chosen series ids (a count and one 16-bit id each;
+    // ids read are added to those chosen).
+    void Serialize(base::Archive& ar) override;
     int RecalcLayout(const ui::Rect& rect, CQXView* view, int keepProportions) override;
     int ChangeStock(const StockUserInfo* instrument) override;
     void RequestData() override;
@@ -138,6 +145,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // The information connection's data: the day's information index, read by its decoder.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
     // Tab, Page Up/Down, the lower-pane keys, Up and Down (days of the multi-day trend).
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     // The cursor keys, Escape and Delete, offered to every object of the page first.
@@ -167,6 +176,25 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     // The cross-hair over the figures.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
+    // A negative handle is the hit figure's own (a drawn line's); else the region's cursor.
+    int GetHandleCursor(int handle) const override;
+    // Line commands and the right button go to the hit figure, else to the first visible
+    // figure that takes them.
+    int DoLineCommand(CQXView* view, int command, int force) override;
+    int OnRButtonDown(unsigned flags, int x, int y, CQXView* view) override;
+    // 2 drops the price pane's title text; other modes switch the price scale's percentage
+    // bits (on for a non-zero mode) and lay the panes out again.
+    void SetScaleMode(int mode) override;
+    // The instrument and the price under the point (as a value of the price unit).
+    int GetHitDayData(int x, int y, HitDayRecord* out) const;
+    // The point of the index's value in the price or volume pane (as last drawn); 0 for
+    // another figure or a point outside the series.
+    int GetValuePoint(CQXBase* figure, int index, ui::Point* out) override;
+    // Off: the cursor leaves the points and the title box is taken away.
+    void SetInteractMode(int mode) override;
+    CQXBase* GetTopFigure() const override { return price_; }
+    CQXBase* GetBottomFigure() const override { return lower_; }
+    CQXBase* GetHoverFigure() const override { return hit_; }
     bool HasOverlays() const override { return !overlays_.empty(); }
     // The refresh timer's end: the trend of the instrument reached.
     static void OnRefreshTimer(ui::HWND hwnd, ui::UINT message, std::uintptr_t id,
@@ -199,9 +227,27 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void DeleteOverlays(const StockUserInfo* instrument, bool request);
     CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* instrument) const;
     int GetOverlayCount() const { return int(overlays_.size()); }
+    // The legends on the price pane's title line after its caption: the average line, then
+    // each overlay's name in its colour (the selected one highlighted). Placed as last drawn.
+    struct TitleLegend {
+        std::string text;
+        ui::COLORREF colour = 0;
+        int left = 0;
+        int width = 0;
+        CDrawTStockTrendAdd* overlay = nullptr;  // null: the average line's
+    };
+    const std::vector<TitleLegend>& TitleLegends() const { return legends_; }
+    // The title items of a compact page: the latest price, its change and per cent and the
+    // last deal's volume, in the colour of the move ("-" for each without a latest price).
+    std::vector<TitleLegend> CompactTitleItems() const;
+    // The overlay whose legend is at the point, selected; null when none is there.
+    CDrawTStockTrendAdd* SelectOverlayLegend(int x, int y);
+    // On an overlay's legend: the menu to remove the selected overlay.
+    int OnRButtonUp(unsigned flags, int x, int y, CQXView* view) override;
     // The series of an overlaid instrument as the region keeps it for its pushes.
     struct OverlaySeries {
         std::unique_ptr<CDrawTStockTrendAdd> figure;
+        int index = 0;  // its number and colour: the order of adding, renumbered on removal
         std::vector<MinuteEntry> points;
         std::vector<int32_t> volume;
         std::vector<int32_t> average;
@@ -234,7 +280,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     // ---- information marks ----
     // An information index answer (bytes received) of the instrument: its items mark the
     // points of their minutes. False when it is none or the trend shows no marks.
-    bool TakeInfoAnswer(const uint8_t* data, size_t length);
+    bool TakeInfoAnswer(const uint8_t* data, size_t length,
+                        InfoIndexDecoder decode = &ParseInfoIndexAnswer);
     // The items of the first marked point from three before to two after the index, as the
     // numbered lines "n、title"; empty when none is that near.
     std::string MarkListText(int index) const;
@@ -252,8 +299,12 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
 
     // Sizes every series for a number of points (all emptied).
     void SetPointCount(int capacity);
-    // Today's trend from its answer (bytes received); false when it is malformed.
-    bool TakeTrendAnswer(const uint8_t* data, size_t length);
+    // Today's trend from its answer (bytes received); false when it is malformed. `other`: the
+    // instrument's trend asked as another instrument's (0x0302), which fills the series as it
+    // stands (no resizing, no previous settlement, no minutes taken back, no formula feed).
+    bool TakeTrendAnswer(const uint8_t* data, size_t length, bool other = false);
+    // The market's intraday trend (0x0703) in the embedded and multi-day trends.
+    bool TakeIndexTrendAnswer(const uint8_t* data, size_t length);
     // Buy and sell volumes (0x0303), total holding (0x060B), one day's trend (0x0304/0x0309),
     // the tick list (0x0305) and an overlay's trend (0x0302), each from the bytes received.
     bool TakeBuySellAnswer(const uint8_t* data, size_t length);
@@ -262,8 +313,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     bool TakeTickAnswer(const uint8_t* data, size_t length);
     bool TakeOverlayAnswer(CDrawTStockTrendAdd* overlay, const uint8_t* data, size_t length);
     // A pushed quote of the instrument at a minute index (int32 fields: open, high, low, last,
-    // cumulative volume ...).
-    void ApplyPush(int minuteIndex, const int32_t* quote);
+    // cumulative volume ...); an index whose day answers carry the unweighted rate gives the
+    // rate (1/10000) of its record for the average line.
+    void ApplyPush(int minuteIndex, const int32_t* quote, const int16_t* indexRate = nullptr);
     // A whole pushed entry of the instrument (`available` bytes from its start): the minute,
     // the book's bid and ask volumes and the previous close of the markets that push it; in
     // the tick chart each rise of the cumulative volume is a new trade.
@@ -291,6 +343,11 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     CDrawTTotalHolding* GetHoldingFigure() const { return holdingFigure_; }
     CQXBase* GetLowerFigure() const { return lower_; }
     ETFSeriesMap& ChosenBlocks() { return chosenBlocks_; }
+    // Adds a chosen block series (sized to the points) unless it is there.
+    void AddChosenBlock(uint16_t id);
+    // The day answer type asked for the instrument: 0x0309 for the index kinds that answer
+    // with their unweighted rate, else 0x0304.
+    uint16_t GetDayTrendType() const;
     ETFSeriesMap& CompanionBlocks() { return companionBlocks_; }
 
     // The title of the mode: "分时", "最近%d日分时" or "分笔图", after the instrument's name.
@@ -333,8 +390,19 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void TakeTickPush(const uint8_t* data, size_t length);
     void TakeOverlayPush(const CommData& data);
     void AppendTrade(int minuteIndex, const int32_t* quote);
-    // Reports a reference that no longer matches the previous close, then follows it.
-    void CheckRefPrice();
+  public:
+    // The reference against the previous settlement (when it lies within 0.8 to 1.2 of the
+    // previous close) or the previous close: the run-log text of a difference (empty when
+    // none). The reference then follows the previous close.
+    std::string CheckRefPrice();
+    // The previous settlement of the last trend answer (0: none, or not used by the market).
+    int32_t GetPreviousSettlement() const { return prevSettlement_; }
+
+  private:
+    // Writes a reference difference to the run log once (a push repeats it every few seconds).
+    void ReportReference(const std::string& text, int line);
+    // The formula data source and the block pane's formula follow the points from `first`.
+    void FeedBlockPane(int first);
     void HandSeriesToFigures(int firstNew, int high, int low);
     int32_t AverageNow() const;
     // The day's trend of `head` into the points from `first` (a multi-day slot or 0).
@@ -351,6 +419,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void RenumberOverlays();
     void UpdateCaption();
     void HandOverlaySeries(OverlaySeries& overlay, int high, int low);
+    void DrawTitleLegends(ui::DC* dc);
+    // Foreign exchange and the spot market without deals draw no average line.
+    bool HasAverageLine() const;
     // A new overlay figure enters the view's lists with the region's other objects.
     void ReattachForOverlay();
 
@@ -361,7 +432,9 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     CDrawTTotalHolding* holdingFigure_ = nullptr;
     CDrawTStockTrend* blockFigure_ = nullptr;
     CQXBase* lower_ = nullptr;
+    CQXDrawObj* hit_ = nullptr;  // the figure last under the mouse
     std::map<std::string, OverlaySeries> overlays_;  // by code text
+    std::vector<TitleLegend> legends_;
     int capacity_ = 0;
     int count_ = 0;
     std::vector<MinuteEntry> points_;
@@ -375,6 +448,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     ETFSeriesMap companionBlocks_;
     int32_t reference_ = 0;
     int32_t prevClose_ = 0;
+    int32_t prevSettlement_ = 0;
+    std::string lastReferenceReport_;
     double totalVolume_ = 0;
     double totalAmount_ = 0;
     int dayPoints_ = 240;

@@ -16,12 +16,14 @@
 #include "figures/region_services.h"
 #include "regions/bar_history.h"
 #include "regions/bar_title_values.h"
+#include "regions/info_connection.h"
 #include "regions/live_bar.h"
 #include "regions/region_base.h"
 #include "regions/tech_page_info.h"
 #include "regions/tech_view_messages.h"
 #include "common/finance_data.h"
 #include "common/value_chain.h"
+#include "formula/selection_hits.h"
 
 class CAmpliferBox;
 class CDrawTechKLine;
@@ -149,9 +151,10 @@ std::string IndicatorNameOf(const CDrawTechKLine* figure);
 // Information titles by date (yyyymmdd).
 using InformationMarks = std::map<int32_t, std::vector<std::string>>;
 // The titles of an after-hours information index answer (0x0501/0x0502) for the instrument
-// asked (`asked`: the code it was asked under); false for any other answer or a damaged one.
+// asked (`asked`: the code it was asked under), read by `decode`; false for any other answer or
+// a damaged one.
 bool DecodeInformationMarks(const uint8_t* data, size_t length, const CodeInfo& asked,
-                            InformationMarks* marks);
+                            InformationMarks* marks, InfoIndexDecoder decode = &ParseInfoIndexAnswer);
 
 // The technical indicators of the formula list, in its order (null for an entry that holds no
 // formula).
@@ -281,12 +284,14 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
                                     std::vector<RequestPacket>* packets,
                                     std::vector<int16_t>* lengths) override;
     void OnCommData(const CommData* data, CQXView* view) override;
+    // The information connection's data: the after-hours index, read by its decoder.
+    void OnCommDataEx(const CommData* data, CQXView* view) override;
     int OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* view) override;
     // The cursor keys: Left and Right step the cursor bar (Ctrl: a quarter of the visible bars),
     // Home and End go to the first and the last visible bar (Ctrl: of all bars).
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
     void MoveCursorTo(int index, int y, CQXView* view) override;
-    void OnDblClkHandle(ui::DC* dc, CQXView* view) override;
+    void OnDblClkHandle(int handle, CQXView* view) override;
     int ApplyZoomLevel(int step, CQXView* view, bool force);
     // Steps back one range zoom, else ends the cursor interaction.
     int EndInteractMode() override;
@@ -498,6 +503,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // (from the data host) and marked on ex-rights and information days, then joined to the
     // period and merged by direction. keepMarks reuses the events already loaded.
     void PrepareMainBars(AnalisysObjData* record, bool keepMarks);
+    // The formula data source is told the instrument, the period and the form of the dates.
+    void TellDataSource(const CodeInfo& code);
+    // The working bars of the holder's instrument go into the formula data source, unless it
+    // holds them already; with its flag 0x80000 the instrument's selection hits come along.
+    void PassBarsToDataSource(const KLineDataHolder* holder) override;
     // Every bar loses its marks and gets them again: adjustment and ex-rights mark, information
     // mark of its date.
     void RebuildMarks(std::vector<StockDay>* bars);
@@ -506,7 +516,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     bool HaveMarksArrived() const { return marksReceived_ != 0; }
     // An index answer (0x0501/0x0502) of the instrument's after-hours information: its titles
     // become the information marks and the bars are marked again. False when it is none.
-    bool TakeInformationAnswer(const CommData& data);
+    bool TakeInformationAnswer(const CommData& data, InfoIndexDecoder decode = &ParseInfoIndexAnswer);
     // A day chart asks its page for the instrument's information index (under its public code
     // for an index) until the marks arrived.
     void AskInformationMarks(std::vector<RequestPacket>* packets, std::vector<int16_t>* lengths);
@@ -653,6 +663,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int exRightsMode_ = 0;
     std::unique_ptr<ChainArray> markChains_;
     InformationMarks infoMarks_;
+    // The last condition selection's hits of the main instrument, as the data source gave them.
+    std::shared_ptr<const SelectionHits> selectionHits_;
     uint8_t marksReceived_ = 0;
     RegionDataTip tipRecord_;
     // The lists every pane's scale reads of its siblings and groups.
