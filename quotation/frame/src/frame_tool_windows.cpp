@@ -28,18 +28,36 @@ BrokerListWindow* GetBrokerListWindow() {
 
 void DestroyBrokerListWindow() { BrokerList().reset(); }
 
-int ShowBrokerSeat(const char seat[4], ui::Window* parent) {
-    if (!seat) return 0;
-    BrokerListWindow* list = GetBrokerListWindow();
-    if (!list) {
-        BrokerList() = GetFrameWindowFactory().MakeBrokerListWindow(parent);
-        list = GetBrokerListWindow();
-        if (!list) return 0;
-    }
-    if (!list->FindSeat(seat, false)) return -1;
+namespace {
+
+// The one list, made over parent when there is none.
+BrokerListWindow* EnsureBrokerList(ui::Window* parent) {
+    if (BrokerListWindow* list = GetBrokerListWindow()) return list;
+    BrokerList() = GetFrameWindowFactory().MakeBrokerListWindow(parent);
+    return GetBrokerListWindow();
+}
+
+void CentreAndShow(BrokerListWindow* list) {
     ui::Window* window = list->GetWindow();
     window->CenterWindow();
     window->ShowWindow(ui::SW_SHOW);
+}
+
+}  // namespace
+
+bool ShowBrokerList(ui::Window* parent) {
+    BrokerListWindow* list = EnsureBrokerList(parent);
+    if (!list) return false;
+    CentreAndShow(list);
+    return true;
+}
+
+int ShowBrokerSeat(const char seat[4], ui::Window* parent) {
+    if (!seat) return 0;
+    BrokerListWindow* list = EnsureBrokerList(parent);
+    if (!list) return 0;
+    if (!list->FindSeat(seat, false)) return -1;
+    CentreAndShow(list);
     return 1;
 }
 

@@ -112,10 +112,14 @@ ui::Window* EnsureAlarmWindow(ui::Window* parent) {
     return g_alarmWindow;
 }
 
-void PassAnswerToAlarmWindow(ui::LPARAM record) {
+bool IsAlarmRunning() {
     ui::Window* window = GetAlarmWindow();
-    if (window && window->SendMessage(CompileData(), kAlarmIsRunning, 0) == 1)
-        window->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kCommData), 0, record);
+    return window && window->SendMessage(CompileData(), kAlarmIsRunning, 0) == 1;
+}
+
+void PassAnswerToAlarmWindow(ui::LPARAM record) {
+    if (IsAlarmRunning())
+        GetAlarmWindow()->SendMessage(shell::SuiteMessageId(shell::SuiteMessage::kCommData), 0, record);
 }
 
 bool BuildPushSubscription(CQXBaseMainFrame* host) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -228,6 +230,31 @@ TEST_F(FrameWindows, TheAlarmWindowIsMadeOnceStartsStopsShowsAndGetsAnswersWhile
     EXPECT_EQ(Ask(41, 1), 0);
     ASSERT_NE(GetAlarmWindow(), nullptr);
     EXPECT_TRUE(GetAlarmWindow()->IsWindowVisible());
+}
+
+// The menu's items: the switch starts a stopped alarm and stops a running one (ticked while it
+// runs), the list shows the window, the settings run the sheet over the frame.
+TEST_F(FrameWindows, TheAlarmMenuItemsSwitchShowAndSetTheAlarm) {
+    UseDialogs();
+    auto tick = [&] {
+        ui::CmdUI state;
+        state.m_nID = 29812;
+        state.DoUpdate(page_.get(), true);
+        return state.m_check;
+    };
+    EXPECT_EQ(tick(), 0);
+    main_->SendMessage(ui::WM_COMMAND, 29812, 0);
+    ASSERT_NE(GetAlarmWindow(), nullptr);
+    EXPECT_EQ(tick(), 1);
+    main_->SendMessage(ui::WM_COMMAND, 29812, 0);
+    EXPECT_EQ(tick(), 0);
+    EXPECT_EQ(std::count(seen.alarmCodes.begin(), seen.alarmCodes.end(), kAlarmStop), 1);
+    EXPECT_FALSE(GetAlarmWindow()->IsWindowVisible());
+    main_->SendMessage(ui::WM_COMMAND, 29814, 0);
+    EXPECT_TRUE(GetAlarmWindow()->IsWindowVisible());
+    main_->SendMessage(ui::WM_COMMAND, 29813, 0);
+    EXPECT_EQ(seen.sheets, 1);
+    EXPECT_EQ(seen.sheetParent, page_.get());
 }
 
 TEST_F(FrameWindows, TheAlarmsInstrumentsGoOutAsPushSubscriptionAndQuoteRequest) {

@@ -95,6 +95,17 @@ void CutPageFrameView::OnTextChosen(const std::string& text) {
     if (CViewCutPage* target = ChosenTarget(host_, page_)) target->OnCompileDragData(kChosenText, text.c_str());
 }
 
+CViewCutPage* CutPageFrameView::ActivePage() const {
+    if (!page_ || !page_->m_hWnd) return nullptr;
+    CViewCutPage* active = host_ ? host_->GetActiveCutPage(page_) : page_;
+    return active && active->m_hWnd ? active : nullptr;
+}
+
+bool CutPageFrameView::OnPeriodEntry(int entry) {
+    CViewCutPage* target = ActivePage();
+    return target && target->ShowPeriodEntry(entry);
+}
+
 void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {
     if (page_) BroadcastCompileUpdate(*page_, int(wParam), intptr_t(lParam));
 }

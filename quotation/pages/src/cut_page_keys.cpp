@@ -396,6 +396,24 @@ int CViewCutPage::StepPeriodForward(CViewCutPage* page, int extra1, int extra2) 
     return StepPeriodKey(page, true, extra1, extra2);
 }
 
+bool CViewCutPage::ShowPeriodEntry(int entry) {
+    if (entry < 1 || entry > 10) return false;
+    const int before = region_ ? region_->GetPeriodKind() : 0;
+    const CodeInfo current = source_.code;
+    if (current.IsEmpty()) return false;
+    // A trend page turns into the chart of the period (F8 there would only toggle to K-lines).
+    const int r = StepPeriod(&source_, (GetPeriod() & ~0xFF) | entry, true, IsCombinedPage(), &current);
+    if (r == kQuickNotConsumed) return false;
+    ApplyKeyResult(ui::VK_F8, r, this);
+    // The multi-period chosen again keeps its kind while its count may be new; the block's
+    // period reaches the chart for the day-to-multi kinds only (not the 180-minute one).
+    if (region_ && (region_->GetPeriodKind() != entry || (entry == 9 && before == 9))) {
+        region_->ReloadPeriod(entry);
+        GetHost()->RequestPageData(this);
+    }
+    return true;
+}
+
 int CViewCutPage::RunF10(CViewCutPage*) { return kQuickApply; }
 
 int CViewCutPage::NextIndexPage(CViewCutPage* page) {

@@ -20,6 +20,7 @@
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "regions/bar_history.h"
+#include "regions/star_field_region.h"
 #include "regions/region_base.h"
 #include "regions/info_connection.h"
 #include "regions/right_panels.h"
@@ -94,7 +95,7 @@ class ChartCellView : public PageCellView {
                 return 1;
             }
             case kViewMessageRangeStatistics:
-                OpenRangeStatistics(static_cast<CCutBase*>(record));
+                OpenRangeStatistics(static_cast<CCutBase*>(record), true);
                 return 0;
             case kViewMessageKeyDown: {
                 // Posted: the key may replace the region that is asking (F5 shows the other
@@ -113,28 +114,34 @@ class ChartCellView : public PageCellView {
         }
     }
 
-  private:
     // The statistics of the range the region marked (its bounds -1 until it fills them);
-    // nothing when it marked none.
-    void OpenRangeStatistics(CCutBase* region) {
+    // nothing when it marked none. Unmarked (the menu's item) the dialog opens on the chart
+    // without a range: its bar form for a K-line with its main pane, else its tick form.
+    void OpenRangeStatistics(CCutBase* region, bool marked, StockUserInfo* pageInstrument = nullptr) {
         RangeStatisticsRequest request;
         request.range.spare[0] = request.range.spare[1] = -1;
         if (auto* trend = dynamic_cast<CCutStockTrend*>(region)) {
-            if (!trend->FillRangeStatistics(&request.range)) return;
+            if (marked && !trend->FillRangeStatistics(&request.range)) return;
             request.instrument = trend->GetStock();
         } else if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region)) {
             const CDrawTechKLine* main = kline->FindFigure(kMainPaneId);
             const AnalisysObjData* record = kline->GetRecord(0);
-            if (!main || !record || !main->GetRangeStatistics(&request.range)) return;
+            if (marked && (!main || !record || !main->GetRangeStatistics(&request.range))) return;
             request.instrument = kline->GetStock();
-            request.bars = record->working.data();
-            request.barCount = int(record->working.size());
-            request.pickers = UsesDatePickers(kline->GetPeriodKind());
+            if (main && record) {
+                request.bars = record->working.data();
+                request.barCount = int(record->working.size());
+                request.pickers = UsesDatePickers(kline->GetPeriodKind());
+            }
         } else {
             return;
         }
+        if (!marked && !request.instrument) request.instrument = pageInstrument;
+        if (!marked && request.instrument) request.range.code = request.instrument->codeInfo;
         if (StatisticsOpener()) StatisticsOpener()(request);
     }
+
+  private:
     // Minute periods show fixed times; day periods and, unless the multi-period kind is set,
     // the multi-period bars choose dates.
     static bool UsesDatePickers(int period) {
@@ -285,6 +292,11 @@ void PageChartRegion::SetSource(const StockSourceItem& source) {
 int PageChartRegion::GetPeriodKind() const {
     const auto* kline = dynamic_cast<const CCutTechAnalysis*>(region_.get());
     return kline ? kline->GetPeriodKind() : 0;
+}
+
+void PageChartRegion::ReloadPeriod(int kind) {
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(region_.get()); kline && kind >= 1 && kind <= 10)
+        kline->SetPeriod(kind, nullptr, view_.get(), 1);
 }
 
 std::unique_ptr<PageRegion> PageChartRegion::Clone() const {
@@ -484,6 +496,15 @@ int PageChartRegion::OnCommand(ui::UINT id) {
     const int r = region_->OnCommand(id, nullptr);
     if (r) view_->InvalidateObject(nullptr);
     return r;
+}
+
+bool PageChartRegion::IsCommandChecked(ui::UINT id) const {
+    const auto* star = dynamic_cast<const CCutStarField*>(region_.get());
+    return star && star->IsChecked(id);
+}
+
+void PageChartRegion::ShowRangeStatistics() {
+    view_->OpenRangeStatistics(region_.get(), false, InstrumentOf(source_));
 }
 
 int PageChartRegion::OnViewMessage(int code, intptr_t record) {

@@ -201,9 +201,13 @@ int ToggleTrendKLine(StockSourceItem* own, const TrendToggleContext& c) {
     return kQuickNotConsumed;
 }
 
+std::string OwnBlockNameOr(const std::string& ownBlockName) {
+    return ownBlockName.empty() ? std::string(kOwnBlockDefault) : ownBlockName;
+}
+
 StockSourceItem OwnBlockParam(const StockSourceItem& own, const std::string& ownBlockName) {
     StockSourceItem p = own;
-    const std::string name = ownBlockName.empty() ? kOwnBlockDefault : ownBlockName;
+    const std::string name = OwnBlockNameOr(ownBlockName);
     std::memset(p.name, 0, sizeof p.name);
     std::memcpy(p.name, name.data(), std::min(name.size(), sizeof p.name));
     p.word = kKindOwnBlockList;

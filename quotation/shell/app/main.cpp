@@ -24,6 +24,9 @@
 //   Quotation --test-cutpage FILE     test only: once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   Quotation --test-period FILE      test only: opens the chart of the first page's first row,
+//                                     chooses the five-minute period by its menu command and
+//                                     writes the chart's period before and after to FILE
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +55,7 @@
 #include "cutpage_probe.h"
 #include "chart_input_probe.h"
 #include "frame_probe.h"
+#include "period_probe.h"
 #include "tabs_probe.h"
 #include "wizard_probe.h"
 
@@ -123,6 +127,7 @@ class PictureApp : public shell::CPellumApp {
     std::string tabsReport;
     std::string frameReport;
     std::string cutPageReport;
+    std::string periodReport;
     bool InitInstance() override {
         shell::InstallCrashReport();
         if (!shell::CPellumApp::InitInstance()) return false;
@@ -132,6 +137,7 @@ class PictureApp : public shell::CPellumApp {
         if (!tabsReport.empty() && MainFrame()) StartTabsProbe(MainFrame()->GetSafeHwnd(), tabsReport);
         if (!cutPageReport.empty() && MainFrame())
             StartCutPageProbe(MainFrame()->GetSafeHwnd(), cutPageReport);
+        if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -183,6 +189,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-cutpage") {
         app.cutPageReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-period") {
+        app.periodReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

@@ -29,6 +29,45 @@ inline constexpr int kNoPageKind = -1;
 inline constexpr ui::UINT kCmdIndexBarSettings = 30003;
 // The spot investment calculator.
 inline constexpr ui::UINT kCmdInvestCalculator = 29815;
+// The chart period commands: the period menu entry is the command less kCmdPeriodBase (1
+// one-minute ... 8 month, 9 the multi-period, 10 180-minute).
+inline constexpr ui::UINT kCmdPeriodBase = 29854;
+inline constexpr ui::UINT kCmdPeriodFirst = 29855;
+inline constexpr ui::UINT kCmdPeriodLast = 29864;
+// Commands the frame hands to its active cut page: the unit operations (29993 left insert,
+// 29994 top, 29995 right, 29996 bottom, 29997 delete, 29998 full size), maximise upwards and
+// the column and row splits, back, and the star chart's choices (29232, its settings, apart).
+inline constexpr ui::UINT kCmdUnitSplitFirst = 29993;
+inline constexpr ui::UINT kCmdUnitSplitLast = 29998;
+inline constexpr ui::UINT kCmdMaximizeUpwards = 30012;
+inline constexpr ui::UINT kCmdSplitRows = 30014;
+inline constexpr ui::UINT kCmdPageReturn = 30020;
+inline constexpr ui::UINT kCmdAddToOwnBlock = 30008;  // Insert: in or out of the own block
+inline constexpr ui::UINT kCmdAddToUserBlockFirst = 26258;  // the first five user blocks
+inline constexpr ui::UINT kCmdAddToUserBlockLast = 26262;
+inline constexpr ui::UINT kCmdAddToSystemBlockFirst = 26565;
+inline constexpr ui::UINT kCmdAddToSystemBlockLast = 26575;
+inline constexpr ui::UINT kCmdRangeStatistics = 30076;  // 区间统计
+inline constexpr ui::UINT kCmdStarFirst = 29179;
+inline constexpr ui::UINT kCmdStarLast = 29231;
+// The quote alarm's menu items: on and off (ticked while it runs), its settings, its list.
+inline constexpr ui::UINT kCmdAlarmSwitch = 29812;
+inline constexpr ui::UINT kCmdAlarmSettings = 29813;
+inline constexpr ui::UINT kCmdAlarmList = 29814;
+// The frame's own dialogs of the menus.
+inline constexpr ui::UINT kCmdFeedback = 28793;            // 发送反馈意见...
+inline constexpr ui::UINT kCmdBlockCalculation = 29810;    // 板块组合计算...
+inline constexpr ui::UINT kCmdStarFieldOptions = 29232;    // 参数设置... of the star chart
+inline constexpr ui::UINT kCmdFuturesCalculator = 29818;   // 期货计算器...
+inline constexpr ui::UINT kCmdPhaseSort = 29906;
+inline constexpr ui::UINT kCmdBlockBatch = 30050;
+inline constexpr ui::UINT kCmdFloatingProfit = 30070;      // 浮动盈亏计算器...
+inline constexpr ui::UINT kCmdIndicatorCharts = 29894;     // 定义指标图...: the settings' page 10091
+inline constexpr ui::UINT kCmdIncludedStocks = 29901;
+inline constexpr ui::UINT kCmdBrokerList = 30002;          // 港股经纪追踪...
+inline constexpr ui::UINT kCmdAddToBlockDialog = 30009;    // 加入到板块...
+inline constexpr ui::UINT kCmdSetOwnBlocks = 30034;        // 设置自选...
+inline constexpr ui::UINT kCmdBlocksOfStock = 30056;       // 所属板块...
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
@@ -187,6 +226,17 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();
     void OnInvestCalculator();
+    // A chart period for the active page (frame_commands.cpp); the multi-period asks for its
+    // kind and count first unless the caller wrote them.
+    void OnPeriodCommand(ui::UINT id);
+    // The frame's own dialogs (kCmdFeedback ... kCmdBlocksOfStock).
+    void OnFrameDialogCommand(ui::UINT id);
+    // A command for the active page view's cut page; false: nobody took it, it routes on.
+    bool OnPageCommand(ui::UINT id);
+    void OnUpdatePageCommand(ui::CmdUI* cmd);
+    // The alarm's items run the frame's alarm requests ("Compile Data" 40-42).
+    void OnAlarmCommand(ui::UINT id);
+    void OnUpdateAlarmSwitch(ui::CmdUI* cmd);
     // Only the report-analysis commands of the range are taken.
     bool OnReportAnalysisCommand(ui::UINT command);
 

@@ -124,6 +124,22 @@ class FrameWindowFactory {
     virtual ui::Window* MakeInvestCalculator(ui::Window* /*parent*/, ui::Window** /*slot*/) {
         return nullptr;
     }
+    // "请输入分析周期" (the multi-period's kind and count) modally without a parent: IDOK once
+    // it wrote them where the multi-period reads them; any other result changed nothing.
+    virtual int RunMultiPeriodInput() { return 0; }
+    // "用户反馈" modally without a parent, the text put in front of the user's message given.
+    virtual int RunFeedback(const std::string& /*leadingText*/) { return 0; }
+    // "板块组合计算" modally without a parent.
+    virtual int RunBlockCalculation() { return 0; }
+    // The star chart's axis choices ("选项") modally over parent.
+    virtual int RunStarFieldOptions(ui::Window* /*parent*/) { return 0; }
+    // The futures calculator, the floating profit calculator and the batch block editing, each
+    // modally without a parent.
+    virtual int RunFuturesCalculator() { return 0; }
+    virtual int RunFloatingProfitCalculator() { return 0; }
+    virtual int RunBlockBatch() { return 0; }
+    // The range ranking ("阶段排行") modally over parent, without a prepared range.
+    virtual int RunPhaseSort(ui::Window* /*parent*/) { return 0; }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };
@@ -161,6 +177,8 @@ inline constexpr ui::WPARAM kAlarmStart = 3;
 inline constexpr ui::WPARAM kAlarmStop = 4;
 inline constexpr ui::WPARAM kAlarmIsRunning = 5;
 inline constexpr ui::WPARAM kAlarmInstruments = 7;  // lParam: std::vector<const CodeInfo*>*
+// The alarm window exists and answers that it runs.
+bool IsAlarmRunning();
 // Hands an answer to the alarm window while it runs ("TAV Comm Data", wParam 0).
 void PassAnswerToAlarmWindow(ui::LPARAM record);
 
@@ -173,6 +191,8 @@ bool BuildPushSubscription(CQXBaseMainFrame* host);
 // The broker seat list (made once) at the seat: -1 when no broker has it (the window stays as
 // it was), else centred and shown, 1; 0 when there is no such window.
 int ShowBrokerSeat(const char seat[4], ui::Window* parent);
+// The broker seat list (made once over parent) centred and shown; false when there is none.
+bool ShowBrokerList(ui::Window* parent);
 // The list while it exists; null otherwise.
 BrokerListWindow* GetBrokerListWindow();
 void DestroyBrokerListWindow();

@@ -10,6 +10,9 @@
 #include "chart/chart_object.h"
 #include "ui/types.h"
 
+namespace ui {
+class CmdUI;
+}
 class CQXView;
 class StockUserInfo;
 struct WizardResultData;
@@ -46,4 +49,12 @@ class PageView {
     virtual void OnBlocksChanging() {}
     // The display settings changed: read them again and repaint.
     virtual void OnDisplaySettingsChanged() {}
+    // A period menu entry (1 one-minute ... 9 multi-period, 10 180-minute) for the page's
+    // chart: true when a cut page took it.
+    virtual bool OnPeriodEntry(int /*entry*/) { return false; }
+    // A command of the page frame's own ranges for the page's active cut page (splitting,
+    // back, the star chart): true when the page took it.
+    virtual bool OnFrameCommand(ui::UINT /*id*/) { return false; }
+    // The menu state of such a command; false leaves the item as it is.
+    virtual bool UpdateFrameCommand(ui::CmdUI* /*cmd*/) { return false; }
 };

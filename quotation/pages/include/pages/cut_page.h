@@ -249,6 +249,9 @@ class CViewCutPage : public ui::Window {
     // when both are equal and non-zero.
     int StepPeriodBack(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
     int StepPeriodForward(CViewCutPage* page, int extra1 = 0, int extra2 = 0);
+    // A period menu entry (1-10) chosen for the page: the page shows the instrument's chart in
+    // that period as F8 steps to it; false when the page has no instrument to show.
+    bool ShowPeriodEntry(int entry);
     int RunF10(CViewCutPage* page);
     int RunWizardEntry(CViewCutPage* page);
     int NextIndexPage(CViewCutPage* page);

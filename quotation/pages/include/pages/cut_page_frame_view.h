@@ -31,10 +31,18 @@ class CutPageFrameView : public PageView {
     void OnFormulaChosen(uintptr_t kind, void* formula) override;
     void OnTextChosen(const std::string& text) override;
     void OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) override;
+    // The period goes to the frame's current cut page (the pane the user works in).
+    bool OnPeriodEntry(int entry) override;
+    // The frame's unit operations, splits, back and star-chart choices act on that page too
+    // (cut_page_frame_commands.cpp).
+    bool OnFrameCommand(ui::UINT id) override;
+    bool UpdateFrameCommand(ui::CmdUI* cmd) override;
 
     CViewCutPage* GetPage() const { return page_; }
 
   private:
+    // The frame's current cut page, null while the page has no window.
+    CViewCutPage* ActivePage() const;
     CQXChildFrame* frame_;
     CViewCutPage* page_;
     FramePageHost* host_;

@@ -97,6 +97,9 @@ class PageRegion {
     virtual int GetFirstPanelCommand() const { return 0; }
     // The analysis period kind the region shows (1-9), 0 for a region without periods.
     virtual int GetPeriodKind() const { return 0; }
+    // The region takes the period kind again with its bars asked anew (the multi-period's
+    // count may have changed while its kind stayed).
+    virtual void ReloadPeriod(int /*kind*/) {}
     // The technical-analysis region shows the moving-average group of the name.
     virtual bool ShowsMaGroup(const std::string& /*name*/) const { return false; }
     // The intraday region's lower chart: 48 volume, 49 买卖力道, 50 量比指标, 51 总持指标.

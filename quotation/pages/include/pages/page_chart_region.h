@@ -55,6 +55,7 @@ class PageChartRegion : public PageRegion {
     void AttachWindow(ui::Window* cell) override;
     void RequestData() override;
     int GetPeriodKind() const override;
+    void ReloadPeriod(int kind) override;
     int OnTypedEntry(const std::string& text) override;
     void WritePageInfo(std::string* block) const override;
     void InitFromPageInfo(const std::string& block) override;
@@ -77,6 +78,10 @@ class PageChartRegion : public PageRegion {
     int OnRButtonUp(unsigned flags, ui::Point point) override;
     int OnMouseMove(unsigned flags, ui::Point point) override;
     int OnCommand(ui::UINT id) override;
+    // "区间统计" of the menus: the statistics dialog on the chart without a marked range.
+    void ShowRangeStatistics();
+    // The star chart's choices (its field pair, its axes) show a check.
+    bool IsCommandChecked(ui::UINT id) const override;
     int OnViewMessage(int code, intptr_t record) override;
     int GetContextMenuId(int code, ui::Point point) override;
     std::string ReturnItemText() const override;

@@ -91,6 +91,8 @@ struct TrendToggleContext {
 int ToggleTrendKLine(StockSourceItem* own, const TrendToggleContext& context);
 // F6: the own block's list ("自选板块" when the name is empty).
 StockSourceItem OwnBlockParam(const StockSourceItem& own, const std::string& ownBlockName);
+// The own block's name as set, "自选板块" when none is.
+std::string OwnBlockNameOr(const std::string& ownBlockName);
 // F7 / F8 with the period the view gives; false `hasInstrument` makes F8 answer 0.
 int StepPeriod(StockSourceItem* own, int32_t period, bool forward, bool combined,
                const CodeInfo* current);
