@@ -910,9 +910,10 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     UpdateTitleBox(view);
 }
 
-int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
     CDrawTechKLine* main = FindFigure(kMainPaneId);
     if (!main || !current_) return 0;
+    if (key == kKeyEnter) return RunEnterKey(repeat, flags, view);
     const int count = int(current_->working.size());
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const bool shown = GetInteractMode() != 0 && cursor_ >= 0;
