@@ -94,6 +94,9 @@ class ChartCellView : public PageCellView {
             case kViewMessageDayReview:
                 // A K-line's past day: the page shows it in the history window.
                 if (auto* page = dynamic_cast<CViewCutPage*>(cell_)) {
+                    // The asking chart is the active pane: the history window's Page Up and
+                    // Page Down step its day.
+                    page->GetHost()->SetCurrentPage(page);
                     page->OnViewCommand(ui::UINT(kViewMessageDayReview), reinterpret_cast<intptr_t>(record));
                     return 1;
                 }

@@ -26,7 +26,7 @@ constexpr int kGiveUpTicks = 150;  // 30 s
 // Left presses from entering the cursor: the cursor lands this many bars before the last.
 constexpr int kLeftPresses = 3;
 
-enum class Step { kWaitPrices, kWaitChart, kWaitReview, kDone };
+enum class Step { kWaitPrices, kWaitChart, kWaitReview, kWaitStep, kDone };
 
 struct Probe {
     ui::HWND main = 0;
@@ -35,6 +35,7 @@ struct Probe {
     Step step = Step::kWaitPrices;
     int ticks = 0;
     std::string code;
+    int32_t shown = 0;
     CChildFrame* table = nullptr;
     std::ostringstream lines;
 };
@@ -144,6 +145,20 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             g_probe.lines << "review " << trend->GetStock()->codeInfo.GetCode() << " " << trend->GetShownDate()
                           << " " << trend->GetPointCount() << "\n";
             SaveReviewPicture("-review.png");
+            // Page Up: the K-line's day before, shown in the same window.
+            g_probe.shown = trend->GetShownDate();
+            PressOnReview(ui::VK_PRIOR);
+            g_probe.step = Step::kWaitStep;
+            g_probe.ticks = 0;
+            return;
+        }
+        case Step::kWaitStep: {
+            CCutStockTrend* trend = ReviewTrend();
+            CHisMainWnd* window = GetHistoryWindow();
+            if (!trend || !window || trend->GetShownDate() == g_probe.shown) return;
+            ui::test::PumpUntilIdle(500);
+            g_probe.lines << "stepped " << trend->GetShownDate() << " " << trend->GetPointCount() << "\n";
+            SaveReviewPicture("-stepped.png");
             PressOnReview(ui::VK_ESCAPE);
             g_probe.lines << "hidden " << !window->IsWindowVisible() << "\n";
             Finish();

@@ -1,6 +1,7 @@
 // Test only: once the first page's quote table shows prices, opens the chart page of a row with
 // Enter, puts the K-line's cursor on a past day with Left and enters it, then writes what the
-// history window shows and hides it with Esc, with a picture of the history window.
+// history window shows, steps it back a day with Page Up and hides it with Esc, with pictures of
+// the history window.
 #pragma once
 
 #include <string>

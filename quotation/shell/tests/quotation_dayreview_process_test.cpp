@@ -1,5 +1,6 @@
 // The built Quotation against the exchange simulator: Enter on a past day's bar of an open
-// K-line shows that day's intraday trend in the history window, and Esc hides the window.
+// K-line shows that day's intraday trend in the history window, Page Up there steps to the day
+// before and Esc hides the window.
 // Checked from the program's report and pictures.
 #include <sstream>
 
@@ -51,7 +52,12 @@ TEST_F(QuotationDayReviewProcessTest, EnterOnADayBarShowsThatDaysTrendInTheHisto
     EXPECT_EQ(review[1], kline[2]) << text;
     EXPECT_GT(std::stoi(review[2]), 2) << text;
     EXPECT_TRUE(base::PathExists(base::WinPath(report + "-review.png")));
-    // Esc hides the window.
+    // Page Up there: the K-line's day before in the same window; Esc hides the window.
+    const auto stepped = Line(text, "stepped");
+    ASSERT_EQ(stepped.size(), 2u) << text;
+    EXPECT_EQ(stepped[0], kline[3]) << text;
+    EXPECT_GT(std::stoi(stepped[1]), 2) << text;
+    EXPECT_TRUE(base::PathExists(base::WinPath(report + "-stepped.png")));
     EXPECT_EQ(Line(text, "hidden"), std::vector<std::string>{"1"}) << text;
 
     ASSERT_TRUE(Close());
