@@ -99,3 +99,27 @@ TEST_F(TechRegionTest, EnterOnAPastDayBarAsksThePageForThatDaysIntradayChart) {
 }
 
 }  // namespace
+
+namespace {
+
+using tech_test::TechRegionTest;
+
+// A compact page's chart shows what it is given: paging and the period keys ask for nothing.
+TEST_F(TechRegionTest, PagingAndPeriodKeysAskForNothingOnACompactView) {
+    regions_test::SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    int turn = 0;
+    for (const bool compact : {true, false}) {
+        StockSourceItem page;
+        page.word = compact ? 2 : 0;
+        view_.SetPageParam(page);
+        for (const unsigned key : {kKeyPageDown, kKeyF8}) {
+            region->ChangeStock(exchange.Instrument(tech_test::kSpot, ++turn % 2 ? "AU9995" : "AU9999"));
+            ASSERT_FALSE(region->IsRequestSent());
+            EXPECT_EQ(region->OnKeyDown(key, 0, 0, &view_), 1) << key;
+            EXPECT_EQ(region->IsRequestSent(), !compact) << key << " compact " << compact;
+        }
+    }
+}
+
+}  // namespace
