@@ -59,13 +59,14 @@ CHisMainWnd* CHisMainWnd::Get() {
 void CHisMainWnd::Destroy() { delete g_history; }
 
 void CHisMainWnd::ShowRecord(const void* record) {
-    if (content_) {
-        ui::Rect client;
-        GetClientRect(&client);
-        content_->Layout(client);
-        content_->ShowRecord(record);
-    }
+    // Shown first: showing may have the pages ask again, and only the latest request's answers
+    // are taken, so the record's own request goes last.
     ShowWindow(ui::SW_SHOW);
+    if (!content_) return;
+    ui::Rect client;
+    GetClientRect(&client);
+    content_->Layout(client);
+    content_->ShowRecord(record);
 }
 
 void CHisMainWnd::StepDay(bool forward) {

@@ -20,6 +20,7 @@
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
 #include "pages/cut_page_box.h"
+#include "pages/history_review_page.h"
 #include "pages/html_page.h"
 #include "pages/page_document.h"
 #include "pages/page_key_manager.h"
@@ -30,6 +31,7 @@
 #include "pages/quick_codes.h"
 #include "qdata/init_packet_worker.h"
 #include "ui/common_dialogs.h"
+#include "ui/input.h"
 #include "shell/main_frame.h"
 #include "shell/messages.h"
 #include "ui/messages.h"
@@ -56,6 +58,25 @@ bool FramePageHost::IsQuoteToolBarShown() {
 }
 
 void FramePageHost::HideHistoryReview() { HideHistoryWindow(); }
+
+// The page the review comes from: the pane last clicked, else the page holding the focus.
+CViewCutPage* FramePageHost::AskingPage() {
+    if (CViewCutPage* page = GetActiveCutPage(nullptr)) return page;
+    for (ui::HWND w = ui::GetFocus(); w; w = ui::GetParent(w))
+        if (auto* page = dynamic_cast<CViewCutPage*>(ui::Window::FromHandlePermanent(w))) return page;
+    return nullptr;
+}
+
+void FramePageHost::ShowHistoryReview(intptr_t record) {
+    // Page Up and Page Down of the history trend step the asking K-line's day; it is found
+    // before the window, whose making may take the focus.
+    CViewCutPage* asking = AskingPage();
+    CHisMainWnd* window = CHisMainWnd::Ensure(frame_);
+    if (!window) return;
+    if (auto* content = dynamic_cast<HistoryReviewPage*>(window->Content()))
+        content->SetAskingPage(asking, frame_);
+    window->ShowRecord(reinterpret_cast<const void*>(record));
+}
 
 namespace {
 

@@ -97,6 +97,16 @@ class ChartCellView : public PageCellView {
             case kViewMessageRangeStatistics:
                 OpenRangeStatistics(static_cast<CCutBase*>(record), true);
                 return 0;
+            case kViewMessageDayReview:
+                // A K-line's past day: the page shows it in the history window.
+                if (auto* page = dynamic_cast<CViewCutPage*>(cell_)) {
+                    // The asking chart is the active pane: the history window's Page Up and
+                    // Page Down step its day.
+                    page->GetHost()->SetCurrentPage(page);
+                    page->OnViewCommand(ui::UINT(kViewMessageDayReview), reinterpret_cast<intptr_t>(record));
+                    return 1;
+                }
+                return 0;
             case kViewMessageKeyDown: {
                 // Posted: the key may replace the region that is asking (F5 shows the other
                 // chart), which must not go while it runs.

@@ -1,3 +1,4 @@
+#include "pages/history_review_page.h"
 #include "pages/pages_parts.h"
 
 #include <string>
@@ -67,6 +68,7 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
         BindPageTemplate(entry.pageId, tmpl);
     }
     InstallTableHooks();
+    InstallHistoryReviewContent();
 }
 
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {

@@ -18,6 +18,8 @@
 //                                     that opened shows to FILE, its picture to FILE.png
 //   Quotation --test-chart-input ROW FILE  test only: as --test-chart, then zooms, wheels to
 //                                     the next instrument, shows the trend and clicks its cursor
+//   Quotation --test-day-review ROW FILE  test only: as --test-chart, then enters a past day of
+//                                     the K-line and writes what the history window shows
 //   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
 //                                     between the pages by their tabs, writing each step's page
 //                                     to FILE and its picture to FILE.<step>.png; goes on running
@@ -54,6 +56,7 @@
 #include "chart_probe.h"
 #include "cutpage_probe.h"
 #include "chart_input_probe.h"
+#include "day_review_probe.h"
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
@@ -124,6 +127,8 @@ class PictureApp : public shell::CPellumApp {
     std::string chartReport;
     int chartInputRow = 0;
     std::string chartInputReport;
+    int dayReviewRow = 0;
+    std::string dayReviewReport;
     std::string tabsReport;
     std::string frameReport;
     std::string cutPageReport;
@@ -144,6 +149,8 @@ class PictureApp : public shell::CPellumApp {
             StartChartProbe(MainFrame()->GetSafeHwnd(), chartRow, chartReport);
         if (!chartInputReport.empty() && MainFrame())
             StartChartInputProbe(MainFrame()->GetSafeHwnd(), chartInputRow, chartInputReport);
+        if (!dayReviewReport.empty() && MainFrame())
+            StartDayReviewProbe(MainFrame()->GetSafeHwnd(), dayReviewRow, dayReviewReport);
         if (!picture.empty() && MainFrame()) {
             ui::test::PumpUntilIdle();
             ui::test::SavePng(ui::test::RenderTopLevelWindow(MainFrame()->GetSafeHwnd()), picture);
@@ -183,6 +190,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-chart-input") {
         app.chartInputRow = std::max(1, std::atoi(argv[2]));
         app.chartInputReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-day-review") {
+        app.dayReviewRow = std::max(1, std::atoi(argv[2]));
+        app.dayReviewReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-tabs") {
         app.tabsReport = argv[2];

@@ -392,10 +392,16 @@ bool CCutStockTrend::TakeIndexTrendAnswer(const uint8_t* data, size_t length) {
 }
 
 void CCutStockTrend::OnCommData(const CommData* data, CQXView*) {
-    if (!data || !data->data || data->length < 20 || !IsCurrentAnswer(data) || !GetStock()) return;
+    if (!data || !data->data || data->length < 20 || !GetStock()) return;
     const uint8_t* bytes = data->data;
     const size_t length = size_t(data->length);
     const uint16_t type = Load<uint16_t>(bytes);
+    // A historical trend's day is its own whatever the pages asked since: its key and the day
+    // asked name it (an earlier day's late answer does not).
+    const bool ownDay = IsHistorical() && (type == kTrendDayType || type == kTrendIndexDayType) &&
+                        IsMyAnswer(*data) && length >= kTrendDayAnswerPoints &&
+                        Load<int32_t>(bytes + 16) == today_.date;
+    if (!ownDay && !IsCurrentAnswer(data)) return;
     if (type == kInfoIndexAnswerType || type == kInfoIndexNextAnswerType) {
         TakeInfoAnswer(bytes, length);
         return;

@@ -352,7 +352,10 @@ int CCutStockTrend::OnKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
     case ui::VK_NEXT:
         // A past day's trend pages through the days of the frame's history review.
         if (IsHistorical()) {
-            if (CQXBaseMainFrame* frame = GetBaseMainFrame(v)) frame->StepHistoryDay(key == ui::VK_NEXT);
+            // The history window's page belongs to no page frame: the program's frame steps.
+            CQXBaseMainFrame* frame = GetBaseMainFrame(v);
+            if (!frame) frame = GetBaseMainFrame(nullptr);
+            if (frame) frame->StepHistoryDay(key == ui::VK_NEXT);
             return 1;
         }
         break;

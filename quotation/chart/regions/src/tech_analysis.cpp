@@ -1,4 +1,5 @@
 #include "regions/tech_analysis.h"
+#include "compact_view.h"
 #include "wire_fields.h"
 
 #include <algorithm>
@@ -910,9 +911,10 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y, CQXView* view) {
     UpdateTitleBox(view);
 }
 
-int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
+int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) {
     CDrawTechKLine* main = FindFigure(kMainPaneId);
     if (!main || !current_) return 0;
+    if (key == kKeyEnter) return RunEnterKey(repeat, flags, view);
     const int count = int(current_->working.size());
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const bool shown = GetInteractMode() != 0 && cursor_ >= 0;
@@ -1010,7 +1012,8 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         const StockUserInfo copy = *next;
         body_.count = int16_t(ChangeStock(&copy));
         if (displayMode_ == kNetValueMode) BuildNetValueBars(view);
-        RequestData();
+        // A compact view's chart asks for nothing of its own.
+        if (!IsCompactView(view ? view : view_)) RequestData();
         return 1;
     }
     case kKeyLeft: {
@@ -1051,7 +1054,7 @@ int CCutTechAnalysis::OnKeyDown(unsigned key, unsigned b, unsigned c, CQXView* v
         else if (period_ >= 1 && period_ <= 9)
             next = period_ % 9 + 1;
         SetPeriod(next, nullptr, view ? view : view_, 1);
-        RequestData();
+        if (!IsCompactView(view ? view : view_)) RequestData();
         return 1;
     }
     default:

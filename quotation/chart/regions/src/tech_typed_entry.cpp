@@ -3,11 +3,16 @@
 // asked for (the cursor bar's day when it is not the trading date).
 #include "regions/tech_analysis.h"
 
+#include "chart/chart_view.h"
+#include "chart/frame_host.h"
 #include "chart/public_data.h"
 #include "common/stock_manager.h"
 #include "figures/analysis_object.h"
 #include "figures/tech_kline.h"
 #include "formula/expression.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -36,8 +41,14 @@ int CCutTechAnalysis::RunTypedEntry(const std::string& typed, bool lastBar, CQXV
         const CQXBourseInfo* bourse =
             GetStock() ? GetMarketBourseInfo(GetStock()->codeInfo.marketType) : nullptr;
         if (chosen >= 0 && chosen < count - 1 && bourse &&
-            current_->working[size_t(chosen)].date != uint32_t(bourse->image.tradeDate))
+            current_->working[size_t(chosen)].date != uint32_t(bourse->image.tradeDate)) {
             openedDay_ = int32_t(current_->working[size_t(chosen)].date);
+            dayReview_.day = openedDay_;
+            dayReview_.instrument = GetStock();
+            dayReview_.cursor = chosen;
+            // The page shows the day in the history window.
+            if (CQXView* v = view ? view : view_) v->SendViewMessage(kViewMessageDayReview, &dayReview_);
+        }
         return kTypedEntryDayTrend;
     }
     if (text.empty()) return kTypedEntryNotTaken;
@@ -49,4 +60,18 @@ int CCutTechAnalysis::RunTypedEntry(const std::string& typed, bool lastBar, CQXV
     CDrawTechKLine* target = formula && formula->TestFlag(kFormulaOnMainChart) ? main : nullptr;
     return AddIndicator(std::move(indicator), view ? view : view_, target) ? kTypedEntryTaken
                                                                            : kTypedEntryNotTaken;
+}
+
+int CCutTechAnalysis::RunEnterKey(unsigned repeat, unsigned flags, CQXView* view) {
+    if (!FindFigure(kMainPaneId) || !current_) return 0;
+    if (ui::GetKeyState(ui::VK_SHIFT) < 0) {
+        CQXBaseMainFrame* frame = GetBaseMainFrame(view ? view : view_);
+        if (frame && frame->GetFrameHwnd())
+            ui::SendMessage(frame->GetFrameHwnd(), ui::WM_COMMAND, kCmdTechShiftEnter, 0);
+        return 1;
+    }
+    if (ui::GetKeyState(ui::VK_CONTROL) < 0) return 2;
+    // Both further words 13: the form that chooses the last bar.
+    const bool lastBar = repeat == kKeyEnter && flags == kKeyEnter;
+    return RunTypedEntry(std::string(), lastBar, view);
 }

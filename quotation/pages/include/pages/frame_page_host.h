@@ -29,6 +29,8 @@ class FramePageHost : public CutPageHost {
     bool HasMainWindow() override;
     bool IsQuoteToolBarShown() override;
     void HideHistoryReview() override;
+    // The past day of a K-line's day review in the program's history window.
+    void ShowHistoryReview(intptr_t record) override;
     void OpenSystemSettings(int page) override;
 
     // ---- pages the keys open
@@ -102,6 +104,8 @@ class FramePageHost : public CutPageHost {
     bool ShowFrameMenu(CViewCutPage* page) override;
 
   private:
+    CViewCutPage* AskingPage();
+
     CQXChildFrame* frame_;
     std::unique_ptr<CCutPageBox> cutBox_;
     ui::HWND current_ = 0;  // a pane may go with its cut: kept by handle

@@ -184,6 +184,19 @@ inline constexpr unsigned kKeySlash = 191;
 inline constexpr int kTypedEntryNotTaken = 0;
 inline constexpr int kTypedEntryTaken = 1;
 inline constexpr int kTypedEntryDayTrend = 40003;
+inline constexpr unsigned kKeyEnter = 13;
+// Shift+Enter on the K-line: the page frame's command.
+inline constexpr unsigned kCmdTechShiftEnter = 29886;
+// The view message that asks the page to show a past day's intraday chart in the history window.
+inline constexpr int kViewMessageDayReview = 40003;
+// Its record: the first word names the message (the page checks it), then the day to show
+// (YYYYMMDD), the instrument and the cursor bar.
+struct DayReviewRecord {
+    int32_t message = kViewMessageDayReview;
+    int32_t day = 0;
+    const StockUserInfo* instrument = nullptr;
+    int32_t cursor = -1;
+};
 // The message key that sets the pane count.
 inline constexpr unsigned kKeySetPaneCount = 1026;
 // The setting of the days of a multi-day bar.
@@ -375,6 +388,12 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // chooses the cursor bar (the last bar) whose day's intraday chart is to open: the opened
     // day becomes its date unless it is the last bar or of the trading date.
     int RunTypedEntry(const std::string& text, bool lastBar, CQXView* view);
+    // Enter with nothing typed (the page took a typed text before): Shift is the frame's 29886,
+    // Ctrl answers 2; on a day chart the chosen day's intraday chart is asked of the view
+    // (kViewMessageDayReview) when the day is a past one, and the answer is 40003.
+    int RunEnterKey(unsigned repeat, unsigned flags, CQXView* view);
+    // The record of the last day review asked for (its day 0 before the first).
+    const DayReviewRecord& GetDayReview() const { return dayReview_; }
     int GetOpenedDay() const { return openedDay_; }
 
     // ---- commands ----
@@ -635,6 +654,7 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     uint32_t mainCommand_ = kCommandOrdinaryBars;
     int64_t lastBarStart_ = 0;
     int32_t openedDay_ = -1;
+    DayReviewRecord dayReview_;
     uint8_t displayMode_ = 0;
     float bottomFactor_ = 1.0f;
     float topFactor_ = 1.0f;
