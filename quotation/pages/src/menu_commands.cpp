@@ -11,13 +11,13 @@
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_template.h"
+#include "pages/page_templates.h"
 #include "pages/quick_actions.h"
 #include "qdata/init_packet_worker.h"
 #include "shell/main_frame.h"
 
 namespace {
 
-constexpr int kReportPageCommand = 26201;
 constexpr int kStockPage = -1;
 
 InstrumentSelectionOpener& Opener() {
@@ -104,9 +104,9 @@ int RunMenuCommand(const std::string& text, MenuCommandHost& host) {
 
     CViewCutPage* target = nullptr;
     if (command.kind == 130) {
-        const std::string name = host.PageNameForCommand(kReportPageCommand, request);
+        const std::string name = host.PageNameForCommand(kReportPageId, request);
         target = name.empty() ? nullptr : host.OpenPageByName(name);
-        if (!target) target = host.OpenPage(kReportPageCommand, false);
+        if (!target) target = host.OpenPage(kReportPageId, false);
         if (!target) return 0;
     } else if (command.kind == 256) {
         // The multi-instrument page lists the block, not one instrument.
