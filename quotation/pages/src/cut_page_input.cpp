@@ -141,6 +141,8 @@ void CViewCutPage::OnRButtonUp(ui::UINT flags, ui::Point point) {
 }
 
 bool CViewCutPage::OnMouseWheel(ui::UINT keys, short delta, ui::Point screen) {
+    const bool contentTurned = (keys & kWheelContentTurned) != 0;
+    keys &= ~kWheelContentTurned;
     if ((keys & kWheelForwarded) == kWheelForwarded) {
         keys &= ~kWheelForwarded;
     } else {
@@ -169,7 +171,7 @@ bool CViewCutPage::OnMouseWheel(ui::UINT keys, short delta, ui::Point screen) {
         const int key = notches > 0 ? ui::VK_PRIOR : ui::VK_NEXT;
         for (int i = 0; i < count; ++i) PostMessage(ui::WM_KEYDOWN, ui::WPARAM(key), 1);
     }
-    if (table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd) {
+    if (!contentTurned && table_ && table_->GetWindow() && table_->GetWindow()->m_hWnd) {
         ui::Window* grid = table_->GetWindow();
         grid->SetFocus();
         const int key = notches > 0 ? ui::VK_UP : ui::VK_DOWN;

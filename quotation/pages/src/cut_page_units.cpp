@@ -2,6 +2,7 @@
 // area; the unit's contents take part in the page's requests and answers, and the unit's
 // commands reach it from wherever the user works in the unit.
 #include "pages/analysis_unit.h"
+#include "pages/cool_tab.h"
 #include "pages/cut_page.h"
 #include "pages/multi_panes.h"
 #include "pages/page_document.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr ui::UINT kUnitWindowId = 1;
 constexpr int kFullSizeToggle = 29998;
+constexpr uint32_t kStripToggleCleared = 0x3000;
+constexpr uint32_t kStripToggleRestored = 0x1000;
 
 bool IsExRightsCommand(ui::UINT id) { return id == 29936 || id == 29937 || id == 29939; }
 
@@ -68,7 +71,12 @@ bool CViewCutPage::ToggleUnitFullSize() {
     if (!leaf || !leaf->parentPage_) return false;
     // The resize asks nothing of the server: the contents already have their data.
     RequestSendingPause pause;
+    // The unit's tab strip goes through the toggle without its bits 0x1000 and 0x2000 and
+    // comes out of it with 0x1000.
+    CTavCoolTab* strip = leaf->unit_ ? leaf->unit_->GetTabStrip() : nullptr;
+    if (strip) strip->ModifyTabStyle(kStripToggleCleared, 0);
     leaf->SplitLeftRight(kFullSizeToggle);
+    if (strip) strip->ModifyTabStyle(0, kStripToggleRestored);
     return true;
 }
 

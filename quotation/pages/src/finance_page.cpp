@@ -353,6 +353,12 @@ ui::LRESULT CQXGraphicFinancePage::WindowProc(ui::UINT message, ui::WPARAM wPara
             const int notches = int(int16_t(ui::HIWORD(wParam))) / 120;
             for (int i = 0; i < std::abs(notches); ++i)
                 PostMessage(ui::WM_VSCROLL, notches > 0 ? ui::SB_PAGEUP : ui::SB_PAGEDOWN, 0);
+            // Then the page's own wheel handling (the pane under the cursor, the partner page).
+            if (ui::Window* cell = GetParent())
+                return cell->SendMessage(message,
+                                         ui::MAKEWPARAM(uint16_t(ui::LOWORD(wParam) | kWheelContentTurned),
+                                                        ui::HIWORD(wParam)),
+                                         lParam);
             return 0;
         }
         case ui::WM_KEYDOWN:

@@ -5,6 +5,8 @@
 #include "common/app_directory.h"
 #include "frame/child_frame.h"
 #include "shell/main_frame.h"
+#include "ui/doc_view.h"
+#include "ui/frame.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -159,6 +161,19 @@ ui::LRESULT CQXHtmlPage::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPA
             break;
         case ui::WM_ERASEBKGND:
             return 0;
+        case ui::WM_MOUSEACTIVATE: {
+            if (dynamic_cast<ui::View*>(ui::Window::FromHandlePermanent(ui::HWND(wParam)))) break;
+            // A click in the browser brings the page's window forward but does not make the
+            // page the frame's active view, which would take the focus from the browser.
+            for (ui::HWND up = ui::GetParent(m_hWnd); up; up = ui::GetParent(up)) {
+                if (auto* child = dynamic_cast<ui::MDIChildWnd*>(ui::Window::FromHandlePermanent(up))) {
+                    ui::MDIFrameWnd* main = child->GetMDIFrame();
+                    if (main && main->MDIGetActive() != child) child->MDIActivate();
+                    break;
+                }
+            }
+            return 0;
+        }
         case ui::WM_COMMAND: {
             const ui::UINT id = ui::LOWORD(wParam);
             if (id >= kHtmlCommandFirst && id <= kHtmlCommandLast) {

@@ -7,6 +7,7 @@
 #include "chart/public_data.h"
 #include "chart/text_list.h"
 #include "pages/cool_tab.h"
+#include "pages/menu_commands.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 #include "ui/input.h"
@@ -22,6 +23,8 @@ constexpr ui::UINT kIndexPageFirst = 28465;
 constexpr ui::UINT kDefaultPageFirst = 28464;
 constexpr ui::UINT kDefaultPageLast = 28489;
 constexpr ui::UINT kF12FrameCommand = 28912;
+constexpr ui::UINT kBackCommand = 30020;
+constexpr ui::UINT kBelowRootCommand = 30028;
 constexpr ui::UINT kFrameCommandFirst = 28795;
 constexpr ui::UINT kFrameCommandLast = 28825;
 constexpr size_t kHeaderLimit = 127;
@@ -191,6 +194,10 @@ bool ParseMenuCommand(const std::string& text, MenuCommandRequest* request) {
     return true;
 }
 
+int MenuPageHost::RunMenuCommand(const std::string& text) {
+    return ::RunMenuCommand(text, ProgramMenuCommandHost());
+}
+
 CViewMenuPage::CViewMenuPage(MenuPageHost* host) : host_(host) {}
 
 CViewMenuPage::~CViewMenuPage() {
@@ -277,7 +284,7 @@ int CViewMenuPage::RunSelected() {
     MenuCommandRequest request;
     if (!command.empty()) {
         if (ParseMenuCommand(command, &request) && host_->HasActiveFrame())
-            host_->RunMenuCommand(request);
+            host_->RunMenuCommand(command);
     } else if (id == kExitCommand) {
         host_->SendFrameCommand(id);
     } else {
@@ -333,6 +340,20 @@ bool CViewMenuPage::OnPageKey(ui::UINT key) {
         default:
             return false;
     }
+}
+
+bool CViewMenuPage::OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) {
+    if (id == kBackCommand || id == kBelowRootCommand) {
+        if (code == ui::CN_UPDATE_COMMAND_UI) {
+            if (!info) static_cast<ui::CmdUI*>(extra)->Enable(!IsAtRoot());
+            return true;
+        }
+        if (code == ui::CN_COMMAND && id == kBackCommand && !IsAtRoot()) {
+            if (!info) Back();
+            return true;
+        }
+    }
+    return ui::Window::OnCmdMsg(id, code, extra, info);
 }
 
 bool CViewMenuPage::IsDefaultPageCommand(ui::UINT id) { return id >= kDefaultPageFirst && id <= kDefaultPageLast; }

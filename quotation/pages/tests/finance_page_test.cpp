@@ -148,6 +148,41 @@ TEST_F(FinancePageTest, ScrollingMovesThroughTheItems) {
     EXPECT_EQ(page.FirstItem(), 18);
 }
 
+TEST_F(FinancePageTest, TheWheelGoesOnToThePageWithoutTurningTheFiguresTwice) {
+    // The page's cell holds a grid, which its own wheel handling would move a line a notch.
+    CViewCutPage* cell = TopPage();
+    ASSERT_TRUE(cell->ShowTable(0, StockSourceItem(), "CViewReport"));
+    auto* grid = dynamic_cast<CQXGridCtrl*>(cell->GetTable()->GetWindow());
+    ASSERT_NE(grid, nullptr);
+    grid->SetFocusCell(1, 1);
+    CQXGraphicFinancePage page;
+    ASSERT_TRUE(page.Create(cell, ui::Rect(0, 0, 600, 400), 9));
+    ui::Rect rect;
+    page.GetWindowRect(&rect);
+    const ui::LPARAM over = ui::MAKELPARAM(uint16_t(rect.left + 20), uint16_t(rect.top + 60));
+
+    struct Turn {
+        ui::Window* to;
+        int16_t delta;
+        int first;    // the figures' first item afterwards
+        int gridRow;  // the grid's focus row afterwards
+    };
+    const Turn turns[] = {
+        // Two page downs of the figures; the page goes on without moving its grid.
+        {&page, -240, 6, 1},
+        {&page, 120, 3, 1},
+        // The page's own wheel does move its grid.
+        {cell, -240, 3, 3},
+    };
+    for (const Turn& t : turns) {
+        t.to->SendMessage(ui::WM_MOUSEWHEEL, ui::MAKEWPARAM(0, uint16_t(t.delta)), over);
+        ui::test::PumpUntilIdle(200);
+        EXPECT_EQ(page.FirstItem(), t.first) << t.delta;
+        EXPECT_EQ(grid->GetFocusCell().row, t.gridRow) << t.delta;
+    }
+    page.DestroyWindow();
+}
+
 TEST_F(FinancePageTest, TipsNameTheItemAndTheBarUnderTheMouse) {
     CQXGraphicFinancePage& page = Page();
     const std::vector<uint8_t> own = Answer(sequence_, {20011231, 20021231});

@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "pages_fixture.h"
+#include "ui/message_queue.h"
 #include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
@@ -104,6 +105,34 @@ TEST_F(HtmlPageTest, TheStartPageAndTypedCharacters) {
     // A start address of the profile wins.
     GetApplicationProfile()->WriteProfileString("首页超文本", "首页超文本", "SelfMenu\\home.htm");
     EXPECT_EQ(StartPageUrl(), "SelfMenu\\home.htm");
+}
+
+// The page's cell, which makes its page view the frame's active view when it hears a click.
+class ActivationProbe : public ui::Window {
+  public:
+    int heard = 0;
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        if (message == ui::WM_MOUSEACTIVATE) ++heard;
+        return ui::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(HtmlPageTest, AClickInTheBrowserDoesNotActivateThePageView) {
+    ActivationProbe cell;
+    ASSERT_TRUE(cell.Create(nullptr, "", ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect(0, 0, 480, 240), Host(), 6));
+    CQXHtmlPage page;
+    page.activeFrame = [this]() -> ui::Window* { return &frame_; };
+    ASSERT_TRUE(page.Create(&cell, ui::Rect(0, 0, 480, 240), 9));
+    const ui::LPARAM click = ui::MAKELPARAM(ui::HTCLIENT, ui::WM_LBUTTONDOWN);
+    const ui::WPARAM top = ui::WPARAM(Host()->m_hWnd);
+    EXPECT_EQ(page.SendMessage(ui::WM_MOUSEACTIVATE, top, click), 0);
+    // The browser's own windows ask the page first; their top-level window still activates.
+    ui::HWND browser = ui::GetWindow(page.m_hWnd, ui::GW_CHILD);
+    ASSERT_NE(browser, ui::HWND(0));
+    EXPECT_EQ(ui::SendMessage(browser, ui::WM_MOUSEACTIVATE, top, click), ui::MA_ACTIVATE);
+    EXPECT_EQ(cell.heard, 0);
+    page.DestroyWindow();
+    cell.DestroyWindow();
 }
 
 TEST_F(HtmlPageTest, ArrowKeysMoveBetweenTheLinks) {

@@ -71,8 +71,8 @@ class RecordingMenuHost : public MenuPageHost {
     void SendFrameCommand(ui::UINT id) override { frameCommands.push_back(id); }
     void RunInDefaultPage(ui::UINT id) override { defaultPage.push_back(id); }
     void SendKeyToDefaultPage(ui::UINT key) override { defaultPageKeys.push_back(key); }
-    int RunMenuCommand(const MenuCommandRequest& r) override {
-        commands.push_back(r.kind);
+    int RunMenuCommand(const std::string& text) override {
+        commands.push_back(std::atoi(text.c_str()));
         return 1;
     }
     bool active = true;
@@ -158,6 +158,28 @@ TEST_F(MenuPageTest, EnterIsTheWizardsWhileItHoldsTextAndEntriesWithoutAPageDoNo
     Select(7);
     page.RunSelected();
     EXPECT_EQ(host_.frameCommands, std::vector<ui::UINT>{kExitCommand});
+}
+
+TEST_F(MenuPageTest, TheFramesBackCommandsAreEnabledOnlyBelowTheRoot) {
+    CViewMenuPage& page = MakePage();
+    auto enabled = [&](ui::UINT id) {
+        ui::CmdUI cmd;
+        cmd.m_nID = id;
+        EXPECT_TRUE(page.OnCmdMsg(id, ui::CN_UPDATE_COMMAND_UI, &cmd, nullptr));
+        return cmd.m_enabled;
+    };
+    EXPECT_FALSE(enabled(30020));
+    EXPECT_FALSE(enabled(30028));
+    // At the root "返回" has nothing to go back to.
+    EXPECT_FALSE(page.OnCmdMsg(30020, ui::CN_COMMAND, nullptr, nullptr));
+    Select(3);
+    page.RunSelected();
+    EXPECT_TRUE(enabled(30020));
+    EXPECT_TRUE(enabled(30028));
+    EXPECT_TRUE(page.OnCmdMsg(30020, ui::CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(page.IsAtRoot());
+    EXPECT_EQ(page.List()->GetCurrentIndex(), 3);
+    EXPECT_FALSE(enabled(30020));
 }
 
 TEST_F(MenuPageTest, FunctionKeysAndTheIndexCommandsGoToTheDefaultPage) {

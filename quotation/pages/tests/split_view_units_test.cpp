@@ -10,6 +10,7 @@
 #include "pages/page_settings.h"
 #include "pages/page_table_window.h"
 #include "pages/unit_links.h"
+#include "pages/cool_tab.h"
 #include "pages_fixture.h"
 #include "regions/region_factory.h"
 #include "ui/menu.h"
@@ -149,6 +150,31 @@ TEST_F(SplitViewUnitsTest, EscInAUnitsContentTogglesItsPaneToFullSizeAndBack) {
     EXPECT_TRUE(page->GetSecondPane()->ToggleUnitFullSize());
     page->GetPaneSizes(&a, &b);
     EXPECT_EQ(a, 0);
+}
+
+TEST_F(SplitViewUnitsTest, TheFullSizeToggleLeavesTheUnitsStripWithBit0x1000Only) {
+    CViewCutPage* page = SplitViewPage();
+    ASSERT_TRUE(page->SplitPage(SplitKind::kColumns));
+    page->SetPaneSizes(300, 300);
+    CViewCutPage* first = page->GetFirstPane();
+    Command(first, kInsertQuoteTableId);
+    CTavCoolTab* strip = first->GetAnalysisUnit()->GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    const uint32_t others = strip->GetTabStyle() & ~0x3000u;
+    for (uint32_t before : {0x3000u, 0x2000u, 0u}) {
+        strip->ModifyTabStyle(0x3000, before);
+        ASSERT_TRUE(first->ToggleUnitFullSize());
+        EXPECT_EQ(strip->GetTabStyle(), others | 0x1000u) << before;
+    }
+    // A unit that is the whole page does not toggle and keeps its strip as it is.
+    CViewCutPage* whole = SplitViewPage();
+    Command(whole, kInsertQuoteTableId);
+    CTavCoolTab* wholeStrip = whole->GetAnalysisUnit()->GetTabStrip();
+    ASSERT_NE(wholeStrip, nullptr);
+    wholeStrip->ModifyTabStyle(0, 0x2000);
+    const uint32_t kept = wholeStrip->GetTabStyle();
+    EXPECT_FALSE(whole->ToggleUnitFullSize());
+    EXPECT_EQ(wholeStrip->GetTabStyle(), kept);
 }
 
 TEST_F(SplitViewUnitsTest, ALockedWidthStaysWhenThePageIsResizedAndTheBarDoesNotMove) {

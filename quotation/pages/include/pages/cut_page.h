@@ -76,6 +76,9 @@ inline constexpr std::uintptr_t kAutoSwitchTimer = 29804;
 inline constexpr int kAutoSwitchSetting = 26165;
 // A wheel message a page forwarded once carries these key-state bits.
 inline constexpr ui::UINT kWheelForwarded = 0xF000;
+// Marks a wheel that the page's content window (the finance figures) has turned already: the
+// page goes on with it but does not turn that window a second time.
+inline constexpr ui::UINT kWheelContentTurned = 0x0800;
 
 // The report grids whose page menus carry items of their own.
 enum class ReportGridKind { kOther, kIntensity, kPhase, kTechSort, kHistoryOrders };

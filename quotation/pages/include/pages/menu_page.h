@@ -63,9 +63,9 @@ class MenuPageHost {
     virtual void RunInDefaultPage(ui::UINT /*id*/) {}
     // The default page frame opened or activated; its active page gets the key.
     virtual void SendKeyToDefaultPage(ui::UINT /*key*/) {}
-    // Runs a parsed command text (the selection dialog, the page, the request): 1 when a page
-    // showed it.
-    virtual int RunMenuCommand(const MenuCommandRequest& /*request*/) { return 0; }
+    // Runs an entry's command text (the selection dialog, the page, the request): 1 when a
+    // page showed it. The program's page frames by default.
+    virtual int RunMenuCommand(const std::string& text);
 };
 
 class CViewMenuPage : public ui::Window {
@@ -94,6 +94,8 @@ class CViewMenuPage : public ui::Window {
     const std::vector<int32_t>& MenuPath() const { return menuPath_; }
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
+    // The frame's "返回" (30020, one screen back) and 30028 are enabled only below the root.
+    bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override;
 
   private:
     void Paint();
