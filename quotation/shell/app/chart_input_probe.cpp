@@ -90,18 +90,10 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
     }
     switch (g_probe.step) {
         case Step::kWaitPrices: {
-            auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
-            CQXGridTable* table = chart_probe::PricedTable(frame, g_probe.row);
-            if (!table) return;
-            ui::test::PumpUntilIdle(300);
-            StockUserInfo* chosen = table->GetRowStock(g_probe.row);
+            StockUserInfo* chosen = chart_probe::EnterOnPricedRow(g_probe.row, &g_probe.table, 300);
             if (!chosen) return;
             g_probe.code = chosen->codeInfo.GetCode();
-            g_probe.table = frame;
             g_probe.lines << "row " << g_probe.code << "\n";
-            table->SetFocusCell(g_probe.row, 1);
-            ui::SetFocus(table->m_hWnd);
-            ui::test::KeyPress(ui::VK_RETURN);
             g_probe.step = Step::kWaitChart;
             g_probe.ticks = 0;
             return;

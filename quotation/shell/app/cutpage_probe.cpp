@@ -39,14 +39,7 @@ Probe g_probe;
 
 CChildFrame* ActiveFrame() { return dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame()); }
 
-CQXGridTable* PricedTable(CChildFrame* frame) {
-    CViewCutPage* page = frame ? frame->GetPagePane() : nullptr;
-    PageTable* cell = page ? page->GetTable() : nullptr;
-    auto* table = cell ? dynamic_cast<CQXGridTable*>(cell->GetWindow()) : nullptr;
-    if (!table || table->GetRowCount() < 2) return nullptr;
-    const int last = table->FindColumnIndex(kLastPriceColumn);
-    return last >= 0 && !table->GetItemText(1, last).empty() ? table : nullptr;
-}
+CQXGridTable* PricedTable(CChildFrame* frame) { return chart_probe::PricedTable(frame, 1); }
 
 void Record(const char* step, CChildFrame* frame) {
     ui::test::PumpUntilIdle(500);

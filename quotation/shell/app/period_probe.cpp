@@ -56,13 +56,7 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
     }
     switch (g_probe.step) {
         case Step::kWaitPrices: {
-            auto* frame = dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame());
-            CQXGridTable* table = chart_probe::PricedTable(frame, 1);
-            if (!table || !table->GetRowStock(1)) return;
-            g_probe.table = frame;
-            table->SetFocusCell(1, 1);
-            ui::SetFocus(table->m_hWnd);
-            ui::test::KeyPress(ui::VK_RETURN);
+            if (!chart_probe::EnterOnPricedRow(1, &g_probe.table)) return;
             g_probe.step = Step::kWaitChart;
             g_probe.ticks = 0;
             return;
