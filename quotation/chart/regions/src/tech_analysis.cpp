@@ -842,6 +842,9 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     // The overlays follow the main instrument's dates.
     for (size_t i = 1; i < instruments_.size(); ++i) {
         AnalisysObjData* overlay = instruments_[i].get();
+        // An overlay emptied by a period or instrument change shows its stored bars until its
+        // own answer comes. Bars it holds are kept: they are the server's, newer than the store's.
+        if (overlay->raw.empty()) ReadOverlayLocalBars(overlay);
         PrepareOverlayBars(overlay);
         DayDataBlock own = block;
         own.count = int32_t(overlay->working.size());
