@@ -20,6 +20,7 @@
 #include "ui/input.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
+#include "regions/right_panels.h"
 #include "regions/magnifier_box.h"
 #include "regions/splitters.h"
 
@@ -136,6 +137,7 @@ CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name,
     figure->SetView(view_);
     figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
+    figure->SetPeriodName(periodName_);
     CQXLinear* scale = figure->Scale();
     // Prices in per cent on the main K-line: a new figure follows it.
     const CDrawTechKLine* main = FindFigure(kMainPaneId);
@@ -461,6 +463,8 @@ void CCutTechAnalysis::SetPeriod(int period, const StockUserInfo* instrument, CQ
         periodName_ = GetPeriodName(period);
         volumeUnit_ = 1;
     }
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetPeriodName(periodName_);
     GiveUnits();
     ChangeStock(instrument ? instrument : GetStock());
 }
@@ -502,6 +506,12 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     // The drawings were the old instrument's; the new one's come with its first bars.
     if (CDrawTechKLine* main = FindFigure(kMainPaneId)) main->DoLineCommand(view_, kLineCommandDeleteAll, 1);
     if (view_) view_->SetCurrentStock(GetStock());
+    // Side panels in a view of their own are built again for their page kind; in the chart's
+    // own view that would take the chart's objects off the view, and the panels follow the
+    // chart's batch there.
+    if (auto* manager = dynamic_cast<CCutRMainManager*>(view_ ? view_->GetRightManager() : nullptr))
+        if (manager->GetOwnView() && manager->GetOwnView() != view_)
+            manager->CreatePanels(manager->GetPageKind());
     if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType)) {
         priceUnit_ = type->priceUnit > 0 ? type->priceUnit : 1;
         decimals_ = type->decimals > 0 ? type->decimals : 2;
