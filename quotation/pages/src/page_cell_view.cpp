@@ -68,6 +68,11 @@ bool PageCellView::CanHostTable() const {
     return InUserCut(*page) || InTabContainer(*page);
 }
 
+bool PageCellView::TopRegionHasStyle(uint32_t bits) const {
+    const CViewCutPage* page = CellPage();
+    return page && page->GetRegion() && (page->GetRegion()->GetRegionStyle() & bits) != 0;
+}
+
 void PageCellView::SetSidePanelRect(bool strip, const ui::Rect& rect) {
     sidePanel_.strip = strip && !rect.IsRectEmpty();
     sidePanel_.rect = rect;

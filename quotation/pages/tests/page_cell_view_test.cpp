@@ -263,3 +263,24 @@ TEST_F(PageCellViewTest, TheFormulaLibrarysRecompileReachesTheRegionOfEveryCell)
 }
 
 }  // namespace
+
+namespace {
+
+// The chart's regions ask whether their page pans: the cell's view answers from the cell's
+// region style.
+TEST_F(PageCellViewTest, TheCellViewAnswersWhetherItsPagePans) {
+    ASSERT_TRUE(OpenChartPage());
+    CViewCutPage* chart = page_->GetFirstPane();
+    PageChartRegion* cell = Cell(chart);
+    PageCellView* view = ViewOf(chart);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(view, nullptr);
+    cell->ModifyRegionStyle(0, kRegionStylePanMode);
+    EXPECT_FALSE(view->TopRegionHasStyle(kRegionStylePanMode));
+    cell->ModifyRegionStyle(kRegionStylePanMode, 0);
+    EXPECT_TRUE(view->TopRegionHasStyle(kRegionStylePanMode));
+    cell->ModifyRegionStyle(0, kRegionStylePanMode);
+    EXPECT_FALSE(BoundCellView(nullptr).TopRegionHasStyle(kRegionStylePanMode));
+}
+
+}  // namespace

@@ -16,7 +16,9 @@ CCutBase* ChartRegionFactory::CreateRegion(const RegionRequest& r) {
         // mode of special pages are not passed yet.
         return new CCutTechAnalysis(ui::Rect(), r.view, r.instrument, r.mode, r.period, 0, 0);
     case RegionKind::Trend:
-        return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode));
+        // The lower pane the page's parameter keeps in its mode byte.
+        return new CCutStockTrend(ui::Rect(), r.view, r.instrument, uint32_t(r.mode),
+                                  r.source ? TrendPane(char(r.source->kind & 0xFF)) : TrendPane::Volume);
     case RegionKind::IndexTrend:
         return new CCutMajorIndexTrend(r.view, r.instrument, r.flag);
     case RegionKind::IndexAdl:

@@ -38,6 +38,12 @@ void CCutStockTrend::SetIndicatorPane(TrendPane pane, bool request) {
             pane = TrendPane::Holding;
     }
     pane_ = pane;
+    // A trend page keeps the lower pane in its parameter's mode byte, so that it opens with it;
+    // the byte of a page that holds a K-line's period there is left alone.
+    if (StockSourceItem* param = view_ ? view_->GetPageParam() : nullptr) {
+        const int mode = param->kind & 0xFF;
+        if (mode >= '0' && mode <= '4') param->kind = (param->kind & ~0xFF) | uint8_t(char(pane_));
+    }
     RecalcLayout(rect_, view_, 0);
     wantBuySell_ = pane_ == TrendPane::BuySell;
     if (pane_ == TrendPane::Ratio && cursor_ >= 0) ratioFigure_->SetCursorMinute(cursor_, view_, nullptr);

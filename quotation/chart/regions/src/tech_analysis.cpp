@@ -21,6 +21,7 @@
 #include "ui/input.h"
 #include "ui/gdi.h"
 #include "figures/tech_kline.h"
+#include "regions/right_panels.h"
 #include "regions/magnifier_box.h"
 #include "regions/splitters.h"
 
@@ -137,6 +138,7 @@ CDrawTechKLine* CCutTechAnalysis::CreateIndicatorFigure(const std::string& name,
     figure->SetView(view_);
     figure->SetDataHolder(holder ? holder : &holder_);
     figure->SetPriceFormat(priceUnit_, decimals_, 0);
+    figure->SetPeriodName(periodName_);
     CQXLinear* scale = figure->Scale();
     // Prices in per cent on the main K-line: a new figure follows it.
     const CDrawTechKLine* main = FindFigure(kMainPaneId);
@@ -462,6 +464,8 @@ void CCutTechAnalysis::SetPeriod(int period, const StockUserInfo* instrument, CQ
         periodName_ = GetPeriodName(period);
         volumeUnit_ = 1;
     }
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get())) figure->SetPeriodName(periodName_);
     GiveUnits();
     ChangeStock(instrument ? instrument : GetStock());
 }
@@ -503,6 +507,12 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     // The drawings were the old instrument's; the new one's come with its first bars.
     if (CDrawTechKLine* main = FindFigure(kMainPaneId)) main->DoLineCommand(view_, kLineCommandDeleteAll, 1);
     if (view_) view_->SetCurrentStock(GetStock());
+    // Side panels in a view of their own are built again for their page kind; in the chart's
+    // own view that would take the chart's objects off the view, and the panels follow the
+    // chart's batch there.
+    if (auto* manager = dynamic_cast<CCutRMainManager*>(view_ ? view_->GetRightManager() : nullptr))
+        if (manager->GetOwnView() && manager->GetOwnView() != view_)
+            manager->CreatePanels(manager->GetPageKind());
     if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType)) {
         priceUnit_ = type->priceUnit > 0 ? type->priceUnit : 1;
         decimals_ = type->decimals > 0 ? type->decimals : 2;
@@ -843,6 +853,9 @@ void CCutTechAnalysis::HandDataToFigures(AnalisysObjData* record) {
     // The overlays follow the main instrument's dates.
     for (size_t i = 1; i < instruments_.size(); ++i) {
         AnalisysObjData* overlay = instruments_[i].get();
+        // An overlay emptied by a period or instrument change shows its stored bars until its
+        // own answer comes. Bars it holds are kept: they are the server's, newer than the store's.
+        if (overlay->raw.empty()) ReadOverlayLocalBars(overlay);
         PrepareOverlayBars(overlay);
         DayDataBlock own = block;
         own.count = int32_t(overlay->working.size());

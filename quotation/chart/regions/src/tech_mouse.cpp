@@ -162,24 +162,64 @@ int CCutTechAnalysis::OnLButtonDown(unsigned flags, int x, int y, CQXView* view)
     ClearFigureSelection();
     const ui::Point point(x, y);
     CQXDrawObj* box = GetTitleBox();
-    if (box && box->IsVisible() && box->GetRect().PtInRect(point)) return 0;
-    CDrawTechKLine* figure = FigureAtPoint(point);
-    if (!figure) return 0;
-    uint8_t code = 1;
-    if (!figure->OnPaneLButtonDown(int(flags), x, y, &code)) return 0;
-    if (code == kCodeCornerIcon) return 1;
-    if (code == kCodeAxisOrTitle || code == kCodeExtraRect) {
-        // The corner where the time axis meets the value axis chooses the period.
-        if (displayMode_ != 1 && InCornerBox(figure, point)) OpenPeriodMenu(figure, point);
-        return 1;
+    const bool inBox = box && box->IsVisible() && box->GetRect().PtInRect(point);
+    CDrawTechKLine* hit = FigureAtPoint(point);
+    // A press on a pane's selected drawing is the drawing's (the page drags it); else the pane
+    // under the point takes it.
+    bool claimed = false;
+    for (const auto& object : Figures()) {
+        auto* f = dynamic_cast<CDrawTechKLine*>(object.get());
+        if (f && f->IsVisible() && f->IsOnCurrentLine(x, y)) {
+            claimed = true;
+            break;
+        }
     }
-    invalid_ = rect_;
-    if (view_) view_->InvalidateObject(this);
-    // A press on an indicator's line picks the pane up.
-    const CTechAnalysisObj* indicator = figure->GetAnalysisObj();
-    if (indicator && !(indicator->GetCaption().flags & kIndicationFlags))
-        DragFigure(int(figure->GetId()), x, y);
-    return 1;
+    bool handled = false;
+    if (!claimed && hit && !inBox) {
+        uint8_t code = kCodeAllowSelection;
+        if (hit->OnPaneLButtonDown(int(flags), x, y, &code)) {
+            handled = true;
+            if (code == kCodeCornerIcon) return 1;
+            if (code == kCodeAxisOrTitle || code == kCodeExtraRect) {
+                // The corner where the time axis meets the value axis chooses the period.
+                if (displayMode_ != 1 && InCornerBox(hit, point)) OpenPeriodMenu(hit, point);
+            } else {
+                invalid_ = rect_;
+                if (view_) view_->InvalidateObject(this);
+                // A press on an indicator's line picks the pane up.
+                const CTechAnalysisObj* indicator = hit->GetAnalysisObj();
+                if (indicator && !(indicator->GetCaption().flags & kIndicationFlags) &&
+                    DragFigure(int(hit->GetId()), x, y))
+                    return 1;
+            }
+        }
+    }
+    // The other panes let their drawings go.
+    for (const auto& object : Figures())
+        if (auto* f = dynamic_cast<CDrawTechKLine*>(object.get()); f && f != hit)
+            f->DeselectLineOutside(x, y);
+    if (!claimed && !handled && hit && !inBox) {
+        // The pane's own click: along the time axis it drags the strip.
+        uint8_t code = InTimeAxisBand(point) ? kCodeStripDrag : kCodeAllowSelection;
+        hit->OnPaneLButtonDown(int(flags), x, y, &code);
+    }
+    // A click on a value axis makes its pane the current one; the main pane's axis stands for
+    // the lowest pane.
+    CDrawTechKLine* axisFigure = nullptr;
+    if (hit && hit->Scale()) {
+        const uint32_t side =
+            (GetPublicData()->chartOptions & kOptionAxisRight) ? kScaleRightMargin : kScaleLeftMargin;
+        if (hit->Scale()->GetSideRect(side).PtInRect(point)) axisFigure = hit;
+    }
+    if (axisFigure) {
+        const CDragObjManager* pane = FindPaneOfFigure(axisFigure->GetId(), nullptr);
+        if (pane && pane == FindPaneOfFigure(kMainPaneId, nullptr) && bottom_) axisFigure = bottom_;
+        MarkCurrentFigure(axisFigure);
+    } else {
+        invalid_ = rect_;
+        if (view_) view_->InvalidateObject(this);
+    }
+    return handled ? 1 : 0;
 }
 
 int CCutTechAnalysis::OnRButtonDown(unsigned, int x, int y, CQXView* view) {
@@ -255,6 +295,7 @@ constexpr int kMenuChartCompactStyled = 24410;
 // The time-axis band keeps its rightmost pixels (the period label) for the default cursor.
 constexpr int kPeriodLabelWidth = 100;
 constexpr unsigned kTimeAxisCursor = 28563;
+constexpr uint32_t kPagePanStyle = 0x8000;
 
 }  // namespace
 
@@ -277,6 +318,8 @@ int CCutTechAnalysis::GetContextMenuId(int x, int y) {
 
 int CCutTechAnalysis::OnSetCursor(unsigned flags, int x, int y, CQXView* view) {
     if (CCutRegion::OnSetCursor(flags, x, y, view)) return 1;
+    // A panning page keeps its own cursor.
+    if (view_ && view_->TopRegionHasStyle(kPagePanStyle)) return 0;
     const ui::Point point(x, y);
     if (!InTimeAxisBand(point) || x >= bottom_->GetRect().right - kPeriodLabelWidth) return 0;
     ui::HCURSOR cursor = ui::LoadCursor(ui::GetResourceHandle(), kTimeAxisCursor);

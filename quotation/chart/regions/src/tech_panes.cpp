@@ -47,6 +47,11 @@ CDragObjManager* CCutTechAnalysis::FindPaneOfFigure(uint32_t id, int* index) con
     return nullptr;
 }
 
+void CCutTechAnalysis::MarkCurrentFigure(const CDrawTechKLine* figure) {
+    for (const auto& object : Figures())
+        if (auto* f = dynamic_cast<CDrawTechKLine*>(object.get())) f->SetCurrentFigure(f == figure);
+}
+
 void CCutTechAnalysis::RefreshOverlayFlags() {
     for (const auto& pane : panes_) {
         const std::vector<uint32_t>& ids = pane->MemberIds();

@@ -33,8 +33,14 @@ class WindowView : public CQXView {
         if (r) *r = viewRect;
     }
     void InvalidateObject(CQXBase*) override { ++invalidated; }
+    bool TopRegionHasStyle(uint32_t bits) const override { return (topRegionStyle & bits) != 0; }
+    CCutBase* GetRightManager() const override {
+        return rightManager ? rightManager : CQXView::GetRightManager();
+    }
+    CCutBase* rightManager = nullptr;
     ui::Rect viewRect{0, 0, 800, 600};
     int invalidated = 0;
+    uint32_t topRegionStyle = 0;
 
   private:
     ui::HWND hwnd_;

@@ -19,6 +19,7 @@
 #include "figures/intraday_indicators.h"
 #include "quote_server_host.h"
 #include "regions_test_env.h"
+#include "regions/region_factory.h"
 #include "regions/view_messages.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -828,6 +829,45 @@ TEST_F(TrendModesTest, RangeStatisticsGoToTheViewWithTheRegion) {
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].first, int(kCmdTrendRangeStatistics));
     EXPECT_EQ(view.messages[0].second, static_cast<void*>(&region));
+}
+
+}  // namespace
+
+namespace {
+
+// A trend page keeps its lower pane in the mode byte of its parameter and opens with it again;
+// a parameter whose byte is a K-line's period keeps the period.
+TEST_F(TrendModesTest, TheLowerPaneLivesInTheTrendPagesModeByte) {
+    SimulatedExchange exchange;
+    const struct {
+        const char* what;
+        int32_t before;
+        int32_t after;
+    } cases[] = {
+        {"trend page", 0x00030000 | '0', 0x00030000 | '1'},
+        {"K-line period", 0x00030000 | 6, 0x00030000 | 6},
+    };
+    for (const auto& c : cases) {
+        StockSourceItem param;
+        param.kind = c.before;
+        view_.SetPageParam(param);
+        auto region = Open(exchange, kSpot, "AU9999");
+        region->SetIndicatorPane(TrendPane::BuySell, false);
+        EXPECT_EQ(view_.GetPageParam()->kind, c.after) << c.what;
+        view_.RemoveAllObjects();
+    }
+
+    StockSourceItem source;
+    source.kind = '2';
+    RegionRequest request;
+    request.kind = RegionKind::Trend;
+    request.view = &view_;
+    request.instrument = exchange.Instrument(kSpot, "AU9999");
+    request.source = &source;
+    std::unique_ptr<CCutBase> made(ChartRegionFactory().CreateRegion(request));
+    ASSERT_NE(dynamic_cast<CCutStockTrend*>(made.get()), nullptr);
+    EXPECT_EQ(static_cast<CCutStockTrend*>(made.get())->GetPane(), TrendPane::Ratio);
+    view_.RemoveAllObjects();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // before its own answer comes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "chart/frame_host.h"
 #include "figures/tech_kline.h"
 #include "qdata/local_files.h"
@@ -93,6 +95,58 @@ TEST_F(TechLocalAnswersTest, AnOverlayShowsItsStoredBarsAtOnce) {
     EXPECT_EQ(overlay->working.back().close, 7777);
     EXPECT_EQ(overlay->working.front().close, 0);
     EXPECT_GT(exchange.sent, sent) << "the server is still asked";
+}
+
+// A period change empties the overlay with the main instrument; the main instrument's next
+// answer brings the overlay's stored bars back at once, while bars the overlay got from the
+// server are never replaced by the stored ones.
+TEST_F(TechLocalAnswersTest, AnEmptiedOverlayShowsItsStoredBarsWithTheMainAnswer) {
+    FixDataRoots(nullptr);
+    ui::test::SetMessageBoxHook([](const ui::test::MessageBoxCall&) { return ui::IDNO; });
+    SimulatedExchange exchange;
+    StockUserInfo* gold = exchange.Instrument(tech_test::kSpot, "AU9999");
+    StockUserInfo* silver = exchange.Instrument(tech_test::kSpot, "AG9999");
+    ASSERT_NE(silver, nullptr);
+    auto region = Region(exchange, kPeriodDayBars);
+    Answer(exchange, region.get(), false);
+    const std::vector<StockDay> mainBars = region->GetRecord(0)->raw;
+    std::vector<StockDay> stored(mainBars.end() - 5, mainBars.end());
+    for (StockDay& bar : stored) bar.close = 7777;
+    HistoryRequestBody body = region->GetRequestBody();
+    body.multiplier = 1;
+    body.code = silver->codeInfo;
+    ASSERT_TRUE(SaveBarsToBarFile(body, stored));
+    ASSERT_EQ(region->AddOverlayStock(silver, int(kMainPaneId), "KLINE", 0, nullptr), 0);
+    ui::test::SetMessageBoxHook(nullptr);
+    ASSERT_TRUE(exchange.WaitForRequests(exchange.sent + 1));
+    exchange.DeliverAnswers(&view_);
+    const AnalisysObjData* overlay = region->GetRecord(1);
+    ASSERT_NE(overlay->raw.back().close, 7777) << "the server's bars";
+    // The main instrument's bars handed again keep the overlay's own.
+    region->HandDataToFigures(const_cast<AnalisysObjData*>(region->GetRecord(0)));
+    EXPECT_NE(overlay->raw.back().close, 7777);
+
+    region->ChangeTechPage(kPeriodDayBars, gold, &view_, 0);
+    ASSERT_TRUE(overlay->raw.empty());
+    // The main instrument's answer alone, in the wire's form.
+    std::vector<uint8_t> answer(kHistoryHeadSize + mainBars.size() * kWireBarSize);
+    const uint16_t type = kHistoryAnswerType;
+    std::memcpy(answer.data(), &type, 2);
+    answer[2] = uint8_t(NextRequestSequence(0));
+    const uint32_t key = region->GetRequesterKey();
+    std::memcpy(answer.data() + 4, &key, 4);
+    std::memcpy(answer.data() + 8, &gold->codeInfo, 8);
+    const int32_t count = int32_t(mainBars.size());
+    std::memcpy(answer.data() + 16, &count, 4);
+    for (size_t i = 0; i < mainBars.size(); ++i)
+        std::memcpy(answer.data() + kHistoryHeadSize + i * kWireBarSize, &mainBars[i], kWireBarSize);
+    CommData data{answer.data(), int32_t(answer.size())};
+    region->OnCommData(&data, &view_);
+    ASSERT_EQ(region->GetRecord(0)->working.size(), mainBars.size());
+    ASSERT_EQ(overlay->raw.size(), stored.size());
+    ASSERT_EQ(overlay->working.size(), mainBars.size());
+    EXPECT_EQ(overlay->working.back().close, 7777);
+    EXPECT_EQ(overlay->working.front().close, 0) << "a day without stored bars stays empty";
 }
 
 }  // namespace

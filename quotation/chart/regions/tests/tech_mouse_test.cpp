@@ -203,3 +203,60 @@ TEST_F(TechRegionTest, APressPutsTheCursorOnItsBarAndADragOrTheCrosshairMovesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A press on a pane's value axis makes that pane the current one (the main pane's axis stands
+// for the lowest pane); a press in a plot leaves it as it was.
+TEST_F(TechRegionTest, APressOnAValueAxisMakesItsPaneCurrent) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    // The value axis on the side the options put it.
+    const uint32_t side =
+        (GetPublicData()->chartOptions & kOptionAxisRight) ? kScaleRightMargin : kScaleLeftMargin;
+    auto axis = [&](uint32_t id) {
+        const ui::Rect strip = region->FindFigure(id)->Scale()->GetSideRect(side);
+        EXPECT_GT(strip.Width(), 0);
+        return strip.CenterPoint();
+    };
+    auto plot = [&](uint32_t id) { return region->FindFigure(id)->Scale()->GetScaleRect().CenterPoint(); };
+    auto current = [&] {
+        std::vector<uint32_t> ids;
+        for (const auto& f : region->Figures())
+            if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()); figure && figure->IsCurrentFigure())
+                ids.push_back(figure->GetId());
+        return ids;
+    };
+    const struct {
+        const char* where;
+        ui::Point point;
+        std::vector<uint32_t> current;
+    } cases[] = {
+        {"volume axis", axis(kVolumePaneId), {kVolumePaneId}},
+        {"volume plot", plot(kVolumePaneId), {kVolumePaneId}},
+        {"main axis", axis(kMainPaneId), {kThirdPaneId}},
+        {"third axis", axis(kThirdPaneId), {kThirdPaneId}},
+        {"volume axis again", axis(kVolumePaneId), {kVolumePaneId}},
+    };
+    for (const auto& c : cases) {
+        region->OnLButtonDown(ui::MK_LBUTTON, c.point.x, c.point.y, &view_);
+        EXPECT_EQ(current(), c.current) << c.where;
+    }
+}
+
+// The time axis shows its cursor, except while the page pans and over the period label.
+TEST_F(TechRegionTest, TheTimeAxisCursorGivesWayToAPanningPage) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const CDrawTechKLine* bottom = region->FindFigure(kThirdPaneId);
+    ASSERT_EQ(region->GetBottomFigure(), bottom);
+    const int y = bottom->GetRect().bottom - 3;
+    const int x = bottom->GetRect().left + 150;
+    EXPECT_EQ(region->OnSetCursor(0, x, y, &view_), 1);
+    EXPECT_EQ(region->OnSetCursor(0, bottom->GetRect().right - 50, y, &view_), 0);
+    view_.topRegionStyle = 0x8000;
+    EXPECT_EQ(region->OnSetCursor(0, x, y, &view_), 0);
+    view_.topRegionStyle = 0;
+}
+
+}  // namespace

@@ -49,6 +49,8 @@ class PageCellView : public CQXView, public RightPanelOwner {
     void SetSidePanelRect(bool strip, const ui::Rect& rect) override;
     void SetBottomPanelPage(bool bottomPanels) override { bottomPanelPage_ = bottomPanels; }
     // A chart page has no object that takes the mouse before its regions (the base's answer).
+    // The style of the cell page's region (its pan mode among them).
+    bool TopRegionHasStyle(uint32_t bits) const override;
 
     // 30029 keeps the tick panel's rectangle; 40029-40035 show the side window of the id at the
     // record's rectangle, or hide it without a record. Other codes are not the page's (0).

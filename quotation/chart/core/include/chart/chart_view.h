@@ -170,6 +170,9 @@ class CQXView : public CKeyManager {
     virtual void SetOption(uint32_t bits, bool repaint);
     virtual void ClearOption(uint32_t bits, bool repaint);
     virtual uint32_t PageObjectTestStyle(uint32_t bits) const;
+    // Whether the region at the top of the page has any of the style bits (0x8000: the page
+    // pans); a view that is not a page has none.
+    virtual bool TopRegionHasStyle(uint32_t /*bits*/) const { return false; }
     virtual void AddObjectStyle(uint32_t bits, bool pageOnly);
     virtual void RemoveObjectStyle(uint32_t bits, bool pageOnly);
     virtual void OnPageChanged(int) {}

@@ -186,6 +186,12 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     void SetParamName(std::string_view name);
     const std::string& GetParamName() const { return paramName_; }
     void SetLineSelected(int state);
+    // The pane last picked by a click on its value axis (one figure of a region at a time).
+    void SetCurrentFigure(bool current) { currentFigure_ = current; }
+    bool IsCurrentFigure() const { return currentFigure_; }
+    // The name of the region's period ("日线", "5分钟" and so on).
+    void SetPeriodName(std::string_view name) { periodName_ = name; }
+    const std::string& GetPeriodName() const { return periodName_; }
 
     // ---- record helpers ----
     double GetReferencePrice() const;
@@ -276,4 +282,6 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
     uint8_t frozen_ = 0;
     float replayWidth_ = 0;
     bool areaClicked_ = false;
+    bool currentFigure_ = false;
+    std::string periodName_;
 };

@@ -362,6 +362,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int SetPaneCount(int count);
     PaneLayout GetPaneLayout() const;
     CDragObjManager* FindPaneOfFigure(uint32_t id, int* index) const;
+    // The figure becomes the region's current one, every other figure not.
+    void MarkCurrentFigure(const CDrawTechKLine* figure);
     // Puts an indicator into the target (main-chart kinds into the main K-line, others into the
     // active indicator pane, or a pane of its own when there is none); 1 when placed.
     int AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, CQXView* view,
