@@ -300,6 +300,8 @@ void SyncWidgetGeometry(WindowData& d);
 void SyncWidgetVisibility(WindowData& d);
 void SyncWidgetStacking(WindowData& d);
 void SyncWidgetTitle(WindowData& d);
+// A top-level window's toolkit decoration follows its caption style (none without a caption).
+void SyncWidgetDecoration(WindowData& d);
 void DropWidget(WindowData& d);
 void UpdateWidget(WindowData& d, const Rect& clientRect);
 void ApplyCursor(HCURSOR cursor);

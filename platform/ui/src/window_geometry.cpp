@@ -150,6 +150,7 @@ bool SetWindowPosImpl(WindowData& d, HWND after, int x, int y, int cx, int cy, U
         SyncWidgetVisibility(d);
     }
     if (flags & SWP_FRAMECHANGED) {
+        if (IsTopLevel(d)) SyncWidgetDecoration(d);
         // The children sit inside the client area, which may have moved in the widget.
         std::vector<HWND> kids;
         {

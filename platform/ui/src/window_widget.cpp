@@ -475,6 +475,25 @@ void ApplyTrackLimits(WindowData& d) {
 }
 }  // namespace
 
+namespace {
+// The toolkit's flags of a top-level window of this style.
+Qt::WindowFlags TopLevelFlags(std::uint32_t style, std::uint32_t exStyle) {
+    Qt::WindowFlags flags = Qt::Window;
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    if (!caption) flags |= Qt::FramelessWindowHint;
+    if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+    if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (caption) {
+        flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+}  // namespace
+
 QWidget* EnsureWidget(WindowData& d) {
     if (d.widget) return d.widget;
     if (d.messageOnly || d.dead || !WidgetsHere() || d.tid != ui::GetCurrentThreadId())
@@ -485,18 +504,7 @@ QWidget* EnsureWidget(WindowData& d) {
         auto pd = Find(d.parent);
         if (!pd || !(parentWidget = EnsureWidget(*pd))) return nullptr;
     } else {
-        flags = Qt::Window;
-        const bool caption = (d.style & WS_CAPTION) == WS_CAPTION;
-        if (!caption) flags |= Qt::FramelessWindowHint;
-        if (d.exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
-        if (d.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-        if (d.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
-        if (caption) {
-            flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-            if (d.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (d.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-            if (d.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-        }
+        flags = TopLevelFlags(d.style, d.exStyle);
         if (d.owner) {
             if (auto od = Find(d.owner); od && od->widget) parentWidget = od->widget;
         }
@@ -602,6 +610,19 @@ void SyncWidgetTitle(WindowData& d) {
         t = d.text;
     }
     d.widget->setWindowTitle(ToQt(t));
+}
+
+void SyncWidgetDecoration(WindowData& d) {
+    if (!d.widget || d.parent || d.tid != ui::GetCurrentThreadId()) return;
+    const Qt::WindowFlags flags = TopLevelFlags(d.frameStyle, d.frameExStyle);
+    if (d.widget->windowFlags().testFlag(Qt::FramelessWindowHint) ==
+        flags.testFlag(Qt::FramelessWindowHint))
+        return;
+    // Changing the flags hides a toolkit window: show it again as it was.
+    const bool visible = d.widget->isVisible();
+    d.widget->setWindowFlags(flags);
+    SyncWidgetGeometry(d);
+    if (visible) d.widget->show();
 }
 
 void DropWidget(WindowData& d) {

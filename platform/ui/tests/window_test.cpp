@@ -391,6 +391,26 @@ TEST_F(WindowTest, MaximiseAndRestoreKeepTheNormalPlace) {
     EXPECT_EQ(w.Of(WM_SIZE).back().wParam, SIZE_RESTORED);
 }
 
+// A top-level window that loses its caption (a full-screen frame) loses the toolkit's
+// decoration too and stays shown; the caption coming back brings the decoration back.
+TEST_F(WindowTest, TheToolkitDecorationFollowsTheCaptionOnAFrameChange) {
+    Probe w;
+    ASSERT_TRUE(MakeTop(w, 0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    auto d = core::Find(w.m_hWnd);
+    ASSERT_TRUE(d && d->widget);
+    ASSERT_FALSE(d->widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const std::uintptr_t style = std::uintptr_t(GetWindowLongPtr(w.m_hWnd, GWL_STYLE));
+    SetWindowLongPtr(w.m_hWnd, GWL_STYLE, std::intptr_t(style & ~WS_CAPTION));
+    EXPECT_FALSE(d->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) << "only on a frame change";
+    SetWindowPos(w.m_hWnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_TRUE(d->widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(d->widget->isVisible());
+    SetWindowLongPtr(w.m_hWnd, GWL_STYLE, std::intptr_t(style));
+    SetWindowPos(w.m_hWnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_FALSE(d->widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(d->widget->isVisible());
+}
+
 TEST_F(WindowTest, MinMaxInfoLimitsWhatTheUserCanSizeTheWindowTo) {
     Probe w;
     w.answer = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {

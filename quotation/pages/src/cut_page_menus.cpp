@@ -14,6 +14,7 @@
 #include "pages/page_cell_view.h"
 #include "pages/insert_content.h"
 #include "pages/page_menu_resources.h"
+#include "pages/star_axis_menus.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -312,6 +313,8 @@ int CViewCutPage::ShowChartMenu(int code, int x, int y, int reserved) {
     ui::Menu* menu = takePopup ? loaded.popup : &loaded.bar;
     if (!menu) return 0;
     if (takePopup) {
+        // The axis entries go in before the region checks the chosen ones.
+        FillStarAxisMenus(menu);
         if (regionUpdate) region_->UpdateMenu(menu);
         if (indicators) AppendIndicatorMenus(menu);
         if (indexMark)

@@ -48,6 +48,7 @@ ON_WM_CLOSE()
 ON_WM_TIMER()
 ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
 ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
+ON_COMMAND(kCmdFullScreen, OnFullScreen)
 ON_COMMAND_RANGE(kCmdNewPage, kCmdSavePageAs, OnPageCommand)
 ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
 ON_MESSAGE(kMsgBossKeyNotice, OnBossKeyNotice)
@@ -364,7 +365,13 @@ ui::LRESULT CMainFrame::OnInitTablesBuilt(ui::WPARAM wParam, ui::LPARAM lParam) 
     return ForwardToActivePage(kMsgInitTablesBuilt, wParam, lParam);
 }
 
+void CMainFrame::OnFullScreen() {
+    m_fullScreen.Toggle(this, {&m_toolBar, &m_pageTabs, &m_tradeDock, m_status.get()});
+}
+
 void CMainFrame::OnClose() {
+    // The bar state and the pages' placements are saved as the user set them, not full screen.
+    m_fullScreen.Leave(this);
     m_bClosing = 1;
     ShellParts& parts = GetShellParts();
     ReleaseSharedMenus();
@@ -437,9 +444,14 @@ void RegisterFrameResources() {
                                                      MenuItem("页面另保存为(&A)...", kCmdSavePageAs),
                                                      MenuSeparator(),
                                                      MenuItem("退出(&X)", ui::ID_APP_EXIT)}),
-                                  Popup("功能(&F)", {MenuItem("交易委托\tF12", kCmdTradeClient)}),
+                                  Popup("功能(&F)", {MenuItem("交易委托\tF12", kCmdTradeClient),
+                                                     MenuItem("财务图示\tCtrl+F5", kCmdFinanceFigures)}),
                                   Popup("窗口(&W)", {MenuItem("层叠(&C)", ui::ID_WINDOW_CASCADE),
                                                      MenuItem("平铺(&T)", ui::ID_WINDOW_TILE_HORZ)})}});
+    // The main frame and the page frames share the resource, so these hold on every page.
+    ui::AddAcceleratorTemplate(module, {kFrameResourceId,
+                                        {{ui::FVIRTKEY | ui::FALT, ui::VK_RETURN, kCmdFullScreen},
+                                         {ui::FVIRTKEY | ui::FCONTROL, ui::VK_F5, kCmdFinanceFigures}}});
 }
 
 }  // namespace shell

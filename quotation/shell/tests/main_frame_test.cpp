@@ -10,12 +10,16 @@
 #include "chart/public_data.h"
 #include "common/ui/dialog_pictures.h"
 #include "formula_manager/host_channel.h"
+#include "shell/command_ids.h"
 #include "shell/messages.h"
 #include "shell/pellum_app.h"
 #include "shell/process_values.h"
+#include "shell/status_window.h"
 #include "shell/trading_link.h"
 #include "shell_fixture.h"
 #include "ui/embedding.h"
+#include "ui/keys.h"
+#include "ui/system.h"
 
 namespace {
 
@@ -304,6 +308,113 @@ TEST_F(MainFrameTest, TheToolBarNamesItsButtonsAndKeepsItsTextOptionAcrossRuns) 
     again.ResetOptions();
     EXPECT_EQ(again.GetIconSizeMode(), shell::IconSizeMode::kSmall);
     again.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Alt+Enter takes the frame to full screen without caption, menu and bars, and back to the
+// maximised frame it was, bars, menu and caption as they were; closing leaves full screen first.
+TEST_F(MainFrameTest, FullScreenCoversTheScreenAndComesBackAsItWas) {
+    frame->ShowWindow(ui::SW_SHOWMAXIMIZED);
+    Pump();
+    const ui::HWND hwnd = frame->GetSafeHwnd();
+    const std::uintptr_t style = std::uintptr_t(ui::GetWindowLongPtr(hwnd, ui::GWL_STYLE));
+    const ui::HMENU menu = ui::GetMenu(hwnd);
+    ui::Rect before;
+    frame->GetWindowRect(&before);
+    ASSERT_NE(menu, 0u);
+    ASSERT_TRUE(frame->MainToolBar().IsWindowVisible());
+    ASSERT_TRUE(frame->PageTabBar().IsWindowVisible());
+    const bool dockShown = frame->TradeDockBar().IsWindowVisible();
+    auto altEnter = [&] {
+        frame->SetFocus();
+        ui::test::KeyDown(ui::VK_MENU);
+        ui::test::KeyPress(ui::VK_RETURN);
+        ui::test::KeyUp(ui::VK_MENU);
+        Pump();
+    };
+
+    altEnter();
+    ASSERT_TRUE(frame->IsFullScreen());
+    ui::Rect full;
+    frame->GetWindowRect(&full);
+    EXPECT_EQ(full, ui::Rect(0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), ui::GetSystemMetrics(ui::SM_CYSCREEN)));
+    EXPECT_EQ(ui::GetWindowLongPtr(hwnd, ui::GWL_STYLE) & ui::WS_CAPTION, 0);
+    EXPECT_EQ(ui::GetMenu(hwnd), 0u);
+    EXPECT_FALSE(frame->MainToolBar().IsWindowVisible());
+    EXPECT_FALSE(frame->PageTabBar().IsWindowVisible());
+    EXPECT_FALSE(frame->StatusWindow()->IsWindowVisible());
+    ui::Rect client;
+    frame->GetClientRect(&client);
+    EXPECT_EQ(client.GetSize(), full.GetSize()) << "no band is left around the pages";
+
+    altEnter();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_EQ(std::uintptr_t(ui::GetWindowLongPtr(hwnd, ui::GWL_STYLE)) & ~std::uintptr_t(ui::WS_VISIBLE),
+              style & ~std::uintptr_t(ui::WS_VISIBLE));
+    EXPECT_TRUE(frame->IsZoomed());
+    ui::Rect after;
+    frame->GetWindowRect(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ui::GetMenu(hwnd), menu);
+    EXPECT_TRUE(frame->MainToolBar().IsWindowVisible());
+    EXPECT_TRUE(frame->PageTabBar().IsWindowVisible());
+    EXPECT_TRUE(frame->StatusWindow()->IsWindowVisible());
+    EXPECT_EQ(frame->TradeDockBar().IsWindowVisible(), dockShown) << "a hidden bar stays hidden";
+
+    // Closing while full screen saves the bars shown, as the user left them.
+    frame->SendMessage(ui::WM_COMMAND, shell::kCmdFullScreen, 0);
+    ASSERT_TRUE(frame->IsFullScreen());
+    frame->SendMessage(ui::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(frame->IsFullScreen());
+}
+
+}  // namespace
+
+namespace {
+
+// A page frame that takes the finance figures while its instrument allows them.
+class FiguresPage : public PageFrame {
+  public:
+    FiguresPage() : PageFrame(0) {}
+    bool allowed = false;
+    int run = 0;
+    bool OnCmdMsg(ui::UINT id, int code, void* extra, ui::HandlerInfo* info) override {
+        if (id != shell::kCmdFinanceFigures) return PageFrame::OnCmdMsg(id, code, extra, info);
+        if (code == ui::CN_UPDATE_COMMAND_UI) static_cast<ui::CmdUI*>(extra)->Enable(allowed);
+        if (code == ui::CN_COMMAND && !info) ++run;
+        return true;
+    }
+};
+
+// The system menu offers the finance figures; Ctrl+F5 runs them on the active page, and not
+// while the page has them disabled.
+TEST_F(MainFrameTest, CtrlF5RunsTheFinanceFiguresOfTheActivePageWhenItAllowsThem) {
+    const ui::HMENU menu = ui::GetMenu(frame->GetSafeHwnd());
+    ASSERT_NE(menu, 0u);
+    const ui::HMENU functions = ui::GetSubMenu(menu, 1);
+    EXPECT_EQ(ui::GetMenuString(functions, shell::kCmdFinanceFigures, ui::MF_BYCOMMAND), "财务图示\tCtrl+F5");
+
+    auto* page = new FiguresPage;
+    pages_.push_back(page);
+    ASSERT_TRUE(page->CreateChild("页面", ui::kFrameDefaultStyle, nullptr, frame));
+    page->ShowWindow(ui::SW_SHOW);
+    frame->MDIActivate(page);
+    Pump();
+    auto ctrlF5 = [&] {
+        page->SetFocus();
+        ui::test::KeyDown(ui::VK_CONTROL);
+        ui::test::KeyPress(ui::VK_F5);
+        ui::test::KeyUp(ui::VK_CONTROL);
+        Pump();
+    };
+    ctrlF5();
+    EXPECT_EQ(page->run, 0) << "disabled for this instrument";
+    page->allowed = true;
+    ctrlF5();
+    EXPECT_EQ(page->run, 1);
 }
 
 }  // namespace

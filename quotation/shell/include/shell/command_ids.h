@@ -12,6 +12,8 @@ inline constexpr UINT kFrameResourceId = 129;
 
 inline constexpr UINT kCmdTradeClient = 28912;          // "交易委托"
 inline constexpr UINT kCmdCommunicationLogin = 30057;   // the communication settings' login page
+inline constexpr UINT kCmdFullScreen = 30007;           // "全屏显示\tALT+ENTER"
+inline constexpr UINT kCmdFinanceFigures = 30648;       // "财务图示\tCtrl+F5", run by the page views
 // The page commands of the system menu: a new page named by the user, a saved page opened by
 // name, the active page saved under another name.
 inline constexpr UINT kCmdNewPage = 32801;

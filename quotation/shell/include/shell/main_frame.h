@@ -12,6 +12,7 @@
 #include "ui/frame.h"
 #include "ui/window.h"
 #include "shell/boss_key.h"
+#include "shell/full_screen.h"
 #include "shell/page_tab_bar.h"
 #include "shell/toolbar_ex.h"
 
@@ -88,6 +89,10 @@ class CMainFrame : public ui::MDIFrameWnd {
     // when the boss key could not be registered.
     bool RegisterBossKey();
     BossKey& GetBossKey() { return m_bossKey; }
+
+    // 30007: the frame covers the screen without caption, menu and bars, or comes back.
+    void OnFullScreen();
+    bool IsFullScreen() const { return m_fullScreen.IsOn(); }
     // WM_HOTKEY: the boss key hides the program's windows, or shows them again.
     ui::LRESULT OnHotKey(ui::WPARAM id, ui::LPARAM lParam);
 
@@ -109,6 +114,7 @@ class CMainFrame : public ui::MDIFrameWnd {
     ui::DockingBar m_tradeDock;
     ui::Window m_tradeSite;  // holds the trading window inside the docking bar
     BossKey m_bossKey;
+    FullScreenState m_fullScreen;
 };
 
 // The main frame of the running program, or null.
