@@ -24,22 +24,22 @@ bool WriteKeys(const std::string& path, const std::vector<CodeInfo>& keys) {
     return base::AtomicReplaceFile(path, bytes);
 }
 
-BlockEdit Edit(const std::string& block, const CodeInfo& code, bool removeListed) {
+MembershipEdit Edit(const std::string& block, const CodeInfo& code, bool removeListed) {
     const std::optional<std::string> path = BlockFilePath(block);
-    if (!path || code.IsEmpty()) return BlockEdit::kFailed;
+    if (!path || code.IsEmpty()) return MembershipEdit::kFailed;
     std::vector<CodeInfo> keys = ReadKeys(block);
     std::vector<CodeInfo> kept;
     for (const CodeInfo& key : keys)
         if (!(key == code)) kept.push_back(key);
     const bool listed = kept.size() != keys.size();
-    if (listed && !removeListed) return BlockEdit::kUnchanged;
+    if (listed && !removeListed) return MembershipEdit::kUnchanged;
     if (!listed) kept.push_back(code);
-    if (!WriteKeys(*path, kept)) return BlockEdit::kFailed;
-    return listed ? BlockEdit::kRemoved : BlockEdit::kAdded;
+    if (!WriteKeys(*path, kept)) return MembershipEdit::kFailed;
+    return listed ? MembershipEdit::kRemoved : MembershipEdit::kAdded;
 }
 
 }  // namespace
 
-BlockEdit AddToBlock(const std::string& block, const CodeInfo& code) { return Edit(block, code, false); }
+MembershipEdit AddToBlock(const std::string& block, const CodeInfo& code) { return Edit(block, code, false); }
 
-BlockEdit ToggleInBlock(const std::string& block, const CodeInfo& code) { return Edit(block, code, true); }
+MembershipEdit ToggleInBlock(const std::string& block, const CodeInfo& code) { return Edit(block, code, true); }

@@ -58,12 +58,12 @@ bool CutPageFrameView::OnFrameCommand(ui::UINT id) {
     }
     if (id == kCmdAddToOwnBlock) {
         CutPageHost* host = active->GetHost();
-        return ToggleInBlock(OwnBlockNameOr(host->OwnBlockName()), active->GetPageParam().code) != BlockEdit::kFailed;
+        return ToggleInBlock(OwnBlockNameOr(host->OwnBlockName()), active->GetPageParam().code) != MembershipEdit::kFailed;
     }
     if ((id >= kCmdAddToUserBlockFirst && id <= kCmdAddToUserBlockLast) ||
         (id >= kCmdAddToSystemBlockFirst && id <= kCmdAddToSystemBlockLast)) {
         const std::optional<BlockRef> block = ResolveBlockCommand(ReadBlockCatalog(), int(id));
-        return block && AddToBlock(block->name, active->GetPageParam().code) != BlockEdit::kFailed;
+        return block && AddToBlock(block->name, active->GetPageParam().code) != MembershipEdit::kFailed;
     }
     if (IsStarChoice(id)) {
         PageRegion* region = active->GetRegion();

@@ -14,6 +14,7 @@
 #include "pages/page_cell_view.h"
 #include "pages/insert_content.h"
 #include "pages/page_menu_resources.h"
+#include "pages/quick_actions.h"
 #include "pages/star_axis_menus.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -125,8 +126,7 @@ void CViewCutPage::RenameReturnItem(ui::Menu* menu) {
 void CViewCutPage::AdjustOwnBlockItem(ui::Menu* menu) {
     if (source_.code.IsEmpty() || FindMenuItemByText(*menu, kOwnBlockItemText, false, true) < 0)
         return;
-    std::string name = GetHost()->OwnBlockName();
-    if (name.empty()) name = kSelfBlockName;
+    const std::string name = OwnBlockNameOr(GetHost()->OwnBlockName());
     if (GetHost()->BlockListsInstrument(name, source_.code))
         menu->ModifyMenu(kAddToBlockCommand, ui::MF_BYCOMMAND | ui::MF_STRING, kAddToBlockCommand,
                          kRemoveFromOwnBlockText);

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/block_files.h"
 #include "common/market_rules.h"
 #include "common/stock_user_info.h"
 #include "ui/keys.h"
 
 namespace {
 
-constexpr char kOwnBlockDefault[] = "自选板块";
 constexpr uint16_t kExchangeShanghai = 0x1100;
 constexpr uint16_t kExchangeShenzhen = 0x1200;
 constexpr std::array<int32_t, 5> kShanghaiCycle = {17, 18, 21, 22, 23};
@@ -202,7 +202,7 @@ int ToggleTrendKLine(StockSourceItem* own, const TrendToggleContext& c) {
 }
 
 std::string OwnBlockNameOr(const std::string& ownBlockName) {
-    return ownBlockName.empty() ? std::string(kOwnBlockDefault) : ownBlockName;
+    return ownBlockName.empty() ? std::string(kSelfBlockName) : ownBlockName;
 }
 
 StockSourceItem OwnBlockParam(const StockSourceItem& own, const std::string& ownBlockName) {

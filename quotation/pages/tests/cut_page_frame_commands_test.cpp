@@ -115,11 +115,11 @@ TEST_F(CutPageFrameCommandsTest, TheBlockCommandsPutThePagesInstrumentIntoItsBlo
     EXPECT_EQ(BlockCodes(own.c_str()), std::vector<std::string>{});
 
     const CodeInfo silver(0x6101, "AG9999");
-    ASSERT_EQ(AddToBlock(own, silver), BlockEdit::kAdded);
+    ASSERT_EQ(AddToBlock(own, silver), MembershipEdit::kAdded);
     frame->SendMessage(ui::WM_COMMAND, 26258, 0);  // the first user block
     frame->SendMessage(ui::WM_COMMAND, 26258, 0);
     EXPECT_EQ(BlockCodes(own.c_str()), (std::vector<std::string>{"AG9999", "AU9999"}));
-    EXPECT_EQ(AddToBlock("../outside", silver), BlockEdit::kFailed);
+    EXPECT_EQ(AddToBlock("../outside", silver), MembershipEdit::kFailed);
 }
 
 // "区间统计" of the chart menus opens the statistics on the chart's instrument without a range,

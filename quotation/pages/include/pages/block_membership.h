@@ -6,10 +6,11 @@
 
 #include "common/code_info.h"
 
-enum class BlockEdit { kAdded, kRemoved, kUnchanged, kFailed };
+// Its own name: the chart core's `BlockEdit` names the display settings' block operations.
+enum class MembershipEdit { kAdded, kRemoved, kUnchanged, kFailed };
 
 // The instrument joins the end of the block (its file made when missing); kUnchanged when the
 // block lists it already, kFailed for an unsafe name or a file that could not be written.
-BlockEdit AddToBlock(const std::string& block, const CodeInfo& code);
+MembershipEdit AddToBlock(const std::string& block, const CodeInfo& code);
 // Added when the block does not list it, else taken out.
-BlockEdit ToggleInBlock(const std::string& block, const CodeInfo& code);
+MembershipEdit ToggleInBlock(const std::string& block, const CodeInfo& code);
