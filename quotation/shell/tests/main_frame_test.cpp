@@ -349,6 +349,7 @@ TEST_F(MainFrameTest, FullScreenCoversTheScreenAndComesBackAsItWas) {
     ui::Rect client;
     frame->GetClientRect(&client);
     EXPECT_EQ(client.GetSize(), full.GetSize()) << "no band is left around the pages";
+    ui::test::SavePng(ui::test::RenderWindow(hwnd), shelltest::PicturePath("main_frame_full_screen"));
 
     altEnter();
     EXPECT_FALSE(frame->IsFullScreen());
