@@ -1,5 +1,5 @@
 // The cold start of the program: from starting the process to its first painted main frame
-// (the test-only switch ends it right there), in a fresh program folder each time.
+// (the probe program's switch ends it right there), in a fresh program folder each time.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>

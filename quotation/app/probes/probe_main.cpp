@@ -1,32 +1,32 @@
-// Quotation, the quotation and chart client.
-//   Quotation                         normal start
-//   Quotation --test-picture FILE     test only: writes a picture of the main frame once it is
+// QuotationProbe, the quotation client as its process tests start it: the same root as the
+// shipped Quotation, with one test switch in front of the program's own arguments.
+//   QuotationProbe --test-picture FILE     writes a picture of the main frame once it is
 //                                     shown, and FILE.online.png once the quote server's login and
 //                                     instrument tables are in, and FILE.quotes.png with
 //                                     FILE.rows.txt (code, name and last price of the first
 //                                     page's rows) once its table shows prices; goes on running
-//   Quotation --test-quit-when-shown  test only: ends as soon as the main frame has painted (the
+//   QuotationProbe --test-quit-when-shown  ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
-//   Quotation --test-wizard TEXT FILE test only: once on line types TEXT on the first page and
+//   QuotationProbe --test-wizard TEXT FILE once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
-//   Quotation --test-pages NAME FILE  test only: makes a new page NAME through the page-naming
+//   QuotationProbe --test-pages NAME FILE  makes a new page NAME through the page-naming
 //                                     dialog (NAME "-": none), then writes the open pages to FILE,
 //                                     pictures to FILE.dialog.png and FILE.png; goes on running
-//   Quotation --test-chart ROW FILE   test only: once the first page's table shows prices,
+//   QuotationProbe --test-chart ROW FILE   once the first page's table shows prices,
 //                                     presses Enter on its row ROW and writes what the chart page
 //                                     that opened shows to FILE, its picture to FILE.png
-//   Quotation --test-chart-input ROW FILE  test only: as --test-chart, then zooms, wheels to
+//   QuotationProbe --test-chart-input ROW FILE  as --test-chart, then zooms, wheels to
 //                                     the next instrument, shows the trend and clicks its cursor
-//   Quotation --test-day-review ROW FILE  test only: as --test-chart, then enters a past day of
+//   QuotationProbe --test-day-review ROW FILE  as --test-chart, then enters a past day of
 //                                     the K-line and writes what the history window shows
-//   Quotation --test-tabs FILE        test only: once on line opens a second page and switches
+//   QuotationProbe --test-tabs FILE        once on line opens a second page and switches
 //                                     between the pages by their tabs, writing each step's page
 //                                     to FILE and its picture to FILE.<step>.png; goes on running
-//   Quotation --test-cutpage FILE     test only: once the first page shows prices opens the chart
+//   QuotationProbe --test-cutpage FILE     once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
-//   Quotation --test-period FILE      test only: opens the chart of the first page's first row,
+//   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
 #include <unistd.h>
@@ -39,17 +39,13 @@
 #include <string>
 #include <vector>
 
-#include "base/process.h"
+#include "app/quotation_app.h"
 #include "common/comm_manager.h"
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
 #include "pages/page_template.h"
-#include "pages/pages_parts.h"
-#include "shell/crash_report.h"
 #include "shell/main_frame.h"
-#include "shell/pellum_app.h"
-#include "shell/shell_parts.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "page_probe.h"
@@ -114,8 +110,8 @@ void TakeOnlinePicture(ui::HWND hwnd, ui::UINT, std::uintptr_t id, std::uint32_t
     ui::SetTimer(hwnd, kQuotesPictureTimer, 200, &TakeQuotesPicture);
 }
 
-// The main frame's picture after the start-up, for the end-to-end test to look at.
-class PictureApp : public shell::CPellumApp {
+// The program with the probe its switch asked for, started once the main frame is up.
+class ProbeApp : public quotation::QuotationApp {
   public:
     std::string picture;
     bool quitWhenShown = false;
@@ -134,8 +130,7 @@ class PictureApp : public shell::CPellumApp {
     std::string cutPageReport;
     std::string periodReport;
     bool InitInstance() override {
-        shell::InstallCrashReport();
-        if (!shell::CPellumApp::InitInstance()) return false;
+        if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
             StartPageProbe(MainFrame()->GetSafeHwnd(), pageName == "-" ? "" : pageName, pageReport);
         if (!frameReport.empty() && MainFrame()) StartFrameProbe(MainFrame()->GetSafeHwnd(), frameReport);
@@ -171,7 +166,7 @@ class PictureApp : public shell::CPellumApp {
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    PictureApp app;
+    ProbeApp app;
     if (argc >= 3 && std::string(argv[1]) == "--test-picture") {
         app.picture = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
@@ -211,7 +206,5 @@ int main(int argc, char** argv) {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);
     }
-    base::SetCommandLine(static_cast<int>(args.size()), args.data());
-    shell::SetShellParts(std::make_unique<PagesShellParts>());
-    return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
+    return app.Run(static_cast<int>(args.size()), args.data());
 }

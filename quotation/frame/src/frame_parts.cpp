@@ -11,11 +11,9 @@
 #include "qdata/qx_disk_comm.h"
 #include "frame/first_page_view.h"
 #include "frame/quote_service.h"
-#include "frame/xp_button_host.h"
 #include "shell/main_frame.h"
 
 void FrameShellParts::OpenFirstPages(ui::WinApp&) {
-    InstallXpButtonServices();
     shell::CMainFrame* main = shell::GetMainFrame();
     if (!main || !main->GetSafeHwnd()) return;
     // The window owns the frame: it deletes itself when it is destroyed.

@@ -107,4 +107,6 @@ ui::Window* HistoryReviewPage::KeyWindow() {
     return ui::Window::FromHandlePermanent(asking_);
 }
 
-void InstallHistoryReviewContent() { SetFrameWindowFactory(std::make_unique<QuotationFrameWindows>()); }
+std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows() {
+    return std::make_unique<QuotationFrameWindows>();
+}

@@ -1,14 +1,10 @@
-#include "pages/history_review_page.h"
 #include "pages/pages_parts.h"
 
 #include <string>
 
 #include "common/run_log.h"
-#include "frame/keyboard_wizard.h"
 #include "frame/quote_service.h"
-#include "frame/xp_button_host.h"
 #include "grid/column_dictionary.h"
-#include "grid/column_sets.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
@@ -18,7 +14,6 @@
 #include "pages/tab_set_dialog.h"
 #include "pages/page_title_bars.h"
 #include "pages/page_commands.h"
-#include "regions/region_factory.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_menu_resources.h"
@@ -57,9 +52,6 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     RegisterPageTitleBars(ui::GetResourceModule("Quotation"));
     RegisterPageMenus(ui::GetResourceModule("Quotation"));
     BuildColumnDictionary();
-    InstallColumnSetFile();
-    // Chart cells get their regions from the chart modules (also those of saved pages).
-    InstallChartRegions();
     if (!app.m_pDocManager) app.m_pDocManager = std::make_unique<CQXDocManager>();
     for (const PageTemplateEntry& entry : PageTemplateOrder()) {
         auto* tmpl = new CQXMultiDocTemplate(kPageTemplateResource, entry.pageId,
@@ -67,17 +59,12 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
         app.AddDocTemplate(tmpl);
         BindPageTemplate(entry.pageId, tmpl);
     }
-    InstallTableHooks();
-    InstallHistoryReviewContent();
 }
 
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
-    InstallXpButtonServices();
     app.OnFileNew();
-    // The first page started the formula library: its wizard offers the pages' shortcuts, and
-    // a chosen shortcut opens its page.
+    // The first page started the formula library: its wizard offers the pages' shortcuts.
     RegisterPageShortcuts(GetPageInfoSetting());
-    SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
 }
 
 bool PagesShellParts::RestoreLastPages() {

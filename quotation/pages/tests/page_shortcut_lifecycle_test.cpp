@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/quotation_wiring.h"
 #include "base/file.h"
 #include "base/path.h"
 #include "base/profile.h"
@@ -45,6 +46,7 @@ class PageShortcutLifecycle : public shelltest::ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
+        quotation::FillSeams();
         shell::SetShellParts(std::make_unique<TestPagesParts>());
         GetPageInfoSetting() = CQXPageInfoSetting();
         ui::test::SetMessageBoxHook([](const ui::test::MessageBoxCall&) { return ui::IDYES; });

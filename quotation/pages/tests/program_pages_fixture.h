@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/quotation_wiring.h"
 #include "frame/quote_service.h"
 #include "grid/quote_table.h"
 #include "pages/page_doc_manager.h"
@@ -30,6 +31,7 @@ class ProgramPagesTest : public shelltest::ShellTest {
 
     void SetUp() override {
         ShellTest::SetUp();
+        quotation::FillSeams();
         shell::SetShellParts(std::make_unique<TestPagesParts>());
         if (startInSetUp_) Start();
     }

@@ -9,6 +9,7 @@
 #include "ui/types.h"
 
 class CViewCutPage;
+class FrameWindowFactory;
 class CQXChildFrame;
 class CutPageFrameView;
 class CutPageHost;
@@ -40,4 +41,4 @@ class HistoryReviewPage : public HistoryReviewContent {
 };
 
 // The frame windows' factory of the quotation program: the history window's content.
-void InstallHistoryReviewContent();
+std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows();

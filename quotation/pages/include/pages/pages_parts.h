@@ -1,6 +1,7 @@
 // The pages' share of the program's parts: the eight page templates at start-up, File New (the
-// last pages again, else the report page), the last pages written at the end, and the hooks of
-// the quote tables (the chart page of a chosen instrument, the code for the trading window).
+// last pages again, else the report page), the last pages written at the end; and the quote tables'
+// hooks (the chart page of a chosen instrument, the code for the trading window), which the
+// program's root installs.
 #pragma once
 
 #include "frame/frame_parts.h"

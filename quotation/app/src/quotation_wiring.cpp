@@ -1,0 +1,90 @@
+// The quotation client's wiring, read top to bottom: every seam of its libraries, the header that
+// declares it, and the real piece that fills it. A library never fills another one's seam by
+// itself; it offers its pieces (an installer, a factory or a class) and they are put in here.
+// The seams whose pieces are not built yet are listed at the end, in one place, with what the
+// program does without them; a new piece's installer is called there.
+#include "app/quotation_wiring.h"
+
+#include <memory>
+#include <string>
+
+#include "frame/keyboard_wizard.h"
+#include "frame/frame_windows.h"
+#include "frame/quote_sender.h"
+#include "frame/xp_button_host.h"
+#include "grid/column_sets.h"
+#include "pages/history_review_page.h"
+#include "pages/page_commands.h"
+#include "pages/pages_parts.h"
+#include "regions/region_factory.h"
+#include "shell/shell_parts.h"
+
+namespace quotation {
+
+void FillSeams() {
+    // ---- chart core
+    // The regions a chart cell is made of, by kind (chart/region_base.h: SetRegionFactory):
+    // the technical-analysis and intraday-trend regions of chart/regions.
+    InstallChartRegions();
+
+    // ---- quote tables (grid)
+    // What the tables ask of the pages (grid/quote_table.h: SetStockPageHost, SetTradingCodeSink):
+    // Enter on a row opens or finds the instrument's chart page; the current row's code goes to
+    // the docked trading window.
+    InstallTableHooks();
+    // The named column sets of the tables' menus (SetColumnSetTemplates, SetColumnSetLookup): the
+    // column-set file of the program folder.
+    InstallColumnSetFile();
+
+    // ---- page frame (frame)
+    // Where packets leave (frame/quote_sender.h: SetQuoteRoutes): over the connection keepers
+    // and the local store that the quote service opens.
+    SetQuoteRoutes(MakeDefaultQuoteRoutes());
+    // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
+    // content is a page of the pages; the other windows of the factory come with the dialogs.
+    SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
+    // SetWizardPageOpener): its open frame is activated, else its page file opened.
+    SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
+    // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
+    // process's binding (the slot's own default).
+
+    // ---- shared controls (common/ui)
+    // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
+    // the active page frame, its instrument's market and the indicator menus.
+    InstallXpButtonServices();
+
+    // ---- while the quote service runs
+    // StartQuoteService and StopQuoteService (frame/quote_service.cpp) fill and empty the seams
+    // whose piece lives only as long as the service: the formula engine's data host
+    // (SetFormulaDataHost), the display settings' host (SetSettingsHost), the formula cells'
+    // heap (SetSharedObjectHooks), the init answer's handler (SetInitAnswerHandler), the index
+    // strip's listener (SetIndexStripListener) and the local store's link (SetLocalStoreLink).
+
+    // ---- pieces to come
+    // These seams have no real piece yet; until theirs arrives the program does what each slot's
+    // default says. Each later piece's installer is called here.
+    //  - report grids: SetRankingGridMaker (pages/ranking_grids.h; ranking panes stay empty),
+    //    RegisterTableGrid (pages/table_window.h; detail and analysis kinds get no grid);
+    //  - side panels and forms: RegisterRightPanel (pages/right_tab_strip.h; no panel),
+    //    SetSideFormMaker (regions/side_forms.h; no side table);
+    //  - drawing tools: SetDrawLineMaker (figures/figure_drawings.h; no drawing),
+    //    SetGannToolMaker (regions/gann_tools.h; no Gann tool);
+    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
+    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
+    //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
+    //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
+    //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
+    //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
+    //    (frame/report_analysis.h; nothing opens, no groups);
+    //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
+    //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
+    //  - settings lists: SetSettingsListServices (common/ui/settings_list_services.h);
+    //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
+    //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
+}
+
+std::unique_ptr<shell::ShellParts> MakeShellParts() { return std::make_unique<PagesShellParts>(); }
+
+}  // namespace quotation
