@@ -1,9 +1,7 @@
 #include "frame/child_frame.h"
 
 #include <algorithm>
-#include <string_view>
 
-#include "base/archive.h"
 #include "common/comm_manager.h"
 #include "frame/answer_router.h"
 #include "frame/frame_dialog_codes.h"
@@ -12,6 +10,7 @@
 #include "frame/quote_service.h"
 #include "frame/refresh_chain.h"
 #include "frame/keyboard_wizard.h"
+#include "grid/quote_table.h"
 #include "frame/page_windows.h"
 #include "shell/command_ids.h"
 #include "shell/formula_binding.h"
@@ -24,19 +23,15 @@
 
 namespace {
 
-bool IsQuoteTableWindow(ui::HWND hwnd) {
-    ui::Window* window = ui::Window::FromHandlePermanent(hwnd);
-    if (!window) return false;
-    for (const base::RuntimeClass* cls = window->GetRuntimeClass(); cls; cls = cls->baseClass)
-        if (std::string_view(cls->className) == "CQXGridTable") return true;
-    return false;
+CQXGridTable* QuoteTableOf(ui::HWND hwnd) {
+    return dynamic_cast<CQXGridTable*>(ui::Window::FromHandlePermanent(hwnd));
 }
 
 // Every quote table among the descendants of a window, in window order.
 void CollectQuoteTables(ui::HWND parent, std::vector<ui::HWND>* tables) {
     for (ui::HWND child = ui::GetWindow(parent, ui::GW_CHILD); child;
          child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
-        if (IsQuoteTableWindow(child)) tables->push_back(child);
+        if (QuoteTableOf(child)) tables->push_back(child);
         CollectQuoteTables(child, tables);
     }
 }
@@ -288,24 +283,17 @@ void CQXChildFrame::DistributeAnswer(const CommData& answer) {
         if (std::find(views_.begin(), views_.end(), view) == views_.end()) continue;
         view->OnAnswer(answer);
     }
-    // The quote tables of the page and a visible broker seat list take it as "TAV Comm Data",
-    // the record their own road reads.
+    // The quote tables of the page and a visible broker seat list take it as it arrived. A
+    // table may go while another one handles the answer: each is looked up again by its window.
     if (!m_hWnd || !answer.data || answer.length <= 0) return;
     std::vector<ui::HWND> tables;
     CollectQuoteTables(m_hWnd, &tables);
+    for (ui::HWND hwnd : tables)
+        if (CQXGridTable* table = ui::IsWindow(hwnd) ? QuoteTableOf(hwnd) : nullptr)
+            table->HandleCommData(answer);
     if (BrokerListWindow* broker = GetBrokerListWindow();
         broker && ui::IsWindowVisible(broker->GetWindow()->GetSafeHwnd()))
-        tables.push_back(broker->GetWindow()->GetSafeHwnd());
-    if (tables.empty()) return;
-    CommNotifyData record;
-    record.kind = 32;
-    record.status = 4;
-    record.total = uint32_t(answer.length);
-    record.length = uint32_t(answer.length);
-    record.data = answer.data;
-    const ui::UINT message = shell::SuiteMessageId(shell::SuiteMessage::kCommData);
-    for (ui::HWND table : tables)
-        if (ui::IsWindow(table)) ui::SendMessage(table, message, 0, ui::PackPtr(&record));
+        broker->HandleCommData(answer);
 }
 
 int CQXChildFrame::OnCommEvent(uintptr_t, intptr_t data) {

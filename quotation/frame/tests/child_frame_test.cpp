@@ -9,6 +9,7 @@
 #include "frame/answer_check.h"
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
+#include "grid/quote_table.h"
 #include "qdata/qx_disk_comm.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
@@ -179,6 +180,55 @@ TEST_F(PageFrameWindow, CommDataRecordsReachThePageViews) {
         Send(shell::SuiteMessage::kCommData, 0, ui::PackPtr(&record));
     }
     EXPECT_EQ(view.answers, (std::vector<uint16_t>{0x0A01}));
+}
+
+// A quote table that notes the answers it is handed; handling one, it may destroy another
+// table. Its window deletes it, as the pages' tables do.
+class RecordingTable : public CQXGridTable {
+  public:
+    RecordingTable(int name, std::vector<std::pair<int, CommData>>* seen) : name_(name), seen_(seen) {}
+    ui::HWND victim = 0;
+    void HandleCommData(const CommData& answer) override {
+        seen_->emplace_back(name_, answer);
+        if (ui::IsWindow(victim)) ui::DestroyWindow(victim);
+    }
+
+  private:
+    int name_;
+    std::vector<std::pair<int, CommData>>* seen_;
+};
+
+TEST_F(PageFrameWindow, AnswersReachItsQuoteTablesAtAnyDepthAsTheyArrived) {
+    std::vector<std::pair<int, CommData>> seen;
+    ui::Window holder;
+    ASSERT_TRUE(holder.CreateEx(0, nullptr, "", ui::WS_CHILD, 0, 0, 200, 100, page_->GetSafeHwnd(), 0));
+    auto* direct = new RecordingTable(1, &seen);
+    auto* nested = new RecordingTable(2, &seen);
+    auto* elsewhere = new RecordingTable(3, &seen);
+    ASSERT_NE(direct->Create(ui::Rect(0, 0, 100, 50), page_.get(), 0), 0);
+    ASSERT_NE(nested->Create(ui::Rect(0, 0, 100, 50), &holder, 0), 0);
+    ASSERT_NE(elsewhere->Create(ui::Rect(0, 0, 100, 50), main_, 0), 0);
+    const ui::HWND directWindow = direct->GetSafeHwnd(), nestedWindow = nested->GetSafeHwnd();
+    uint8_t packet[24] = {0x01, 0x02};
+    const CommData answer{packet, int32_t(sizeof packet), true};
+    page_->DistributeAnswer(answer);
+    ASSERT_EQ(seen.size(), 2u) << "only the page's own tables";
+    EXPECT_NE(seen[0].first, seen[1].first);
+    for (const auto& [name, got] : seen) {
+        EXPECT_NE(name, 3);
+        EXPECT_EQ(got.data, packet) << "the record itself, not a copy";
+        EXPECT_EQ(got.length, int32_t(sizeof packet));
+        EXPECT_TRUE(got.fromLocalStore);
+    }
+
+    // A table that goes while another handles the answer is left out, whichever comes first.
+    direct->victim = nestedWindow;
+    nested->victim = directWindow;
+    seen.clear();
+    page_->DistributeAnswer(answer);
+    EXPECT_EQ(seen.size(), 1u);
+    for (ui::HWND table : {directWindow, nestedWindow, elsewhere->GetSafeHwnd()})
+        if (ui::IsWindow(table)) ui::DestroyWindow(table);
 }
 
 }  // namespace

@@ -174,11 +174,8 @@ class BrokerListDouble : public BrokerListWindow, public ui::Window {
         seats_->push_back(std::string(seat, 4) + (tellUser ? "!" : ""));
         return std::memcmp(seat, "0001", 4) == 0 || std::memcmp(seat, "12", 3) == 0;
     }
-    int answers = 0;
-    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
-        if (m == shell::SuiteMessageId(shell::SuiteMessage::kCommData)) ++answers;
-        return ui::Window::WindowProc(m, w, l);
-    }
+    std::vector<const uint8_t*> answers;
+    void HandleCommData(const CommData& answer) override { answers.push_back(answer.data); }
 
   private:
     std::vector<std::string>* seats_;
@@ -246,10 +243,10 @@ TEST_F(FrameDragData, ABrokerSeatOpensTheOneBrokerListAtThatSeatOrAnswersNotFoun
     answer.data = packet;
     answer.length = sizeof packet;
     frame_.DistributeAnswer(answer);
-    EXPECT_EQ(list->answers, 1);
+    EXPECT_EQ(list->answers, std::vector<const uint8_t*>{packet}) << "the packet itself, unpacked";
     list->ShowWindow(ui::SW_HIDE);
     frame_.DistributeAnswer(answer);
-    EXPECT_EQ(list->answers, 1);
+    EXPECT_EQ(list->answers.size(), 1u);
 }
 
 TEST_F(FrameDragData, TheCalculatorCommandKeepsOneCalculatorWhichGoesWithItsPage) {

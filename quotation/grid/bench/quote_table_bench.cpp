@@ -13,7 +13,6 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "chart/public_data.h"
-#include "common/comm_binding.h"
 #include "common/stock_user_info.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
@@ -122,12 +121,7 @@ void BM_QuoteTablePushSecond5000(benchmark::State& state) {
     size_t n = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& push = pushes[n++ % pushes.size()];
-        CommNotifyData record;
-        record.kind = 32;
-        record.status = 4;
-        record.total = uint32_t(push.size());
-        record.data = push.data();
-        env.table->HandleCommData(&record);
+        env.table->HandleCommData(CommData{push.data(), int32_t(push.size())});
         env.table->UpdateWindow();
     }
 }

@@ -11,7 +11,6 @@
 
 #include "chart/data_requests.h"
 #include "chart/public_data.h"
-#include "common/comm_binding.h"
 #include "common/stock_user_info.h"
 #include "grid/grid_resources.h"
 #include "grid/quote_table.h"
@@ -66,11 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t key = env.table->RequesterKey();
         std::memcpy(packet.data() + 4, &key, sizeof key);
     }
-    CommNotifyData record;
-    record.kind = 32;
-    record.status = 4;
-    record.total = uint32_t(packet.size());
-    record.data = packet.empty() ? nullptr : packet.data();
-    env.table->HandleCommData(&record);
+    env.table->HandleCommData(CommData{packet.empty() ? nullptr : packet.data(), int32_t(packet.size())});
     return 0;
 }

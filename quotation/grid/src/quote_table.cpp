@@ -40,13 +40,7 @@ CQXGridTable::~CQXGridTable() {
     DeleteColumns(-1, -1);
 }
 
-ui::UINT CQXGridTable::CommDataMessage() {
-    static const ui::UINT id = ui::RegisterWindowMessage("TAV Comm Data");
-    return id;
-}
-
 ui::LRESULT CQXGridTable::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
-    if (message == CommDataMessage()) return OnCommData(wParam, lParam);
     switch (message) {
         case ui::WM_TIMER:
             OnTableTimer(std::uintptr_t(wParam));

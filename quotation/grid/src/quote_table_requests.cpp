@@ -7,7 +7,6 @@
 
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
-#include "common/comm_binding.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
@@ -208,21 +207,14 @@ void CQXGridTable::RequestRowData(int, int, bool) {
     SendDataRequests(sequence, packets, lengths, instruments, sort ? 2u : 1u);
 }
 
-ui::LRESULT CQXGridTable::OnCommData(ui::WPARAM, ui::LPARAM lParam) {
-    HandleCommData(ui::UnpackPtr<const CommNotifyData>(lParam));
-    return 0;
-}
-
 bool CQXGridTable::IsOwnPacket(const uint8_t* packet) const {
     return packet && Read<uint32_t>(packet + 4) == key_;
 }
 
-void CQXGridTable::HandleCommData(const CommNotifyData* record) {
-    if (!record || record->status != 4 || !record->data) return;
-    const int length = int(record->total);
-    if (length < int(kRequestHeadSize)) return;
-    const uint8_t* packet = record->data;
-    CommData answer{packet, length};
+void CQXGridTable::HandleCommData(const CommData& answer) {
+    if (!answer.data || answer.length < int32_t(kRequestHeadSize)) return;
+    const uint8_t* packet = answer.data;
+    const int length = answer.length;
     if (!IsCurrentAnswer(&answer)) return;
     const uint16_t type = Read<uint16_t>(packet);
     if (type == kTableCustomPushType) {

@@ -14,7 +14,6 @@
 #include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "chart/public_data.h"
-#include "common/comm_binding.h"
 #include "common/finance_data.h"
 #include "common/stock_user_info.h"
 #include "grid/column_setting_dialog.h"
@@ -202,12 +201,7 @@ class QuoteTableTest : public GridTest {
         return b;
     }
     static void Deliver(CQXGridTable* table, const std::vector<uint8_t>& packet) {
-        CommNotifyData record;
-        record.kind = 32;
-        record.status = 4;
-        record.total = uint32_t(packet.size());
-        record.data = packet.data();
-        table->SendMessage(CQXGridTable::CommDataMessage(), 0, ui::PackPtr(&record));
+        table->HandleCommData(CommData{packet.data(), int32_t(packet.size())});
     }
     static std::string Cell(CQXGridTable* t, int row, int id) {
         return t->GetItemText(row, t->FindColumnIndex(id));

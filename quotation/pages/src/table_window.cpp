@@ -287,8 +287,10 @@ int CTableBaseWnd::ResetTable(bool restoreColumns, bool) {
     return 1;
 }
 
-int CTableBaseWnd::OnCommData(ui::WPARAM wParam, ui::LPARAM lParam) {
-    return grid_ && grid_->m_hWnd ? int(grid_->OnCommData(wParam, lParam)) : 0;
+int CTableBaseWnd::OnCommData(const CommData& answer) {
+    if (!grid_ || !grid_->m_hWnd) return 0;
+    grid_->HandleCommData(answer);
+    return 0;
 }
 
 void CTableBaseWnd::RequestData() {

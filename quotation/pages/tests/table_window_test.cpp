@@ -118,7 +118,7 @@ TEST_F(TableWindowTest, WithoutAGridTheWindowInvitesAClick) {
     EXPECT_EQ(w.OpenTabItem(&detail, 0, true), 0);
     EXPECT_EQ(w.OpenTabItemEx(&detail, true), 0);
     EXPECT_EQ(w.GetGrid(), nullptr);
-    EXPECT_EQ(w.OnCommData(0, 0), 0);
+    EXPECT_EQ(w.OnCommData(CommData{}), 0);
     ui::test::PumpUntilIdle(200);
     const ui::test::Image image = ui::test::RenderWindow(w.m_hWnd);
     ui::test::SavePng(image, PicturePath("table_window_empty"));

@@ -18,6 +18,7 @@ class Window;
 }
 class CQXBaseMainFrame;
 class HistoryReviewContent;
+struct CommData;
 class StockUserInfo;
 struct CodeInfo;
 
@@ -74,6 +75,8 @@ class BrokerListWindow {
     // The seat (4 characters) becomes the selected one; false when no broker has it (with
     // `tellUser` the user is told so).
     virtual bool FindSeat(const char seat[4], bool tellUser) = 0;
+    // An answer of the page whose frame shows the list (only while the list is visible).
+    virtual void HandleCommData(const CommData& answer) = 0;
 };
 
 class FrameWindowFactory {

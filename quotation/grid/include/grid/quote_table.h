@@ -17,7 +17,6 @@
 #include "grid/formula_columns.h"
 #include "grid/grid_ctrl.h"
 
-struct CommNotifyData;
 namespace ui {
 class Menu;
 }
@@ -226,8 +225,6 @@ class CQXGridTable : public CQXGridCtrl, public CFinancialCalc {
     // The requester key that the table's requests carry (a live-object key of kind
     // "CQXGridTable").
     uint32_t RequesterKey() const { return key_; }
-    // The registered message "TAV Comm Data".
-    static ui::UINT CommDataMessage();
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
@@ -329,8 +326,10 @@ class CQXGridTable : public CQXGridCtrl, public CFinancialCalc {
     virtual RequestPacket BuildRequest(int* result, int sequence, int* length, int flag,
                                        std::vector<StockUserInfo*>* collect);
     void RequestRowData(int, int, bool) override;
-    ui::LRESULT OnCommData(ui::WPARAM wParam, ui::LPARAM lParam);
-    virtual void HandleCommData(const CommNotifyData* record);
+    // An answer or a push of the page, as the quote service received it: a push updates the rows
+    // it concerns; an answer of the current request sequence carrying the table's own key fills
+    // them (a ranking also decides which instrument each row shows).
+    virtual void HandleCommData(const CommData& answer);
     virtual void UpdateFromAnswer(const uint8_t* packet, const uint8_t* items, int count, int length);
     virtual void UpdateFromRankingAnswer(const uint8_t* packet, int length);
     virtual void UpdateFromPush(const uint8_t* packet, const uint8_t* items, int count, int length);

@@ -18,6 +18,7 @@ namespace base {
 class Archive;
 }
 class CQXGridTable;
+struct CommData;
 class CViewCutPage;
 namespace shell {
 class CSuperTitle;
@@ -103,7 +104,8 @@ class CTableBaseWnd : public ui::Window {
     virtual int OnActiveTabChanged(ui::WPARAM wParam, const TabNotifyRecord* notification);
     virtual ui::Window* SetOwnerWindow(ui::Window* w);
     virtual int ResetTable(bool restoreColumns, bool b);
-    virtual int OnCommData(ui::WPARAM wParam, ui::LPARAM lParam);
+    // An answer of the page for the grid; 0 without a grid.
+    virtual int OnCommData(const CommData& answer);
     virtual void RequestData();
     virtual StockUserInfo* GetSelectedStock();
     virtual int ExportToText();
