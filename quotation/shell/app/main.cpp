@@ -50,6 +50,7 @@
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell/shell_parts.h"
+#include "tools/drawing_tools.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "page_probe.h"
@@ -213,5 +214,6 @@ int main(int argc, char** argv) {
     }
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
     shell::SetShellParts(std::make_unique<PagesShellParts>());
+    chart_tools::InstallDrawingTools();
     return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
 }
