@@ -1,5 +1,6 @@
 #include "tools/arc_tools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +16,21 @@ constexpr long long kEllipseTolerance = 10000000;
 // The tolerance of a semicircle test, in squared pixels.
 constexpr double kCircleTolerance = 200;
 
+// Half of the axis-parallel ellipse around (cx, cy), the lower (screen) half or the upper one,
+// from its left end to its right end as a polyline of a few pixels a step.
+void DrawHalfEllipse(ui::DC* dc, int cx, int cy, int rx, int ry, bool lower) {
+    if (rx <= 0 && ry <= 0) return;
+    const int steps = std::clamp((rx + ry) / 3, 8, 720);
+    const double pi = 3.14159265358979323846;
+    dc->MoveTo(cx - rx, cy);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = pi - pi * i / steps;
+        const int x = cx + int(std::lround(std::cos(t) * rx));
+        const int dy = int(std::lround(std::sin(t) * ry));
+        dc->LineTo(x, lower ? cy + dy : cy - dy);
+    }
+}
+
 }  // namespace
 
 CDrawLArc::CDrawLArc(const ui::Rect& rect, DrawLineFigure* figure)
@@ -29,13 +45,9 @@ void CDrawLArc::DrawShape(ui::DC* dc) {
     if (s.IsEmpty()) return;
     const int ax = s.First().x, ay = s.First().y, bx = s.Second().x, by = s.Second().y;
     const int dx = bx - ax, dy = by - ay;
-    const int rx = std::abs(dx), ry = std::abs(dy);
-    const int left = std::min(ax, bx + dx), right = std::max(ax, bx + dx);
-    // Counter-clockwise: left to right through the bottom, or right to left through the top.
-    if (dy >= 0)
-        dc->Arc(bx - rx, ay - ry, bx + rx, ay + ry, left, ay, right, ay);
-    else
-        dc->Arc(bx - rx, ay - ry, bx + rx, ay + ry, right, ay, left, ay);
+    // The half on anchor 2's side of anchor 1's level: from anchor 1 through anchor 2 to anchor
+    // 1 mirrored about anchor 2's x.
+    DrawHalfEllipse(dc, bx, ay, std::abs(dx), std::abs(dy), dy >= 0);
 }
 
 int CDrawLArc::HitTest(int x, int y, bool) {
@@ -73,10 +85,7 @@ void CDrawLRadiusArc::DrawShape(ui::DC* dc) {
     for (double r : ratios) {
         if (r <= 0) continue;
         const int f = int(R * r);
-        if (dy >= 0)
-            dc->Arc(ax - f, ay - f, ax + f, ay + f, ax - f, ay, ax + f, ay);
-        else
-            dc->Arc(ax - f, ay - f, ax + f, ay + f, ax + f, ay, ax - f, ay);
+        DrawHalfEllipse(dc, ax, ay, f, f, dy >= 0);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/draw_tool.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "base/archive.h"
 #include "chart/base_dc.h"
@@ -74,8 +76,101 @@ bool DrawTool::NearHandle(ui::Point h, ui::Point p) {
     return p.x >= h.x - 3 && p.x <= h.x + 3 && p.y >= h.y - 3 && p.y <= h.y + 3;
 }
 
+namespace {
+
+constexpr int kFar = 1 << 29;
+
+// Where a point can hit a segment: within its x range or its y range and near its line. A level
+// line is hit anywhere along its row, an upright one anywhere down its column.
+ui::Rect ReachOf(const CMathBreakLine& s) {
+    const ui::Rect e = s.GetEndPoints();
+    ui::Rect r(std::min(e.left, e.right), std::min(e.top, e.bottom), std::max(e.left, e.right),
+               std::max(e.top, e.bottom));
+    // A margin above the 3-pixel tolerance covers the truncations of the distance.
+    constexpr double kMargin = 5.0;
+    if (s.IsVertical()) return ui::Rect(r.left - 5, -kFar, r.right + 5, kFar);
+    const double k = std::fabs(s.slope());
+    if (k == 0.0) return ui::Rect(-kFar, r.top - 5, kFar, r.bottom + 5);
+    const double across = kMargin * std::sqrt(1.0 + k * k);
+    const int mx = int(std::min(double(kFar), across / k)) + 1;
+    const int my = int(std::min(double(kFar), across)) + 1;
+    return ui::Rect(r.left - mx, r.top - my, r.right + mx, r.bottom + my);
+}
+
+void Widen(ui::Rect* into, const ui::Rect& r) {
+    into->left = std::min(into->left, r.left);
+    into->top = std::min(into->top, r.top);
+    into->right = std::max(into->right, r.right);
+    into->bottom = std::max(into->bottom, r.bottom);
+}
+
+bool Within(const ui::Rect& r, ui::Point p) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+}  // namespace
+
+bool DrawTool::ShapeKey::SameAs(const ShapeKey& o) const {
+    return a == o.a && b == o.b && axis == o.axis && box == o.box && style == o.style &&
+           current == o.current && count == o.count &&
+           std::memcmp(points, o.points, sizeof points) == 0 &&
+           std::memcmp(data, o.data, sizeof(double) * size_t(count)) == 0;
+}
+
+DrawTool::ShapeKey DrawTool::MakeShapeKey() const {
+    ShapeKey key;
+    key.a = figure->DataPointToScreen(points[0]);
+    key.b = figure->DataPointToScreen(points[1]);
+    key.axis = figure->GetAxisRect();
+    key.box = rect;
+    key.style = style;
+    key.points[0] = points[0];
+    key.points[1] = points[1];
+    key.current = figure->IsCurrentDrawing(this);
+    key.count = std::clamp(ShapeData(key.data), 0, kShapeData);
+    return key;
+}
+
+bool DrawTool::RefreshShape() {
+    if (!figure) return false;
+    const ShapeKey key = MakeShapeKey();
+    if (shapeValid_ && key.SameAs(shapeKey_)) return true;
+    const int count = GetHandleCount();
+    handles_.assign(size_t(std::max(count, 0)), ui::Point(-1, -1));
+    segments_.assign(size_t(std::max(count, 0)), CachedSegment());
+    reach_ = ui::Rect(kFar, kFar, -kFar, -kFar);
+    for (int i = 1; i <= count; ++i) {
+        const ui::Point h = GetHandle(i);
+        handles_[size_t(i - 1)] = h;
+        if (h != ui::Point(-1, -1)) Widen(&reach_, ui::Rect(h.x - 3, h.y - 3, h.x + 3, h.y + 3));
+        CachedSegment& c = segments_[size_t(i - 1)];
+        c.line = Segment(i);
+        if (c.line.IsEmpty()) continue;
+        c.reach = ReachOf(c.line);
+        Widen(&reach_, c.reach);
+    }
+    // Taking the shape may fix up what it depends on (a percent line moves anchor 2, a parallel
+    // places its handle).
+    shapeKey_ = MakeShapeKey();
+    shapeValid_ = true;
+    return true;
+}
+
 int DrawTool::HitTest(int x, int y, bool startDrag) {
     const ui::Point p(x, y);
+    if (shapeCached_ && RefreshShape()) {
+        for (size_t i = 0; i < handles_.size(); ++i)
+            if (handles_[i] != ui::Point(-1, -1) && NearHandle(handles_[i], p)) return int(i) + 1;
+        lastHit = p;
+        if (!Within(reach_, p)) return 0;
+        for (size_t i = 0; i < segments_.size(); ++i) {
+            const CachedSegment& c = segments_[i];
+            if (c.line.IsEmpty() || !Within(c.reach, p) || !c.line.HitTest(p)) continue;
+            if (startDrag) dragOffset = ui::Point(x - rect.left, y - rect.top);
+            return -int(i) - 1;
+        }
+        return 0;
+    }
     const int count = GetHandleCount();
     for (int i = 1; i <= count; ++i) {
         const ui::Point h = GetHandle(i);

@@ -18,6 +18,7 @@ CDrawLGannLine::CDrawLGannLine(const ui::Rect& rect, DrawLineFigure* figure)
 CDrawLGannLine::CDrawLGannLine(const ui::Rect& rect, DrawLineFigure* figure,
                                std::string_view section, const RatioList& defaults)
     : DrawTool(rect, figure, section), ratios(defaults) {
+    SetShapeCached(true);
     style |= kLineRightOpen;
     ReadLineSettings(section);
     ReadPercentValues(section, ratios.data(), kRatioCount);

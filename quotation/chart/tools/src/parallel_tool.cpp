@@ -21,6 +21,15 @@ CDrawLParallelLine::CDrawLParallelLine(const ui::Rect& rect, DrawLineFigure* fig
     style |= kLineLeftOpen | kLineRightOpen;
     ReadLineSettings(Section());
     ReadPercentValues(Section(), ratios.data(), kRatioCount);
+    SetShapeCached(true);
+}
+
+int CDrawLParallelLine::ShapeData(double* out) const {
+    std::copy(ratios.begin(), ratios.end(), out);
+    out[kRatioCount] = distance;
+    out[kRatioCount + 1] = handlePoint.position;
+    out[kRatioCount + 2] = handlePoint.value;
+    return kRatioCount + 3;
 }
 
 CMathLine CDrawLParallelLine::MainLine() const {

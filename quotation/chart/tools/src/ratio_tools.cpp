@@ -43,6 +43,7 @@ CDrawLPeriodicLine::CDrawLPeriodicLine(const ui::Rect& rect, DrawLineFigure* fig
 CDrawLPeriodicLine::CDrawLPeriodicLine(const ui::Rect& rect, DrawLineFigure* figure,
                                        std::string_view section, const RatioList& defaults)
     : DrawTool(rect, figure, section), ratios(defaults) {
+    SetShapeCached(true);
     style |= kLineLeftOpen | kLineRightOpen;
     ReadLineSettings(section);
     ReadPercentValues(section, ratios.data(), kRatioCount);
@@ -154,6 +155,7 @@ CDrawLPercentLine::CDrawLPercentLine(const ui::Rect& rect, DrawLineFigure* figur
 CDrawLPercentLine::CDrawLPercentLine(const ui::Rect& rect, DrawLineFigure* figure,
                                      std::string_view section, const RatioList& defaults)
     : DrawTool(rect, figure, section), ratios(defaults) {
+    SetShapeCached(true);
     style |= kLineLeftOpen | kLineRightOpen;
     ReadLineSettings(section);
     ReadPercentValues(section, ratios.data(), kRatioCount);

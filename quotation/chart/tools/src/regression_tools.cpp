@@ -9,6 +9,14 @@ namespace chart_tools {
 
 namespace {
 
+int PutLine(const DataLine& line, double* out) {
+    out[0] = line.a.position;
+    out[1] = line.a.value;
+    out[2] = line.b.position;
+    out[3] = line.b.value;
+    return 4;
+}
+
 void SerializeLine(base::Archive& ar, DataLine* line) {
     if (ar.IsStoring()) {
         ar << line->a.position << line->a.value << line->b.position << line->b.value;
@@ -27,7 +35,10 @@ CDrawLRecursiveLine::CDrawLRecursiveLine(const ui::Rect& rect, DrawLineFigure* f
     : DrawTool(rect, figure, section) {
     ReadLineSettings(section);
     fitted = DataLine{points[0], points[1]};
+    SetShapeCached(true);
 }
+
+int CDrawLRecursiveLine::ShapeData(double* out) const { return PutLine(fitted, out); }
 
 CMathBreakLine CDrawLRecursiveLine::Segment(int) const {
     return MakeSegment(fitted.a, fitted.b, 0);
@@ -102,6 +113,11 @@ CDrawLRecursiveStrip::CDrawLRecursiveStrip(const ui::Rect& rect, DrawLineFigure*
 CDrawLRecursiveStrip::CDrawLRecursiveStrip(const ui::Rect& rect, DrawLineFigure* figure,
                                            std::string_view section)
     : CDrawLRecursiveLine(rect, figure, section) {}
+
+int CDrawLRecursiveStrip::ShapeData(double* out) const {
+    const int n = PutLine(fitted, out);
+    return n + PutLine(upper, out + n) + PutLine(lower, out + 2 * n);
+}
 
 CMathBreakLine CDrawLRecursiveStrip::Segment(int i) const {
     // A band never fitted (or on a figure without bars) has no outer lines.

@@ -12,6 +12,7 @@ namespace chart_tools {
 CDrawLTrendLine::CDrawLTrendLine(const ui::Rect& rect, DrawLineFigure* figure,
                                  std::string_view section)
     : DrawTool(rect, figure, section) {
+    SetShapeCached(true);
     ReadLineSettings(section);
 }
 
@@ -36,6 +37,7 @@ CDrawLLongLine::CDrawLLongLine(const ui::Rect& rect, DrawLineFigure* figure)
 
 CDrawLRect::CDrawLRect(const ui::Rect& rect, DrawLineFigure* figure, std::string_view section)
     : DrawTool(rect, figure, section) {
+    SetShapeCached(true);
     ReadLineSettings(section);
 }
 

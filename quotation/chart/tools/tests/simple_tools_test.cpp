@@ -52,6 +52,26 @@ TEST_F(ToolsTest, HitCodesOfHandlesSegmentsAndMisses) {
     }
 }
 
+TEST_F(ToolsTest, HitTestsFollowEveryChangeOfTheShape) {
+    auto line = Make<DrawTool>(kCmdLongLine, {100, 100, 200, 100});
+    EXPECT_EQ(line->HitTest(350, 101, true), -1);
+    // Other anchors (as a load or a scroll gives them).
+    line->points[0] = {100, 200};
+    line->points[1] = {200, 200};
+    EXPECT_EQ(line->HitTest(350, 101, true), 0);
+    EXPECT_EQ(line->HitTest(350, 199, true), -1);
+    // A smaller plot: the line ends at its border.
+    figure_.plot = ui::Rect(0, 0, 300, 300);
+    EXPECT_EQ(line->HitTest(350, 199, true), 0);
+    EXPECT_EQ(line->HitTest(350, 200, true), -1);  // a level line hits along its row
+    auto rect = Make<DrawTool>(kCmdRect, {100, 100, 200, 150});
+    EXPECT_EQ(rect->HitTest(130, 151, true), -5);
+    rect->points[1].value = 170;
+    rect->rect.bottom = 170;
+    EXPECT_EQ(rect->HitTest(130, 151, true), 0);
+    EXPECT_EQ(rect->HitTest(130, 171, true), -5);
+}
+
 TEST_F(ToolsTest, OpenEndsReachThePlotBorder) {
     WriteIniString("trendline", "RightOpen", "1", "", "");
     auto ray = Make<DrawTool>(kCmdTrendLine, {100, 100, 200, 150});

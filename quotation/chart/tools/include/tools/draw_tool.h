@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "chart/user_line_base.h"
 #include "tools/line_geometry.h"
@@ -96,7 +97,15 @@ class DrawTool : public CDrawLine {
     CQXView* View() const;
     CQXMinuteFigure* Figure() const;
 
+    // The numbers besides the anchors, box and style that the tool's shape follows (its ratios,
+    // fitted lines): at most kShapeData, the count given back.
+    static constexpr int kShapeData = 16;
+    virtual int ShapeData(double* /*out*/) const { return 0; }
+
   protected:
+    // Tools whose handles and segments follow from their anchors, box, style and ratios alone
+    // keep them between hit tests while those stay as they are.
+    void SetShapeCached(bool cached) { shapeCached_ = cached; }
     // Whether a handle point lies within 3 pixels of the point (borders included).
     static bool NearHandle(ui::Point handle, ui::Point p);
     // The box after a drag step of a corner (1 and 2) or of the whole box (negative); false for
@@ -127,7 +136,30 @@ class DrawTool : public CDrawLine {
     static int CornerCursor(int hit);
 
   private:
+    struct ShapeKey {
+        ui::Point a, b;
+        ui::Rect axis, box;
+        uint32_t style = 0;
+        LineDataPoint points[2];
+        bool current = false;
+        int count = 0;
+        double data[kShapeData] = {};
+        bool SameAs(const ShapeKey& o) const;
+    };
+    struct CachedSegment {
+        CMathBreakLine line;
+        ui::Rect reach;  // where a point can hit it
+    };
+    // Makes the cache current; false when the tool has no figure.
+    bool RefreshShape();
+    ShapeKey MakeShapeKey() const;
     std::string_view section_;
+    bool shapeCached_ = false;
+    bool shapeValid_ = false;
+    ShapeKey shapeKey_;
+    std::vector<ui::Point> handles_;
+    std::vector<CachedSegment> segments_;
+    ui::Rect reach_;  // all handles and segments
 };
 
 }  // namespace chart_tools

@@ -3,6 +3,8 @@
 // ray per ratio. Both are open on their right side only.
 #pragma once
 
+#include <algorithm>
+
 #include "tools/draw_tool.h"
 
 namespace chart_tools {
@@ -11,6 +13,10 @@ class CDrawLGannLine : public DrawTool {
   public:
     CDrawLGannLine(const ui::Rect& rect, DrawLineFigure* figure);
     RatioList ratios{};
+    int ShapeData(double* out) const override {
+        std::copy(ratios.begin(), ratios.end(), out);
+        return kRatioCount;
+    }
 
     int GetHandleCount() const override { return 4 * CountRatios(ratios) + 5; }
     ui::Point GetHandle(int n) const override { return CornerHandle(n); }

@@ -26,6 +26,7 @@ class CDrawLParallelLine : public DrawTool {
     int MoveHandleTo(int hit, int x, int y, DrawLineView* view) override;
     int OnViewKeyDown(int key, bool ctrl, DrawLineView* view) override;
     void Serialize(base::Archive& ar) override;
+    int ShapeData(double* out) const override;
 
   private:
     CMathLine MainLine() const;

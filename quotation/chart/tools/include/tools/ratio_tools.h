@@ -3,6 +3,8 @@
 // every line spans the plot; their ratio lists come from their settings sections.
 #pragma once
 
+#include <algorithm>
+
 #include "tools/draw_tool.h"
 
 namespace chart_tools {
@@ -12,6 +14,10 @@ class CDrawLPeriodicLine : public DrawTool {
   public:
     CDrawLPeriodicLine(const ui::Rect& rect, DrawLineFigure* figure);
     RatioList ratios{};
+    int ShapeData(double* out) const override {
+        std::copy(ratios.begin(), ratios.end(), out);
+        return kRatioCount;
+    }
 
     int GetHandleCount() const override { return CountRatios(ratios); }
     ui::Point GetHandle(int n) const override { return CornerHandle(n); }
@@ -47,6 +53,10 @@ class CDrawLPercentLine : public DrawTool {
   public:
     CDrawLPercentLine(const ui::Rect& rect, DrawLineFigure* figure);
     RatioList ratios{};
+    int ShapeData(double* out) const override {
+        std::copy(ratios.begin(), ratios.end(), out);
+        return kRatioCount;
+    }
 
     int GetHandleCount() const override { return CountRatios(ratios) + 3; }
     ui::Point GetHandle(int n) const override;

@@ -30,6 +30,7 @@ class CDrawLRecursiveLine : public DrawTool {
     }
     int MoveHandleTo(int hit, int x, int y, DrawLineView* view) override;
     void Serialize(base::Archive& ar) override;
+    int ShapeData(double* out) const override;
     virtual void RecalcFit();
 
   protected:
@@ -50,6 +51,7 @@ class CDrawLRecursiveStrip : public CDrawLRecursiveLine {
     void DrawShape(ui::DC* dc) override;
     int MoveHandleTo(int hit, int x, int y, DrawLineView* view) override;
     void Serialize(base::Archive& ar) override;
+    int ShapeData(double* out) const override;
     void RecalcFit() override;
 
   protected:
