@@ -18,6 +18,7 @@
 #include "pages/pages_parts.h"
 #include "regions/region_factory.h"
 #include "shell/shell_parts.h"
+#include "tools/drawing_tools.h"
 
 namespace quotation {
 
@@ -26,6 +27,12 @@ void FillSeams() {
     // The regions a chart cell is made of, by kind (chart/region_base.h: SetRegionFactory):
     // the technical-analysis and intraday-trend regions of chart/regions.
     InstallChartRegions();
+
+    // ---- drawing tools (chart/tools)
+    // The tools a chart draws with (figures/figure_drawings.h: SetDrawLineMaker) and the Gann
+    // region's tools (regions/gann_tools.h: SetGannToolMaker): the nineteen drawing tools and
+    // the Gann square and hexagon.
+    chart_tools::InstallDrawingTools();
 
     // ---- quote tables (grid)
     // What the tables ask of the pages (grid/quote_table.h: SetStockPageHost, SetTradingCodeSink):
@@ -68,8 +75,6 @@ void FillSeams() {
     //    RegisterTableGrid (pages/table_window.h; detail and analysis kinds get no grid);
     //  - side panels and forms: RegisterRightPanel (pages/right_tab_strip.h; no panel),
     //    SetSideFormMaker (regions/side_forms.h; no side table);
-    //  - drawing tools: SetDrawLineMaker (figures/figure_drawings.h; no drawing),
-    //    SetGannToolMaker (regions/gann_tools.h; no Gann tool);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):

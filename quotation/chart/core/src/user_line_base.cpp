@@ -170,6 +170,18 @@ int CDrawLine::MoveRect(const ui::Rect& newRect, DrawLineView* view) {
     return 1;
 }
 
+int CDrawLine::MoveHandleTo(int hit, int x, int y, DrawLineView* view) {
+    ui::Rect r = rect;
+    if (hit == 1) {
+        r.left = x;
+        r.top = y;
+    } else {
+        r.right = x;
+        r.bottom = y;
+    }
+    return MoveRect(r, view);
+}
+
 int CDrawLine::OnViewKeyDown(int key, bool ctrl, DrawLineView* view) {
     int dx = 0, dy = 0;
     switch (key) {
@@ -252,9 +264,10 @@ int CDrawLine::WriteLineSettings(std::string_view section) {
 
 void CDrawLine::ReadPercentValues(std::string_view section, double* values, int count) {
     if (!values) return;
-    std::fill(values, values + std::max(count, 0), 0.0);
     std::string text;
-    if (!ReadIniString(section, "Percent", &text, "", "")) return;
+    // Without a list of its own the tool keeps its defaults.
+    if (!ReadIniString(section, "Percent", &text, "", "") || text.empty()) return;
+    std::fill(values, values + std::max(count, 0), 0.0);
     int i = 0;
     for (const std::string& part : base::Tokenize(text, ";")) {
         if (i >= count) break;

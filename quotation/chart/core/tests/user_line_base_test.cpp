@@ -166,6 +166,11 @@ TEST_F(UserLineTest, ProfileSettingsAndRatios) {
     EXPECT_DOUBLE_EQ(read[1], 0.618);
     EXPECT_EQ(read[2], 0);
     EXPECT_EQ(read[3], 0);
+    // A section without a list of its own leaves the defaults.
+    double defaults[2] = {0.5, 0.75};
+    line.ReadPercentValues("LongLine", defaults, 2);
+    EXPECT_DOUBLE_EQ(defaults[0], 0.5);
+    EXPECT_DOUBLE_EQ(defaults[1], 0.75);
 }
 
 TEST_F(UserLineTest, DrawsIntoTheFigureAndMoves) {

@@ -12,6 +12,7 @@
 #include "common/stock_user_info.h"
 #include "figures/minute_figure.h"
 #include "figures/tech_kline.h"
+#include "ui/input.h"
 #include "ui/keys.h"
 
 namespace {
@@ -73,9 +74,10 @@ int SerializeObjectToFile(base::Object* object, std::string_view path, bool load
         try {
             base::Archive ar{std::string_view(bytes)};
             object->Serialize(ar);
-        } catch (const base::ArchiveException&) {
-            // A damaged file would fail again at every load.
-            base::File::Remove(path);
+        } catch (const base::ArchiveException& e) {
+            // A damaged file would fail again at every load; a record of a tool this program
+            // lacks is no damage, and the file stays as it is.
+            if (e.cause() != base::kArchiveBadClass) base::File::Remove(path);
             return 0;
         }
         return 1;
@@ -143,13 +145,30 @@ int CQXMinuteFigure::SaveDrawLines(const StockUserInfo* instrument, int store) {
     if (name.empty()) return 0;
     const std::string folder = base::ProgramFolder() + "SaveDrawInfo\\";
     if (store) {
+        // A file that holds tools this program lacks is never written over.
+        if (name == keptDrawFile_) return 0;
         base::MakeFolder(folder);
         return SerializeObjectToFile(this, folder + name, false);
     }
     // The instrument's file replaces the drawings: the region loads it again on every first
     // answer of an instrument or period.
     ClearDrawLines();
-    return SerializeObjectToFile(this, folder + name, true);
+    keptDrawFile_.clear();
+    std::string bytes;
+    if (!base::ReadWholeFile(folder + name, &bytes)) return 0;
+    try {
+        base::Archive ar{std::string_view(bytes)};
+        Serialize(ar);
+    } catch (const base::ArchiveException& e) {
+        // The drawings before the record of a tool this program lacks are shown and the file
+        // stays as it is; a damaged file would fail again at every load.
+        if (e.cause() == base::kArchiveBadClass)
+            keptDrawFile_ = name;
+        else
+            base::File::Remove(folder + name);
+        return 0;
+    }
+    return 1;
 }
 
 std::string CDrawTechKLine::GetDrawFileName(std::string_view code) const {
@@ -216,17 +235,9 @@ int CQXMinuteFigure::HitTest(int x, int y, CQXView* view, int press) {
 
 void CQXMinuteFigure::MoveHandleTo(int handle, int x, int y, CQXView*) {
     if (handle != kHitDrawing || !current_) return;
-    // The drawing's own handle follows the mouse: its rectangle corner moves with it.
-    ui::Rect r = current_->rect;
-    if (currentHandle_ == 1) {
-        r.left = x;
-        r.top = y;
-    } else {
-        r.right = x;
-        r.bottom = y;
-    }
+    // The drawing moves the handle (or its body) that the press took.
     FigureViewSide side(this);
-    current_->MoveRect(r, &side);
+    current_->MoveHandleTo(currentHandle_, x, y, &side);
 }
 
 int CQXMinuteFigure::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* view) {
@@ -242,7 +253,8 @@ int CQXMinuteFigure::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vi
         return 1;
     }
     FigureViewSide side(this);
-    return current_->OnViewKeyDown(int(key), false, &side);
+    const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
+    return current_->OnViewKeyDown(int(key), ctrl, &side);
 }
 
 int CQXMinuteFigure::SetCurrentLine(CDrawLine* line, CQXView* view, int command, int force) {
@@ -255,7 +267,10 @@ int CQXMinuteFigure::SetCurrentLine(CDrawLine* line, CQXView* view, int command,
 int CQXMinuteFigure::DoLineCommand(CQXView* view, int command, int force) {
     if (!view || (!current_ && !force)) return 0;
     switch (command) {
-        case 0: invalid_ = rect_; return 1;
+        case 0:
+            if (current_) current_->OnDblClkHandle(currentHandle_);
+            invalid_ = rect_;
+            return 1;
         case 1: return CopyLine(current_, view);
         case 2: OnViewKeyDown(ui::VK_DELETE, 0, 0, view); return 1;
         case 3:
@@ -279,20 +294,22 @@ int CQXMinuteFigure::CopyLine(CDrawLine* line, CQXView* view) {
     r.OffsetRect(10, 10);
     std::unique_ptr<CDrawLine> copy = CreateDrawLine(line->toolCommand, r, this);
     if (!copy) return 0;
+    // Every field of the tool, its own ones included, through its record; what a tool holds
+    // beyond it (a text's edit window) stays with the original.
+    try {
+        std::string bytes;
+        base::Archive out(&bytes);
+        line->Serialize(out);
+        out.Close();
+        base::Archive in{std::string_view(bytes)};
+        copy->Serialize(in);
+    } catch (const base::ArchiveException&) {
+        return 0;
+    }
     copy->rect = line->rect;
     copy->style = line->style;
-    copy->penStyle = line->penStyle;
-    copy->penWidthX = line->penWidthX;
-    copy->penWidthY = line->penWidthY;
-    copy->colour = line->colour;
-    copy->points[0] = line->points[0];
-    copy->points[1] = line->points[1];
-    copy->nudgeStep = line->nudgeStep;
-    std::memcpy(copy->toolText, line->toolText, sizeof copy->toolText);
     copy->toolCommand = line->toolCommand;
-    copy->valueHigh = line->valueHigh;
-    copy->valueLow = line->valueLow;
-    copy->transient = 0;
+    copy->figure = this;
     CDrawLine* raw = copy.get();
     lines_.push_back(std::move(copy));
     current_ = raw;

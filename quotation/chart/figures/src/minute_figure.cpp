@@ -212,7 +212,7 @@ int CQXMinuteFigure::GetPointInfoText(int, std::string* text) {
 }
 
 int CQXMinuteFigure::GetHandleCursor(int handle) const {
-    if (handle == kHitDrawing && current_) return 0;
+    if (handle == kHitDrawing && current_) return current_->GetHandleCursor(currentHandle_);
     return 0;
 }
 

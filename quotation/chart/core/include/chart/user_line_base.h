@@ -107,6 +107,13 @@ class CDrawLine {
     virtual int MoveRect(const ui::Rect& newRect, DrawLineView* view);
     // Arrow keys move the line (with Ctrl only its end point); "+" and "-" change the step.
     virtual int OnViewKeyDown(int key, bool ctrl, DrawLineView* view);
+    // One step of a drag with the hit code of HitTest: handle 1 moves the start point, any other
+    // code the end point. 1 when the line moved.
+    virtual int MoveHandleTo(int hit, int x, int y, DrawLineView* view);
+    // The cursor of a hit code (a system cursor id), 0 for the figure's own.
+    virtual int GetHandleCursor(int /*hit*/) const { return 0; }
+    // A double click on the line or its "属性" command.
+    virtual void OnDblClkHandle(int /*hit*/) {}
     // The drawing-object fields come first, written by the base (`SerializeBase`).
     virtual void Serialize(base::Archive& ar);
     virtual void SerializeBase(base::Archive&) {}

@@ -209,6 +209,8 @@ class CQXMinuteFigure : public CQXDrawObj, public DrawLineFigure {
     void SetPlotFromRect(const ui::Rect& rect);
 
     std::vector<std::unique_ptr<CDrawLine>> lines_;
+    // The drawing file last loaded when it holds tools this program lacks: it is not stored.
+    std::string keptDrawFile_;
     CDrawLine* current_ = nullptr;
     int currentHandle_ = 0;
     FormulaValueCell high_{0.0};
