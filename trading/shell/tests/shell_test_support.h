@@ -110,6 +110,25 @@ inline std::unique_ptr<trade_server::TradeServer> StartServer() {
     return server;
 }
 
+// What the program's test script asks of the server beyond the login: the query and statement
+// answers with the shipped column sets, and an exchange that deals its order and keeps the
+// account. Without them the script waits for answers that never come.
+// `distFolder` holds the shipped files (QueryConfig/).
+inline void AnswerScriptQueries(trade_server::TradeServer& server, const std::string& distFolder) {
+    server.AnswerReportTransactions();
+    Run("mkdir -p '" + Folder().dir + "QueryConfig' && cp '" + distFolder + "'/QueryConfig/*.ini '" +
+        Folder().dir + "QueryConfig/'");
+}
+inline void PrepareScriptServer(trade_server::TradeServer& server, const std::string& distFolder) {
+    AnswerScriptQueries(server, distFolder);
+    trade_server::DemoAccount account;
+    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
+    server.KeepDemoAccount(account, 1);
+}
+
+// The seconds a scripted run of the program may take before it is stopped as hung.
+inline constexpr int kScriptTimeLimit = 90;
+
 inline std::string LoginIp(const trade_server::TradeServer& server) {
     return "127.0.0.1:" + std::to_string(server.port(trade_server::Port::kAuth));
 }
