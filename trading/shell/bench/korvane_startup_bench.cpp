@@ -18,6 +18,7 @@ using namespace shell_test;
 
 struct Setup {
     std::unique_ptr<trade_server::TradeServer> server;
+    std::unique_ptr<ScriptQuotations> quotes;
     Setup() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (!Folder().ok) return;
@@ -25,6 +26,7 @@ struct Setup {
         if (!server) return;
         // The same answers as the program's end-to-end test: the script waits for each.
         PrepareScriptServer(*server, SUITE_DIST_DIR);
+        quotes = std::make_unique<ScriptQuotations>(*server);
         WriteConfig(LoginIp(*server));
     }
 };

@@ -51,20 +51,12 @@ TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksQueriesPrintsAndLeaves) {
     WriteConfig(LoginIp(*server));
     const std::string pictures = Folder().dir + "pictures";
     shell_test::Run("mkdir -p '" + pictures + "'");
-    std::atomic<bool> running{true};
-    std::thread quotes([&] {
-        while (running) {
-            server->PushQuotation("onRecvDeferQuotation", "Au(T+D)",
-                                  {{5, 300000}, {8, 299900}, {9, 5000}, {18, 300000}, {19, 7000},
-                                   {30, 400000}, {31, 200000}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-
-    const ProcessResult run =
-        RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures + "'");
-    running = false;
-    quotes.join();
+    ProcessResult run;
+    {
+        ScriptQuotations quotes(*server);
+        run = RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures +
+                         "'");
+    }
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     // The stages in order with what the main window shows after the login (the trading date of
