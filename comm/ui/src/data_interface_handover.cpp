@@ -5,6 +5,7 @@
 #include <iterator>
 #include <cstring>
 
+#include "base/text.h"
 #include "common/code_info.h"
 #include "common/stock_user_info.h"
 
@@ -117,7 +118,8 @@ bool InformationFileName(std::string_view name, std::string* fileName) {
     size_t start = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x81 && i + 1 < name.size()) {
+        if (base::IsLeadByte(c) && i + 1 < name.size() &&
+            base::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
             ++i;
         } else if (c == '\\' || c == '/') {
             start = i + 1;

@@ -96,6 +96,9 @@ TEST(DataInterfaceHandover, InformationFileNamesKeepTheirLastPartOnly) {
         {"", nullptr},
         // A GBK character whose trail byte is '\' is no separator.
         {std::string("x\\") + "\x81\x5C" + "1.txt", "\x81\x5C" "1.txt"},
+        // A lead byte before a byte that cannot trail it stands alone: '/' still separates.
+        {std::string("x\x81/") + "info.txt", "info.txt"},
+        {std::string("\x81\\\x81/") + "b.txt", "b.txt"},
     };
     for (const Case& c : cases) {
         std::string stored;

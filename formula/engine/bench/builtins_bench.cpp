@@ -1,8 +1,11 @@
 // Evaluating indicator formulas over 1,000,000 bars, each beside a hand-written loop that
 // computes the same values into plain arrays. The formula is compiled once; every iteration
-// calculates each of its lines into a fresh output line, as a chart does on a refresh.
+// calculates each of its lines into an output line, as a chart does on a refresh, and the hand
+// loop into arrays it keeps, as the engine keeps its cell arrays. BM_Ratio_* take both in turns
+// in one run and report the formula's time over the hand loop's as "ratio".
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -100,6 +103,12 @@ std::vector<double> CalculateLines(CExpression* formula, CQXDataSource* source, 
     return last;
 }
 
+// The hand loops' arrays, made once and reused, as the engine reuses the cell arrays it keeps:
+// neither side pays for fresh pages in the timed loop.
+struct Scratch {
+    std::vector<double> a, b, c, d, out;
+};
+
 bool Same(const std::vector<double>& a, const std::vector<double>& b) {
     if (a.size() != b.size()) {
         std::fprintf(stderr, "%zu cells, the hand loop %zu\n", a.size(), b.size());
@@ -128,7 +137,9 @@ void RunFormula(benchmark::State& state, const char* text, Hand hand) {
         state.SkipWithError("the formula does not compile");
         return;
     }
-    if (!Same(CalculateLines(&formula, market.source.get(), true), hand(market))) {
+    Scratch scratch;
+    hand(market, scratch);
+    if (!Same(CalculateLines(&formula, market.source.get(), true), scratch.out)) {
         state.SkipWithError("the formula and the hand loop disagree");
         return;
     }
@@ -161,68 +172,68 @@ void RunItem(benchmark::State& state, const char* text) {
 template <class Hand>
 void RunHand(benchmark::State& state, Hand hand) {
     Market& market = GetMarket();
+    Scratch scratch;
+    hand(market, scratch);
     for (auto _ : state) {
-        std::vector<double> out = hand(market);
-        benchmark::DoNotOptimize(out.data());
+        hand(market, scratch);
+        benchmark::DoNotOptimize(scratch.out.data());
     }
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
 // ---- the hand-written loops: the same values, no value marked as kNone
 
-std::vector<double> Ma(const std::vector<double>& x, int n) {
-    std::vector<double> out(x.size(), kNone);
+void Ma(const std::vector<double>& x, int n, std::vector<double>& out) {
+    out.assign(x.size(), kNone);
     double sum = 0;
     for (size_t i = 0; i < x.size(); ++i) {
         sum += x[i];
         if (i >= static_cast<size_t>(n)) sum -= x[i - n];
         if (i + 1 >= static_cast<size_t>(n)) out[i] = sum / n;
     }
-    return out;
 }
 
 // Seeded at the first bar (not written), as the engine's EMA.
-std::vector<double> Ema(const std::vector<double>& x, int n, size_t from = 0) {
-    std::vector<double> out(x.size(), kNone);
-    if (from >= x.size()) return out;
+void Ema(const std::vector<double>& x, int n, std::vector<double>& out, size_t from = 0) {
+    out.assign(x.size(), kNone);
+    if (from >= x.size()) return;
     double y = x[from];
     for (size_t i = from + 1; i < x.size(); ++i) {
         y = (y * (n - 1) + 2 * x[i]) / (n + 1);
         out[i] = y;
     }
-    return out;
 }
 
-std::vector<double> Sma(const std::vector<double>& x, int n, int m, size_t from) {
-    std::vector<double> out(x.size(), kNone);
+void Sma(const std::vector<double>& x, int n, int m, size_t from, std::vector<double>& out) {
+    out.assign(x.size(), kNone);
     while (from < x.size() && x[from] == kNone) ++from;
-    if (from >= x.size()) return out;
+    if (from >= x.size()) return;
     double y = x[from];
     for (size_t i = from + 1; i < x.size(); ++i) {
         if (x[i] == kNone) continue;
         y = (x[i] * m + y * (n - m)) / n;
         out[i] = y;
     }
-    return out;
 }
 
-std::vector<double> HandMa5(const Market& m) { return Ma(m.close, 5); }
-std::vector<double> HandEma12(const Market& m) { return Ema(m.close, 12); }
+void HandMa5(const Market& m, Scratch& s) { Ma(m.close, 5, s.out); }
+void HandEma12(const Market& m, Scratch& s) { Ema(m.close, 12, s.out); }
 
-std::vector<double> HandMacd(const Market& m) {
-    const std::vector<double> fast = Ema(m.close, 12);
-    const std::vector<double> slow = Ema(m.close, 26);
-    std::vector<double> dif(m.close.size(), kNone);
-    for (size_t i = 1; i < dif.size(); ++i) dif[i] = fast[i] - slow[i];
-    const std::vector<double> dea = Ema(dif, 9, 1);
-    std::vector<double> macd(dif.size(), kNone);
-    for (size_t i = 2; i < macd.size(); ++i) macd[i] = (dif[i] - dea[i]) * 2;
-    return macd;
+void HandMacd(const Market& m, Scratch& s) {
+    Ema(m.close, 12, s.a);
+    Ema(m.close, 26, s.b);
+    std::vector<double>& dif = s.c;
+    dif.assign(m.close.size(), kNone);
+    for (size_t i = 1; i < dif.size(); ++i) dif[i] = s.a[i] - s.b[i];
+    Ema(dif, 9, s.d, 1);
+    s.out.assign(dif.size(), kNone);
+    for (size_t i = 2; i < s.out.size(); ++i) s.out[i] = (dif[i] - s.d[i]) * 2;
 }
 
-std::vector<double> HandKdj(const Market& m) {
+void HandKdj(const Market& m, Scratch& s) {
     const size_t n = m.close.size();
-    std::vector<double> rsv(n, kNone);
+    std::vector<double>& rsv = s.a;
+    rsv.assign(n, kNone);
     for (size_t i = 0; i < n; ++i) {
         const size_t first = i >= 8 ? i - 8 : 0;
         double hi = m.high[first], lo = m.low[first];
@@ -232,34 +243,37 @@ std::vector<double> HandKdj(const Market& m) {
         }
         if (hi - lo != 0) rsv[i] = (m.close[i] - lo) / (hi - lo) * 100;
     }
-    const std::vector<double> k = Sma(rsv, 3, 1, 0);
-    const std::vector<double> d = Sma(k, 3, 1, 1);
-    std::vector<double> j(n, kNone);
-    for (size_t i = 2; i < n; ++i) j[i] = 3 * k[i] - 2 * d[i];
-    return j;
+    Sma(rsv, 3, 1, 0, s.b);
+    Sma(s.b, 3, 1, 1, s.c);
+    s.out.assign(n, kNone);
+    for (size_t i = 2; i < n; ++i) s.out[i] = 3 * s.b[i] - 2 * s.c[i];
 }
 
-std::vector<double> HandRsi(const Market& m) {
+void HandRsi(const Market& m, Scratch& s) {
     const size_t n = m.close.size();
-    std::vector<double> up(n, kNone), move(n, kNone);
+    std::vector<double>&up = s.a, &move = s.b;
+    up.assign(n, kNone);
+    move.assign(n, kNone);
     for (size_t i = 1; i < n; ++i) {
         const double d = m.close[i] - m.close[i - 1];
         up[i] = std::max(d, 0.0);
         move[i] = std::fabs(d);
     }
-    const std::vector<double> a = Sma(up, 6, 1, 1);
-    const std::vector<double> b = Sma(move, 6, 1, 1);
-    std::vector<double> rsi(n, kNone);
+    Sma(up, 6, 1, 1, s.c);
+    Sma(move, 6, 1, 1, s.d);
+    s.out.assign(n, kNone);
     for (size_t i = 2; i < n; ++i) {
-        if (b[i] != 0) rsi[i] = a[i] / b[i] * 100;
+        if (s.d[i] != 0) s.out[i] = s.c[i] / s.d[i] * 100;
     }
-    return rsi;
 }
 
-std::vector<double> HandBoll(const Market& m) {
+void HandBoll(const Market& m, Scratch& s) {
     const size_t n = m.close.size();
-    const std::vector<double> mid = Ma(m.close, 20);
-    std::vector<double> upper(n, kNone), lower(n, kNone);
+    Ma(m.close, 20, s.a);
+    const std::vector<double>& mid = s.a;
+    std::vector<double>&upper = s.b, &lower = s.out;
+    upper.assign(n, kNone);
+    lower.assign(n, kNone);
     for (size_t i = 19; i < n; ++i) {
         double sum = 0, squares = 0;
         const double shift = m.close[i - 19];
@@ -273,7 +287,41 @@ std::vector<double> HandBoll(const Market& m) {
         lower[i] = mid[i] - 2 * std;
     }
     benchmark::DoNotOptimize(upper.data());
-    return lower;
+}
+
+// The formula and its hand loop taken in turns within one run, each turn timed on its own: the
+// ratio of their sums ("ratio") does not depend on how busy the machine was in another run.
+template <class Hand>
+void RunInterleaved(benchmark::State& state, const char* text, Hand hand) {
+    using Clock = std::chrono::steady_clock;
+    Market& market = GetMarket();
+    Scratch scratch;
+    hand(market, scratch);
+    Engine engine;
+    CExpression formula;
+    formula.SetName("BENCH");
+    formula.SetKind(kFormulaTech);
+    if (formula.CompileText(text) != 0) {
+        state.SkipWithError("the formula does not compile");
+        return;
+    }
+    CalculateLines(&formula, market.source.get());
+    double formulaSeconds = 0, handSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        CalculateLines(&formula, market.source.get());
+        const auto t1 = Clock::now();
+        hand(market, scratch);
+        benchmark::DoNotOptimize(scratch.out.data());
+        const auto t2 = Clock::now();
+        formulaSeconds += std::chrono::duration<double>(t1 - t0).count();
+        handSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double n = double(state.iterations());
+    state.counters["formula_ms"] = formulaSeconds / n * 1e3;
+    state.counters["hand_ms"] = handSeconds / n * 1e3;
+    state.counters["ratio"] = handSeconds > 0 ? formulaSeconds / handSeconds : 0;
 }
 
 const char kMa[] = "MA(C,5);";
@@ -308,6 +356,12 @@ void BM_Hand_KDJ(benchmark::State& s) { RunHand(s, HandKdj); }
 void BM_Formula_RSI6(benchmark::State& s) { RunFormula(s, kRsi, HandRsi); }
 void BM_Hand_RSI6(benchmark::State& s) { RunHand(s, HandRsi); }
 void BM_Formula_BOLL(benchmark::State& s) { RunFormula(s, kBoll, HandBoll); }
+void BM_Ratio_MA5(benchmark::State& s) { RunInterleaved(s, kMa, HandMa5); }
+void BM_Ratio_EMA12(benchmark::State& s) { RunInterleaved(s, kEma, HandEma12); }
+void BM_Ratio_MACD(benchmark::State& s) { RunInterleaved(s, kMacd, HandMacd); }
+void BM_Ratio_KDJ(benchmark::State& s) { RunInterleaved(s, kKdj, HandKdj); }
+void BM_Ratio_RSI6(benchmark::State& s) { RunInterleaved(s, kRsi, HandRsi); }
+void BM_Ratio_BOLL(benchmark::State& s) { RunInterleaved(s, kBoll, HandBoll); }
 void BM_Hand_BOLL(benchmark::State& s) { RunHand(s, HandBoll); }
 
 BENCHMARK(BM_Formula_MA5)->Unit(benchmark::kMillisecond);
@@ -324,5 +378,11 @@ BENCHMARK(BM_Formula_RSI6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hand_RSI6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formula_BOLL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hand_BOLL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_MA5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_EMA12)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_MACD)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_KDJ)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_RSI6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_BOLL)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

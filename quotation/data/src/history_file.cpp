@@ -152,9 +152,10 @@ int CHisDataFile::ReadDay(std::string* records, unsigned char* entryCopy, int32_
     int chosen = -1;
     const int last = head_.dayCount - 1;
     if (selector < 0) {
-        int back = selector;
+        // Days back from the last one; a request's selector may be any negative number.
+        int64_t back = selector;
         if (static_cast<uint32_t>(referenceDate) > DateOf(Entry(last))) ++back;
-        if (IsValidEntry(Entry(last)) && -back <= head_.dayCount) chosen = last + back;
+        if (IsValidEntry(Entry(last)) && -back <= head_.dayCount) chosen = int(last + back);
     } else {
         const uint32_t date =
             selector == 0 ? static_cast<uint32_t>(referenceDate) : static_cast<uint32_t>(selector);

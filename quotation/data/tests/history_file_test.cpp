@@ -72,6 +72,9 @@ TEST_F(HistoryFileTest, ReadsDaysBySelectorAndRecordsFromTheNewest) {
     ASSERT_EQ(file.ReadDay(nullptr, entry, -1, -1, 0, 20240103), 1);
     EXPECT_EQ(WordAt(std::string(reinterpret_cast<char*>(entry), 16), 4), 20240102);
     EXPECT_EQ(file.ReadDay(nullptr, entry, -3, -1, 0, 20240103), 0);
+    // A request may count back any number of days: the farthest finds none.
+    EXPECT_EQ(file.ReadDay(&out, entry, INT32_MIN, 0, 2, 20240104), 0);
+    EXPECT_EQ(file.ReadDay(&out, entry, INT32_MIN, 0, 2, 20240103), 0);
     EXPECT_EQ(file.ReadDay(&out, nullptr, 20240105, -1, 0, 0), 0);
     ASSERT_EQ(file.ReadDay(&out, nullptr, 20240103, 20, 10, 0), 1);  // start + count past
     EXPECT_EQ(out, Ticks(25, 'A').substr(0, 240));

@@ -1,11 +1,13 @@
-// The quote table under load: a full paint of a 5,000-row table in a 1920x1080 window into a
-// memory context, and one second of pushes for 5,000 instruments (one push carrying all of them,
-// as the exchange simulator sends) applied and the changed cells painted.
+// The quote table under load at 500, 5,000 and 27,000 rows: a full paint in a 1920x1080 window
+// into a memory context, a sort by the last price, one second of pushes for every instrument (one
+// push carrying all of them, as the exchange simulator sends) applied and the changed cells
+// painted, and a page of scrolling through 27,000 rows.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,19 +20,21 @@
 #include "grid/quote_table.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
+#include "ui/messages.h"
 #include "ui/test_driver.h"
 
 namespace {
 
-constexpr int kInstruments = 5000;
+const std::vector<int64_t> kRowCounts = {500, 5000, 27000};
 
 template <typename T>
 void Put(std::vector<uint8_t>* b, size_t at, T v) {
     std::memcpy(b->data() + at, &v, sizeof v);
 }
 
-struct TableEnv {
-    TableEnv() {
+// The process's windows and resources, once.
+ui::Window& Host() {
+    static std::unique_ptr<ui::Window> host = [] {
         ui::test::InitHeadless();
         char pattern[] = "/tmp/quote_table_bench_XXXXXX";
         if (mkdtemp(pattern)) {
@@ -42,16 +46,25 @@ struct TableEnv {
         RegisterGridResources(module);
         GetPublicData()->InitDefaultColorsAndFonts();
         BuildColumnDictionary();
-        host = std::make_unique<ui::Window>();
-        host->CreateEx(0, nullptr, "bench", ui::WS_OVERLAPPED | ui::WS_VISIBLE, 0, 0, 1920, 1080, 0, 0);
-        records.resize(kInstruments);
+        auto window = std::make_unique<ui::Window>();
+        window->CreateEx(0, nullptr, "bench", ui::WS_OVERLAPPED | ui::WS_VISIBLE, 0, 0, 1920, 1080, 0, 0);
+        return window;
+    }();
+    return *host;
+}
+
+struct TableEnv {
+    explicit TableEnv(int instruments) : count(instruments) {
+        Host();
+        records.resize(size_t(count));
         std::vector<StockUserInfo*> list;
-        for (int i = 0; i < kInstruments; ++i) {
+        for (int i = 0; i < count; ++i) {
             StockUserInfo& s = records[size_t(i)];
             s.codeInfo.marketType = 0x6100;
-            // Spot contracts (the 112-byte layout), two printable characters apart.
-            std::memcpy(s.codeInfo.code, "AU50", 4);
-            s.codeInfo.code[4] = char(33 + i / 94);
+            // Spot contracts (the 112-byte layout), three printable characters apart.
+            std::memcpy(s.codeInfo.code, "AU5", 3);
+            s.codeInfo.code[3] = char(33 + i / (94 * 94));
+            s.codeInfo.code[4] = char(33 + i / 94 % 94);
             s.codeInfo.code[5] = char(33 + i % 94);
             std::snprintf(s.name, sizeof s.name, "合约%d", i);
             s.prevClose = 40000 + i % 500;
@@ -59,20 +72,20 @@ struct TableEnv {
         }
         table = std::make_unique<CQXGridTable>();
         table->m_bAutoDelete = false;
-        table->Create(ui::Rect(0, 0, 1900, 1040), host.get(), 0);
+        table->Create(ui::Rect(0, 0, 1900, 1040), &Host(), 0);
         GridInitData init;
         table->InitTable(&init);
-        table->AddStocks(list, kInstruments);
+        table->AddStocks(list, count);
         init.flags = kInitFirstPage;
         table->InitTable(&init);
-        table->SetDataRowCount(kInstruments + 1, false);
+        table->SetDataRowCount(count + 1, false);
         table->ResetScrollBars();
     }
     // One push with every instrument, prices moved by `tick`.
     std::vector<uint8_t> Push(int tick) const {
         std::vector<uint8_t> b(20, 0);
         Put<uint16_t>(&b, 0, kTablePushType);
-        Put<int32_t>(&b, 16, kInstruments);
+        Put<int32_t>(&b, 16, count);
         for (const StockUserInfo& s : records) {
             const size_t at = b.size();
             b.resize(at + kQuoteItemHead + 112, 0);
@@ -89,18 +102,21 @@ struct TableEnv {
         }
         return b;
     }
-    std::unique_ptr<ui::Window> host;
+    const int count;  // instruments and rows
     std::vector<StockUserInfo> records;
     std::unique_ptr<CQXGridTable> table;
 };
 
-TableEnv& Env() {
-    static TableEnv env;
-    return env;
+// One table of each size, kept for the whole run.
+TableEnv& Env(int64_t rows) {
+    static std::map<int64_t, std::unique_ptr<TableEnv>> envs;
+    std::unique_ptr<TableEnv>& env = envs[rows];
+    if (!env) env = std::make_unique<TableEnv>(int(rows));
+    return *env;
 }
 
-void BM_QuoteTablePaint5000Rows(benchmark::State& state) {
-    TableEnv& env = Env();
+void BM_QuoteTablePaint(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
     ui::DC mem;
     mem.CreateCompatibleDC(nullptr);
     ui::Bitmap bitmap;
@@ -108,13 +124,47 @@ void BM_QuoteTablePaint5000Rows(benchmark::State& state) {
     ui::HGDIOBJ old = mem.SelectObject(bitmap);
     for (auto _ : state) env.table->Paint(&mem);
     mem.SelectObject(old);
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_QuoteTablePaint5000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteTablePaint)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
-// A second of pushes: the time of one push of 5,000 instruments applied and painted, against the
+// A sort of all rows by the last price, down and up in turns.
+void BM_QuoteTableSort(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    int column = env.table->FindColumnIndex(10049);
+    if (column < 0) column = 3;
+    bool down = true;
+    for (auto _ : state) {
+        env.table->SortByColumn(column, down, false);
+        down = !down;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
+
+// A page down through the table and its repaint; at the end it starts again from the top.
+void BM_QuoteTableScrollPage(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    ui::DC mem;
+    mem.CreateCompatibleDC(nullptr);
+    ui::Bitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
+    ui::HGDIOBJ old = mem.SelectObject(bitmap);
+    env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
+    for (auto _ : state) {
+        const int before = env.table->GetScrollPos32(ui::SB_VERT);
+        env.table->SendMessage(ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
+        if (env.table->GetScrollPos32(ui::SB_VERT) == before) env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
+        env.table->Paint(&mem);
+    }
+    mem.SelectObject(old);
+}
+BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
+
+// A second of pushes: the time of one push of every instrument applied and painted, against the
 // 1,000 ms it stands for.
-void BM_QuoteTablePushSecond5000(benchmark::State& state) {
-    TableEnv& env = Env();
+void BM_QuoteTablePushSecond(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
     std::vector<std::vector<uint8_t>> pushes;
     for (int tick = 0; tick < 8; ++tick) pushes.push_back(env.Push(tick));
     env.table->UpdateWindow();
@@ -124,7 +174,8 @@ void BM_QuoteTablePushSecond5000(benchmark::State& state) {
         env.table->HandleCommData(CommData{push.data(), int32_t(push.size())});
         env.table->UpdateWindow();
     }
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_QuoteTablePushSecond5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "base/profile.h"
 #include "chart/public_data.h"
 #include "column_tables.h"
 #include "common/app_directory.h"
@@ -29,6 +32,35 @@ constexpr GroupRange kGroupRanges[] = {
 };
 constexpr const char* kUserDefinedGroup = "自定义";
 constexpr const char* kInternalGroup = "内部使用";
+
+// The saved values of ColProperty.cfg while the dictionary is built or saved: the file is read
+// once per section instead of once per column (hundreds of columns, each a read of the whole
+// file), and a save writes only the values that changed.
+class PropertySnapshot {
+  public:
+    static PropertySnapshot*& Current() {
+        static PropertySnapshot* current = nullptr;
+        return current;
+    }
+    PropertySnapshot() : previous_(Current()) { Current() = this; }
+    ~PropertySnapshot() { Current() = previous_; }
+    PropertySnapshot(const PropertySnapshot&) = delete;
+    PropertySnapshot& operator=(const PropertySnapshot&) = delete;
+
+    // The section's values as the file holds them now (the first of a key that occurs twice).
+    const std::map<std::string, std::string>& Section(std::string_view section) {
+        auto [it, added] = sections_.try_emplace(std::string(section));
+        if (added)
+            for (auto& [key, value] : base::ProfileFile(ColumnPropertyFilePath()).Entries(section))
+                it->second.emplace(std::move(key), std::move(value));
+        return it->second;
+    }
+    void Forget(std::string_view section) { sections_.erase(std::string(section)); }
+
+  private:
+    PropertySnapshot* previous_;
+    std::map<std::string, std::map<std::string, std::string>> sections_;
+};
 
 using Dictionary = std::map<std::string, std::unique_ptr<CMapWordToPtrEx>>;
 Dictionary& Dict() {
@@ -161,6 +193,7 @@ std::vector<std::pair<std::string, uint8_t>> ColumnGroupNames() {
 
 void BuildColumnDictionary() {
     if (!Dict().empty()) return;
+    PropertySnapshot saved;
     std::string value;
     for (int g = 0; g < kColumnGroupTableCount; ++g) {
         const ColumnGroupTable& table = kColumnGroupTables[g];
@@ -319,8 +352,14 @@ void ToggleColumnDef(CMapWordToPtrEx* group, uint16_t id, std::unique_ptr<GridCo
 
 bool ReadColumnProperty(std::string_view section, uint16_t id, std::string* value) {
     std::string text;
-    if (!ReadConfigString(section, std::to_string(id), &text, ColumnPropertyFilePath()))
+    if (PropertySnapshot* snapshot = PropertySnapshot::Current()) {
+        const auto& values = snapshot->Section(section);
+        auto it = values.find(std::to_string(id));
+        if (it != values.end()) text = it->second;
+        if (text.empty()) return false;
+    } else if (!ReadConfigString(section, std::to_string(id), &text, ColumnPropertyFilePath())) {
         return false;
+    }
     if (value) *value = text;
     return !text.empty();
 }
@@ -342,8 +381,18 @@ void SaveColumnGroup(std::string_view name) {
     CMapWordToPtrEx* group = it->second.get();
     if (group->flags & kGroupKeepsInFile) {
         const std::string section(name);
-        for (const auto& [id, def] : group->Entries())
-            if (def) WriteColumnProperty(id, def.get(), section.c_str());
+        // A value the file already holds is not written again.
+        PropertySnapshot own;
+        const auto& values = own.Section(section);
+        for (const auto& [id, def] : group->Entries()) {
+            if (!def) continue;
+            auto saved = values.find(std::to_string(id));
+            if (saved != values.end() && saved->second == FormatColumnProperty(*def)) {
+                def->savedWidthChars = def->widthChars;
+                continue;
+            }
+            WriteColumnProperty(id, def.get(), section.c_str());
+        }
     }
     Dict().erase(it);
 }

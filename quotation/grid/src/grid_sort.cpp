@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/stock_user_info.h"
 #include "grid/grid_ctrl.h"
@@ -73,46 +75,82 @@ void CQXGridCtrl::ScrollRowToOffset(int row, int offset) {
     SetScrollPos32(ui::SB_VERT, pos, true);
 }
 
-int CQXGridCtrl::SortItems(int col, bool flag, int low, int high) {
-    if (col >= m_nCols) return 0;
-    if (high == -1) high = m_nRows - 1;
-    if (low >= high) return 0;
-    const std::string pivot = GetItemText((low + high) / 2, col);
+namespace {
+
+// The rows' sort keys, read once: a number column compares the cells' values, any other column
+// their texts. The compare of each kind is the one of CompareCells.
+int CompareKeys(double x, double y) {
+    if (x - y == 0) return 0;
+    return x > y ? -1 : 1;
+}
+int CompareKeys(const std::string& a, const std::string& b) {
+    const int c = std::strcmp(a.c_str(), b.c_str());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The quicksort of keys [low, high] (indices into keys), `swap` moving the rows along with them.
+template <class Key, class Swap>
+void SortKeys(std::vector<Key>& keys, bool flag, int low, int high, const Swap& swap) {
+    if (low >= high) return;
+    const Key pivot = keys[size_t((low + high) / 2)];
     int i = low, j = high;
     while (i <= j) {
         if (flag) {
-            while (i < high && CompareCells(GetItemText(i, col), pivot) > 0) ++i;
-            while (j > low && CompareCells(GetItemText(j, col), pivot) < 0) --j;
+            while (i < high && CompareKeys(keys[size_t(i)], pivot) > 0) ++i;
+            while (j > low && CompareKeys(keys[size_t(j)], pivot) < 0) --j;
         } else {
-            while (i < high && CompareCells(GetItemText(i, col), pivot) < 0) ++i;
-            while (j > low && CompareCells(GetItemText(j, col), pivot) > 0) --j;
+            while (i < high && CompareKeys(keys[size_t(i)], pivot) < 0) ++i;
+            while (j > low && CompareKeys(keys[size_t(j)], pivot) > 0) --j;
         }
         if (i <= j) {
-            if (CompareCells(GetItemText(i, col), GetItemText(j, col)) != 0) {
-                std::swap(m_rows[i], m_rows[j]);
-                std::swap(m_rowHeights[i], m_rowHeights[j]);
+            if (CompareKeys(keys[size_t(i)], keys[size_t(j)]) != 0) {
+                std::swap(keys[size_t(i)], keys[size_t(j)]);
+                swap(i, j);
             }
             ++i;
             --j;
         }
     }
-    if (low < j) SortItems(col, flag, low, j);
-    if (i < high) SortItems(col, flag, i, high);
+    if (low < j) SortKeys(keys, flag, low, j, swap);
+    if (i < high) SortKeys(keys, flag, i, high, swap);
+}
+
+}  // namespace
+
+int CQXGridCtrl::SortItems(int col, bool flag, int low, int high) {
+    if (col >= m_nCols) return 0;
+    if (high == -1) high = m_nRows - 1;
+    if (low >= high) return 0;
+    // Keys are indexed from `low`; each cell's text is read and converted once, not per compare.
+    auto swap = [this, low](int i, int j) {
+        std::swap(m_rows[size_t(i + low)], m_rows[size_t(j + low)]);
+        std::swap(m_rowHeights[size_t(i + low)], m_rowHeights[size_t(j + low)]);
+    };
+    const int last = high - low;
+    if (m_sortColumnFlags & (kColFlagNumeric | kColFlagNumeric2)) {
+        std::vector<double> keys(size_t(last) + 1);
+        const bool absolute = m_sortColumnFlags & kColFlagAbsolute;
+        for (int r = 0; r <= last; ++r) {
+            const double x = std::atof(GetItemText(r + low, col).c_str());
+            keys[size_t(r)] = absolute ? std::fabs(x) : x;
+        }
+        SortKeys(keys, flag, 0, last, swap);
+    } else {
+        std::vector<std::string> keys(size_t(last) + 1);
+        for (int r = 0; r <= last; ++r) keys[size_t(r)] = GetItemText(r + low, col);
+        SortKeys(keys, flag, 0, last, swap);
+    }
     return 1;
 }
 
 int CQXGridCtrl::CompareCells(const std::string& a, const std::string& b) {
-    if (!(m_sortColumnFlags & (kColFlagNumeric | kColFlagNumeric2))) {
-        const int c = std::strcmp(a.c_str(), b.c_str());
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
+    if (!(m_sortColumnFlags & (kColFlagNumeric | kColFlagNumeric2))) return CompareKeys(a, b);
     double x = std::atof(a.c_str()), y = std::atof(b.c_str());
     if (m_sortColumnFlags & kColFlagAbsolute) {
         x = std::fabs(x);
         y = std::fabs(y);
     }
-    if (x - y == 0) return 0;
-    return x > y ? -1 : 1;
+    return CompareKeys(x, y);
 }
 
 bool CQXGridCtrl::HasValue(int row, int col) { return GetItemText(row, col) != kNoValueText; }

@@ -11,7 +11,12 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "chart/public_data.h"
+#include "gold_market.h"
 #include "pages/cut_page.h"
+#include "pages/page_chart_region.h"
+#include "pages/page_table_window.h"
+#include "pages/quick_actions.h"
+#include "regions/region_factory.h"
 #include "ui/dc.h"
 #include "ui/test_driver.h"
 
@@ -136,6 +141,50 @@ void BM_SwitchBetweenTwoPages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwitchBetweenTwoPages)->Unit(benchmark::kMicrosecond);
+
+// Two pages of the program's own chart regions, each a K-line cell beside an intraday trend
+// cell of a gold contract: switching between them, the newly shown page painted.
+std::unique_ptr<CViewCutPage> ChartRegionPage(const char* code) {
+    Env& env = TheEnv();
+    static const bool installed = [] {
+        InstallChartRegions();
+        pagestest::RegisterFindableGoldMarket();
+        return true;
+    }();
+    (void)installed;
+    auto page = std::make_unique<CViewCutPage>(&GetPageContent());
+    ui::Rect rect;
+    env.host->GetClientRect(&rect);
+    page->CreatePage(env.host.get(), rect, 0xE900);
+    page->SplitPage(SplitKind::kColumns);
+    StockSourceItem source;
+    source.code = CodeInfo(0x6101, code);
+    source.word = kKindTechnical;
+    page->GetFirstPane()->ShowChart(kTechAnalysisViewType, source,
+                                    GetPageContent().MakeRegion(kTechAnalysisViewType, source));
+    source.word = kKindTrend;
+    page->GetSecondPane()->ShowChart(kIntradayTrendViewType, source,
+                                     GetPageContent().MakeRegion(kIntradayTrendViewType, source));
+    return page;
+}
+
+void BM_SwitchBetweenTwoChartRegionPages(benchmark::State& state) {
+    auto first = ChartRegionPage("AU9999");
+    auto second = ChartRegionPage("AG9999");
+    second->ShowWindow(ui::SW_HIDE);
+    ui::test::PumpUntilIdle(500);
+    bool showFirst = false;
+    for (auto _ : state) {
+        CViewCutPage* shown = showFirst ? first.get() : second.get();
+        CViewCutPage* hidden = showFirst ? second.get() : first.get();
+        hidden->ShowWindow(ui::SW_HIDE);
+        shown->ShowWindow(ui::SW_SHOW);
+        shown->UpdateWindow();
+        for (CViewCutPage* pane : shown->RebuildPaneList()) pane->UpdateWindow();
+        showFirst = !showFirst;
+    }
+}
+BENCHMARK(BM_SwitchBetweenTwoChartRegionPages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

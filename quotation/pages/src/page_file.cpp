@@ -87,9 +87,13 @@ std::unique_ptr<PageNode> ReadNode(base::Archive& ar, uint16_t version,
     if (marker) node->first = ReadNode(ar, version, options, depth + 1);
     ar >> marker;
     if (marker) node->second = ReadNode(ar, version, options, depth + 1);
-    // A pane the file leaves out is an empty cell, as a new split makes it.
-    if (!node->first) node->first = std::make_unique<PageNode>();
-    if (!node->second) node->second = std::make_unique<PageNode>();
+    // A pane the file leaves out is an empty cell, as a new split makes it; where the page's
+    // leaves are units, the cell is an empty unit, so that the page is written back readable.
+    for (std::unique_ptr<PageNode>* pane : {&node->first, &node->second}) {
+        if (*pane) continue;
+        *pane = std::make_unique<PageNode>();
+        if (options.unitLeaves) (*pane)->unit = std::make_unique<AnalysisUnitRecord>();
+    }
     return node;
 }
 

@@ -105,6 +105,25 @@ TEST(AnalysisUnitRecord, ASplitPageOfUnitsComesBackIdentical) {
     EXPECT_EQ(back->second->unitNumber, 2);
 }
 
+TEST(AnalysisUnitRecord, ASplitMissingAPaneIsWrittenBackReadable) {
+    TestRegionFactory regions;
+    const PageFileOptions options = UnitOptions(regions);
+    std::unique_ptr<PageNode> page = SplitPage();
+    page->second.reset();  // the file leaves the second pane out
+    std::string error;
+    std::unique_ptr<PageNode> back = DecodePageFile(EncodePageFile(*page), options, &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_TRUE(back->second);
+    EXPECT_TRUE(back->second->unit);  // an empty unit fills the cell
+    // Opened and saved once, the page opens again with its chart unit and the empty cell.
+    const std::string saved = EncodePageFile(*back);
+    std::unique_ptr<PageNode> again = DecodePageFile(saved, options, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(EncodePageFile(*again), saved);
+    ASSERT_TRUE(again->first->unit);
+    EXPECT_EQ(again->first->unit->tabs.size(), 3u);
+}
+
 // Rewrites the unit record's tab count of the chart unit (right after its strip flags).
 std::string WithTabCount(std::string bytes, uint32_t count) {
     const uint32_t style = 32 | 64 | 2048;

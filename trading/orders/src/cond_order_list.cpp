@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <map>
+
+#include "trading/orders/cond_order_index.h"
 
 namespace trading::orders {
 
@@ -165,6 +168,7 @@ int32_t CondOrderList::Add(CondOrder& record, bool tip) {
             record.time = buf;
         }
         records_.push_back(record);
+        index_.reset();
     }
     // The notice is made outside the lock: the description asks the session for a name.
     if (tip && env_.PreOrderTipOn()) env_.AddTradeTip("预埋单提醒", DescribeMultiLine(record));
@@ -203,6 +207,7 @@ bool CondOrderList::SetState(int32_t id, int state) {
     for (CondOrder& r : records_)
         if (r.id == id) {
             r.state = state;
+            index_.reset();
             return true;
         }
     return false;
@@ -210,11 +215,13 @@ bool CondOrderList::SetState(int32_t id, int state) {
 
 bool CondOrderList::RemoveById(int32_t id) {
     std::lock_guard<std::mutex> guard(lock_);
+    index_.reset();
     return std::erase_if(records_, [id](const CondOrder& r) { return r.id == id; }) > 0;
 }
 
 bool CondOrderList::RemoveSent() {
     std::lock_guard<std::mutex> guard(lock_);
+    index_.reset();
     return std::erase_if(records_, [](const CondOrder& r) { return r.state == kSent; }) > 0;
 }
 
@@ -222,6 +229,7 @@ void CondOrderList::Clear() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         records_.clear();
+        index_.reset();
     }
     env_.NotifyListWindows(0, kEventCleared);
 }
@@ -233,63 +241,50 @@ bool CondOrderList::HasUnsent() const {
     return false;
 }
 
-namespace {
-// What a pass needs of a record: copied under the lock without its texts' owner objects.
-struct Candidate {
-    int32_t id;
-    int32_t kind;
-    const std::string* instrument;  // into the pass's own copies below
-    std::string exchCode;
-    int32_t compare;
-    int32_t triggerPriceKind;
-    double triggerPrice;
-};
-}  // namespace
-
 std::vector<int32_t> CondOrderList::CheckTriggers() {
-    // The quotations are read without the list's lock: the candidates are copied first, and
-    // each instrument's quotation is read once per pass.
-    std::vector<Candidate> candidates;
-    std::map<std::string, std::optional<QuotationInfo>> quotes;
+    // The quotations are read without the list's lock: the index is taken under it, and each
+    // instrument's quotation is read once per pass.
+    std::shared_ptr<const CondOrderIndex> index;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        candidates.reserve(records_.size());
-        for (const CondOrder& r : records_) {
-            if (r.kind == kCondManual || r.state != kNotSent) continue;
-            auto it = quotes.try_emplace(r.instrument).first;
-            candidates.push_back({r.id, r.kind, &it->first, r.exchCode, r.compare,
-                                  r.triggerPriceKind, r.triggerPrice});
-        }
+        index = Index();
     }
-    for (auto& [instrument, quote] : quotes) quote = env_.Quotation(instrument);
-    std::vector<int32_t> ids;
-    for (const Candidate& r : candidates) {
-        bool fires = false;
-        if (r.kind == kCondAuto) {
-            fires = AutoOrderFires(r.exchCode, env_.TradeState(*r.instrument));
-        } else {
-            static const QuotationInfo kEmpty{};
-            const std::optional<QuotationInfo>& found = quotes[*r.instrument];
-            const QuotationInfo& q = found ? *found : kEmpty;
-            const int32_t price = QuotePriceOfKind(q, r.triggerPriceKind);
+    std::vector<CondOrderIndex::Fired> fired;
+    for (const CondOrderIndex::Instrument& instrument : index->instruments()) {
+        if (instrument.groups.empty()) continue;
+        static const QuotationInfo kEmpty{};
+        const std::optional<QuotationInfo> found = env_.Quotation(instrument.name);
+        const QuotationInfo& q = found ? *found : kEmpty;
+        for (const CondOrderIndex::Group& group : instrument.groups) {
+            const int32_t price = QuotePriceOfKind(q, group.priceKind);
             if (q.lowLimit <= 0 || price < q.lowLimit || price > q.highLimit) continue;
-            const double quote = price / kPriceUnit;
-            const int relation = CompareCondPrice(r.triggerPrice, quote);
-            fires = (relation == kCmpLess && (r.compare == kCmpLess || r.compare == kCmpLessEqual)) ||
-                    (relation == kCmpEqual && (r.compare == kCmpGreaterEqual ||
-                                               r.compare == kCmpLessEqual || r.compare == kCmpEqual)) ||
-                    (relation == kCmpGreater &&
-                     (r.compare == kCmpGreater || r.compare == kCmpGreaterEqual));
-            if (fires) {
-                char line[160];
-                std::snprintf(line, sizeof line, "条件单%d满足条件，行情价格：%.2f 比较价格：%.2f",
-                              r.id, quote, r.triggerPrice);
-                env_.Log(line);
-            }
+            CondOrderIndex::AppendFired(group, price / kPriceUnit, &fired);
         }
-        if (fires) ids.push_back(r.id);
     }
+    const size_t priced = fired.size();
+    for (const CondOrderIndex::AutoOrder& a : index->autoOrders())
+        if (AutoOrderFires(a.exchCode, env_.TradeState(a.instrument)))
+            fired.push_back({a.position, a.id, 0, 0});
+    for (size_t i = 0; i < priced; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "条件单%d满足条件，行情价格：%.2f 比较价格：%.2f",
+                      fired[i].id, fired[i].quote, fired[i].triggerPrice);
+        env_.Log(line);
+    }
+    // In the list's order, as the records stand.
+    std::sort(fired.begin(), fired.end(),
+              [](const CondOrderIndex::Fired& a, const CondOrderIndex::Fired& b) {
+                  return a.position < b.position;
+              });
+    std::vector<int32_t> ids;
+    ids.reserve(fired.size());
+    for (const CondOrderIndex::Fired& f : fired) ids.push_back(f.id);
     return ids;
+}
+
+const std::shared_ptr<const CondOrderIndex>& CondOrderList::Index() {
+    if (!index_) index_ = CondOrderIndex::Build(records_);
+    return index_;
 }
 
 int CondOrderList::SendById(int32_t id) {
@@ -305,6 +300,7 @@ int CondOrderList::SendById(int32_t id) {
             }
         if (!found || found->state != kNotSent) return kSendNoRecord;
         found->state = kSending;
+        index_.reset();
         record = *found;
     }
     std::string priceText;
@@ -343,6 +339,7 @@ void CondOrderList::RemovePartner(const CondOrder& record) {
                 continue;
             removed = it->id;
             records_.erase(it);
+            index_.reset();
             break;
         }
     }
@@ -353,11 +350,14 @@ void CondOrderList::UpdateTrailingStops(const std::string& instrument, uint32_t 
     std::vector<int32_t> moved;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (CondOrder& r : records_) {
+        // Only the instrument's trailing stops are visited; the index stands for the records
+        // while it is held under the lock.
+        const CondOrderIndex::Instrument* indexed = Index()->Find(instrument);
+        if (!indexed) return;
+        for (int32_t position : indexed->trailingStops) {
+            CondOrder& r = records_[size_t(position)];
             LossParam* loss = r.Loss();
-            if (!loss || r.state != kNotSent || r.instrument != instrument ||
-                loss->trailingStopPrice == 0)
-                continue;
+            if (!loss || r.state != kNotSent || loss->trailingStopPrice == 0) continue;
             if (loss->isLong ? last <= loss->referencePrice : last >= loss->referencePrice)
                 continue;
             loss->trailingStopPrice =
@@ -371,6 +371,8 @@ void CondOrderList::UpdateTrailingStops(const std::string& instrument, uint32_t 
                 moved.push_back(r.id);
             }
         }
+        // A moved trigger price takes its order to another place of its list.
+        if (!moved.empty()) index_.reset();
     }
     for (int32_t id : moved) env_.NotifyListWindows(id, kEventTrigger);
 }

@@ -106,6 +106,57 @@ TEST(CondOrderList, ComparisonsFireAtTheRightPrices) {
     }
 }
 
+TEST(CondOrderList, ManyOrdersFireAsEachComparedOnItsOwnInListOrder) {
+    FakeEnv env;
+    CondOrderList list(env);
+    const int compares[] = {kCmpGreater, kCmpGreaterEqual, kCmpEqual, kCmpLessEqual, kCmpLess};
+    struct Placed {
+        int32_t id;
+        int compare;
+        double trigger;
+        int priceKind;
+        std::string instrument;
+    };
+    std::vector<Placed> placed;
+    // Triggers around the quotes, on both sides of the tolerance, in no order.
+    const double triggers[] = {10.02, 9.99, 10.00, 10.004, 10.006, 9.994, 9.996, 10.01, 9.98};
+    for (const char* instrument : {"Au(T+D)", "Ag(T+D)"})
+        for (int priceKind : {kPriceLast, kPriceBid1})
+            for (double trigger : triggers)
+                for (int compare : compares) {
+                    CondOrder r = PriceOrder(compare, trigger, priceKind);
+                    r.instrument = instrument;
+                    const int32_t id = list.Add(r, false);
+                    placed.push_back({id, compare, trigger, priceKind, instrument});
+                }
+    env.SetQuote("Au(T+D)", 1000, 999, 1001);
+    env.SetQuote("Ag(T+D)", 1001, 1000, 1002);
+    auto expected = [&] {
+        std::vector<int32_t> ids;
+        for (const Placed& p : placed) {
+            const QuotationInfo q = *env.Quotation(p.instrument);
+            const double quote = QuotePriceOfKind(q, p.priceKind) / 100.0;
+            const int relation = CompareCondPrice(p.trigger, quote);
+            const bool fires =
+                (relation == kCmpLess && (p.compare == kCmpLess || p.compare == kCmpLessEqual)) ||
+                (relation == kCmpEqual && (p.compare == kCmpGreaterEqual ||
+                                           p.compare == kCmpLessEqual || p.compare == kCmpEqual)) ||
+                (relation == kCmpGreater && (p.compare == kCmpGreater || p.compare == kCmpGreaterEqual));
+            if (fires) ids.push_back(p.id);
+        }
+        return ids;
+    };
+    const std::vector<int32_t> fired = list.CheckTriggers();
+    EXPECT_FALSE(fired.empty());
+    EXPECT_EQ(fired, expected());
+    // A sent order fires no more; the others still do.
+    ASSERT_TRUE(list.SetState(fired.front(), kSent));
+    std::erase_if(placed, [&](const Placed& p) { return p.id == fired.front(); });
+    EXPECT_EQ(list.CheckTriggers(), expected());
+    env.SetQuote("Au(T+D)", 1002, 1001, 1003);
+    EXPECT_EQ(list.CheckTriggers(), expected());
+}
+
 TEST(CondOrderList, LimitsManualAndAutomaticOrders) {
     FakeEnv env;
     CondOrderList list(env);

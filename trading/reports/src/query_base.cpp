@@ -70,7 +70,9 @@ int ColumnFormatOfAlign(int align) {
 
 std::vector<std::string> PageEntries(int count) {
     std::vector<std::string> out;
-    for (int i = 1; i <= std::max(count, 1); ++i) {
+    const int pages = std::clamp(count, 1, kMaxListedPages);
+    out.reserve(size_t(pages));
+    for (int i = 1; i <= pages; ++i) {
         char text[32];
         std::snprintf(text, sizeof text, "第%d页", i);
         out.push_back(text);
@@ -116,7 +118,7 @@ void CHJQueryBase::FillPageList(int count, int current) {
     const std::vector<std::string> entries = PageEntries(count);
     for (size_t i = 0; i < entries.size(); ++i) pageList.InsertString(int(i), entries[i].c_str());
     // A page count of 0 would leave no page to ask for: the first page stays.
-    pageList.SetCurSel(std::clamp(current - 1, 0, int(entries.size()) - 1));
+    pageList.SetCurSel(std::clamp(current, 1, int(entries.size())) - 1);
 }
 
 void CHJQueryBase::ResetPageList() { FillPageList(1, 1); }

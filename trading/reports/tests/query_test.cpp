@@ -27,6 +27,14 @@ std::vector<std::string> Items(const std::string& list) {
 
 }  // namespace
 
+TEST(QueryPages, ThePageListIsBoundedWhateverTheReplySays) {
+    EXPECT_EQ(PageEntries(0), std::vector<std::string>{"第1页"});
+    EXPECT_EQ(PageEntries(-5).size(), 1u);
+    const std::vector<std::string> most = PageEntries(INT32_MAX);
+    ASSERT_EQ(most.size(), size_t(kMaxListedPages));
+    EXPECT_EQ(most.back(), "第" + std::to_string(kMaxListedPages) + "页");
+}
+
 TEST_F(ReportsTest, EveryQueryFormShowsItsRowsAndPages) {
     ASSERT_TRUE(Login());
     for (const QueryFormDesc& desc : QueryFormDescs()) {

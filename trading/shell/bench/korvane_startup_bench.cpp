@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <string>
 
 #include "shell_test_support.h"
@@ -17,11 +18,16 @@ using namespace shell_test;
 
 struct Setup {
     std::unique_ptr<trade_server::TradeServer> server;
+    std::unique_ptr<ScriptQuotations> quotes;
     Setup() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (!Folder().ok) return;
         server = StartServer();
-        if (server) WriteConfig(LoginIp(*server));
+        if (!server) return;
+        // The same answers as the program's end-to-end test: the script waits for each.
+        PrepareScriptServer(*server, SUITE_DIST_DIR);
+        quotes = std::make_unique<ScriptQuotations>(*server);
+        WriteConfig(LoginIp(*server));
     }
 };
 
@@ -30,11 +36,13 @@ Setup& TheSetup() {
     return setup;
 }
 
-// Runs one scripted session; the seconds to the login dialog and of the login, or false.
-bool RunOnce(double* toLoginDialog, double* login) {
-    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir +
-                                "' '" KORVANE_PATH "' --test-script " + std::string(kUser) + " " +
-                                kPassword + " 2>/dev/null";
+// Runs one scripted session; the seconds to the login dialog and of the login, or false with
+// the reason in *why. A run that takes longer than the script's limit is stopped.
+bool RunOnce(double* toLoginDialog, double* login, std::string* why) {
+    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' timeout " +
+                                std::to_string(kScriptTimeLimit) + " '" KORVANE_PATH
+                                "' --test-script " + std::string(kUser) + " " + kPassword +
+                                " 2>/dev/null";
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return false;
@@ -50,7 +58,16 @@ bool RunOnce(double* toLoginDialog, double* login) {
             ok = true;
         }
     }
-    return ::pclose(pipe) == 0 && ok;
+    const int status = ::pclose(pipe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124) {
+        *why = "the scripted session did not end within " + std::to_string(kScriptTimeLimit) + " s";
+        return false;
+    }
+    if (status != 0 || !ok) {
+        *why = "the scripted session failed (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
 }
 
 void BM_ColdStartToLoginDialog(benchmark::State& state) {
@@ -60,8 +77,9 @@ void BM_ColdStartToLoginDialog(benchmark::State& state) {
     }
     for (auto _ : state) {
         double toDialog = 0, login = 0;
-        if (!RunOnce(&toDialog, &login)) {
-            state.SkipWithError("the scripted session failed");
+        std::string why;
+        if (!RunOnce(&toDialog, &login, &why)) {
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(toDialog);
@@ -79,8 +97,9 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     }
     for (auto _ : state) {
         double toDialog = 0, login = 0;
-        if (!RunOnce(&toDialog, &login)) {
-            state.SkipWithError("the scripted session failed");
+        std::string why;
+        if (!RunOnce(&toDialog, &login, &why)) {
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(login);

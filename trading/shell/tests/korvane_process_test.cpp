@@ -29,7 +29,8 @@ struct ProcessResult {
 };
 
 ProcessResult RunKorvane(const std::string& arguments) {
-    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' timeout 90 '" +
+    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' timeout " +
+                                std::to_string(kScriptTimeLimit) + " '" +
                                 KORVANE_PATH + "' " + arguments + " 2>/dev/null";
     ProcessResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -40,39 +41,22 @@ ProcessResult RunKorvane(const std::string& arguments) {
     return result;
 }
 
-// The script's query and statement: the server's account data and the shipped column sets.
-void AnswerQueries(trade_server::TradeServer& server) {
-    server.AnswerReportTransactions();
-    shell_test::Run("mkdir -p '" + Folder().dir + "QueryConfig' && cp '" SUITE_DIST_DIR
-                    "'/QueryConfig/*.ini '" + Folder().dir + "QueryConfig/'");
-}
-
 TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksQueriesPrintsAndLeaves) {
     ASSERT_TRUE(Folder().ok);
     auto server = StartServer();
     ASSERT_TRUE(server);
-    AnswerQueries(*server);
-    // An exchange that deals the order and keeps the account; its quotation runs meanwhile.
-    trade_server::DemoAccount account;
-    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
-    server->KeepDemoAccount(account, 1);
+    // The script's queries and statement, and an exchange that deals the order and keeps the
+    // account; its quotation runs meanwhile.
+    PrepareScriptServer(*server, SUITE_DIST_DIR);
     WriteConfig(LoginIp(*server));
     const std::string pictures = Folder().dir + "pictures";
     shell_test::Run("mkdir -p '" + pictures + "'");
-    std::atomic<bool> running{true};
-    std::thread quotes([&] {
-        while (running) {
-            server->PushQuotation("onRecvDeferQuotation", "Au(T+D)",
-                                  {{5, 300000}, {8, 299900}, {9, 5000}, {18, 300000}, {19, 7000},
-                                   {30, 400000}, {31, 200000}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-
-    const ProcessResult run =
-        RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures + "'");
-    running = false;
-    quotes.join();
+    ProcessResult run;
+    {
+        ScriptQuotations quotes(*server);
+        run = RunKorvane(std::string("--test-script ") + kUser + " " + kPassword + " '" + pictures +
+                         "'");
+    }
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     // The stages in order with what the main window shows after the login (the trading date of
@@ -147,7 +131,7 @@ TEST(KorvaneProcessTest, DockedTellsTheHostItsStates) {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
     auto server = StartServer();
     ASSERT_TRUE(server);
-    AnswerQueries(*server);
+    AnswerScriptQueries(*server, SUITE_DIST_DIR);
     WriteConfig(LoginIp(*server));
 
     ProcessResult run;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/path.h"
 #include "trade_server/trade_server.h"
@@ -109,6 +112,50 @@ inline std::unique_ptr<trade_server::TradeServer> StartServer() {
     if (!server->Start(&error)) return nullptr;
     return server;
 }
+
+// What the program's test script asks of the server beyond the login: the query and statement
+// answers with the shipped column sets, and an exchange that deals its order and keeps the
+// account. Without them the script waits for answers that never come.
+// `distFolder` holds the shipped files (QueryConfig/).
+inline void AnswerScriptQueries(trade_server::TradeServer& server, const std::string& distFolder) {
+    server.AnswerReportTransactions();
+    Run("mkdir -p '" + Folder().dir + "QueryConfig' && cp '" + distFolder + "'/QueryConfig/*.ini '" +
+        Folder().dir + "QueryConfig/'");
+}
+inline void PrepareScriptServer(trade_server::TradeServer& server, const std::string& distFolder) {
+    AnswerScriptQueries(server, distFolder);
+    trade_server::DemoAccount account;
+    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
+    server.KeepDemoAccount(account, 1);
+}
+
+// The quotation of the script's instrument, pushed every 100 ms while this lives: the script's
+// order takes its price from it.
+class ScriptQuotations {
+  public:
+    explicit ScriptQuotations(trade_server::TradeServer& server)
+        : thread_([this, &server] {
+              while (running_) {
+                  server.PushQuotation("onRecvDeferQuotation", "Au(T+D)",
+                                       {{5, 300000}, {8, 299900}, {9, 5000}, {18, 300000},
+                                        {19, 7000}, {30, 400000}, {31, 200000}});
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+          }) {}
+    ~ScriptQuotations() {
+        running_ = false;
+        thread_.join();
+    }
+    ScriptQuotations(const ScriptQuotations&) = delete;
+    ScriptQuotations& operator=(const ScriptQuotations&) = delete;
+
+  private:
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+// The seconds a scripted run of the program may take before it is stopped as hung.
+inline constexpr int kScriptTimeLimit = 90;
 
 inline std::string LoginIp(const trade_server::TradeServer& server) {
     return "127.0.0.1:" + std::to_string(server.port(trade_server::Port::kAuth));

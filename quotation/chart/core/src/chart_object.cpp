@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/archive.h"
 #include "chart/chart_view.h"
 #include "chart/frame_host.h"
 #include "chart/region_base.h"
@@ -21,6 +22,16 @@ namespace {
 
 // The last automatic id given; only grows. Automatic ids jump over the fixed band.
 uint32_t g_lastId = 0;
+
+// A stored rectangle lies on a screen: a coordinate beyond this is a damaged file, and taking
+// it would overflow every width, height and sum of them the layout computes.
+constexpr int kMaxStoredCoordinate = 1 << 16;
+
+bool IsStoredRectSound(const ui::Rect& r) {
+    for (int v : {r.left, r.top, r.right, r.bottom})
+        if (v < -kMaxStoredCoordinate || v > kMaxStoredCoordinate) return false;
+    return true;
+}
 
 uint32_t NextAutomaticId() {
     uint32_t next = g_lastId + 1;
@@ -112,6 +123,8 @@ void CQXBase::Serialize(base::Archive& ar) {
     uint8_t visible = 0;
     ar >> id >> rect.left >> rect.top >> rect.right >> rect.bottom >> invalid.left >>
         invalid.top >> invalid.right >> invalid.bottom >> tag[0] >> tag[1] >> style >> visible;
+    if (!IsStoredRectSound(rect) || !IsStoredRectSound(invalid))
+        throw base::ArchiveException(base::kArchiveEndOfFile);
     id_ = id;
     rect_ = rect;
     invalid_ = invalid;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "chart/chart_view.h"
@@ -37,7 +38,7 @@ int PriceDeviation(const MinuteEntry* entries, int from, int to, int reference) 
         if (p == 0 || p == kNoValueInt) continue;
         d = std::max<int64_t>(d, std::llabs(int64_t(p) - reference));
     }
-    return int(d);
+    return int(std::min<int64_t>(d, INT32_MAX));
 }
 
 int SeriesDeviation(const int32_t* series, int from, int to, int reference, int current) {
@@ -46,12 +47,12 @@ int SeriesDeviation(const int32_t* series, int from, int to, int reference, int 
         int64_t d = current;
         for (int i = std::max(0, from); i < to; ++i)
             if (series[i] != kNoValueInt) d = std::max<int64_t>(d, std::llabs(int64_t(series[i]) - reference));
-        return int(d);
+        return int(std::min<int64_t>(d, INT32_MAX));
     }
     int64_t largest = 0;
     for (int i = std::max(0, from); i < to; ++i)
         if (series[i] != kNoValueInt) largest = std::max<int64_t>(largest, series[i]);
-    return int(largest - reference);
+    return int(std::clamp<int64_t>(largest - reference, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -171,8 +172,9 @@ void CDrawTStockTrend::UpdateData(const IntradaySeriesBlock& block, double* shar
         d = std::max(0, PriceDeviation(entries_, from, to, reference_));
         if (extra_) d = std::max(d, SeriesDeviation(extra_, from, to, reference_, d));
     } else if (dayHigh_ != 0 && dayLow_ != 0) {
-        d = std::max({dayHigh_ - reference_, reference_ - dayLow_,
-                      PriceDeviation(entries_, from, to, reference_)});
+        const int64_t span = std::max(int64_t(dayHigh_) - reference_, int64_t(reference_) - dayLow_);
+        d = std::max(int(std::min<int64_t>(span, INT32_MAX)),
+                     PriceDeviation(entries_, from, to, reference_));
     } else {
         d = std::max(d, PriceDeviation(entries_, from, to, reference_));
         if (reference_ == 0 && entries_) {

@@ -281,6 +281,8 @@ void CDrawTechKLine::LayoutSlots(float width) {
     const ui::Rect inner = Scale()->GetScaleRect();
     const int innerWidth = inner.Width();
     visibleCount_ = width > 0 ? Trunc(double(innerWidth - 2) / width + 1e-3) : 0;
+    // Narrower than a pixel, a bar slot is only worth keeping for a bar of the data.
+    visibleCount_ = std::min(visibleCount_, std::max(dataCount_, innerWidth));
     slots_.assign(size_t(std::max(0, visibleCount_)) + 1, BarSlot{});
     if (visibleCount_ <= 0) return;
     if (ChartOptions() & kOptionZoomFromRight) {

@@ -3,6 +3,7 @@
 #include "wire_fields.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -441,7 +442,10 @@ int32_t CCutStockTrend::RatioAt(int index) const {
 
 int32_t CCutStockTrend::TakeCumulative(uint32_t cumulative) {
     // A cumulative volume that went back counts 0 and the total keeps the larger value.
-    const int32_t v = cumulative > totalVolume_ ? int32_t(cumulative - totalVolume_) : 0;
+    // A jump past what a minute's volume holds is capped there.
+    const int32_t v = cumulative > totalVolume_
+                          ? int32_t(std::min<double>(cumulative - totalVolume_, INT32_MAX))
+                          : 0;
     totalVolume_ = std::max(totalVolume_, double(cumulative));
     return v;
 }
@@ -485,7 +489,8 @@ void CCutStockTrend::ApplyPush(int minuteIndex, const int32_t* q, const int16_t*
         if (newMinute)
             volume_[size_t(idx)] = v;
         else
-            volume_[size_t(idx)] += v;
+            volume_[size_t(idx)] =
+                int32_t(std::min<int64_t>(int64_t(volume_[size_t(idx)]) + v, INT32_MAX));
     };
     if (idx < c) {
         if (last > 0) take(false);

@@ -362,7 +362,7 @@ int CCutTechAnalysis::RecalcLayout(const ui::Rect& r, CQXView* view, int keepPro
         }
     } else if (m >= 3) {
         const int F = m == 3 ? H / 8 : H / (m + 1);
-        int oldTotal = 0;
+        int64_t oldTotal = 0;
         for (auto& p : panes_) oldTotal += p->GetRect().Height();
         auto proportional = [&](int i, int from) {
             const ui::Rect old = panes_[size_t(i)]->GetRect();

@@ -201,6 +201,29 @@ TEST_F(TrendUpkeepTest, TickPushesExtendTheDayByMarketClass) {
     EXPECT_EQ(region->GetPointCount(), 8);
 }
 
+TEST_F(TrendUpkeepTest, ExtremePushesKeepTheMinuteVolumeAndTheScaleInRange) {
+    regions_test::AddTestMarket({"AU01"});
+    StockUserInfo* s = Find(regions_test::kTestMarket, "AU01");
+    ASSERT_NE(s, nullptr);
+    s->prevClose = 2000;
+    auto region = Make(s);
+    const auto answer = TrendAnswer(s->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}});
+    ASSERT_TRUE(region->TakeTrendAnswer(answer.data(), answer.size()));
+    ASSERT_EQ(region->GetPointCount(), 2);
+    // The cumulative volume jumps by more than a minute's volume holds, twice in the minute.
+    auto entry = PushEntry(s->codeInfo, 1, 2030, 20u + 3000000000u);
+    region->TakeQuotePush(entry.data(), entry.size());
+    EXPECT_EQ(region->Volumes()[1], INT32_MAX);
+    Put<uint32_t>(&entry, 48, 4000000000u);
+    region->TakeQuotePush(entry.data(), entry.size());
+    EXPECT_EQ(region->Volumes()[1], INT32_MAX);
+    // A day high and low at the ends of the price range: the scale spans them without a wrap.
+    Put<int32_t>(&entry, 36, INT32_MAX);
+    Put<int32_t>(&entry, 40, INT32_MIN + 1);
+    region->TakeQuotePush(entry.data(), entry.size());
+    EXPECT_GT(region->GetPriceFigure()->GetMaxDeviation(), 0);
+}
+
 TEST_F(TrendUpkeepTest, AReferenceThatLeavesTheSettlementIsLoggedOnce) {
     regions_test::AddTestMarket({"CU01"}, kMetalFutures);
     StockUserInfo* metal = Find(kMetalFutures, "CU01");

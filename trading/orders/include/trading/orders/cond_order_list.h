@@ -86,6 +86,8 @@ struct CondOrder {
     std::unique_ptr<PLParam> params;  // PLParam for take profit, LossParam for stop loss
 };
 
+class CondOrderIndex;
+
 // Copies every field and the parameter object.
 void CopyCondOrder(CondOrder& dst, const CondOrder& src);
 // The name of the record's parameter object, empty without one.
@@ -160,11 +162,14 @@ class CondOrderList : public CondOrderTriggers {
   private:
     std::string PriceText(const CondOrder& record) const;
     std::string Describe(const CondOrder& record, const char* format);
+    // The index of the records, made again after a change; under the lock.
+    const std::shared_ptr<const CondOrderIndex>& Index();
 
     CondOrderEnv& env_;
     mutable std::mutex lock_;
     int32_t nextId_ = 0;
     std::vector<CondOrder> records_;
+    std::shared_ptr<const CondOrderIndex> index_;  // null after a change of records_
 };
 
 // A worker thread that runs Run every 50 ms until stopped or Run returns non-zero.

@@ -47,8 +47,11 @@ std::string QueryCellText(const std::string& key, const std::string& value,
                           const std::string& queryId);
 // The list-column format of an alignment code: 1 left, 3 right, anything else centred.
 int ColumnFormatOfAlign(int align);
+// The most pages the page list offers: a reply's page count is the server's word, and a
+// damaged one must not fill memory with entries nobody can page through.
+inline constexpr int kMaxListedPages = 10000;
 // "第%d页" entries 1 .. count and the position to select (current - 1, kept inside the list);
-// a count below 1 keeps the single first page.
+// a count below 1 keeps the single first page, one above kMaxListedPages lists that many.
 std::vector<std::string> PageEntries(int count);
 
 class CHJQueryBase {
