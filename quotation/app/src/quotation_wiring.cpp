@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "frame/keyboard_wizard.h"
 #include "frame/frame_windows.h"
+#include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
@@ -67,6 +67,9 @@ void FillSeams() {
     // (SetFormulaDataHost), the display settings' host (SetSettingsHost), the formula cells'
     // heap (SetSharedObjectHooks), the init answer's handler (SetInitAnswerHandler), the index
     // strip's listener (SetIndexStripListener) and the local store's link (SetLocalStoreLink).
+    // The current instrument that the stock tables ask for (common/stock_manager.h:
+    // SetCurrentStockHook) is the page frames' host's, set by the first page frame that is made
+    // (chart/core/src/frame_host.cpp).
 
     // ---- pieces to come
     // These seams have no real piece yet; until theirs arrives the program does what each slot's

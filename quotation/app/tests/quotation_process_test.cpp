@@ -187,6 +187,10 @@ TEST(QuotationProcessTest, LogsInShowsTheQuoteTableRestoresItsPagesAndEndsOnClos
     EXPECT_TRUE(base::PathExists(base::WinPath(dir + "/Quotation.lock")));
     EXPECT_TRUE(base::IsFolder(base::WinPath(dir + "/Setting")));
     EXPECT_TRUE(base::PathExists(base::WinPath(dir + "/Setting/Communication.ini")));
+    // No library registered a window message of the suite's table ahead of the program's start.
+    std::string runLog;
+    base::ReadWholeFile(base::WinPath(dir + "/Setting/runlog.dat"), &runLog);
+    EXPECT_EQ(runLog.find("注册消息的编号不连续"), std::string::npos) << runLog;
     const std::string lastList = dir + "/SelfDir/lastDisplay.ini";
     std::string list;
     ASSERT_TRUE(base::ReadWholeFile(base::WinPath(lastList), &list)) << "no last pages written";

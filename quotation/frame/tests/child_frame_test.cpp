@@ -186,7 +186,8 @@ TEST_F(PageFrameWindow, CommDataRecordsReachThePageViews) {
 // table. Its window deletes it, as the pages' tables do.
 class RecordingTable : public CQXGridTable {
   public:
-    RecordingTable(int name, std::vector<std::pair<int, CommData>>* seen) : name_(name), seen_(seen) {}
+    RecordingTable(int name, std::vector<std::pair<int, CommData>>* seen)
+        : name_(name), seen_(seen) {}
     ui::HWND victim = 0;
     void HandleCommData(const CommData& answer) override {
         seen_->emplace_back(name_, answer);
@@ -201,7 +202,8 @@ class RecordingTable : public CQXGridTable {
 TEST_F(PageFrameWindow, AnswersReachItsQuoteTablesAtAnyDepthAsTheyArrived) {
     std::vector<std::pair<int, CommData>> seen;
     ui::Window holder;
-    ASSERT_TRUE(holder.CreateEx(0, nullptr, "", ui::WS_CHILD, 0, 0, 200, 100, page_->GetSafeHwnd(), 0));
+    ASSERT_TRUE(
+        holder.CreateEx(0, nullptr, "", ui::WS_CHILD, 0, 0, 200, 100, page_->GetSafeHwnd(), 0));
     auto* direct = new RecordingTable(1, &seen);
     auto* nested = new RecordingTable(2, &seen);
     auto* elsewhere = new RecordingTable(3, &seen);

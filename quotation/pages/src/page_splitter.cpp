@@ -4,6 +4,7 @@
 
 #include "chart/public_data.h"
 #include "pages/cut_page.h"
+#include "shell/messages.h"
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -22,11 +23,11 @@ constexpr int32_t kParentMsgKey = 256;
 // Bit of the chart option word: the multi-pane page shows its second column.
 constexpr uint64_t kChartOptionSecondColumn = 0x80;
 
-const ui::UINT g_parentMessage = ui::RegisterWindowMessage("TAV_PARENT_MSG");
-
 }  // namespace
 
-ui::UINT CQXSplitterWnd::ParentMessageId() { return g_parentMessage; }
+ui::UINT CQXSplitterWnd::ParentMessageId() {
+    return shell::SuiteMessageId(shell::SuiteMessage::kParentMsg);
+}
 
 BEGIN_MESSAGE_MAP(CQXSplitterWnd, ui::SplitterWnd)
 ON_WM_MOUSEMOVE()
@@ -38,7 +39,7 @@ ON_WM_SYSCHAR()
 ON_WM_RBUTTONDOWN()
 ON_WM_CONTEXTMENU()
 ON_WM_KILLFOCUS()
-ON_REGISTERED_MESSAGE(g_parentMessage, OnParentMsg)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kParentMsg), OnParentMsg)
 END_MESSAGE_MAP()
 
 CQXSplitterWnd::CQXSplitterWnd() {
@@ -280,7 +281,7 @@ ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
     const auto* record = ui::UnpackPtr<const int32_t>(lParam);
     ui::Window* parent = GetParent();
     if (!record || !parent) return 0;
-    if (record[1] != kParentMsgKey) return parent->SendMessage(g_parentMessage, wParam, lParam);
+    if (record[1] != kParentMsgKey) return parent->SendMessage(ParentMessageId(), wParam, lParam);
     auto* sender = ui::UnpackPtr<ui::Window>(wParam);
     const bool fromCutPage = dynamic_cast<CViewCutPage*>(sender) != nullptr;
     ui::Window* focus = focusPane_ ? focusPane_() : nullptr;
@@ -306,14 +307,14 @@ ui::LRESULT CQXSplitterWnd::OnParentMsg(ui::WPARAM wParam, ui::LPARAM lParam) {
         case ui::VK_UP:
         case ui::VK_DOWN:
             // A chart page's own arrows move its cursor; with Shift they move between panes.
-            if (fromCutPage && !shift) return parent->SendMessage(g_parentMessage, wParam, lParam);
+            if (fromCutPage && !shift) return parent->SendMessage(ParentMessageId(), wParam, lParam);
             direction = record[2] == ui::VK_LEFT    ? 'L'
                         : record[2] == ui::VK_RIGHT ? 'R'
                         : record[2] == ui::VK_UP    ? 'T'
                                                     : 'B';
             break;
         default:
-            return parent->SendMessage(g_parentMessage, wParam, lParam);
+            return parent->SendMessage(ParentMessageId(), wParam, lParam);
     }
     ui::Window* target = FindNeighbourPane(focus, direction);
     if (!target || target == focus) return 0;

@@ -19,7 +19,12 @@ namespace {
 // The id of a page's top cut page inside its view.
 constexpr ui::UINT kTopCutPageId = 0xE900;
 
-const ui::UINT g_printDoneMessage = GetPrintDoneMessage();
+// Registered at the first message, never while the program loads: the suite's own messages
+// are registered first, in their order.
+const ui::UINT& PrintDoneMessageId() {
+    static const ui::UINT id = GetPrintDoneMessage();
+    return id;
+}
 
 constexpr ui::UINT kFinanceFiguresCommand = 30648;
 
@@ -33,7 +38,7 @@ ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_COMMAND(ui::ID_FILE_PRINT, OnFilePrintCommand)
 ON_COMMAND(ui::ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewCommand)
-ON_REGISTERED_MESSAGE(g_printDoneMessage, OnPrintMessage)
+ON_REGISTERED_MESSAGE(PrintDoneMessageId(), OnPrintMessage)
 ON_COMMAND(kFinanceFiguresCommand, OnFinanceFigures)
 ON_UPDATE_COMMAND_UI(kFinanceFiguresCommand, OnUpdateFinanceFigures)
 END_MESSAGE_MAP()

@@ -5,12 +5,19 @@
 #include "ui/message_map.h"
 
 namespace {
-const ui::UINT g_tabChangeMessage = TabChangeMessage();
+
+// Registered at the first message, never while the program loads: the suite's own messages
+// are registered first, in their order.
+const ui::UINT& TabChangeMessageId() {
+    static const ui::UINT id = TabChangeMessage();
+    return id;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CViewQuote, CQXBaseView)
 ON_WM_SIZE()
-ON_REGISTERED_MESSAGE(g_tabChangeMessage, OnTabChange)
+ON_REGISTERED_MESSAGE(TabChangeMessageId(), OnTabChange)
 END_MESSAGE_MAP()
 
 CViewQuote::CViewQuote() : strips_(this) {}
