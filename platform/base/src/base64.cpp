@@ -12,22 +12,31 @@ bool IsAlphabet(char c) {
            c == '/';
 }
 
-// OpenSSL's decoding of whole groups; the padding it counts as zero bytes is taken off again.
-std::optional<std::string> DecodeGroups(std::string_view groups) {
-    if (groups.empty()) return std::string();
+// OpenSSL's decoding of whole groups, with the padding counted as zero bytes; nothing when it
+// refuses the text.
+std::optional<std::string> DecodeBlock(std::string_view groups) {
     std::string out(groups.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(groups.data()),
                                   static_cast<int>(groups.size()));
     if (n < 0) return std::nullopt;
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// Whole groups whose padding ends the text.
+std::optional<std::string> DecodeGroups(std::string_view groups) {
+    if (groups.empty()) return std::string();
+    std::optional<std::string> out = DecodeBlock(groups);
+    if (!out) return std::nullopt;
     size_t padding = 0;
     if (groups.ends_with("==")) {
         padding = 2;
     } else if (groups.ends_with("=")) {
         padding = 1;
     }
-    if (static_cast<size_t>(n) < padding) return std::nullopt;
-    out.resize(static_cast<size_t>(n) - padding);
+    if (out->size() < padding) return std::nullopt;
+    out->resize(out->size() - padding);
     return out;
 }
 
@@ -59,16 +68,13 @@ std::optional<std::string> DecodeLenient(std::string_view text) {
     }
     if (clean.empty()) return std::string();
     while (clean.size() % 4 != 0) clean.push_back('=');
-    std::string out(clean.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(clean.data()),
-                                  static_cast<int>(clean.size()));
-    if (n < 0) return std::nullopt;
+    std::optional<std::string> out = DecodeBlock(clean);
+    if (!out) return std::nullopt;
     // Each of the last two characters that is "=" was counted as a zero byte.
     size_t pad = 0;
     if (clean[clean.size() - 1] == '=') ++pad;
     if (clean[clean.size() - 2] == '=') ++pad;
-    out.resize(static_cast<size_t>(n) >= pad ? static_cast<size_t>(n) - pad : 0);
+    out->resize(out->size() >= pad ? out->size() - pad : 0);
     return out;
 }
 
