@@ -36,6 +36,10 @@ KorvaneRoot::KorvaneRoot(KorvaneOptions options) : options_(std::move(options)) 
     // The main window's menu opens the query, statement, transfer and notice windows.
     reports::RegisterReportWindows();
 
+    // The session manager (shell::SessionManager) is made when the login first needs it, over
+    // the program's settings (also the session environment), the shell's message boxes and
+    // login hooks, the wind vane windows and what the order entry lent above.
+
     app_ = std::make_unique<shell::CZQTradeFormApp>();
     base::SetCommandLine(static_cast<int>(options_.args.size()), options_.args.data());
 
