@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/base64.h"
 #include "base/text.h"
-#include "comm/base64_coding.h"
 #include "comm/frame_parser.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool BuildTunnelRequest(std::string* request, std::string_view serverAddress, in
     text += base::Format(":%d\r\nProxy-Connection: Keep-Alive", proxy->port);
     if (proxy->credentials.empty()) {
         // The unbroken form: a line break inside a header would end it.
-        proxy->credentials = Base64Text(proxy->user + ":" + proxy->password);
+        proxy->credentials = base::Base64Encode(proxy->user + ":" + proxy->password);
     }
     text += "\r\nProxy-Authorization: Basic ";
     text += proxy->credentials;

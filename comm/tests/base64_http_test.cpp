@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "comm/base64_coding.h"
 #include "comm/http_request.h"
 
@@ -41,7 +42,7 @@ TEST(Base64Coding, EncodesAsTheStandardSays) {
     // Exactly 72 characters need no break.
     coder.Encode(Bytes(54, 'a'), &text);
     EXPECT_EQ(text.size(), 72u);
-    EXPECT_EQ(Base64Text(std::string(60, 'a')), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(base::Base64Encode(std::string(60, 'a')), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(Base64Coding, Decodes) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/base64_coding.h"
+#include "base/base64.h"
 #include "comm/http_tunnel.h"
 
 using comm::Bytes;
@@ -31,23 +31,6 @@ ProxyParam Proxy(comm::ProxyType type, std::string user = "", std::string passwo
 const std::string kRefusedPrefix = std::string(kProxyRefusedText) + "原因：";
 
 }  // namespace
-
-TEST(Socks4, RequestsByAddressAndByName) {
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "bob", "10.1.2.3", 7709),
-              (Bytes{4, 1, 0x1E, 0x1D, 10, 1, 2, 3, 'b', 'o', 'b', 0}));
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "bob", "quote.example", 80),
-              Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 'b', 'o', 'b', 0}, Cat(B("quote.example"), {0})));
-    // Digits and three dots that are no address go by name as well.
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4, "", "999.1.1.1", 80),
-              Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 0}, Cat(B("999.1.1.1"), {0})));
-    // Type 5 resolves here, sends an empty user id and nothing more (no padding).
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "127.0.0.1", 80),
-              (Bytes{4, 1, 0, 80, 127, 0, 0, 1, 0}));
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "localhost", 80),
-              (Bytes{4, 1, 0, 80, 127, 0, 0, 1, 0}));
-    EXPECT_EQ(comm::Socks4Request(comm::ProxyType::kSocks4A, "bob", "no-such-host.invalid", 80),
-              Cat(Bytes{4, 1, 0, 80, 0, 0, 0, 1, 0}, Cat(B("no-such-host.invalid"), {0})));
-}
 
 TEST(Socks4, GrantAndRefusal) {
     ProxyNegotiator n;
@@ -144,7 +127,7 @@ TEST(HttpConnect, RequestAndAnswers) {
     ProxyParam auth = Proxy(comm::ProxyType::kHttpConnect, std::string(40, 'u'), std::string(30, 'p'));
     std::string text = S(n.Start(auth, "h", 1).send);
     std::string expected = "Proxy-Authorization: Basic " +
-                           Base64Text(std::string(40, 'u') + ":" + std::string(30, 'p')) +
+                           base::Base64Encode(std::string(40, 'u') + ":" + std::string(30, 'p')) +
                            "\r\n\r\n";
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
     EXPECT_EQ(text.find("\r\n", text.find("Basic ")), text.size() - 4);

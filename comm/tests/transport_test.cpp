@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "comm/base64_coding.h"
+#include "base/base64.h"
 #include "proxy_peers.h"
 #include "quote_server/quote_server.h"
 #include "wire_client.h"
@@ -331,7 +331,7 @@ TEST_F(Transport, TunnelOverOneConnection) {
         line.rfind("GET http://quote.example:" + std::to_string(server.port()) + "/pobrk.dll?", 0),
         0u);
     std::string head(record.messages[1].wire.begin(), record.messages[1].wire.end());
-    EXPECT_NE(head.find("\r\nProxy-Authorization: Basic " + Base64Text("tu:tp") + "\r\n"),
+    EXPECT_NE(head.find("\r\nProxy-Authorization: Basic " + base::Base64Encode("tu:tp") + "\r\n"),
               std::string::npos);
 
     // The text form in external-host mode: no login, whole bodies back.

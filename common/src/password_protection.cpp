@@ -1,5 +1,6 @@
 #include "common/password_protection.h"
 
+#include <base/base64.h>
 #include <base/text.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -310,11 +312,9 @@ bool ProtectPasswordText(std::string_view plain, std::string* stored, std::strin
         SetError(error, "加密失败");
         return false;
     }
-    std::string encoded(4 * ((blob.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), blob.data(),
-                                  static_cast<int>(blob.size()));
-    encoded.resize(static_cast<size_t>(n));
-    *stored = std::string(kTextMarker) + encoded;
+    *stored =
+        std::string(kTextMarker) + base::Base64Encode(std::string_view(
+                                       reinterpret_cast<const char*>(blob.data()), blob.size()));
     return true;
 }
 
@@ -329,22 +329,14 @@ bool UnprotectPasswordText(std::string_view stored, std::string* plain, std::str
         SetError(error, "受保护的密码文本已损坏");
         return false;
     }
-    std::vector<unsigned char> blob(encoded.size() / 4 * 3);
-    const int n =
-        EVP_DecodeBlock(blob.data(), reinterpret_cast<const unsigned char*>(encoded.data()),
-                        static_cast<int>(encoded.size()));
-    size_t padding = 0;
-    if (encoded.ends_with("==")) {
-        padding = 2;
-    } else if (encoded.ends_with("=")) {
-        padding = 1;
-    }
-    if (n < 0 || static_cast<size_t>(n) < padding ||
-        static_cast<size_t>(n) - padding < kNonceSize + kTextTagSize) {
+    const std::optional<std::string> decoded =
+        base::Base64Decode(encoded, base::Base64Input::kExact);
+    if (!decoded || decoded->size() < kNonceSize + kTextTagSize) {
         SetError(error, "受保护的密码文本已损坏");
         return false;
     }
-    const size_t sealedSize = static_cast<size_t>(n) - padding - kNonceSize - kTextTagSize;
+    const std::vector<unsigned char> blob(decoded->begin(), decoded->end());
+    const size_t sealedSize = blob.size() - kNonceSize - kTextTagSize;
     std::string why;
     Key key;
     if (!GetKey(false, &key, &why)) {

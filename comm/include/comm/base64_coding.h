@@ -1,5 +1,5 @@
-// Base64 (RFC 4648, standard alphabet) in the two forms the tunnel uses: a text form that breaks
-// lines every 72 characters and an unbroken byte form. The codec underneath is OpenSSL's.
+// Base64 (base/base64.h) in the two forms the tunnel uses: a text form that breaks lines every 72
+// characters and an unbroken byte form.
 #pragma once
 
 #include <string>
@@ -18,6 +18,3 @@ class CBase64Coding {
     bool Decode(std::string_view in, comm::Bytes* out) const;
     bool DecodeBytes(const comm::Bytes& in, comm::Bytes* out) const;
 };
-
-// The unbroken Base64 text of `in` (the form an HTTP header needs).
-std::string Base64Text(std::string_view in);

@@ -1,5 +1,5 @@
-// The proxy record and the negotiations with SOCKS4, SOCKS4A, SOCKS5 and HTTP CONNECT proxies as
-// state machines: the session hands in the bytes it receives and sends the bytes it is given, so
+// The proxy record and the quotation sessions' negotiation with SOCKS4, SOCKS4A, SOCKS5 and HTTP
+// CONNECT proxies: the session hands in the bytes it receives and sends the bytes it is given, so
 // nothing ever waits on the socket.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "comm/wire_bytes.h"
+#include "net/proxy_negotiator.h"
 
 namespace comm {
 
@@ -50,10 +51,12 @@ inline constexpr const char* kProxyRefusedText = "SOCKS代理服务器拒绝提�
 inline constexpr const char* kProxyReasonFormat = "原因：%s";
 inline constexpr const char* kProxyConnectFailedText = "无法连接SOCKS代理服务器。";
 inline constexpr const char* kSiteConnectFailedText = "连接站点失败";
-inline constexpr const char* kHttpGrantedText = "Connection established";
 
 namespace comm {
 
+// The quotation sessions' side of the proxy negotiation (net/proxy_negotiator.h): SOCKS4 with the
+// proxy user, HTTP CONNECT in its 1.0 keep-alive form, credentials when the proxy has a password,
+// and a refusal told with the proxy's own answer.
 class ProxyNegotiator {
   public:
     enum class Outcome {
@@ -75,37 +78,14 @@ class ProxyNegotiator {
     // The proxy's bytes as they arrive; may be called with any split of them.
     Step Feed(const uint8_t* data, size_t length);
 
-    ProxyType type() const { return proxy_.type; }
+    ProxyType type() const { return type_; }
 
   private:
-    enum class Phase { kIdle, kSocks4, kSocks5Greeting, kSocks5Auth, kSocks5Connect, kHttp, kDone };
+    Step Told(net::ProxyNegotiator::Step step) const;
 
-    Step Refuse();
-    Step Grant(size_t consumed);
-    // The step that asks the proxy its next question, taken on at once with bytes of the answer
-    // that came early.
-    Step Next(Step asked);
-    // The size of the SOCKS5 connect reply in answer_ (its head is there), 0 for an unknown
-    // address type.
-    size_t Socks5ReplySize() const;
-    Bytes Socks5ConnectRequest() const;
-
-    ProxyParam proxy_;
-    std::string server_;
+    ProxyType type_ = ProxyType::kSocks4;
     uint16_t port_ = 0;
-    Phase phase_ = Phase::kIdle;
-    bool authOffered_ = false;
-    Bytes answer_;
+    net::ProxyNegotiator negotiator_;
 };
-
-// The SOCKS4 request of type 0 (the proxy user as user id; a name in the 4A form) and of type 5
-// (the address resolved here and an empty user id; a name that does not resolve goes in the 4A
-// form).
-Bytes Socks4Request(ProxyType type, std::string_view userId, std::string_view serverAddress,
-                    uint16_t serverPort);
-// "CONNECT host:port HTTP/1.0" with Host and Keep-Alive, and Basic authorisation when the proxy
-// has a password.
-std::string HttpConnectRequest(const ProxyParam& proxy, std::string_view serverAddress,
-                               uint16_t serverPort);
 
 }  // namespace comm

@@ -15,6 +15,7 @@
 
 #include "base/text.h"
 #include "ctl_host.h"
+#include "message_table.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/system.h"
@@ -408,320 +409,423 @@ class EditCtl : public Control {
     }
 
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
-        switch (message) {
-            case WM_CREATE: {
-                auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
-                if (cs && cs->lpszName) {
-                    QString t = FromWin(cs->lpszName);
-                    if (cs->style & ES_UPPERCASE) t = AsciiCase(t, true);
-                    if (cs->style & ES_LOWERCASE) t = AsciiCase(t, false);
-                    SetTextQt(t);
-                }
-                return false;
-            }
-            case WM_SETTEXT: {
-                CommonProc(message, wParam, lParam);  // the core keeps the text too
-                const char* s = UnpackPtr<const char>(lParam);
-                QString t = FromWin(s ? s : "");
-                if (Style() & ES_UPPERCASE) t = AsciiCase(t, true);
-                if (Style() & ES_LOWERCASE) t = AsciiCase(t, false);
-                const bool changed = t != Text();
-                SetTextQt(t);
-                Select(0, 0);
-                modified_ = false;
-                // A multi-line edit does not tell about texts set this way.
-                if (changed && !multi_) Changed();
-                *r = 1;
-                return true;
-            }
-            case WM_GETTEXT: {
-                char* buf = UnpackPtr<char>(lParam);
-                const std::size_t max = std::size_t(wParam);
-                if (!buf || max == 0) {
-                    *r = 0;
-                    return true;
-                }
-                const std::string t = ToWin(Text());
-                const std::size_t n = base::CharBoundary(t, max - 1);
-                std::memcpy(buf, t.data(), n);
-                buf[n] = 0;
-                *r = LRESULT(n);
-                return true;
-            }
-            case WM_GETTEXTLENGTH:
-                *r = LRESULT(ToWin(Text()).size());
-                return true;
-            case WM_GETDLGCODE:
-                *r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-                if (multi_) *r |= DLGC_WANTALLKEYS;
-                return true;
-            case EM_GETSEL: {
-                const int a = ToBytes(Anchor()), c = ToBytes(Cursor());
-                const int s = std::min(a, c), e = std::max(a, c);
-                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
-                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
-                *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(std::min(s, 0xFFFF)),
-                                                    std::uint16_t(std::min(e, 0xFFFF)))));
-                return true;
-            }
-            case EM_SETSEL: {
-                const int s = int(std::intptr_t(wParam));
-                const int e = int(lParam);
-                if (s == -1) {
-                    Select(Cursor(), Cursor());
-                } else {
-                    const int qs = ToQtPos(s), qe = ToQtPos(e);
-                    Select(qs, qe);
-                }
-                *r = 0;
-                return true;
-            }
-            case EM_REPLACESEL: {
-                const char* s = UnpackPtr<const char>(lParam);
-                QString t = FromWin(s ? s : "");
-                Fit(&t);
-                Change ch(this, true);
-                InsertQt(t);
-                *r = 0;
-                return true;
-            }
-            case EM_LIMITTEXT: {
-                const int n = int(wParam);
-                limit_ = n <= 0 ? kEditMaxLimit : n;
-                *r = 0;
-                return true;
-            }
-            case EM_GETLIMITTEXT:
-                *r = limit_;
-                return true;
-            case EM_GETMODIFY:
-                *r = modified_ ? 1 : 0;
-                return true;
-            case EM_SETMODIFY:
-                modified_ = wParam != 0;
-                *r = 0;
-                return true;
-            case EM_CANUNDO:
-                *r = (line_ ? line_->isUndoAvailable()
-                            : text_ && text_->document()->isUndoAvailable())
-                         ? 1
-                         : 0;
-                return true;
-            case EM_UNDO:
-            case WM_UNDO: {
-                const bool can = line_ ? line_->isUndoAvailable()
-                                       : text_ && text_->document()->isUndoAvailable();
-                if (can && !(Style() & ES_READONLY)) {
-                    Change ch(this, true);
-                    if (line_) line_->undo();
-                    if (text_) text_->undo();
-                }
-                *r = can ? 1 : 0;
-                return true;
-            }
-            case EM_EMPTYUNDOBUFFER:
-                if (line_) {
-                    const int a = Anchor(), c = Cursor();
-                    SetTextQt(line_->text());
-                    Select(a, c);
-                }
-                if (text_) text_->document()->clearUndoRedoStacks();
-                *r = 0;
-                return true;
-            case EM_SETREADONLY:
-                ModifyStyle(wParam ? 0 : ES_READONLY, wParam ? ES_READONLY : 0, 0);
-                SyncStyle(Style());
-                *r = 1;
-                return true;
-            case EM_SETPASSWORDCHAR:
-                passwordChar_ = char(wParam & 0xFF);
-                if (!multi_)
-                    ModifyStyle(passwordChar_ ? 0 : ES_PASSWORD, passwordChar_ ? ES_PASSWORD : 0,
-                                0);
-                SyncStyle(Style());
-                *r = 0;
-                return true;
-            case EM_GETPASSWORDCHAR:
-                *r = (Style() & ES_PASSWORD) ? LRESULT(std::uint8_t(passwordChar_)) : 0;
-                return true;
-            case EM_GETLINECOUNT:
-                *r = LRESULT(Lines().size());
-                return true;
-            case EM_LINEINDEX: {
-                const int line = int(std::intptr_t(wParam));
-                const std::vector<Line> lines = Lines();
-                const int l = line < 0 ? LineOf(Cursor()) : line;
-                *r = (l >= int(lines.size())) ? -1 : ToBytes(lines[std::size_t(l)].start);
-                return true;
-            }
-            case EM_LINEFROMCHAR: {
-                const int at = int(std::intptr_t(wParam));
-                const int q = at < 0 ? std::min(Anchor(), Cursor()) : ToQtPos(at);
-                *r = multi_ ? LineOf(q) : 0;
-                return true;
-            }
-            case EM_LINELENGTH: {
-                const int at = int(std::intptr_t(wParam));
-                const int q = at < 0 ? Cursor() : ToQtPos(at);
-                const std::vector<Line> lines = Lines();
-                const Line& l = lines[std::size_t(LineOf(q))];
-                *r = ToBytes(l.start + l.length) - ToBytes(l.start);
-                return true;
-            }
-            case EM_GETLINE: {
-                char* buf = UnpackPtr<char>(lParam);
-                const std::vector<Line> lines = Lines();
-                const int line = multi_ ? int(wParam) : 0;
-                if (!buf || line < 0 || line >= int(lines.size())) {
-                    *r = 0;
-                    return true;
-                }
-                std::uint16_t max = 0;
-                std::memcpy(&max, buf, sizeof max);
-                const Line& l = lines[std::size_t(line)];
-                const std::string t = core::FromQt(Text().mid(l.start, l.length));
-                const std::size_t n = base::CharBoundary(t, max);
-                std::memcpy(buf, t.data(), n);
-                *r = LRESULT(n);
-                return true;
-            }
-            case EM_GETFIRSTVISIBLELINE:
-                if (text_) {
-                    *r = LineOf(text_->cursorForPosition(QPoint(0, 0)).position());
-                } else {
-                    *r = 0;
-                }
-                return true;
-            case EM_LINESCROLL:
-                if (text_) {
-                    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->value() +
-                                                         int(lParam));
-                    text_->horizontalScrollBar()->setValue(
-                        text_->horizontalScrollBar()->value() +
-                        int(std::intptr_t(wParam)) * text_->fontMetrics().averageCharWidth());
-                }
-                *r = multi_ ? 1 : 0;
-                return true;
-            case EM_SCROLL:
-                if (text_) {
-                    QScrollBar* sb = text_->verticalScrollBar();
-                    const int before = sb->value();
-                    switch (int(wParam)) {
-                        case SB_LINEUP:
-                            sb->triggerAction(QAbstractSlider::SliderSingleStepSub);
-                            break;
-                        case SB_LINEDOWN:
-                            sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-                            break;
-                        case SB_PAGEUP:
-                            sb->triggerAction(QAbstractSlider::SliderPageStepSub);
-                            break;
-                        case SB_PAGEDOWN:
-                            sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
-                            break;
-                        default:
-                            break;
-                    }
-                    *r = LRESULT(std::uint32_t(
-                        MAKELONG(std::uint16_t(std::int16_t(sb->value() - before)), 1)));
-                } else {
-                    *r = 0;
-                }
-                return true;
-            case EM_SCROLLCARET:
-                if (text_) text_->ensureCursorVisible();
-                *r = 1;
-                return true;
-            case EM_SETMARGINS:
-                if (line_) {
-                    QMargins m = line_->textMargins();
-                    if (wParam & 1) m.setLeft(LOWORD(std::uint32_t(lParam)));
-                    if (wParam & 2) m.setRight(HIWORD(std::uint32_t(lParam)));
-                    line_->setTextMargins(m);
-                }
-                *r = 0;
-                return true;
-            case EM_GETMARGINS: {
-                const QMargins m = line_ ? line_->textMargins() : QMargins();
-                *r = MAKELONG(std::uint16_t(m.left()), std::uint16_t(m.right()));
-                return true;
-            }
-            case EM_GETRECT:
-            case EM_SETRECT:
-            case EM_SETRECTNP:
-                if (message == EM_GETRECT && lParam) {
-                    ui::GetClientRect(m_hWnd, UnpackPtr<Rect>(lParam));
-                }
-                *r = 0;
-                return true;
-            case EM_SETTABSTOPS:
-                *r = 1;
-                return true;
-            case EM_POSFROMCHAR: {
-                const int q = ToQtPos(int(wParam));
-                QRect rc;
-                if (text_) {
-                    QTextCursor c(text_->document());
-                    c.setPosition(std::min(q, int(Text().size())));
-                    rc = text_->cursorRect(c);
-                } else if (line_) {
-                    // The line edit's text starts after its fixed inner margin of 2 pixels.
-                    const QFontMetrics fm(line_->font());
-                    const QString shown = line_->displayText();
-                    const int x =
-                        2 + line_->textMargins().left() + fm.horizontalAdvance(shown.left(q));
-                    rc = QRect(x, std::max(0, (line_->height() - fm.height()) / 2), 1, fm.height());
-                }
-                *r = LRESULT(
-                    std::uint32_t(MAKELONG(std::uint16_t(rc.left()), std::uint16_t(rc.top()))));
-                return true;
-            }
-            case EM_CHARFROMPOS: {
-                const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-                int q = 0;
-                if (text_)
-                    q = text_->cursorForPosition(text_->viewport()->mapFrom(text_, p)).position();
-                if (line_) q = line_->cursorPositionAt(p);
-                const int b = ToBytes(q);
-                *r = LRESULT(std::uint32_t(
-                    MAKELONG(std::uint16_t(b), std::uint16_t(multi_ ? LineOf(q) : 0))));
-                return true;
-            }
-            case WM_CUT:
-                if (!(line_ && line_->echoMode() == QLineEdit::Password)) {
-                    Copy();
-                    ClearSel(true);
-                }
-                *r = 0;
-                return true;
-            case WM_COPY:
-                Copy();
-                *r = 0;
-                return true;
-            case WM_PASTE:
-                Paste();
-                *r = 0;
-                return true;
-            case WM_CLEAR:
-                ClearSel(true);
-                *r = 0;
-                return true;
-            case WM_CHAR:
-                OnChar(wParam);
-                *r = 0;
-                return true;
-            case WM_KEYDOWN:
-                OnKeyDown(message, wParam, lParam);
-                *r = 0;
-                return true;
-            case WM_KEYUP:
-                *r = 0;
-                return true;
-            default:
-                return false;
-        }
+        using Handler = bool (EditCtl::*)(UINT, WPARAM, LPARAM, LRESULT*);
+        static const MessageTable<Handler> kTable = {
+            {WM_CREATE, &EditCtl::OnCreate},
+            {WM_SETTEXT, &EditCtl::OnSetText},
+            {WM_GETTEXT, &EditCtl::OnGetText},
+            {WM_GETTEXTLENGTH, &EditCtl::OnGetTextLength},
+            {WM_GETDLGCODE, &EditCtl::OnGetDlgCode},
+            {EM_GETSEL, &EditCtl::OnGetSel},
+            {EM_SETSEL, &EditCtl::OnSetSel},
+            {EM_REPLACESEL, &EditCtl::OnReplaceSel},
+            {EM_LIMITTEXT, &EditCtl::OnLimitText},
+            {EM_GETLIMITTEXT, &EditCtl::OnGetLimitText},
+            {EM_GETMODIFY, &EditCtl::OnGetModify},
+            {EM_SETMODIFY, &EditCtl::OnSetModify},
+            {EM_CANUNDO, &EditCtl::OnCanUndo},
+            {EM_UNDO, &EditCtl::OnUndo},
+            {WM_UNDO, &EditCtl::OnUndo},
+            {EM_EMPTYUNDOBUFFER, &EditCtl::OnEmptyUndoBuffer},
+            {EM_SETREADONLY, &EditCtl::OnSetReadOnly},
+            {EM_SETPASSWORDCHAR, &EditCtl::OnSetPasswordChar},
+            {EM_GETPASSWORDCHAR, &EditCtl::OnGetPasswordChar},
+            {EM_GETLINECOUNT, &EditCtl::OnGetLineCount},
+            {EM_LINEINDEX, &EditCtl::OnLineIndex},
+            {EM_LINEFROMCHAR, &EditCtl::OnLineFromChar},
+            {EM_LINELENGTH, &EditCtl::OnLineLength},
+            {EM_GETLINE, &EditCtl::OnGetLine},
+            {EM_GETFIRSTVISIBLELINE, &EditCtl::OnGetFirstVisibleLine},
+            {EM_LINESCROLL, &EditCtl::OnLineScroll},
+            {EM_SCROLL, &EditCtl::OnScroll},
+            {EM_SCROLLCARET, &EditCtl::OnScrollCaret},
+            {EM_SETMARGINS, &EditCtl::OnSetMargins},
+            {EM_GETMARGINS, &EditCtl::OnGetMargins},
+            {EM_GETRECT, &EditCtl::OnFormattingRect},
+            {EM_SETRECT, &EditCtl::OnFormattingRect},
+            {EM_SETRECTNP, &EditCtl::OnFormattingRect},
+            {EM_SETTABSTOPS, &EditCtl::OnSetTabStops},
+            {EM_POSFROMCHAR, &EditCtl::OnPosFromChar},
+            {EM_CHARFROMPOS, &EditCtl::OnCharFromPos},
+            {WM_CUT, &EditCtl::OnCut},
+            {WM_COPY, &EditCtl::OnCopy},
+            {WM_PASTE, &EditCtl::OnPaste},
+            {WM_CLEAR, &EditCtl::OnClear},
+            {WM_CHAR, &EditCtl::OnChar},
+            {WM_KEYDOWN, &EditCtl::OnKeyDown},
+            {WM_KEYUP, &EditCtl::OnKeyUp},
+        };
+        if (const Handler handler = kTable.Find(message))
+            return (this->*handler)(message, wParam, lParam, r);
+        return false;
     }
 
+  private:
+    // The handlers of the table in OnMessage.
+    bool OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* /*r*/) {
+        auto* cs = UnpackPtr<const CREATESTRUCT>(lParam);
+        if (cs && cs->lpszName) {
+            QString t = FromWin(cs->lpszName);
+            if (cs->style & ES_UPPERCASE) t = AsciiCase(t, true);
+            if (cs->style & ES_LOWERCASE) t = AsciiCase(t, false);
+            SetTextQt(t);
+        }
+        return false;
+    }
+
+    bool OnSetText(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        CommonProc(message, wParam, lParam);  // the core keeps the text too
+        const char* s = UnpackPtr<const char>(lParam);
+        QString t = FromWin(s ? s : "");
+        if (Style() & ES_UPPERCASE) t = AsciiCase(t, true);
+        if (Style() & ES_LOWERCASE) t = AsciiCase(t, false);
+        const bool changed = t != Text();
+        SetTextQt(t);
+        Select(0, 0);
+        modified_ = false;
+        // A multi-line edit does not tell about texts set this way.
+        if (changed && !multi_) Changed();
+        *r = 1;
+        return true;
+    }
+
+    bool OnGetText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        char* buf = UnpackPtr<char>(lParam);
+        const std::size_t max = std::size_t(wParam);
+        if (!buf || max == 0) {
+            *r = 0;
+            return true;
+        }
+        const std::string t = ToWin(Text());
+        const std::size_t n = base::CharBoundary(t, max - 1);
+        std::memcpy(buf, t.data(), n);
+        buf[n] = 0;
+        *r = LRESULT(n);
+        return true;
+    }
+
+    bool OnGetTextLength(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = LRESULT(ToWin(Text()).size());
+        return true;
+    }
+
+    bool OnGetDlgCode(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if (multi_) *r |= DLGC_WANTALLKEYS;
+        return true;
+    }
+
+    bool OnGetSel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int a = ToBytes(Anchor()), c = ToBytes(Cursor());
+        const int s = std::min(a, c), e = std::max(a, c);
+        if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+        if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
+        *r = LRESULT(std::uint32_t(
+            MAKELONG(std::uint16_t(std::min(s, 0xFFFF)), std::uint16_t(std::min(e, 0xFFFF)))));
+        return true;
+    }
+
+    bool OnSetSel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int s = int(std::intptr_t(wParam));
+        const int e = int(lParam);
+        if (s == -1) {
+            Select(Cursor(), Cursor());
+        } else {
+            const int qs = ToQtPos(s), qe = ToQtPos(e);
+            Select(qs, qe);
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnReplaceSel(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        const char* s = UnpackPtr<const char>(lParam);
+        QString t = FromWin(s ? s : "");
+        Fit(&t);
+        Change ch(this, true);
+        InsertQt(t);
+        *r = 0;
+        return true;
+    }
+
+    bool OnLimitText(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int n = int(wParam);
+        limit_ = n <= 0 ? kEditMaxLimit : n;
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetLimitText(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = limit_;
+        return true;
+    }
+
+    bool OnGetModify(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = modified_ ? 1 : 0;
+        return true;
+    }
+
+    bool OnSetModify(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        modified_ = wParam != 0;
+        *r = 0;
+        return true;
+    }
+
+    bool OnCanUndo(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = (line_ ? line_->isUndoAvailable() : text_ && text_->document()->isUndoAvailable()) ? 1
+                                                                                                : 0;
+        return true;
+    }
+
+    bool OnUndo(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        const bool can =
+            line_ ? line_->isUndoAvailable() : text_ && text_->document()->isUndoAvailable();
+        if (can && !(Style() & ES_READONLY)) {
+            Change ch(this, true);
+            if (line_) line_->undo();
+            if (text_) text_->undo();
+        }
+        *r = can ? 1 : 0;
+        return true;
+    }
+
+    bool OnEmptyUndoBuffer(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        if (line_) {
+            const int a = Anchor(), c = Cursor();
+            SetTextQt(line_->text());
+            Select(a, c);
+        }
+        if (text_) text_->document()->clearUndoRedoStacks();
+        *r = 0;
+        return true;
+    }
+
+    bool OnSetReadOnly(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        ModifyStyle(wParam ? 0 : ES_READONLY, wParam ? ES_READONLY : 0, 0);
+        SyncStyle(Style());
+        *r = 1;
+        return true;
+    }
+
+    bool OnSetPasswordChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        passwordChar_ = char(wParam & 0xFF);
+        if (!multi_)
+            ModifyStyle(passwordChar_ ? 0 : ES_PASSWORD, passwordChar_ ? ES_PASSWORD : 0, 0);
+        SyncStyle(Style());
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetPasswordChar(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = (Style() & ES_PASSWORD) ? LRESULT(std::uint8_t(passwordChar_)) : 0;
+        return true;
+    }
+
+    bool OnGetLineCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = LRESULT(Lines().size());
+        return true;
+    }
+
+    bool OnLineIndex(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int line = int(std::intptr_t(wParam));
+        const std::vector<Line> lines = Lines();
+        const int l = line < 0 ? LineOf(Cursor()) : line;
+        *r = (l >= int(lines.size())) ? -1 : ToBytes(lines[std::size_t(l)].start);
+        return true;
+    }
+
+    bool OnLineFromChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int at = int(std::intptr_t(wParam));
+        const int q = at < 0 ? std::min(Anchor(), Cursor()) : ToQtPos(at);
+        *r = multi_ ? LineOf(q) : 0;
+        return true;
+    }
+
+    bool OnLineLength(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int at = int(std::intptr_t(wParam));
+        const int q = at < 0 ? Cursor() : ToQtPos(at);
+        const std::vector<Line> lines = Lines();
+        const Line& l = lines[std::size_t(LineOf(q))];
+        *r = ToBytes(l.start + l.length) - ToBytes(l.start);
+        return true;
+    }
+
+    bool OnGetLine(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        char* buf = UnpackPtr<char>(lParam);
+        const std::vector<Line> lines = Lines();
+        const int line = multi_ ? int(wParam) : 0;
+        if (!buf || line < 0 || line >= int(lines.size())) {
+            *r = 0;
+            return true;
+        }
+        std::uint16_t max = 0;
+        std::memcpy(&max, buf, sizeof max);
+        const Line& l = lines[std::size_t(line)];
+        const std::string t = core::FromQt(Text().mid(l.start, l.length));
+        const std::size_t n = base::CharBoundary(t, max);
+        std::memcpy(buf, t.data(), n);
+        *r = LRESULT(n);
+        return true;
+    }
+
+    bool OnGetFirstVisibleLine(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        if (text_) {
+            *r = LineOf(text_->cursorForPosition(QPoint(0, 0)).position());
+        } else {
+            *r = 0;
+        }
+        return true;
+    }
+
+    bool OnLineScroll(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        if (text_) {
+            text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->value() + int(lParam));
+            text_->horizontalScrollBar()->setValue(text_->horizontalScrollBar()->value() +
+                                                   int(std::intptr_t(wParam)) *
+                                                       text_->fontMetrics().averageCharWidth());
+        }
+        *r = multi_ ? 1 : 0;
+        return true;
+    }
+
+    bool OnScroll(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        if (text_) {
+            QScrollBar* sb = text_->verticalScrollBar();
+            const int before = sb->value();
+            switch (int(wParam)) {
+                case SB_LINEUP:
+                    sb->triggerAction(QAbstractSlider::SliderSingleStepSub);
+                    break;
+                case SB_LINEDOWN:
+                    sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                    break;
+                case SB_PAGEUP:
+                    sb->triggerAction(QAbstractSlider::SliderPageStepSub);
+                    break;
+                case SB_PAGEDOWN:
+                    sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                    break;
+                default:
+                    break;
+            }
+            *r = LRESULT(
+                std::uint32_t(MAKELONG(std::uint16_t(std::int16_t(sb->value() - before)), 1)));
+        } else {
+            *r = 0;
+        }
+        return true;
+    }
+
+    bool OnScrollCaret(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        if (text_) text_->ensureCursorVisible();
+        *r = 1;
+        return true;
+    }
+
+    bool OnSetMargins(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        if (line_) {
+            QMargins m = line_->textMargins();
+            if (wParam & 1) m.setLeft(LOWORD(std::uint32_t(lParam)));
+            if (wParam & 2) m.setRight(HIWORD(std::uint32_t(lParam)));
+            line_->setTextMargins(m);
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetMargins(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        const QMargins m = line_ ? line_->textMargins() : QMargins();
+        *r = MAKELONG(std::uint16_t(m.left()), std::uint16_t(m.right()));
+        return true;
+    }
+
+    bool OnFormattingRect(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        if (message == EM_GETRECT && lParam) {
+            ui::GetClientRect(m_hWnd, UnpackPtr<Rect>(lParam));
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnSetTabStops(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 1;
+        return true;
+    }
+
+    bool OnPosFromChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int q = ToQtPos(int(wParam));
+        QRect rc;
+        if (text_) {
+            QTextCursor c(text_->document());
+            c.setPosition(std::min(q, int(Text().size())));
+            rc = text_->cursorRect(c);
+        } else if (line_) {
+            // The line edit's text starts after its fixed inner margin of 2 pixels.
+            const QFontMetrics fm(line_->font());
+            const QString shown = line_->displayText();
+            const int x = 2 + line_->textMargins().left() + fm.horizontalAdvance(shown.left(q));
+            rc = QRect(x, std::max(0, (line_->height() - fm.height()) / 2), 1, fm.height());
+        }
+        *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(rc.left()), std::uint16_t(rc.top()))));
+        return true;
+    }
+
+    bool OnCharFromPos(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        int q = 0;
+        if (text_) q = text_->cursorForPosition(text_->viewport()->mapFrom(text_, p)).position();
+        if (line_) q = line_->cursorPositionAt(p);
+        const int b = ToBytes(q);
+        *r = LRESULT(
+            std::uint32_t(MAKELONG(std::uint16_t(b), std::uint16_t(multi_ ? LineOf(q) : 0))));
+        return true;
+    }
+
+    bool OnCut(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        if (!(line_ && line_->echoMode() == QLineEdit::Password)) {
+            Copy();
+            ClearSel(true);
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnCopy(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        Copy();
+        *r = 0;
+        return true;
+    }
+
+    bool OnPaste(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        Paste();
+        *r = 0;
+        return true;
+    }
+
+    bool OnClear(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        ClearSel(true);
+        *r = 0;
+        return true;
+    }
+
+    bool OnChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        OnChar(wParam);
+        *r = 0;
+        return true;
+    }
+
+    bool OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        OnKeyDown(message, wParam, lParam);
+        *r = 0;
+        return true;
+    }
+
+    bool OnKeyUp(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+  protected:
     void OnKeyDown(UINT message, WPARAM vk, LPARAM lParam) {
         const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
         const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;

@@ -9,11 +9,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <memory>
 #include <cstring>
+#include <memory>
 
 #include "base/text.h"
 #include "ctl_host.h"
+#include "message_table.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/system.h"
@@ -302,283 +303,378 @@ class ListBoxCtl : public ListLike {
 
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!list_) return false;
-        switch (message) {
-            case WM_CREATE:
-                if (ownerDraw_ && !variable_) itemHeight_ = Measure(0, 0);
-                if (!itemHeight_) itemHeight_ = DefaultHeight();
-                return false;
-            case WM_DESTROY:
-                ResetAll();
-                return false;
-            case WM_GETDLGCODE:
-                *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-                return true;
-            case LB_ADDSTRING:
-            case LB_INSERTSTRING:
-                *r = AddItem(lParam, message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
-                             message == LB_ADDSTRING && (Style() & LBS_SORT));
-                return true;
-            case LB_DELETESTRING: {
-                const int i = int(wParam);
-                if (!store_.Valid(i)) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                Remove(i);
-                *r = store_.Count();
-                return true;
-            }
-            case LB_RESETCONTENT:
-                ResetAll();
-                *r = 0;
-                return true;
-            case LB_GETCOUNT:
-                *r = store_.Count();
-                return true;
-            case LB_GETTEXT:
-                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), LB_ERR);
-                return true;
-            case LB_GETTEXTLEN:
-                *r = store_.TextLength(int(wParam), LB_ERR);
-                return true;
-            case LB_GETITEMDATA: {
-                const int i = int(wParam);
-                *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : LB_ERR;
-                return true;
-            }
-            case LB_SETITEMDATA: {
-                const int i = int(wParam);
-                if (!store_.Valid(i)) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
-                if (ownerDraw_) list_->viewport()->update();
-                *r = 0;
-                return true;
-            }
-            case LB_GETCURSEL:
-                if (Multi()) {
-                    *r = list_->currentRow() >= 0 ? list_->currentRow() : LB_ERR;
-                } else {
-                    const auto sel = list_->selectedItems();
-                    *r = sel.isEmpty() ? LB_ERR : list_->row(sel.front());
-                }
-                return true;
-            case LB_SETCURSEL: {
-                const int i = int(std::intptr_t(wParam));
-                QuietScope q(quiet_);
-                if (Multi()) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                list_->clearSelection();
-                if (QListWidgetItem* it = At(i)) {
-                    list_->setCurrentItem(it);
-                    it->setSelected(true);
-                    list_->scrollToItem(it);
-                    *r = i;
-                } else {
-                    *r = i == -1 ? LB_ERR : LB_ERR;
-                }
-                return true;
-            }
-            case LB_GETSEL: {
-                QListWidgetItem* it = At(int(wParam));
-                *r = it ? (it->isSelected() ? 1 : 0) : LB_ERR;
-                return true;
-            }
-            case LB_SETSEL: {
-                if (!Multi()) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                const int i = int(lParam);
-                QuietScope q(quiet_);
-                if (i == -1) {
-                    for (int k = 0; k < store_.Count(); ++k)
-                        list_->item(k)->setSelected(wParam != 0);
-                } else if (QListWidgetItem* it = At(i)) {
-                    it->setSelected(wParam != 0);
-                } else {
-                    *r = LB_ERR;
-                    return true;
-                }
-                *r = 0;
-                return true;
-            }
-            case LB_SELITEMRANGE:
-            case LB_SELITEMRANGEEX: {
-                if (!Multi()) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                int first =
-                    message == LB_SELITEMRANGE ? LOWORD(std::uint32_t(lParam)) : int(wParam);
-                int last = message == LB_SELITEMRANGE ? HIWORD(std::uint32_t(lParam)) : int(lParam);
-                bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
-                if (first > last) std::swap(first, last);
-                QuietScope q(quiet_);
-                for (int k = std::max(0, first); k <= last && k < store_.Count(); ++k)
-                    list_->item(k)->setSelected(select);
-                *r = 0;
-                return true;
-            }
-            case LB_GETSELCOUNT:
-                *r = Multi() ? LRESULT(list_->selectedItems().size()) : LB_ERR;
-                return true;
-            case LB_GETSELITEMS: {
-                if (!Multi()) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                int* out = UnpackPtr<int>(lParam);
-                int n = 0;
-                for (int k = 0; k < store_.Count() && n < int(wParam); ++k) {
-                    if (list_->item(k)->isSelected()) {
-                        if (out) out[n] = k;
-                        ++n;
-                    }
-                }
-                *r = n;
-                return true;
-            }
-            case LB_FINDSTRING:
-            case LB_FINDSTRINGEXACT:
-            case LB_SELECTSTRING: {
-                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
-                                          message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
-                if (message == LB_SELECTSTRING && i >= 0) {
-                    if (Multi()) {
-                        QuietScope q(quiet_);
-                        list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
-                    } else {
-                        OnMessage(LB_SETCURSEL, WPARAM(i), 0, r);
-                    }
-                }
-                *r = i >= 0 ? i : LB_ERR;
-                return true;
-            }
-            case LB_GETTOPINDEX: {
-                QListWidgetItem* it = list_->itemAt(QPoint(1, 1));
-                *r = it ? list_->row(it) : 0;
-                return true;
-            }
-            case LB_SETTOPINDEX: {
-                QListWidgetItem* it = At(int(wParam));
-                if (!it) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                list_->scrollToItem(it, QAbstractItemView::PositionAtTop);
-                *r = 0;
-                return true;
-            }
-            case LB_GETITEMRECT: {
-                QListWidgetItem* it = At(int(wParam));
-                auto* rc = UnpackPtr<Rect>(lParam);
-                if (!it || !rc) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                const QRect q = list_->visualItemRect(it);
-                *rc = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
-                *r = 0;
-                return true;
-            }
-            case LB_ITEMFROMPOINT: {
-                const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-                QListWidgetItem* it = list_->itemAt(p);
-                bool outside = !it || !list_->viewport()->rect().contains(p);
-                int row = it ? list_->row(it) : std::max(0, store_.Count() - 1);
-                *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(row), outside ? 1 : 0)));
-                return true;
-            }
-            case LB_GETITEMHEIGHT: {
-                const int i = int(wParam);
-                if (variable_) {
-                    *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : LB_ERR;
-                } else {
-                    *r = itemHeight_;
-                }
-                return true;
-            }
-            case LB_SETITEMHEIGHT: {
-                const int h = std::clamp(int(LOWORD(std::uint32_t(lParam))), 1, 255);
-                if (variable_) {
-                    if (!store_.Valid(int(wParam))) {
-                        *r = LB_ERR;
-                        return true;
-                    }
-                    store_.items[std::size_t(wParam)].height = h;
-                } else {
-                    itemHeight_ = h;
-                    if (!ownerDraw_) {
-                        for (int k = 0; k < store_.Count(); ++k)
-                            list_->item(k)->setSizeHint(QSize(-1, h));
-                    }
-                }
-                list_->doItemsLayout();
-                *r = 0;
-                return true;
-            }
-            case LB_GETCARETINDEX:
-                *r = list_->currentRow();
-                return true;
-            case LB_SETCARETINDEX: {
-                QuietScope q(quiet_);
-                if (!At(int(wParam))) {
-                    *r = LB_ERR;
-                    return true;
-                }
-                list_->setCurrentRow(int(wParam), QItemSelectionModel::NoUpdate);
-                *r = 0;
-                return true;
-            }
-            case LB_GETANCHORINDEX:
-                *r = anchor_;
-                return true;
-            case LB_SETANCHORINDEX:
-                anchor_ = int(wParam);
-                *r = 0;
-                return true;
-            case LB_SETTABSTOPS:
-                *r = 1;
-                return true;
-            case LB_SETHORIZONTALEXTENT:
-            case LB_SETCOLUMNWIDTH:
-                *r = 0;
-                return true;
-            case LB_GETHORIZONTALEXTENT:
-                *r = 0;
-                return true;
-            case LB_INITSTORAGE:
-                store_.items.reserve(std::size_t(wParam));
-                *r = LRESULT(store_.items.capacity());
-                return true;
-            case WM_LBUTTONDBLCLK:
-                CommonProc(message, wParam, lParam);
-                if (Style() & LBS_NOTIFY) Command(LBN_DBLCLK);
-                *r = 0;
-                return true;
-            case WM_LBUTTONDOWN:
-                if (QListWidgetItem* it =
-                        list_->itemAt(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
-                    anchor_ = list_->row(it);
-                return false;
-            case WM_CHAR: {
-                const QString t = TakeChar(wParam);
-                if (!t.isEmpty() && store_.hasStrings) list_->keyboardSearch(t);
-                *r = 0;
-                return true;
-            }
-            case WM_MOUSEWHEEL:
-                ReplayWheel(wParam, lParam);
-                *r = 0;
-                return true;
-            default:
-                return false;
+        using Handler = bool (ListBoxCtl::*)(UINT, WPARAM, LPARAM, LRESULT*);
+        static const MessageTable<Handler> kTable = {
+            {WM_CREATE, &ListBoxCtl::OnCreate},
+            {WM_DESTROY, &ListBoxCtl::OnDestroy},
+            {WM_GETDLGCODE, &ListBoxCtl::OnGetDlgCode},
+            {LB_ADDSTRING, &ListBoxCtl::OnAddOrInsertString},
+            {LB_INSERTSTRING, &ListBoxCtl::OnAddOrInsertString},
+            {LB_DELETESTRING, &ListBoxCtl::OnDeleteString},
+            {LB_RESETCONTENT, &ListBoxCtl::OnResetContent},
+            {LB_GETCOUNT, &ListBoxCtl::OnGetCount},
+            {LB_GETTEXT, &ListBoxCtl::OnGetText},
+            {LB_GETTEXTLEN, &ListBoxCtl::OnGetTextLen},
+            {LB_GETITEMDATA, &ListBoxCtl::OnGetItemData},
+            {LB_SETITEMDATA, &ListBoxCtl::OnSetItemData},
+            {LB_GETCURSEL, &ListBoxCtl::OnGetCurSel},
+            {LB_SETCURSEL, &ListBoxCtl::OnSetCurSel},
+            {LB_GETSEL, &ListBoxCtl::OnGetSel},
+            {LB_SETSEL, &ListBoxCtl::OnSetSel},
+            {LB_SELITEMRANGE, &ListBoxCtl::OnSelItemRange},
+            {LB_SELITEMRANGEEX, &ListBoxCtl::OnSelItemRange},
+            {LB_GETSELCOUNT, &ListBoxCtl::OnGetSelCount},
+            {LB_GETSELITEMS, &ListBoxCtl::OnGetSelItems},
+            {LB_FINDSTRING, &ListBoxCtl::OnFindString},
+            {LB_FINDSTRINGEXACT, &ListBoxCtl::OnFindString},
+            {LB_SELECTSTRING, &ListBoxCtl::OnFindString},
+            {LB_GETTOPINDEX, &ListBoxCtl::OnGetTopIndex},
+            {LB_SETTOPINDEX, &ListBoxCtl::OnSetTopIndex},
+            {LB_GETITEMRECT, &ListBoxCtl::OnGetItemRect},
+            {LB_ITEMFROMPOINT, &ListBoxCtl::OnItemFromPoint},
+            {LB_GETITEMHEIGHT, &ListBoxCtl::OnGetItemHeight},
+            {LB_SETITEMHEIGHT, &ListBoxCtl::OnSetItemHeight},
+            {LB_GETCARETINDEX, &ListBoxCtl::OnGetCaretIndex},
+            {LB_SETCARETINDEX, &ListBoxCtl::OnSetCaretIndex},
+            {LB_GETANCHORINDEX, &ListBoxCtl::OnGetAnchorIndex},
+            {LB_SETANCHORINDEX, &ListBoxCtl::OnSetAnchorIndex},
+            {LB_SETTABSTOPS, &ListBoxCtl::OnSetTabStops},
+            {LB_SETHORIZONTALEXTENT, &ListBoxCtl::OnSetExtentOrColumnWidth},
+            {LB_SETCOLUMNWIDTH, &ListBoxCtl::OnSetExtentOrColumnWidth},
+            {LB_GETHORIZONTALEXTENT, &ListBoxCtl::OnGetHorizontalExtent},
+            {LB_INITSTORAGE, &ListBoxCtl::OnInitStorage},
+            {WM_LBUTTONDBLCLK, &ListBoxCtl::OnLButtonDblClk},
+            {WM_LBUTTONDOWN, &ListBoxCtl::OnLButtonDown},
+            {WM_CHAR, &ListBoxCtl::OnChar},
+            {WM_MOUSEWHEEL, &ListBoxCtl::OnMouseWheel},
+        };
+        if (const Handler handler = kTable.Find(message))
+            return (this->*handler)(message, wParam, lParam, r);
+        return false;
+    }
+
+  private:
+    // The handlers of the table in OnMessage.
+    bool OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*r*/) {
+        if (ownerDraw_ && !variable_) itemHeight_ = Measure(0, 0);
+        if (!itemHeight_) itemHeight_ = DefaultHeight();
+        return false;
+    }
+
+    bool OnDestroy(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*r*/) {
+        ResetAll();
+        return false;
+    }
+
+    bool OnGetDlgCode(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return true;
+    }
+
+    bool OnAddOrInsertString(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        *r = AddItem(lParam, message == LB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                     message == LB_ADDSTRING && (Style() & LBS_SORT));
+        return true;
+    }
+
+    bool OnDeleteString(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(wParam);
+        if (!store_.Valid(i)) {
+            *r = LB_ERR;
+            return true;
         }
+        Remove(i);
+        *r = store_.Count();
+        return true;
+    }
+
+    bool OnResetContent(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        ResetAll();
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = store_.Count();
+        return true;
+    }
+
+    bool OnGetText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), LB_ERR);
+        return true;
+    }
+
+    bool OnGetTextLen(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        *r = store_.TextLength(int(wParam), LB_ERR);
+        return true;
+    }
+
+    bool OnGetItemData(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(wParam);
+        *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : LB_ERR;
+        return true;
+    }
+
+    bool OnSetItemData(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int i = int(wParam);
+        if (!store_.Valid(i)) {
+            *r = LB_ERR;
+            return true;
+        }
+        store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
+        if (ownerDraw_) list_->viewport()->update();
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetCurSel(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        if (Multi()) {
+            *r = list_->currentRow() >= 0 ? list_->currentRow() : LB_ERR;
+        } else {
+            const auto sel = list_->selectedItems();
+            *r = sel.isEmpty() ? LB_ERR : list_->row(sel.front());
+        }
+        return true;
+    }
+
+    bool OnSetCurSel(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(std::intptr_t(wParam));
+        QuietScope q(quiet_);
+        if (Multi()) {
+            *r = LB_ERR;
+            return true;
+        }
+        list_->clearSelection();
+        if (QListWidgetItem* it = At(i)) {
+            list_->setCurrentItem(it);
+            it->setSelected(true);
+            list_->scrollToItem(it);
+            *r = i;
+        } else {
+            *r = i == -1 ? LB_ERR : LB_ERR;
+        }
+        return true;
+    }
+
+    bool OnGetSel(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        QListWidgetItem* it = At(int(wParam));
+        *r = it ? (it->isSelected() ? 1 : 0) : LB_ERR;
+        return true;
+    }
+
+    bool OnSetSel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        if (!Multi()) {
+            *r = LB_ERR;
+            return true;
+        }
+        const int i = int(lParam);
+        QuietScope q(quiet_);
+        if (i == -1) {
+            for (int k = 0; k < store_.Count(); ++k) list_->item(k)->setSelected(wParam != 0);
+        } else if (QListWidgetItem* it = At(i)) {
+            it->setSelected(wParam != 0);
+        } else {
+            *r = LB_ERR;
+            return true;
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnSelItemRange(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        if (!Multi()) {
+            *r = LB_ERR;
+            return true;
+        }
+        int first = message == LB_SELITEMRANGE ? LOWORD(std::uint32_t(lParam)) : int(wParam);
+        int last = message == LB_SELITEMRANGE ? HIWORD(std::uint32_t(lParam)) : int(lParam);
+        bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
+        if (first > last) std::swap(first, last);
+        QuietScope q(quiet_);
+        for (int k = std::max(0, first); k <= last && k < store_.Count(); ++k)
+            list_->item(k)->setSelected(select);
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetSelCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = Multi() ? LRESULT(list_->selectedItems().size()) : LB_ERR;
+        return true;
+    }
+
+    bool OnGetSelItems(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        if (!Multi()) {
+            *r = LB_ERR;
+            return true;
+        }
+        int* out = UnpackPtr<int>(lParam);
+        int n = 0;
+        for (int k = 0; k < store_.Count() && n < int(wParam); ++k) {
+            if (list_->item(k)->isSelected()) {
+                if (out) out[n] = k;
+                ++n;
+            }
+        }
+        *r = n;
+        return true;
+    }
+
+    bool OnFindString(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                  message == LB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+        if (message == LB_SELECTSTRING && i >= 0) {
+            if (Multi()) {
+                QuietScope q(quiet_);
+                list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+            } else {
+                OnMessage(LB_SETCURSEL, WPARAM(i), 0, r);
+            }
+        }
+        *r = i >= 0 ? i : LB_ERR;
+        return true;
+    }
+
+    bool OnGetTopIndex(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        QListWidgetItem* it = list_->itemAt(QPoint(1, 1));
+        *r = it ? list_->row(it) : 0;
+        return true;
+    }
+
+    bool OnSetTopIndex(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        QListWidgetItem* it = At(int(wParam));
+        if (!it) {
+            *r = LB_ERR;
+            return true;
+        }
+        list_->scrollToItem(it, QAbstractItemView::PositionAtTop);
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetItemRect(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        QListWidgetItem* it = At(int(wParam));
+        auto* rc = UnpackPtr<Rect>(lParam);
+        if (!it || !rc) {
+            *r = LB_ERR;
+            return true;
+        }
+        const QRect q = list_->visualItemRect(it);
+        *rc = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+        *r = 0;
+        return true;
+    }
+
+    bool OnItemFromPoint(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        const QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        QListWidgetItem* it = list_->itemAt(p);
+        bool outside = !it || !list_->viewport()->rect().contains(p);
+        int row = it ? list_->row(it) : std::max(0, store_.Count() - 1);
+        *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(row), outside ? 1 : 0)));
+        return true;
+    }
+
+    bool OnGetItemHeight(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(wParam);
+        if (variable_) {
+            *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : LB_ERR;
+        } else {
+            *r = itemHeight_;
+        }
+        return true;
+    }
+
+    bool OnSetItemHeight(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int h = std::clamp(int(LOWORD(std::uint32_t(lParam))), 1, 255);
+        if (variable_) {
+            if (!store_.Valid(int(wParam))) {
+                *r = LB_ERR;
+                return true;
+            }
+            store_.items[std::size_t(wParam)].height = h;
+        } else {
+            itemHeight_ = h;
+            if (!ownerDraw_) {
+                for (int k = 0; k < store_.Count(); ++k) list_->item(k)->setSizeHint(QSize(-1, h));
+            }
+        }
+        list_->doItemsLayout();
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetCaretIndex(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = list_->currentRow();
+        return true;
+    }
+
+    bool OnSetCaretIndex(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        QuietScope q(quiet_);
+        if (!At(int(wParam))) {
+            *r = LB_ERR;
+            return true;
+        }
+        list_->setCurrentRow(int(wParam), QItemSelectionModel::NoUpdate);
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetAnchorIndex(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = anchor_;
+        return true;
+    }
+
+    bool OnSetAnchorIndex(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        anchor_ = int(wParam);
+        *r = 0;
+        return true;
+    }
+
+    bool OnSetTabStops(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 1;
+        return true;
+    }
+
+    bool OnSetExtentOrColumnWidth(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                  LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetHorizontalExtent(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+    bool OnInitStorage(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        store_.items.reserve(std::size_t(wParam));
+        *r = LRESULT(store_.items.capacity());
+        return true;
+    }
+
+    bool OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        CommonProc(message, wParam, lParam);
+        if (Style() & LBS_NOTIFY) Command(LBN_DBLCLK);
+        *r = 0;
+        return true;
+    }
+
+    bool OnLButtonDown(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* /*r*/) {
+        if (QListWidgetItem* it = list_->itemAt(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+            anchor_ = list_->row(it);
+        return false;
+    }
+
+    bool OnChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const QString t = TakeChar(wParam);
+        if (!t.isEmpty() && store_.hasStrings) list_->keyboardSearch(t);
+        *r = 0;
+        return true;
+    }
+
+    bool OnMouseWheel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        ReplayWheel(wParam, lParam);
+        *r = 0;
+        return true;
     }
 
   private:
@@ -769,324 +865,426 @@ class ComboBoxCtl : public ListLike {
 
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) override {
         if (!combo_) return false;
-        switch (message) {
-            case WM_CREATE: {
-                if (ownerDraw_) {
-                    fieldHeight_ = Measure(-1, 0);
-                    if (!variable_) itemHeight_ = Measure(0, 0);
-                    fieldHeightFixed_ = fieldHeight_ > 0;
-                }
-                if (!itemHeight_) itemHeight_ = DefaultHeight();
-                if (!fieldHeight_) fieldHeight_ = DefaultFieldHeight();
-                if (const auto* cs = UnpackPtr<const CREATESTRUCT>(lParam)) droppedHeight_ = cs->cy;
-                FitClosedHeight();
-                return false;
-            }
-            case WM_SETFONT:
-                CommonProc(message, wParam, lParam);
-                if (!fieldHeightFixed_) fieldHeight_ = DefaultFieldHeight();
-                FitClosedHeight();
-                *r = 0;
-                return true;
-            case WM_WINDOWPOSCHANGING: {
-                // The height asked for by a drop-down combo is that of the open list; the
-                // window itself keeps the height of its closed field.
-                auto* wp = UnpackPtr<WINDOWPOS>(lParam);
-                if (wp && !(wp->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE) {
-                    if (wp->cy > ClosedHeight()) droppedHeight_ = wp->cy;
-                    wp->cy = ClosedHeight();
-                    SyncDropRows();
-                }
-                return false;
-            }
-            case WM_DESTROY:
-                ResetAll();
-                return false;
-            case WM_GETDLGCODE:
-                *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-                if (dropped_) *r |= DLGC_WANTALLKEYS;
-                if (Editable()) *r |= DLGC_HASSETSEL;
-                return true;
-            case WM_SETTEXT: {
-                CommonProc(message, wParam, lParam);
-                const char* s = UnpackPtr<const char>(lParam);
-                if (Editable()) {
-                    SetEditText(core::ToQt(s ? s : ""));
-                    *r = 1;
-                } else {
-                    const int i = store_.Find(-1, s, true, 0);
-                    if (i >= 0) Select(i);
-                    *r = i >= 0 ? 1 : CB_ERR;
-                }
-                return true;
-            }
-            case WM_GETTEXT: {
-                char* buf = UnpackPtr<char>(lParam);
-                const std::size_t max = std::size_t(wParam);
-                if (!buf || max == 0) {
-                    *r = 0;
-                    return true;
-                }
-                const std::string t = EditText();
-                const std::size_t n = base::CharBoundary(t, max - 1);
-                std::memcpy(buf, t.data(), n);
-                buf[n] = 0;
-                *r = LRESULT(n);
-                return true;
-            }
-            case WM_GETTEXTLENGTH:
-                *r = LRESULT(EditText().size());
-                return true;
-            case CB_ADDSTRING:
-            case CB_INSERTSTRING:
-                *r = AddItem(lParam, message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
-                             message == CB_ADDSTRING && (Style() & CBS_SORT));
-                return true;
-            case CB_DELETESTRING: {
-                const int i = int(wParam);
-                if (!store_.Valid(i)) {
-                    *r = CB_ERR;
-                    return true;
-                }
-                Remove(i);
-                *r = store_.Count();
-                return true;
-            }
-            case CB_RESETCONTENT:
-                ResetAll();
-                *r = CB_OKAY;
-                return true;
-            case CB_GETCOUNT:
-                *r = store_.Count();
-                return true;
-            case CB_GETCURSEL:
-                *r = current_ >= 0 ? current_ : CB_ERR;
-                return true;
-            case CB_SETCURSEL: {
-                const int i = int(std::intptr_t(wParam));
-                Select(i);
-                *r = store_.Valid(i) ? i : CB_ERR;
-                return true;
-            }
-            case CB_GETLBTEXT:
-                *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), CB_ERR);
-                return true;
-            case CB_GETLBTEXTLEN:
-                *r = store_.TextLength(int(wParam), CB_ERR);
-                return true;
-            case CB_GETITEMDATA: {
-                const int i = int(wParam);
-                *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : CB_ERR;
-                return true;
-            }
-            case CB_SETITEMDATA: {
-                const int i = int(wParam);
-                if (!store_.Valid(i)) {
-                    *r = CB_ERR;
-                    return true;
-                }
-                store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
-                *r = CB_OKAY;
-                return true;
-            }
-            case CB_FINDSTRING:
-            case CB_FINDSTRINGEXACT:
-            case CB_SELECTSTRING: {
-                const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
-                                          message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
-                if (message == CB_SELECTSTRING && i >= 0) Select(i);
-                *r = i >= 0 ? i : CB_ERR;
-                return true;
-            }
-            case CB_LIMITTEXT:
-                limit_ = wParam ? int(wParam) : kEditMaxLimit;
-                *r = 1;
-                return true;
-            case CB_GETEDITSEL: {
-                int s = 0, e = 0;
-                if (QLineEdit* le = combo_->lineEdit()) {
-                    const QString t = le->text();
-                    if (le->hasSelectedText()) {
-                        s = QtToGbkPos(t, le->selectionStart());
-                        e = QtToGbkPos(t, le->selectionStart() + int(le->selectedText().size()));
-                    } else {
-                        s = e = QtToGbkPos(t, le->cursorPosition());
-                    }
-                }
-                if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
-                if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
-                *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(s), std::uint16_t(e))));
-                return true;
-            }
-            case CB_SETEDITSEL: {
-                QLineEdit* le = combo_->lineEdit();
-                if (!le) {
-                    *r = CB_ERR;
-                    return true;
-                }
-                const std::string t = core::FromQt(le->text());
-                const int s = std::int16_t(LOWORD(std::uint32_t(lParam)));
-                const int e = std::int16_t(HIWORD(std::uint32_t(lParam)));
-                if (s < 0) {
-                    le->deselect();
-                } else {
-                    const int qs = GbkToQtPos(t, s);
-                    const int qe = e < 0 ? int(le->text().size()) : GbkToQtPos(t, e);
-                    le->setSelection(qs, qe - qs);
-                }
-                *r = 1;
-                return true;
-            }
-            case CB_SHOWDROPDOWN:
-                if (Kind() != CBS_SIMPLE) {
-                    if (wParam)
-                        combo_->showPopup();
-                    else
-                        combo_->hidePopup();
-                }
-                *r = 1;
-                return true;
-            case CB_GETDROPPEDSTATE:
-                *r = dropped_ ? 1 : 0;
-                return true;
-            case CB_GETDROPPEDWIDTH:
-                *r = droppedWidth_ > 0 ? droppedWidth_ : combo_->width();
-                return true;
-            case CB_SETDROPPEDWIDTH:
-                droppedWidth_ = int(wParam);
-                combo_->view()->setMinimumWidth(droppedWidth_);
-                *r = droppedWidth_;
-                return true;
-            case CB_GETDROPPEDCONTROLRECT: {
-                auto* rc = UnpackPtr<Rect>(lParam);
-                if (rc) {
-                    ui::GetWindowRect(m_hWnd, rc);
-                    if (Kind() != CBS_SIMPLE)
-                        rc->bottom = rc->top + std::max(droppedHeight_, rc->Height());
-                    if (droppedWidth_ > rc->Width()) rc->right = rc->left + droppedWidth_;
-                }
-                *r = 1;
-                return true;
-            }
-            case CB_GETITEMHEIGHT: {
-                const int i = int(std::intptr_t(wParam));
-                if (i == -1)
-                    *r = fieldHeight_;
-                else if (variable_)
-                    *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : CB_ERR;
-                else
-                    *r = itemHeight_;
-                return true;
-            }
-            case CB_SETITEMHEIGHT: {
-                const int i = int(std::intptr_t(wParam));
-                const int h = std::clamp(int(lParam), 1, 255);
-                if (i == -1) {
-                    fieldHeight_ = h;
-                    fieldHeightFixed_ = true;
-                    FitClosedHeight();
-                } else if (variable_ && store_.Valid(i)) {
-                    store_.items[std::size_t(i)].height = h;
-                } else {
-                    itemHeight_ = h;
-                    SyncDropRows();
-                }
-                *r = 0;
-                return true;
-            }
-            case CB_GETTOPINDEX:
-                *r = 0;
-                return true;
-            case CB_SETTOPINDEX:
-                *r = store_.Valid(int(wParam)) ? 0 : CB_ERR;
-                return true;
-            case CB_SETEXTENDEDUI:
-            case CB_GETEXTENDEDUI:
-            case CB_SETHORIZONTALEXTENT:
-            case CB_GETHORIZONTALEXTENT:
-                *r = 0;
-                return true;
-            case CB_INITSTORAGE:
-                store_.items.reserve(std::size_t(wParam));
-                *r = LRESULT(store_.items.capacity());
-                return true;
-            case WM_CHAR: {
-                const unsigned c = unsigned(wParam) & 0xFF;
-                if (Editable()) {
-                    if (c == 0x08) {
-                        {
-                            QuietScope q(quiet_);
-                            ReplayKey(WM_KEYDOWN, VK_BACK, 0);
-                        }
-                        EditChanged();
-                    } else if (c == 0x01) {
-                        if (QLineEdit* le = combo_->lineEdit()) le->selectAll();
-                    } else {
-                        const QString t = TakeChar(wParam);
-                        if (!t.isEmpty()) TypeChar(t);
-                    }
-                } else {
-                    const QString t = TakeChar(wParam);
-                    if (!t.isEmpty()) {
-                        const int i = store_.Find(current_, core::FromQt(t).c_str(), false, 0);
-                        if (i >= 0 && i != current_) Chosen(i);
-                    }
-                }
-                *r = 0;
-                return true;
-            }
-            case WM_KEYDOWN: {
-                const int vk = int(wParam);
-                const bool alt = GetKeyState(VK_MENU) & 0x8000;
-                if (vk == VK_F4 || ((vk == VK_DOWN || vk == VK_UP) && alt)) {
-                    if (Kind() != CBS_SIMPLE) {
-                        if (dropped_)
-                            combo_->hidePopup();
-                        else
-                            combo_->showPopup();
-                    }
-                } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_PRIOR || vk == VK_NEXT ||
-                           ((vk == VK_HOME || vk == VK_END) && !Editable())) {
-                    int i = current_;
-                    const int n = store_.Count();
-                    if (n > 0) {
-                        if (vk == VK_DOWN) i = std::min(n - 1, i + 1);
-                        if (vk == VK_UP) i = i < 0 ? 0 : std::max(0, i - 1);
-                        if (vk == VK_NEXT) i = std::min(n - 1, std::max(0, i) + 8);
-                        if (vk == VK_PRIOR) i = std::max(0, i - 8);
-                        if (vk == VK_HOME) i = 0;
-                        if (vk == VK_END) i = n - 1;
-                        if (i != current_) Chosen(i);
-                    }
-                } else if (Editable() && combo_->lineEdit()) {
-                    if (vk == VK_DELETE) {
-                        const QString before = combo_->lineEdit()->text();
-                        {
-                            QuietScope q(quiet_);
-                            ReplayKey(WM_KEYDOWN, wParam, lParam);
-                        }
-                        if (combo_->lineEdit()->text() != before) EditChanged();
-                    } else if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END) {
-                        ReplayKey(WM_KEYDOWN, wParam, lParam);
-                    }
-                }
-                *r = 0;
-                return true;
-            }
-            case WM_KEYUP:
-                *r = 0;
-                return true;
-            case WM_LBUTTONDBLCLK:
-                if (Kind() == CBS_SIMPLE) Command(CBN_DBLCLK);
-                return false;
-            case WM_MOUSEWHEEL:
-                *r = 0;
-                return true;
-            default:
-                return false;
-        }
+        using Handler = bool (ComboBoxCtl::*)(UINT, WPARAM, LPARAM, LRESULT*);
+        static const MessageTable<Handler> kTable = {
+            {WM_CREATE, &ComboBoxCtl::OnCreate},
+            {WM_SETFONT, &ComboBoxCtl::OnSetFont},
+            {WM_WINDOWPOSCHANGING, &ComboBoxCtl::OnWindowPosChanging},
+            {WM_DESTROY, &ComboBoxCtl::OnDestroy},
+            {WM_GETDLGCODE, &ComboBoxCtl::OnGetDlgCode},
+            {WM_SETTEXT, &ComboBoxCtl::OnSetText},
+            {WM_GETTEXT, &ComboBoxCtl::OnGetText},
+            {WM_GETTEXTLENGTH, &ComboBoxCtl::OnGetTextLength},
+            {CB_ADDSTRING, &ComboBoxCtl::OnAddOrInsertString},
+            {CB_INSERTSTRING, &ComboBoxCtl::OnAddOrInsertString},
+            {CB_DELETESTRING, &ComboBoxCtl::OnDeleteString},
+            {CB_RESETCONTENT, &ComboBoxCtl::OnResetContent},
+            {CB_GETCOUNT, &ComboBoxCtl::OnGetCount},
+            {CB_GETCURSEL, &ComboBoxCtl::OnGetCurSel},
+            {CB_SETCURSEL, &ComboBoxCtl::OnSetCurSel},
+            {CB_GETLBTEXT, &ComboBoxCtl::OnGetLbText},
+            {CB_GETLBTEXTLEN, &ComboBoxCtl::OnGetLbTextLen},
+            {CB_GETITEMDATA, &ComboBoxCtl::OnGetItemData},
+            {CB_SETITEMDATA, &ComboBoxCtl::OnSetItemData},
+            {CB_FINDSTRING, &ComboBoxCtl::OnFindString},
+            {CB_FINDSTRINGEXACT, &ComboBoxCtl::OnFindString},
+            {CB_SELECTSTRING, &ComboBoxCtl::OnFindString},
+            {CB_LIMITTEXT, &ComboBoxCtl::OnLimitText},
+            {CB_GETEDITSEL, &ComboBoxCtl::OnGetEditSel},
+            {CB_SETEDITSEL, &ComboBoxCtl::OnSetEditSel},
+            {CB_SHOWDROPDOWN, &ComboBoxCtl::OnShowDropDown},
+            {CB_GETDROPPEDSTATE, &ComboBoxCtl::OnGetDroppedState},
+            {CB_GETDROPPEDWIDTH, &ComboBoxCtl::OnGetDroppedWidth},
+            {CB_SETDROPPEDWIDTH, &ComboBoxCtl::OnSetDroppedWidth},
+            {CB_GETDROPPEDCONTROLRECT, &ComboBoxCtl::OnGetDroppedControlRect},
+            {CB_GETITEMHEIGHT, &ComboBoxCtl::OnGetItemHeight},
+            {CB_SETITEMHEIGHT, &ComboBoxCtl::OnSetItemHeight},
+            {CB_GETTOPINDEX, &ComboBoxCtl::OnGetTopIndex},
+            {CB_SETTOPINDEX, &ComboBoxCtl::OnSetTopIndex},
+            {CB_SETEXTENDEDUI, &ComboBoxCtl::OnUnusedSettings},
+            {CB_GETEXTENDEDUI, &ComboBoxCtl::OnUnusedSettings},
+            {CB_SETHORIZONTALEXTENT, &ComboBoxCtl::OnUnusedSettings},
+            {CB_GETHORIZONTALEXTENT, &ComboBoxCtl::OnUnusedSettings},
+            {CB_INITSTORAGE, &ComboBoxCtl::OnInitStorage},
+            {WM_CHAR, &ComboBoxCtl::OnChar},
+            {WM_KEYDOWN, &ComboBoxCtl::OnKeyDown},
+            {WM_KEYUP, &ComboBoxCtl::OnKeyUp},
+            {WM_LBUTTONDBLCLK, &ComboBoxCtl::OnLButtonDblClk},
+            {WM_MOUSEWHEEL, &ComboBoxCtl::OnMouseWheel},
+        };
+        if (const Handler handler = kTable.Find(message))
+            return (this->*handler)(message, wParam, lParam, r);
+        return false;
     }
 
+  private:
+    // The handlers of the table in OnMessage.
+    bool OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* /*r*/) {
+        if (ownerDraw_) {
+            fieldHeight_ = Measure(-1, 0);
+            if (!variable_) itemHeight_ = Measure(0, 0);
+            fieldHeightFixed_ = fieldHeight_ > 0;
+        }
+        if (!itemHeight_) itemHeight_ = DefaultHeight();
+        if (!fieldHeight_) fieldHeight_ = DefaultFieldHeight();
+        if (const auto* cs = UnpackPtr<const CREATESTRUCT>(lParam)) droppedHeight_ = cs->cy;
+        FitClosedHeight();
+        return false;
+    }
+
+    bool OnSetFont(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        CommonProc(message, wParam, lParam);
+        if (!fieldHeightFixed_) fieldHeight_ = DefaultFieldHeight();
+        FitClosedHeight();
+        *r = 0;
+        return true;
+    }
+
+    bool OnWindowPosChanging(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* /*r*/) {
+        // The height asked for by a drop-down combo is that of the open list; the
+        // window itself keeps the height of its closed field.
+        auto* wp = UnpackPtr<WINDOWPOS>(lParam);
+        if (wp && !(wp->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE) {
+            if (wp->cy > ClosedHeight()) droppedHeight_ = wp->cy;
+            wp->cy = ClosedHeight();
+            SyncDropRows();
+        }
+        return false;
+    }
+
+    bool OnDestroy(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*r*/) {
+        ResetAll();
+        return false;
+    }
+
+    bool OnGetDlgCode(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        if (dropped_) *r |= DLGC_WANTALLKEYS;
+        if (Editable()) *r |= DLGC_HASSETSEL;
+        return true;
+    }
+
+    bool OnSetText(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        CommonProc(message, wParam, lParam);
+        const char* s = UnpackPtr<const char>(lParam);
+        if (Editable()) {
+            SetEditText(core::ToQt(s ? s : ""));
+            *r = 1;
+        } else {
+            const int i = store_.Find(-1, s, true, 0);
+            if (i >= 0) Select(i);
+            *r = i >= 0 ? 1 : CB_ERR;
+        }
+        return true;
+    }
+
+    bool OnGetText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        char* buf = UnpackPtr<char>(lParam);
+        const std::size_t max = std::size_t(wParam);
+        if (!buf || max == 0) {
+            *r = 0;
+            return true;
+        }
+        const std::string t = EditText();
+        const std::size_t n = base::CharBoundary(t, max - 1);
+        std::memcpy(buf, t.data(), n);
+        buf[n] = 0;
+        *r = LRESULT(n);
+        return true;
+    }
+
+    bool OnGetTextLength(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = LRESULT(EditText().size());
+        return true;
+    }
+
+    bool OnAddOrInsertString(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        *r = AddItem(lParam, message == CB_INSERTSTRING ? int(std::intptr_t(wParam)) : -1,
+                     message == CB_ADDSTRING && (Style() & CBS_SORT));
+        return true;
+    }
+
+    bool OnDeleteString(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(wParam);
+        if (!store_.Valid(i)) {
+            *r = CB_ERR;
+            return true;
+        }
+        Remove(i);
+        *r = store_.Count();
+        return true;
+    }
+
+    bool OnResetContent(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        ResetAll();
+        *r = CB_OKAY;
+        return true;
+    }
+
+    bool OnGetCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = store_.Count();
+        return true;
+    }
+
+    bool OnGetCurSel(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = current_ >= 0 ? current_ : CB_ERR;
+        return true;
+    }
+
+    bool OnSetCurSel(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(std::intptr_t(wParam));
+        Select(i);
+        *r = store_.Valid(i) ? i : CB_ERR;
+        return true;
+    }
+
+    bool OnGetLbText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        *r = store_.CopyText(int(wParam), UnpackPtr<char>(lParam), CB_ERR);
+        return true;
+    }
+
+    bool OnGetLbTextLen(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        *r = store_.TextLength(int(wParam), CB_ERR);
+        return true;
+    }
+
+    bool OnGetItemData(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(wParam);
+        *r = store_.Valid(i) ? LRESULT(store_.items[std::size_t(i)].data) : CB_ERR;
+        return true;
+    }
+
+    bool OnSetItemData(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int i = int(wParam);
+        if (!store_.Valid(i)) {
+            *r = CB_ERR;
+            return true;
+        }
+        store_.items[std::size_t(i)].data = std::uintptr_t(lParam);
+        *r = CB_OKAY;
+        return true;
+    }
+
+    bool OnFindString(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int i = store_.Find(int(std::intptr_t(wParam)), UnpackPtr<const char>(lParam),
+                                  message == CB_FINDSTRINGEXACT, std::uintptr_t(lParam));
+        if (message == CB_SELECTSTRING && i >= 0) Select(i);
+        *r = i >= 0 ? i : CB_ERR;
+        return true;
+    }
+
+    bool OnLimitText(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        limit_ = wParam ? int(wParam) : kEditMaxLimit;
+        *r = 1;
+        return true;
+    }
+
+    bool OnGetEditSel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        int s = 0, e = 0;
+        if (QLineEdit* le = combo_->lineEdit()) {
+            const QString t = le->text();
+            if (le->hasSelectedText()) {
+                s = QtToGbkPos(t, le->selectionStart());
+                e = QtToGbkPos(t, le->selectionStart() + int(le->selectedText().size()));
+            } else {
+                s = e = QtToGbkPos(t, le->cursorPosition());
+            }
+        }
+        if (wParam) *UnpackPtr<std::uint32_t>(wParam) = std::uint32_t(s);
+        if (lParam) *UnpackPtr<std::uint32_t>(lParam) = std::uint32_t(e);
+        *r = LRESULT(std::uint32_t(MAKELONG(std::uint16_t(s), std::uint16_t(e))));
+        return true;
+    }
+
+    bool OnSetEditSel(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        QLineEdit* le = combo_->lineEdit();
+        if (!le) {
+            *r = CB_ERR;
+            return true;
+        }
+        const std::string t = core::FromQt(le->text());
+        const int s = std::int16_t(LOWORD(std::uint32_t(lParam)));
+        const int e = std::int16_t(HIWORD(std::uint32_t(lParam)));
+        if (s < 0) {
+            le->deselect();
+        } else {
+            const int qs = GbkToQtPos(t, s);
+            const int qe = e < 0 ? int(le->text().size()) : GbkToQtPos(t, e);
+            le->setSelection(qs, qe - qs);
+        }
+        *r = 1;
+        return true;
+    }
+
+    bool OnShowDropDown(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        if (Kind() != CBS_SIMPLE) {
+            if (wParam)
+                combo_->showPopup();
+            else
+                combo_->hidePopup();
+        }
+        *r = 1;
+        return true;
+    }
+
+    bool OnGetDroppedState(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = dropped_ ? 1 : 0;
+        return true;
+    }
+
+    bool OnGetDroppedWidth(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = droppedWidth_ > 0 ? droppedWidth_ : combo_->width();
+        return true;
+    }
+
+    bool OnSetDroppedWidth(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        droppedWidth_ = int(wParam);
+        combo_->view()->setMinimumWidth(droppedWidth_);
+        *r = droppedWidth_;
+        return true;
+    }
+
+    bool OnGetDroppedControlRect(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+        auto* rc = UnpackPtr<Rect>(lParam);
+        if (rc) {
+            ui::GetWindowRect(m_hWnd, rc);
+            if (Kind() != CBS_SIMPLE) rc->bottom = rc->top + std::max(droppedHeight_, rc->Height());
+            if (droppedWidth_ > rc->Width()) rc->right = rc->left + droppedWidth_;
+        }
+        *r = 1;
+        return true;
+    }
+
+    bool OnGetItemHeight(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const int i = int(std::intptr_t(wParam));
+        if (i == -1)
+            *r = fieldHeight_;
+        else if (variable_)
+            *r = store_.Valid(i) ? store_.items[std::size_t(i)].height : CB_ERR;
+        else
+            *r = itemHeight_;
+        return true;
+    }
+
+    bool OnSetItemHeight(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int i = int(std::intptr_t(wParam));
+        const int h = std::clamp(int(lParam), 1, 255);
+        if (i == -1) {
+            fieldHeight_ = h;
+            fieldHeightFixed_ = true;
+            FitClosedHeight();
+        } else if (variable_ && store_.Valid(i)) {
+            store_.items[std::size_t(i)].height = h;
+        } else {
+            itemHeight_ = h;
+            SyncDropRows();
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnGetTopIndex(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+    bool OnSetTopIndex(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        *r = store_.Valid(int(wParam)) ? 0 : CB_ERR;
+        return true;
+    }
+
+    bool OnUnusedSettings(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+    bool OnInitStorage(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        store_.items.reserve(std::size_t(wParam));
+        *r = LRESULT(store_.items.capacity());
+        return true;
+    }
+
+    bool OnChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+        const unsigned c = unsigned(wParam) & 0xFF;
+        if (Editable()) {
+            if (c == 0x08) {
+                {
+                    QuietScope q(quiet_);
+                    ReplayKey(WM_KEYDOWN, VK_BACK, 0);
+                }
+                EditChanged();
+            } else if (c == 0x01) {
+                if (QLineEdit* le = combo_->lineEdit()) le->selectAll();
+            } else {
+                const QString t = TakeChar(wParam);
+                if (!t.isEmpty()) TypeChar(t);
+            }
+        } else {
+            const QString t = TakeChar(wParam);
+            if (!t.isEmpty()) {
+                const int i = store_.Find(current_, core::FromQt(t).c_str(), false, 0);
+                if (i >= 0 && i != current_) Chosen(i);
+            }
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnKeyDown(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+        const int vk = int(wParam);
+        const bool alt = GetKeyState(VK_MENU) & 0x8000;
+        if (vk == VK_F4 || ((vk == VK_DOWN || vk == VK_UP) && alt)) {
+            if (Kind() != CBS_SIMPLE) {
+                if (dropped_)
+                    combo_->hidePopup();
+                else
+                    combo_->showPopup();
+            }
+        } else if (vk == VK_DOWN || vk == VK_UP || vk == VK_PRIOR || vk == VK_NEXT ||
+                   ((vk == VK_HOME || vk == VK_END) && !Editable())) {
+            int i = current_;
+            const int n = store_.Count();
+            if (n > 0) {
+                if (vk == VK_DOWN) i = std::min(n - 1, i + 1);
+                if (vk == VK_UP) i = i < 0 ? 0 : std::max(0, i - 1);
+                if (vk == VK_NEXT) i = std::min(n - 1, std::max(0, i) + 8);
+                if (vk == VK_PRIOR) i = std::max(0, i - 8);
+                if (vk == VK_HOME) i = 0;
+                if (vk == VK_END) i = n - 1;
+                if (i != current_) Chosen(i);
+            }
+        } else if (Editable() && combo_->lineEdit()) {
+            if (vk == VK_DELETE) {
+                const QString before = combo_->lineEdit()->text();
+                {
+                    QuietScope q(quiet_);
+                    ReplayKey(WM_KEYDOWN, wParam, lParam);
+                }
+                if (combo_->lineEdit()->text() != before) EditChanged();
+            } else if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END) {
+                ReplayKey(WM_KEYDOWN, wParam, lParam);
+            }
+        }
+        *r = 0;
+        return true;
+    }
+
+    bool OnKeyUp(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+    bool OnLButtonDblClk(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*r*/) {
+        if (Kind() == CBS_SIMPLE) Command(CBN_DBLCLK);
+        return false;
+    }
+
+    bool OnMouseWheel(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+        *r = 0;
+        return true;
+    }
+
+  protected:
     // The closed field: the font's cell height and a line of room (the item height of Windows),
     // inside a 3-pixel frame.
     int DefaultFieldHeight() const { return CellMetricsOf(font()).height + 2; }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "ctl_listview_internal.h"
+#include "message_table.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/system.h"
@@ -359,235 +360,406 @@ bool ListViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return Dispatch(message, wParam, lParam, r);
 }
 
-bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
-    switch (message) {
-        case WM_CREATE:
-            OnCreateWindow();
-            return false;
-        case WM_WINDOWPOSCHANGED:
-            OnWindowPosChanged(UnpackPtr<const WINDOWPOS>(lParam));
-            return false;
-        case WM_GETDLGCODE:
-            *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-            return true;
-        case LVM_GETITEMCOUNT:
-            *r = LRESULT(rows_.size());
-            return true;
-        case LVM_SETITEMCOUNT:
-            rows_.reserve(std::size_t(wParam));
-            *r = 1;
-            return true;
-        case LVM_INSERTITEM: {
-            auto* it = UnpackPtr<const LVITEM>(lParam);
-            *r = it ? InsertRow(*it) : -1;
-            return true;
-        }
-        case LVM_DELETEITEM:
-            *r = DeleteRow(int(wParam)) ? 1 : 0;
-            return true;
-        case LVM_DELETEALLITEMS:
-            DeleteAll();
-            *r = 1;
-            return true;
-        case LVM_SETITEM: {
-            auto* it = UnpackPtr<const LVITEM>(lParam);
-            *r = it && SetItem(*it) ? 1 : 0;
-            return true;
-        }
-        case LVM_GETITEM:
-            *r = GetItem(UnpackPtr<LVITEM>(lParam)) ? 1 : 0;
-            return true;
-        case LVM_SETITEMTEXT:
-            *r = SetItemText(int(wParam), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
-            return true;
-        case LVM_GETITEMTEXT:
-            *r = GetItemText(int(wParam), UnpackPtr<LVITEM>(lParam));
-            return true;
-        case LVM_SETITEMSTATE:
-            *r = SetItemState(int(std::intptr_t(wParam)), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
-            return true;
-        case LVM_GETITEMSTATE: {
-            const int row = int(wParam);
-            *r = ValidRow(row) ? LRESULT(rows_[std::size_t(row)].state & UINT(lParam)) : 0;
-            return true;
-        }
-        case LVM_GETNEXTITEM:
-            *r = NextItem(int(std::intptr_t(wParam)), UINT(LOWORD(std::uint32_t(lParam))) & 0xFFF);
-            return true;
-        case LVM_GETSELECTEDCOUNT: {
-            int n = 0;
-            for (const LvRow& row : rows_) n += (row.state & LVIS_SELECTED) ? 1 : 0;
-            *r = n;
-            return true;
-        }
-        case LVM_GETSELECTIONMARK:
-            *r = mark_;
-            return true;
-        case LVM_SETSELECTIONMARK: {
-            *r = mark_;
-            mark_ = int(lParam);
-            return true;
-        }
-        case LVM_GETHOTITEM:
-            *r = hot_;
-            return true;
-        case LVM_SETHOTITEM:
-            *r = hot_;
-            hot_ = int(std::intptr_t(wParam));
-            view_->viewport()->update();
-            return true;
-        case LVM_FINDITEM:
-            *r = FindItem(int(std::intptr_t(wParam)), UnpackPtr<const LVFINDINFO>(lParam));
-            return true;
-        case LVM_SORTITEMS:
-        case LVM_SORTITEMSEX:
-            *r = SortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam),
-                           message == LVM_SORTITEMSEX)
-                     ? 1
-                     : 0;
-            return true;
-        case LVM_INSERTCOLUMN:
-            *r = InsertColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam));
-            return true;
-        case LVM_DELETECOLUMN:
-            *r = DeleteColumn(int(wParam)) ? 1 : 0;
-            return true;
-        case LVM_GETCOLUMN:
-            *r = GetColumn(int(wParam), UnpackPtr<LVCOLUMN>(lParam)) ? 1 : 0;
-            return true;
-        case LVM_SETCOLUMN:
-            *r = SetColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam)) ? 1 : 0;
-            return true;
-        case LVM_GETCOLUMNWIDTH: {
-            const int at = int(wParam);
-            *r = (at >= 0 && at < int(cols_.size())) ? view_->header()->sectionSize(at) : 0;
-            return true;
-        }
-        case LVM_SETCOLUMNWIDTH:
-            *r = SetColumnWidth(int(wParam), int(std::int16_t(LOWORD(std::uint32_t(lParam))))) ? 1
-                                                                                               : 0;
-            return true;
-        case LVM_GETHEADER:
-            *r = LRESULT(header_);
-            return true;
-        case LVM_SETEXTENDEDLISTVIEWSTYLE:
-            *r = LRESULT(SetExtendedStyle(wParam ? std::uint32_t(wParam) : 0xFFFFFFFFu,
-                                          std::uint32_t(lParam)));
-            return true;
-        case LVM_GETEXTENDEDLISTVIEWSTYLE:
-            *r = LRESULT(ex_);
-            return true;
-        case LVM_SETIMAGELIST:
-            *r = PackPtr<LRESULT>(SetImageList(int(wParam), UnpackPtr<ImageList>(lParam)));
-            return true;
-        case LVM_GETIMAGELIST:
-            *r = PackPtr<LRESULT>(GetImageList(int(wParam)));
-            return true;
-        case LVM_SETBKCOLOR:
-        case LVM_SETTEXTCOLOR:
-        case LVM_SETTEXTBKCOLOR:
-            SetColor(message, COLORREF(lParam));
-            *r = 1;
-            return true;
-        case LVM_GETBKCOLOR:
-            *r = LRESULT(bk_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : bk_);
-            return true;
-        case LVM_GETTEXTCOLOR:
-            *r = LRESULT(text_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : text_);
-            return true;
-        case LVM_GETTEXTBKCOLOR:
-            *r = LRESULT(textBk_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : textBk_);
-            return true;
-        case LVM_GETITEMRECT:
-        case LVM_GETSUBITEMRECT:
-            *r = GetItemRect(int(wParam), UnpackPtr<Rect>(lParam), message == LVM_GETSUBITEMRECT)
-                     ? 1
-                     : 0;
-            return true;
-        case LVM_HITTEST:
-        case LVM_SUBITEMHITTEST: {
-            auto* h = UnpackPtr<LVHITTESTINFO>(lParam);
-            *r = h ? HitTest(h, message == LVM_SUBITEMHITTEST) : -1;
-            return true;
-        }
-        case LVM_ENSUREVISIBLE:
-            if (ValidRow(int(wParam))) view_->scrollTo(model_->index(int(wParam), 0));
-            *r = 1;
-            return true;
-        case LVM_SCROLL:
-            Scroll(int(std::intptr_t(wParam)), int(lParam));
-            *r = 1;
-            return true;
-        case LVM_GETTOPINDEX: {
-            const QModelIndex top = view_->indexAt(QPoint(2, 2));
-            *r = top.isValid() ? top.row() : 0;
-            return true;
-        }
-        case LVM_GETCOUNTPERPAGE:
-            *r = std::max(1, view_->viewport()->height() / std::max(1, RowHeight()));
-            return true;
-        case LVM_REDRAWITEMS:
-        case LVM_UPDATE:
-            view_->viewport()->update();
-            *r = 1;
-            return true;
-        case LVM_GETSTRINGWIDTH: {
-            const char* s = UnpackPtr<const char>(lParam);
-            *r = QFontMetrics(FontOf(font())).horizontalAdvance(core::ToQt(s ? s : ""));
-            return true;
-        }
-        case LVM_EDITLABEL:
-            *r = StartEdit(int(wParam)) ? 1 : 0;
-            return true;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-            pressed_ = true;
-            return false;
-        case WM_LBUTTONUP:
-            OnLButtonUp(wParam, lParam);
-            *r = 0;
-            return true;
-        case WM_RBUTTONUP:
-            if (pressed_) {
-                pressed_ = false;
-                ActivateNotify(NM_RCLICK, lParam, wParam);
-            }
-            return false;
-        case WM_LBUTTONDBLCLK:
-            CommonProc(message, wParam, lParam);
-            ActivateNotify(NM_DBLCLK, lParam, wParam);
-            if (!(ex_ & LVS_EX_ONECLICKACTIVATE)) ActivateNotify(LVN_ITEMACTIVATE, lParam, wParam);
-            *r = 0;
-            return true;
-        case WM_RBUTTONDBLCLK:
-            ActivateNotify(NM_RDBLCLK, lParam, wParam);
-            *r = 0;
-            return true;
-        case WM_MOUSEMOVE:
-            OnMouseMove(wParam, lParam);
-            *r = 0;
-            return true;
-        case WM_MOUSELEAVE:
-            hot_ = -1;
-            view_->viewport()->update();
-            return false;
-        case WM_MOUSEWHEEL:
-            ReplayWheel(wParam, lParam);
-            *r = 0;
-            return true;
-        case WM_KEYDOWN:
-            OnKeyDown(wParam, lParam);
-            *r = 0;
-            return true;
-        case WM_CHAR: {
-            const QString t = TakeChar(wParam);
-            if (!t.isEmpty() && t != " ") view_->keyboardSearch(t);
-            *r = 0;
-            return true;
-        }
-        default:
-            return false;
+bool ListViewCtl::OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*r*/) {
+    OnCreateWindow();
+    return false;
+}
+
+bool ListViewCtl::OnWindowPosChanged(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam,
+                                     LRESULT* /*r*/) {
+    OnWindowPosChanged(UnpackPtr<const WINDOWPOS>(lParam));
+    return false;
+}
+
+bool ListViewCtl::OnGetDlgCode(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    return true;
+}
+
+bool ListViewCtl::OnGetItemCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                 LRESULT* r) {
+    *r = LRESULT(rows_.size());
+    return true;
+}
+
+bool ListViewCtl::OnSetItemCount(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    rows_.reserve(std::size_t(wParam));
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnInsertItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* it = UnpackPtr<const LVITEM>(lParam);
+    *r = it ? InsertRow(*it) : -1;
+    return true;
+}
+
+bool ListViewCtl::OnDeleteItem(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = DeleteRow(int(wParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnDeleteAllItems(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                   LRESULT* r) {
+    DeleteAll();
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnSetItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* it = UnpackPtr<const LVITEM>(lParam);
+    *r = it && SetItem(*it) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = GetItem(UnpackPtr<LVITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnSetItemText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = SetItemText(int(wParam), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetItemText(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = GetItemText(int(wParam), UnpackPtr<LVITEM>(lParam));
+    return true;
+}
+
+bool ListViewCtl::OnSetItemState(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = SetItemState(int(std::intptr_t(wParam)), UnpackPtr<const LVITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetItemState(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    const int row = int(wParam);
+    *r = ValidRow(row) ? LRESULT(rows_[std::size_t(row)].state & UINT(lParam)) : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetNextItem(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = NextItem(int(std::intptr_t(wParam)), UINT(LOWORD(std::uint32_t(lParam))) & 0xFFF);
+    return true;
+}
+
+bool ListViewCtl::OnGetSelectedCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                     LRESULT* r) {
+    int n = 0;
+    for (const LvRow& row : rows_) n += (row.state & LVIS_SELECTED) ? 1 : 0;
+    *r = n;
+    return true;
+}
+
+bool ListViewCtl::OnGetSelectionMark(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                     LRESULT* r) {
+    *r = mark_;
+    return true;
+}
+
+bool ListViewCtl::OnSetSelectionMark(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam,
+                                     LRESULT* r) {
+    *r = mark_;
+    mark_ = int(lParam);
+    return true;
+}
+
+bool ListViewCtl::OnGetHotItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = hot_;
+    return true;
+}
+
+bool ListViewCtl::OnSetHotItem(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = hot_;
+    hot_ = int(std::intptr_t(wParam));
+    view_->viewport()->update();
+    return true;
+}
+
+bool ListViewCtl::OnFindItem(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = FindItem(int(std::intptr_t(wParam)), UnpackPtr<const LVFINDINFO>(lParam));
+    return true;
+}
+
+bool ListViewCtl::OnSortItems(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = SortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam),
+                   message == LVM_SORTITEMSEX)
+             ? 1
+             : 0;
+    return true;
+}
+
+bool ListViewCtl::OnInsertColumn(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = InsertColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam));
+    return true;
+}
+
+bool ListViewCtl::OnDeleteColumn(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = DeleteColumn(int(wParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetColumn(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = GetColumn(int(wParam), UnpackPtr<LVCOLUMN>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnSetColumn(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = SetColumn(int(wParam), UnpackPtr<const LVCOLUMN>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetColumnWidth(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    const int at = int(wParam);
+    *r = (at >= 0 && at < int(cols_.size())) ? view_->header()->sectionSize(at) : 0;
+    return true;
+}
+
+bool ListViewCtl::OnSetColumnWidth(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = SetColumnWidth(int(wParam), int(std::int16_t(LOWORD(std::uint32_t(lParam))))) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetHeader(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = LRESULT(header_);
+    return true;
+}
+
+bool ListViewCtl::OnSetExtendedStyle(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = LRESULT(
+        SetExtendedStyle(wParam ? std::uint32_t(wParam) : 0xFFFFFFFFu, std::uint32_t(lParam)));
+    return true;
+}
+
+bool ListViewCtl::OnGetExtendedStyle(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                     LRESULT* r) {
+    *r = LRESULT(ex_);
+    return true;
+}
+
+bool ListViewCtl::OnSetImageList(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = PackPtr<LRESULT>(SetImageList(int(wParam), UnpackPtr<ImageList>(lParam)));
+    return true;
+}
+
+bool ListViewCtl::OnGetImageList(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = PackPtr<LRESULT>(GetImageList(int(wParam)));
+    return true;
+}
+
+bool ListViewCtl::OnSetColor(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    SetColor(message, COLORREF(lParam));
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnGetBkColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = LRESULT(bk_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : bk_);
+    return true;
+}
+
+bool ListViewCtl::OnGetTextColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                 LRESULT* r) {
+    *r = LRESULT(text_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : text_);
+    return true;
+}
+
+bool ListViewCtl::OnGetTextBkColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                   LRESULT* r) {
+    *r = LRESULT(textBk_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : textBk_);
+    return true;
+}
+
+bool ListViewCtl::OnGetItemRect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = GetItemRect(int(wParam), UnpackPtr<Rect>(lParam), message == LVM_GETSUBITEMRECT) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnHitTest(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* h = UnpackPtr<LVHITTESTINFO>(lParam);
+    *r = h ? HitTest(h, message == LVM_SUBITEMHITTEST) : -1;
+    return true;
+}
+
+bool ListViewCtl::OnEnsureVisible(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    if (ValidRow(int(wParam))) view_->scrollTo(model_->index(int(wParam), 0));
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnScroll(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    Scroll(int(std::intptr_t(wParam)), int(lParam));
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnGetTopIndex(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                LRESULT* r) {
+    const QModelIndex top = view_->indexAt(QPoint(2, 2));
+    *r = top.isValid() ? top.row() : 0;
+    return true;
+}
+
+bool ListViewCtl::OnGetCountPerPage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                    LRESULT* r) {
+    *r = std::max(1, view_->viewport()->height() / std::max(1, RowHeight()));
+    return true;
+}
+
+bool ListViewCtl::OnRedrawItems(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                LRESULT* r) {
+    view_->viewport()->update();
+    *r = 1;
+    return true;
+}
+
+bool ListViewCtl::OnGetStringWidth(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    const char* s = UnpackPtr<const char>(lParam);
+    *r = QFontMetrics(FontOf(font())).horizontalAdvance(core::ToQt(s ? s : ""));
+    return true;
+}
+
+bool ListViewCtl::OnEditLabel(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = StartEdit(int(wParam)) ? 1 : 0;
+    return true;
+}
+
+bool ListViewCtl::OnButtonDown(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                               LRESULT* /*r*/) {
+    pressed_ = true;
+    return false;
+}
+
+bool ListViewCtl::OnLButtonUp(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    OnLButtonUp(wParam, lParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnRButtonUp(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* /*r*/) {
+    if (pressed_) {
+        pressed_ = false;
+        ActivateNotify(NM_RCLICK, lParam, wParam);
     }
+    return false;
+}
+
+bool ListViewCtl::OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    CommonProc(message, wParam, lParam);
+    ActivateNotify(NM_DBLCLK, lParam, wParam);
+    if (!(ex_ & LVS_EX_ONECLICKACTIVATE)) ActivateNotify(LVN_ITEMACTIVATE, lParam, wParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnRButtonDblClk(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    ActivateNotify(NM_RDBLCLK, lParam, wParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnMouseMove(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    OnMouseMove(wParam, lParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnMouseLeave(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                               LRESULT* /*r*/) {
+    hot_ = -1;
+    view_->viewport()->update();
+    return false;
+}
+
+bool ListViewCtl::OnMouseWheel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    ReplayWheel(wParam, lParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnKeyDown(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    OnKeyDown(wParam, lParam);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::OnChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    const QString t = TakeChar(wParam);
+    if (!t.isEmpty() && t != " ") view_->keyboardSearch(t);
+    *r = 0;
+    return true;
+}
+
+bool ListViewCtl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    using Handler = bool (ListViewCtl::*)(UINT, WPARAM, LPARAM, LRESULT*);
+    static const MessageTable<Handler> kTable = {
+        {WM_CREATE, &ListViewCtl::OnCreate},
+        {WM_WINDOWPOSCHANGED, &ListViewCtl::OnWindowPosChanged},
+        {WM_GETDLGCODE, &ListViewCtl::OnGetDlgCode},
+        {LVM_GETITEMCOUNT, &ListViewCtl::OnGetItemCount},
+        {LVM_SETITEMCOUNT, &ListViewCtl::OnSetItemCount},
+        {LVM_INSERTITEM, &ListViewCtl::OnInsertItem},
+        {LVM_DELETEITEM, &ListViewCtl::OnDeleteItem},
+        {LVM_DELETEALLITEMS, &ListViewCtl::OnDeleteAllItems},
+        {LVM_SETITEM, &ListViewCtl::OnSetItem},
+        {LVM_GETITEM, &ListViewCtl::OnGetItem},
+        {LVM_SETITEMTEXT, &ListViewCtl::OnSetItemText},
+        {LVM_GETITEMTEXT, &ListViewCtl::OnGetItemText},
+        {LVM_SETITEMSTATE, &ListViewCtl::OnSetItemState},
+        {LVM_GETITEMSTATE, &ListViewCtl::OnGetItemState},
+        {LVM_GETNEXTITEM, &ListViewCtl::OnGetNextItem},
+        {LVM_GETSELECTEDCOUNT, &ListViewCtl::OnGetSelectedCount},
+        {LVM_GETSELECTIONMARK, &ListViewCtl::OnGetSelectionMark},
+        {LVM_SETSELECTIONMARK, &ListViewCtl::OnSetSelectionMark},
+        {LVM_GETHOTITEM, &ListViewCtl::OnGetHotItem},
+        {LVM_SETHOTITEM, &ListViewCtl::OnSetHotItem},
+        {LVM_FINDITEM, &ListViewCtl::OnFindItem},
+        {LVM_SORTITEMS, &ListViewCtl::OnSortItems},
+        {LVM_SORTITEMSEX, &ListViewCtl::OnSortItems},
+        {LVM_INSERTCOLUMN, &ListViewCtl::OnInsertColumn},
+        {LVM_DELETECOLUMN, &ListViewCtl::OnDeleteColumn},
+        {LVM_GETCOLUMN, &ListViewCtl::OnGetColumn},
+        {LVM_SETCOLUMN, &ListViewCtl::OnSetColumn},
+        {LVM_GETCOLUMNWIDTH, &ListViewCtl::OnGetColumnWidth},
+        {LVM_SETCOLUMNWIDTH, &ListViewCtl::OnSetColumnWidth},
+        {LVM_GETHEADER, &ListViewCtl::OnGetHeader},
+        {LVM_SETEXTENDEDLISTVIEWSTYLE, &ListViewCtl::OnSetExtendedStyle},
+        {LVM_GETEXTENDEDLISTVIEWSTYLE, &ListViewCtl::OnGetExtendedStyle},
+        {LVM_SETIMAGELIST, &ListViewCtl::OnSetImageList},
+        {LVM_GETIMAGELIST, &ListViewCtl::OnGetImageList},
+        {LVM_SETBKCOLOR, &ListViewCtl::OnSetColor},
+        {LVM_SETTEXTCOLOR, &ListViewCtl::OnSetColor},
+        {LVM_SETTEXTBKCOLOR, &ListViewCtl::OnSetColor},
+        {LVM_GETBKCOLOR, &ListViewCtl::OnGetBkColor},
+        {LVM_GETTEXTCOLOR, &ListViewCtl::OnGetTextColor},
+        {LVM_GETTEXTBKCOLOR, &ListViewCtl::OnGetTextBkColor},
+        {LVM_GETITEMRECT, &ListViewCtl::OnGetItemRect},
+        {LVM_GETSUBITEMRECT, &ListViewCtl::OnGetItemRect},
+        {LVM_HITTEST, &ListViewCtl::OnHitTest},
+        {LVM_SUBITEMHITTEST, &ListViewCtl::OnHitTest},
+        {LVM_ENSUREVISIBLE, &ListViewCtl::OnEnsureVisible},
+        {LVM_SCROLL, &ListViewCtl::OnScroll},
+        {LVM_GETTOPINDEX, &ListViewCtl::OnGetTopIndex},
+        {LVM_GETCOUNTPERPAGE, &ListViewCtl::OnGetCountPerPage},
+        {LVM_REDRAWITEMS, &ListViewCtl::OnRedrawItems},
+        {LVM_UPDATE, &ListViewCtl::OnRedrawItems},
+        {LVM_GETSTRINGWIDTH, &ListViewCtl::OnGetStringWidth},
+        {LVM_EDITLABEL, &ListViewCtl::OnEditLabel},
+        {WM_LBUTTONDOWN, &ListViewCtl::OnButtonDown},
+        {WM_RBUTTONDOWN, &ListViewCtl::OnButtonDown},
+        {WM_LBUTTONUP, &ListViewCtl::OnLButtonUp},
+        {WM_RBUTTONUP, &ListViewCtl::OnRButtonUp},
+        {WM_LBUTTONDBLCLK, &ListViewCtl::OnLButtonDblClk},
+        {WM_RBUTTONDBLCLK, &ListViewCtl::OnRButtonDblClk},
+        {WM_MOUSEMOVE, &ListViewCtl::OnMouseMove},
+        {WM_MOUSELEAVE, &ListViewCtl::OnMouseLeave},
+        {WM_MOUSEWHEEL, &ListViewCtl::OnMouseWheel},
+        {WM_KEYDOWN, &ListViewCtl::OnKeyDown},
+        {WM_CHAR, &ListViewCtl::OnChar},
+    };
+    if (const Handler handler = kTable.Find(message))
+        return (this->*handler)(message, wParam, lParam, r);
+    return false;
 }
 
 namespace {

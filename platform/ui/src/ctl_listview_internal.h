@@ -231,6 +231,65 @@ class ListViewCtl : public Control {
     int ownerHeight_ = 0;
     bool pressed_ = false;
     HWND header_ = 0;
+
+  private:
+    // The handlers of the table in Dispatch.
+    bool OnCreate(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnWindowPosChanged(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemCount(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItemCount(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnDeleteItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnDeleteAllItems(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItemText(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemText(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItemState(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemState(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetNextItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetSelectedCount(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetSelectionMark(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetSelectionMark(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetHotItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetHotItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnFindItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSortItems(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnInsertColumn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnDeleteColumn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetColumn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetColumn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetColumnWidth(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetColumnWidth(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetHeader(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetExtendedStyle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetExtendedStyle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetImageList(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetImageList(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetBkColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetTextColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetTextBkColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemRect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnHitTest(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnEnsureVisible(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnScroll(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetTopIndex(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetCountPerPage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnRedrawItems(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetStringWidth(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnEditLabel(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnButtonDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnRButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnMouseLeave(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnChar(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
 };
 
 }  // namespace ui::ctl

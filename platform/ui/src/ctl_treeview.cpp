@@ -10,12 +10,13 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "base/text.h"
 #include "ctl_host.h"
 #include "gdi_internal.h"
+#include "message_table.h"
 #include "ui/image_list.h"
 #include "ui/input.h"
 #include "ui/keys.h"
@@ -594,298 +595,436 @@ class TreeViewCtl : public Control {
     LPARAM pressAt_ = 0;
     COLORREF bk_ = CLR_DEFAULT, text_ = CLR_DEFAULT;
     int itemHeight_ = 0;
+
+  private:
+    // The handlers of the table in OnMessage.
+    bool OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnDeleteItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnExpand(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetCount(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetVisibleCount(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetNextItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSelectItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItem(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemState(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetImageList(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetImageList(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemRect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnHitTest(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnEnsureVisible(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSortChildren(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSortChildrenCb(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnEditLabel(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetBkColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetBkColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetTextColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetTextColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetItemHeight(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetItemHeight(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnSetIndent(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnGetIndent(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnRButtonDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+    bool OnChar(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
 };
+
+bool TreeViewCtl::OnDestroy(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                            LRESULT* /*r*/) {
+    Delete(TVI_ROOT);
+    return false;
+}
+
+bool TreeViewCtl::OnGetDlgCode(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    return true;
+}
+
+bool TreeViewCtl::OnInsertItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* is = UnpackPtr<const TVINSERTSTRUCT>(lParam);
+    *r = PackPtr<LRESULT>(is ? Insert(*is) : nullptr);
+    return true;
+}
+
+bool TreeViewCtl::OnDeleteItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = Delete(UnpackPtr<TREEITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool TreeViewCtl::OnExpand(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    auto* t = UnpackPtr<TREEITEM>(lParam);
+    *r = Valid(t) && Expand(t, UINT(wParam), false) ? 1 : 0;
+    return true;
+}
+
+bool TreeViewCtl::OnGetCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = LRESULT(live_.size());
+    return true;
+}
+
+bool TreeViewCtl::OnGetVisibleCount(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                    LRESULT* r) {
+    *r = tree_->viewport()->height() /
+         std::max(1, itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2);
+    return true;
+}
+
+bool TreeViewCtl::OnGetNextItem(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = PackPtr<LRESULT>(Next(UnpackPtr<TREEITEM>(lParam), UINT(wParam)));
+    return true;
+}
+
+bool TreeViewCtl::OnSelectItem(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    auto* t = UnpackPtr<TREEITEM>(lParam);
+    if (t && !Valid(t)) {
+        *r = 0;
+        return true;
+    }
+    switch (UINT(wParam)) {
+        case TVGN_CARET:
+            *r = Select(t, TVC_UNKNOWN) ? 1 : 0;
+            if (t && *r) tree_->scrollToItem(t->qt);
+            break;
+        case TVGN_DROPHILITE: {
+            TREEITEM* old = drop_;
+            if (old) old->state &= ~TVIS_DROPHILITED;
+            drop_ = t;
+            if (t) t->state |= TVIS_DROPHILITED;
+            if (old && Valid(old)) Sync(old);
+            if (t) Sync(t);
+            *r = 1;
+            break;
+        }
+        case TVGN_FIRSTVISIBLE:
+            if (t) tree_->scrollToItem(t->qt, QAbstractItemView::PositionAtTop);
+            *r = 1;
+            break;
+        default:
+            *r = 0;
+            break;
+    }
+    return true;
+}
+
+bool TreeViewCtl::OnGetItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = GetItem(UnpackPtr<TVITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool TreeViewCtl::OnSetItem(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = SetItem(UnpackPtr<const TVITEM>(lParam)) ? 1 : 0;
+    return true;
+}
+
+bool TreeViewCtl::OnGetItemState(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    auto* t = UnpackPtr<TREEITEM>(wParam);
+    *r = Valid(t) ? LRESULT(t->state & UINT(lParam)) : 0;
+    return true;
+}
+
+bool TreeViewCtl::OnSetImageList(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    auto* l = UnpackPtr<ImageList>(lParam);
+    ImageList** slot = int(wParam) == TVSIL_STATE ? &states_ : &images_;
+    *r = PackPtr<LRESULT>(*slot);
+    *slot = l;
+    icons_.clear();
+    statePictures_.clear();
+    if (images_) {
+        const Size s = images_->GetIconSize();
+        tree_->setIconSize(QSize(s.cx, s.cy));
+    }
+    for (TREEITEM* t : live_) Sync(t);
+    return true;
+}
+
+bool TreeViewCtl::OnGetImageList(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = PackPtr<LRESULT>(int(wParam) == TVSIL_STATE ? states_ : images_);
+    return true;
+}
+
+bool TreeViewCtl::OnGetItemRect(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    auto* rc = UnpackPtr<Rect>(lParam);
+    if (!rc) {
+        *r = 0;
+        return true;
+    }
+    HTREEITEM t = nullptr;
+    std::memcpy(&t, static_cast<const void*>(rc),
+                sizeof t);  // the item handle comes in the rectangle
+    if (!Valid(t) || !tree_->visualItemRect(t->qt).isValid()) {
+        *r = 0;
+        return true;
+    }
+    QRect q = tree_->visualItemRect(t->qt);
+    if (wParam) {
+        int x = q.left();
+        if ((Style() & TVS_CHECKBOXES) && (t->state & TVIS_STATEIMAGEMASK)) x += 18;
+        x += StateWidth(t);
+        if (images_) x += images_->GetIconSize().cx;
+        if (images_ || StateWidth(t)) x += 4;
+        const int w = QFontMetrics(t->qt->font(0)).horizontalAdvance(t->qt->text(0)) + 6;
+        q = QRect(x, q.top(), w, q.height());
+    } else {
+        q.setLeft(0);
+        q.setRight(tree_->viewport()->width() - 1);
+    }
+    *rc = ToClient(q);
+    *r = 1;
+    return true;
+}
+
+bool TreeViewCtl::OnHitTest(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* h = UnpackPtr<TVHITTESTINFO>(lParam);
+    *r = PackPtr<LRESULT>(h ? HitTest(h) : nullptr);
+    return true;
+}
+
+bool TreeViewCtl::OnEnsureVisible(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* t = UnpackPtr<TREEITEM>(lParam);
+    if (!Valid(t)) {
+        *r = 0;
+        return true;
+    }
+    for (TREEITEM* p = ItemOf(t->qt->parent()); p; p = ItemOf(p->qt->parent()))
+        if (!(p->state & TVIS_EXPANDED)) Expand(p, TVE_EXPAND, false);
+    tree_->scrollToItem(t->qt);
+    *r = 1;
+    return true;
+}
+
+bool TreeViewCtl::OnSortChildren(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* t = UnpackPtr<TREEITEM>(lParam);
+    if (t && t != TVI_ROOT && !Valid(t)) {
+        *r = 0;
+        return true;
+    }
+    SortChildren(t == TVI_ROOT ? nullptr : t, [](TREEITEM* a, TREEITEM* b) {
+        return base::CompareNoCase(a->text, b->text) < 0;
+    });
+    *r = 1;
+    return true;
+}
+
+bool TreeViewCtl::OnSortChildrenCb(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    auto* cb = UnpackPtr<const TVSORTCB>(lParam);
+    if (!cb || !cb->lpfnCompare ||
+        (cb->hParent && cb->hParent != TVI_ROOT && !Valid(cb->hParent))) {
+        *r = 0;
+        return true;
+    }
+    SortChildren(cb->hParent == TVI_ROOT ? nullptr : cb->hParent, [cb](TREEITEM* a, TREEITEM* b) {
+        return cb->lpfnCompare(a->param, b->param, cb->lParam) < 0;
+    });
+    *r = 1;
+    return true;
+}
+
+bool TreeViewCtl::OnEditLabel(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = 0;
+    StartEdit(UnpackPtr<TREEITEM>(lParam));
+    return true;
+}
+
+bool TreeViewCtl::OnSetBkColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = LRESULT(bk_);
+    bk_ = COLORREF(lParam);
+    QPalette pal = tree_->palette();
+    pal.setColor(QPalette::Base, bk_ == CLR_DEFAULT || bk_ == CLR_NONE
+                                     ? basePalette_.color(QPalette::Base)
+                                     : ToColor(bk_));
+    tree_->setPalette(pal);
+    return true;
+}
+
+bool TreeViewCtl::OnGetBkColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = LRESULT(bk_ == CLR_DEFAULT ? COLORREF(-1) : bk_);
+    return true;
+}
+
+bool TreeViewCtl::OnSetTextColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam, LRESULT* r) {
+    *r = LRESULT(text_);
+    text_ = COLORREF(lParam);
+    QPalette pal = tree_->palette();
+    pal.setColor(QPalette::Text, text_ == CLR_DEFAULT || text_ == CLR_NONE
+                                     ? basePalette_.color(QPalette::Text)
+                                     : ToColor(text_));
+    tree_->setPalette(pal);
+    return true;
+}
+
+bool TreeViewCtl::OnGetTextColor(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                 LRESULT* r) {
+    *r = LRESULT(text_ == CLR_DEFAULT ? COLORREF(-1) : text_);
+    return true;
+}
+
+bool TreeViewCtl::OnSetItemHeight(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    *r = itemHeight_;
+    itemHeight_ = int(std::int16_t(wParam));
+    tree_->setUniformRowHeights(itemHeight_ > 0);
+    return true;
+}
+
+bool TreeViewCtl::OnGetItemHeight(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                  LRESULT* r) {
+    *r = itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2;
+    return true;
+}
+
+bool TreeViewCtl::OnSetIndent(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    tree_->setIndentation(int(wParam));
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnGetIndent(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    *r = tree_->indentation();
+    return true;
+}
+
+bool TreeViewCtl::OnLButtonDown(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    // The click acts at the button's release, after NM_CLICK had its say.
+    if (ui::GetFocus() != m_hWnd) ui::SetFocus(m_hWnd);
+    pressed_ = true;
+    pressKeys_ = wParam;
+    pressAt_ = lParam;
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnLButtonUp(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    *r = 0;
+    if (!pressed_) return true;
+    pressed_ = false;
+    if (Notify(NM_CLICK) != 0) return true;  // the owner handled it
+    if (DrawsStates()) {
+        TVHITTESTINFO h{};
+        h.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (TREEITEM* t = HitTest(&h); t && h.flags == TVHT_ONITEMSTATEICON) {
+            ToggleState(t);
+            return true;
+        }
+    }
+    cause_ = TVC_BYMOUSE;
+    ReplayMouse(WM_LBUTTONDOWN, pressKeys_, pressAt_);
+    ReplayMouse(WM_LBUTTONUP, wParam, lParam);
+    cause_ = TVC_UNKNOWN;
+    return true;
+}
+
+bool TreeViewCtl::OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    if (Notify(NM_DBLCLK) == 0) {
+        cause_ = TVC_BYMOUSE;
+        CommonProc(message, wParam, lParam);
+        cause_ = TVC_UNKNOWN;
+    }
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnRButtonDown(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                LRESULT* r) {
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnRButtonUp(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* r) {
+    if (Notify(NM_RCLICK) != 0) {
+        *r = 0;
+        return true;
+    }
+    return false;  // WM_CONTEXTMENU
+}
+
+bool TreeViewCtl::OnMouseWheel(UINT /*message*/, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    ReplayWheel(wParam, lParam);
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    NMTVKEYDOWN kd;
+    kd.wVKey = std::uint16_t(wParam);
+    kd.flags = UINT(std::uint32_t(lParam) >> 16);
+    if (Notify(&kd.hdr, TVN_KEYDOWN) != 0) {
+        *r = 0;
+        return true;
+    }
+    if (wParam == WPARAM(VK_RETURN)) {
+        Notify(NM_RETURN);
+    } else if (wParam == WPARAM(VK_SPACE) && (Style() & TVS_CHECKBOXES)) {
+        if (TREEITEM* t = Selected()) ToggleState(t);
+    } else {
+        cause_ = TVC_BYKEYBOARD;
+        ReplayKey(message, wParam, lParam);
+        cause_ = TVC_UNKNOWN;
+    }
+    *r = 0;
+    return true;
+}
+
+bool TreeViewCtl::OnChar(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/, LRESULT* r) {
+    const QString t = TakeChar(wParam);
+    if (!t.isEmpty() && t != " ") {
+        cause_ = TVC_BYKEYBOARD;
+        tree_->keyboardSearch(t);
+        cause_ = TVC_UNKNOWN;
+    }
+    *r = 0;
+    return true;
+}
 
 bool TreeViewCtl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r) {
     if (!tree_) return false;
-    switch (message) {
-        case WM_DESTROY:
-            Delete(TVI_ROOT);
-            return false;
-        case WM_GETDLGCODE:
-            *r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-            return true;
-        case TVM_INSERTITEM: {
-            auto* is = UnpackPtr<const TVINSERTSTRUCT>(lParam);
-            *r = PackPtr<LRESULT>(is ? Insert(*is) : nullptr);
-            return true;
-        }
-        case TVM_DELETEITEM:
-            *r = Delete(UnpackPtr<TREEITEM>(lParam)) ? 1 : 0;
-            return true;
-        case TVM_EXPAND: {
-            auto* t = UnpackPtr<TREEITEM>(lParam);
-            *r = Valid(t) && Expand(t, UINT(wParam), false) ? 1 : 0;
-            return true;
-        }
-        case TVM_GETCOUNT:
-            *r = LRESULT(live_.size());
-            return true;
-        case TVM_GETVISIBLECOUNT:
-            *r = tree_->viewport()->height() /
-                 std::max(1, itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2);
-            return true;
-        case TVM_GETNEXTITEM:
-            *r = PackPtr<LRESULT>(Next(UnpackPtr<TREEITEM>(lParam), UINT(wParam)));
-            return true;
-        case TVM_SELECTITEM: {
-            auto* t = UnpackPtr<TREEITEM>(lParam);
-            if (t && !Valid(t)) {
-                *r = 0;
-                return true;
-            }
-            switch (UINT(wParam)) {
-                case TVGN_CARET:
-                    *r = Select(t, TVC_UNKNOWN) ? 1 : 0;
-                    if (t && *r) tree_->scrollToItem(t->qt);
-                    break;
-                case TVGN_DROPHILITE: {
-                    TREEITEM* old = drop_;
-                    if (old) old->state &= ~TVIS_DROPHILITED;
-                    drop_ = t;
-                    if (t) t->state |= TVIS_DROPHILITED;
-                    if (old && Valid(old)) Sync(old);
-                    if (t) Sync(t);
-                    *r = 1;
-                    break;
-                }
-                case TVGN_FIRSTVISIBLE:
-                    if (t) tree_->scrollToItem(t->qt, QAbstractItemView::PositionAtTop);
-                    *r = 1;
-                    break;
-                default:
-                    *r = 0;
-                    break;
-            }
-            return true;
-        }
-        case TVM_GETITEM:
-            *r = GetItem(UnpackPtr<TVITEM>(lParam)) ? 1 : 0;
-            return true;
-        case TVM_SETITEM:
-            *r = SetItem(UnpackPtr<const TVITEM>(lParam)) ? 1 : 0;
-            return true;
-        case TVM_GETITEMSTATE: {
-            auto* t = UnpackPtr<TREEITEM>(wParam);
-            *r = Valid(t) ? LRESULT(t->state & UINT(lParam)) : 0;
-            return true;
-        }
-        case TVM_SETIMAGELIST: {
-            auto* l = UnpackPtr<ImageList>(lParam);
-            ImageList** slot = int(wParam) == TVSIL_STATE ? &states_ : &images_;
-            *r = PackPtr<LRESULT>(*slot);
-            *slot = l;
-            icons_.clear();
-            statePictures_.clear();
-            if (images_) {
-                const Size s = images_->GetIconSize();
-                tree_->setIconSize(QSize(s.cx, s.cy));
-            }
-            for (TREEITEM* t : live_) Sync(t);
-            return true;
-        }
-        case TVM_GETIMAGELIST:
-            *r = PackPtr<LRESULT>(int(wParam) == TVSIL_STATE ? states_ : images_);
-            return true;
-        case TVM_GETITEMRECT: {
-            auto* rc = UnpackPtr<Rect>(lParam);
-            if (!rc) {
-                *r = 0;
-                return true;
-            }
-            HTREEITEM t = nullptr;
-            std::memcpy(&t, static_cast<const void*>(rc),
-                        sizeof t);  // the item handle comes in the rectangle
-            if (!Valid(t) || !tree_->visualItemRect(t->qt).isValid()) {
-                *r = 0;
-                return true;
-            }
-            QRect q = tree_->visualItemRect(t->qt);
-            if (wParam) {
-                int x = q.left();
-                if ((Style() & TVS_CHECKBOXES) && (t->state & TVIS_STATEIMAGEMASK)) x += 18;
-                x += StateWidth(t);
-                if (images_) x += images_->GetIconSize().cx;
-                if (images_ || StateWidth(t)) x += 4;
-                const int w = QFontMetrics(t->qt->font(0)).horizontalAdvance(t->qt->text(0)) + 6;
-                q = QRect(x, q.top(), w, q.height());
-            } else {
-                q.setLeft(0);
-                q.setRight(tree_->viewport()->width() - 1);
-            }
-            *rc = ToClient(q);
-            *r = 1;
-            return true;
-        }
-        case TVM_HITTEST: {
-            auto* h = UnpackPtr<TVHITTESTINFO>(lParam);
-            *r = PackPtr<LRESULT>(h ? HitTest(h) : nullptr);
-            return true;
-        }
-        case TVM_ENSUREVISIBLE: {
-            auto* t = UnpackPtr<TREEITEM>(lParam);
-            if (!Valid(t)) {
-                *r = 0;
-                return true;
-            }
-            for (TREEITEM* p = ItemOf(t->qt->parent()); p; p = ItemOf(p->qt->parent()))
-                if (!(p->state & TVIS_EXPANDED)) Expand(p, TVE_EXPAND, false);
-            tree_->scrollToItem(t->qt);
-            *r = 1;
-            return true;
-        }
-        case TVM_SORTCHILDREN: {
-            auto* t = UnpackPtr<TREEITEM>(lParam);
-            if (t && t != TVI_ROOT && !Valid(t)) {
-                *r = 0;
-                return true;
-            }
-            SortChildren(t == TVI_ROOT ? nullptr : t, [](TREEITEM* a, TREEITEM* b) {
-                return base::CompareNoCase(a->text, b->text) < 0;
-            });
-            *r = 1;
-            return true;
-        }
-        case TVM_SORTCHILDRENCB: {
-            auto* cb = UnpackPtr<const TVSORTCB>(lParam);
-            if (!cb || !cb->lpfnCompare ||
-                (cb->hParent && cb->hParent != TVI_ROOT && !Valid(cb->hParent))) {
-                *r = 0;
-                return true;
-            }
-            SortChildren(cb->hParent == TVI_ROOT ? nullptr : cb->hParent,
-                         [cb](TREEITEM* a, TREEITEM* b) {
-                             return cb->lpfnCompare(a->param, b->param, cb->lParam) < 0;
-                         });
-            *r = 1;
-            return true;
-        }
-        case TVM_EDITLABEL:
-            *r = 0;
-            StartEdit(UnpackPtr<TREEITEM>(lParam));
-            return true;
-        case TVM_SETBKCOLOR: {
-            *r = LRESULT(bk_);
-            bk_ = COLORREF(lParam);
-            QPalette pal = tree_->palette();
-            pal.setColor(QPalette::Base, bk_ == CLR_DEFAULT || bk_ == CLR_NONE
-                                             ? basePalette_.color(QPalette::Base)
-                                             : ToColor(bk_));
-            tree_->setPalette(pal);
-            return true;
-        }
-        case TVM_GETBKCOLOR:
-            *r = LRESULT(bk_ == CLR_DEFAULT ? COLORREF(-1) : bk_);
-            return true;
-        case TVM_SETTEXTCOLOR: {
-            *r = LRESULT(text_);
-            text_ = COLORREF(lParam);
-            QPalette pal = tree_->palette();
-            pal.setColor(QPalette::Text, text_ == CLR_DEFAULT || text_ == CLR_NONE
-                                             ? basePalette_.color(QPalette::Text)
-                                             : ToColor(text_));
-            tree_->setPalette(pal);
-            return true;
-        }
-        case TVM_GETTEXTCOLOR:
-            *r = LRESULT(text_ == CLR_DEFAULT ? COLORREF(-1) : text_);
-            return true;
-        case TVM_SETITEMHEIGHT:
-            *r = itemHeight_;
-            itemHeight_ = int(std::int16_t(wParam));
-            tree_->setUniformRowHeights(itemHeight_ > 0);
-            return true;
-        case TVM_GETITEMHEIGHT:
-            *r = itemHeight_ ? itemHeight_ : QFontMetrics(FontOf(font())).height() + 2;
-            return true;
-        case TVM_SETINDENT:
-            tree_->setIndentation(int(wParam));
-            *r = 0;
-            return true;
-        case TVM_GETINDENT:
-            *r = tree_->indentation();
-            return true;
-        case WM_LBUTTONDOWN:
-            // The click acts at the button's release, after NM_CLICK had its say.
-            if (ui::GetFocus() != m_hWnd) ui::SetFocus(m_hWnd);
-            pressed_ = true;
-            pressKeys_ = wParam;
-            pressAt_ = lParam;
-            *r = 0;
-            return true;
-        case WM_LBUTTONUP: {
-            *r = 0;
-            if (!pressed_) return true;
-            pressed_ = false;
-            if (Notify(NM_CLICK) != 0) return true;  // the owner handled it
-            if (DrawsStates()) {
-                TVHITTESTINFO h{};
-                h.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                if (TREEITEM* t = HitTest(&h); t && h.flags == TVHT_ONITEMSTATEICON) {
-                    ToggleState(t);
-                    return true;
-                }
-            }
-            cause_ = TVC_BYMOUSE;
-            ReplayMouse(WM_LBUTTONDOWN, pressKeys_, pressAt_);
-            ReplayMouse(WM_LBUTTONUP, wParam, lParam);
-            cause_ = TVC_UNKNOWN;
-            return true;
-        }
-        case WM_LBUTTONDBLCLK:
-            if (Notify(NM_DBLCLK) == 0) {
-                cause_ = TVC_BYMOUSE;
-                CommonProc(message, wParam, lParam);
-                cause_ = TVC_UNKNOWN;
-            }
-            *r = 0;
-            return true;
-        case WM_RBUTTONDOWN:
-            *r = 0;
-            return true;
-        case WM_RBUTTONUP:
-            if (Notify(NM_RCLICK) != 0) {
-                *r = 0;
-                return true;
-            }
-            return false;  // WM_CONTEXTMENU
-        case WM_MOUSEWHEEL:
-            ReplayWheel(wParam, lParam);
-            *r = 0;
-            return true;
-        case WM_KEYDOWN: {
-            NMTVKEYDOWN kd;
-            kd.wVKey = std::uint16_t(wParam);
-            kd.flags = UINT(std::uint32_t(lParam) >> 16);
-            if (Notify(&kd.hdr, TVN_KEYDOWN) != 0) {
-                *r = 0;
-                return true;
-            }
-            if (wParam == WPARAM(VK_RETURN)) {
-                Notify(NM_RETURN);
-            } else if (wParam == WPARAM(VK_SPACE) && (Style() & TVS_CHECKBOXES)) {
-                if (TREEITEM* t = Selected()) ToggleState(t);
-            } else {
-                cause_ = TVC_BYKEYBOARD;
-                ReplayKey(message, wParam, lParam);
-                cause_ = TVC_UNKNOWN;
-            }
-            *r = 0;
-            return true;
-        }
-        case WM_CHAR: {
-            const QString t = TakeChar(wParam);
-            if (!t.isEmpty() && t != " ") {
-                cause_ = TVC_BYKEYBOARD;
-                tree_->keyboardSearch(t);
-                cause_ = TVC_UNKNOWN;
-            }
-            *r = 0;
-            return true;
-        }
-        default:
-            return false;
-    }
+    using Handler = bool (TreeViewCtl::*)(UINT, WPARAM, LPARAM, LRESULT*);
+    static const MessageTable<Handler> kTable = {
+        {WM_DESTROY, &TreeViewCtl::OnDestroy},
+        {WM_GETDLGCODE, &TreeViewCtl::OnGetDlgCode},
+        {TVM_INSERTITEM, &TreeViewCtl::OnInsertItem},
+        {TVM_DELETEITEM, &TreeViewCtl::OnDeleteItem},
+        {TVM_EXPAND, &TreeViewCtl::OnExpand},
+        {TVM_GETCOUNT, &TreeViewCtl::OnGetCount},
+        {TVM_GETVISIBLECOUNT, &TreeViewCtl::OnGetVisibleCount},
+        {TVM_GETNEXTITEM, &TreeViewCtl::OnGetNextItem},
+        {TVM_SELECTITEM, &TreeViewCtl::OnSelectItem},
+        {TVM_GETITEM, &TreeViewCtl::OnGetItem},
+        {TVM_SETITEM, &TreeViewCtl::OnSetItem},
+        {TVM_GETITEMSTATE, &TreeViewCtl::OnGetItemState},
+        {TVM_SETIMAGELIST, &TreeViewCtl::OnSetImageList},
+        {TVM_GETIMAGELIST, &TreeViewCtl::OnGetImageList},
+        {TVM_GETITEMRECT, &TreeViewCtl::OnGetItemRect},
+        {TVM_HITTEST, &TreeViewCtl::OnHitTest},
+        {TVM_ENSUREVISIBLE, &TreeViewCtl::OnEnsureVisible},
+        {TVM_SORTCHILDREN, &TreeViewCtl::OnSortChildren},
+        {TVM_SORTCHILDRENCB, &TreeViewCtl::OnSortChildrenCb},
+        {TVM_EDITLABEL, &TreeViewCtl::OnEditLabel},
+        {TVM_SETBKCOLOR, &TreeViewCtl::OnSetBkColor},
+        {TVM_GETBKCOLOR, &TreeViewCtl::OnGetBkColor},
+        {TVM_SETTEXTCOLOR, &TreeViewCtl::OnSetTextColor},
+        {TVM_GETTEXTCOLOR, &TreeViewCtl::OnGetTextColor},
+        {TVM_SETITEMHEIGHT, &TreeViewCtl::OnSetItemHeight},
+        {TVM_GETITEMHEIGHT, &TreeViewCtl::OnGetItemHeight},
+        {TVM_SETINDENT, &TreeViewCtl::OnSetIndent},
+        {TVM_GETINDENT, &TreeViewCtl::OnGetIndent},
+        {WM_LBUTTONDOWN, &TreeViewCtl::OnLButtonDown},
+        {WM_LBUTTONUP, &TreeViewCtl::OnLButtonUp},
+        {WM_LBUTTONDBLCLK, &TreeViewCtl::OnLButtonDblClk},
+        {WM_RBUTTONDOWN, &TreeViewCtl::OnRButtonDown},
+        {WM_RBUTTONUP, &TreeViewCtl::OnRButtonUp},
+        {WM_MOUSEWHEEL, &TreeViewCtl::OnMouseWheel},
+        {WM_KEYDOWN, &TreeViewCtl::OnKeyDown},
+        {WM_CHAR, &TreeViewCtl::OnChar},
+    };
+    if (const Handler handler = kTable.Find(message))
+        return (this->*handler)(message, wParam, lParam, r);
+    return false;
 }
 
 const bool kRegistered = [] {

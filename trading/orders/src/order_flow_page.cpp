@@ -9,6 +9,7 @@
 #include "trading/orders/trade_codes.h"
 #include "trading/push_dispatch.h"
 #include "trading/req_handler.h"
+#include "trading/session_context.h"
 #include "trading/session_data.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/shell_session.h"
@@ -168,7 +169,7 @@ void CTradeForm_R0_Tab0Dlg::WriteRow(int row, const OrderView& o, bool fresh) {
     }
     grid.SetItemTextById(row, "amount", std::to_string(o.amount));
     grid.SetItemTextById(row, "order_type",
-                         CCodeTableMgr::Instance().GetCodeDesc("b_order_type", o.instruction));
+                         CurrentSession().codeTables().GetCodeDesc("b_order_type", o.instruction));
 }
 
 void CTradeForm_R0_Tab0Dlg::OnOrderNotice(const OrderView& o) {

@@ -13,6 +13,7 @@
 #include "trading/orders/trade_codes.h"
 #include "trading/push_dispatch.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/session_data.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/main_dialog.h"
@@ -768,7 +769,7 @@ bool CTradeDlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
 ui::LRESULT CTradeDlg::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
     if (message == RiskTipMessage()) {
         RiskDegreeTip tip;
-        if (!warningOpen_ && RiskDegreeList::Instance().FindTip(int(wParam), tip)) {
+        if (!warningOpen_ && CurrentSession().riskDegrees().FindTip(int(wParam), tip)) {
             warningOpen_ = true;
             ui::MessageBox(m_hWnd, tip.tipText, tip.caption,
                            ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TOPMOST);

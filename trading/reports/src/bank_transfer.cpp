@@ -7,6 +7,7 @@
 #include "base/profile.h"
 #include "trading/crypto.h"
 #include "trading/login_transactions.h"
+#include "trading/session_context.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/trading_utilities.h"
@@ -86,7 +87,7 @@ std::string TransferQuestion(const std::string& amount, const std::string& words
 
 // ---- the window -----------------------------------------------------------------------------
 
-CTradeForm_R1Dlg::CTradeForm_R1Dlg(ui::Window* parent) {
+CTradeForm_R1Dlg::CTradeForm_R1Dlg(ui::Window* parent, CTraderCpMgr& session) : session_(session) {
     m_pParentWnd = parent;
     // The labels sit inside group boxes: one colour under both.
     SetBackgroundColor(ui::GetSysColor(ui::COLOR_BTNFACE));
@@ -152,7 +153,7 @@ void CTradeForm_R1Dlg::OnCancel() {
 void CTradeForm_R1Dlg::LoadBankSignInfo() {
     BankSigning& signing = ProcessBankSigning();
     if (!signing.bankNo.empty()) return;
-    CTraderCpMgr& mgr = shell::SessionManager();
+    CTraderCpMgr& mgr = session_;
     Req3024BankSign request;
     request.oper_flag = 1;
     request.acct_no = shell::AppSettings().AccountId();
@@ -208,7 +209,7 @@ void CTradeForm_R1Dlg::DoTransfer(const std::string& direction) {
 }
 
 bool CTradeForm_R1Dlg::TransferBy3010(const std::string& direction) {
-    CTraderCpMgr& mgr = shell::SessionManager();
+    CTraderCpMgr& mgr = session_;
     const Rsp1020CustInfo cust = mgr.CustData().GetCustInfo();
     Req3010Transfer request;
     request.oper_flag = 1;
@@ -243,7 +244,7 @@ bool CTradeForm_R1Dlg::TransferBy3021(const std::string& direction, bool& showSu
         }
     }
     Rsp3021BankTransfer reply;
-    const int result = shell::SessionManager().Calls().Messages().Handle3021(
+    const int result = session_.Calls().Messages().Handle3021(
         reply, 2, value, direction, std::strtod(amount_.c_str(), nullptr), fundPassword, true);
     if (result != 0) return false;
     if (!reply.rsp_msg.empty()) {
@@ -267,7 +268,7 @@ void CTradeForm_R1Dlg::OpenWebDeposit(const Rsp3021BankTransfer& transfer) {
     request.exch_date = transfer.exch_date;
     request.serial_no = transfer.serial_no;
     Rsp3301WebInMoney reply;
-    if (shell::SessionManager().Calls().Messages().Handle3301(reply, request, true) != 0) return;
+    if (session_.Calls().Messages().Handle3301(reply, request, true) != 0) return;
     if (reply.trans_ferin_url.empty()) return;
     // An address from the server goes to the browser only as a web address.
     if (!IsWebAddress(reply.trans_ferin_url)) return;
@@ -280,13 +281,12 @@ void CTradeForm_R1Dlg::OpenWebDeposit(const Rsp3021BankTransfer& transfer) {
 }
 
 void CTradeForm_R1Dlg::OnRefreshList() {
-    CDelayReqHandler::Instance().RequestFund();
+    CurrentSession().delayHandler().RequestFund();
     list_.DeleteAllItems();
     Rsp3021BankTransfer reply;
-    if (shell::SessionManager().Calls().Messages().Handle3021(reply, 1, "", "", 0, true, true) != 0)
-        return;
+    if (session_.Calls().Messages().Handle3021(reply, 1, "", "", 0, true, true) != 0) return;
     const ArrayListMsg& rows = reply.alm_custtype_list;
-    CTraderCpMgr& mgr = shell::SessionManager();
+    CTraderCpMgr& mgr = session_;
     int added = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ArrayListMsg row = rows.GetValue(i);
@@ -318,8 +318,7 @@ void CTradeForm_R1Dlg::OnListClick(int row) {
 }
 
 bool CTradeForm_R1Dlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
-    const std::vector<CodeTableEntry> ways =
-        shell::SessionManager().Refs().CodeList(CodeListIndex("access_way"));
+    const std::vector<CodeTableEntry> ways = session_.Refs().CodeList(CodeListIndex("access_way"));
     switch (ui::LOWORD(wParam)) {
         case kTransferInButton:
             if (ways.size() == 2) DoTransfer(ways[0].code_id);

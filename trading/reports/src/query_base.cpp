@@ -6,6 +6,7 @@
 #include "trading/reference_data.h"
 #include "trading/reports/list_export.h"
 #include "trading/reports/report_helpers.h"
+#include "trading/session_context.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/options_dialog.h"
 #include "trading/shell/shell_helpers.h"
@@ -45,7 +46,8 @@ std::string QueryCellText(const std::string& key, const std::string& value,
     if (key == "market_id") return CodeName("b_market_id", value);
     if (key == "exch_code") return value == "4061" ? "撤单" : CodeName("exch_code", value);
     if (key == "offset_flag") return CodeName("b_offset_flag", value);
-    if (key == "order_type") return CCodeTableMgr::Instance().GetCodeDesc("b_order_type", value);
+    if (key == "order_type")
+        return CurrentSession().codeTables().GetCodeDesc("b_order_type", value);
     if (key == "deli_flag") return CodeName("b_deli_flag", value);
     if (key == "bs") return value == "s" ? "卖" : value == "b" ? "买" : value;
     if (key == "entr_stat") return CodeName("b_entr_stat", value);
@@ -378,7 +380,7 @@ void CHJQueryBase::FillTradeTypesOfInstrument(ui::ComboBox& types,
     }
     types.InsertString(0, "");
     std::vector<std::pair<std::string, std::string>> codes;
-    CCodeTableMgr::Instance().GetExchCodes(codes, kind);
+    CurrentSession().codeTables().GetExchCodes(codes, kind);
     int position = 1;
     for (const auto& entry : codes) types.InsertString(position++, entry.second.c_str());
 }

@@ -144,7 +144,7 @@ std::vector<std::string> TakeDaysInWindow(const ArrayListMsg& days, const std::s
     return out;
 }
 
-CHJTakeGoodDlg::CHJTakeGoodDlg(ui::Window* parent) {
+CHJTakeGoodDlg::CHJTakeGoodDlg(ui::Window* parent, CTraderCpMgr& session) : session_(session) {
     m_pParentWnd = parent;
     InitModalIndirect(Template(), parent);
 }
@@ -265,8 +265,8 @@ namespace {
 // A table cached under `key` of ServerData.ini, else downloaded and cached; false (the boxes
 // shown) when the cache does not parse or the download fails.
 template <class Rsp, class Req>
-bool LoadCachedTable(ui::HWND owner, const char* key, const char* parseError, const char* code,
-                     HashtableMsg Rsp::*table, HashtableMsg* out) {
+bool LoadCachedTable(CTraderCpMgr& mgr, ui::HWND owner, const char* key, const char* parseError,
+                     const char* code, HashtableMsg Rsp::*table, HashtableMsg* out) {
     const std::string ini = ServerDataIni();
     // The cached table is read whole, however long it grew.
     const std::string cached = base::ProfileFile(ini).GetString("Info", key);
@@ -277,7 +277,6 @@ bool LoadCachedTable(ui::HWND owner, const char* key, const char* parseError, co
     }
     Req request;
     Rsp reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
     if (SendRequest(mgr, reply, request, code) != 0) {
         Box(owner, kNoConnectionText);
         return false;
@@ -292,7 +291,7 @@ bool LoadCachedTable(ui::HWND owner, const char* key, const char* parseError, co
 
 bool CHJTakeGoodDlg::LoadStores() {
     HashtableMsg table;
-    if (!LoadCachedTable<Rsp1006Store, Req1006Store>(m_hWnd, "store_code",
+    if (!LoadCachedTable<Rsp1006Store, Req1006Store>(session_, m_hWnd, "store_code",
                                                      "解析配置文件中仓库信息错误！", "1006",
                                                      &Rsp1006Store::htm_stor_info, &table))
         return false;
@@ -315,7 +314,7 @@ bool CHJTakeGoodDlg::LoadStores() {
 
 bool CHJTakeGoodDlg::LoadCities() {
     HashtableMsg table;
-    if (!LoadCachedTable<Rsp1007City, Req1007City>(m_hWnd, "city_code",
+    if (!LoadCachedTable<Rsp1007City, Req1007City>(session_, m_hWnd, "city_code",
                                                    "解析配置文件中城市信息错误！", "1007",
                                                    &Rsp1007City::htm_code_list, &table))
         return false;
@@ -357,8 +356,7 @@ void CHJTakeGoodDlg::OnTakerChange() {
     while (start <= types.size()) {
         const size_t comma = types.find(',', start);
         const std::string part = types.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty())
-            certType_.AddString(GetCertTypeName(shell::SessionManager().Refs(), part).c_str());
+        if (!part.empty()) certType_.AddString(GetCertTypeName(session_.Refs(), part).c_str());
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -368,7 +366,7 @@ void CHJTakeGoodDlg::OnTakerChange() {
 
 void CHJTakeGoodDlg::FillVarietyCombo() {
     variety_.ResetContent();
-    const std::vector<VarietyInfo> varieties = shell::SessionManager().Refs().Varieties();
+    const std::vector<VarietyInfo> varieties = session_.Refs().Varieties();
     for (size_t i = 0; i < varieties.size(); ++i) {
         if (varieties[i].variety_id == "211") continue;
         const int at = variety_.AddString(varieties[i].name.c_str());
@@ -382,7 +380,7 @@ void CHJTakeGoodDlg::VarietyRule(int* min, int* step) const {
     const int sel = variety_.GetCurSel();
     if (sel < 0) return;
     const std::string name = variety_.GetLBText(sel);
-    for (const VarietyInfo& v : shell::SessionManager().Refs().Varieties())
+    for (const VarietyInfo& v : session_.Refs().Varieties())
         if (v.name == name) {
             *min = int(v.min_pickup);
             *step = int(v.pickup_base);
@@ -402,11 +400,11 @@ void CHJTakeGoodDlg::OnVarietyChange() {
 void CHJTakeGoodDlg::QueryTakeDates() {
     Req5041TakeDate request;
     request.oper_flag = 1;
-    request.branch_id = shell::SessionManager().HeaderBranchId();
+    request.branch_id = session_.HeaderBranchId();
     request.is_search_usefull = "1";
     request.search_num = "10";
     Rsp5041TakeDate reply;
-    CTraderCpMgr& mgr = shell::SessionManager();
+    CTraderCpMgr& mgr = session_;
     if (SendRequest(mgr, reply, request, "5041") != 0) {
         Box(m_hWnd, kNoConnectionText);
         return;
@@ -467,13 +465,13 @@ void CHJTakeGoodDlg::OnApply() {
     request.acct_no = request.cust_id = request.app_record = user;
     request.city_code = cities_[size_t(city_.GetCurSel())].city_code;
     request.stor_id = StoreIdOfName(store_.GetLBText(store_.GetCurSel()));
-    const std::vector<VarietyInfo> varieties = shell::SessionManager().Refs().Varieties();
+    const std::vector<VarietyInfo> varieties = session_.Refs().Varieties();
     const size_t v = variety_.GetItemData(variety_.GetCurSel());
     request.variety_id = v < varieties.size() ? varieties[v].variety_id : std::string();
     request.app_amount = GetDlgItemText(kWeight);
     request.take_man = taker_.GetLBText(taker_.GetCurSel());
     request.cert_type_id =
-        GetCertTypeByName(shell::SessionManager().Refs(), certType_.GetLBText(certType_.GetCurSel()));
+        GetCertTypeByName(session_.Refs(), certType_.GetLBText(certType_.GetCurSel()));
     request.cert_num = GetDlgItemText(kCertNum);
     request.app_pwd = GetDlgItemText(kPassword);
     if (takeDaysShown_) request.take_date = takeDay_.GetLBText(takeDay_.GetCurSel());
@@ -493,7 +491,7 @@ void CHJTakeGoodDlg::OnQuery() {
     Rsp5101TakeSheet reply;
     if (!SendChecked(m_hWnd, reply, request, "5101", 20)) return;
     const HashtableMsg& rows = reply.htm_take_sheet_detail;
-    const CReferenceData& refs = shell::SessionManager().Refs();
+    const CReferenceData& refs = session_.Refs();
     for (size_t r = 0; r < rows.size(); ++r) {
         int c = 0;
         for (const ListColumn& col : kListColumns) {
@@ -542,7 +540,7 @@ void CHJTakeGoodDlg::OnPrint() {
         Box(m_hWnd, kSelectFirstText);
         return;
     }
-    CTraderCpMgr& mgr = shell::SessionManager();
+    CTraderCpMgr& mgr = session_;
     if (list_.GetItemText(row, 1).empty() ||
         GetSheetStatByName(mgr.Refs(), list_.GetItemText(row, 6)) != "1") {
         Box(m_hWnd, "该提货单没有申请成功！不能打印");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "trading/cust_data_store.h"
 #include "trading/fee_estimate.h"
 #include "trading/notice_queue.h"
@@ -43,7 +44,7 @@ CBroadcastPacket CompactPush(int i) {
     field(37, 101530);
     CBroadcastPacket p("onRecvSpotQuotation");
     p.AddParameter("instID", "Au" + std::to_string(i % kInstruments));
-    p.AddParameter("sZipBuff", Base64Encode(bytes));
+    p.AddParameter("sZipBuff", base::Base64Encode(bytes));
     return p;
 }
 

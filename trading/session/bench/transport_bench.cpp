@@ -6,6 +6,7 @@
 
 #include "session_test_support.h"
 #include "trading/packet.h"
+#include "trading/session_context.h"
 #include "trading/short_transport.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct Loopback {
     Loopback() : server(session_test::ServerKeys()) {
         session_test::WriteConfigIni();
         config.Load(session_test::ProgramPath("Config.ini"));
-        trading::CSufRecvHandler::Instance().Configure(
+        trading::CurrentSession().shortReceiver().Configure(
             {"815093361758024691357086", "815093361758024691357086", "90817263"});
         std::string error;
         server.Start(&error);

@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_input.h"
 #include "trading/crypto.h"
 #include "trading/packet.h"
+#include "trading/session_context.h"
 #include "trading/session_env.h"
 #include "trading/short_transport.h"
 #include "trading/utility.h"
@@ -74,7 +75,7 @@ std::string Encrypted(const char* key, std::string_view plain, bool withSessionI
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static Environment environment;
     InstallSessionEnvironment(&environment);
-    CSufRecvHandler::Instance().Configure(ReplyKeys{kKeyA, kKeyB, kIv});
+    CurrentSession().shortReceiver().Configure(ReplyKeys{kKeyA, kKeyB, kIv});
     static CConfigImpl section;
     section.SetProperty("SessionID", kSessionId);
     section.SetProperty("3DesKey", kRequestKey);
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (risk) {
         gRisk->RecvRsp(reply, response);
     } else {
-        CSufRecvHandler::Instance().HandleReply(reply, response);
+        CurrentSession().shortReceiver().HandleReply(reply, response);
     }
     response.GetRspCode();
     response.GetCmdID();

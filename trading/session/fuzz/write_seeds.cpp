@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/base64.h"
 #include "trading/packet.h"
 #include "trading/utility.h"
 
@@ -59,7 +60,7 @@ std::string Zip(const std::vector<std::pair<int, uint32_t>>& fields) {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<char>(value >> shift));
     }
-    return Base64Encode(bytes);
+    return base::Base64Encode(bytes);
 }
 
 std::string Table() {

@@ -144,10 +144,6 @@ bool HasPendingOpenOrder(const CSessionData& data) {
 
 // ---- order panel services ------------------------------------------------------------------
 
-CQuotePriceHelper& CQuotePriceHelper::Instance() {
-    return CSingleton<CQuotePriceHelper>::Instance();
-}
-
 bool CQuotePriceHelper::SetQuoteMap(const CSessionData* data) {
     data_ = data;
     return true;
@@ -179,8 +175,6 @@ int CQuotePriceHelper::FormatPrice(std::string& out, const std::string& instID, 
     out = base::Format("%.2f", v / divisor_);
     return v == 0 ? 1 : 0;
 }
-
-CPositionLookup& CPositionLookup::Instance() { return CSingleton<CPositionLookup>::Instance(); }
 
 void CPositionLookup::Bind(const CSessionData* data) { data_ = data; }
 

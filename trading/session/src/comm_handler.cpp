@@ -8,6 +8,7 @@
 #include "net/address.h"
 #include "trading/io_selector.h"
 #include "trading/log_writer.h"
+#include "trading/session_context.h"
 #include "trading/session_env.h"
 
 namespace trading {
@@ -19,8 +20,6 @@ std::string Value(const HashtableMsg::Row& row, const char* key) {
 }
 
 }  // namespace
-
-CCommHandler& CCommHandler::Instance() { return CSingleton<CCommHandler>::Instance(); }
 
 CCommHandler::CCommHandler() : config_(std::make_unique<CConfigImpl>()) {}
 
@@ -39,7 +38,7 @@ int CCommHandler::LoadConfig(const std::string& path) {
             decoder->GetProperty("KeyB", keys.keyB);
             decoder->GetProperty("IV", keys.iv);
         }
-        CSufRecvHandler::Instance().Configure(keys);
+        CurrentSession().shortReceiver().Configure(keys);
         logger = config_->GetProperties("logger");
         if (FrameworkLog().Initial(logger) != 0) return -1;
     }
@@ -381,7 +380,7 @@ void CCommHandler::UnregisterReceiver(CPacketReceiver* receiver) {
     std::unique_lock<std::mutex> lock(receiversMutex_);
     auto it = std::find(receivers_.begin(), receivers_.end(), receiver);
     if (it != receivers_.end()) receivers_.erase(it);
-    if (CSelectorIo::Instance().IsIoThread()) return;
+    if (CurrentSession().io().IsIoThread()) return;
     // A push being handed out may still be inside the receiver.
     while (dispatching_ > 0) {
         lock.unlock();

@@ -3,12 +3,10 @@
 #include <memory>
 
 #include "base/sync.h"
-#include "trading/session_exit.h"
+#include "trading/session_context.h"
 #include "trading/utility.h"
 
 namespace trading {
-
-CSelectorIo& CSelectorIo::Instance() { return CSingleton<CSelectorIo>::Instance(); }
 
 CSelectorIo::CSelectorIo() = default;
 
@@ -28,7 +26,6 @@ void CSelectorIo::Stop() {
 void CSelectorIo::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (loop_.load() || stopped_) return;
-    RegisterSessionExit();
     base::EnsureApplication();
     auto ready = std::make_shared<base::Event>(true, false);
     thread_.Start([this, ready] {
@@ -72,10 +69,8 @@ void CSelectorIo::RunAndWait(const std::function<void()>& task) {
 }
 
 int CVornTimerMgrImp::Start() {
-    CSelectorIo::Instance().Start();
+    CurrentSession().io().Start();
     return 0;
 }
-
-CVornTimerMgrImp& TimerManager() { return CSingleton<CVornTimerMgrImp>::Instance(); }
 
 }  // namespace trading

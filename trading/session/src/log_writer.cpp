@@ -261,6 +261,4 @@ void CMyLogEx::PurgeOldFiles() {
     CLogBaseEx::PurgeOldFiles();
 }
 
-CMyLogEx& TransactionLog() { return CSingleton<CMyLogEx>::Instance(); }
-
 }  // namespace trading

@@ -14,6 +14,7 @@
 #include "trading/log_writer.h"
 #include "trading/reference_data.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/session_env.h"
 #include "trading/session_manager.h"
 
@@ -281,19 +282,19 @@ int CTraderCpMgr::UserLogin(bool& needSetEmail, const std::string& loginMode) {
 
     const std::string serverData = s_.settings->ServerDataIni();
     auto listOrNone = [](const ArrayListMsg& list) { return list.empty() ? nullptr : &list; };
-    CVarietyMgr::Instance().Setup(&calls_, serverData);
-    CVarietyMgr::Instance().InitWithStore(refs_, listOrNone(rsp.alm_variety_list));
-    CCodeTableMgrOld::Instance().Setup(&calls_, serverData);
-    CCodeTableMgrOld::Instance().Init(refs_, listOrNone(rsp.alm_code_table_list));
-    CCodeTableMgr::Instance().Setup(&calls_, serverData);
-    CCodeTableMgr::Instance().Init(listOrNone(rsp.alm_code_table_list));
-    CProdCodeMgr::Instance().Setup(&calls_, serverData);
-    CProdCodeMgr::Instance().InitWithStore(refs_, listOrNone(rsp.alm_prod_code_list));
+    CurrentSession().varieties().Setup(&calls_, serverData);
+    CurrentSession().varieties().InitWithStore(refs_, listOrNone(rsp.alm_variety_list));
+    CurrentSession().oldCodeTables().Setup(&calls_, serverData);
+    CurrentSession().oldCodeTables().Init(refs_, listOrNone(rsp.alm_code_table_list));
+    CurrentSession().codeTables().Setup(&calls_, serverData);
+    CurrentSession().codeTables().Init(listOrNone(rsp.alm_code_table_list));
+    CurrentSession().prodCodes().Setup(&calls_, serverData);
+    CurrentSession().prodCodes().InitWithStore(refs_, listOrNone(rsp.alm_prod_code_list));
     {
         std::lock_guard<std::mutex> guard(helperLock_);
         CSoftKeyboardSwitch::ClearParamCache(paraCache_);
     }
-    CPositionLookup::Instance().Bind(&data_);
+    CurrentSession().positions().Bind(&data_);
     boundLookups_.store(true);
 
     SeedOrderNoBase();
@@ -303,7 +304,7 @@ int CTraderCpMgr::UserLogin(bool& needSetEmail, const std::string& loginMode) {
     LoadUiSettings();
     PreloadQuotations();
     if (s_.hooks) s_.hooks->ReloadStopPL();
-    CQuotePriceHelper::Instance().SetQuoteMap(&data_);
+    CurrentSession().quotePrices().SetQuoteMap(&data_);
 
     GetParaValue("MaxEntrAmount", "0");
     delay_->Start(GetParaValue("BroadcastDelayActionTime", "700"));

@@ -59,8 +59,6 @@ bool CPyrrel::Refresh(const std::string& key) {
     return true;
 }
 
-CPyrrel& NetworkMonitor() { return CSingleton<CPyrrel>::Instance(); }
-
 std::string MonitorStamp() {
     return CVornDate::NowToString("-") + " " + CVornTime::NowToString("");
 }

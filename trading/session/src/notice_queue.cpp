@@ -8,8 +8,6 @@
 
 namespace trading {
 
-CTradeTipQueue& CTradeTipQueue::Instance() { return CSingleton<CTradeTipQueue>::Instance(); }
-
 int CTradeTipQueue::Add(const TradeTipInfo& tip) {
     CVornGuard guard(lock_);
     tips_.push_back(tip);

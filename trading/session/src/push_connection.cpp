@@ -10,9 +10,11 @@
 #include <exception>
 #include <mutex>
 
+#include "base/base64.h"
 #include "net/address.h"
 #include "net/async_socket.h"
 #include "net/socket_error.h"
+#include "trading/session_context.h"
 
 namespace trading {
 
@@ -124,7 +126,7 @@ int CProtocolCommClient::Init(CConfig* section) {
 }
 
 CSelectorIo* CProtocolCommClient::GetSelector() {
-    CSelectorIo& io = CSelectorIo::Instance();
+    CSelectorIo& io = CurrentSession().io();
     return io.IsRunning() ? &io : nullptr;
 }
 
@@ -145,9 +147,9 @@ int CProtocolCommClient::GetConnState() const {
 int CProtocolCommClient::Start() {
     if (phase_ == LinkPhase::kFinished) return -1;
     stage_ = kStageRunning;
-    CSelectorIo::Instance().Start();
+    CurrentSession().io().Start();
     auto alive = alive_;
-    CSelectorIo::Instance().Post([this, alive] {
+    CurrentSession().io().Post([this, alive] {
         if (*alive) ConnectNext();
     });
     return 0;
@@ -155,11 +157,11 @@ int CProtocolCommClient::Start() {
 
 int CProtocolCommClient::Stop() {
     stage_ = kStageStopped;
-    if (!CSelectorIo::Instance().IsRunning()) return 0;
+    if (!CurrentSession().io().IsRunning()) return 0;
     auto alive = alive_;
-    CSelectorIo::Instance().RunAndWait([this, alive] {
+    CurrentSession().io().RunAndWait([this, alive] {
         if (!*alive) return;
-        CSelectorIo::Instance().Loop()->CancelTimer(reconnectTimer_);
+        CurrentSession().io().Loop()->CancelTimer(reconnectTimer_);
         reconnectTimer_ = 0;
         CloseLink(true);
     });
@@ -177,7 +179,7 @@ void CProtocolCommClient::TearDown() {
     auto alive = alive_;
     auto task = [this, alive] {
         if (!*alive) return;
-        base::EventLoop* loop = CSelectorIo::Instance().Loop();
+        base::EventLoop* loop = CurrentSession().io().Loop();
         loop->CancelTimer(reconnectTimer_);
         loop->CancelTimer(tunnelTimer_);
         loop->CancelTimer(heartbeatTimer_);
@@ -186,8 +188,8 @@ void CProtocolCommClient::TearDown() {
         phase_ = LinkPhase::kFinished;
         *alive = false;
     };
-    if (CSelectorIo::Instance().IsRunning()) {
-        CSelectorIo::Instance().RunAndWait(task);
+    if (CurrentSession().io().IsRunning()) {
+        CurrentSession().io().RunAndWait(task);
     } else {
         phase_ = LinkPhase::kFinished;
         *alive_ = false;
@@ -196,7 +198,7 @@ void CProtocolCommClient::TearDown() {
 
 void CProtocolCommClient::NotifyConnect() {
     auto alive = alive_;
-    CSelectorIo::Instance().Post([this, alive] {
+    CurrentSession().io().Post([this, alive] {
         if (!*alive || phase_ != LinkPhase::kIdle || GetStage() != kStageRunning ||
             reconnectTimer_) {
             return;
@@ -213,7 +215,7 @@ void CProtocolCommClient::NotifyConnect() {
 
 void CProtocolCommClient::ScheduleConnect(int64_t delayMs) {
     auto alive = alive_;
-    reconnectTimer_ = CSelectorIo::Instance().Loop()->SingleShot(delayMs, [this, alive] {
+    reconnectTimer_ = CurrentSession().io().Loop()->SingleShot(delayMs, [this, alive] {
         if (!*alive) return;
         reconnectTimer_ = 0;
         ConnectNext();
@@ -298,7 +300,7 @@ void CProtocolCommClient::OnLinkReadable() {
         if (step == ProxyTunnel::Step::kSend) {
             WriteNow(serial, out);
         } else if (step == ProxyTunnel::Step::kDone) {
-            CSelectorIo::Instance().Loop()->CancelTimer(tunnelTimer_);
+            CurrentSession().io().Loop()->CancelTimer(tunnelTimer_);
             tunnelTimer_ = 0;
             rx_.append(tunnel_->leftover());
             tunnel_.reset();
@@ -352,7 +354,7 @@ int CProtocolCommClient::WriteNow(uint64_t serial, const std::string& bytes) {
                 // Closed from the loop, not inside the caller's own work.
                 auto alive = alive_;
                 uint64_t s = serial_;
-                CSelectorIo::Instance().Loop()->SingleShot(0, [this, alive, s] {
+                CurrentSession().io().Loop()->SingleShot(0, [this, alive, s] {
                     if (*alive && s == serial_) CloseLink(true);
                 });
                 return -1;
@@ -371,7 +373,7 @@ int CProtocolCommClient::WriteNow(uint64_t serial, const std::string& bytes) {
 int CProtocolCommClient::SendBytes(std::string bytes) {
     const LinkPhase phase = phase_;
     if (phase != LinkPhase::kTunnelling && phase != LinkPhase::kOpen) return -1;
-    CSelectorIo& io = CSelectorIo::Instance();
+    CSelectorIo& io = CurrentSession().io();
     if (io.IsIoThread()) {
         // Nothing but the tunnel's own steps before it is open.
         if (phase == LinkPhase::kTunnelling) return -1;
@@ -387,7 +389,7 @@ int CProtocolCommClient::SendBytes(std::string bytes) {
 }
 
 int CProtocolCommClient::CreateTimer(CAppProcess* process, int period) {
-    CSelectorIo& io = CSelectorIo::Instance();
+    CSelectorIo& io = CurrentSession().io();
     if (!io.IsIoThread()) {
         auto alive = alive_;
         io.Post([this, alive, process, period] {
@@ -413,7 +415,7 @@ int CProtocolCommClient::CreateTimer(CAppProcess* process, int period) {
 }
 
 void CProtocolCommClient::DestroyTimer() {
-    CSelectorIo& io = CSelectorIo::Instance();
+    CSelectorIo& io = CurrentSession().io();
     if (!io.IsRunning()) return;
     if (io.IsIoThread()) {
         io.Loop()->CancelTimer(heartbeatTimer_);
@@ -423,7 +425,7 @@ void CProtocolCommClient::DestroyTimer() {
     auto alive = alive_;
     io.Post([this, alive] {
         if (!*alive) return;
-        CSelectorIo::Instance().Loop()->CancelTimer(heartbeatTimer_);
+        CurrentSession().io().Loop()->CancelTimer(heartbeatTimer_);
         heartbeatTimer_ = 0;
     });
 }
@@ -437,7 +439,7 @@ void CProtocolCommClient::StartTunnel(std::unique_ptr<ProxyTunnel> tunnel,
     std::string out;
     uint64_t serial = serial_;
     auto alive = alive_;
-    base::EventLoop* loop = CSelectorIo::Instance().Loop();
+    base::EventLoop* loop = CurrentSession().io().Loop();
     if (tunnel_->Begin(&out) != ProxyTunnel::Step::kSend) {
         VORN_LOG(VORN_LOG_ERROR, "proxy tunnel failed: %s", tunnel_->error().c_str());
         loop->SingleShot(0, [this, alive, serial] {
@@ -456,7 +458,7 @@ void CProtocolCommClient::StartTunnel(std::unique_ptr<ProxyTunnel> tunnel,
 
 void CProtocolCommClient::CloseLink(bool notify) {
     if (!link_) return;
-    base::EventLoop* loop = CSelectorIo::Instance().Loop();
+    base::EventLoop* loop = CurrentSession().io().Loop();
     loop->CancelTimer(heartbeatTimer_);
     loop->CancelTimer(tunnelTimer_);
     heartbeatTimer_ = tunnelTimer_ = 0;
@@ -533,7 +535,7 @@ void CProtocolConnectPoint::Bind(CConnectPointManager* manager, const int* point
 // ---- the push protocol --------------------------------------------------------------------
 
 int CBase64CodingEx::Encode(const std::string& input, std::string& output) {
-    output = Base64Encode(input);
+    output = base::Base64Encode(input);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "trading/log_writer.h"
 #include "trading/req_handler.h"
+#include "trading/session_context.h"
 #include "trading/session_data.h"
 #include "trading/trade_messages.h"
 #include "ui/message_queue.h"
@@ -81,7 +82,7 @@ ui::HWND CWindowRegistry::FindWnd(int id) const {
 
 // ---- refresh requests ----------------------------------------------------------------------
 
-DelayReqRefresh::DelayReqRefresh() : handler_(&CDelayReqHandler::Instance()) {}
+DelayReqRefresh::DelayReqRefresh() : handler_(&CurrentSession().delayHandler()) {}
 
 void DelayReqRefresh::RequestAll() { handler_->RequestAll(); }
 void DelayReqRefresh::RequestFund() { handler_->RequestFund(); }

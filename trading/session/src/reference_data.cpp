@@ -196,8 +196,6 @@ bool QueryCodeTables(CTranCalls* calls, HashtableMsg& table) {
 
 CCodeTableMgr::CCodeTableMgr() : CAlmHtmBase("code_table", "CodeTableDataType") {}
 
-CCodeTableMgr& CCodeTableMgr::Instance() { return CSingleton<CCodeTableMgr>::Instance(); }
-
 bool CCodeTableMgr::Init(const ArrayListMsg* list) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -275,8 +273,6 @@ void CCodeTableMgr::GetExchCodes(std::vector<std::pair<std::string, std::string>
 
 CCodeTableMgrOld::CCodeTableMgrOld() : CAlmHtmBase("code_table", "CodeTableDataType") {}
 
-CCodeTableMgrOld& CCodeTableMgrOld::Instance() { return CSingleton<CCodeTableMgrOld>::Instance(); }
-
 bool CCodeTableMgrOld::Init(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;
     return CAlmHtmBase::Init(list);
@@ -317,8 +313,6 @@ int CCodeTableMgrOld::LoadFromTable(const HashtableMsg& table) {
 // ---- instruments ---------------------------------------------------------------------------
 
 CProdCodeMgr::CProdCodeMgr() : CAlmHtmBase("prod_code", "ProdCodeDataType") {}
-
-CProdCodeMgr& CProdCodeMgr::Instance() { return CSingleton<CProdCodeMgr>::Instance(); }
 
 bool CProdCodeMgr::InitWithStore(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;
@@ -383,8 +377,6 @@ std::optional<ProdCodeInfo> CProdCodeMgr::FindProd(const std::string& prodCode) 
 // ---- varieties -----------------------------------------------------------------------------
 
 CVarietyMgr::CVarietyMgr() : CAlmHtmBase("variety", "VarietyDataType") {}
-
-CVarietyMgr& CVarietyMgr::Instance() { return CSingleton<CVarietyMgr>::Instance(); }
 
 bool CVarietyMgr::InitWithStore(CReferenceData& target, const ArrayListMsg* list) {
     target_ = &target;

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/clock.h"
-#include "trading/session_exit.h"
 
 namespace trading {
 
@@ -79,8 +78,6 @@ void CReqHandlerBase::Run() {
 
 // ---- CDelayReqHandler ---------------------------------------------------------------------
 
-CDelayReqHandler& CDelayReqHandler::Instance() { return CSingleton<CDelayReqHandler>::Instance(); }
-
 CDelayReqHandler::~CDelayReqHandler() { EndThread(); }
 
 void CDelayReqHandler::SetQueryFunction(QueryFunction query) {
@@ -100,7 +97,6 @@ bool CDelayReqHandler::Start(const std::string& delayText) {
         delay = static_cast<uint32_t>(value);
     }
     SetDelay(delay);
-    RegisterSessionExit();
     // A second login on a running handler must not start a second thread on the same queue.
     if (!IsStarted() || IsStopRequested()) BeginThread();
     return true;
@@ -208,15 +204,6 @@ void CRealTimeReqBase::Run() {
         ++item.tries;
         if (result != 0 && item.tries < item.maxTries) PostRequest(item);
     }
-}
-
-int CRealTimeReqHandler::BeginThread() {
-    RegisterSessionExit();
-    return CRealTimeReqBase::BeginThread();
-}
-
-CRealTimeReqHandler& CRealTimeReqHandler::Instance() {
-    return CSingleton<CRealTimeReqHandler>::Instance();
 }
 
 // ---- CShowActiveOrderInterface ------------------------------------------------------------

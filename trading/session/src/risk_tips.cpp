@@ -24,8 +24,6 @@ const std::string& SelectedRiskDegree(const std::string& first, const std::strin
 
 // ---- risk-degree tips ----------------------------------------------------------------------
 
-RiskDegreeList& RiskDegreeList::Instance() { return CSingleton<RiskDegreeList>::Instance(); }
-
 void RiskDegreeList::Load(const std::string& tipsIni) {
     tips_.clear();
     char buffer[4096];
@@ -55,8 +53,6 @@ bool RiskDegreeList::FindTip(int degree, RiskDegreeTip& out) const {
 }
 
 // ---- wind vanes ----------------------------------------------------------------------------
-
-CWindVaneMgr& CWindVaneMgr::Instance() { return CSingleton<CWindVaneMgr>::Instance(); }
 
 bool CWindVaneMgr::Update(const WindVaneData& data) {
     if (data.prod_code.empty()) return false;
@@ -95,10 +91,6 @@ void CWindVaneMgr::CloseWindows() {
 
 // ---- soft keyboard -------------------------------------------------------------------------
 
-CSoftKeyboardSwitch& CSoftKeyboardSwitch::Instance() {
-    return CSingleton<CSoftKeyboardSwitch>::Instance();
-}
-
 bool CSoftKeyboardSwitch::IsShown() {
     // A keyboard that closed itself on its own keys is gone: forget it.
     if (keyboard_ != 0 && !ui::IsWindow(keyboard_)) keyboard_ = 0;
@@ -119,8 +111,6 @@ void CSoftKeyboardSwitch::Close() {
 }
 
 // ---- take-delivery sheets ------------------------------------------------------------------
-
-CTakeSheetQuery& CTakeSheetQuery::Instance() { return CSingleton<CTakeSheetQuery>::Instance(); }
 
 bool CTakeSheetQuery::QueryTakeSheets(CTranCalls& calls, Rsp5101TakeSheet& response,
                                       const std::string& start, const std::string& end,

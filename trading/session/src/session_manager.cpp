@@ -10,6 +10,7 @@
 #include "trading/log_writer.h"
 #include "trading/notice_queue.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/session_env.h"
 
 namespace trading {
@@ -69,7 +70,7 @@ TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWi
     c.sender = self;
     c.prompts = s.prompts;
     c.settings = s.settings;
-    c.tips = &CTradeTipQueue::Instance();
+    c.tips = &CurrentSession().tips();
     c.windows = w;
     c.custData = cust;
     c.refs = refs;
@@ -82,16 +83,16 @@ TranContext MakeContext(CTraderCpMgr* self, const SessionManagerServices& s, CWi
 
 CTraderCpMgr::CTraderCpMgr(SessionManagerServices services)
     : s_(services),
-      comm_(services.comm ? services.comm : &CCommHandler::Instance()),
+      comm_(services.comm ? services.comm : &CurrentSession().comm()),
       log_(services.log ? services.log : &TransactionLog()),
-      delay_(services.delayHandler ? services.delayHandler : &CDelayReqHandler::Instance()),
+      delay_(services.delayHandler ? services.delayHandler : &CurrentSession().delayHandler()),
       delayRefresh_(*delay_),
       custData_(refs_, data_, windows_),
       estimates_(data_, refs_, *services.settings, *this),
       calls_(MakeContext(this, services, &windows_, &custData_, &refs_, log_, &data_)),
       dispatch_(
-          PushTargets{&data_, &windows_, &custData_, &CWindVaneMgr::Instance(),
-                      &CTradeTipQueue::Instance(), &estimates_},
+          PushTargets{&data_, &windows_, &custData_, &CurrentSession().windVanes(),
+                      &CurrentSession().tips(), &estimates_},
           PushServices{services.settings, services.refresh ? services.refresh : &delayRefresh_,
                        services.triggers, services.stopPL, log_}),
       serverConfig_(std::make_unique<CConfigImpl>()) {
@@ -104,8 +105,8 @@ CTraderCpMgr::~CTraderCpMgr() {
     BeginShutdown();
     // The process-wide lookups must not keep pointing at this object's stores.
     if (boundLookups_.load()) {
-        CPositionLookup::Instance().Bind(nullptr);
-        CQuotePriceHelper::Instance().SetQuoteMap(nullptr);
+        CurrentSession().positions().Bind(nullptr);
+        CurrentSession().quotePrices().SetQuoteMap(nullptr);
     }
     serverConfig_.reset();
     // Waits until no push is inside this object any more.

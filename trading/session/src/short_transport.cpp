@@ -8,6 +8,7 @@
 #include "net/socket_error.h"
 #include "trading/crypto.h"
 #include "trading/proxy_tunnel.h"
+#include "trading/session_context.h"
 
 namespace trading {
 namespace {
@@ -241,7 +242,7 @@ int CProcessInterfaceB2C::SendReq(CPacket& request) {
 }
 
 int CProcessInterfaceB2C::RecvRsp(const std::string& reply, CPacket& response) {
-    return CSufRecvHandler::Instance().HandleReply(reply, response);
+    return CurrentSession().shortReceiver().HandleReply(reply, response);
 }
 
 int CProcessInterfaceB4C::Init(CConfig* section) {
@@ -281,8 +282,6 @@ int CProcessInterfaceB4C::RecvRsp(const std::string& reply, CPacket& response) {
 }
 
 // ---- reply decoder ------------------------------------------------------------------------
-
-CSufRecvHandler& CSufRecvHandler::Instance() { return CSingleton<CSufRecvHandler>::Instance(); }
 
 void CSufRecvHandler::Configure(const ReplyKeys& keys) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 
 #include "base/profile.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/session_manager.h"
 
 namespace trading {
@@ -80,8 +81,8 @@ void CTraderCpMgr::LoadUiSettings() {
     const std::string path = s_.settings->UserIniPath();
     s_.settings->SetUserOptions(ReadUserOptions(path));
     if (s_.vanes)
-        CWindVaneMgr::Instance().OpenWindows(*s_.vanes,
-                                             s_.settings->QueryConfigPath("WindVaneInfo"));
+        CurrentSession().windVanes().OpenWindows(*s_.vanes,
+                                                 s_.settings->QueryConfigPath("WindVaneInfo"));
 }
 
 }  // namespace trading

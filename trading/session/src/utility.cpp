@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/base64.h"
 #include "base/clock.h"
 #include "base/path.h"
 #include "base/profile.h"
@@ -189,8 +190,6 @@ void CLogger::Log(const char*, int, int level, int, const char* format, ...) {
     if (writer_) writer_->Push("L" + std::to_string(level) + " " + text);
 }
 
-CLogger& FrameworkLog() { return CSingleton<CLogger>::Instance(); }
-
 // ---- date, time, strings ------------------------------------------------------------------
 
 std::string CVornDate::NowToString(std::string_view separator) {
@@ -235,36 +234,10 @@ std::string stripNewLines(std::string_view text) {
 }
 
 std::string base64Decode(std::string_view text) {
-    std::string clean;
-    clean.reserve(text.size() + 3);
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean.push_back(c);
-    }
-    if (clean.empty()) return {};
-    while (clean.size() % 4 != 0) clean.push_back('=');
-    std::string out(clean.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(clean.data()),
-                            static_cast<int>(clean.size()));
-    if (n < 0) return {};
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    size_t pad = 0;
-    if (clean.size() >= 1 && clean[clean.size() - 1] == '=') ++pad;
-    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++pad;
-    out.resize(static_cast<size_t>(n) >= pad ? static_cast<size_t>(n) - pad : 0);
-    return out;
+    return base::Base64Decode(text, base::Base64Input::kLenient).value_or(std::string());
 }
 
 }  // namespace strutils
-
-std::string Base64Encode(std::string_view bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
 
 std::string MD5::ToMD5(const void* bytes, size_t count) {
     unsigned char digest[EVP_MAX_MD_SIZE];

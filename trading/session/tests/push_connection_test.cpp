@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/sync.h"
 #include "session_test_support.h"
 #include "testing/gbk_print.h"
@@ -254,7 +255,7 @@ TEST_F(PushConnectionTest, ARefusingProxyKeepsTheConnectionFromLoggingIn) {
         std::string expectSent;
     };
     uint16_t port = server_->port(Port::kPush);
-    std::string b64 = Base64Encode("trader:s3cret");
+    std::string b64 = base::Base64Encode("trader:s3cret");
     std::string target = "127.0.0.1:" + std::to_string(port);
     std::string socks4 = {
         4, 1, static_cast<char>(port >> 8), static_cast<char>(port & 0xFF), 127, 0, 0, 1, 0};

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "base/base64.h"
 #include "base/thread.h"
 #include "session_doubles.h"
 #include "trading/trade_messages.h"
@@ -24,7 +25,7 @@ std::string Zip(const std::vector<std::pair<int, uint64_t>>& fields) {
         bytes.push_back(static_cast<char>((field << 2) | 1));  // 4 value bytes
         for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(v >> shift));
     }
-    return Base64Encode(bytes);
+    return base::Base64Encode(bytes);
 }
 
 class PushDispatchTest : public UiTest {

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "base/base64.h"
 #include "trading/utility.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST(QuotationTest, TurnoverKeepsAllSixtyFourBits) {
 
 TEST(QuotationTest, CompactPushBase64WithLineBreaks) {
     CBroadcastPacket p("onRecvDeferQuotation");
-    std::string zip = Base64Encode(Bytes({0x00, 0x49, 0x3E, 0x00, 0x14, 0x49, 0x4D, 0xA0}));
+    std::string zip = base::Base64Encode(Bytes({0x00, 0x49, 0x3E, 0x00, 0x14, 0x49, 0x4D, 0xA0}));
     zip.insert(4, "\r\n");
     p.AddParameter("instID", "Au(T+D)");
     p.AddParameter("sZipBuff", zip);

@@ -8,6 +8,7 @@
 #include "session_test_support.h"
 #include "testing/gbk_print.h"
 #include "trading/crypto.h"
+#include "trading/session_context.h"
 
 namespace trading {
 namespace {
@@ -41,7 +42,7 @@ class ShortTransportTest : public ::testing::Test {
         session_test::WriteConfigIni();
         ASSERT_EQ(config_.Load(session_test::ProgramPath("Config.ini")), 0);
         ReplyKeys keys{"815093361758024691357086", "815093361758024691357086", "90817263"};
-        CSufRecvHandler::Instance().Configure(keys);
+        CurrentSession().shortReceiver().Configure(keys);
         server_ = std::make_unique<TradeServer>(session_test::ServerKeys());
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
@@ -264,7 +265,7 @@ TEST_F(ShortTransportTest, ServerFaultsAreFailuresAndRefusalsAreAnswers) {
 TEST(ReplyDecoder, FlagByteAndLengthsAreChecked) {
     session_test::TestEnv env;
     env.Set("SID", "1");
-    CSufRecvHandler::Instance().Configure(
+    CurrentSession().shortReceiver().Configure(
         {"815093361758024691357086", "815093361758024691357086", "90817263"});
     CTradePacket plain;
     plain.SetRspCode("00000000");
@@ -273,10 +274,11 @@ TEST(ReplyDecoder, FlagByteAndLengthsAreChecked) {
     // The character '1' is no flag: a plain reply for the framework.
     std::string digitOne = wire;
     digitOne[8] = '1';
-    EXPECT_EQ(CSufRecvHandler::Instance().HandleReply(digitOne, out), 0);
-    EXPECT_EQ(CSufRecvHandler::Instance().HandleReply(wire, out), 0);
-    EXPECT_EQ(CSufRecvHandler::Instance().HandleReply("00000000", out), -1);
-    EXPECT_EQ(CSufRecvHandler::Instance().HandleReply(std::string("00000003\x02SI", 11), out), -1);
+    EXPECT_EQ(CurrentSession().shortReceiver().HandleReply(digitOne, out), 0);
+    EXPECT_EQ(CurrentSession().shortReceiver().HandleReply(wire, out), 0);
+    EXPECT_EQ(CurrentSession().shortReceiver().HandleReply("00000000", out), -1);
+    EXPECT_EQ(CurrentSession().shortReceiver().HandleReply(std::string("00000003\x02SI", 11), out),
+              -1);
 
     CProcessInterfaceB4C risk;
     CConfigImpl cfg;

@@ -10,6 +10,7 @@
 #include "session_doubles.h"
 #include "testing/gbk_print.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/trade_messages.h"
 #include "trading/utility.h"
 
@@ -240,8 +241,8 @@ TEST_F(TranCallsTest, OrdersFromTwoThreadsGetDistinctSerials) {
 
 TEST_F(TranCallsTest, TakeSheetQueryUsesItsOwnTimeOut) {
     Rsp5101TakeSheet rsp;
-    EXPECT_TRUE(
-        CTakeSheetQuery::Instance().QueryTakeSheets(calls, rsp, "20240101", "20240131", "LS1"));
+    EXPECT_TRUE(CurrentSession().takeSheetQuery().QueryTakeSheets(calls, rsp, "20240101",
+                                                                  "20240131", "LS1"));
     EXPECT_EQ(sender.sent.back().timeout, 20);
     EXPECT_EQ(sender.Param(0, "cust_id"), "8800001");
     EXPECT_EQ(sender.Param(0, "local_sheet_no"), "LS1");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/base64.h"
 #include "session_test_support.h"
 #include "trading/push_connection.h"
 
@@ -75,9 +76,9 @@ TEST(Strings, ExplodeStripBase64Md5) {
     EXPECT_EQ(strutils::explode(":", "a::b"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(strutils::stripNewLines("ab\r\ncd\n"), "abcd");
     // Base64: three bytes without padding; sixty bytes in 80 characters on one line.
-    EXPECT_EQ(Base64Encode("abc"), "YWJj");
+    EXPECT_EQ(base::Base64Encode("abc"), "YWJj");
     std::string sixty(60, 'x');
-    std::string encoded = Base64Encode(sixty);
+    std::string encoded = base::Base64Encode(sixty);
     EXPECT_EQ(encoded.size(), 80u);
     EXPECT_EQ(encoded.find('\n'), std::string::npos);
     EXPECT_EQ(strutils::base64Decode(encoded), sixty);

@@ -8,6 +8,7 @@
 #include "base/profile.h"
 #include "trading/login_transactions.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/shell/account_dialogs.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/login_dialog.h"
@@ -79,7 +80,7 @@ bool VersionNoticeDue(const std::string& newVersion, const std::string& shown) {
 }
 
 bool PostTradeTip(const TradeTipInfo& tip) {
-    const int index = CTradeTipQueue::Instance().Add(tip);
+    const int index = CurrentSession().tips().Add(tip);
     const ui::HWND main = SessionManager().Windows().MainWnd();
     if (main) ui::PostMessage(main, kMsgTradeTip, static_cast<ui::WPARAM>(index), 0);
     return true;
@@ -273,8 +274,8 @@ void CMainDlg::LayoutPanels(int cx, int cy) {
 }
 
 void CMainDlg::LayoutWindVanes(int width, int top) {
-    const std::vector<ui::HWND> vanes = CWindVaneMgr::Instance().Windows();
-    const int vaneWidth = CWindVaneMgr::Instance().FirstClientWidth();
+    const std::vector<ui::HWND> vanes = CurrentSession().windVanes().Windows();
+    const int vaneWidth = CurrentSession().windVanes().FirstClientWidth();
     const int count = static_cast<int>(vanes.size());
     for (int i = 0; i < count; ++i)
         ui::SetWindowPos(vanes[i], 0, width - vaneWidth * (i + 1), top, 0, 0,
@@ -289,13 +290,13 @@ void CMainDlg::LayoutWindVanes(int width, int top) {
 }
 
 void CMainDlg::ShowWindVanes(bool show) {
-    for (ui::HWND vane : CWindVaneMgr::Instance().Windows())
+    for (ui::HWND vane : CurrentSession().windVanes().Windows())
         if (ui::IsWindow(vane)) ui::ShowWindow(vane, show ? ui::SW_SHOW : ui::SW_HIDE);
 }
 
 ui::LRESULT CMainDlg::OnReloadWindVanes(ui::WPARAM, ui::LPARAM) {
-    CWindVaneMgr::Instance().OpenWindows(ShellWindVaneWindows(),
-                                         AppSettings().QueryConfigPath("WindVaneInfo"));
+    CurrentSession().windVanes().OpenWindows(ShellWindVaneWindows(),
+                                             AppSettings().QueryConfigPath("WindVaneInfo"));
     ui::Rect client;
     GetClientRect(&client);
     LayoutWindVanes(client.Width(), kCaptionHeight);
@@ -486,7 +487,7 @@ void CMainDlg::Quit(bool relogin) {
     NotifyHost(HostCode::kExiting);
     mgr.BeginShutdown();
     mgr.Comm().Finish();
-    CWindVaneMgr::Instance().CloseWindows();
+    CurrentSession().windVanes().CloseWindows();
     if (lock_) {
         lock_->SetListener(nullptr);
         lock_->DestroyWindow();
@@ -541,7 +542,7 @@ ui::LRESULT CMainDlg::OnSound(ui::WPARAM wParam, ui::LPARAM) {
 ui::LRESULT CMainDlg::OnTradeTip(ui::WPARAM wParam, ui::LPARAM) {
     if (!tips_) {
         auto tips = std::make_unique<CTips2Dlg>(
-            CTradeTipQueue::Instance(), SessionManager().Refs(), [](const char* key) {
+            CurrentSession().tips(), SessionManager().Refs(), [](const char* key) {
                 const std::string k = key;
                 const std::pair<const char*, SavedSwitch> keys[] = {
                     {"TipsAskSus", SavedSwitch::TipsAskSus},

@@ -4,6 +4,7 @@
 
 #include "trading/notices.h"
 #include "trading/reference_data.h"
+#include "trading/session_context.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/shell_helpers.h"
 #include "trading/shell/shell_session.h"
@@ -22,7 +23,7 @@ class SessionStatusSources : public StatusSources {
   public:
     std::string ExchangeDate() const override { return AppSettings().Session().exchDate; }
     std::string SystemStateName(const std::string& code) const override {
-        return CCodeTableMgr::Instance().GetCodeDesc("m_sys_stat", code);
+        return CurrentSession().codeTables().GetCodeDesc("m_sys_stat", code);
     }
     std::string SystemState() const override { return AppSettings().Session().marketState; }
     std::string Agency() const override { return AppSettings().OrganisationName(); }

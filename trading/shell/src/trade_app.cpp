@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/path.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/input_script.h"
 #include "trading/shell/login_dialog.h"
@@ -42,7 +43,7 @@ bool CZQTradeFormApp::LoadSettings() {
     settings.SetAppDir(base::ProgramFolder());
     settings.InitPaths();
     settings.LoadConfigFlags();
-    RiskDegreeList::Instance().Load(settings.GetTipsIni());
+    CurrentSession().riskDegrees().Load(settings.GetTipsIni());
     settings.LoadProxySettings();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/shell/base_dialog.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/trading_utilities.h"
@@ -151,7 +152,7 @@ bool CDlgWindVane::OnInitDialog() {
     SessionManager().Windows().RegisterWnd(wndkind::kWindVane, m_hWnd);
     registered_ = true;
     // What arrived before the window was made.
-    OnWindVane(CWindVaneMgr::Instance().Get(code_));
+    OnWindVane(CurrentSession().windVanes().Get(code_));
     return true;
 }
 
@@ -234,7 +235,7 @@ bool CDlgWindVaneDetails::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     const char* const* labels = long_ ? kDetailLabelsLong : kDetailLabelsShort;
     for (int i = 0; i < 4; ++i) SetDlgItemText(1364 + i, labels[i]);
-    ShowRecord(CWindVaneMgr::Instance().Get(code_));
+    ShowRecord(CurrentSession().windVanes().Get(code_));
     SessionManager().Windows().RegisterWnd(wndkind::kWindVane, m_hWnd);
     registered_ = true;
     return true;

@@ -3,6 +3,7 @@
 
 #include "shell_ui_fixture.h"
 #include "trading/risk_tips.h"
+#include "trading/session_context.h"
 #include "trading/shell/shell_session.h"
 #include "trading/shell/wind_vane.h"
 #include "trading/trade_messages.h"
@@ -37,7 +38,7 @@ class WindVaneTest : public shelltest::ShellUiTest {
         return dynamic_cast<CDlgWindVane*>(ui::Window::FromHandlePermanent(h));
     }
     void Push(const trading::WindVaneData& r) {
-        trading::CWindVaneMgr::Instance().Update(r);
+        trading::CurrentSession().windVanes().Update(r);
         shelltest::SendToKind(trading::wndkind::kWindVane, trading::kMsgWindVane,
                               ui::PackPtr<ui::WPARAM>(&r), 0);
         Pump();

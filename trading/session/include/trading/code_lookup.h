@@ -54,7 +54,6 @@ bool HasPendingOpenOrder(const CSessionData& data);
 // Prices of the quotation store for the order panel.
 class CQuotePriceHelper {
   public:
-    static CQuotePriceHelper& Instance();
     bool SetQuoteMap(const CSessionData* data);
     std::optional<QuotationInfo> FindQuote(const std::string& instID) const;
     // First non-zero of ask1 (buying) or bid1 (selling), last, lastSettle, lastClose, divided
@@ -73,7 +72,6 @@ class CQuotePriceHelper {
 // The customer's forward positions and spot storage for the order panel's overflow check.
 class CPositionLookup {
   public:
-    static CPositionLookup& Instance();
     void Bind(const CSessionData* data);
     // The long or short side of the instrument's position; nothing for an empty code or an
     // instrument without a record.

@@ -39,8 +39,6 @@ using PushPoint = CProtocolCpCli<CProcessInterfaceYC>;
 
 class CCommHandler : public CProtocolCpMgr {
   public:
-    static CCommHandler& Instance();
-
     CCommHandler();
     ~CCommHandler() override;
     CCommHandler(const CCommHandler&) = delete;

@@ -14,8 +14,6 @@ namespace trading {
 
 class CSelectorIo {
   public:
-    static CSelectorIo& Instance();
-
     CSelectorIo();
     ~CSelectorIo();  // ends the loop and joins the thread
     CSelectorIo(const CSelectorIo&) = delete;

@@ -38,8 +38,6 @@ struct TradeTipInfo {
 
 class CTradeTipQueue {
   public:
-    static CTradeTipQueue& Instance();
-
     // Appends a copy; its index.
     int Add(const TradeTipInfo& tip);
     // -1 when empty; 1 with the last notice for an index outside the queue; 0 with the notice.

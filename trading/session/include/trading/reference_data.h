@@ -126,7 +126,6 @@ class CAlmHtmBase {
 class CCodeTableMgr : public CAlmHtmBase {
   public:
     CCodeTableMgr();
-    static CCodeTableMgr& Instance();
 
     // Empties the map, then loads.
     bool Init(const ArrayListMsg* list) override;
@@ -154,7 +153,6 @@ class CCodeTableMgr : public CAlmHtmBase {
 class CCodeTableMgrOld : public CAlmHtmBase {
   public:
     CCodeTableMgrOld();
-    static CCodeTableMgrOld& Instance();
 
     // Points the manager at the code lists (not emptied: one login per process), then loads.
     bool Init(CReferenceData& target, const ArrayListMsg* list);
@@ -172,7 +170,6 @@ class CCodeTableMgrOld : public CAlmHtmBase {
 class CProdCodeMgr : public CAlmHtmBase {
   public:
     CProdCodeMgr();
-    static CProdCodeMgr& Instance();
 
     // Makes `target` the store, empties its instruments, then loads.
     bool InitWithStore(CReferenceData& target, const ArrayListMsg* list);
@@ -190,7 +187,6 @@ class CProdCodeMgr : public CAlmHtmBase {
 class CVarietyMgr : public CAlmHtmBase {
   public:
     CVarietyMgr();
-    static CVarietyMgr& Instance();
 
     bool InitWithStore(CReferenceData& target, const ArrayListMsg* list);
     bool LoadFromServer() override;

@@ -67,7 +67,6 @@ class CDelayReqHandler : public CReqHandlerBase {
     // the second transaction point. Its result is not looked at.
     using QueryFunction = std::function<void(const CustInfoRefresh&)>;
 
-    static CDelayReqHandler& Instance();
     ~CDelayReqHandler() override;
 
     // Installs (or, with null, removes) the query. Waits for a query that is running, so the
@@ -120,9 +119,7 @@ class CRealTimeReqBase : public CThreadInferface {
 
 class CRealTimeReqHandler : public CRealTimeReqBase {
   public:
-    static CRealTimeReqHandler& Instance();
     ~CRealTimeReqHandler() override { EndThread(); }
-    int BeginThread() override;
     int HandleOne(ReqHandlerItem&) override { return 0; }
 };
 

@@ -26,7 +26,6 @@ struct RiskDegreeTip {
 // Warning texts by risk threshold, largest threshold first.
 class RiskDegreeList {
   public:
-    static RiskDegreeList& Instance();
     // Reloads the list from "Info"/"RiskDegree" of the given Tips.ini (Windows-form path).
     void Load(const std::string& tipsIni);
     // The first tip whose threshold is not above the degree; false when there is none.
@@ -48,8 +47,6 @@ const std::string& SelectedRiskDegree(const std::string& first, const std::strin
 // windows (behind a lock of its own), and the open vane windows.
 class CWindVaneMgr {
   public:
-    static CWindVaneMgr& Instance();
-
     // False for an empty prod_code; otherwise the instrument's entry takes all fields.
     bool Update(const WindVaneData& data);
     // The instrument's entry, made empty when missing.
@@ -73,7 +70,6 @@ class CWindVaneMgr {
 // One soft keyboard at a time over a password box.
 class CSoftKeyboardSwitch {
   public:
-    static CSoftKeyboardSwitch& Instance();
     // Closes the held keyboard, or opens one over control `controlId` of `dialog`.
     void Toggle(SoftKeyboards& keyboards, ui::HWND dialog, int controlId);
     void Close();
@@ -89,7 +85,6 @@ class CSoftKeyboardSwitch {
 // The take-delivery window's query (transaction 5101, time-out 20).
 class CTakeSheetQuery {
   public:
-    static CTakeSheetQuery& Instance();
     bool QueryTakeSheets(CTranCalls& calls, Rsp5101TakeSheet& response, const std::string& start,
                          const std::string& end, const std::string& localSheetNo);
 };

@@ -191,8 +191,6 @@ struct ReplyKeys {
 // The reply decoder of the transaction and query servers: one per process.
 class CSufRecvHandler {
   public:
-    static CSufRecvHandler& Instance();
-
     void Configure(const ReplyKeys& keys);
     // length < 9: -1. Flag byte (offset 8) 1: gzip; 2: Triple DES with key A; 3: with key B
     // (after the session id); any other value: 0, a plain reply. 1 when decoded, -1 when the

@@ -153,18 +153,6 @@ class CConfigImpl : public CConfig {
     std::vector<std::pair<std::string, std::unique_ptr<CConfigImpl>>> sections_;
 };
 
-// One process-wide object of T, made on first use and never destroyed: the session's threads
-// may reach it until the exit step (session_exit.h) has stopped them, and statics made after
-// a thread started would otherwise be torn down before it.
-template <typename T>
-class CSingleton {
-  public:
-    static T& Instance() {
-        static T* instance = new T;
-        return *instance;
-    }
-};
-
 // Levels of the framework logger; lower is more severe.
 enum VORN_LOG_LEVEL : int {
     VORN_LOG_FATAL = 0,
@@ -225,9 +213,6 @@ std::string stripNewLines(std::string_view text);
 // Base64 (RFC 4648) to bytes; blanks and line breaks are skipped; invalid input gives "".
 std::string base64Decode(std::string_view text);
 }  // namespace strutils
-
-// Base64 with the RFC 4648 alphabet and padding, no line breaks.
-std::string Base64Encode(std::string_view bytes);
 
 class MD5 {
   public:

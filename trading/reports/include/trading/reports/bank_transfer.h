@@ -10,6 +10,7 @@
 #include "trading/reports/report_helpers.h"
 #include "trading/shell/base_dialog.h"
 #include "trading/shell/list_grid.h"
+#include "trading/shell/shell_session.h"
 #include "trading/shell/soft_keyboard.h"
 #include "trading/trans_records.h"
 
@@ -66,7 +67,8 @@ std::string TransferQuestion(const std::string& amount, const std::string& words
 
 class CTradeForm_R1Dlg : public shell::CBaseDialog {
   public:
-    explicit CTradeForm_R1Dlg(ui::Window* parent);
+    // The session the dialog asks; the program's by default.
+    explicit CTradeForm_R1Dlg(ui::Window* parent, CTraderCpMgr& session = shell::SessionManager());
     bool CreateModeless(ui::Window* parent);
     void SetStandAlone(bool on) { standAlone_ = on; }
 
@@ -85,6 +87,7 @@ class CTradeForm_R1Dlg : public shell::CBaseDialog {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   private:
+    CTraderCpMgr& session_;
     ui::DialogTemplate Template() const;
     bool CheckInput();
     bool TransferBy3010(const std::string& direction);

@@ -10,6 +10,7 @@
 #include "trading/reports/report_helpers.h"
 #include "trading/shell/base_dialog.h"
 #include "trading/shell/list_grid.h"
+#include "trading/shell/shell_session.h"
 #include "trading/trans_records.h"
 
 namespace trading::reports {
@@ -31,7 +32,8 @@ std::vector<std::string> TakeDaysInWindow(const ArrayListMsg& days, const std::s
 
 class CHJTakeGoodDlg : public shell::CBaseDialog {
   public:
-    explicit CHJTakeGoodDlg(ui::Window* parent);
+    // The session the dialog asks; the program's by default.
+    explicit CHJTakeGoodDlg(ui::Window* parent, CTraderCpMgr& session = shell::SessionManager());
     bool CreateModeless(ui::Window* parent);
 
     void OnQuery();
@@ -53,6 +55,7 @@ class CHJTakeGoodDlg : public shell::CBaseDialog {
     bool OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   private:
+    CTraderCpMgr& session_;
     ui::DialogTemplate Template() const;
     bool LoadStores();
     bool LoadCities();
