@@ -143,25 +143,6 @@ void BM_QuoteTableSort(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
-// A page down through the table and its repaint; at the end it starts again from the top.
-void BM_QuoteTableScrollPage(benchmark::State& state) {
-    TableEnv& env = Env(state.range(0));
-    ui::DC mem;
-    mem.CreateCompatibleDC(nullptr);
-    ui::Bitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
-    ui::HGDIOBJ old = mem.SelectObject(bitmap);
-    env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
-    for (auto _ : state) {
-        const int before = env.table->GetScrollPos32(ui::SB_VERT);
-        env.table->SendMessage(ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
-        if (env.table->GetScrollPos32(ui::SB_VERT) == before) env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
-        env.table->Paint(&mem);
-    }
-    mem.SelectObject(old);
-}
-BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
-
 // A second of pushes: the time of one push of every instrument applied and painted, against the
 // 1,000 ms it stands for.
 void BM_QuoteTablePushSecond(benchmark::State& state) {
@@ -183,5 +164,26 @@ void BM_QuoteTablePushSecond(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
+
+// A page down through the table and its repaint; at the end it starts again from the top.
+// Last: a scroll asks for the newly shown rows, and the table then takes only the pushes that
+// answer that request.
+void BM_QuoteTableScrollPage(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    ui::DC mem;
+    mem.CreateCompatibleDC(nullptr);
+    ui::Bitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
+    ui::HGDIOBJ old = mem.SelectObject(bitmap);
+    env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
+    for (auto _ : state) {
+        const int before = env.table->GetScrollPos32(ui::SB_VERT);
+        env.table->SendMessage(ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
+        if (env.table->GetScrollPos32(ui::SB_VERT) == before) env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
+        env.table->Paint(&mem);
+    }
+    mem.SelectObject(old);
+}
+BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
