@@ -3,8 +3,10 @@
 // information-file answer (with the name it would be stored under).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "comm/compressed_envelope.h"
 #include "comm/ui/data_interface_handover.h"
 #include "comm/ui/data_interface_packets.h"
@@ -24,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     commui::InfoFileAnswer file;
     std::string fault;
-    commui::ReadInfoFileAnswer(data, size, &file, &fault);
+    if (commui::ReadInfoFileAnswer(data, size, &file, &fault)) {
+        // The stored name stays in the information folder: no separator outside a GBK character.
+        for (size_t i = 0; i < file.name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(file.name[i]);
+            if (base::IsLeadByte(c) && i + 1 < file.name.size() &&
+                base::IsTrailByte(static_cast<unsigned char>(file.name[i + 1]))) {
+                ++i;
+            } else if (c == '/' || c == '\\') {
+                abort();
+            }
+        }
+    }
     return 0;
 }

@@ -142,7 +142,26 @@ void BM_QuoteTableSort(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
+// A second of pushes: the time of one push of every instrument applied and painted, against the
+// 1,000 ms it stands for.
+void BM_QuoteTablePushSecond(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    std::vector<std::vector<uint8_t>> pushes;
+    for (int tick = 0; tick < 8; ++tick) pushes.push_back(env.Push(tick));
+    env.table->UpdateWindow();
+    size_t n = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t>& push = pushes[n++ % pushes.size()];
+        env.table->HandleCommData(CommData{push.data(), int32_t(push.size())});
+        env.table->UpdateWindow();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
+
 // A page down through the table and its repaint; at the end it starts again from the top.
+// Last: a scroll asks for the newly shown rows, and the table then takes only the pushes that
+// answer that request.
 void BM_QuoteTableScrollPage(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
     ui::DC mem;
@@ -160,22 +179,5 @@ void BM_QuoteTableScrollPage(benchmark::State& state) {
     mem.SelectObject(old);
 }
 BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
-
-// A second of pushes: the time of one push of every instrument applied and painted, against the
-// 1,000 ms it stands for.
-void BM_QuoteTablePushSecond(benchmark::State& state) {
-    TableEnv& env = Env(state.range(0));
-    std::vector<std::vector<uint8_t>> pushes;
-    for (int tick = 0; tick < 8; ++tick) pushes.push_back(env.Push(tick));
-    env.table->UpdateWindow();
-    size_t n = 0;
-    for (auto _ : state) {
-        const std::vector<uint8_t>& push = pushes[n++ % pushes.size()];
-        env.table->HandleCommData(CommData{push.data(), int32_t(push.size())});
-        env.table->UpdateWindow();
-    }
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -115,6 +115,10 @@ void BM_ConditionalOrdersAgainstPriceBurst(benchmark::State& state) {
             r.compare = kCmpGreaterEqual;
             r.triggerPrice = 1e6;  // never reached: every record is checked on every pass
             if (r.kind == kCondStopLoss) {
+                // A long position's stop fires at or below its price, which trails the rises
+                // below the market: it never fires here either.
+                r.compare = kCmpLessEqual;
+                r.triggerPrice = 290.0;
                 auto loss = std::make_unique<LossParam>();
                 loss->isLong = true;
                 loss->referencePrice = 30000;

@@ -210,17 +210,27 @@ TEST_F(TrendUpkeepTest, ExtremePushesKeepTheMinuteVolumeAndTheScaleInRange) {
     const auto answer = TrendAnswer(s->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}});
     ASSERT_TRUE(region->TakeTrendAnswer(answer.data(), answer.size()));
     ASSERT_EQ(region->GetPointCount(), 2);
-    // The cumulative volume jumps by more than a minute's volume holds, twice in the minute.
-    auto entry = PushEntry(s->codeInfo, 1, 2030, 20u + 3000000000u);
+    // Two jumps of the cumulative volume in one minute, each within what a minute holds: the
+    // minute keeps the most it can hold.
+    auto entry = PushEntry(s->codeInfo, 1, 2030, 20u + 2100000000u);
+    region->TakeQuotePush(entry.data(), entry.size());
+    EXPECT_EQ(region->Volumes()[1], 2100000010);
+    Put<uint32_t>(&entry, 48, 4200000020u);
     region->TakeQuotePush(entry.data(), entry.size());
     EXPECT_EQ(region->Volumes()[1], INT32_MAX);
-    Put<uint32_t>(&entry, 48, 4000000000u);
-    region->TakeQuotePush(entry.data(), entry.size());
-    EXPECT_EQ(region->Volumes()[1], INT32_MAX);
-    // A day high and low at the ends of the price range: the scale spans them without a wrap.
-    Put<int32_t>(&entry, 36, INT32_MAX);
-    Put<int32_t>(&entry, 40, INT32_MIN + 1);
-    region->TakeQuotePush(entry.data(), entry.size());
+    // One jump past what a minute holds.
+    auto other = Make(s);
+    ASSERT_TRUE(other->TakeTrendAnswer(answer.data(), answer.size()));
+    entry = PushEntry(s->codeInfo, 2, 2030, 20u + 3000000000u);
+    other->TakeQuotePush(entry.data(), entry.size());
+    ASSERT_EQ(other->GetPointCount(), 3);
+    EXPECT_EQ(other->Volumes()[2], INT32_MAX);
+    // A trend answer whose day high and low lie at the ends of the price range: the scale spans
+    // them without a wrap.
+    auto extreme = TrendAnswer(s->codeInfo, 2000, 0, {{2010, 10}, {2020, 20}});
+    Put<int32_t>(&extreme, kTrendAnswerQuote + 4, INT32_MAX);
+    Put<int32_t>(&extreme, kTrendAnswerQuote + 8, INT32_MIN);
+    ASSERT_TRUE(region->TakeTrendAnswer(extreme.data(), extreme.size()));
     EXPECT_GT(region->GetPriceFigure()->GetMaxDeviation(), 0);
 }
 

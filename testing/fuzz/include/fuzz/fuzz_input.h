@@ -69,6 +69,19 @@ class FuzzInput {
         return std::string(bytes.begin(), bytes.end());
     }
 
+    // One step of a sequence, for targets whose parser keeps state from one input to the next:
+    // a kind byte, a 2-byte length and that many bytes. False once the input has run out.
+    struct Step {
+        uint8_t kind = 0;
+        std::span<const uint8_t> bytes;
+    };
+    bool TakeStep(Step* step) {
+        if (empty()) return false;
+        step->kind = Byte();
+        step->bytes = TakeBytes(Take<uint16_t>());
+        return true;
+    }
+
   private:
     uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
