@@ -9,9 +9,7 @@
 #include "figures/tech_kline.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
-#include "ui/dc.h"
 #include "ui/message_queue.h"
-#include "ui/window.h"
 
 namespace {
 
@@ -73,15 +71,7 @@ int CCutTechAnalysis::AddIndicator(std::unique_ptr<CTechAnalysisObj> indicator, 
         }
     target->AddStyle(kStyleSelected);
     invalid_ = rect_;
-    if (view_) {
-        view_->InvalidateObject(this);
-        // The chart is redrawn at once and the period name shows over its foot.
-        if (const ui::HWND hwnd = view_->GetSafeHwnd()) {
-            ui::UpdateWindow(hwnd);
-            ui::ClientDC dc(hwnd);
-            DrawPeriodLabel(&dc);
-        }
-    }
+    if (view_) view_->InvalidateObject(this);
     // The net values are the points of the shown indicator: a new one makes new bars.
     if (displayMode_ == kNetValueMode) BuildNetValueBars(view);
     return 1;
