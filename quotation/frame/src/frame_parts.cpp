@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "chart/display_names.h"
 #include "chart/frame_host.h"
 #include "common/stock_manager.h"
 #include "qdata/init_packet_worker.h"
@@ -45,4 +46,6 @@ bool FrameShellParts::OpenInstrumentPage(std::string_view code) {
 void FrameShellParts::CloseLocalStore() {
     StopQuoteService();
     DeleteDiskCommunication();
+    // The page frames are down: the instrument tables and the shared data stores go with them.
+    FreeSharedDataStores();
 }

@@ -80,4 +80,15 @@ TEST(FirstPage, AsksForTheQuotesOfTheGoldExchangeFirst) {
     FreeAllBourses();
 }
 
+// Closing the local store at the end frees the instrument tables with the other shared stores.
+TEST(FrameParts, ClosingTheLocalStoreFreesTheSharedStores) {
+    const auto answer = quote_server::InitAnswer(quote_server::SampleMarkets());
+    ASSERT_GT(ProcessCodeTablePacket(reinterpret_cast<const char*>(answer.data()), answer.size(),
+                                     nullptr),
+              0);
+    ASSERT_NE(FindStockByCode("AU9999", 0, kFindByCode, false), nullptr);
+    FrameShellParts().CloseLocalStore();
+    EXPECT_EQ(FindStockByCode("AU9999", 0, kFindByCode, false), nullptr);
+}
+
 }  // namespace

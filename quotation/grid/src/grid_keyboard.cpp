@@ -2,6 +2,7 @@
 // focus, the column-set switch on Tab, Escape's clearing of a sort, and typing into a cell.
 #include <algorithm>
 
+#include "base/text.h"
 #include "common/code_info.h"
 #include "common/stock_user_info.h"
 #include "grid/grid_ctrl.h"
@@ -42,7 +43,7 @@ void CQXGridCtrl::OnKeyDown(ui::UINT key, ui::UINT repeat, ui::UINT flags) {
             StockUserInfo* record = GetFocusRecord();
             if (!record || GetMarketCategory(record->codeInfo.marketType) == kCategoryStock) {
                 std::string title = GetTabTitle();
-                SetTabTitle(title == "股票" ? "财务" : "股票");
+                SetTabTitle(base::EqualsNoCase(title, "股票") ? "财务" : "股票");
             }
             m_focus.col = m_nFixedCols;
             return;

@@ -127,7 +127,7 @@ void CQXGridTable::OnFixedRowClick(const GridCellId& cell, int ascending) {
     else if (cell.col == GetSortColumn())
         SetSortState(cell.col, !GetSortFlag());
     else
-        SetSortState(cell.col, false);  // a new column ranks from the top value down
+        SetSortState(cell.col, true);  // a new column first sorts its numbers ascending
     m_sortCache.Clear();
     RedrawFixedRows();
     // Both kinds go through the request: a local sort orders the row list first, a ranked column

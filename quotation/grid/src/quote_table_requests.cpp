@@ -7,11 +7,22 @@
 
 #include "chart/data_requests.h"
 #include "chart/frame_host.h"
+#include "chart/public_data.h"
+#include "common/comm_binding.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "grid/quote_table.h"
 
 namespace {
+
+// A request's length travels as a signed 16-bit number in the page's batch.
+constexpr int kMaxRequestLength = 32767;
+// The colour items of an updated cell's highlight: "加亮背景颜色" and "加亮前景颜色".
+constexpr int16_t kFlashBoxColour = 89;
+constexpr int16_t kFlashTextColour = 90;
+constexpr int16_t kFontBigQuote = 2024;  // "表格大字报价字体"
+// The page's requests that follow a ranking answer.
+constexpr uint32_t kFollowRankingMode = 0x402;
 
 template <typename T>
 T Read(const uint8_t* p) {
@@ -105,9 +116,16 @@ RequestPacket CQXGridTable::BuildRequest(int* result, int sequence, int* length,
             InvalidateGrid();
             return nullptr;
         }
-        int units = kind == kRangeBlock ? n + 3 : kind == kRangeNamedBlock ? (36 * n + 24 + 7) / 8 : 3;
         const bool values = (id == 10122 || id == 10124) && !collect;
-        if (values) units += (4 * n + 4 + 7) / 8;
+        auto unitsFor = [&](int count) {
+            int u = kind == kRangeBlock ? count + 3 : kind == kRangeNamedBlock ? (36 * count + 24 + 7) / 8 : 3;
+            if (values) u += (4 * count + 4 + 7) / 8;
+            return u;
+        };
+        // The batch carries a request's length in 16 bits: a block too big for it is ranked
+        // over the instruments that fit, rather than the request never leaving.
+        while (n > 0 && 20 + 8 * unitsFor(n) > kMaxRequestLength) --n;
+        const int units = unitsFor(n);
         const int size = 20 + 8 * units;
         RequestPacket packet(new uint8_t[size_t(size)]());
         uint8_t* p = packet.get();
@@ -319,6 +337,15 @@ void CQXGridTable::UpdateFromRankingAnswer(const uint8_t* packet, int length) {
     }
     ApplyPendingWidths();
     InvalidateGrid();
+    // A new ranking puts other instruments on show: the page's other objects follow it.
+    if (!IsSortStale()) return;
+    CQXBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+    if (!frame) return;
+    std::vector<RequestPacket> packets;
+    std::vector<int16_t> lengths;
+    std::vector<StockUserInfo*> instruments;
+    frame->CollectViewRequests(&instruments, -1, &packets, &lengths);
+    SendDataRequests(0, packets, lengths, instruments, kFollowRankingMode);
 }
 
 void CQXGridTable::UpdateFromPush(const uint8_t* packet, const uint8_t* items, int count,
@@ -327,6 +354,14 @@ void CQXGridTable::UpdateFromPush(const uint8_t* packet, const uint8_t* items, i
     const uint8_t* end = packet + length;
     const uint8_t* item = items;
     bool touched = false;
+    // The table's drawing set of an update: the highlight colours, and the table's quote font
+    // (the big one while the table shows big quotes).
+    CPublicData* settings = GetPublicData();
+    const ColorProperty* box = settings->GetColorItem(kFlashBoxColour);
+    const ColorProperty* text = settings->GetColorItem(kFlashTextColour);
+    pushFlash_.boxColour = box ? &box->colour : nullptr;
+    pushFlash_.textColour = text ? &text->colour : nullptr;
+    pushFlash_.font = settings->GetFont(HasStyle(GRIDSTYLE_BIGFONT) ? kFontBigQuote : kFontTipDynamic);
     for (int i = 0; i < count && item; ++i) {
         const uint8_t* next = NextItem(item, end);
         if (!next) break;
@@ -335,7 +370,7 @@ void CQXGridTable::UpdateFromPush(const uint8_t* packet, const uint8_t* items, i
         if (FindVisibleRowOfCode(&code, &row) && row >= 0) {
             if (StockUserInfo* s = GetRowStock(row)) {
                 FillRowCells(row, s, GetStockPriceUnit(&code), int16_t(GetStockDecimals(&code)),
-                             s->prevClose, item + kQuoteItemHead, item + 8, nullptr,
+                             s->prevClose, item + kQuoteItemHead, item + 8, &pushFlash_,
                              kPushSetFlags);
                 touched = true;
             }

@@ -61,8 +61,10 @@ class CapturingHost : public CQXBaseMainFrame {
     }
     int CollectViewRequests(std::vector<StockUserInfo*>*, int, std::vector<RequestPacket>*,
                             std::vector<int16_t>*) override {
+        ++collected;
         return 0;
     }
+    int collected = 0;
     const std::vector<uint8_t>* Find(uint16_t type) const {
         for (const auto& p : packets)
             if (p.size() >= 2 && Get<uint16_t>(p.data(), 0) == type) return &p;
@@ -294,15 +296,23 @@ TEST_F(QuoteTableTest, HeaderClickOnARankedColumnSendsARankingRequestOnANameColu
     const uint8_t* body = ranking->data() + 20;
     EXPECT_EQ(Get<uint16_t>(body, 0), 0x6100);   // the market the server ranks
     EXPECT_EQ(Get<uint16_t>(body, 2), 0);        // from the first row
-    EXPECT_EQ(body[6], 1);                       // a new column ranks descending
+    EXPECT_EQ(body[6], 0);                       // a new column sorts ascending first
     EXPECT_EQ(Get<int32_t>(body, 8), 10057);
     EXPECT_EQ(Get<uint32_t>(ranking->data(), 4), t->RequesterKey());
+    // The second click on it turns the order round.
+    host_->packets.clear();
+    t->OnFixedRowClick(GridCellId(0, t->FindColumnIndex(10057)), -1);
+    ui::test::PumpUntil([&] { return host_->Find(kRankingRequestType) != nullptr; }, 1000);
+    ASSERT_NE(host_->Find(kRankingRequestType), nullptr);
+    EXPECT_EQ(host_->Find(kRankingRequestType)->at(26), 1);
 
     // The answer puts the ranked instruments into the rows in its order.
     auto answer = Head(kRankingRequestType, t->RequesterKey(), 3);
     Put<uint16_t>(&answer, 18, 12);
     for (int i : {7, 2, 9}) AppendItem(&answer, records_[size_t(i)], records_[size_t(i)].prevClose + 100 - i, 10);
+    const int collected = host_->collected;
     Deliver(t, answer);
+    EXPECT_EQ(host_->collected, collected + 1);  // the page's other objects follow the ranking
     EXPECT_EQ(Cell(t, 1, 10047), "合约7");
     EXPECT_EQ(Cell(t, 2, 10047), "合约2");
     EXPECT_EQ(Cell(t, 3, 10047), "合约9");
@@ -315,6 +325,44 @@ TEST_F(QuoteTableTest, HeaderClickOnARankedColumnSendsARankingRequestOnANameColu
     ASSERT_NE(host_->Find(kQuoteRequestType), nullptr);
     // Descending by name: "合约9" before "合约8".
     EXPECT_EQ(Cell(t, 1, 10047), "合约9");
+}
+
+// A block ranking names its instruments one by one; a block too big for the 16-bit length of a
+// request is ranked over the first instruments that fit instead of never leaving.
+TEST_F(QuoteTableTest, ABlockRankingRequestKeepsWithinItsLength) {
+    records_.resize(5000);
+    for (size_t i = 40; i < records_.size(); ++i) {
+        records_[i].codeInfo.marketType = 0x6100;
+        const std::string code = "B" + std::to_string(10000 + i);
+        std::memcpy(records_[i].codeInfo.code, code.data(), 6);
+    }
+    struct Case {
+        int rows;
+        int32_t column;
+        int expectedCount;
+    };
+    // 20 + 8 * (n + 3) bytes, and for the share ratio 4 more bytes per instrument.
+    for (const Case& c : {Case{100, 10057, 100}, Case{5000, 10057, 4090}, Case{5000, 10122, 2726}}) {
+        CQXGridTable* t = Table(c.rows);
+        StockSourceItem block;
+        block.kind = 0x300;
+        t->SetCurrentSource(block);
+        t->SetSortState(t->FindColumnIndex(c.column) >= 0 ? t->FindColumnIndex(c.column)
+                                                          : t->FindColumnIndex(10057),
+                        true);
+        if (t->FindColumnIndex(c.column) < 0) continue;
+        int length = 0;
+        RequestPacket p = t->BuildRequest(nullptr, 3, &length, 0, nullptr);
+        ASSERT_TRUE(p) << c.rows;
+        EXPECT_LE(length, 32767);
+        const uint8_t* body = p.get() + 20;
+        EXPECT_EQ(Get<int32_t>(body, 8), c.column);
+        EXPECT_EQ(Get<uint16_t>(body, 12), c.expectedCount) << c.rows << " " << c.column;
+        EXPECT_EQ(length, 20 + 8 * Get<uint16_t>(p.get(), 16));
+        // The last instrument named is the last one that fits.
+        const int n = Get<uint16_t>(body, 12);
+        EXPECT_EQ(std::memcmp(body + 16 + 8 * size_t(n - 1), &records_[size_t(n - 1)].codeInfo, 8), 0);
+    }
 }
 
 TEST_F(QuoteTableTest, AnswerFillsEveryShownRowAndSkipsItemsOfRowsNotShown) {
@@ -371,6 +419,46 @@ TEST_F(QuoteTableTest, APushThatChangesFiveCellsRepaintsThoseCellsAndTheirRowsFi
     }
     ASSERT_EQ(ui::GetUpdateRgn(t->m_hWnd, ui::HRGN(update.GetSafeHandle()), false), ui::COMPLEXREGION);
     EXPECT_TRUE(ui::EqualRgn(ui::HRGN(update.GetSafeHandle()), ui::HRGN(expected.GetSafeHandle())));
+}
+
+// With "有行情更新时高亮显示" the price a push changed shows in the highlight colours; an
+// unchanged price, or the option off, shows none.
+TEST_F(QuoteTableTest, APushedPriceFlashesWhenTheOptionIsOn) {
+    CPublicData* data = GetPublicData();
+    const uint32_t savedOptions = data->chartOptions;
+    const ui::COLORREF flash = data->GetColor(90);
+    ASSERT_NE(flash, data->GetColor(kColorBackground));
+    for (const bool on : {true, false}) {
+        data->chartOptions = on ? (savedOptions | 0x4000000) : (savedOptions & ~0x4000000u);
+        CQXGridTable* t = Table(4);
+        auto answer = Head(kQuoteRequestType, t->RequesterKey(), 2);
+        for (int i = 0; i < 2; ++i) AppendItem(&answer, records_[size_t(i)], 40010, 100);
+        Deliver(t, answer);
+        ui::test::PumpUntilIdle(500);
+        auto push = Head(kTablePushType, 0, 0);
+        Put<int32_t>(&push, 16, 2);
+        AppendItem(&push, records_[0], 40050, 100);  // a new price for row 1
+        AppendItem(&push, records_[1], 40010, 100);  // row 2 as it was
+        Deliver(t, push);
+        ui::test::PumpUntilIdle(300);
+        const ui::test::Image shown = ui::test::RenderWindow(t->m_hWnd);
+        auto flashPixels = [&](int row) {
+            ui::Rect rc;
+            EXPECT_TRUE(t->GetCellRect(row, t->FindColumnIndex(10049), &rc));
+            int n = 0;
+            for (int y = rc.top; y < rc.bottom; ++y)
+                for (int x = rc.left; x < rc.right; ++x) n += shown.Pixel(x, y) == flash;
+            return n;
+        };
+        if (on) {
+            ui::test::SavePng(shown, gridtest::PicturePath("quote_table_flash"));
+            EXPECT_GT(flashPixels(1), 20);
+        } else {
+            EXPECT_EQ(flashPixels(1), 0);
+        }
+        EXPECT_EQ(flashPixels(2), 0);
+    }
+    data->chartOptions = savedOptions;
 }
 
 TEST_F(QuoteTableTest, OrderRatioOfLargeVolumesDoesNotWrap) {

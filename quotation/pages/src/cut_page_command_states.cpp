@@ -1,4 +1,5 @@
 // The states of the cut page's chart and panel commands in menus and tool bars.
+#include "chart/public_data.h"
 #include "pages/cool_tab.h"
 #include "pages/cut_page.h"
 
@@ -13,6 +14,8 @@ constexpr ui::UINT kScaleModeSecond = 28749;
 constexpr ui::UINT kScaleDependent = 28731;
 constexpr ui::UINT kIndicatorPaneCommand = 28751;
 constexpr ui::UINT kExpertPaneCommand = 28750;
+constexpr ui::UINT kBackwardExRightsCommand = 29937;  // "后复权"
+constexpr uint32_t kChartOptionBackwardExRights = 0x80000;
 constexpr uint32_t kViewStylePanelTabs = 0x2;
 
 bool IsTechnicalType(uint32_t type) { return type == 4 || type == 5; }
@@ -45,6 +48,9 @@ void CViewCutPage::OnUpdateChartCommand(ui::CmdUI* cmd) {
         }
         case kExpertPaneCommand:
             cmd->Enable(technical && region_->HasExpertPane());
+            break;
+        case kBackwardExRightsCommand:
+            if (technical) cmd->SetRadio((GetPublicData()->chartOptions & kChartOptionBackwardExRights) != 0);
             break;
         default:
             break;

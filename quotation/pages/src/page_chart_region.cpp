@@ -34,6 +34,8 @@
 
 namespace {
 
+// The keyboard-wizard entry that steps a K-line to its next period.
+constexpr const char kWizardPeriodKey[] = "08";
 constexpr int kDefaultPaneCount = 3;
 // The style of the figure that holds the user's drawings of the instrument.
 constexpr uint32_t kStyleUserDrawings = 0x20000;
@@ -386,7 +388,10 @@ void PageChartRegion::InitFromPageInfo(const std::string& block) {
 
 int PageChartRegion::OnTypedEntry(const std::string& text) {
     auto* tech = dynamic_cast<CCutTechAnalysis*>(region_.get());
-    if (!tech || tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
+    if (!tech) return 0;
+    // "08" and Enter steps the period as F8 does.
+    if (text == kWizardPeriodKey) return tech->OnKeyDown(kKeyF8, 0, 0, view_.get()) ? 1 : 0;
+    if (tech->RunTypedEntry(text, false, view_.get()) != kTypedEntryTaken) return 0;
     view_->InvalidateObject(nullptr);
     return 1;
 }

@@ -1,11 +1,19 @@
 #include "pages/page_print.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "chart/base_dc.h"
+#include "chart/chart_view.h"
 #include "chart/public_data.h"
 #include "common/ui/print_preview_window.h"
 #include "grid/print_bands.h"
+#include "grid/grid_ctrl.h"
 #include "pages/cut_page.h"
+#include "pages/finance_page.h"
+#include "pages/html_page.h"
+#include "pages/page_objects.h"
 #include "ui/dc.h"
 #include "ui/gdi.h"
 
@@ -14,7 +22,107 @@ namespace {
 constexpr char kMeasureText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
 constexpr int kMeasureChars = 52;
 
-// Every leaf cell of the page in the page's client coordinates.
+// The hundredths of an inch the drawn objects of a page are kept in.
+constexpr int kObjectUnitsPerInch = 100;
+
+// Maps the logical extent (0, 0)-(cx, cy) onto `out` (a rectangle in the context's current
+// logical units), so that a cell draws itself in its own client coordinates.
+void MapOnto(ui::DC& dc, const ui::Rect& out, int cx, int cy) {
+    ui::Rect device = out;
+    dc.LPtoDP(&device);
+    dc.SetMapMode(ui::MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 0);
+    dc.SetWindowExt(cx, cy);
+    dc.SetViewportOrg(device.left, device.top);
+    dc.SetViewportExt(device.Width(), device.Height());
+}
+
+// The screen's resolution, in which the drawn objects' hundredths of an inch become pixels.
+ui::Size ScreenPixelsPerInch() {
+    ui::DC screen;
+    if (!screen.CreateCompatibleDC(nullptr)) return ui::Size(96, 96);
+    return ui::Size(screen.GetDeviceCaps(ui::LOGPIXELSX), screen.GetDeviceCaps(ui::LOGPIXELSY));
+}
+
+// The text of an HTML page, broken into the lines of its window.
+void PrintHtmlText(ui::DC& dc, CQXHtmlPage& html, const ui::Rect& rect) {
+    ui::HtmlView* browser = html.GetBrowser();
+    if (!browser) return;
+    const std::string text = browser->GetPlainText();
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(ui::RGB(0, 0, 0));
+    ui::Rect box = rect;
+    box.DeflateRect(4, 4);
+    dc.DrawText(text.c_str(), -1, &box, ui::DT_LEFT | ui::DT_TOP | ui::DT_WORDBREAK | ui::DT_NOPREFIX);
+}
+
+// What a window and its children show, the children over their parent at their places: the
+// grids, the finance figures and the text of HTML pages draw themselves; other windows (tab
+// strips, scroll bars) leave their place to the cell's background.
+void PrintWindowTree(ui::DC& dc, ui::Window& window) {
+    ui::Rect client;
+    window.GetClientRect(&client);
+    if (auto* grid = dynamic_cast<CQXGridCtrl*>(&window)) {
+        grid->Paint(&dc);
+        return;
+    }
+    if (auto* finance = dynamic_cast<CQXGraphicFinancePage*>(&window)) {
+        finance->DrawPage(dc);
+        return;
+    }
+    if (auto* html = dynamic_cast<CQXHtmlPage*>(&window)) {
+        PrintHtmlText(dc, *html, client);
+        return;
+    }
+    // Children come top of the z-order first: print them bottom first.
+    std::vector<ui::Window*> children;
+    for (ui::Window* child = window.GetWindow(ui::GW_CHILD); child;
+         child = child->GetWindow(ui::GW_HWNDNEXT))
+        children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        ui::Window* child = *it;
+        if (!child->IsWindowVisible()) continue;
+        ui::Rect place;
+        child->GetWindowRect(&place);
+        window.ScreenToClient(&place);
+        const int saved = dc.SaveDC();
+        dc.OffsetWindowOrg(-place.left, -place.top);
+        dc.IntersectClipRect(0, 0, place.Width(), place.Height());
+        PrintWindowTree(dc, *child);
+        dc.RestoreDC(saved);
+    }
+}
+
+// One leaf cell drawn into `out` as the screen shows it, scaled: its chart region, or its
+// table, finance or HTML window, then the page's drawn objects over it.
+void PrintCell(CViewCutPage& page, ui::DC& dc, const ui::Rect& out) {
+    ui::Rect client;
+    page.GetClientRect(&client);
+    if (client.IsRectEmpty() || out.IsRectEmpty()) return;
+    const int saved = dc.SaveDC();
+    MapOnto(dc, out, client.Width(), client.Height());
+    dc.IntersectClipRect(client);
+    if (PageRegion* region = page.GetRegion()) {
+        region->Draw(dc, client);
+    } else {
+        dc.FillSolidRect(client, CQXView::GetBackgroundColor());
+        if (PageTable* table = page.GetTable(); table && table->GetWindow())
+            PrintWindowTree(dc, *table->GetWindow());
+        else
+            dc.Draw3dRect(client, ui::RGB(0, 0, 0), ui::RGB(0, 0, 0));
+    }
+    dc.RestoreDC(saved);
+    PageObjects& objects = page.GetObjects();
+    if (objects.Objects().empty()) return;
+    const int again = dc.SaveDC();
+    const ui::Size ppi = ScreenPixelsPerInch();
+    MapOnto(dc, out, client.Width() * kObjectUnitsPerInch / ppi.cx,
+            client.Height() * kObjectUnitsPerInch / ppi.cy);
+    objects.Draw(dc, objects.ToLogical(client), true);
+    dc.RestoreDC(again);
+}
+
+// Every leaf cell of the page at its place in the page's client coordinates.
 void PrintCells(CViewCutPage& top, CViewCutPage& page, ui::DC& dc, double sx, double sy,
                 const ui::Rect& content) {
     if (page.GetSplitter()) {
@@ -27,11 +135,7 @@ void PrintCells(CViewCutPage& top, CViewCutPage& page, ui::DC& dc, double sx, do
     top.ScreenToClient(&cell);
     const ui::Rect out(content.left + int(cell.left * sx), content.top + int(cell.top * sy),
                        content.left + int(cell.right * sx), content.top + int(cell.bottom * sy));
-    if (PageRegion* region = page.GetRegion()) {
-        region->Draw(dc, out);
-    } else {
-        dc.Draw3dRect(out, ui::RGB(0, 0, 0), ui::RGB(0, 0, 0));
-    }
+    PrintCell(page, dc, out);
 }
 
 }  // namespace
@@ -83,9 +187,16 @@ void PrintCutPage(CViewCutPage& page, ui::DC& printer, const ui::Rect& drawRect,
     const ui::Rect content(header.left, header.bottom + m.charHeight / 2, header.right,
                            m.logicalHeight - top - 3 * m.charHeight);
     if (client.Width() > 0 && client.Height() > 0 && content.Height() > 0) {
-        const double sx = double(content.Width()) / client.Width();
-        const double sy = double(content.Height()) / client.Height();
-        PrintCells(page, page, printer, sx, sy, content);
+        // One scale both ways, so that texts keep their shape and the page its proportions.
+        const double scale = std::min(double(content.Width()) / client.Width(),
+                                      double(content.Height()) / client.Height());
+        const double sx = scale, sy = scale;
+        // The cells draw through the print-aware context, so that the dark scheme prints
+        // on white.
+        CQXBaseDC print;
+        print.Attach(printer.GetSafeHdc());
+        print.SetPrinting(true);
+        PrintCells(page, page, print, sx, sy, content);
     }
     const ui::Rect footer(header.left, m.logicalHeight - 2 * m.charHeight, header.right,
                           m.logicalHeight);

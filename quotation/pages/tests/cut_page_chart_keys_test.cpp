@@ -43,6 +43,12 @@ TEST_F(CutPageChartKeysTest, FunctionKeysActOnTheCellsRegion) {
     ASSERT_NE(kline(), nullptr);
     EXPECT_EQ(kline()->GetPeriodKind(), StepPeriodKind(start, false));
     EXPECT_EQ(kline()->GetStock()->codeInfo.GetCode(), "AU9999");
+    // "08" typed and entered steps the period as F8 does.
+    const int before = kline()->GetPeriodKind();
+    EXPECT_EQ(GetChartRegion(*page)->OnTypedEntry("08"), 1);
+    EXPECT_EQ(kline()->GetPeriodKind(), before % 9 + 1);
+    EXPECT_EQ(GetChartRegion(*page)->OnTypedEntry("08"), 1);
+    EXPECT_EQ(kline()->GetPeriodKind(), (before % 9 + 1) % 9 + 1);
 
     // F5: the cell holds the trend, and the K-line again (regions made for the view types).
     page->HandleKeyDown(ui::VK_F5);

@@ -236,6 +236,15 @@ TEST_F(CutPageMenuItemsTest, ChartCommandStatesFollowTheTechnicalAnalysisRegion)
     kline->OnUpdateChartCommand(&expert);
     EXPECT_EQ(pane.text, "隐藏指标");
     EXPECT_EQ(expert.enabled, true);
+    // "后复权" carries its mark while the backward ex-rights option is on.
+    const uint32_t options = GetPublicData()->chartOptions;
+    for (const bool backward : {true, false}) {
+        GetPublicData()->chartOptions = backward ? (options | 0x80000) : (options & ~0x80000u);
+        RecordingCmdUI exRights(29937);
+        kline->OnCmdMsg(29937, ui::CN_UPDATE_COMMAND_UI, &exRights, nullptr);
+        EXPECT_EQ(exRights.radio, backward);
+    }
+    GetPublicData()->chartOptions = options;
 
     // A trend region has no line types, scale modes or indicator pane; statistics stay.
     CViewCutPage* trend = Chart(3, -1);

@@ -45,6 +45,17 @@ ui::COLORREF CQXBaseDC::SetTextColor(ui::COLORREF color) {
     return DC::SetTextColor(color);
 }
 
+ui::HGDIOBJ CQXBaseDC::SelectObject(ui::HGDIOBJ obj) {
+    if (IsPrinting() && obj) {
+        switch (ui::GetObjectType(obj)) {
+            case ui::OBJ_PEN: return SelectPen(ui::HPEN(obj));
+            case ui::OBJ_BRUSH: return SelectBrush(ui::HBRUSH(obj));
+            default: break;
+        }
+    }
+    return DC::SelectObject(obj);
+}
+
 ui::HGDIOBJ CQXBaseDC::SelectPen(ui::HPEN pen) {
     ui::LOGPEN lp;
     if (IsPrinting() && g_printPen && pen && ui::GetObject(pen, &lp) && lp.lopnColor == kWhite)

@@ -35,6 +35,13 @@ void DrawScene(CQXBaseDC& dc, int s) {
     ui::HGDIOBJ oldPen = dc.SelectPen(ui::HPEN(white.GetSafeHandle()));
     dc.MoveTo(0, 20 * s);
     dc.LineTo(140 * s, 20 * s);
+    // The figures select their pens and brushes the plain way.
+    dc.SelectObject(white);
+    dc.MoveTo(0, 110 * s);
+    dc.LineTo(140 * s, 110 * s);
+    ui::HGDIOBJ oldBrush = dc.SelectObject(black);
+    dc.Rectangle(150 * s, 104 * s, 190 * s, 116 * s);
+    dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
     dc.SetBkMode(ui::TRANSPARENT);
     dc.SetTextColor(kWhite);
@@ -87,6 +94,8 @@ TEST_F(BaseDcTest, ScreenAndMemoryDrawTheSameAsThePlainContext) {
     EXPECT_EQ(memory.Pixel(30, 50), kGreen);
     EXPECT_EQ(memory.Pixel(160, 70), kDarkGrey);
     EXPECT_EQ(memory.Pixel(10, 20), kWhite);
+    EXPECT_EQ(memory.Pixel(10, 110), kWhite);
+    EXPECT_EQ(memory.Pixel(170, 110), kBlack);
 
     ui::Window window;
     ASSERT_TRUE(window.CreateEx(0, nullptr, "chart", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 200, 120,
@@ -119,6 +128,9 @@ TEST_F(BaseDcTest, PrintingSwapsOnlyTheSchemesExtremes) {
     EXPECT_EQ(printed.Pixel(30, 50), kGreen);    // other colours stay
     EXPECT_EQ(printed.Pixel(160, 70), kDarkGrey);
     EXPECT_EQ(printed.Pixel(10, 20), kBlack);    // the white pen prints black
+    EXPECT_EQ(printed.Pixel(10, 110), kBlack);   // also when selected the plain way
+    EXPECT_EQ(printed.Pixel(170, 110), kWhite);  // and the black brush prints white
+    EXPECT_EQ(printed.Pixel(150, 110), kBlack);  // inside its white-pen outline
 
     ui::DC plain;  // outlives the wrapper that borrows it
     plain.CreateCompatibleDC(nullptr);

@@ -476,9 +476,11 @@ int CTechAnalysisObj::HitTestLine(CDrawTechKLine* pane, int x, int y, int first,
     if (!pane || !(first < first + count && first >= 0 && first + count <= pointCount_)) return -1;
     if (upper_.value() == lower_.value()) return -1;
     if (formulaType_ & (2 | 4 | 8)) flags |= 0x40000;
+    // Lines are numbered as Draw numbers them, so that a hit line is the one drawn selected.
+    int n = 0;
     for (const auto& line : lines_) {
         if (!line->cells || !(line->style & kLineDrawn)) continue;
-        const int answer = pane->HitTestBarValues(*line, x, y, line->style | extra | flags);
+        const int answer = pane->HitTestBarValues(*line, x, y, line->style | extra | flags, n++);
         if (answer != -1) return answer;
     }
     return -1;

@@ -940,38 +940,56 @@ int CQXLinear::HitTestDayBars(uint32_t flags, const BarSlot* slots, int n,
 
 int CQXLinear::HitTestFormulaLine(uint32_t flags, const BarSlot* slots, int n,
                                   const CLineProperty& line, int first, int count, int body,
-                                  int x, int y) {
-    if (!slots || !line.cells || (flags & kLineNotDrawn) || count <= 0 || first < 0) return -1;
+                                  int x, int y, int lineIndex, const StockDay* records) {
+    if (!slots || !line.cells || (flags & kLineNotDrawn) || count <= 0 || first < 0 ||
+        first >= line.count)
+        return -1;
+    if ((flags & kLineHitBands) && !records) return -1;
+    const ui::Point point(x, y);
     const int half = body / 2;
     const int zeroRow = ValueToOffset(0);
     const int end = std::min(first + count, line.count);
     int prevRow = -1;
-    float prevX = 0;
+    int prevX = 0;
+    // 1: hit, 2: the scale leaves the element to nobody, 0: missed.
+    auto test = [&](uint32_t testFlags, const ui::Rect& element) {
+        return HitTest(testFlags, point, element, lineIndex);
+    };
+    auto hit = [&](int i) {
+        if (!(flags & 0x4000)) selectedLine_ = int16_t(lineIndex);
+        return i;
+    };
     for (int i = first; i < end && i - first < n; ++i) {
         const double value = line.cells[i].value();
         if (value == kNoValueDouble) {
             prevRow = -1;
             continue;
         }
-        const float sx = slots[i - first].x - float(plotLeft_);
+        const int sx = Trunc(slots[i - first].x - float(plotLeft_));
         const int row = ValueToOffset(value);
-        ui::Rect element;
-        uint32_t testFlags = flags;
-        if (flags & (kLineColumnsByMove | kLine3DColumns)) {
-            element = ui::Rect(Trunc(sx) - half, row, Trunc(sx) - half + body, std::max(0, zeroRow));
-            testFlags |= 0x4;
-        } else if (flags & (kLineColumnsBySign | 1 | 8)) {
-            element = ui::Rect(Trunc(sx), row, Trunc(sx), zeroRow);
+        int answer = 0;
+        if (flags & kLineHitBands) {
+            if (value != 0) {
+                const StockDay& bar = records[i];
+                answer = test(flags, ui::Rect(sx - half, ValueToOffset(bar.high),
+                                              sx - half + body, ValueToOffset(bar.low)));
+            }
+        } else if (flags & (kLineColumnsByMove | kLine3DColumns)) {
+            answer = test(flags | kLineColumnsByMove,
+                          ui::Rect(sx - half, row, sx - half + body, std::max(0, zeroRow)));
+        } else if ((flags & kLineSticksJoined) && !(flags & kLineColumnsBySign)) {
+            answer = test(flags, ui::Rect(sx, row, sx, zeroRow));
+            if (answer == 0 && prevRow >= 0 && i > first)
+                answer = test(0, ui::Rect(prevX, prevRow, sx, row));
+        } else if (flags & (kLineColumnsBySign | kLineSticks)) {
+            answer = test(flags, ui::Rect(sx, row, sx, zeroRow));
         } else if (prevRow >= 0) {
-            element = ui::Rect(Trunc(prevX), prevRow, Trunc(sx), row);
-        } else {
-            prevRow = row;
-            prevX = sx;
-            continue;
+            // A marker style offers only the point before, which the scale never takes.
+            answer = (flags & kLineMarkerStyles) ? test(flags, ui::Rect(prevX, prevRow, -1, -1))
+                                                 : test(flags, ui::Rect(prevX, prevRow, sx, row));
         }
-        const int answer = HitTest(testFlags, ui::Point(x, y), element, 0);
         if (answer == 2) return -1;
-        if (answer == 1) return i;
+        if (answer == 1) return hit(i);
         prevRow = row;
         prevX = sx;
     }

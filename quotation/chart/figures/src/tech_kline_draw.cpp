@@ -186,11 +186,12 @@ void CDrawTechKLine::DrawBodyLines(ui::DC* dc, const CLineProperty& line, const 
     scale->EndDraw();
 }
 
-int CDrawTechKLine::HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags) {
+int CDrawTechKLine::HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags,
+                                     int lineIndex) {
     if (firstVisible_ < 0 || !Scale()) return -1;
     return Scale()->HitTestFormulaLine(flags, GetBarSlots(), visibleCount_, line, firstVisible_,
                                        std::min(dataCount_ - firstVisible_, visibleCount_),
-                                       int(bodyWidth_), x, y);
+                                       int(bodyWidth_), x, y, lineIndex, records_);
 }
 
 int CDrawTechKLine::HitTestBarShapes(uint32_t flags, int x, int y, int offset) {

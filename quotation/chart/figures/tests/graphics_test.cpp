@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "figures/linear_scale.h"
+#include "formula/shared_records.h"
 #include "figures/minute_figure.h"
 #include "figures_test_env.h"
 
@@ -102,6 +103,54 @@ TEST_F(GraphicsTest, HitTestLeavesMarkerStylesToTheCaller) {
     EXPECT_EQ(scale.CGraphics::HitTest(0x4, ui::Point(120, 70), ui::Rect(130, 80, 100, 60), 0), 1);
     EXPECT_EQ(scale.CGraphics::HitTest(0, ui::Point(150, 155), ui::Rect(100, 100, 200, 200), 0), 1);
     EXPECT_EQ(scale.CGraphics::HitTest(0, ui::Point(150, 180), ui::Rect(100, 100, 200, 200), 0), 0);
+}
+
+// An output line of five cells 50..90 at x 120..200 on a scale whose values are its pixels.
+TEST_F(GraphicsTest, HitTestFormulaLineByStyle) {
+    CQXLinear scale(nullptr);
+    Layout(&scale);
+    scale.SetValueRange(0, 200, -1, -1, -1, -1, -1);
+    BarSlot slots[5];
+    for (int i = 0; i < 5; ++i) slots[i].x = float(120 + 20 * i);
+    CLineProperty line;
+    line.Resize(5, 0);
+    for (int i = 0; i < 5; ++i) line.cells[i] = 50.0 + 10 * i;
+    struct Case {
+        uint32_t flags;
+        ui::Point point;
+        int gap;  // the cell left without value, -1 none
+        int expected;
+    };
+    const Case cases[] = {
+        {0, {150, 185}, -1, 2},               // on the segment from cell 1 to cell 2
+        {0, {150, 120}, -1, -1},              // far above it
+        {0, {150, 185}, 1, -1},               // a gap breaks the line: no segment 1-2
+        {0x10, {150, 185}, -1, -1},           // markers are never hit
+        {0x20, {140, 190}, -1, -1},
+        {0x40, {140, 190}, -1, -1},
+        {0x4, {161, 200}, -1, 2},             // inside the column of cell 2
+        {0x4, {150, 200}, -1, -1},            // between two columns
+        {0x1, {140, 220}, -1, 1},             // on the stick of cell 1
+        {0x8, {140, 220}, -1, 1},             // the stick first ...
+        {0x8, {150, 185}, -1, 2},             // ... then the segment before it
+        {kLineNotDrawn, {150, 185}, -1, -1},  // a line not drawn
+        {kLineHitBands, {150, 185}, -1, -1},  // bands without day records
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; ++i) line.cells[i] = i == c.gap ? kNoValueDouble : 50.0 + 10 * i;
+        scale.SetSelectedLine(-1);
+        EXPECT_EQ(scale.HitTestFormulaLine(c.flags, slots, 5, line, 0, 5, 10, c.point.x, c.point.y,
+                                           3, nullptr),
+                  c.expected)
+            << std::hex << c.flags << " at " << std::dec << c.point.x << "," << c.point.y;
+        // A hit selects the line by its own index, so that it is drawn with its marks.
+        EXPECT_EQ(scale.GetSelectedLine(), c.expected >= 0 ? 3 : -1) << std::hex << c.flags;
+    }
+    for (int i = 0; i < 5; ++i) line.cells[i] = 50.0 + 10 * i;
+    scale.SetSelectedLine(-1);
+    EXPECT_EQ(scale.HitTestFormulaLine(0x4000, slots, 5, line, 0, 5, 10, 150, 185, 3, nullptr), 2);
+    EXPECT_EQ(scale.GetSelectedLine(), -1);  // 0x4000 only asks
+    EXPECT_EQ(scale.HitTestFormulaLine(0, slots, 5, line, 5, 5, 10, 150, 185, 3, nullptr), -1);
 }
 
 TEST_F(GraphicsTest, FontHeightsFollowTheSmallerExtent) {

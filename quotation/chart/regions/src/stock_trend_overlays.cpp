@@ -232,7 +232,10 @@ bool CCutStockTrend::TakeOverlayAnswer(CDrawTStockTrendAdd* figure, const uint8_
 
 void CCutStockTrend::TakeOverlayPush(const CommData& data) {
     for (auto& [code, o] : overlays_) {
-        StockUserInfo* other = o.figure->GetStock();
+        // An instrument the tables no longer hold is passed over; the others still follow.
+        const StockUserInfo* held = o.figure->GetStock();
+        StockUserInfo* other =
+            held ? FindStockByCode(code.c_str(), held->codeInfo.marketType, kFindByCode, false) : nullptr;
         if (!other) continue;
         if (o.count < 1) break;
         const uint8_t* entry = nullptr;

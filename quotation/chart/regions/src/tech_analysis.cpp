@@ -46,6 +46,9 @@ constexpr int16_t kColorHorizontalLine = 17;
 constexpr int16_t kColorVerticalLine = 18;
 constexpr int16_t kColorAxisTick = 22;
 constexpr int16_t kColorAxisText = 23;
+constexpr int16_t kColorFixedText = 5;  // "固定文本"
+constexpr int kPeriodLabelWidth = 100;
+constexpr int kPeriodLabelHeight = 20;
 constexpr ui::COLORREF kPeriodLabelBack = ui::RGB(255, 255, 0);
 constexpr ui::COLORREF kPeriodLabelText = ui::RGB(30, 30, 30);
 // The title line of a pane above its values.
@@ -544,6 +547,37 @@ void CCutTechAnalysis::ChangeTechPage(int period, StockUserInfo* instrument, CQX
 void CCutTechAnalysis::Draw(ui::DC* dc, const ui::Rect&) {
     DrawCrosshair(dc);
     DrawTimeAxis(dc);
+}
+
+ui::Rect CCutTechAnalysis::GetPeriodLabelRect() const {
+    if (!bottom_) return ui::Rect();
+    ui::Rect r = bottom_->GetRect();
+    r.OffsetRect(0, -2);
+    r.top = r.bottom - kPeriodLabelHeight;
+    if (bottom_->Scale() && (bottom_->Scale()->GetStyle() & kScaleLeftLabels)) {
+        r.right = r.left + kPeriodLabelWidth;
+    } else {
+        r.left = r.right - kPeriodLabelWidth - 1;
+        r.right -= 1;
+    }
+    return r;
+}
+
+void CCutTechAnalysis::DrawPeriodLabel(ui::DC* dc) {
+    if (!dc || !bottom_ || displayMode_ == kNetValueMode) return;
+    CPublicData* data = GetPublicData();
+    ui::Rect r = bottom_->GetRect();
+    r.OffsetRect(0, -2);
+    const bool left = bottom_->Scale() && (bottom_->Scale()->GetStyle() & kScaleLeftLabels);
+    if (!left) r.right -= 1;
+    const int oldMode = dc->SetBkMode(ui::TRANSPARENT);
+    const ui::HGDIOBJ oldFont = dc->SelectObject(data->GetFont(kFontFigureText));
+    const ui::COLORREF oldColour = dc->SetTextColor(data->GetColor(kColorFixedText));
+    dc->DrawText(periodName_.c_str(), -1, &r,
+                 ui::DT_SINGLELINE | ui::DT_BOTTOM | ui::DT_NOPREFIX | (left ? ui::DT_LEFT : ui::DT_RIGHT));
+    dc->SetTextColor(oldColour);
+    dc->SelectObject(oldFont);
+    dc->SetBkMode(oldMode);
 }
 
 void CCutTechAnalysis::DrawTimeAxis(ui::DC* dc) {

@@ -381,6 +381,28 @@ TEST_F(TrendModesTest, OverlaysAreLimitedRenumberedAndFilled) {
     EXPECT_FALSE(region->HasOverlays());
 }
 
+// A push passes over an overlay whose code the tables do not hold and fills the others.
+TEST_F(TrendModesTest, APushSkipsAnOverlayNotInTheTables) {
+    SimulatedExchange exchange(10 * 3600 + 30 * 60);
+    auto region = Open(exchange, kSpot, "AU9999");
+    StockUserInfo unknown = *exchange.Instrument(kSpot, "AG9999");
+    std::memcpy(unknown.codeInfo.code, "AA0000", 6);
+    ASSERT_NE(region->AddOverlay(&unknown, &view_), nullptr);  // first in code order
+    ASSERT_NE(region->AddOverlay(exchange.Instrument(kSpot, "AG9999"), &view_), nullptr);
+    Request(exchange, region.get());
+    const int before = region->Overlays().at("AG9999").count;
+    ASSERT_GT(before, 0);
+    // The pushes cover the instrument and the overlay the tables hold.
+    std::vector<uint8_t> subscribe(20 + 2 * 8, 0);
+    subscribe[0] = 0x01, subscribe[1] = 0x0A, subscribe[16] = 2;
+    std::memcpy(subscribe.data() + 20, &region->GetStock()->codeInfo, 8);
+    std::memcpy(subscribe.data() + 28, &exchange.Instrument(kSpot, "AG9999")->codeInfo, 8);
+    exchange.SendQuotePacket(subscribe.data(), int(subscribe.size()), 0, 0);
+    exchange.Push(exchange.second() + 180, region.get(), &view_);
+    EXPECT_GT(region->Overlays().at("AG9999").count, before);
+    EXPECT_EQ(region->Overlays().at("AA0000").count, 0);
+}
+
 TEST_F(TrendModesTest, OverlayColoursFollowTheirIndex) {
     SimulatedExchange exchange;
     auto region = Open(exchange, kSpot, "AU9999");

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "chart/formula_bridge.h"
+#include "chart/public_data.h"
 #include "figures/linear_scale.h"
 #include "figures/tech_kline.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"
 #include "tech_region_fixture.h"
+#include "ui/dc.h"
+#include "ui/gdi.h"
 
 namespace {
 
@@ -172,6 +175,42 @@ TEST_F(TechPaneCountTest, HomeAndEndStepTheIndicatorsWithoutACursor) {
     EXPECT_EQ(region->OnViewKeyDown(kKeyHome, 0, 0, &view_), 1);
     EXPECT_EQ(region->GetCursorIndex(), main->GetFirstVisible());
     EXPECT_EQ(region->GetPaneLayout(), kDefault);
+}
+
+}  // namespace
+
+namespace {
+
+// The period name stands at the foot of the bottom pane, on the side of its value labels.
+TEST_F(TechRegionTest, ThePeriodLabelStandsAtTheFootOfTheBottomPane) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    auto* bottom = dynamic_cast<CDrawTechKLine*>(region->GetBottomFigure());
+    ASSERT_NE(bottom, nullptr);
+    ui::Rect foot = bottom->GetRect();
+    foot.OffsetRect(0, -2);
+    const ui::Rect label = region->GetPeriodLabelRect();
+    EXPECT_EQ(label.bottom, foot.bottom);
+    EXPECT_EQ(label.Height(), 20);
+    const bool left = (bottom->Scale()->GetStyle() & kScaleLeftLabels) != 0;
+    EXPECT_EQ(left ? label.left : label.right, left ? foot.left : foot.right - 1);
+    EXPECT_EQ(label.Width(), 100);
+
+    ui::DC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ui::Bitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, page_.right, page_.bottom);
+    const ui::HGDIOBJ old = dc.SelectObject(bitmap);
+    dc.FillSolidRect(ui::Rect(0, 0, page_.right, page_.bottom), 0);
+    region->DrawPeriodLabel(&dc);
+    const ui::COLORREF text = GetPublicData()->GetColor(5);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < page_.bottom; ++y)
+        for (int x = 0; x < page_.right; ++x)
+            if (dc.GetPixel(x, y) == text) (label.PtInRect(ui::Point(x, y)) ? inside : outside)++;
+    dc.SelectObject(old);
+    EXPECT_GT(inside, 10) << "the period name, " << region->GetPeriodLabel();
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

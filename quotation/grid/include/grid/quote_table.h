@@ -465,6 +465,8 @@ class CQXGridTable : public CQXGridCtrl, public CFinancialCalc {
     std::unordered_map<int, int> columnIndexById_;
     std::unordered_map<int, int> formulaWidths_;  // column id -> width in characters
     std::uintptr_t redrawTimer_ = 0;
+    // What a pushed update's changed cells flash with until the next full repaint.
+    GridFlashRecord pushFlash_;
     std::uintptr_t fillTimer_ = 0;
     int pendingFillRows_ = 0;
     StockSourceItem currentSource_{};

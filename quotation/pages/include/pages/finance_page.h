@@ -61,6 +61,8 @@ class CQXGraphicFinancePage : public ui::Window {
     // other entries instruments; F2-F5 go to the quote page with this instrument; the scroll keys
     // move through the items. 1 when the key was the page's.
     int HandleKey(ui::UINT key, ui::UINT repeat, ui::UINT flags);
+    // Draws the page as it shows now, in its client coordinates (printing).
+    void DrawPage(ui::DC& dc) { Paint(dc); }
     // Writes the page as drawn into a .bmp file; false when it could not.
     bool ExportPicture(const std::string& path);
     // Asks for the path and the confirmation, then writes the picture; 1 when written.

@@ -19,7 +19,9 @@ class CQXBaseDC : public ui::DC {
 
     ui::COLORREF SetTextColor(ui::COLORREF color) override;
     ui::COLORREF SetBkColor(ui::COLORREF color) override { return DC::SetBkColor(color); }
-    ui::HGDIOBJ SelectObject(ui::HGDIOBJ obj) override { return DC::SelectObject(obj); }
+    // While printing a pen or brush goes through SelectPen / SelectBrush, so that code that
+    // selects its objects the plain way prints on white as well; otherwise it passes through.
+    ui::HGDIOBJ SelectObject(ui::HGDIOBJ obj) override;
     ui::HGDIOBJ SelectStockObject(int id) override { return DC::SelectStockObject(id); }
     void FillRect(const ui::Rect& r, ui::HBRUSH brush) override;
     void FillSolidRect(const ui::Rect& r, ui::COLORREF color) override;

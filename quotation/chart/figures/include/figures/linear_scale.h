@@ -62,8 +62,11 @@ struct BarDrawArgs {
 
 // Output-line style bits read by the line loops.
 enum LineStyleBits : uint32_t {
+    kLineSticks = 0x1,
     kLineColumnsBySign = 0x2,
     kLineColumnsByMove = 0x4,
+    kLineSticksJoined = 0x8,
+    kLineMarkerStyles = 0x10 | 0x20 | 0x40,
     kLineCommands = 0x100,
     kLine3DColumns = 0x200,
     kLineNotDrawn = 0x10000,
@@ -135,9 +138,11 @@ class CQXLinear : public CGraphics, public FigureScale {
     // The record of the day bar under the point, -1 for none.
     int HitTestDayBars(uint32_t flags, const BarSlot* slots, int n, const StockDay* records,
                        int body, int x, int y);
-    // The cell of the output line under the point (counted from `first`), -1 for none.
+    // The cell of the output line under the point, -1 for none. A hit selects the line (its
+    // index) unless flags hold 0x4000; bands between highs and lows need the day records.
     int HitTestFormulaLine(uint32_t flags, const BarSlot* slots, int n, const CLineProperty& line,
-                           int first, int count, int body, int x, int y);
+                           int first, int count, int body, int x, int y, int lineIndex,
+                           const StockDay* records);
 
     static bool IsPointUnset(const int32_t* record) {
         return record[0] == -1 && (record[1] == -1 || record[2] == -1);

@@ -238,7 +238,7 @@ class CDrawTechKLine : public CQXMinuteFigure, public ChartFigure {
                        int first, int count, int lineNumber);
     // The indicator computed over [from, to) on its holder's bars.
     int ComputeIndicator(int from, int to, int* status);
-    int HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags);
+    int HitTestBarValues(const CLineProperty& line, int x, int y, uint32_t flags, int lineIndex);
     int HitTestBarShapes(uint32_t flags, int x, int y, int offset);
     void DrawTitleLine(ui::DC* dc, int flag);
     void GetTitleRect(ui::Rect* out) const;

@@ -323,6 +323,10 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     // The time axis along the bottom pane's strip and the period label at its end.
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     void DrawTimeAxis(ui::DC* dc);
+    // The period name alone at the foot of the bottom pane, and its rectangle (empty without a
+    // bottom pane).
+    ui::Rect GetPeriodLabelRect() const;
+    void DrawPeriodLabel(ui::DC* dc);
     // The cross-hair over the cursor bar, drawn with XOR so that a second call erases it.
     void DrawCrosshair(ui::DC* dc);
     // Asks the view to repaint the cross-hair's two lines at a cursor bar and y.
