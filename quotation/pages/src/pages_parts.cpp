@@ -29,6 +29,7 @@
 #include "pages/page_templates.h"
 #include "pages/page_views.h"
 #include "pages/quote_page_view.h"
+#include "pages/settings_list_service.h"
 #include "shell/main_frame.h"
 #include "shell/trading_link.h"
 #include "ui/resources.h"
@@ -69,6 +70,8 @@ void PagesShellParts::RegisterPageTemplates(ui::WinApp& app) {
     }
     InstallTableHooks();
     InstallHistoryReviewContent();
+    // The settings lists edit the display settings and push them to the pages.
+    InstallSettingsListService();
 }
 
 void PagesShellParts::OpenFirstPages(ui::WinApp& app) {
