@@ -5,11 +5,14 @@
 #include <base/path.h>
 #include <base/profile.h>
 #include <ui/commctrl.h>
+#include <ui/dc.h>
 #include <ui/message_map.h>
 #include <ui/message_queue.h>
 #include <ui/messages.h>
 #include <ui/resources.h>
 #include <ui/styles.h>
+#include <ui/system.h>
+#include <ui/win_app.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,8 @@ using namespace commui;
 namespace {
 
 constexpr std::uintptr_t kStartTimer = 1;
+// The drag-icon query (WM_QUERYDRAGICON): answered with the window's icon.
+constexpr UINT kQueryDragIcon = 0x0037;
 constexpr UINT kStartDelayMs = 2000;
 constexpr uint16_t kConnectExtraFlags = kFlagLoginFlag8;
 constexpr size_t kFieldChars = 127;
@@ -69,6 +74,7 @@ std::string CodeText(const CodeInfo& code) { return code.GetCode(); }
 
 BEGIN_MESSAGE_MAP(CDataInterfaceDlg, CTavBaseDialog)
 ON_WM_TIMER()
+ON_WM_PAINT()
 ON_COMMAND(kIdDataConnect, OnConnect)
 END_MESSAGE_MAP()
 
@@ -89,6 +95,7 @@ bool CDataInterfaceDlg::Create() {
 
 bool CDataInterfaceDlg::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
+    icon_ = HICON(SendMessage(WM_GETICON, 1, 0));  // the one the dialog base set
     iniPath_ = GetAppSubDirectory(kSubDirSetting) + "DataInterface.ini";
     handOverPath_ = GetAppDirectory() + "init.dat";
     target_ = LoginTarget{};
@@ -144,7 +151,21 @@ void CDataInterfaceDlg::OnConnect() {
     SetStatus("连接");
 }
 
+void CDataInterfaceDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    PaintDC dc(m_hWnd);
+    Rect client;
+    GetClientRect(&client);
+    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, icon_);
+}
+
 LRESULT CDataInterfaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kQueryDragIcon) return LRESULT(icon_);
     if (message != notifyMessage_ || notifyMessage_ == 0) {
         return CTavBaseDialog::WindowProc(message, wParam, lParam);
     }
@@ -183,8 +204,14 @@ int CDataInterfaceDlg::OnCommEvent(uintptr_t code, intptr_t data) {
         case 256:
             SetStatus("正在连接...");
             return 0;
-        case 512:
+        case 512: {
+            // The application's idle work while nothing waits; a message ends the idle cycle.
+            WinApp* app = GetApp();
+            MSG msg;
+            for (long count = 0; app != nullptr && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);)
+                if (!app->OnIdle(count++)) break;
             return 1;
+        }
         default:
             return 0;
     }

@@ -14,6 +14,7 @@
 #include "common/run_log.h"
 #include "common/stock_manager.h"
 #include "quote_server/data_interface_answers.h"
+#include "ui/win_app.h"
 
 namespace commui {
 namespace {
@@ -397,6 +398,44 @@ TEST_F(DataInterfaceTest, CloseEndsTheSessionAndForgetsTheWindow) {
     EXPECT_NE(CQXCommunication::Instance().Find(other), nullptr);
     CQXCommunication::Instance().Disconnect(other);
     EXPECT_EQ(Call(kDataClose), 0);  // nothing to close
+}
+
+// The application's idle work for the library's waits, counted.
+class IdleCountingApp : public WinApp {
+  public:
+    IdleCountingApp() : WinApp("DataInterfaceTest") {}
+    bool OnIdle(long count) override {
+        ++calls;
+        return count < 2;  // three rounds, then done
+    }
+    int calls = 0;
+};
+
+TEST_F(DataInterfaceTest, IdleWorkRunsForTheSessionAndTheIconShowsWhenMinimised) {
+    StartServer({});
+    CDataInterfaceDlg* w = StartAndFillTables();
+    ASSERT_NE(w, nullptr);
+    // The drag icon is the window's own icon.
+    const LRESULT icon = SendMessage(w->m_hWnd, WM_GETICON, 1, 0);
+    EXPECT_NE(icon, 0);
+    EXPECT_EQ(SendMessage(w->m_hWnd, 0x0037 /* WM_QUERYDRAGICON */, 0, 0), icon);
+
+    if (GetApp() != nullptr) GTEST_SKIP() << "another application object is in place";
+    IdleCountingApp app;
+    CommConnection* quote = w->manager().GetConnection(kServerQuote);
+    ASSERT_NE(quote, nullptr);
+    CommNotifyData record;
+    record.session = quote->handle();
+    record.kind = 512;
+    test::PumpUntilIdle(100);  // nothing waits, so the idle cycle runs to its end
+    EXPECT_EQ(SendMessage(w->m_hWnd, RegisterWindowMessage("TAV Comm Data"), 0, PackPtr(&record)), 1);
+    EXPECT_EQ(app.calls, 3);
+    // A message that waits ends the idle work before it starts.
+    app.calls = 0;
+    PostMessage(client_.m_hWnd, WM_NULL, 0, 0);
+    EXPECT_EQ(SendMessage(w->m_hWnd, RegisterWindowMessage("TAV Comm Data"), 0, PackPtr(&record)), 1);
+    EXPECT_EQ(app.calls, 0);
+    test::PumpUntilIdle(100);
 }
 
 TEST_F(DataInterfaceTest, Picture) {

@@ -422,6 +422,9 @@ bool CQXListBox::CreatePopupList(CQXListBox** ppSelf, std::uint32_t style, const
     SetTabStops(1, &stop);
     ModifyStyle(WS_CHILD, WS_POPUP);
     SetParent(nullptr);
+    // A window without a parent is placed on the screen: the rectangle is in its coordinates.
+    ui::SetWindowPos(m_hWnd, 0, rect.left, rect.top, rect.Width(), rect.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 

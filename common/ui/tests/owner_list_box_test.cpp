@@ -332,6 +332,9 @@ TEST_F(OwnerListBoxTest, PopupListSendsTheChosenTextAndDeletesItselfWhenItLosesT
     CQXListBox* keep = popup;
     ASSERT_TRUE(popup->CreatePopupList(&keep, 0x10200083, Rect(50, 50, 110, 150), &host));
     EXPECT_TRUE(popup->GetStyle() & WS_POPUP);
+    Rect placed;
+    popup->GetWindowRect(&placed);
+    EXPECT_EQ(placed, Rect(50, 50, 110, 150));  // on the screen, wherever its owner is
     popup->AddString("日线");
     popup->AddString("周线");
     popup->SetCurSel(popup->FindStringExact(-1, "周线"));

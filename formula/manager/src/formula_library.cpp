@@ -2,11 +2,14 @@
 #include "formula_manager/formula_library.h"
 
 #include <cstring>
+#include <exception>
+#include <string>
 #include <mutex>
 
 #include "base/app_profile.h"
 #include "base/text.h"
 #include "common/app_directory.h"
+#include "common/run_log.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/shared_records.h"
@@ -19,6 +22,7 @@
 #include "formula_manager/keyboard_wizard_window.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
+#include "formula_manager/request_windows.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
 #include "ui/input.h"
@@ -31,10 +35,17 @@ LibraryControlColours g_colours;
 
 constexpr const char* kNothingAddedText = "没有加入！";
 constexpr const char* kNoticeCaption = "提示";
+// The bars the condition selections look back over.
+constexpr int kSelectionHistoryDepth = 175;
+
+RequestWindows* g_requestWindows = nullptr;
 
 }  // namespace
 
 const LibraryControlColours& GetLibraryControlColours() { return g_colours; }
+
+void SetRequestWindows(RequestWindows* windows) { g_requestWindows = windows; }
+RequestWindows* GetRequestWindows() { return g_requestWindows; }
 
 FormulaManager::FormulaManager(ui::HWND host) : connection_(&ConnectHost(host)) {
     loads_ = trees_.Load(connection_->formulas,
@@ -221,13 +232,62 @@ intptr_t CCompExport::OpenRequestDialog(OpenExpressParam& param) {
                         0xFFFF);
         return 0;
     }
-    // The browser, selection, statistics, linkage, search and alarm windows are not part of
-    // this build; each request answers null as for a window that could not be made.
-    if ((param.kind & kOpenGroupMask) == 0 &&
-        (param.kind & kOpenAlarmGroupMask) == kOpenAddToAlarm) {
+    RequestWindows* windows = GetRequestWindows();
+    ui::Window* manager = dialog_.get();
+    auto* running = static_cast<void**>(param.object);
+    const ui::HWND report = ui::HWND(param.second);
+    switch (group) {
+        case kOpenSelection:
+            if (windows == nullptr) return 0;
+            switch (param.kind) {
+                case kOpenSelection:
+                    windows->RunConditionSelection(manager, 0, kSelectionHistoryDepth, running,
+                                                   report);
+                    break;
+                case kOpenIndicatorSelection:
+                    windows->RunIndicatorSelection(manager, running);
+                    break;
+                case kOpenIntelligentSelection:
+                    windows->RunIntelligentSelection(manager, running);
+                    break;
+                case kOpenBacktestSheet:
+                    try {
+                        windows->RunBacktestSheet(manager);
+                    } catch (const std::exception& e) {
+                        AppendErrorReport("RazuruzUdoRav", "DlgFormulaMan", 2488,
+                                          std::string("交易系统 other Exception: ") + e.what());
+                    }
+                    break;
+                case kOpenTradingSystemSelection:
+                    windows->RunTradingSystemSelection(manager);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case kOpenHistorySelection:
+            if (windows != nullptr)
+                windows->RunConditionSelection(manager, 1, kSelectionHistoryDepth, running, 0);
+            return 0;
+        case kOpenBlockStatistics:
+            if (windows != nullptr) windows->ShowBlockStatistics(manager);
+            return 0;
+        case kOpenLinkage:
+            if (windows != nullptr) windows->ShowLinkageAnalysis(manager);
+            return 0;
+        case kOpenAlarmManager:
+            return windows != nullptr ? reinterpret_cast<intptr_t>(windows->AlarmManager(manager, true))
+                                      : 0;
+        default:
+            break;
+    }
+    if (group == 0 && (param.kind & kOpenAlarmGroupMask) == kOpenAddToAlarm) {
+        void* alarms = windows != nullptr ? windows->AlarmManager(manager, false) : nullptr;
         if (SendHostRequest(kRequestPageInstruments, -1) < 1) {
             ui::MessageBox(GetHostWindow(), kNothingAddedText, kNoticeCaption,
                            ui::MB_OK | ui::MB_ICONINFORMATION);
+        } else if (windows != nullptr) {
+            windows->RunAddToAlarm(alarms, GetHostWindow());
         }
     }
     return 0;

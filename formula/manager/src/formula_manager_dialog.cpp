@@ -15,6 +15,7 @@
 #include "formula/value.h"
 #include "formula_manager/compile_error_list.h"
 #include "formula_manager/foreign_formula_file.h"
+#include "formula_manager/formula_file.h"
 #include "formula_manager/formula_edit_dialog.h"
 #include "formula_manager/formula_library.h"
 #include "formula_manager/formula_search.h"
@@ -497,6 +498,14 @@ bool CDlgFormulaMan::ImportFile(std::string path) {
     std::string native;
     base::NativePath(path, &native);
     if (!base::ReadWholeFile(native, &bytes)) bytes.clear();
+    std::string unpacked;
+    // A missing or empty file, and a tagged file whose data does not inflate, end the import
+    // without a word: neither is a file of another format.
+    if (bytes.empty() || (bytes.size() >= formula_file::kHeadSize && HasCompressedTag(bytes) &&
+                          !UnpackFormulaFile(bytes, &unpacked))) {
+        importFlags_ &= uint16_t(~kImportTemporary);
+        return false;
+    }
     FormulaSet set;
     const bool temporary = (importFlags_ & kImportTemporary) != 0;
     const FormulaFileResult result = ReadFormulaFile(path, &set, temporary);

@@ -10,6 +10,7 @@
 #include "formula/data_source.h"
 #include "formula/engine_context.h"
 #include "formula/expression.h"
+#include "formula/sorted_records.h"
 #include "formula/symbol_table.h"
 #include "formula/system_fun.h"
 #include "formula/value.h"
@@ -110,6 +111,9 @@ const HostConnection& ConnectHost(ui::HWND host) {
             static_cast<const ColumnDictionary*>(slot[FormulaSharedContext::kColumnDictionary]);
         SetHostObjects(static_cast<CQXDataSource*>(slot[FormulaSharedContext::kDataSource]),
                        slot[FormulaSharedContext::kColourList]);
+        // The host's statement field names, through which formulas name statement fields.
+        SetStatementFieldMap(
+            static_cast<const StatementFieldMap*>(slot[FormulaSharedContext::kDataNameMap]));
         auto alloc = reinterpret_cast<FormulaAllocProc>(slot[FormulaSharedContext::kAllocProc]);
         auto free = reinterpret_cast<FormulaFreeProc>(slot[FormulaSharedContext::kFreeProc]);
         if (alloc != nullptr && free != nullptr) SetSharedObjectHooks(alloc, free);
@@ -136,6 +140,7 @@ void DisconnectHost() {
     ChannelState& s = State();
     if (!s.connected) return;
     SetSharedTables(nullptr, nullptr, nullptr);
+    SetStatementFieldMap(nullptr);
     for (CMapVariabile* table :
          {s.connection.formulas, s.connection.variables, s.connection.functions}) {
         CMapVariabile::FreeAll(table, s.connection.ownTables);

@@ -6,6 +6,7 @@
 #include "base/app_profile.h"
 #include "common/app_directory.h"
 #include "formula/expression.h"
+#include "formula/sorted_records.h"
 #include "formula/value.h"
 #include "formula_manager/formula_library.h"
 #include "manager_test_support.h"
@@ -49,6 +50,21 @@ TEST_F(HostChannel, NoticesFollowTheHostsFormulaTable) {
     EXPECT_EQ(host_.notices[0], std::make_pair(static_cast<CValue*>(held), int{'-'}));
     EXPECT_EQ(host_.notices[1], std::make_pair(static_cast<CValue*>(stranger.get()), int{'&'}));
     EXPECT_EQ(host_.notices[2], std::make_pair(static_cast<CValue*>(nullptr), int{'d'}));
+}
+
+TEST_F(HostChannel, StatementFieldsResolveByTheHostsNames) {
+    host_.fieldNames["每股收益"] = {50003, 0};
+    host_.fieldNames["EPS"] = {50003, 0};
+    EXPECT_EQ(GetStatementFieldId("eps"), -1);  // before the handshake only numbers resolve
+    ConnectHost(host_.GetSafeHwnd());
+    StatementFieldEntry entry;
+    EXPECT_EQ(GetStatementFieldId(" eps ", &entry), 50003);
+    EXPECT_EQ(entry.id, 50003);
+    EXPECT_EQ(GetStatementFieldId("每股收益"), 50003);
+    EXPECT_EQ(GetStatementFieldId("12"), 50012);  // numbers still do
+    EXPECT_EQ(GetStatementFieldId("NOSUCH"), -1);
+    DisconnectHost();
+    EXPECT_EQ(GetStatementFieldId("EPS"), -1);
 }
 
 TEST_F(HostChannel, WithoutAHostTheLibraryKeepsItsOwnTablesAndNoNotices) {

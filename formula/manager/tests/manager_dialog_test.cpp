@@ -8,12 +8,14 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "base/file.h"
 #include "base/path.h"
+#include "common/run_log.h"
 #include "common/stock_user_info.h"
 #include "common/ui/dialog_pictures.h"
 #include "formula/engine_context.h"
@@ -33,6 +35,7 @@
 #include "formula_manager/formula_trees.h"
 #include "formula_manager/host_channel.h"
 #include "formula_manager/keyboard_wizard_window.h"
+#include "formula_manager/request_windows.h"
 #include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
@@ -453,6 +456,18 @@ TEST_F(ManagerDialogs, UnrecognisedImportFileIsRefused) {
     // A temporary import covers one import only.
     manager_->SendMessage(ui::WM_COMMAND, kIdTempImport, 0);  // the file dialog is cancelled
     EXPECT_EQ(manager_->importFlags() & kImportTemporary, 0);
+
+    // The formula file's tag with data that does not inflate, and an empty file, end the
+    // import without a word.
+    std::string tagged(formula_file::kTag);
+    tagged.resize(formula_file::kHeadSize + 40, '\x5A');
+    for (const std::string& bytes : {tagged, std::string()}) {
+        manager_test::WriteBytes(path, bytes);
+        boxes_.clear();
+        EXPECT_FALSE(manager_->ImportFile(path));
+        EXPECT_TRUE(boxes_.empty()) << bytes.size();
+        EXPECT_EQ(GetFormulaTable()->GetCount(), before);
+    }
 }
 
 TEST_F(ManagerDialogs, DisabledPeriodsAndTheDefaultPeriod) {
@@ -1495,3 +1510,89 @@ TEST(KeyboardWizardSearch, BuiltInEntriesAndParameterLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The windows of the modules the open requests reach, recorded.
+class RecordedWindows : public RequestWindows {
+  public:
+    std::vector<std::string> calls;
+    int alarmManager = 0;
+    void RunConditionSelection(ui::Window* manager, int mode, int depth, void** running,
+                               ui::HWND report) override {
+        calls.push_back("condition " + std::to_string(mode) + " " + std::to_string(depth) +
+                        (running ? " slot" : "") + " report " + std::to_string(report) +
+                        (manager ? " over manager" : ""));
+    }
+    void RunIndicatorSelection(ui::Window*, void** running) override {
+        calls.push_back(std::string("indicator") + (running ? " slot" : ""));
+    }
+    void RunIntelligentSelection(ui::Window*, void** running) override {
+        calls.push_back(std::string("intelligent") + (running ? " slot" : ""));
+    }
+    void RunBacktestSheet(ui::Window*) override {
+        calls.push_back("backtest");
+        throw std::runtime_error("bad model");
+    }
+    void RunTradingSystemSelection(ui::Window*) override { calls.push_back("optimise"); }
+    void ShowBlockStatistics(ui::Window*) override { calls.push_back("statistics"); }
+    void ShowLinkageAnalysis(ui::Window*) override { calls.push_back("linkage"); }
+    void* AlarmManager(ui::Window*, bool show) override {
+        calls.push_back(show ? "alarms shown" : "alarms");
+        return &alarmManager;
+    }
+    void RunAddToAlarm(void* alarms, ui::HWND host) override {
+        calls.push_back(std::string("add to alarm") + (alarms == &alarmManager ? " of manager" : "") +
+                        (host != 0 ? " for host" : ""));
+    }
+};
+
+}  // namespace
+
+TEST_F(ManagerDialogs, OpenRequestsReachTheirModulesWindows) {
+    RecordedWindows windows;
+    SetRequestWindows(&windows);
+    struct Restore {
+        ~Restore() { SetRequestWindows(nullptr); }
+    } restore;
+    void* slot = nullptr;
+    const auto request = [&](uint32_t kind, int32_t second = 0) {
+        windows.calls.clear();
+        OpenExpressParam param;
+        param.kind = kind;
+        param.object = &slot;
+        param.second = second;
+        return CCompExport::Instance().OpenExpress(0, &param);
+    };
+    const std::string hostText = std::to_string(host_.GetSafeHwnd());
+    struct Case {
+        uint32_t kind;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0x900, {"condition 0 175 slot report " + hostText + " over manager"}},
+        {0xA00, {"condition 1 175 slot report 0 over manager"}},
+        {0x920, {"indicator slot"}},
+        {0x930, {"intelligent slot"}},
+        {0x960, {"optimise"}},
+        {0x910, {}},  // other 0x9xx words open nothing
+        {0xB00, {"statistics"}},
+        {0xC00, {"linkage"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(request(c.kind, int32_t(host_.GetSafeHwnd())), 0) << std::hex << c.kind;
+        EXPECT_EQ(windows.calls, c.calls) << std::hex << c.kind;
+    }
+    // The alarm manager is the one request that answers.
+    EXPECT_EQ(request(0xE00), reinterpret_cast<intptr_t>(&windows.alarmManager));
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"alarms shown"});
+    // A backtest sheet that throws ends in the run log.
+    EXPECT_EQ(request(0x950), 0);
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"backtest"});
+    const std::string log = manager_test::ReadBytes(GetRunLogPath());
+    EXPECT_NE(log.find("交易系统 other Exception: bad model"), std::string::npos);
+    // Adding to an alarm: the manager made but not shown, the dialog once the host has an
+    // instrument.
+    host_.pageInstruments = 1;
+    EXPECT_EQ(request(0x1000), 0);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"alarms", "add to alarm of manager for host"}));
+}

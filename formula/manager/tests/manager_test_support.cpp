@@ -114,6 +114,7 @@ ui::LRESULT TestHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
         slots_[FormulaSharedContext::kVariables] = &variables;
         slots_[FormulaSharedContext::kFunctions] = &functions;
         slots_[FormulaSharedContext::kNotify] = reinterpret_cast<void*>(&RecordNotice);
+        slots_[FormulaSharedContext::kDataNameMap] = &fieldNames;
         context_.slots = slots_;
         context_.count = slotCount;
         return ui::PackPtr(&context_);

@@ -11,6 +11,7 @@
 
 #include "formula/symbol_table.h"
 #include "formula_manager/formula_file.h"
+#include "formula/sorted_records.h"
 #include "formula_manager/host_channel.h"
 #include "ui/window.h"
 
@@ -48,6 +49,7 @@ class TestHost : public ui::Window {
     ~TestHost() override;
     ui::UINT compileData;
     CMapVariabile formulas, variables, functions;
+    StatementFieldMap fieldNames;  // slot 10
     int slotCount = FormulaSharedContext::kSlotCount;
     ui::LRESULT pageInstruments = 0;  // the answer to request 32
     ui::LRESULT instrument = 0;       // the answer to request 19

@@ -1,5 +1,6 @@
 // The static class: texts (left, centred, right, without wrapping, simple), icons, bitmaps,
 // rectangles and frames, etched lines and owner-drawn statics.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -51,6 +52,7 @@ QString DisplayText(const std::string& gbk, bool noPrefix) {
 class TextLabel : public QLabel {
   public:
     std::function<CellMetrics()> cell;
+    bool endEllipsis = false;  // SS_ENDELLIPSIS: a line too long for the width ends in "..."
 
   protected:
     void paintEvent(QPaintEvent* e) override {
@@ -65,6 +67,12 @@ class TextLabel : public QLabel {
         opt.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
         // A text layout breaks lines only at line separators.
         QString laid = t;
+        if (endEllipsis && !wordWrap()) {
+            const QFontMetrics fm(font());
+            QStringList lines = laid.split(QChar('\n'));
+            for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, cr.width());
+            laid = lines.join(QChar('\n'));
+        }
         laid.replace(QChar('\n'), QChar::LineSeparator);
         QTextLayout layout(laid, font());
         layout.setTextOption(opt);
@@ -120,7 +128,10 @@ class StaticCtl : public Control {
             a = (style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop);
         }
         label_->setAlignment(a);
-        label_->setWordWrap(kind_ == SS_LEFT || kind_ == SS_CENTER || kind_ == SS_RIGHT);
+        // A line that ends in an ellipsis is never broken.
+        const bool ellipsis = (style & SS_ENDELLIPSIS) != 0;
+        label_->setWordWrap(!ellipsis && (kind_ == SS_LEFT || kind_ == SS_CENTER || kind_ == SS_RIGHT));
+        if (auto* text = dynamic_cast<TextLabel*>(label_)) text->endEllipsis = ellipsis;
     }
 
     void SyncText() {

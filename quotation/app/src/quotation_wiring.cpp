@@ -16,6 +16,7 @@
 #include "pages/history_review_page.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
+#include "pages/settings_list_service.h"
 #include "regions/region_factory.h"
 #include "shell/shell_parts.h"
 #include "tools/drawing_tools.h"
@@ -61,6 +62,10 @@ void FillSeams() {
     // the active page frame, its instrument's market and the indicator menus.
     InstallXpButtonServices();
 
+    // What the settings list boxes edit (common/ui/settings_list_services.h:
+    // SetSettingsListServices): the display settings, pushed to the open pages.
+    InstallSettingsListService();
+
     // ---- while the quote service runs
     // StartQuoteService and StopQuoteService (frame/quote_service.cpp) fill and empty the seams
     // whose piece lives only as long as the service: the formula engine's data host
@@ -88,7 +93,6 @@ void FillSeams() {
     //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
     //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
-    //  - settings lists: SetSettingsListServices (common/ui/settings_list_services.h);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
 }

@@ -233,6 +233,9 @@ bool InitQuoteServiceOnce(CQXChildFrame* frame) {
     if (GetFunctionTable() == nullptr)
         SetSharedTables(data->formulaTable.get(), data->hostVariableTable.get(),
                         data->functionTable.get());
+    // Statement fields named in the client's own formulas resolve by the same names.
+    if (GetStatementFieldMap() == nullptr)
+        SetStatementFieldMap(static_cast<const StatementFieldMap*>(g_fieldNameTable));
     // Formulas the client evaluates read its tables and its local store.
     InstallFormulaDataHost();
     // The client's own indicator lines take their cells from the same heap functions.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/stock_manager.h"
+#include "common/ui/owner_list_box.h"
 #include "grid/quote_table.h"
 #include "pages/cut_page.h"
 #include "pages/cut_page_box.h"
@@ -39,15 +40,15 @@ constexpr uint32_t kDisplayRightPanel = 0x80;
 constexpr intptr_t kIndicatorListBox = 256;
 constexpr int kListBoxWidth = 60;
 constexpr int kListBoxHeight = 100;
-// A visible pop-up with a vertical scroll bar; it tells its owner of choices, sorts and takes
-// tabs. (Without the pop-up style the box would be a captioned frame window of its own.)
-constexpr uint32_t kListBoxStyle = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_VSCROLL | ui::LBS_NOTIFY |
-                                   ui::LBS_SORT | ui::LBS_USETABSTOPS;
+// A visible list with a vertical scroll bar; it tells its owner of choices, sorts and takes
+// tabs. The settings list makes it a pop-up of its own.
+constexpr uint32_t kListBoxStyle =
+    ui::WS_VISIBLE | ui::WS_VSCROLL | ui::LBS_NOTIFY | ui::LBS_SORT | ui::LBS_USETABSTOPS;
 
 // The one list box of the indicator pop-up in the process; a new one replaces it, and it goes
-// with the page that owns it.
+// with the page that owns it. The box frees itself when its window goes (it clears `box`).
 struct IndicatorBox {
-    ui::ListBox* box = nullptr;
+    CQXListBox* box = nullptr;
     const CViewCutPage* owner = nullptr;
 };
 IndicatorBox& IndicatorListBox() {
@@ -122,15 +123,14 @@ ui::HWND CViewCutPage::FocusedChildWindow() const {
 }
 
 ui::HWND CViewCutPage::IndicatorListBoxWindow() {
-    ui::ListBox* box = IndicatorListBox().box;
+    CQXListBox* box = IndicatorListBox().box;
     return box && ui::IsWindow(box->m_hWnd) ? box->m_hWnd : 0;
 }
 
 void CViewCutPage::DropIndicatorListBox(const CViewCutPage* owner) {
     IndicatorBox& held = IndicatorListBox();
     if (!held.box || (owner && held.owner != owner)) return;
-    if (ui::IsWindow(held.box->m_hWnd)) held.box->DestroyWindow();
-    delete held.box;
+    held.box->DestroyWindow();  // the box frees itself and clears the slot
     held = IndicatorBox();
 }
 
@@ -138,11 +138,13 @@ void CViewCutPage::ShowIndicatorListBox() {
     DropIndicatorListBox(nullptr);
     ui::Point at;
     ui::GetCursorPos(&at);
-    auto made = std::make_unique<ui::ListBox>();
-    if (!made->CreateEx(0, ui::WC_LISTBOX, "", kListBoxStyle, at.x, at.y, kListBoxWidth,
-                        kListBoxHeight, m_hWnd, 0))
+    auto made = std::make_unique<CQXListBox>();
+    IndicatorBox& held = IndicatorListBox();
+    if (!made->CreatePopupList(&held.box, kListBoxStyle,
+                               ui::Rect(at.x, at.y, at.x + kListBoxWidth, at.y + kListBoxHeight),
+                               this))
         return;
-    IndicatorListBox() = {made.release(), this};
+    held = {made.release(), this};
     // The box's first paint goes out before the command returns.
     ui::MSG msg;
     if (ui::PeekMessage(&msg, 0, 0, 0, ui::PM_REMOVE)) {

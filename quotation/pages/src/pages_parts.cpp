@@ -24,6 +24,7 @@
 #include "pages/page_templates.h"
 #include "pages/page_views.h"
 #include "pages/quote_page_view.h"
+#include "pages/settings_list_service.h"
 #include "shell/main_frame.h"
 #include "shell/trading_link.h"
 #include "ui/resources.h"

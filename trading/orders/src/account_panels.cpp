@@ -33,7 +33,7 @@ constexpr ui::UINT kMainCmdTakeDelivery = 1091;
 constexpr int kButtonColumn = 40;
 constexpr int kButtonRow = 24;
 
-std::string Money(const std::string& text) { return shell::FormatMoney(text, 2); }
+std::string Money(const std::string& text) { return shell::FormatMoney(text); }
 
 std::string Fmt2(double v) {
     char buf[64];

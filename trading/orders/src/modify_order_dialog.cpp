@@ -7,6 +7,7 @@
 #include "trading/orders/trade_codes.h"
 #include "trading/shell/shell_session.h"
 #include "ui/message_box.h"
+#include "ui/loop.h"
 #include "ui/message_queue.h"
 
 namespace trading::orders {
@@ -78,15 +79,11 @@ void CModifyOrderDlg::OnOK() {
         return;
     }
     // The wait lets the cancel report arrive; the window keeps handling its events meanwhile.
+    // A quit that comes in then stays queued for the loop that ends the program, and the wait
+    // runs to its end without handling more.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (std::chrono::steady_clock::now() < until) {
-        ui::MSG msg;
-        while (ui::PeekMessage(&msg, 0, 0, 0, ui::PM_REMOVE)) {
-            ui::TranslateMessage(&msg);
-            ui::DispatchMessage(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (waitMs > 0) ui::PumpUntil([] { return false; }, waitMs);
+    std::this_thread::sleep_until(until);
     const std::string price = priceEnabled_ ? price_.GetText() : price_text_;
     if (sendOrder(instrument_, price, lots_.GetText(), exchCode_, instruction_) != 0)
         ui::MessageBox(m_hWnd, "改单失败！原报单已经被撤销，如需恢复，请重新在报单窗口下单！", "",

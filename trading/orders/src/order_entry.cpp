@@ -193,6 +193,7 @@ void InstallOrderEntry() {
     };
     hooks.savePreOrders = [&entry] { entry.SavePending(); };
     hooks.hasUnsentPreOrders = [&entry] { return entry.List().HasUnsent(); };
+    hooks.stopPLServerMode = [&entry] { return entry.StopPL().IsServerMode(); };
     shell::SetOrderEntryHooks(std::move(hooks));
     InstallOrderWindowMakers();
 }

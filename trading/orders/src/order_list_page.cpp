@@ -14,7 +14,7 @@ namespace trading::orders {
 std::string MoneyText(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", value);
-    return shell::FormatMoney(buf, 2);
+    return shell::FormatMoney(buf);
 }
 
 COrderListPage::COrderListPage(PageLayout entry) : shell::CListBaseDlg(nullptr), layout_(std::move(entry)) {

@@ -213,7 +213,7 @@ bool CTradeDlg::OnInitDialog() {
     SessionManager().SetSingleWnd(0, m_hWnd);
     // 5. Funds.
     SetDlgItemText(kFundsText,
-                   shell::FormatMoney(SessionManager().CustData().GetCustInfo().f_can_use_bal, 2));
+                   shell::FormatMoney(SessionManager().CustData().GetCustInfo().f_can_use_bal));
     // 6. Mode row.
     if (!AppSettings().Options().ShowDeferMode) ShowModeRow(false);
     // 7. Risk degree: only for accounts of other types than "1".

@@ -92,7 +92,7 @@ void SelectInOrderPanel(const std::string& code) {
 void (*CQuotationDlg::selectInstrument)(const std::string&) = SelectInOrderPanel;
 
 std::string FormatQuotePrice(int64_t hundredths) {
-    return shell::FormatMoney(DoubleToString(double(hundredths) / 100.0, true), 2);
+    return shell::FormatMoney(DoubleToString(double(hundredths) / 100.0, true));
 }
 
 std::string FormatHhmmss(int32_t t) {
@@ -123,7 +123,7 @@ std::string FormatCell(int index, const QuotationInfo& q, const std::string& nam
             std::snprintf(buf, sizeof buf, "%.2f", q.upDownRate);
             return buf;
         case 17:
-            return shell::FormatMoney(DoubleToString(double(q.turnOver) / 100.0, true), 2);
+            return shell::FormatMoney(DoubleToString(double(q.turnOver) / 100.0, true));
         case 23:
             return FormatHhmmss(q.quoteTime);
         case 62:

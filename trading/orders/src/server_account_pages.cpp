@@ -98,7 +98,7 @@ PageLayout SpecOf(ServerPart part) {
 }
 
 std::string Shown(const Column& c, const std::string& value) {
-    return c.money ? shell::FormatMoney(value, 2) : value;
+    return c.money ? shell::FormatMoney(value) : value;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "trading/orders/server_pre_order_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/profile.h"
@@ -11,6 +12,7 @@
 #include "trading/shell/app_settings.h"
 #include "trading/shell/shell_session.h"
 #include "trading/trade_messages.h"
+#include "ui/commctrl.h"
 #include "ui/message_box.h"
 
 namespace trading::orders {
@@ -23,6 +25,8 @@ using shell::SessionManager;
 constexpr ui::UINT kIntervalTimer = 1;
 constexpr ui::UINT kActiveTimer = 1002;
 constexpr const char* kSection = "ServerPreOrder";
+constexpr int kServerLimitLeft = 460;
+constexpr int kServerLimitMargin = 4;
 
 PageLayout ServerDesc() {
     PageLayout s;
@@ -98,7 +102,8 @@ std::vector<ui::DialogItemTemplate> CServerPreOrderDlg::Buttons() const {
             ui::ComboBoxItem(kServerFilter, 110, 136, 45, 80, ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP),
             ui::AutoCheckBox("自动刷新(秒)", kServerAutoRefresh, 160, 137, 55, 12),
             ui::EditText(kServerInterval, 216, 136, 30, 13, ui::ES_NUMBER),
-            ui::LText("", kServerLimit, 250, 138, 150, 12)};
+            // One line that ends in "..." where the pane is too narrow for it.
+            ui::LText("", kServerLimit, 250, 138, 150, 12, ui::SS_LEFTNOWORDWRAP | ui::SS_ENDELLIPSIS)};
 }
 
 void CServerPreOrderDlg::Layout(int cx, int cy) {
@@ -108,7 +113,8 @@ void CServerPreOrderDlg::Layout(int cx, int cy) {
     Place(kServerFilter, 200, cy - 28, 80, 24);
     Place(kServerAutoRefresh, 290, cy - 28, 90, 24);
     Place(kServerInterval, 382, cy - 28, 60, 24);
-    Place(kServerLimit, 460, cy - 26, 300, 24);
+    // Up to 300 pixels, never past the pane's right edge.
+    Place(kServerLimit, kServerLimitLeft, cy - 26, std::min(300, cx - kServerLimitLeft - kServerLimitMargin), 24);
 }
 
 bool CServerPreOrderDlg::OnInitDialog() {

@@ -18,6 +18,7 @@ using shell::AppSettings;
 constexpr ui::UINT kStopPLPageTemplate = 188;
 constexpr const char* kColumns[] = {"品种/合约代码", "止损调整价位", "止盈调整价位", "追踪止损调整价位"};
 constexpr int kWidths[] = {85, 83, 83, 108};
+constexpr int kFormats[] = {ui::LVCFMT_LEFT, ui::LVCFMT_RIGHT, ui::LVCFMT_RIGHT, ui::LVCFMT_RIGHT};
 constexpr int kEditIds[] = {1311, 1312, 1313};
 
 }  // namespace
@@ -151,7 +152,7 @@ bool CStopPLSettingDlg::OnInitDialog() {
     SetDlgItemText(1378, "指定个价位作为触发价自动生成平仓条件单，平仓报单价为：");
     list_.SubclassDlgItem(kStopList, this);
     shell::SetListCtrlStyle(list_, 24);
-    for (int i = 0; i < 4; ++i) list_.InsertColumn(i, kColumns[i], i ? ui::LVCFMT_RIGHT : ui::LVCFMT_LEFT, kWidths[i]);
+    shell::InsertListColumns(list_, 4, kColumns, kFormats, kWidths);
     adjust_.SubclassDlgItem(kStopAdjust, this);
     adjust_.SetIntegerRange(shell::LimitMode::kLowerOnly, 0, 0, true);
     const CStopPLMgr& mgr = TheOrderEntry().StopPL();

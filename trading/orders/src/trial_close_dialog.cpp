@@ -122,9 +122,9 @@ void CTradeForm_R3Dlg::RunTrial() {
     const int result = SessionManager().Calls().Messages().Handle4071(
         response, code, closeType, price_.GetText(), std::atoi(lots_.GetText().c_str()));
     if (result != 0) return;  // the handler showed the failure
-    SetDlgItemText(kTrialFee, shell::FormatMoney(response.cov_exch_fare, 2));
-    SetDlgItemText(kTrialProfit, shell::FormatMoney(response.cov_surplus, 2));
-    SetDlgItemText(kTrialAvailable, shell::FormatMoney(response.can_use_bal, 2));
+    SetDlgItemText(kTrialFee, shell::FormatMoney(response.cov_exch_fare));
+    SetDlgItemText(kTrialProfit, shell::FormatMoney(response.cov_surplus));
+    SetDlgItemText(kTrialAvailable, shell::FormatMoney(response.can_use_bal));
     SetDlgItemText(kTrialRemainLong, response.remain_long);
     SetDlgItemText(kTrialRemainShort, response.remain_short);
 }

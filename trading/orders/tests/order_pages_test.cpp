@@ -2,6 +2,9 @@
 // confirmation's text and size and its switch, the modify sequence and the storage sale.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+
 #include "base/profile.h"
 #include "shell_test_support.h"
 #include "trading/orders/account_panels.h"
@@ -13,6 +16,7 @@
 #include "trading/shell/input_script.h"
 #include "trading/trade_messages.h"
 #include "ui/message_box.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"
 
@@ -183,18 +187,20 @@ int RecordOrder(const std::string& i, const std::string& p, const std::string& l
     return 0;
 }
 
+// The session's senders of the modify dialog come back after a test.
+struct RestoreModifySenders {
+    decltype(CModifyOrderDlg::sendOrder) order = CModifyOrderDlg::sendOrder;
+    decltype(CModifyOrderDlg::sendCancel) cancel = CModifyOrderDlg::sendCancel;
+    int wait = CModifyOrderDlg::waitMs;
+    ~RestoreModifySenders() {
+        CModifyOrderDlg::sendOrder = order;
+        CModifyOrderDlg::sendCancel = cancel;
+        CModifyOrderDlg::waitMs = wait;
+    }
+};
+
 TEST_F(OrderPagesTest, ModifyCancelsFirstAndApplicationsKeepTheirPrice) {
-    // The session's senders come back after the test.
-    struct Restore {
-        decltype(CModifyOrderDlg::sendOrder) order = CModifyOrderDlg::sendOrder;
-        decltype(CModifyOrderDlg::sendCancel) cancel = CModifyOrderDlg::sendCancel;
-        int wait = CModifyOrderDlg::waitMs;
-        ~Restore() {
-            CModifyOrderDlg::sendOrder = order;
-            CModifyOrderDlg::sendCancel = cancel;
-            CModifyOrderDlg::waitMs = wait;
-        }
-    } restore;
+    RestoreModifySenders restore;
     CModifyOrderDlg::sendOrder = RecordOrder;
     CModifyOrderDlg::waitMs = 0;
     auto run = [&](const std::string& code, const std::string& instr, int (*cancel)(const std::string&),
@@ -222,6 +228,35 @@ TEST_F(OrderPagesTest, ModifyCancelsFirstAndApplicationsKeepTheirPrice) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"cancel L9", "order Au(T+D) 300.00 3 4045 0"}));
     run("4041", "4", GoodCancel, &enabled);  // a market instruction changes lots only
     EXPECT_FALSE(enabled);
+}
+
+int CancelThenQuit(const std::string& no) {
+    g_calls.push_back("cancel " + no);
+    ui::PostQuitMessage(7);  // the program is asked to end during the wait
+    return 0;
+}
+
+TEST_F(OrderPagesTest, AQuitDuringTheWaitAfterTheCancelStillEndsTheProgram) {
+    RestoreModifySenders restore;
+    CModifyOrderDlg::sendOrder = RecordOrder;
+    CModifyOrderDlg::sendCancel = CancelThenQuit;
+    CModifyOrderDlg::waitMs = 200;
+    g_calls.clear();
+    CModifyOrderDlg dlg;
+    dlg.SetOrder("L9", "4041", "Au(T+D)", "300.00", "2", "0");
+    shell::InputScript script;
+    script.WaitFor([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); }).Then([&] {
+        dlg.PostMessage(ui::WM_COMMAND, ui::IDOK, 0);
+    });
+    script.Start();
+    const auto start = std::chrono::steady_clock::now();
+    dlg.DoModal();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // The new order still goes out after the whole wait, and the quit waits for the main loop.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"cancel L9", "order Au(T+D) 300.00 2 4041 0"}));
+    ui::MSG msg;
+    ASSERT_TRUE(ui::PeekMessage(&msg, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
 }
 
 TEST(StorageSale, LotsFromTheAvailableAmount) {

@@ -477,6 +477,18 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             EXPECT_EQ(serverPage->Cell(0, "TriCondition"), "当最新价大于或等于302.00时发出");
             EXPECT_EQ(serverPage->Cell(0, "ExchType"), "延期开空");
             ui::test::SavePng(ui::test::RenderWindow(serverPage->m_hWnd), Pictures() + "server_orders.png");
+            // In a narrow pane the limit text stays on its line inside the pane, shortened.
+            serverPage->MoveWindow(0, 0, 560, 200);
+            ui::test::PumpUntilIdle(100);
+            ui::Rect limit;
+            ui::GetWindowRect(ui::GetDlgItem(serverPage->m_hWnd, kServerLimit), &limit);
+            ui::Rect pane;
+            serverPage->GetWindowRect(&pane);
+            EXPECT_LE(limit.right, pane.right);
+            EXPECT_GT(limit.Width(), 0);
+            ui::test::SavePng(ui::test::RenderWindow(serverPage->m_hWnd),
+                              Pictures() + "server_orders_narrow.png");
+            serverPage->MoveWindow(0, 0, 700, 200);
             serverPage->Grid().SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
             serverPage->SendMessage(ui::WM_COMMAND, kServerCancel, 0);
             EXPECT_EQ(boxes_.back(), "撤销成功");
@@ -511,10 +523,28 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             ui::PostMessage(tabs, ui::WM_COMMAND, ui::IDCANCEL, 0);
         })
         .WaitFor([&] { return FindTopWindow("客户资金库存及持仓信息") == 0; })
-        .Then([&] { dlg.PostMessage(ui::WM_CLOSE, 0, 0); });
+        .Then([&] {
+            // An opening order still working: leaving warns of the stop orders its deal would
+            // no longer make, then of the unsent pre-orders.
+            DeferOrderInfo open;
+            open.offSetFlag = "0";
+            open.buyOrSell = "s";
+            open.status = "o";
+            SessionManager().Data().orders.deferOrders["L-open"] = open;
+            boxes_.clear();
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
     script.Start();
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
+    SessionManager().Data().orders.deferOrders.erase("L-open");
+    const std::string stops =
+        TheOrderEntry().StopPL().IsServerMode()
+            ? "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。确认退出岚舟系统吗？"
+            : "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出岚舟系统吗？";
+    ASSERT_GE(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], stops);
+    EXPECT_EQ(boxes_[1], "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出");
     // Leaving kept the pair not yet sent for the day; a new start brings it back.
     const std::string kept = base::ProfileFile(AppSettings().GetUserDataIni())
                                  .GetString("PreOrderList", "Records");

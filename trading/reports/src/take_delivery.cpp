@@ -516,22 +516,33 @@ void CHJTakeGoodDlg::OnQuery() {
     }
 }
 
-void CHJTakeGoodDlg::OnCancelApp() {
+bool CHJTakeGoodDlg::SendSheetOperation(int operFlag, const char* question, bool withSheetNo) {
     const int row = list_.GetSelectionMark();
     if (row < 0) {
         Box(m_hWnd, kSelectFirstText);
-        return;
+        return false;
     }
-    if (!AskYes(m_hWnd, "确实要撤销申请吗?")) return;
+    if (!AskYes(m_hWnd, question)) return false;
     Req5101TakeSheet request;
-    request.oper_flag = 3;
+    request.oper_flag = operFlag;
     request.local_sheet_no = list_.GetItemText(row, 0);
+    if (withSheetNo) request.sheet_no = list_.GetItemText(row, 1);
     request.acct_no = shell::AppSettings().UserId();
     request.take_man = list_.GetItemText(row, 15);
     Rsp5101TakeSheet reply;
-    if (!SendChecked(m_hWnd, reply, request, "5101")) return;
+    return SendChecked(m_hWnd, reply, request, "5101");
+}
+
+void CHJTakeGoodDlg::OnCancelApp() {
+    if (!SendSheetOperation(3, "确实要撤销申请吗?", false)) return;
     Box(m_hWnd, "已向交易所发送撤单申请，您可点击查询按钮重新查询提货申请列表！");
     OnQuery();
+}
+
+void CHJTakeGoodDlg::OnRelease() {
+    if (!SendSheetOperation(5, "确实要出库吗?", true)) return;
+    // The list is not asked again: the exchange answers the release later.
+    Box(m_hWnd, "已向交易所发送出库申请，您可点击查询按钮重新查询提货申请列表");
 }
 
 void CHJTakeGoodDlg::OnPrint() {
@@ -580,6 +591,7 @@ bool CHJTakeGoodDlg::OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) {
         case kApply: OnApply(); return true;
         case kTakeCancel: OnCancelApp(); return true;
         case kTakePrint: OnPrint(); return true;
+        case kTakeRelease: OnRelease(); return true;
         default: break;
     }
     return shell::CBaseDialog::OnCommand(wParam, lParam);

@@ -112,6 +112,28 @@ TEST_F(TakeDeliveryTest, AppliesListsAndPrintsTheTakeSheet) {
     ui::test::PumpUntilIdle(200);
     ui::test::SavePng(ui::test::RenderWindow(dlg.m_hWnd), reports_test::PicturePath("take_delivery"));
 
+    // The hidden release button: nothing without a selection, No sends nothing, Yes sends the
+    // release of the selected sheet and asks the list no more.
+    const size_t before = server_->RequestsOf("5101").size();
+    dlg.List().SetSelectionMark(-1);
+    dlg.SendMessage(ui::WM_COMMAND, 1304, 0);
+    EXPECT_EQ(boxes.back(), "请先选中项");
+    dlg.List().SetSelectionMark(0);
+    answer = ui::IDNO;
+    dlg.SendMessage(ui::WM_COMMAND, 1304, 0);
+    EXPECT_EQ(boxes.back(), "确实要出库吗?");
+    EXPECT_EQ(server_->RequestsOf("5101").size(), before);
+    answer = ui::IDYES;
+    dlg.SendMessage(ui::WM_COMMAND, 1304, 0);
+    ASSERT_EQ(server_->RequestsOf("5101").size(), before + 1);
+    const trade_server::Request release = server_->RequestsOf("5101").back();
+    EXPECT_EQ(release.Param("oper_flag"), "5");
+    EXPECT_EQ(release.Param("local_sheet_no"), "L0001");
+    EXPECT_EQ(release.Param("sheet_no"), "T0001");
+    EXPECT_EQ(release.Param("take_man"), "张三");
+    EXPECT_EQ(boxes.back(), "已向交易所发送出库申请，您可点击查询按钮重新查询提货申请列表");
+    EXPECT_EQ(dlg.List().GetItemCount(), 1);
+
     // Printing the granted sheet opens the form in the preview.
     const std::string pdf = ::testing::TempDir() + "take-" + std::to_string(::getpid()) + ".pdf";
     const ui::PageSetup saved = ui::GetPageSetup();

@@ -41,6 +41,13 @@ void SplitStdStrings(std::string_view text, std::string_view separator,
     }
 }
 
+void ReadProfileList(const std::string& file, const char* section, const char* key,
+                     std::string_view separator, std::vector<std::string>& out, const char* def) {
+    // Read whole: a cut at a fixed length would only lose the items behind it.
+    const std::string value = base::ReadProfileText(section, key, def, file);
+    SplitStdStrings(value, separator, out, true, true);
+}
+
 void ReadUserColumns(const std::string& file, const char* indexKey, bool byName,
                      std::vector<std::string>& out) {
     char buffer[2000];

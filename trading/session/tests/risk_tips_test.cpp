@@ -2,6 +2,9 @@
 #include "trading/risk_tips.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "base/profile.h"
 #include "session_doubles.h"
@@ -124,6 +127,25 @@ TEST(CommonHelpersTest, SplitAndNumberTexts) {
     EXPECT_EQ(DoubleToString(0.004, true), "0.000000");
     EXPECT_EQ(DoubleToString(1.234, true), "1.239000");
     EXPECT_EQ(DoubleToString(-1.0, true), "-1.005000");
+}
+
+TEST(CommonHelpersTest, ProfileListsReadWholeWithTheirDefault) {
+    const std::string file = ::testing::TempDir() + "profile_list_" + std::to_string(::getpid()) + ".ini";
+    std::string longList;
+    for (int i = 0; i < 200; ++i) longList += "item" + std::to_string(i) + "^";  // over 500 bytes
+    base::WriteProfileString("Display", "Tabs", longList.c_str(), file);
+    base::WriteProfileString("Display", "Short", "a^^b", file);
+    std::vector<std::string> out;
+    ReadProfileList(file, "Display", "Tabs", "^", out);
+    ASSERT_EQ(out.size(), 200u);
+    EXPECT_EQ(out.back(), "item199");
+    out.clear();
+    ReadProfileList(file, "Display", "Short", "^", out);  // closed by a separator, empties dropped
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
+    out.clear();
+    ReadProfileList(file, "Display", "Missing", "^", out, "x^y");
+    EXPECT_EQ(out, (std::vector<std::string>{"x", "y"}));
+    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -341,6 +341,11 @@ ui::LRESULT CGuiGridCtrl::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LP
     return ui::ListCtrl::WindowProc(message, wParam, lParam);
 }
 
+void InsertListColumns(ui::ListCtrl& list, int count, const char* const titles[],
+                       const int formats[], const int widths[]) {
+    for (int i = 0; i < count; ++i) list.InsertColumn(i, titles[i], formats[i], widths[i]);
+}
+
 void SetListCtrlStyle(CGuiGridCtrl& grid, int rowHeight) {
     grid.SetRowHeight(rowHeight);
     grid.SetOddRowColor(ui::RGB(255, 255, 255));

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/process.h"
 #include "base/profile.h"
+#include "trading/code_lookup.h"
 #include "trading/login_transactions.h"
 #include "trading/risk_tips.h"
 #include "trading/session_context.h"
@@ -66,12 +67,21 @@ ui::DialogTemplate MainTemplate() {
 
 const std::string& LastReminderText() { return g_lastReminder; }
 
-std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder) {
-    if (locked) return {};
+std::vector<std::string> QuitQuestions(const QuitState& state) {
+    if (state.locked) return {};
+    if (!state.preOrder) return {"确认退出交易？"};
+    std::vector<std::string> questions;
+    if (state.pendingOpenOrder) {
+        questions.push_back(
+            state.stopOrdersOnServer
+                ? "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。确认退出岚舟系统吗？"
+                : "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出岚舟系统吗？");
+    }
     // Unsent local pre-orders are kept for the trading day, so the question says so.
-    if (preOrder && unsentPreOrder)
-        return "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出";
-    return "确认退出交易？";
+    questions.push_back(state.unsentPreOrder
+                            ? "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出"
+                            : "确认退出交易？");
+    return questions;
 }
 
 bool VersionNoticeDue(const std::string& newVersion, const std::string& shown) {
@@ -467,16 +477,21 @@ void CMainDlg::OnUnlock() {
 }
 
 void CMainDlg::ConfirmQuit(bool relogin) {
-    if (IsLocked()) {
-        Quit(relogin);
-        return;
-    }
     const OrderEntryHooks& entry = OrderEntry();
-    const bool unsent = entry.hasUnsentPreOrders && entry.hasUnsentPreOrders();
-    const std::string question = QuitQuestion(false, AppSettings().PreOrder(), unsent);
-    if (ui::MessageBox(m_hWnd, question, kQuitTitle,
-                       ui::MB_YESNO | ui::MB_ICONINFORMATION | ui::MB_TOPMOST) == ui::IDYES)
-        Quit(relogin);
+    QuitState state;
+    state.locked = IsLocked();
+    state.preOrder = AppSettings().PreOrder();
+    if (!state.locked && state.preOrder) {
+        state.pendingOpenOrder = HasPendingOpenOrder(SessionManager().Data());
+        state.stopOrdersOnServer = entry.stopPLServerMode && entry.stopPLServerMode();
+        state.unsentPreOrder = entry.hasUnsentPreOrders && entry.hasUnsentPreOrders();
+    }
+    for (const std::string& question : QuitQuestions(state)) {
+        if (ui::MessageBox(m_hWnd, question, kQuitTitle,
+                           ui::MB_YESNO | ui::MB_ICONINFORMATION | ui::MB_TOPMOST) != ui::IDYES)
+            return;
+    }
+    Quit(relogin);
 }
 
 void CMainDlg::Quit(bool relogin) {

@@ -13,29 +13,31 @@ namespace {
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 18;
 
-std::vector<std::string> SplitTitles(const std::string& text) {
-    std::vector<std::string> out;
-    SplitStdStrings(text, "^", out, true, true);
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::string> PanelPageTitles(const std::string& userIni, const std::string& tabSet) {
-    const base::ProfileFile f(userIni);
-    const int style = f.GetInt("Display", "UIStyle", 0);
+    const int style = base::ProfileFile(userIni).GetInt("Display", "UIStyle", 0);
+    const char* key = nullptr;
+    const char* def = nullptr;
     if (style != 0) {
         if (tabSet != "UpRightTab") return {};
-        return SplitTitles(f.GetString("Display", "UpRightTab2",
-                                       "报单流水^预埋单^服务器预埋单^持仓^库存^资金^成交流水^"));
+        key = "UpRightTab2";
+        def = "报单流水^预埋单^服务器预埋单^持仓^库存^资金^成交流水^";
+    } else if (tabSet == "UpRightTab") {
+        key = "UpRightTab";
+        def = "报单流水^预埋单^服务器预埋单^";
+    } else if (tabSet == "DownLeftTab") {
+        key = "DownLeftTab";
+        def = "持仓^库存^资金^";
+    } else if (tabSet == "DownRightTab") {
+        key = "DownRightTab";
+        def = "成交流水^";
+    } else {
+        return {};
     }
-    if (tabSet == "UpRightTab")
-        return SplitTitles(f.GetString("Display", "UpRightTab", "报单流水^预埋单^服务器预埋单^"));
-    if (tabSet == "DownLeftTab")
-        return SplitTitles(f.GetString("Display", "DownLeftTab", "持仓^库存^资金^"));
-    if (tabSet == "DownRightTab")
-        return SplitTitles(f.GetString("Display", "DownRightTab", "成交流水^"));
-    return {};
+    std::vector<std::string> titles;
+    ReadProfileList(userIni, "Display", key, "^", titles, def);
+    return titles;
 }
 
 ui::LRESULT CListTabPanel::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {

@@ -1,6 +1,7 @@
 #include "trading/shell/trade_form.h"
 
 #include "base/profile.h"
+#include "base/text.h"
 #include "trading/shell/app_settings.h"
 #include "trading/shell/menu_items.h"
 #include "trading/shell/shell_session.h"
@@ -8,6 +9,9 @@
 #include "ui/gdi.h"
 #include "ui/input.h"
 #include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/styles.h"
+#include "ui/win_app.h"
 
 namespace trading::shell {
 
@@ -166,9 +170,39 @@ void CMainPanel::ApplyUIStyle() {
 
 // ---- the form -------------------------------------------------------------------------------
 
+std::string TradeFormPlacementText(const ui::WINDOWPLACEMENT& placement) {
+    ui::UINT show = placement.showCmd;
+    if (show == ui::SW_SHOWMINIMIZED) show = ui::SW_SHOW;
+    if (placement.flags & ui::WPF_RESTORETOMAXIMIZED) show = ui::SW_SHOWMAXIMIZED;
+    const ui::Rect& r = placement.rcNormalPosition;
+    return base::Format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", placement.flags, show,
+                        placement.ptMinPosition.x, placement.ptMinPosition.y,
+                        placement.ptMaxPosition.x, placement.ptMaxPosition.y, r.left, r.top,
+                        r.right, r.bottom);
+}
+
+int TradeFormMinHeight(int uiStyle) { return uiStyle == 0 ? 380 : 280; }
+
 BEGIN_MESSAGE_MAP(CZQTradeForm2Dlg, ui::Dialog)
 ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CZQTradeForm2Dlg::OnGetMinMaxInfo(ui::MINMAXINFO* info) {
+    if (info) info->ptMinTrackSize.y = TradeFormMinHeight(AppSettings().Options().UIStyle);
+    Default();
+}
+
+void CZQTradeForm2Dlg::OnDestroy() {
+    ui::WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(&placement)) {
+        if (ui::WinApp* app = ui::GetApp())
+            app->WriteProfileString("TradeForm", "WindowPos",
+                                    TradeFormPlacementText(placement).c_str());
+    }
+    Default();
+}
 
 CZQTradeForm2Dlg::CZQTradeForm2Dlg() : mainPanel_(*this) {}
 CZQTradeForm2Dlg::~CZQTradeForm2Dlg() = default;

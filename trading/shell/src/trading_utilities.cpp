@@ -57,31 +57,7 @@ bool IsMarketOrderInstr(const std::string& instruction) {
 
 std::int32_t RoundDiv10(std::int64_t value) { return std::int32_t((value + 5) / 10); }
 
-std::string FormatMoney(const std::string& number, int decimals) {
-    std::string text = number;
-    bool negative = false;
-    if (!text.empty() && text[0] == '-') {
-        negative = true;
-        text.erase(0, 1);
-    }
-    const size_t dot = text.find('.');
-    std::string integer = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    if (integer.empty()) integer = "0";
-    fraction.resize(size_t(std::max(0, decimals)), '0');  // cut, never rounded here
-    std::string grouped;
-    const int n = int(integer.size());
-    for (int i = 0; i < n; ++i) {
-        grouped += integer[size_t(i)];
-        const int left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) grouped += ',';
-    }
-    std::string out = negative ? "-" + grouped : grouped;
-    if (decimals > 0) out += "." + fraction;
-    return out;
-}
-
-std::string FormatAmount(double value) { return FormatMoney(DoubleToString(value, true), 2); }
+std::string FormatAmount(double value) { return FormatMoney(DoubleToString(value, true)); }
 
 std::string FileNameOfPath(const std::string& path) {
     const size_t p = path.rfind('\\');

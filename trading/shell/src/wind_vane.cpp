@@ -244,7 +244,7 @@ bool CDlgWindVaneDetails::OnInitDialog() {
 void CDlgWindVaneDetails::ShowRecord(const WindVaneData& r) {
     SetDlgItemText(1359, code_);
     SetDlgItemText(1368, r.memo);
-    auto money = [](const std::string& v) { return v.empty() ? v : FormatMoney(v, 2); };
+    auto money = [](const std::string& v) { return v.empty() ? v : FormatMoney(v); };
     auto pct = [](const std::string& v) { return v.empty() ? v : v + "%"; };
     SetDlgItemText(1360, pct(long_ ? r.moreStorPer : r.nullStorPer));
     SetDlgItemText(1361, money(long_ ? r.openMoreStorAvg : r.openNullStorAvg));

@@ -50,10 +50,32 @@ TEST(IdleCountTest, LocksOnTheSecondAfterTheTimeout) {
     EXPECT_TRUE(VersionNoticeDue("2.1", ""));
     EXPECT_FALSE(VersionNoticeDue("2.0", "2.0"));
     EXPECT_FALSE(VersionNoticeDue("", "1.0"));
-    EXPECT_EQ(QuitQuestion(true, true, true), "");
-    EXPECT_EQ(QuitQuestion(false, false, true), "确认退出交易？");
-    EXPECT_EQ(QuitQuestion(false, true, true),
-              "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出");
+}
+
+const std::string kPlainQuit = "确认退出交易？";
+const std::string kLocalStops =
+    "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出岚舟系统吗？";
+const std::string kServerStops =
+    "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。确认退出岚舟系统吗？";
+const std::string kUnsent = "当前存在未发送的本地预埋单，关闭交易端后将保存到本交易日的下次登录，确认退出";
+
+TEST(QuitQuestionsTest, AskedInTurn) {
+    struct Case {
+        QuitState state;
+        std::vector<std::string> questions;
+    } cases[] = {
+        {{true, true, true, false, true}, {}},  // leaving from the lock asks nothing
+        {{false, false, true, false, true}, {kPlainQuit}},  // without pre-orders: the plain one
+        {{false, true, false, false, false}, {kPlainQuit}},
+        {{false, true, false, false, true}, {kUnsent}},
+        {{false, true, true, false, false}, {kLocalStops, kPlainQuit}},
+        {{false, true, true, true, false}, {kServerStops, kPlainQuit}},
+        {{false, true, true, false, true}, {kLocalStops, kUnsent}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuitQuestions(c.state), c.questions)
+            << c.state.preOrder << c.state.pendingOpenOrder << c.state.stopOrdersOnServer
+            << c.state.unsentPreOrder;
 }
 
 TEST(ServerNoticeTest, ADownloadThatFailsShowsNothingAndLeavesTipsIniAlone) {
@@ -336,6 +358,56 @@ TEST_F(MainDialogTest, TradeNoticesShareOnePopup) {
     script.Start();
     dlg.DoModal();
     EXPECT_TRUE(script.Done());
+}
+
+// Leaving with local conditional orders on: an opening order not yet filled and an unsent
+// pre-order each ask first; No to any question keeps the window.
+TEST_F(MainDialogTest, LeavingWithAnOpenOrderAndUnsentPreOrdersAsksBothQuestions) {
+    WriteConfig(LoginIp(*server_), "PreOrder=1\r\n");
+    PrepareSettings();
+    ASSERT_TRUE(AppSettings().PreOrder());
+    const OrderEntryHooks saved = OrderEntry();
+    OrderEntryHooks hooks;
+    hooks.hasUnsentPreOrders = [] { return true; };
+    hooks.stopPLServerMode = [] { return false; };
+    SetOrderEntryHooks(hooks);
+    struct Restore {
+        OrderEntryHooks hooks;
+        std::string ip;
+        ~Restore() {
+            SetOrderEntryHooks(hooks);
+            WriteConfig(ip);
+            PrepareSettings();
+        }
+    } restore{saved, LoginIp(*server_)};
+
+    DirectLoginMain dlg;
+    InputScript script;
+    script.WaitFor([&] { return CMainDlg::Active() == &dlg; })
+        .Then([&] {
+            trading::DeferOrderInfo open;
+            open.offSetFlag = "0";
+            open.buyOrSell = "b";
+            open.status = "o";
+            SessionManager().Data().orders.deferOrders["L900"] = open;
+            boxes_.clear();
+            answer_ = ui::IDNO;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        })
+        .WaitFor([&] { return !boxes_.empty(); })
+        .Then([&] {
+            EXPECT_EQ(boxes_, std::vector<std::string>{kLocalStops});  // No: nothing more
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            boxes_.clear();
+            answer_ = ui::IDYES;
+            dlg.PostMessage(ui::WM_CLOSE, 0, 0);
+        });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(boxes_, (std::vector<std::string>{kLocalStops, kUnsent}));
+    EXPECT_EQ(server_->RequestsOf("8002").size(), 1u);
+    SessionManager().Data().orders.deferOrders.erase("L900");
 }
 
 TEST_F(MainDialogTest, LeavingWhileLockedAsksNothing) {

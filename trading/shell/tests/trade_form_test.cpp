@@ -2,9 +2,14 @@
 // the main window's commands.
 #include "trading/shell/trade_form.h"
 
+#include <memory>
+
+#include "base/app_profile.h"
+#include "base/path.h"
 #include "shell_ui_fixture.h"
 #include "trading/shell/app_settings.h"
 #include "ui/menu.h"
+#include "ui/win_app.h"
 
 using namespace trading::shell;
 
@@ -79,4 +84,42 @@ TEST_F(TradeFormTest, StandAloneFormHasNoSystemButtonAndItsPanelFillsIt) {
     Pump();
     EXPECT_FALSE(form.SystemButton().IsWindowVisible());
     EXPECT_EQ(RectIn(form.MainPanel().m_hWnd, form.m_hWnd), ui::Rect(0, 0, 900, 400));
+}
+
+TEST(TradeFormPlacement, StoredShownOrMaximisedAndItsLeastHeight) {
+    ui::WINDOWPLACEMENT p;
+    p.flags = 0;
+    p.showCmd = ui::SW_SHOWMINIMIZED;
+    p.ptMinPosition = ui::Point(-1, -1);
+    p.ptMaxPosition = ui::Point(-8, -8);
+    p.rcNormalPosition = ui::Rect(10, 20, 810, 620);
+    EXPECT_EQ(TradeFormPlacementText(p), "0,5,-1,-1,-8,-8,10,20,810,620");  // minimised: shown
+    p.flags = ui::WPF_RESTORETOMAXIMIZED;
+    EXPECT_EQ(TradeFormPlacementText(p), "2,3,-1,-1,-8,-8,10,20,810,620");
+    p.flags = 0;
+    p.showCmd = ui::SW_SHOWNORMAL;
+    EXPECT_EQ(TradeFormPlacementText(p), "0,1,-1,-1,-8,-8,10,20,810,620");
+    EXPECT_EQ(TradeFormMinHeight(0), 380);
+    EXPECT_EQ(TradeFormMinHeight(1), 280);
+}
+
+TEST_F(TradeFormTest, AsksItsLeastHeightAndStoresItsPlacementWhenDestroyed) {
+    AppSettings().SetStartMode(0);
+    // The program's application profile, where the placement goes.
+    std::unique_ptr<ui::WinApp> app;
+    if (!ui::GetApp()) app = std::make_unique<ui::WinApp>("Korvane");
+    ui::GetApp()->SetProfile(base::MakeIniProfile(base::ProgramFolder() + "trade_form_app.ini"));
+    ui::GetApp()->WriteProfileString("TradeForm", "WindowPos", nullptr);
+    {
+        CZQTradeForm2Dlg form;
+        ASSERT_TRUE(form.CreateIn(&host));
+        form.MoveWindow(5, 6, 700, 400);
+        ui::MINMAXINFO info{};
+        form.SendMessage(ui::WM_GETMINMAXINFO, 0, ui::PackPtr(&info));
+        EXPECT_EQ(info.ptMinTrackSize.y, TradeFormMinHeight(AppSettings().Options().UIStyle));
+        form.DestroyWindow();
+    }
+    const std::string stored = ui::GetApp()->GetProfileString("TradeForm", "WindowPos", "");
+    EXPECT_NE(stored.find(",5,6,705,406"), std::string::npos) << stored;
+    ui::GetApp()->WriteProfileString("TradeForm", "WindowPos", nullptr);
 }

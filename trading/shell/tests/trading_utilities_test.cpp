@@ -24,9 +24,9 @@ TEST(TradingUtilities, CodeMappingsAndNumbers) {
     EXPECT_EQ(RoundDiv10(20000000005LL), 2000000001);  // computed in 64 bits
     EXPECT_TRUE(IsMarketOrderInstr("4"));
     EXPECT_FALSE(IsMarketOrderInstr("2"));
-    EXPECT_EQ(FormatMoney("1234567.891", 2), "1,234,567.89");
-    EXPECT_EQ(FormatMoney("-0.5", 2), "-0.50");
-    EXPECT_EQ(FormatMoney("999", 2), "999.00");
+    EXPECT_EQ(FormatMoney("1234567.891"), "1,234,567.89");
+    EXPECT_EQ(FormatMoney("-0.5"), "-0.50");
+    EXPECT_EQ(FormatMoney("999"), "999.00");
     EXPECT_EQ(FormatAmount(12345.678), "12,345.68");
 }
 

@@ -20,6 +20,11 @@ std::string DoubleToString(double value, bool round);
 // dropped, unless `appendSeparator` first closes the text); `skipEmpty` drops empty parts.
 void SplitStdStrings(std::string_view text, std::string_view separator,
                      std::vector<std::string>& out, bool appendSeparator, bool skipEmpty);
+// The items of a list text kept in a profile file (`def` when the file, section or key is
+// missing), split at `separator` with the text closed by one and empty items dropped.
+void ReadProfileList(const std::string& file, const char* section, const char* key,
+                     std::string_view separator, std::vector<std::string>& out,
+                     const char* def = "");
 // The chosen columns of a column-set file: the entries of "AllColumnNames" (byName) or
 // "AllColumnIDs" of section "Info" at the indices listed under `indexKey`, in that order.
 void ReadUserColumns(const std::string& file, const char* indexKey, bool byName,

@@ -68,6 +68,8 @@ class CDataInterfaceDlg : public CTavBaseDialog, private CCommDataNotify {
     DECLARE_MESSAGE_MAP()
     void OnTimer(std::uintptr_t id);
     void OnConnect();
+    // Minimised, the window shows its icon centred.
+    void OnPaint();
 
   private:
     int OnCommEvent(uintptr_t code, intptr_t data) override;
@@ -97,6 +99,7 @@ class CDataInterfaceDlg : public CTavBaseDialog, private CCommDataNotify {
     std::string iniPath_;
     std::string handOverPath_;
     std::vector<std::string> statusHistory_;
+    ui::HICON icon_ = 0;  // drawn when minimised and handed out as the drag icon
 };
 
 // The entry's work: code 0x100005 closes the window (0); any other code makes the window on first

@@ -40,6 +40,11 @@ class CHJTakeGoodDlg : public shell::CBaseDialog {
     void OnApply();
     void OnCancelApp();
     void OnPrint();
+    // The release of the selected application (button 1304, which the window keeps hidden).
+    void OnRelease();
+    // Operation `operFlag` of 5101 on the selected application once the user said Yes to
+    // `question`; true when the server accepted it (every refusal has been shown).
+    bool SendSheetOperation(int operFlag, const char* question, bool withSheetNo);
     void OnCityChange();
     void OnTakerChange();
     void OnVarietyChange();

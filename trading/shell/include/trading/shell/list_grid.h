@@ -109,5 +109,8 @@ class CGuiGridCtrl : public ui::ListCtrl {
 
 // The house style of the client's list grids.
 void SetListCtrlStyle(CGuiGridCtrl& grid, int rowHeight);
+// Inserts columns 0 to count - 1 with the i-th title, format (LVCFMT_*) and width.
+void InsertListColumns(ui::ListCtrl& list, int count, const char* const titles[],
+                       const int formats[], const int widths[]);
 
 }  // namespace trading::shell

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "trading/notice_popup.h"
 #include "trading/notice_queue.h"
@@ -53,9 +54,18 @@ enum MainCommand : ui::UINT {
 // The window kinds under which the main window takes the session's notices.
 inline constexpr int kMainWindowKinds[] = {24, 25, 26, 27, 56};
 
-// How leaving asks: nothing while locked, the pre-order questions with local pre-orders, else
-// the plain question. The text of the one question, or empty for none.
-std::string QuitQuestion(bool locked, bool preOrder, bool unsentPreOrder);
+// What leaving asks about.
+struct QuitState {
+    bool locked = false;
+    bool preOrder = false;            // local conditional orders are offered
+    bool pendingOpenOrder = false;    // an opening deferred order not yet filled
+    bool stopOrdersOnServer = false;  // the stop-loss manager keeps its orders on the server
+    bool unsentPreOrder = false;      // a local conditional order not yet sent
+};
+// The questions leaving asks in turn, each of which must be answered Yes: none while locked;
+// with local conditional orders first the warning about the stop orders an open order's deal
+// would no longer make, then the one about unsent pre-orders; else the plain question.
+std::vector<std::string> QuitQuestions(const QuitState& state);
 
 // The version notice is due when the new version is above the one shown last (part by part as
 // numbers, so 10.0 is above 9.0), or none was shown yet.

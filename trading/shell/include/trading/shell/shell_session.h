@@ -26,6 +26,7 @@ struct OrderEntryHooks {
     std::function<void()> startAutoSend;   // after a successful login
     std::function<void()> reloadStopPL;    // after a successful login
     std::function<bool()> hasUnsentPreOrders;
+    std::function<bool()> stopPLServerMode;  // stop orders kept on the server, not locally
     std::function<void()> savePreOrders;  // before the session ends
 };
 void SetOrderEntryHooks(OrderEntryHooks hooks);

@@ -115,6 +115,12 @@ class CMainPanel : public CSplitPanel {
     CDownPanel down_;
 };
 
+// The form's placement as the application profile keeps it ("TradeForm"/"WindowPos"): a
+// minimised form is stored shown, and one that restores to maximised is stored maximised.
+std::string TradeFormPlacementText(const ui::WINDOWPLACEMENT& placement);
+// The least height the form can be sized to: 380 for the classic layout, 280 for the others.
+int TradeFormMinHeight(int uiStyle);
+
 class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
   public:
     CZQTradeForm2Dlg();
@@ -143,6 +149,8 @@ class CZQTradeForm2Dlg : public ui::Dialog, public TabPanelHost {
     void OnCancel() override;
     bool OnCommand(ui::WPARAM wParam, ui::LPARAM lParam) override;
     void OnSize(ui::UINT type, int cx, int cy);
+    void OnGetMinMaxInfo(ui::MINMAXINFO* info);
+    void OnDestroy();
 
   private:
     struct TradeList;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "trading/shell/money_text.h"
 #include "ui/types.h"
 
 namespace trading::shell {
@@ -21,8 +22,6 @@ std::string FormatOrderText(const std::string& instrument, double price, int lot
 bool IsMarketOrderInstr(const std::string& instruction);  // "3", "4", "5"
 std::int32_t RoundDiv10(std::int64_t value);              // (v + 5) / 10
 
-// A number text with "," between thousands and `decimals` decimals, cut (not rounded) there.
-std::string FormatMoney(const std::string& number, int decimals = 2);
 // The amounts of the account strip and the fund texts: rounded, then as money.
 std::string FormatAmount(double value);
 
