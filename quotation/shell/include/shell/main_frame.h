@@ -35,6 +35,8 @@ class CMainFrame : public ui::MDIFrameWnd {
     void AddPage(ui::FrameWnd* page);
     void RemovePage(ui::FrameWnd* page);
     // The page's tab from what its active view shows (the page frame's SetActiveViewEx).
+    // The page that came to the front gets the marked tab.
+    void SelectPageTab(ui::FrameWnd* page) { m_pageTabs.SelectPage(page); }
     void UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
                        const std::string& title);
     CPageTabBar& PageTabBar() { return m_pageTabs; }

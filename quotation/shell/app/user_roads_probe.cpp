@@ -1,0 +1,263 @@
+#include "user_roads_probe.h"
+
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "chart_probe_support.h"
+#include "probe_report.h"
+#include "common/comm_manager.h"
+#include "common/stock_manager.h"
+#include "frame/child_frame.h"
+#include "regions/stock_trend.h"
+#include "regions/tech_analysis.h"
+#include "shell/main_frame.h"
+#include "ui/input.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/test_driver.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr std::uintptr_t kProbeTimer = 0x7E60;
+constexpr int kGiveUpTicks = 200;  // 40 s for each step
+constexpr ui::UINT kFiveMinuteCommand = 29856;
+
+// A step answers true when it is done; the next runs at the next tick.
+using Step = std::function<bool()>;
+
+struct Probe {
+    ui::HWND main = 0;
+    std::string report;
+    std::vector<Step> steps;
+    size_t at = 0;
+    int ticks = 0;
+    int onlineTicks = 0;
+    CChildFrame* table = nullptr;
+    std::string code;
+    std::string menuText;  // the context menu's item to choose
+    std::ostringstream lines;
+};
+Probe g_probe;
+
+shell::CMainFrame* Main() { return shell::GetMainFrame(); }
+CChildFrame* ActiveFrame() { return dynamic_cast<CChildFrame*>(shell::GetActiveChildFrame()); }
+
+bool Online() {
+    CommConnection* quote = GetCommDataManager().GetConnection(kServerQuote);
+    if (!quote || !quote->HasHandle() || !quote->IsConnected()) return false;
+    int instruments = 0;
+    ForEachBourse([&](CQXBourseInfo& bourse) { instruments += bourse.GetStockCount(); });
+    return instruments > 0 && ++g_probe.onlineTicks > 10;
+}
+
+// The chart region of the active frame, of either kind, with its instrument.
+CCutBase* ActiveChart() {
+    CChildFrame* frame = ActiveFrame();
+    if (!frame || !frame->GetPagePane()) return nullptr;
+    CViewCutPage* cell = FindChartCell(*frame->GetPagePane());
+    PageChartRegion* chart = cell ? GetChartRegion(*cell) : nullptr;
+    return chart ? chart->Region() : nullptr;
+}
+
+CCutTechAnalysis* ActiveBars() {
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(ActiveChart());
+    const AnalisysObjData* bars = kline && kline->GetStock() ? kline->GetRecord(0) : nullptr;
+    return bars && !bars->raw.empty() ? kline : nullptr;
+}
+
+// What the user sees of the pages: the tabs and which is marked, the active page, its
+// placement and its chart.
+void Note(const std::string& name) {
+    ui::test::PumpUntilIdle(300);
+    shell::CMainFrame* main = Main();
+    if (!main) return;
+    shell::CPageTabBar& bar = main->PageTabBar();
+    g_probe.lines << name << " tabs " << bar.PageCount() << " current " << bar.Tabs().GetCurSel()
+                  << "\n";
+    for (int i = 0; i < bar.PageCount(); ++i) g_probe.lines << name << " tab " << i << " " << bar.PageText(i) << "\n";
+    CChildFrame* active = ActiveFrame();
+    int index = -1;
+    for (size_t i = 0; i < main->m_pageList.size(); ++i)
+        if (main->m_pageList[i] == active) index = int(i);
+    g_probe.lines << name << " active " << index << " " << (active ? active->GetPageId() : 0) << "\n";
+    g_probe.lines << name << " zoomed " << (active && ui::IsZoomed(active->m_hWnd) ? 1 : 0) << "\n";
+    g_probe.lines << name << " title " << main->GetWindowText() << "\n";
+    if (CCutBase* chart = ActiveChart()) {
+        StockUserInfo* stock = chart->GetStock();
+        g_probe.lines << name << " chart " << (dynamic_cast<CCutTechAnalysis*>(chart) ? "kline" : "other")
+                      << " " << (stock ? stock->codeInfo.GetCode() : std::string("-")) << "\n";
+        if (auto* kline = dynamic_cast<CCutTechAnalysis*>(chart)) {
+            const AnalisysObjData* bars = kline->GetRecord(0);
+            g_probe.lines << name << " period " << kline->GetPeriodKind() << " bars "
+                          << (bars ? bars->raw.size() : 0) << "\n";
+        }
+    }
+    ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + "." + name + ".png");
+}
+
+// The first item of the menu (or its sub-menus) whose text holds `text`; 0 when none.
+ui::UINT FindMenuCommand(ui::HMENU menu, const std::string& text) {
+    for (int i = 0; i < ui::GetMenuItemCount(menu); ++i) {
+        if (ui::HMENU sub = ui::GetSubMenu(menu, i)) {
+            if (ui::UINT id = FindMenuCommand(sub, text)) return id;
+            continue;
+        }
+        if (ui::GetMenuString(menu, ui::UINT(i), ui::MF_BYPOSITION).find(text) != std::string::npos)
+            return ui::GetMenuItemID(menu, i);
+    }
+    return 0;
+}
+
+// Boxes are noted and answered; a context menu chooses the item named by menuText.
+void InstallHooks() {
+    ui::test::SetMessageBoxHook([](const ui::test::MessageBoxCall& call) {
+        g_probe.lines << "box " << call.text << "\n";
+        return ui::IDOK;
+    });
+    ui::test::SetMenuTrackHook([](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        const ui::UINT id = g_probe.menuText.empty() ? 0 : FindMenuCommand(call.menu, g_probe.menuText);
+        g_probe.lines << "menu " << g_probe.menuText << " " << (id ? "found" : "missing") << " "
+                      << ui::Window::FromHandle(call.owner)->GetRuntimeClass()->className << "\n";
+        return id;
+    });
+}
+
+// --- steps shared by the scenarios ---
+
+Step WaitOnline() { return [] { return Online(); }; }
+
+// Enter on a priced row of the active page's table; then the instrument's K-line with its bars.
+Step EnterOnRow(int row) {
+    return [row] {
+        StockUserInfo* chosen = chart_probe::EnterOnPricedRow(row, &g_probe.table, 300);
+        if (chosen) g_probe.code = chosen->codeInfo.GetCode();
+        return chosen != nullptr;
+    };
+}
+Step WaitBars() { return [] { return ActiveBars() != nullptr; }; }
+Step NoteStep(const std::string& name) {
+    return [name] {
+        Note(name);
+        return true;
+    };
+}
+// A click on the page tab, as the user goes back to a page.
+Step ClickTab(int index) {
+    return [index] {
+        shell::CMainFrame* main = Main();
+        ui::Rect rect;
+        if (!main || !main->PageTabBar().Tabs().GetItemRect(index, &rect)) return false;
+        ui::test::Click(main->PageTabBar().Tabs().m_hWnd,
+                        ui::Point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        return true;
+    };
+}
+Step Command(ui::UINT id) {
+    return [id] {
+        ui::Window::FromHandle(g_probe.main)->SendMessage(ui::WM_COMMAND, id, 0);
+        return true;
+    };
+}
+Step Pause(int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    return [left] { return --*left <= 0; };
+}
+
+// --- the scenarios ---
+
+// Enter and a double click on a row whose instrument's page is open show that page again.
+std::vector<Step> Reopen() {
+    // A deferred contract: its code is longer than the six characters of a stock code.
+    constexpr int kRow = 7;
+    return {WaitOnline(), EnterOnRow(kRow), WaitBars(), NoteStep("first"), ClickTab(0),
+            Pause(2), EnterOnRow(kRow), WaitBars(), NoteStep("enter"), ClickTab(0), Pause(2),
+            [] {
+                CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), kRow);
+                if (!grid) return false;
+                ui::Rect cell;
+                grid->GetCellRect(kRow, 2, &cell);
+                ui::test::DoubleClick(grid->m_hWnd, ui::Point((cell.left + cell.right) / 2,
+                                                              (cell.top + cell.bottom) / 2));
+                return true;
+            },
+            WaitBars(), NoteStep("double")};
+}
+
+// The chart's context menu "分时走势" opens the instrument's trend page, the second time too.
+Step RightClickChart(const std::string& item) {
+    return [item] {
+        CChildFrame* frame = ActiveFrame();
+        CViewCutPage* cell = frame && frame->GetPagePane() ? FindChartCell(*frame->GetPagePane()) : nullptr;
+        if (!cell) return false;
+        ui::test::PumpUntilIdle(300);
+        ui::Rect client;
+        ui::GetClientRect(cell->m_hWnd, &client);
+        g_probe.menuText = item;
+        ui::test::Click(cell->m_hWnd, ui::Point(client.Width() / 3, client.Height() / 3),
+                        ui::test::Button::Right);
+        return true;
+    };
+}
+Step WaitTrend() {
+    return [] { return dynamic_cast<CCutStockTrend*>(ActiveChart()) != nullptr || g_probe.ticks > 25; };
+}
+std::vector<Step> TrendMenu() {
+    return {WaitOnline(), EnterOnRow(1), WaitBars(), RightClickChart("分时走势"), WaitTrend(), NoteStep("trend"),
+            ClickTab(1), WaitBars(), RightClickChart("分时走势"), WaitTrend(), NoteStep("again")};
+}
+
+// Pages kept over a restart: a K-line page of the second row in five-minute bars, maximised
+// and in front; the second run only looks.
+std::vector<Step> RestoreSave() {
+    return {WaitOnline(), EnterOnRow(2), WaitBars(), Command(kFiveMinuteCommand),
+            [] {
+                CCutTechAnalysis* kline = ActiveBars();
+                return kline && kline->GetPeriodKind() == 2;
+            },
+            [] {
+                if (shell::CMainFrame* main = Main(); main && ActiveFrame()) main->MDIMaximize(ActiveFrame());
+                return true;
+            },
+            NoteStep("saved")};
+}
+std::vector<Step> RestoreCheck() {
+    return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored")};
+}
+
+void Finish() {
+    g_probe.at = g_probe.steps.size();
+    ui::test::SetMessageBoxHook(nullptr);
+    ui::test::SetMenuTrackHook(nullptr);
+    probe::Finish(g_probe.main, kProbeTimer, g_probe.report, g_probe.lines);
+}
+
+void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
+    if (g_probe.at >= g_probe.steps.size()) return;
+    if (++g_probe.ticks > kGiveUpTicks) {
+        g_probe.lines << "gave up at step " << g_probe.at << "\n";
+        return Finish();
+    }
+    if (!g_probe.steps[g_probe.at]()) return;
+    g_probe.ticks = 0;
+    if (++g_probe.at == g_probe.steps.size()) Finish();
+}
+
+}  // namespace
+
+void StartUserRoadsProbe(ui::HWND mainFrame, const std::string& scenario, const std::string& report) {
+    g_probe.main = mainFrame;
+    g_probe.report = report;
+    if (scenario == "reopen") g_probe.steps = Reopen();
+    else if (scenario == "trend-menu") g_probe.steps = TrendMenu();
+    else if (scenario == "restore-save") g_probe.steps = RestoreSave();
+    else if (scenario == "restore-check") g_probe.steps = RestoreCheck();
+    if (g_probe.steps.empty()) {
+        g_probe.lines << "no scenario " << scenario << "\n";
+        return Finish();
+    }
+    InstallHooks();
+    ui::SetTimer(mainFrame, kProbeTimer, 200, &Tick);
+}

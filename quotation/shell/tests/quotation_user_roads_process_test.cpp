@@ -1,0 +1,95 @@
+// The built Quotation on the roads a new user takes: an instrument's page opened again from the
+// quote table, the table's context menu, the pages kept over a restart. Each run writes what
+// its steps showed, with pictures beside the report for looking at.
+#include "quotation_process_fixture.h"
+
+namespace {
+
+using shelltest::WaitFor;
+
+class QuotationUserRoadsProcessTest : public shelltest::QuotationProcess {
+  protected:
+    // Runs the road to its end and answers its report (the program goes on running).
+    std::string RunRoad(const std::string& road, const std::string& name) {
+        const std::string report = std::string(SHELL_PICTURE_DIR) + "/" + name;
+        base::File::Remove(base::WinPath(report));
+        if (!linked_) {
+            for (const char* library : {"Linvora", "Zelcor"})
+                EXPECT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
+            linked_ = true;
+        }
+        Start({"--test-road", road, report});
+        EXPECT_TRUE(WaitFor([&] { return ended_ || ReadText(report).find("done\n") != std::string::npos; },
+                            55000))
+            << ReadText(report);
+        EXPECT_FALSE(ended_) << status_;
+        const std::string text = ReadText(report);
+        EXPECT_EQ(text.find("gave up"), std::string::npos) << text;
+        return text;
+    }
+    void CloseAndRestart() {
+        ASSERT_TRUE(Close());
+        ExpectCleanEnd();
+        ended_ = false;
+    }
+    static bool Has(const std::string& text, const std::string& line) {
+        return text.find(line + "\n") != std::string::npos;
+    }
+    bool linked_ = false;
+};
+
+TEST_F(QuotationUserRoadsProcessTest, AnOpenInstrumentPageIsShownAgainNotOpenedTwice) {
+    const std::string text = RunRoad("reopen", "quotation_road_reopen");
+    // The report page and one page of the instrument, whichever road opened it again.
+    EXPECT_TRUE(Has(text, "first tabs 2 current 1")) << text;
+    EXPECT_TRUE(Has(text, "enter tabs 2 current 1")) << text;
+    EXPECT_TRUE(Has(text, "double tabs 2 current 1")) << text;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+TEST_F(QuotationUserRoadsProcessTest, TheChartMenusTrendOpensTheMarketsTrendPage) {
+    const std::string text = RunRoad("trend-menu", "quotation_road_trend_menu");
+    EXPECT_NE(text.find("menu 分时走势 found"), std::string::npos) << text;
+    EXPECT_EQ(text.find("box "), std::string::npos) << text;
+    // The gold market's trend page is made on first use, in front and marked, with the trend of
+    // the K-line's instrument; the second time the same page shows it again.
+    for (const char* step : {"trend", "again"}) {
+        const std::string s = step;
+        EXPECT_TRUE(Has(text, s + " tabs 3 current 2")) << text;
+        EXPECT_TRUE(Has(text, s + " tab 2 黄金分时")) << text;
+        EXPECT_NE(text.find(s + " active 2 "), std::string::npos) << text;
+        EXPECT_TRUE(Has(text, s + " chart other AU9999")) << text;
+    }
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+    // Made once and stored as a page of that name.
+    EXPECT_TRUE(base::PathExists(base::WinPath(dir_ + "/SelfDir/黄金分时.qte")));
+}
+
+TEST_F(QuotationUserRoadsProcessTest, PagesComeBackAsTheyWereAfterARestart) {
+    const std::string saved = RunRoad("restore-save", "quotation_road_restore_save");
+    ASSERT_TRUE(Has(saved, "saved tabs 2 current 1")) << saved;
+    ASSERT_TRUE(Has(saved, "saved zoomed 1")) << saved;
+    CloseAndRestart();
+    const std::string restored = RunRoad("restore-check", "quotation_road_restore_check");
+    // The same tabs with the same texts, the K-line page in front and marked, maximised, with
+    // its instrument, its period and its bars.
+    auto lineOf = [](const std::string& text, const std::string& head) {
+        const size_t at = text.find(head);
+        return at == std::string::npos ? std::string() : text.substr(at + head.size(), text.find('\n', at) - at - head.size());
+    };
+    EXPECT_EQ(lineOf(restored, "restored tabs "), lineOf(saved, "saved tabs ")) << restored;
+    EXPECT_EQ(lineOf(restored, "restored tab 0 "), lineOf(saved, "saved tab 0 ")) << restored;
+    EXPECT_EQ(lineOf(restored, "restored tab 1 "), lineOf(saved, "saved tab 1 ")) << restored;
+    EXPECT_EQ(lineOf(restored, "restored active "), lineOf(saved, "saved active ")) << restored;
+    EXPECT_TRUE(Has(restored, "restored zoomed 1")) << restored;
+    EXPECT_EQ(lineOf(restored, "restored chart "), lineOf(saved, "saved chart ")) << restored;
+    EXPECT_NE(restored.find("restored period 2 bars "), std::string::npos) << restored;
+    EXPECT_EQ(restored.find("bars 0\n"), std::string::npos) << restored;
+    EXPECT_EQ(lineOf(restored, "restored title "), lineOf(saved, "saved title ")) << restored;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+}  // namespace
