@@ -7,14 +7,17 @@
 #include "chart_probe_support.h"
 #include "probe_report.h"
 #include "common/comm_manager.h"
+#include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "frame/child_frame.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
+#include "figures/tech_kline.h"
 #include "shell/main_frame.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/message_queue.h"
 #include "ui/message_box.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -209,14 +212,15 @@ std::vector<Step> TrendMenu() {
             ClickTab(1), WaitBars(), RightClickChart("分时走势"), WaitTrend(), NoteStep("again")};
 }
 
-// Pages kept over a restart: a K-line page of the second row in five-minute bars, maximised
-// and in front; the second run only looks.
+// Pages kept over a restart: K-line pages of the second row in five-minute bars and of the
+// third row, maximised, the first of them in front; the second run only looks.
 std::vector<Step> RestoreSave() {
     return {WaitOnline(), EnterOnRow(2), WaitBars(), Command(kFiveMinuteCommand),
             [] {
                 CCutTechAnalysis* kline = ActiveBars();
                 return kline && kline->GetPeriodKind() == 2;
             },
+            ClickTab(0), Pause(2), EnterOnRow(3), WaitBars(), ClickTab(1), WaitBars(),
             [] {
                 if (shell::CMainFrame* main = Main(); main && ActiveFrame()) main->MDIMaximize(ActiveFrame());
                 return true;
@@ -225,6 +229,52 @@ std::vector<Step> RestoreSave() {
 }
 std::vector<Step> RestoreCheck() {
     return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored")};
+}
+
+// On a K-line page the user types another instrument's code into the keyboard wizard and takes
+// its choice; the cross-hair then reads the new instrument's prices.
+std::vector<Step> WizardOnChart() {
+    return {WaitOnline(), EnterOnRow(1), WaitBars(),
+            [] {
+                // The first key reaches the page frame as the chart hands it on; the rest is typed
+                // into the wizard's line, which has the focus then.
+                ui::test::PumpUntilIdle(300);
+                ui::SendMessage(ActiveFrame()->m_hWnd, ui::WM_CHAR, ui::WPARAM('A'), 0);
+                ui::test::PumpUntilIdle(200);
+                ui::test::TypeText("GTD");
+                return true;
+            },
+            Pause(5),
+            [] {
+                ui::test::KeyPress(ui::VK_RETURN);
+                return true;
+            },
+            [] {
+                CCutTechAnalysis* kline = ActiveBars();
+                return kline && kline->GetStock()->codeInfo.GetCode() == "AGTD";
+            },
+            [] {
+                // Into the cross-hair with a click, then the cursor moves to the plot's middle.
+                CCutTechAnalysis* kline = ActiveBars();
+                CViewCutPage* cell = FindChartCell(*ActiveFrame()->GetPagePane());
+                CDrawTechKLine* main = kline ? kline->FindFigure(kMainPaneId) : nullptr;
+                if (!cell || !main) return false;
+                ui::test::PumpUntilIdle(300);
+                const ui::Rect plot = main->Scale()->GetScaleRect();
+                const ui::Point middle((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+                ui::test::Click(cell->m_hWnd, ui::Point(middle.x - 40, middle.y - 30));
+                ui::test::PumpUntilIdle(200);
+                ui::test::MouseMove(cell->m_hWnd, middle);
+                ui::test::PumpUntilIdle(300);
+                const StockUserInfo* stock = kline->GetStock();
+                const int unit = GetStockPriceUnit(&stock->codeInfo);
+                const AnalisysObjData* bars = kline->GetRecord(0);
+                g_probe.lines << "cross " << kline->GetCursorValueText() << " close "
+                              << (bars->working.empty() ? 0.0 : double(bars->working.back().close) / (unit > 0 ? unit : 1))
+                              << "\n";
+                return true;
+            },
+            NoteStep("chosen")};
 }
 
 void Finish() {
@@ -254,6 +304,7 @@ void StartUserRoadsProbe(ui::HWND mainFrame, const std::string& scenario, const 
     else if (scenario == "trend-menu") g_probe.steps = TrendMenu();
     else if (scenario == "restore-save") g_probe.steps = RestoreSave();
     else if (scenario == "restore-check") g_probe.steps = RestoreCheck();
+    else if (scenario == "wizard-chart") g_probe.steps = WizardOnChart();
     if (g_probe.steps.empty()) {
         g_probe.lines << "no scenario " << scenario << "\n";
         return Finish();

@@ -64,12 +64,12 @@ TEST_F(QuotationUserRoadsProcessTest, TheChartMenusTrendOpensTheMarketsTrendPage
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
     // Made once and stored as a page of that name.
-    EXPECT_TRUE(base::PathExists(base::WinPath(dir_ + "/SelfDir/黄金分时.qte")));
+    EXPECT_TRUE(base::PathExists(base::WinPath(dir_ + "/SelfDir/") + "黄金分时.qte"));
 }
 
 TEST_F(QuotationUserRoadsProcessTest, PagesComeBackAsTheyWereAfterARestart) {
     const std::string saved = RunRoad("restore-save", "quotation_road_restore_save");
-    ASSERT_TRUE(Has(saved, "saved tabs 2 current 1")) << saved;
+    ASSERT_TRUE(Has(saved, "saved tabs 3 current 1")) << saved;
     ASSERT_TRUE(Has(saved, "saved zoomed 1")) << saved;
     CloseAndRestart();
     const std::string restored = RunRoad("restore-check", "quotation_road_restore_check");
@@ -82,12 +82,30 @@ TEST_F(QuotationUserRoadsProcessTest, PagesComeBackAsTheyWereAfterARestart) {
     EXPECT_EQ(lineOf(restored, "restored tabs "), lineOf(saved, "saved tabs ")) << restored;
     EXPECT_EQ(lineOf(restored, "restored tab 0 "), lineOf(saved, "saved tab 0 ")) << restored;
     EXPECT_EQ(lineOf(restored, "restored tab 1 "), lineOf(saved, "saved tab 1 ")) << restored;
+    EXPECT_EQ(lineOf(restored, "restored tab 2 "), lineOf(saved, "saved tab 2 ")) << restored;
     EXPECT_EQ(lineOf(restored, "restored active "), lineOf(saved, "saved active ")) << restored;
     EXPECT_TRUE(Has(restored, "restored zoomed 1")) << restored;
     EXPECT_EQ(lineOf(restored, "restored chart "), lineOf(saved, "saved chart ")) << restored;
     EXPECT_NE(restored.find("restored period 2 bars "), std::string::npos) << restored;
     EXPECT_EQ(restored.find("bars 0\n"), std::string::npos) << restored;
     EXPECT_EQ(lineOf(restored, "restored title "), lineOf(saved, "saved title ")) << restored;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+TEST_F(QuotationUserRoadsProcessTest, AWizardChoiceOnAChartRetitlesItAndItsCrossHairReadsTheNewPrices) {
+    const std::string text = RunRoad("wizard-chart", "quotation_road_wizard_chart");
+    // The page, its tab and the window title name the chosen instrument.
+    EXPECT_TRUE(Has(text, "chosen chart kline AGTD")) << text;
+    EXPECT_TRUE(Has(text, "chosen tab 1 AGTD")) << text;
+    EXPECT_TRUE(Has(text, "chosen title 行情分析系统 - [白银延期]")) << text;
+    // The cross-hair's price lies in the range of the new instrument's prices.
+    const size_t at = text.find("cross ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double cross = 0, close = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "cross %lf close %lf", &cross, &close), 2) << text;
+    EXPECT_GT(cross, close * 0.5) << text;
+    EXPECT_LT(cross, close * 2) << text;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
