@@ -6,12 +6,17 @@
 
 #include "chart_probe_support.h"
 #include "probe_report.h"
+#include "chart/public_data.h"
 #include "common/comm_manager.h"
+#include "common/ui/xp_button.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
+#include "formula/shared_records.h"
+#include "formula/symbol_table.h"
 #include "frame/child_frame.h"
 #include "regions/stock_trend.h"
 #include "regions/tech_analysis.h"
+#include "figures/analysis_object.h"
 #include "figures/tech_kline.h"
 #include "shell/main_frame.h"
 #include "ui/input.h"
@@ -121,6 +126,8 @@ void InstallHooks() {
         return ui::IDOK;
     });
     ui::test::SetMenuTrackHook([](const ui::test::MenuTrackCall& call) -> ui::UINT {
+        for (int i = 0; g_probe.menuText == "\t" && i < ui::GetMenuItemCount(call.menu); ++i)
+            g_probe.lines << "item " << ui::GetMenuString(call.menu, ui::UINT(i), ui::MF_BYPOSITION) << "\n";
         const ui::UINT id = g_probe.menuText.empty() ? 0 : FindMenuCommand(call.menu, g_probe.menuText);
         g_probe.lines << "menu " << g_probe.menuText << " " << (id ? "found" : "missing") << " "
                       << ui::Window::FromHandle(call.owner)->GetRuntimeClass()->className << "\n";
@@ -277,6 +284,120 @@ std::vector<Step> WizardOnChart() {
             NoteStep("chosen")};
 }
 
+// Alt+W opens the window menu, Esc leaves it; a click into the quote table and Enter then open
+// the clicked row's page, as if the menu had never been there.
+std::vector<Step> MenuThenTable() {
+    constexpr int kRow = 3;
+    return {WaitOnline(),
+            [] {
+                CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), 1);
+                if (!grid) return false;
+                g_probe.table = ActiveFrame();
+                ui::SetFocus(grid->m_hWnd);
+                ui::test::PumpUntilIdle(300);
+                ui::test::KeyDown(ui::VK_MENU);
+                ui::test::KeyPress('W');
+                ui::test::KeyUp(ui::VK_MENU);
+                ui::test::PumpUntilIdle(300);
+                ui::test::SavePng(ui::test::RenderTopLevelWindow(g_probe.main), g_probe.report + ".menu.png");
+                ui::test::KeyPress(ui::VK_ESCAPE);
+                ui::test::PumpUntilIdle(300);
+                return true;
+            },
+            [] {
+                CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), kRow);
+                if (!grid) return false;
+                g_probe.code = grid->GetRowStock(kRow)->codeInfo.GetCode();
+                g_probe.lines << "row " << g_probe.code << "\n";
+                ui::Rect cell;
+                grid->GetCellRect(kRow, 2, &cell);
+                ui::test::Click(grid->m_hWnd, ui::Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+                ui::test::PumpUntilIdle(300);
+                ui::test::KeyPress(ui::VK_RETURN);
+                return true;
+            },
+            [] { return ActiveBars() != nullptr || g_probe.ticks > 25; }, NoteStep("entered")};
+}
+
+// The quote table over several refreshes: where its "现价" column starts, each second.
+std::vector<Step> TableWidths() {
+    std::vector<Step> steps{WaitOnline()};
+    for (int i = 0; i < 6; ++i) {
+        steps.push_back(Pause(5));
+        steps.push_back([i] {
+            CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), 1);
+            if (!grid) return false;
+            ui::Rect cell;
+            grid->GetCellRect(0, grid->FindColumnIndex(chart_probe::kLastPriceColumn), &cell);
+            g_probe.lines << "width " << i << " " << cell.left << " " << cell.right << "\n";
+            if (i == 0 || i == 5)
+                ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + "." + std::to_string(i) + ".png");
+            return true;
+        });
+    }
+    // A clicked row is the selected row: its picture shows how it reads.
+    steps.push_back([] {
+        CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), 3);
+        if (!grid) return false;
+        ui::Rect cell;
+        grid->GetCellRect(3, 2, &cell);
+        ui::test::Click(grid->m_hWnd, ui::Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        ui::test::PumpUntilIdle(500);
+        ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + ".selected.png");
+        return true;
+    });
+    return steps;
+}
+
+// The chart's indicators by their captions.
+std::string Indicators(CCutTechAnalysis* kline) {
+    std::string names;
+    for (const auto& f : kline->Figures()) {
+        auto* figure = dynamic_cast<CDrawTechKLine*>(f.get());
+        CTechAnalysisObj* indicator = figure ? figure->GetAnalysisObj() : nullptr;
+        if (indicator) names += " " + indicator->GetCaption().name;
+    }
+    return names;
+}
+
+// The tool bar's indicator buttons on a K-line page: each lists its indicators, and the one
+// chosen joins the chart.
+std::vector<Step> IndicatorButtons() {
+    std::vector<Step> steps{WaitOnline(), EnterOnRow(1), WaitBars(), [] {
+                                g_probe.lines << "before" << Indicators(ActiveBars()) << "\n";
+                                CPublicData* data = ::GetPublicData();
+                                const std::string prefix = GetKindPrefix(1);
+                                if (data->formulaTable)
+                                    data->formulaTable->ForEach([&](const std::string& key, CValue*) {
+                                        if (key.rfind(prefix, 0) == 0) g_probe.lines << "formula " << key << "\n";
+                                    });
+                                return true;
+                            }};
+    const std::pair<ui::UINT, const char*> buttons[] = {
+        {kXpTrendIndicators, "trend"}, {kXpOscillatorIndicators, "oscillator"}, {kXpVolumeIndicators, "volume"}};
+    for (const auto& [command, name] : buttons) {
+        steps.push_back([command = command, name = std::string(name)] {
+            CButtonXP* button = Main() ? Main()->XpButton(command) : nullptr;
+            if (!button) return false;
+            ui::Rect r;
+            ui::GetClientRect(button->m_hWnd, &r);
+            g_probe.menuText = "\t";  // the first item with its formula
+            g_probe.lines << "button " << name << "\n";
+            ui::test::Click(button->m_hWnd, ui::Point(r.Width() / 2, r.Height() / 2));
+            return true;
+        });
+        steps.push_back(Pause(3));
+        steps.push_back([name = std::string(name)] {
+            CCutTechAnalysis* kline = ActiveBars();
+            if (!kline) return false;
+            g_probe.lines << "after " << name << Indicators(kline) << "\n";
+            return true;
+        });
+    }
+    steps.push_back(NoteStep("indicators"));
+    return steps;
+}
+
 void Finish() {
     g_probe.at = g_probe.steps.size();
     ui::test::SetMessageBoxHook(nullptr);
@@ -305,6 +426,10 @@ void StartUserRoadsProbe(ui::HWND mainFrame, const std::string& scenario, const 
     else if (scenario == "restore-save") g_probe.steps = RestoreSave();
     else if (scenario == "restore-check") g_probe.steps = RestoreCheck();
     else if (scenario == "wizard-chart") g_probe.steps = WizardOnChart();
+    else if (scenario == "menu-then-table") g_probe.steps = MenuThenTable();
+    else if (scenario == "table-widths") g_probe.steps = TableWidths();
+    else if (scenario == "indicator-buttons") g_probe.steps = IndicatorButtons();
+    else if (scenario == "online") g_probe.steps = {WaitOnline(), NoteStep("online")};
     if (g_probe.steps.empty()) {
         g_probe.lines << "no scenario " << scenario << "\n";
         return Finish();

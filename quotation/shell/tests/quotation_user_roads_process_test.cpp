@@ -1,6 +1,10 @@
 // The built Quotation on the roads a new user takes: an instrument's page opened again from the
 // quote table, the table's context menu, the pages kept over a restart. Each run writes what
 // its steps showed, with pictures beside the report for looking at.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
 #include "quotation_process_fixture.h"
 
 namespace {
@@ -109,5 +113,73 @@ TEST_F(QuotationUserRoadsProcessTest, AWizardChoiceOnAChartRetitlesItAndItsCross
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
+
+TEST_F(QuotationUserRoadsProcessTest, AfterEscLeavesAMenuTheClickedTableTakesTheKeys) {
+    const std::string text = RunRoad("menu-then-table", "quotation_road_menu_focus");
+    // Enter reached the table: the clicked row's instrument page is in front.
+    const size_t at = text.find("row ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string code = text.substr(at + 4, text.find('\n', at) - at - 4);
+    EXPECT_TRUE(Has(text, "entered chart kline " + code)) << text;
+    EXPECT_TRUE(Has(text, "entered tabs 2 current 1")) << text;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+TEST_F(QuotationUserRoadsProcessTest, TheQuoteTablesColumnsKeepTheirPlaceFromRefreshToRefresh) {
+    const std::string text = RunRoad("table-widths", "quotation_road_table_widths");
+    std::set<std::string> places;
+    for (size_t at = text.find("width "); at != std::string::npos; at = text.find("width ", at + 1))
+        places.insert(text.substr(text.find(' ', at + 6) + 1, text.find('\n', at) - text.find(' ', at + 6) - 1));
+    EXPECT_EQ(places.size(), 1u) << text;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+TEST_F(QuotationUserRoadsProcessTest, TheToolBarsIndicatorButtonsAddTheirIndicatorToTheChart) {
+    CopyShippedFormulas();
+    const char* bin = std::getenv("SUITE_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(std::string(bin) + "/TechList.ini"),
+                                     base::WinPath(dir_ + "/TechList.ini")));
+    const std::string text = RunRoad("indicator-buttons", "quotation_road_indicators");
+    for (const char* button : {"trend", "oscillator", "volume"}) {
+        const std::string b = button;
+        const size_t at = text.find("button " + b + "\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        // The button's menu lists indicators with their formulas.
+        EXPECT_NE(text.find("item ", at), std::string::npos) << text;
+        EXPECT_NE(text.find("menu \t found", at), std::string::npos) << text;
+    }
+    // The first of each list (its order is the shipped list's) joins the chart.
+    EXPECT_NE(text.find("after trend KLINE VOL MACD MA BOLL\n"), std::string::npos) << text;
+    auto after = [&](const std::string& step) {
+        const size_t at = text.find("after " + step);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at) + " ";
+    };
+    EXPECT_NE(after("oscillator").find(" BIAS "), std::string::npos) << text;
+    EXPECT_NE(after("volume").find(" OBV "), std::string::npos) << text;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
+#ifdef QUOTE_RUN_SETTINGS_PATH
+// The settings that scripts/run.sh writes (the run tool's --user and --password, automatic
+// login) log in with that user to a simulator that checks it.
+TEST_F(QuotationUserRoadsProcessTest, TheRunToolsUserAndPasswordLogIn) {
+    ASSERT_TRUE(base::File::Remove(base::WinPath(dir_ + "/Setting/Communication.ini")));
+    const std::string tool = std::string("XDG_CONFIG_HOME='") + config_ + "' '" + QUOTE_RUN_SETTINGS_PATH +
+                             "' --folder '" + dir_ + "' --server 127.0.0.1:" + std::to_string(server_.port()) +
+                             " --user user --password abc123";
+    ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
+    const std::string text = RunRoad("online", "quotation_road_login");
+    EXPECT_TRUE(Has(text, "online tabs 1 current 0")) << text;
+    ASSERT_GE(server_.connectionCount(), 1u);
+    EXPECT_TRUE(server_.record(0).login.ok) << server_.record(0).login.failure;
+    EXPECT_EQ(server_.record(0).login.user, "user");
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+#endif
 
 }  // namespace
