@@ -6,6 +6,8 @@
 
 #include "chart_probe_support.h"
 #include "probe_report.h"
+#include "base/file.h"
+#include "base/path.h"
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
 #include "common/ui/xp_button.h"
@@ -19,6 +21,7 @@
 #include "figures/analysis_object.h"
 #include "figures/tech_kline.h"
 #include "shell/main_frame.h"
+#include "shell/status_window.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -43,6 +46,7 @@ struct Probe {
     size_t at = 0;
     int ticks = 0;
     int onlineTicks = 0;
+    int elapsed = 0;  // ticks since the start
     CChildFrame* table = nullptr;
     std::string code;
     std::string menuText;  // the context menu's item to choose
@@ -398,6 +402,42 @@ std::vector<Step> IndicatorButtons() {
     return steps;
 }
 
+// The connection pane of the status bar, as the user reads it.
+std::string ConnectionText() {
+    shell::CQXStatusWnd* status = Main() ? Main()->StatusWindow() : nullptr;
+    return status ? status->GetPaneText(1) : std::string();
+}
+
+// Started while the exchange is away (the test brings it back later): the seconds until the
+// program is on line, and what the status bar said meanwhile; then the exchange goes away again
+// (the test stops it once "online" is written) and the status bar and the table show it.
+std::vector<Step> Reconnect() {
+    auto started = std::make_shared<int>(0);
+    return {[started] {
+                g_probe.lines << "waiting " << ConnectionText() << "\n";
+                *started = g_probe.elapsed;
+                return true;
+            },
+            WaitOnline(),
+            [started] {
+                g_probe.lines << "online after " << (g_probe.elapsed - *started) / 5 << " s\n";
+                g_probe.lines << "status " << ConnectionText() << "\n";
+                g_probe.lines.flush();
+                base::AtomicReplaceFile(base::WinPath(g_probe.report + ".online"), "online\n");
+                return true;
+            },
+            [] {
+                CommConnection* quote = GetCommDataManager().GetConnection(kServerQuote);
+                return !quote || !quote->HasHandle() || !quote->IsConnected();
+            },
+            Pause(15),
+            [] {
+                g_probe.lines << "gone status " << ConnectionText() << "\n";
+                ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + ".gone.png");
+                return true;
+            }};
+}
+
 void Finish() {
     g_probe.at = g_probe.steps.size();
     ui::test::SetMessageBoxHook(nullptr);
@@ -407,6 +447,7 @@ void Finish() {
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
     if (g_probe.at >= g_probe.steps.size()) return;
+    ++g_probe.elapsed;
     if (++g_probe.ticks > kGiveUpTicks) {
         g_probe.lines << "gave up at step " << g_probe.at << "\n";
         return Finish();
@@ -429,6 +470,7 @@ void StartUserRoadsProbe(ui::HWND mainFrame, const std::string& scenario, const 
     else if (scenario == "menu-then-table") g_probe.steps = MenuThenTable();
     else if (scenario == "table-widths") g_probe.steps = TableWidths();
     else if (scenario == "indicator-buttons") g_probe.steps = IndicatorButtons();
+    else if (scenario == "reconnect") g_probe.steps = Reconnect();
     else if (scenario == "online") g_probe.steps = {WaitOnline(), NoteStep("online")};
     if (g_probe.steps.empty()) {
         g_probe.lines << "no scenario " << scenario << "\n";

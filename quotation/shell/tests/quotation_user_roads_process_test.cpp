@@ -163,6 +163,35 @@ TEST_F(QuotationUserRoadsProcessTest, TheToolBarsIndicatorButtonsAddTheirIndicat
     ExpectCleanEnd();
 }
 
+// A Quotation started while the exchange is away keeps trying and is on line soon after the
+// exchange is back; when it goes away again the status bar says so.
+TEST_F(QuotationUserRoadsProcessTest, StartedWhileTheExchangeIsAwayItConnectsOnceItIsBack) {
+    const uint16_t port = server_.port();
+    server_.Stop();
+    const std::string report = std::string(SHELL_PICTURE_DIR) + "/quotation_road_reconnect";
+    base::File::Remove(base::WinPath(report));
+    base::File::Remove(base::WinPath(report + ".online"));
+    for (const char* library : {"Linvora", "Zelcor"}) ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
+    Start({"--test-road", "reconnect", report});
+    // Some seconds of a dead exchange, then it is back on its port.
+    ui::test::PumpUntil([] { return false; }, 12000);
+    ASSERT_TRUE(server_.Start(port));
+    EXPECT_TRUE(WaitFor([&] { return ended_ || base::PathExists(base::WinPath(report + ".online")); }, 40000));
+    server_.Stop();
+    EXPECT_TRUE(WaitFor([&] { return ended_ || ReadText(report).find("done\n") != std::string::npos; }, 40000))
+        << ReadText(report);
+    const std::string text = ReadText(report);
+    EXPECT_EQ(text.find("gave up"), std::string::npos) << text;
+    int seconds = -1;
+    const size_t at = text.find("online after ");
+    ASSERT_NE(at, std::string::npos) << text;
+    seconds = std::atoi(text.c_str() + at + 13);
+    // Back within 25 s of the start (12 s of it without an exchange).
+    EXPECT_LE(seconds, 25) << text;
+    ASSERT_TRUE(Close());
+    ExpectCleanEnd();
+}
+
 #ifdef QUOTE_RUN_SETTINGS_PATH
 // The settings that scripts/run.sh writes (the run tool's --user and --password, automatic
 // login) log in with that user to a simulator that checks it.
