@@ -1,6 +1,8 @@
 // Points a program folder of the quotation client at one quote server: writes the server record
 // "行情-模拟交易所" into Setting\Communication.ini, makes it the current quote server and turns the
-// automatic login at start-up on. Other records of the file stay.
+// automatic login at start-up on. A user and password become the site record's common login:
+// the quote session logs in with those, not with the server record's own fields. Other records
+// of the file stay.
 //   quote_run_settings --folder DIR --server HOST:PORT [--user U] [--password P]
 #include <base/path.h>
 #include <sys/stat.h>
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
     site.autoLogin = 1;
     site.autoSelectSite[SiteTypeSlot(kServerQuote)] = 0;
     Put(site.currentServer[SiteTypeSlot(kServerQuote)], sizeof site.currentServer[0], kServerName);
+    if (!user.empty() || !password.empty()) {
+        Put(site.commonUser, sizeof site.commonUser, user);
+        Put(site.commonPassword, sizeof site.commonPassword, password);
+        site.commonLogin = 1;
+    }
     if (store.WriteSiteInfo(site) == 0) {
         std::fprintf(stderr, "quote_run_settings: cannot write the site record\n");
         return 1;

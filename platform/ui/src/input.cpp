@@ -257,7 +257,14 @@ HWND SetFocus(HWND hwnd) {
             q.focus = old;
         }
     }
-    if (old == hwnd) return old;
+    if (old == hwnd) {
+        // The window kept the focus, but the toolkit's may have gone to a menu bar (Esc out of
+        // a menu leaves it there): it comes back, or the next keys would reach the menu bar.
+        if (hwnd && IsWindow(hwnd))
+            if (auto d = Find(hwnd); d && d->widget && !d->widget->hasFocus())
+                d->widget->setFocus(Qt::OtherFocusReason);
+        return old;
+    }
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     q.focus = hwnd;
     if (hwnd && IsWindow(hwnd)) {

@@ -77,6 +77,11 @@ void SendMouse(HWND hwnd, Point client, QEvent::Type type, Qt::MouseButton butto
 
 // The widget that takes keys: our focus window's, else the active window's, else any.
 QWidget* KeyWidget() {
+    // As on the screen: an open menu of the menu bar, and a menu bar that holds the toolkit's
+    // keyboard focus (after Esc left its menu), take the keys before the focus window.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->inherits("QMenu"))
+        return popup;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->inherits("QMenuBar")) return focus;
     ThreadQueue& q = Queue();
     for (HWND h : {q.focus, q.active}) {
         if (QWidget* w = WidgetOf(h)) return w;

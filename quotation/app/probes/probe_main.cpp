@@ -29,6 +29,8 @@
 //   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
+//   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
+//                                     and writes what each of its steps shows to FILE
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +59,7 @@
 #include "period_probe.h"
 #include "tabs_probe.h"
 #include "wizard_probe.h"
+#include "user_roads_probe.h"
 
 namespace {
 
@@ -129,6 +132,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string frameReport;
     std::string cutPageReport;
     std::string periodReport;
+    std::string roadName;
+    std::string roadReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -138,6 +143,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!cutPageReport.empty() && MainFrame())
             StartCutPageProbe(MainFrame()->GetSafeHwnd(), cutPageReport);
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
+        if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -202,6 +208,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-road") {
+        app.roadName = argv[2];
+        app.roadReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);

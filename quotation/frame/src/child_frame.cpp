@@ -182,6 +182,11 @@ void CQXChildFrame::UpdatePageTitle(const std::string& text) {
     }
 }
 
+void CQXChildFrame::OnMDIActivate(bool activate, ui::Window* activated, ui::Window* deactivated) {
+    ui::MDIChildWnd::OnMDIActivate(activate, activated, deactivated);
+    if (shell::CMainFrame* main = shell::GetMainFrame(); main && activate) main->SelectPageTab(this);
+}
+
 void CQXChildFrame::OnUpdateFrameTitle(bool addToTitle) {
     ui::MDIChildWnd::OnUpdateFrameTitle(addToTitle);
     if (!addToTitle || pageTitleText_.empty() || !GetSafeHwnd()) return;

@@ -199,9 +199,16 @@ void OnInitTablesBuilt(int) {
     ShowIndexStrip();
     // The information page may be asked for again.
     SetCommProbeSwitch(true);
-    // Every page asks for its data with the new tables.
+    // Every page asks for its data with the new tables, the page in front last: an answer that
+    // carries an older request sequence is dropped, and its answers must be the current ones.
     const std::vector<CQXChildFrame*> frames = CQXChildFrame::AllPageFrames();
-    for (CQXChildFrame* frame : frames) frame->RefreshPage();
+    ui::FrameWnd* front = shell::GetActiveChildFrame();
+    CQXChildFrame* last = nullptr;
+    for (CQXChildFrame* frame : frames) {
+        if (static_cast<ui::FrameWnd*>(frame) == front) last = frame;
+        else frame->RefreshPage();
+    }
+    if (last) last->RefreshPage();
 }
 
 bool InitQuoteServiceOnce(CQXChildFrame* frame) {

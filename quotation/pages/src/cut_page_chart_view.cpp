@@ -8,6 +8,7 @@
 #include "pages/chart_page_names.h"
 #include "pages/cut_page.h"
 #include "pages/multi_panes.h"
+#include "pages/page_chart_opening.h"
 #include "pages/page_settings.h"
 #include "pages/table_window.h"
 #include "ui/message_box.h"
@@ -200,6 +201,8 @@ void CViewCutPage::OpenTechAnalysisPage(const CodeInfo* instrument) {
     }
     if (name.empty())
         if (CViewCutPage* other = host->OtherFramePage(code)) target = other;
+    if (target != this)
+        if (CViewCutPage* cell = FindChartCell(*target)) target = cell;
     StockSourceItem block = target->source_;
     block.code = code;
     block.word = index ? kKindIndexKLine : kKindTechnical;
@@ -231,14 +234,15 @@ void CViewCutPage::OnTrendChart() {
             return;
         }
         if (target != this) {
-            target->ShowChartForCommand(&code, 30024);
+            ShowChartForCommand(&code, 30024, target);
             return;
         }
     }
     ShowChartForCommand(&code, 30024);
 }
 
-void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT command) {
+void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT command,
+                                       CViewCutPage* frame) {
     CutPageHost* host = GetHost();
     if (command == kGannParameters) {
         if (region_) region_->OnCommand(command);
@@ -251,8 +255,12 @@ void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT comm
     }
     CodeInfo code = instrument ? *instrument : source_.code;
     if (code.IsEmpty() || IsPlaceholderInstrument(code)) return;
-    // The instrument's own page frame, when it is another one, shows the chart there.
-    CViewCutPage* other = host->OtherFramePage(code);
+    // The given page, else the instrument's own page frame, when it is another one, shows the
+    // chart there.
+    CViewCutPage* other = frame ? frame : host->OtherFramePage(code);
+    // In another frame the chart goes to that page's chart cell.
+    if (other && other != this)
+        if (CViewCutPage* cell = FindChartCell(*other)) other = cell;
     if (other == this) other = nullptr;
     CViewCutPage* target = other ? other : this;
     if (command == kStarChartCommand && (host->IsIndex(code) || !IsStockMarket(code))) {
@@ -301,7 +309,8 @@ void CViewCutPage::ShowChartForCommand(const CodeInfo* instrument, ui::UINT comm
         host->ActivatePageFrame(other);
         other->SetStockList(GetCreatedObjects(), code);
     }
-    GetHost()->RequestPageData(target);
+    // The page's own frame asks: its answers come back to that frame's panes.
+    target->GetHost()->RequestPageData(target);
 }
 
 void CViewCutPage::ShowTechAnalysisForCode(const CodeInfo& code) {

@@ -67,6 +67,8 @@ bool CutPageFrameView::OnWizardResult(const WizardResultData& result) {
         chosen_ = found->codeInfo;
     }
     if (frame_) frame_->SetActiveViewEx(this, false);
+    // A chart that took the choice names its page and the window after it.
+    if (frame_) TitleFrameByChart(frame_);
     RequestPageData();
     return true;
 }

@@ -161,8 +161,13 @@ bool FramePageHost::ShowParam(const StockSourceItem& param, int pageId, ParamTar
 }
 
 CViewCutPage* FramePageHost::OpenPageByName(const std::string& name, const CodeInfo& code) {
-    // The page reports a missing page file itself.
-    CViewCutPage* pane = PaneOf(OpenNamedPageQuietly(name));
+    StockUserInfo* record = nullptr;
+    if (!code.IsEmpty()) {
+        std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+        record = FindStock(&code, false);
+    }
+    // The page reports a page it could neither open nor make itself.
+    CViewCutPage* pane = PaneOf(OpenOrMakeCommandPage(name, record));
     if (pane && !code.IsEmpty()) pane->SetStock(code, 0);
     return pane;
 }

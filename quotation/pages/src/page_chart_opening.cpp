@@ -1,5 +1,7 @@
 #include "pages/page_chart_opening.h"
 
+#include "pages/system_pages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "pages/page_commands.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_document.h"
+#include "pages/system_pages.h"
 #include "pages/page_template.h"
 #include "pages/page_templates.h"
 #include "pages/quick_actions.h"
@@ -91,6 +94,20 @@ void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record) {
     if (child->GetSafeHwnd()) child->OnUpdateFrameTitle(true);
     if (shell::CMainFrame* main = shell::GetMainFrame(); main && child->GetSafeHwnd())
         main->UpdatePageTab(child, code, name);
+}
+
+bool TitleFrameByChart(ui::Window* frame) {
+    auto* child = dynamic_cast<CChildFrame*>(frame);
+    CViewCutPage* pane = child ? child->GetPagePane() : nullptr;
+    if (!pane) return false;
+    if (const PageInfoItem* entry = child->GetPageInfo(); entry && !entry->name.empty() && !IsSystemPageName(entry->name))
+        return false;
+    CViewCutPage* cell = FindChartCell(*pane);
+    PageChartRegion* chart = cell ? GetChartRegion(*cell) : nullptr;
+    const StockUserInfo* shown = chart && chart->Region() ? chart->Region()->GetStock() : nullptr;
+    if (!shown) return false;
+    TitleFrameByStock(frame, *shown);
+    return true;
 }
 
 CViewCutPage* FindChartCell(CViewCutPage& page) {

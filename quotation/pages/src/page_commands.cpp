@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "common/run_log.h"
 #include "pages/new_page_dialog.h"
+#include "pages/page_chart_opening.h"
 #include "pages/page_doc_manager.h"
 #include "pages/system_pages.h"
 #include "pages/page_template.h"
@@ -83,6 +84,24 @@ CChildFrame* OpenNamedPageQuietly(const std::string& name) {
     if (loaded != kPageUser) return nullptr;
     auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(entry.pageId));
     return tmpl ? tmpl->OpenPageEntry(&entry) : nullptr;
+}
+
+CChildFrame* OpenOrMakeCommandPage(const std::string& name, StockUserInfo* record) {
+    if (CChildFrame* frame = OpenNamedPageQuietly(name)) return frame;
+    // A name that is stored but cannot open stays the user's to mend: it is not made over.
+    if (name.empty() || HasSavedPage(name)) return nullptr;
+    // A new instrument page with its usual cells, then kept under the name.
+    auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(kQuotePageId));
+    CQXDocManager* manager = GetPageDocManager();
+    CChildFrame* frame = tmpl && manager ? manager->OpenNewPage(tmpl) : nullptr;
+    if (!frame) return nullptr;
+    // Its chart cell gets a region, which the command then turns into the chart it shows.
+    if (CViewCutPage* pane = frame->GetPagePane(); pane && record) ShowStockInPage(*pane, record, {}, true);
+    PageInfoItem entry;
+    entry.name = name;
+    entry.pageId = kQuotePageId;
+    SavePageAs(frame, entry);
+    return frame;
 }
 
 bool HasSavedPage(const std::string& name) {

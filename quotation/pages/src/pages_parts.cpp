@@ -15,6 +15,7 @@
 #include "pages/page_title_bars.h"
 #include "pages/page_commands.h"
 #include "pages/page_chart_opening.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_doc_manager.h"
 #include "pages/page_menu_resources.h"
 #include "pages/page_settings.h"
@@ -75,6 +76,7 @@ bool PagesShellParts::RestoreLastPages() {
     if (!manager) return false;
     CChildFrame* active = nullptr;
     CChildFrame* first = nullptr;
+    bool activeMaximised = false;
     for (size_t i = 0; i < last.pages.size(); ++i) {
         LastPage& page = last.pages[i];
         auto* tmpl = dynamic_cast<CQXMultiDocTemplate*>(FindPageTemplate(page.pageId));
@@ -91,7 +93,12 @@ bool PagesShellParts::RestoreLastPages() {
             RequestSendingPause pause;
             pane->BuildFrom(*page.page);
         }
-        if (!page.name.empty()) frame->GetPageDocument()->SetTitle(page.name.c_str());
+        if (!page.name.empty()) {
+            frame->GetPageDocument()->SetTitle(page.name.c_str());
+        } else {
+            // An instrument's page is titled by it again and is found again by its code.
+            TitleFrameByChart(frame);
+        }
         // A page the user named is that page again: its entry goes on being kept.
         PageInfoItem named;
         if (!page.name.empty() && GetPageInfoSetting().LoadEntry(page.name, &named) == kPageUser) {
@@ -99,11 +106,19 @@ bool PagesShellParts::RestoreLastPages() {
             frame->BindPageEntryToDocument();
         }
         if (!first) first = frame;
-        if (int(i) == last.active) active = frame;
+        if (int(i) == last.active || (last.active < 0 && i == 0)) {
+            active = frame;
+            activeMaximised = page.placement.showCommand == ui::SW_SHOWMAXIMIZED;
+        }
     }
     if (!first) return false;
     if (!active) active = first;
-    if (shell::CMainFrame* main = shell::GetMainFrame()) main->MDIActivate(active);
+    if (shell::CMainFrame* main = shell::GetMainFrame()) {
+        main->MDIActivate(active);
+        // The pages placed one after another leave the last one's state; the main frame's pages
+        // are maximised together, as the page in front was.
+        if (activeMaximised) main->MDIMaximize(active);
+    }
     StartConnectionOnce(active);
     active->RefreshPage();
     return true;

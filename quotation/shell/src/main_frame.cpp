@@ -50,6 +50,7 @@ ON_COMMAND(kCmdTradeClient, OnTradeClientCommand)
 ON_COMMAND(kCmdCommunicationLogin, OnCommunicationLogin)
 ON_COMMAND(kCmdFullScreen, OnFullScreen)
 ON_COMMAND_RANGE(kCmdNewPage, kCmdSavePageAs, OnPageCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kXpTrendIndicators, kXpVolumeIndicators, OnUpdateIndicatorButtons)
 ON_MESSAGE(kMsgInitTablesBuilt, OnInitTablesBuilt)
 ON_MESSAGE(kMsgBossKeyNotice, OnBossKeyNotice)
 ON_MESSAGE(ui::WM_HOTKEY, OnHotKey)
@@ -62,6 +63,8 @@ ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCompileUpdateData), OnCompi
 ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kCompileDragData), OnCompileDragData)
 ON_REGISTERED_MESSAGE(SuiteMessageRef(SuiteMessage::kGetTavMain), OnGetTavMain)
 END_MESSAGE_MAP()
+
+void CMainFrame::OnUpdateIndicatorButtons(ui::CmdUI* cmdUI) { cmdUI->Enable(MDIGetActive() != nullptr); }
 
 CMainFrame::CMainFrame() : m_status(std::make_unique<CQXStatusWnd>()) {
     // The application owns the object; the process ends before the window is destroyed.

@@ -53,7 +53,9 @@ void CPageTabBar::UpdatePage(ui::FrameWnd* page, const std::string& instrumentCo
     item.mask = ui::TCIF_TEXT;
     item.pszText = const_cast<char*>(text.c_str());
     m_tabs.SetItem(index, &item);
-    m_tabs.SetCurSel(index);
+    // The marked tab is the page in front: a page behind it that renames itself stays unmarked.
+    ui::FrameWnd* front = m_frame ? m_frame->MDIGetActive() : nullptr;
+    m_tabs.SetCurSel(front && IndexOf(front) >= 0 ? IndexOf(front) : index);
 }
 
 void CPageTabBar::SelectPage(ui::FrameWnd* page) {

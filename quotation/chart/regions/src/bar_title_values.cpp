@@ -128,9 +128,9 @@ TitleBoxFill BuildTitleBoxFill(const TitleBarValues& bar, const CodeInfo& code,
     const double change = bar.prevClose ? (bar.close - bar.prevClose) * 100.0 / bar.prevClose : 0;
     add("涨幅", Percent(change), Against(change, 0));
     if (bar.prevClose) {
-        double amplitude = (bar.high - bar.low) * 100.0 / bar.prevClose;
-        if (change < 0) amplitude = -amplitude;
-        add("振幅", Percent(amplitude), Against(amplitude, 0));
+        // A range is never negative; its colour still tells a falling bar from a rising one.
+        const double amplitude = std::fabs(bar.high - bar.low) * 100.0 / bar.prevClose;
+        add("振幅", Percent(amplitude), Against(change, 0));
     }
     if (!c.cursorValue.empty()) add("", " " + c.cursorValue, plain);
     return fill;

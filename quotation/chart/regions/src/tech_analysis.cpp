@@ -446,6 +446,14 @@ int CCutTechAnalysis::FindNextTimeMark(int index, std::string* label) const {
     return -1;
 }
 
+void CCutTechAnalysis::TakeMarketUnits(const StockUserInfo& instrument) {
+    if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument.codeInfo.marketType)) {
+        priceUnit_ = type->priceUnit > 0 ? type->priceUnit : 1;
+        decimals_ = type->decimals > 0 ? type->decimals : 2;
+    }
+    GiveUnits();
+}
+
 void CCutTechAnalysis::GiveUnits() {
     for (const auto& f : Figures()) {
         auto* figure = dynamic_cast<CDrawTechKLine*>(f.get());
@@ -516,11 +524,7 @@ int CCutTechAnalysis::ChangeStock(const StockUserInfo* instrument) {
     if (auto* manager = dynamic_cast<CCutRMainManager*>(view_ ? view_->GetRightManager() : nullptr))
         if (manager->GetOwnView() && manager->GetOwnView() != view_)
             manager->CreatePanels(manager->GetPageKind());
-    if (const MarketTypeInfo* type = GetMarketTypeInfo(instrument->codeInfo.marketType)) {
-        priceUnit_ = type->priceUnit > 0 ? type->priceUnit : 1;
-        decimals_ = type->decimals > 0 ? type->decimals : 2;
-    }
-    GiveUnits();
+    TakeMarketUnits(*instrument);
     SetInteractMode(0);
     PlaceTitleBox(false, ui::Rect());
     cursor_ = -1;
@@ -705,6 +709,13 @@ RequestPacket CCutTechAnalysis::MakeRequestPacket(StockUserInfo** instrument, in
     AskInformationMarks(packets, lengths);
     StockUserInfo* subject = instrument && *instrument ? *instrument : GetStock();
     if (!subject) return nullptr;
+    // A region read back from a page file holds its instrument, but its bar record has no code
+    // and its prices no unit yet: without a code the answers would find no record to take them.
+    if (!instruments_.empty() && instruments_[0]->code.IsEmpty() && subject == GetStock()) {
+        instruments_[0]->code = subject->codeInfo;
+        holder_.code = subject->codeInfo;
+        TakeMarketUnits(*subject);
+    }
     const std::optional<PeriodEntry> entry = LookupPeriod(period_);
     if (!entry) return nullptr;
     const int multiplier = entry->multiplier;

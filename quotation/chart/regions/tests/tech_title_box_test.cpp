@@ -87,8 +87,14 @@ TEST_F(TechRegionTest, TitleValuesOfFirstFallingAndMinuteBars) {
     context.cursorValue = "301.25";
     fill = BuildTitleBoxFill(falling, gold, context);
     EXPECT_EQ(Row(fill, "涨幅"), "-3.23%");
-    EXPECT_EQ(Row(fill, "振幅"), "-3.23%");
+    // The range of a falling bar stays positive and is coloured as falling.
+    EXPECT_EQ(Row(fill, "振幅"), "3.23%");
     EXPECT_EQ(fill.items[4].colour, data->GetColor(kColorFall));
+    for (const auto& item : fill.items) {
+        if (item.label == std::string("振幅")) {
+            EXPECT_EQ(item.colour, data->GetColor(kColorFall));
+        }
+    }
     // The value under the cross-hair closes the box.
     EXPECT_EQ(fill.items.back().text, " 301.25");
 }

@@ -106,6 +106,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void UpdatePageTitle(const std::string& text);
     const std::string& GetPageTitleText() const { return pageTitleText_; }
     void OnUpdateFrameTitle(bool addToTitle) override;
+    void OnMDIActivate(bool activate, ui::Window* activated, ui::Window* deactivated) override;
     // The window that takes the commands of the page's regions (29886, 30020).
     ui::Window* GetCommandWindow() { return this; }
 

@@ -351,7 +351,8 @@ class CViewCutPage : public ui::Window {
     void OnTrendChart();
     // Star chart (30035), tick chart (30049), Gann charts (30087-30092), today's and the
     // multi-day trends (29869, 29948-29958); 30093 edits the Gann region's parameters.
-    void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command);
+    // `frame`: the page that shows it (a named page); none: the instrument's own page or this.
+    void ShowChartForCommand(const CodeInfo* instrument, ui::UINT command, CViewCutPage* frame = nullptr);
     // The composite index's code with no name: nothing a chart command can show.
     bool IsPlaceholderInstrument(const CodeInfo& code) const;
     // Kind 105 with its flags for an instrument (the page frame's technical-analysis road).

@@ -16,6 +16,9 @@ class Window;
 // The frame of a page that shows an instrument is titled by it: the document (and so the
 // frame's caption) takes the instrument's name, the page tab its code.
 void TitleFrameByStock(ui::Window* frame, const StockUserInfo& record);
+// The same for the instrument the frame's chart cell shows, unless the page is one the user
+// named (it keeps its name). False when nothing was titled.
+bool TitleFrameByChart(ui::Window* frame);
 
 // The chart cell of the page that shows an instrument: the first cell at any depth that holds a
 // chart region, else the page itself when it is an empty leaf; null when there is none.

@@ -4,6 +4,8 @@
 // settings with its page file, so that it can be opened again and comes back at the next start.
 #pragma once
 
+struct StockUserInfo;
+
 #include <string>
 
 #include "ui/types.h"
@@ -29,6 +31,11 @@ CChildFrame* CreateNamedPage(const PageInfoItem& entry);
 CChildFrame* OpenNamedPage(const std::string& name);
 // The same without telling the user: null when it is missing or damaged.
 CChildFrame* OpenNamedPageQuietly(const std::string& name);
+// The page that a chart command names (the trend page of a market, ...): opened when it is
+// stored, else made now as an instrument page of that name (its chart cell showing the record,
+// when given) and stored, so that the command's road always has its page. Null when it can be
+// neither opened nor made.
+CChildFrame* OpenOrMakeCommandPage(const std::string& name, StockUserInfo* record);
 // Whether a saved page of the name is there to open: a system page or a user page's entry.
 bool HasSavedPage(const std::string& name);
 // The frame's page becomes the entry's page and is stored under its name.

@@ -35,6 +35,8 @@ class CMainFrame : public ui::MDIFrameWnd {
     void AddPage(ui::FrameWnd* page);
     void RemovePage(ui::FrameWnd* page);
     // The page's tab from what its active view shows (the page frame's SetActiveViewEx).
+    // The page that came to the front gets the marked tab.
+    void SelectPageTab(ui::FrameWnd* page) { m_pageTabs.SelectPage(page); }
     void UpdatePageTab(ui::FrameWnd* page, const std::string& instrumentCode,
                        const std::string& title);
     CPageTabBar& PageTabBar() { return m_pageTabs; }
@@ -92,6 +94,9 @@ class CMainFrame : public ui::MDIFrameWnd {
 
     // 30007: the frame covers the screen without caption, menu and bars, or comes back.
     void OnFullScreen();
+    // The tool bar's indicator buttons open their menus for the page in front: enabled while
+    // there is one (they have no command of their own, so the bar would disable them).
+    void OnUpdateIndicatorButtons(ui::CmdUI* cmdUI);
     bool IsFullScreen() const { return m_fullScreen.IsOn(); }
     // WM_HOTKEY: the boss key hides the program's windows, or shows them again.
     ui::LRESULT OnHotKey(ui::WPARAM id, ui::LPARAM lParam);

@@ -604,6 +604,8 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     void ClearPanes();
     // The splitters between the panes.
     void AddSplitters();
+    // The price unit and decimals of the instrument's market, handed to the figures.
+    void TakeMarketUnits(const StockUserInfo& instrument);
     void GiveUnits();
     void RefreshOverlayFlags();
     // The cursor's date and cross-hair value texts, and the tips that show them.
