@@ -85,6 +85,13 @@ int GridRows(ui::HWND dialog) {
     return grid ? int(ui::SendMessage(grid, ui::LVM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
+// The grid's columns, from its shipped column set.
+int GridColumns(ui::HWND dialog) {
+    const ui::HWND grid = dialog ? ui::GetDlgItem(dialog, 1045) : 0;
+    const ui::HWND header = grid ? ui::HWND(ui::SendMessage(grid, ui::LVM_GETHEADER, 0, 0)) : 0;
+    return header ? int(ui::SendMessage(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 }  // namespace
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
@@ -157,9 +164,10 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             picture);
     script->Then([] { CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0); })
         .WaitFor([] { return CMainDlg::Active()->LockWindow() != nullptr; })
-        .Then([say, password] {
+        .Then([say, password, picture] {
             say("locked");
             CUnlock* lock = CMainDlg::Active()->LockWindow();
+            picture(lock->m_hWnd, "screen_lock");
             lock->SetDlgItemText(kLockPassword, password);
             lock->PostMessage(ui::WM_COMMAND, ui::IDOK, 0);
         })
@@ -175,8 +183,8 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
         .Then([picture] {
             const ui::HWND form = ShownWindowTitled("当日委托/申报查询");
             const ui::HWND pages = ui::GetDlgItem(form, 1141);
-            std::printf("query-rows %d pages %d\n", GridRows(form),
-                        int(ui::SendMessage(pages, ui::CB_GETCOUNT, 0, 0)));
+            std::printf("query-rows %d pages %d columns %d\n", GridRows(form),
+                        int(ui::SendMessage(pages, ui::CB_GETCOUNT, 0, 0)), GridColumns(form));
             std::fflush(stdout);
             picture(form, "query_today");
             ui::PostMessage(form, ui::WM_COMMAND, ui::IDCANCEL, 0);
