@@ -3,7 +3,7 @@
 #   scripts/run.sh korvane [KORVANE ARGUMENTS]
 #                             the trading client against the test trading server on loopback,
 #                             demonstration user C001, password demo123
-#   scripts/run.sh quotation [SIMULATOR OPTIONS]
+#   scripts/run.sh quotation [SIMULATOR OPTIONS] [-- QUOTATION ARGUMENTS]
 #                             the quotation client against the exchange simulator on loopback
 #                             (options as build/tests/quote_server takes them: --seed N,
 #                             --instruments N, --push-ms N, ...), with the trading client and
@@ -19,7 +19,8 @@ case "$build" in /*) ;; *) build=$root/$build ;; esac
 run_root=${SUITE_RUN_ROOT:-$build/run}
 
 usage() {
-    echo "usage: scripts/run.sh korvane [KORVANE ARGUMENTS] | quotation [SIMULATOR OPTIONS]" >&2
+    echo "usage: scripts/run.sh korvane [KORVANE ARGUMENTS]" >&2
+    echo "       scripts/run.sh quotation [SIMULATOR OPTIONS] [-- QUOTATION ARGUMENTS]" >&2
     exit 2
 }
 
@@ -136,18 +137,27 @@ run_quotation() {
     for lib in "$build/bin/libLinvora.so" "$build/bin/libZelcor.so" "$build/bin/Korvane"; do
         if [ -f "$lib" ]; then ln -sf "$lib" "$dir/"; fi
     done
-    # The trading client shares the program folder: "交易委托" starts it docked from there.
+    # The trading client shares the program folder: "交易委托" starts it docked from there (a
+    # running copy is ended when Quotation starts).
     setup_korvane
-    printf '[ICONFIG]\r\nORDER=Korvane\r\nTradeExeName=Korvane\r\n' >"$dir/iconfig.ini"
+    [ -f "$dir/iconfig.ini" ] ||
+        printf '[ICONFIG]\r\nORDER=Korvane\r\nTradeExeName=Korvane\r\n' >"$dir/iconfig.ini"
 
-    start_peer quote_server "$build/tests/quote_server" "$@"
+    local simulator=() arg
+    while [ $# -gt 0 ]; do
+        arg=$1
+        shift
+        [ "$arg" = -- ] && break
+        simulator+=("$arg")
+    done
+    start_peer quote_server "$build/tests/quote_server" "${simulator[@]}"
     port=$(awk '{print $2}' "$dir/quote_server.ports")
     [ -n "$port" ] || { echo "the exchange simulator did not start" >&2; exit 1; }
     # Communication.ini: the simulator as the current quote server, logged in at start-up.
     "$build/tools/quote_run_settings" --folder "$dir" --server "127.0.0.1:$port"
 
     echo "exchange simulator on 127.0.0.1:$port; close the Quotation window to stop all"
-    SUITE_PROGRAM_FOLDER="$dir" "$build/bin/Quotation"
+    SUITE_PROGRAM_FOLDER="$dir" "$build/bin/Quotation" "$@"
 }
 
 "run_$mode" "$@"

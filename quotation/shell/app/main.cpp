@@ -26,6 +26,9 @@
 //   Quotation --test-cutpage FILE     test only: once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   Quotation --test-trade FILE       test only: once on line presses F12 ("交易委托") and writes
+//                                     to FILE when the trading client's window came and left
+//                                     (picture FILE.png), then ends
 //   Quotation --test-period FILE      test only: opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
@@ -60,6 +63,7 @@
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
+#include "trade_probe.h"
 #include "wizard_probe.h"
 
 namespace {
@@ -133,6 +137,7 @@ class PictureApp : public shell::CPellumApp {
     std::string frameReport;
     std::string cutPageReport;
     std::string periodReport;
+    std::string tradeReport;
     bool InitInstance() override {
         shell::InstallCrashReport();
         if (!shell::CPellumApp::InitInstance()) return false;
@@ -143,6 +148,7 @@ class PictureApp : public shell::CPellumApp {
         if (!cutPageReport.empty() && MainFrame())
             StartCutPageProbe(MainFrame()->GetSafeHwnd(), cutPageReport);
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
+        if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -203,6 +209,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-period") {
         app.periodReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
+        app.tradeReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

@@ -15,6 +15,7 @@
 #include "ui/ctl_listview.h"
 #include "ui/print_dc.h"
 #include "ui/print_preview.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -127,6 +128,20 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             CLoginDlg* login = CLoginDlg::Active();
             login->SetDlgItemText(kUserEdit, user);
             login->SetDlgItemText(kPasswordEdit, password);
+            // Ctrl+A in the password field selects what it holds, as in every edit.
+            ui::Window* field = login->GetDlgItem(kPasswordEdit);
+            field->SetFocus();
+            ui::test::KeyDown(ui::VK_CONTROL);
+            ui::test::KeyPress('A');
+            ui::test::KeyUp(ui::VK_CONTROL);
+        })
+        .Then([] {
+            CLoginDlg* login = CLoginDlg::Active();
+            ui::Window* field = login->GetDlgItem(kPasswordEdit);
+            const ui::LRESULT sel = field->SendMessage(ui::EM_GETSEL, 0, 0);
+            std::printf("password-selection %d-%d of %d\n", int(ui::LOWORD(sel)),
+                        int(ui::HIWORD(sel)), int(field->GetWindowText().size()));
+            std::fflush(stdout);
             login->SetDlgItemText(kCodeEdit, login->ShownCode());
             loginAsked = base::TickCount64();
             login->PostMessage(ui::WM_COMMAND, kLoginButton, 0);

@@ -138,6 +138,7 @@ TEST(KorvaneProcessTest, LogsInOrdersLocksUnlocksQueriesPrintsAndLeaves) {
     // status bar; the account strip's customer name and figures), and the one question of
     // leaving.
     std::vector<std::string> stages = {"login-dialog ",
+                                       "password-selection 0-7 of 7\n",
                                        "main-window ",
                                        "status: [交易日期：2024-01-02] [系统状态：",
                                        "[所属代理机构：",
