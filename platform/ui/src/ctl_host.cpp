@@ -341,11 +341,16 @@ void Control::BeforePaint(QWidget* w) {
     colors_ = AskColors();
     ApplyColors(colors_);
     if (colors_.font && colors_.font != before.font) ApplyFont(FontOf(colors_.font));
-    if (colors_.custom && colors_.transparent && !w->autoFillBackground()) {
-        const QImage under = ParentPicture();
-        if (!under.isNull()) {
-            QPainter p(w);
-            p.drawImage(QPoint(0, 0), under);
+    // The control's own window lies under the widget and keeps no picture of its own: the
+    // background the parent answered goes on the widget, its picture for a hollow brush, the
+    // brush's colour otherwise (a dialog that colours itself would show grey patches).
+    if (colors_.custom && !w->autoFillBackground()) {
+        QPainter p(w);
+        if (colors_.transparent) {
+            const QImage under = ParentPicture();
+            if (!under.isNull()) p.drawImage(QPoint(0, 0), under);
+        } else {
+            p.fillRect(w->rect(), ToColor(colors_.back));
         }
     }
 }

@@ -155,5 +155,38 @@ TEST_F(LookTest, EightUnitLabelShowsWholeGlyphsFromItsTop) {
     EXPECT_NEAR(shown.left, drawn.left, 1);
 }
 
+// A dialog that colours itself and answers its statics with a brush of that colour.
+class TintedDialog : public Dialog {
+  public:
+    static constexpr COLORREF kTint = RGB(0xE8, 0xF0, 0xFA);
+    TintedDialog() { brush.CreateSolidBrush(kTint); }
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+        if (m == WM_CTLCOLORDLG || m == WM_CTLCOLORSTATIC) {
+            if (auto* dc = UnpackPtr<DC>(w)) dc->SetBkColor(kTint);
+            return LRESULT(brush.GetSafeHandle());
+        }
+        return Dialog::WindowProc(m, w, l);
+    }
+    Brush brush;
+};
+
+TEST_F(CtlTest, StaticsShowTheBrushTheirDialogAnswersAsOnTheScreen) {
+    DialogTemplate t = LookTemplate();
+    t.items = {LText("标签", kLabel, 7, 7, 80, 8)};
+    TintedDialog tinted;
+    ASSERT_TRUE(tinted.CreateIndirect(t));
+    tinted.ShowWindow(SW_SHOW);
+    Pump();
+    // The screen shows the static's own window with the hosted widget over it: its picture,
+    // children included, away from the text.
+    QWidget* label = Widget(GetDlgItem(tinted.m_hWnd, kLabel));
+    ASSERT_TRUE(label && label->parentWidget());
+    const QImage img = label->parentWidget()->grab().toImage();
+    ASSERT_GT(img.width(), 20);
+    const QRgb v = img.pixel(img.width() - 2, img.height() - 2);
+    EXPECT_EQ(RGB(qRed(v), qGreen(v), qBlue(v)), TintedDialog::kTint);
+    tinted.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace ctltest

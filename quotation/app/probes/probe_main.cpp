@@ -26,6 +26,9 @@
 //   QuotationProbe --test-cutpage FILE     once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   QuotationProbe --test-trade FILE       once on line presses F12 ("交易委托") and writes
+//                                     to FILE when the trading client's window came and left
+//                                     (picture FILE.png), then ends
 //   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
@@ -58,6 +61,7 @@
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
+#include "trade_probe.h"
 #include "wizard_probe.h"
 #include "user_roads_probe.h"
 
@@ -134,6 +138,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string periodReport;
     std::string roadName;
     std::string roadReport;
+    std::string tradeReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -144,6 +149,7 @@ class ProbeApp : public quotation::QuotationApp {
             StartCutPageProbe(MainFrame()->GetSafeHwnd(), cutPageReport);
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
+        if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -204,6 +210,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-period") {
         app.periodReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
+        app.tradeReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

@@ -2,16 +2,20 @@
 // standard input closes, and prints its ports.
 //   trade_server --server-key server.key --client-cert client.crt [--session ID KEY]
 //                [--reply plain|gzip|keya|keyb] [--account USER PASSWORD_MD5] [--demo]
-//                [--server-pre-orders]
+//                [--server-pre-orders] [--push-ms N]
 // --demo answers the transactions of a login, of the account dialogs, of the queries and
-// reports, and keeps a demonstration account that deals its orders, so that a client can be run
-// against it by hand; --server-pre-orders tells the client at login that the server keeps
-// conditional orders.
+// reports, keeps a demonstration account that deals its orders and pushes the quotations of its
+// instruments every N ms (--push-ms, 1000; 0: none), so that a client can be run against it by
+// hand; --server-pre-orders tells the client at login that the server keeps conditional orders.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "trade_server/quote_feed.h"
 #include "trade_server/trade_server.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +24,7 @@ int main(int argc, char** argv) {
     std::string sessionKey;
     bool demo = false;
     bool serverPreOrders = false;
+    int pushMs = 1000;
     std::string accountUser;
     std::string accountDigest;
     trade_server::ReplyForm form = trade_server::ReplyForm::kDesKeyA;
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
             sessionKey = value();
         } else if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--push-ms") {
+            pushMs = std::atoi(value().c_str());
         } else if (arg == "--server-pre-orders") {
             serverPreOrders = true;
         } else if (arg == "--account") {
@@ -55,7 +62,11 @@ int main(int argc, char** argv) {
     if (!sessionId.empty()) server.SetSession(sessionId, sessionKey);
     if (!accountUser.empty()) server.SetAccount(accountUser, accountDigest);
     server.SetServerPreOrders(serverPreOrders);
+    std::unique_ptr<trade_server::QuoteFeed> quotes;
     if (demo) {
+        // The exchange's today is the trading date.
+        const trade_server::ExchangeNow today = trade_server::ExchangeClock();
+        server.SetTradingDate(std::to_string(today.date), std::to_string(today.previous));
         server.AnswerDemoTransactions();
         server.AnswerReportTransactions();
         // The account book of the demonstration exchange: every accepted order deals one lot at
@@ -65,6 +76,13 @@ int main(int argc, char** argv) {
                                {"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000},
                                {"Ag(T+D)", "白银延期", "02", "AG", 1, 1}};
         server.KeepDemoAccount(account, 1);
+        // Quoted from the walks of the simulator's spot and deferred contracts.
+        quotes = std::make_unique<trade_server::QuoteFeed>(
+            server,
+            std::vector<trade_server::QuotedInstrument>{{"Au99.99", "00", "AU9999"},
+                                                        {"Au(T+D)", "02", "AUTD"},
+                                                        {"Ag(T+D)", "02", "AGTD"}},
+            trade_server::QuoteFeedOptions{pushMs});
     }
     server.SetReplyForm(trade_server::Port::kTrans, form);
     server.SetReplyForm(trade_server::Port::kRisk, form);
@@ -78,9 +96,11 @@ int main(int argc, char** argv) {
                 server.port(Port::kTrans), server.port(Port::kQuery), server.port(Port::kRisk),
                 server.port(Port::kPush));
     std::fflush(stdout);
+    if (quotes) quotes->Start();
     char buf[256];
     while (::read(0, buf, sizeof buf) > 0) {
     }
+    if (quotes) quotes->Stop();
     server.Stop();
     return 0;
 }

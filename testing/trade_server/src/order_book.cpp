@@ -1,6 +1,7 @@
 // The demonstration exchange's account book: what the reference transactions list, and how the
 // deals of the order pushes move the customer's funds, storage and deferred positions.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "trade_server/trade_server.h"
@@ -33,6 +34,20 @@ const char* const kCodeNames[][3] = {
     {"b_entr_stat", "p", "部分成交"},    {"b_entr_stat", "c", "全部成交"},
     {"b_entr_stat", "d", "已撤销"},      {"b_entr_stat", "2", "无效"},
 };
+
+// Limit orders carry their price; market instructions ("3" to "5") and the delivery and
+// neutral-warehouse applications (4045 to 4048) go without one.
+bool NeedsPrice(const std::string& code, const std::string& orderType) {
+    const bool market = orderType == "3" || orderType == "4" || orderType == "5";
+    return !market && code < "4045";
+}
+
+// The price of a request; 0 for a text that is no number.
+double PriceOf(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? v : 0.0;
+}
 
 }  // namespace
 
@@ -113,6 +128,13 @@ void TradeServer::KeepDemoAccount(DemoAccount account, int matchLots) {
             if (!inst) {
                 reply.rspCode = "HJ400101";
                 reply.rspMsg = "合约代码不存在";
+            } else if (lots <= 0) {
+                reply.rspCode = "HJ400104";
+                reply.rspMsg = "委托数量必须大于0";
+            } else if (NeedsPrice(code, request.Param("order_type")) &&
+                       !(PriceOf(request.Param("entr_price")) > 0)) {
+                reply.rspCode = "HJ400105";
+                reply.rspMsg = "委托价格无效";
             } else if (code == "4043" || code == "4044") {
                 auto it = b.positions.find(inst->code);
                 const int held = it == b.positions.end()

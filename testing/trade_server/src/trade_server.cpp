@@ -1,5 +1,7 @@
 #include "trade_server/trade_server.h"
 
+#include "trade_server/quote_feed.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "trade_server/quote_feed.h"
 
 namespace trade_server {
 namespace {
@@ -312,10 +316,12 @@ std::string Numbered(char prefix, unsigned n) {
     return buf;
 }
 
+// The exchange's local time (Shanghai, UTC+8 all year) whatever zone the machine runs in: the
+// times and dates of the reports are the exchange's.
 std::string NowText(const char* format) {
-    std::time_t t = std::time(nullptr);
+    std::time_t t = std::time(nullptr) + 8 * 3600;
     std::tm tm{};
-    localtime_r(&t, &tm);
+    gmtime_r(&t, &tm);
     char buf[16];
     std::strftime(buf, sizeof buf, format, &tm);
     return buf;
@@ -785,6 +791,17 @@ void TradeServer::AnswerDemoTransactions() {
 
 void TradeServer::SetServerPreOrders(bool on) { serverPreOrders_.store(on); }
 
+void TradeServer::SetTradingDate(const std::string& date, const std::string& previous) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tradingDate_ = date;
+    previousTradingDate_ = previous;
+}
+
+std::pair<std::string, std::string> TradeServer::TradingDates() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {tradingDate_, previousTradingDate_};
+}
+
 Reply TradeServer::DefaultLogin(const Request& request) const {
     Reply reply;
     std::string sid = sessionId();
@@ -794,6 +811,7 @@ Reply TradeServer::DefaultLogin(const Request& request) const {
         return reply;
     }
     reply.rspMsg = "登录成功";
+    const std::pair<std::string, std::string> dates = TradingDates();
     reply.Add("oper_flag", "1")
         .Add("user_id", request.Param("user_id"))
         .Add("user_name", "测试客户")
@@ -801,9 +819,9 @@ Reply TradeServer::DefaultLogin(const Request& request) const {
         .Add("branch_id", "B0001")
         .Add("branch_name", "测试营业部")
         .Add("acct_type", "1")
-        .Add("exch_date", "20240102")
-        .Add("last_exch_date", "20231229")
-        .Add("sys_date", "20240102")
+        .Add("exch_date", dates.first)
+        .Add("last_exch_date", dates.second)
+        .Add("sys_date", dates.first)
         .Add("version", "1.0.0")
         .Add("m_sys_stat", "2")
         .Add("need_change_pwd", "0")

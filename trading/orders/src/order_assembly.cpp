@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "trading/order_codes.h"
 #include "trading/shell/shell_helpers.h"
 
 namespace trading::orders {
@@ -29,11 +31,24 @@ std::string SubmitCaption(const std::string& exchCode, const std::string& displa
     return displayName.size() > 4 ? displayName.substr(4) : displayName;
 }
 
-std::string CheckOrderInput(bool instrumentSelected, const std::string& lotsText) {
+std::string CheckOrderInput(bool instrumentSelected, const std::string& lotsText,
+                            const std::string& priceText, bool priceNeeded) {
     if (!instrumentSelected) return "请选择合约代码！";
     if (std::atoi(lotsText.c_str()) == 0) return "委托手数不能为空或者0！";
     if (!shell::IsAllDigits(lotsText)) return "委托手数不是整数！";
+    if (!priceNeeded) return {};
+    // A limit order without a price would deal at nothing: before any quote has come in, the
+    // follow-market price is still empty.
+    if (priceText.empty()) return "委托价格不能为空！";
+    if (!shell::IsNumberText(priceText)) return "委托价格不是有效的数字！";
+    if (!Positive(std::atof(priceText.c_str()))) return "委托价格必须大于0！";
     return {};
+}
+
+bool OrderNeedsPrice(const std::string& exchCode, const std::string& instruction) {
+    if (IsMarketOrderInstr(instruction)) return false;
+    return exchCode != kDeliveryBuy && exchCode != kDeliverySell && exchCode != kMiddleBuy &&
+           exchCode != kMiddleSell;
 }
 
 double OppositeMarginRelief(bool opening, bool buy, const FrozenInfo& f) {

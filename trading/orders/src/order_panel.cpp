@@ -348,13 +348,25 @@ void CTradeDlg::ShowBook() {
     for (shell::CGuiColorButton& b : bookButtons_) b.Invalidate();
 }
 
+namespace {
+// The account keeps storage by variety: a spot instrument's storage is that of its variety
+// (the instrument code itself where the instrument names none).
+int SpotStorageCanUse(const std::string& code) {
+    CTraderCpMgr& mgr = SessionManager();
+    const auto prod = mgr.Refs().FindProd(code);
+    const std::string key =
+        prod && !prod->variety_id.empty() ? GetVarietyName(mgr.Refs(), prod->variety_id) : code;
+    return mgr.CustData().GetStorageCanUse(key);
+}
+}  // namespace
+
 void CTradeDlg::ShowHoldings() {
     const std::string code = SelectedInstrument();
     const auto prod = SessionManager().Refs().FindProd(code);
     CCustDataStore& store = SessionManager().CustData();
     if (prod && prod->market_id == kMarketSpot) {
         SetDlgItemText(kHoldingsLabel, "库存");
-        SetDlgItemText(kHoldingsValue, Fmt("%.3f", store.GetStorageCanUse(code) / 1000.0) + " 千克");
+        SetDlgItemText(kHoldingsValue, Fmt("%.3f", SpotStorageCanUse(code) / 1000.0) + " 千克");
     } else {
         SetDlgItemText(kHoldingsLabel, "仓位");
         SetDlgItemText(kHoldingsValue, "多:" + std::to_string(store.GetDeferCanUse(code, true)) +
@@ -500,7 +512,7 @@ void CTradeDlg::CalcMaxLots() {
     in.measureUnit = prod->measure_unit;
     in.canUseLong = store.GetDeferCanUse(code, true);
     in.canUseShort = store.GetDeferCanUse(code, false);
-    in.storageOfInstrument = store.GetStorageCanUse(code);
+    in.storageOfInstrument = SpotStorageCanUse(code);
     const std::string variety = GetVarietyName(mgr.Refs(), prod->variety_id);
     in.hasVariety = !prod->variety_id.empty();
     in.storageOfVariety = in.hasVariety ? store.GetStorageCanUse(variety) : 0;
@@ -519,8 +531,13 @@ void CTradeDlg::CalcMaxLots() {
     SetDlgItemText(kMaxLots, lots < 0 ? "" : std::to_string(lots));
 }
 
+std::string CTradeDlg::InputError() const {
+    return CheckOrderInput(!SelectedInstrument().empty(), LotsText(), PriceText(),
+                           OrderNeedsPrice(ExchCode(), Instruction()));
+}
+
 bool CTradeDlg::SubmitOrder() {
-    const std::string error = CheckOrderInput(!SelectedInstrument().empty(), LotsText());
+    const std::string error = InputError();
     if (!error.empty()) {
         TopBox(m_hWnd, error);
         return false;
@@ -558,7 +575,7 @@ bool CTradeDlg::SubmitOrder() {
 }
 
 void CTradeDlg::OpenPreOrder() {
-    const std::string error = CheckOrderInput(!SelectedInstrument().empty(), LotsText());
+    const std::string error = InputError();
     if (!error.empty()) {
         TopBox(m_hWnd, error);
         return;

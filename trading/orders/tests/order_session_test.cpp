@@ -411,6 +411,15 @@ TEST_F(OrderSessionTest, OrdersDealsPositionsConditionalAndStopOrders) {
             EXPECT_EQ(Orders("4011"), 1u);
             EXPECT_EQ(storage->Cell(0, "prod_code"), "AU9999");
             EXPECT_EQ(storage->Cell(0, "useful_amt"), "1000");
+            // The panel's storage is its variety's, as the storage tab lists it.
+            EXPECT_EQ(panel->GetDlgItemText(kHoldingsValue), "1.000 千克");
+            // Orders that slip past a panel without a price or lots: the exchange refuses them
+            // with its own texts, and nothing is dealt.
+            boxes_.clear();
+            EXPECT_NE(SessionManager().Calls().SendOrderWithBox("Au99.99", 0.0, 1, "4011", "0"), 0);
+            EXPECT_NE(SessionManager().Calls().SendOrderWithBox("Au99.99", 295.0, 0, "4011", "0"), 0);
+            EXPECT_EQ(boxes_, (std::vector<std::string>{"委托价格无效", "委托数量必须大于0"}));
+            EXPECT_EQ(Orders("4011"), 3u);
             // A local conditional order: buy one more lot when the last price reaches 301.00.
             CondOrder r;
             r.kind = kCondPrice;

@@ -51,11 +51,24 @@ TEST(TradeCodes, ConditionTexts) {
 }
 
 TEST(OrderAssembly, InputChecksAndInstructions) {
-    EXPECT_EQ(CheckOrderInput(false, "1"), "请选择合约代码！");
+    EXPECT_EQ(CheckOrderInput(false, "1", "300", true), "请选择合约代码！");
     for (const char* bad : {"", "0", "abc"})
-        EXPECT_EQ(CheckOrderInput(true, bad), "委托手数不能为空或者0！") << bad;
-    EXPECT_EQ(CheckOrderInput(true, "1.5"), "委托手数不是整数！");
-    EXPECT_EQ(CheckOrderInput(true, "12"), "");
+        EXPECT_EQ(CheckOrderInput(true, bad, "300", true), "委托手数不能为空或者0！") << bad;
+    EXPECT_EQ(CheckOrderInput(true, "1.5", "300", true), "委托手数不是整数！");
+    EXPECT_EQ(CheckOrderInput(true, "12", "300.5", true), "");
+    // A limit order needs a positive number as its price; the lots are checked first.
+    const std::pair<const char*, const char*> prices[] = {
+        {"", "委托价格不能为空！"},         {"abc", "委托价格不是有效的数字！"},
+        {"1.2.3", "委托价格不是有效的数字！"}, {"0", "委托价格必须大于0！"},
+        {"0.00", "委托价格必须大于0！"},     {"-5", "委托价格必须大于0！"}};
+    for (const auto& [price, message] : prices)
+        EXPECT_EQ(CheckOrderInput(true, "1", price, true), message) << price;
+    EXPECT_EQ(CheckOrderInput(true, "0", "", true), "委托手数不能为空或者0！");
+    EXPECT_EQ(CheckOrderInput(true, "1", "", false), "");
+    EXPECT_TRUE(OrderNeedsPrice("4041", "0"));
+    EXPECT_TRUE(OrderNeedsPrice("4011", "2"));
+    EXPECT_FALSE(OrderNeedsPrice("4041", "4"));  // a market instruction
+    EXPECT_FALSE(OrderNeedsPrice("4045", "0"));  // a delivery application
     EXPECT_EQ(OfferedInstructions("02", DeferMode::kDelivery).size(), 1u);
     EXPECT_EQ(OfferedInstructions("02", DeferMode::kDefer).size(), 6u);
     EXPECT_EQ(OfferedInstructions("00", DeferMode::kMiddle).size(), 6u);

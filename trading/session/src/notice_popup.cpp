@@ -2,6 +2,7 @@
 #include "trading/notice_popup.h"
 
 #include "ui/controls.h"
+#include "ui/input.h"
 
 namespace trading {
 namespace {
@@ -80,6 +81,13 @@ void CTips2Dlg::ShowTip(int index) {
     SetDlgItemText(kIdBody, v.body);
     if (ui::Window* w = GetDlgItem(kIdPrev)) w->ShowWindow(v.showPrev ? ui::SW_SHOW : ui::SW_HIDE);
     if (ui::Window* w = GetDlgItem(kIdNext)) w->ShowWindow(v.showNext ? ui::SW_SHOW : ui::SW_HIDE);
+    // Enter closes the notice: the focus goes to "确定", unless the customer pages with a
+    // paging button that is still shown (a hidden one would swallow the key).
+    const ui::HWND focus = ui::GetFocus();
+    const bool paging = focus && ui::IsWindowVisible(focus) &&
+                        (ui::GetDlgCtrlID(focus) == kIdPrev || ui::GetDlgCtrlID(focus) == kIdNext) &&
+                        ui::IsChild(m_hWnd, focus);
+    if (!paging) GotoDlgCtrl(GetDlgItem(ui::IDOK));
     RedrawWindow(nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
 }
 

@@ -9,6 +9,8 @@
 #include "testing/gbk_print.h"
 #include "trading/reference_data.h"
 #include "ui/commctrl.h"
+#include "ui/input.h"
+#include "ui/keys.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -140,6 +142,22 @@ TEST_F(NoticePopupTest, OkWithNoMoreCheckedSwitchesTheKindsOptionOffAndCloses) {
     Click(dlg, ui::IDOK);
     ui::test::PumpUntilIdle(200);
     EXPECT_EQ(off.size(), 1u);
+    dlg.DestroyWindow();
+}
+
+TEST_F(NoticePopupTest, EnterClosesTheShownNotice) {
+    // A single notice hides both paging buttons: the focus must not stay on one of them.
+    queue.Add(Tip(kTipOrderSent, ""));
+    CTips2Dlg dlg(queue, refs);
+    ASSERT_TRUE(dlg.Create(&owner));
+    dlg.ShowTip(0);
+    dlg.ShowWindow(ui::SW_SHOW);
+    ui::test::PumpUntilIdle(200);
+    EXPECT_EQ(ui::GetDlgCtrlID(ui::GetFocus()), ui::IDOK);
+    ui::test::KeyPress(ui::VK_RETURN);
+    ui::test::PumpUntilIdle(200);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(queue.Count(), 0);
     dlg.DestroyWindow();
 }
 

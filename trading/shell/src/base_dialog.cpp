@@ -49,13 +49,15 @@ void CBaseDialog::OnPaint() {
 }
 
 namespace {
+constexpr unsigned kCtrlA = 0x01;
 bool IsDigit(unsigned ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(unsigned ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 }  // namespace
 
 bool FilterAccepts(FilterMode mode, int integerDigits, int decimalDigits, int lengthLimit,
                    const std::string& text, int selStart, int selEnd, unsigned ch) {
-    if (ch == 8) return true;
+    // Backspace, and Ctrl+A (select all), which types nothing.
+    if (ch == 8 || ch == kCtrlA) return true;
     const bool replacing = selEnd > selStart;
     bool pass = false;
     switch (mode) {

@@ -277,7 +277,8 @@ void CLoginDlg::OnLogin() {
     if (result == -1 || result == -2) {
         TransactionLog().Write("用户登录认证失败");
         wait.reset();
-        Box(m_hWnd, "认证失败");
+        // A refusal (-2) has shown the server's own text already: one box is enough.
+        if (result == -1) Box(m_hWnd, "认证失败");
         Fail();
         return;
     }

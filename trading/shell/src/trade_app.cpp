@@ -16,6 +16,7 @@
 #include "ui/ctl_listview.h"
 #include "ui/print_dc.h"
 #include "ui/print_preview.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/test_driver.h"
@@ -86,6 +87,13 @@ int GridRows(ui::HWND dialog) {
     return grid ? int(ui::SendMessage(grid, ui::LVM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
+// The grid's columns, from its shipped column set.
+int GridColumns(ui::HWND dialog) {
+    const ui::HWND grid = dialog ? ui::GetDlgItem(dialog, 1045) : 0;
+    const ui::HWND header = grid ? ui::HWND(ui::SendMessage(grid, ui::LVM_GETHEADER, 0, 0)) : 0;
+    return header ? int(ui::SendMessage(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 }  // namespace
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
@@ -121,6 +129,20 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             CLoginDlg* login = CLoginDlg::Active();
             login->SetDlgItemText(kUserEdit, user);
             login->SetDlgItemText(kPasswordEdit, password);
+            // Ctrl+A in the password field selects what it holds, as in every edit.
+            ui::Window* field = login->GetDlgItem(kPasswordEdit);
+            field->SetFocus();
+            ui::test::KeyDown(ui::VK_CONTROL);
+            ui::test::KeyPress('A');
+            ui::test::KeyUp(ui::VK_CONTROL);
+        })
+        .Then([] {
+            CLoginDlg* login = CLoginDlg::Active();
+            ui::Window* field = login->GetDlgItem(kPasswordEdit);
+            const ui::LRESULT sel = field->SendMessage(ui::EM_GETSEL, 0, 0);
+            std::printf("password-selection %d-%d of %d\n", int(ui::LOWORD(sel)),
+                        int(ui::HIWORD(sel)), int(field->GetWindowText().size()));
+            std::fflush(stdout);
             login->SetDlgItemText(kCodeEdit, login->ShownCode());
             loginAsked = base::TickCount64();
             login->PostMessage(ui::WM_COMMAND, kLoginButton, 0);
@@ -158,9 +180,10 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             picture);
     script->Then([] { CMainDlg::Active()->PostMessage(ui::WM_COMMAND, kCmdLockScreen, 0); })
         .WaitFor([] { return CMainDlg::Active()->LockWindow() != nullptr; })
-        .Then([say, password] {
+        .Then([say, password, picture] {
             say("locked");
             CUnlock* lock = CMainDlg::Active()->LockWindow();
+            picture(lock->m_hWnd, "screen_lock");
             lock->SetDlgItemText(kLockPassword, password);
             lock->PostMessage(ui::WM_COMMAND, ui::IDOK, 0);
         })
@@ -176,8 +199,8 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
         .Then([picture] {
             const ui::HWND form = ShownWindowTitled("当日委托/申报查询");
             const ui::HWND pages = ui::GetDlgItem(form, 1141);
-            std::printf("query-rows %d pages %d\n", GridRows(form),
-                        int(ui::SendMessage(pages, ui::CB_GETCOUNT, 0, 0)));
+            std::printf("query-rows %d pages %d columns %d\n", GridRows(form),
+                        int(ui::SendMessage(pages, ui::CB_GETCOUNT, 0, 0)), GridColumns(form));
             std::fflush(stdout);
             picture(form, "query_today");
             ui::PostMessage(form, ui::WM_COMMAND, ui::IDCANCEL, 0);

@@ -1,5 +1,6 @@
 #include "trading/shell/verification_code.h"
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 
@@ -20,7 +21,7 @@ CCreateVerificationCode& CCreateVerificationCode::Instance() {
 std::string CCreateVerificationCode::Generate() const {
     std::minstd_rand gen(base::TickCount());
     std::string code;
-    for (int i = 0; i < kCodeLength; ++i) code.push_back(kCodeAlphabet[gen() % 50]);
+    for (int i = 0; i < kCodeLength; ++i) code.push_back(kCodeAlphabet[gen() % kCodeAlphabetSize]);
     return code;
 }
 
@@ -97,16 +98,28 @@ void CodePicture::OnPaint() {
             mem.SetPixelV(x, y, ui::RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
         }
     }
+    // The code's font (20 by 16 pixels), narrowed and lowered until every letter lies whole
+    // inside the picture, the code centred in it.
+    constexpr int kMargin = 2;
     ui::LOGFONT lf{};
-    lf.lfHeight = 20;
-    lf.lfWidth = 16;
     ui::SetFaceName(&lf, "新宋体");
     ui::Font font;
-    font.CreateFontIndirect(lf);
+    ui::Size extent;
+    for (int width = 16, height = 20;; width = std::max(4, width - 1), height = std::max(8, height - 1)) {
+        lf.lfHeight = std::min(height, std::max(8, height_));
+        lf.lfWidth = width;
+        font.DeleteObject();
+        font.CreateFontIndirect(lf);
+        const ui::HGDIOBJ before = mem.SelectObject(font);
+        extent = mem.GetTextExtent(code_);
+        mem.SelectObject(before);
+        const bool fits = extent.cx <= width_ - 2 * kMargin && extent.cy <= height_;
+        if (fits || (width == 4 && height == 8)) break;
+    }
     ui::HGDIOBJ old = mem.SelectObject(font);
     mem.SetBkMode(ui::TRANSPARENT);
     mem.SetTextColor(ui::RGB(255, 255, 255));
-    mem.TextOut(0, 0, code_);
+    mem.TextOut(std::max(0, (width_ - extent.cx) / 2), std::max(0, (height_ - extent.cy) / 2), code_);
     mem.SelectObject(old);
 }
 

@@ -41,6 +41,10 @@ TEST(FilterTest, ModesDigitsAndLimits) {
     const std::string sixteen(16, 'a');
     EXPECT_FALSE(FilterAccepts(FilterMode::kLettersAndDigits, 100, 100, 16, sixteen, 16, 16, 'b'));
     EXPECT_TRUE(FilterAccepts(FilterMode::kLettersAndDigits, 100, 100, 16, sixteen, 16, 16, 8));
+    // Ctrl+A selects the whole text even when full; Ctrl+V would bring in refused characters.
+    EXPECT_TRUE(FilterAccepts(FilterMode::kLettersAndDigits, 100, 100, 16, sixteen, 16, 16, 0x01));
+    EXPECT_TRUE(FilterAccepts(FilterMode::kDigits, 100, 100, -1, "12", 2, 2, 0x01));
+    EXPECT_FALSE(FilterAccepts(FilterMode::kLettersAndDigits, 100, 100, 16, "", 0, 0, 0x16));
     EXPECT_FALSE(FilterAccepts(FilterMode::kLettersAndDigits, 100, 100, 16, "", 0, 0, '#'));
     EXPECT_FALSE(MoneyAccepts("12345678901", 11, '2'));
     EXPECT_FALSE(MoneyAccepts("1.25", 4, '3'));

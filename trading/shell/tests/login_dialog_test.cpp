@@ -2,7 +2,9 @@
 // server's refusal shown as its text, the soft keyboard, and a successful login.
 #include "trading/shell/login_dialog.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/file.h"
@@ -44,11 +46,15 @@ TEST(LoginInputTest, RulesInTheirOrder) {
         EXPECT_EQ(CheckLoginInput(c.user, c.password, c.typed, "aBcD"), c.error) << c.user;
 }
 
-TEST(VerificationCodeTest, FourLettersWithoutOAndDigits) {
+TEST(VerificationCodeTest, FourLettersWithoutLookAlikesAndDigits) {
+    // Neither "o"/"O" nor "I"/"l", which read alike on the noise.
+    EXPECT_EQ(std::string(kCodeAlphabet).find_first_of("oOIl0123456789"), std::string::npos);
+    EXPECT_EQ(kCodeAlphabetSize, 48);
     for (int i = 0; i < 50; ++i) {
         const std::string code = CCreateVerificationCode::Instance().Generate();
         ASSERT_EQ(code.size(), 4u);
-        EXPECT_EQ(code.find_first_of("oO0123456789"), std::string::npos) << code;
+        EXPECT_EQ(code.find_first_of("oOIl0123456789"), std::string::npos) << code;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -86,7 +92,7 @@ class LoginDialogTest : public ::testing::Test {
     std::vector<std::string> boxes_;
 };
 
-TEST_F(LoginDialogTest, RefusalShowsTheServersTextThenTheRightPasswordLogsIn) {
+TEST_F(LoginDialogTest, RefusalShowsOnlyTheServersTextThenTheRightPasswordLogsIn) {
     CLoginDlg dlg;
     InputScript script;
     std::string firstCode;
@@ -99,9 +105,10 @@ TEST_F(LoginDialogTest, RefusalShowsTheServersTextThenTheRightPasswordLogsIn) {
             dlg.SendMessage(ui::WM_COMMAND, kLoginButton, 0);
         })
         .Then([&] {
-            EXPECT_TRUE(Saw("\xD3\xC3\xBB\xA7\xC3\xFB\xBB\xF2\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3"))
+            // The server's text alone, not a second box after it.
+            EXPECT_EQ(boxes_, std::vector<std::string>{
+                                  "\xD3\xC3\xBB\xA7\xC3\xFB\xBB\xF2\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3"})
                 << "the server's text";  // 用户名或密码错误
-            EXPECT_TRUE(Saw("认证失败"));
             EXPECT_TRUE(dlg.IsWindow());  // still open, with a new code
             Fill(dlg, kUser, kPassword);
             dlg.PostMessage(ui::WM_COMMAND, kLoginButton, 0);

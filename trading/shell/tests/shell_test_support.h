@@ -125,12 +125,13 @@ inline void AnswerScriptQueries(trade_server::TradeServer& server, const std::st
 inline void PrepareScriptServer(trade_server::TradeServer& server, const std::string& distFolder) {
     AnswerScriptQueries(server, distFolder);
     trade_server::DemoAccount account;
-    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000}};
+    account.instruments = {{"Au(T+D)", "黄金延期", "02", "AU", 0.01, 1000},
+                           {"Au99.99", "黄金99.99", "00", "AU9999", 0.01, 1000}};
     server.KeepDemoAccount(account, 1);
 }
 
-// The quotation of the script's instrument, pushed every 100 ms while this lives: the script's
-// order takes its price from it.
+// The quotations of the script's instruments, pushed every 100 ms while this lives: the script's
+// orders take their prices from them.
 class ScriptQuotations {
   public:
     explicit ScriptQuotations(trade_server::TradeServer& server)
@@ -138,7 +139,10 @@ class ScriptQuotations {
               while (running_) {
                   server.PushQuotation("onRecvDeferQuotation", "Au(T+D)",
                                        {{5, 300000}, {8, 299900}, {9, 5000}, {18, 300000},
-                                        {19, 7000}, {30, 400000}, {31, 200000}});
+                                        {19, 7000}, {30, 400000}, {31, 200000}, {37, 103000}});
+                  server.PushQuotation("onRecvSpotQuotation", "Au99.99",
+                                       {{5, 295000}, {8, 294900}, {9, 3000}, {18, 295000},
+                                        {19, 4000}, {37, 103000}});
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
               }
           }) {}

@@ -160,6 +160,9 @@ class TradeServer {
     // The default 8001 tells the client that this server keeps conditional orders of its own
     // (off unless set).
     void SetServerPreOrders(bool on);
+    // The trading date and the one before (yyyymmdd) of the default 8001 (20240102 and
+    // 20231229 unless set).
+    void SetTradingDate(const std::string& date, const std::string& previous);
 
     std::vector<Request> Requests() const;
     std::vector<Request> RequestsOf(const std::string& code) const;
@@ -237,6 +240,9 @@ class TradeServer {
     std::string accountDigest_;
     bool ownListOnly_ = true;
     std::atomic<bool> serverPreOrders_{false};
+    std::string tradingDate_ = "20240102";
+    std::string previousTradingDate_ = "20231229";
+    std::pair<std::string, std::string> TradingDates() const;
     std::vector<Request> requests_;
     std::string pushLoginCode_ = "0000";
     bool answerHeartbeat_ = true;

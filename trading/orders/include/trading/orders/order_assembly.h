@@ -24,8 +24,13 @@ std::vector<OrderInstruction> OfferedInstructions(const std::string& marketId, D
 // without its first two characters.
 std::string SubmitCaption(const std::string& exchCode, const std::string& displayName);
 
-// The input checks of submit and pre-order: the message of the first that fails, or empty.
-std::string CheckOrderInput(bool instrumentSelected, const std::string& lotsText);
+// The input checks of submit and pre-order: the message of the first that fails, or empty. The
+// price is checked only where the order needs one (see OrderNeedsPrice).
+std::string CheckOrderInput(bool instrumentSelected, const std::string& lotsText,
+                            const std::string& priceText, bool priceNeeded);
+// A limit order needs a price of its own; market instructions and the delivery and
+// neutral-warehouse applications go without one.
+bool OrderNeedsPrice(const std::string& exchCode, const std::string& instruction);
 
 // The margin relief of opening on the smaller side of a position group; 0 unless opening.
 double OppositeMarginRelief(bool opening, bool buy, const FrozenInfo& frozen);

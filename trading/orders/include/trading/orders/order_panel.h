@@ -87,6 +87,8 @@ class CTradeDlg : public shell::CBaseDialog {
     std::string Instruction() const;
     std::string PriceText() const;
     std::string LotsText() const;
+    // The message of the first input check that fails, or empty.
+    std::string InputError() const;
     shell::CScrollEditEx& LotsEdit() { return lots_; }
     shell::CScrollEditEx& PriceEdit() { return price_; }
     void CalcMaxLots();

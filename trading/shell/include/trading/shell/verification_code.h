@@ -1,5 +1,6 @@
 // The verification code that a customer types back before a login or a password reset: four
-// letters (no "o"/"O", no digits) drawn white over coloured noise by a picture control.
+// letters drawn white over coloured noise by a picture control. Letters that read alike on the
+// noise are left out: "o"/"O" (like a zero) and "I"/"l" (like each other); no digits.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 namespace trading::shell {
 
-inline constexpr const char* kCodeAlphabet = "abcdefghijklmnpqrstuvwxyzABCDEFGHIJKLMNPQRSTUVWXYZ";
+inline constexpr char kCodeAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
+inline constexpr int kCodeAlphabetSize = int(sizeof kCodeAlphabet) - 1;
 inline constexpr int kCodeLength = 4;
 
 class CCreateVerificationCode {
