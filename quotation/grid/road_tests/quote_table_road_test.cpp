@@ -232,7 +232,7 @@ TEST_F(QuoteTableRoad, ShowsTheSimulatorsQuotesTakesPushesRanksAndOpensACharts) 
     // The subscription of the rows' instruments brings pushes.
     ASSERT_TRUE(Drive([&] { return table_->pushes > 0; })) << "no push reached the table";
 
-    // A click on the header of 涨幅% asks the server to rank the market.
+    // A click on the header of 涨幅% asks the server to rank the market, ascending first.
     const int before = ServerCount(kRankingRequestType);
     ui::Rect header;
     ASSERT_TRUE(table_->GetCellRect(0, table_->FindColumnIndex(10057), &header));
@@ -240,13 +240,13 @@ TEST_F(QuoteTableRoad, ShowsTheSimulatorsQuotesTakesPushesRanksAndOpensACharts) 
     ASSERT_TRUE(Drive([&] { return ServerCount(kRankingRequestType) > before; }))
         << "no ranking request";
     auto ranked = [&] {
-        double previous = 1e300;
+        double previous = -1e300;
         for (int r = 1; r <= rows; ++r) {
             std::string text = Cell(r, 10057);
             if (text.empty()) return false;
             if (text == GetNoValueText()) continue;
             const double v = std::atof(text.c_str() + 1) * (text[0] == '-' ? -1 : 1);
-            if (v > previous + 1e-9) return false;
+            if (v < previous - 1e-9) return false;
             previous = v;
         }
         return true;

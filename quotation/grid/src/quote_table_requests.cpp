@@ -361,7 +361,8 @@ void CQXGridTable::UpdateFromPush(const uint8_t* packet, const uint8_t* items, i
     const ColorProperty* text = settings->GetColorItem(kFlashTextColour);
     pushFlash_.boxColour = box ? &box->colour : nullptr;
     pushFlash_.textColour = text ? &text->colour : nullptr;
-    pushFlash_.font = settings->GetFont(HasStyle(GRIDSTYLE_BIGFONT) ? kFontBigQuote : kFontTipDynamic);
+    const int16_t quoteFont = HasStyle(GRIDSTYLE_BIGFONT) ? kFontBigQuote : int16_t(kFontTipDynamic);
+    pushFlash_.font = settings->GetFont(quoteFont);
     for (int i = 0; i < count && item; ++i) {
         const uint8_t* next = NextItem(item, end);
         if (!next) break;
