@@ -446,7 +446,13 @@ void Finish() {
 }
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
-    if (g_probe.at >= g_probe.steps.size()) return;
+    // A step that pumps (or opens a menu) lets the timer come again: that tick waits.
+    static bool running = false;
+    if (running || g_probe.at >= g_probe.steps.size()) return;
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
     ++g_probe.elapsed;
     if (++g_probe.ticks > kGiveUpTicks) {
         g_probe.lines << "gave up at step " << g_probe.at << "\n";

@@ -20,6 +20,8 @@ class QuotationUserRoadsProcessTest : public shelltest::QuotationProcess {
         if (!linked_) {
             for (const char* library : {"Linvora", "Zelcor"})
                 EXPECT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
+            // The shipped indicators, so that the pictures show the charts as a user sees them.
+            CopyShippedFormulas();
             linked_ = true;
         }
         Start({"--test-road", road, report});
@@ -137,7 +139,6 @@ TEST_F(QuotationUserRoadsProcessTest, TheQuoteTablesColumnsKeepTheirPlaceFromRef
 }
 
 TEST_F(QuotationUserRoadsProcessTest, TheToolBarsIndicatorButtonsAddTheirIndicatorToTheChart) {
-    CopyShippedFormulas();
     const char* bin = std::getenv("SUITE_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(std::string(bin) + "/TechList.ini"),
