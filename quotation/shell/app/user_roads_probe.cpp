@@ -239,7 +239,9 @@ std::vector<Step> RestoreSave() {
             NoteStep("saved")};
 }
 std::vector<Step> RestoreCheck() {
-    return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored")};
+    // Then Enter on the row of a restored page shows that page again.
+    return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored"),
+            ClickTab(0), Pause(2), EnterOnRow(2), WaitBars(), NoteStep("reentered")};
 }
 
 // On a K-line page the user types another instrument's code into the keyboard wizard and takes

@@ -95,6 +95,9 @@ TEST_F(QuotationUserRoadsProcessTest, PagesComeBackAsTheyWereAfterARestart) {
     EXPECT_NE(restored.find("restored period 2 bars "), std::string::npos) << restored;
     EXPECT_EQ(restored.find("bars 0\n"), std::string::npos) << restored;
     EXPECT_EQ(lineOf(restored, "restored title "), lineOf(saved, "saved title ")) << restored;
+    // Its row's Enter finds the restored page: no tab is added.
+    EXPECT_TRUE(Has(restored, "reentered tabs 3 current 1")) << restored;
+    EXPECT_EQ(lineOf(restored, "reentered chart "), lineOf(saved, "saved chart ")) << restored;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
