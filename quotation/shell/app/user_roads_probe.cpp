@@ -327,7 +327,11 @@ std::vector<Step> MenuThenTable() {
 
 // The quote table over several refreshes: where its "现价" column starts, each second.
 std::vector<Step> TableWidths() {
-    std::vector<Step> steps{WaitOnline()};
+    // On a screen of 1600 by 1000 the table has room to spare, which its columns share.
+    std::vector<Step> steps{WaitOnline(), [] {
+                                ui::MoveWindow(g_probe.main, 0, 0, 1600, 1000, true);
+                                return true;
+                            }};
     for (int i = 0; i < 6; ++i) {
         steps.push_back(Pause(5));
         steps.push_back([i] {
