@@ -239,7 +239,9 @@ std::vector<Step> RestoreSave() {
             NoteStep("saved")};
 }
 std::vector<Step> RestoreCheck() {
-    return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored")};
+    // Then Enter on the row of a restored page shows that page again.
+    return {WaitOnline(), [] { return ActiveBars() != nullptr || g_probe.ticks > 75; }, NoteStep("restored"),
+            ClickTab(0), Pause(2), EnterOnRow(2), WaitBars(), NoteStep("reentered")};
 }
 
 // On a K-line page the user types another instrument's code into the keyboard wizard and takes
@@ -325,7 +327,11 @@ std::vector<Step> MenuThenTable() {
 
 // The quote table over several refreshes: where its "现价" column starts, each second.
 std::vector<Step> TableWidths() {
-    std::vector<Step> steps{WaitOnline()};
+    // On a screen of 1600 by 1000 the table has room to spare, which its columns share.
+    std::vector<Step> steps{WaitOnline(), [] {
+                                ui::MoveWindow(g_probe.main, 0, 0, 1600, 1000, true);
+                                return true;
+                            }};
     for (int i = 0; i < 6; ++i) {
         steps.push_back(Pause(5));
         steps.push_back([i] {
@@ -446,7 +452,13 @@ void Finish() {
 }
 
 void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
-    if (g_probe.at >= g_probe.steps.size()) return;
+    // A step that pumps (or opens a menu) lets the timer come again: that tick waits.
+    static bool running = false;
+    if (running || g_probe.at >= g_probe.steps.size()) return;
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
     ++g_probe.elapsed;
     if (++g_probe.ticks > kGiveUpTicks) {
         g_probe.lines << "gave up at step " << g_probe.at << "\n";

@@ -20,6 +20,8 @@ class QuotationUserRoadsProcessTest : public shelltest::QuotationProcess {
         if (!linked_) {
             for (const char* library : {"Linvora", "Zelcor"})
                 EXPECT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
+            // The shipped indicators, so that the pictures show the charts as a user sees them.
+            CopyShippedFormulas();
             linked_ = true;
         }
         Start({"--test-road", road, report});
@@ -93,6 +95,9 @@ TEST_F(QuotationUserRoadsProcessTest, PagesComeBackAsTheyWereAfterARestart) {
     EXPECT_NE(restored.find("restored period 2 bars "), std::string::npos) << restored;
     EXPECT_EQ(restored.find("bars 0\n"), std::string::npos) << restored;
     EXPECT_EQ(lineOf(restored, "restored title "), lineOf(saved, "saved title ")) << restored;
+    // Its row's Enter finds the restored page: no tab is added.
+    EXPECT_TRUE(Has(restored, "reentered tabs 3 current 1")) << restored;
+    EXPECT_EQ(lineOf(restored, "reentered chart "), lineOf(saved, "saved chart ")) << restored;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
@@ -137,7 +142,6 @@ TEST_F(QuotationUserRoadsProcessTest, TheQuoteTablesColumnsKeepTheirPlaceFromRef
 }
 
 TEST_F(QuotationUserRoadsProcessTest, TheToolBarsIndicatorButtonsAddTheirIndicatorToTheChart) {
-    CopyShippedFormulas();
     const char* bin = std::getenv("SUITE_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(std::string(bin) + "/TechList.ini"),

@@ -2,6 +2,8 @@
 // along the page's bottom under the charts, and its tabs run their commands in the page.
 #include "pages/quote_page_view.h"
 
+#include "pages/page_template.h"
+
 #include "pages_fixture.h"
 #include "program_pages_fixture.h"
 #include "ui/message_box.h"
@@ -64,7 +66,7 @@ TEST_F(QuotePageViewTest, ATabRunsItsCommandInThePage) {
     view->GetCutPage()->ShowStockPage(Kind(116, 0x6101), false);
     CTavCoolTab* strip = view->GetTabStrip();
     ASSERT_NE(strip, nullptr);
-    // Tab 0 opens the trend page of the instrument, which says here that the page is missing.
+    // Tab 0 opens the trend page of the instrument's market, made on its first use.
     std::vector<std::string> boxes;
     ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
         boxes.push_back(call.text);
@@ -73,8 +75,8 @@ TEST_F(QuotePageViewTest, ATabRunsItsCommandInThePage) {
     TabNotifyRecord click{kTabClicked, strip};
     EXPECT_EQ(view->SendMessage(TabChangeMessage(), 0, ui::PackPtr(&click)), 1);
     ui::test::SetMessageBoxHook(nullptr);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("分时"), std::string::npos);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_NE(FindOpenPageFrame("黄金分时"), nullptr);
     // A notice that is not a click, or of no tab, is not taken.
     TabNotifyRecord hover{kTabHovered, strip};
     EXPECT_EQ(view->SendMessage(TabChangeMessage(), 0, ui::PackPtr(&hover)), 0);
