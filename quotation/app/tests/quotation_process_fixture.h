@@ -1,7 +1,7 @@
-// The built Quotation as a process against the exchange simulator: a fresh program folder with
-// the built libraries linked in, a configuration home of its own with the user's password key,
-// and the program run on a thread of the test. Checks look from outside: the server's records
-// and the program folder.
+// The built program as a process against the exchange simulator (QuotationProbe: Quotation with
+// the test probes its switches start): a fresh program folder with the built libraries linked
+// in, a configuration home of its own with the user's password key, and the program run on a
+// thread of the test. Checks look from outside: the server's records and the program folder.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -9,12 +9,14 @@
 #include "frame/answer_check.h"
 #include "frame/answer_router.h"
 #include "frame/quote_sender.h"
+#include "grid/grid_resources.h"
 #include "grid/quote_table.h"
 #include "qdata/qx_disk_comm.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
+#include "ui/resources.h"
 
 using frametest::FakeView;
 using frametest::Packet;
@@ -200,6 +202,8 @@ class RecordingTable : public CQXGridTable {
 };
 
 TEST_F(PageFrameWindow, AnswersReachItsQuoteTablesAtAnyDepthAsTheyArrived) {
+    // The tables' columns and their names, as the program has them before any table is made.
+    RegisterGridResources(ui::GetResourceModule("Quotation"));
     std::vector<std::pair<int, CommData>> seen;
     ui::Window holder;
     ASSERT_TRUE(
