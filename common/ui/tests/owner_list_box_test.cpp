@@ -347,6 +347,7 @@ TEST_F(OwnerListBoxTest, PopupListSendsTheChosenTextAndDeletesItselfWhenItLosesT
     host.SetFocus();
     Pump();
     EXPECT_EQ(keep, nullptr);
+    frameWnd.answer = nullptr;  // it holds the test's locals, which end here
 }
 
 class DragHost : public Host, public DragListParent {
