@@ -62,9 +62,10 @@ struct TableEnv {
         for (int i = 0; i < count; ++i) {
             StockUserInfo& s = records[size_t(i)];
             s.codeInfo.marketType = 0x6100;
-            // Spot contracts (the 112-byte layout), three printable characters apart.
+            // Spot contracts (the 112-byte layout: "AU5" and a digit), two printable characters
+            // apart within each digit.
             std::memcpy(s.codeInfo.code, "AU5", 3);
-            s.codeInfo.code[3] = char(33 + i / (94 * 94));
+            s.codeInfo.code[3] = char('0' + i / (94 * 94));
             s.codeInfo.code[4] = char(33 + i / 94 % 94);
             s.codeInfo.code[5] = char(33 + i % 94);
             std::snprintf(s.name, sizeof s.name, "合约%d", i);
@@ -108,11 +109,15 @@ struct TableEnv {
     std::unique_ptr<CQXGridTable> table;
 };
 
-// One table of each size, kept for the whole run.
+// One table of each size, kept for the whole run; only the one in use is shown, so that it is
+// never covered by another.
 TableEnv& Env(int64_t rows) {
     static std::map<int64_t, std::unique_ptr<TableEnv>> envs;
     std::unique_ptr<TableEnv>& env = envs[rows];
     if (!env) env = std::make_unique<TableEnv>(int(rows));
+    for (auto& [count, other] : envs)
+        if (other) other->table->ShowWindow(count == rows ? ui::SW_SHOW : ui::SW_HIDE);
+    env->table->UpdateWindow();
     return *env;
 }
 
@@ -128,20 +133,6 @@ void BM_QuoteTablePaint(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_QuoteTablePaint)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
-
-// A sort of all rows by the last price, down and up in turns.
-void BM_QuoteTableSort(benchmark::State& state) {
-    TableEnv& env = Env(state.range(0));
-    int column = env.table->FindColumnIndex(10049);
-    if (column < 0) column = 3;
-    bool down = true;
-    for (auto _ : state) {
-        env.table->SortByColumn(column, down, false);
-        down = !down;
-    }
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
 // A second of pushes: the time of one push of every instrument applied and painted, against the
 // 1,000 ms it stands for.
@@ -165,9 +156,23 @@ void BM_QuoteTablePushSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
+// A sort of all rows by the last price, down and up in turns.
+void BM_QuoteTableSort(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    int column = env.table->FindColumnIndex(10049);
+    if (column < 0) column = 3;
+    bool down = true;
+    for (auto _ : state) {
+        env.table->SortByColumn(column, down, false);
+        down = !down;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
+
 // A page down through the table and its repaint; at the end it starts again from the top.
 // Last: a scroll asks for the newly shown rows, and the table then takes only the pushes that
-// answer that request.
+// answer that request; the sort before it runs after the pushes for the same reason of state.
 void BM_QuoteTableScrollPage(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
     ui::DC mem;
