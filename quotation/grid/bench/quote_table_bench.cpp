@@ -109,6 +109,19 @@ struct TableEnv {
     std::unique_ptr<CQXGridTable> table;
 };
 
+// A 1920x1080 memory context the tables paint into.
+struct Canvas {
+    Canvas() {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, 1920, 1080);
+        old = dc.SelectObject(bitmap);
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    ui::DC dc;
+    ui::Bitmap bitmap;
+    ui::HGDIOBJ old = 0;
+};
+
 // One table of each size, kept for the whole run; only the one in use is shown, so that it is
 // never covered by another.
 TableEnv& Env(int64_t rows) {
@@ -123,13 +136,8 @@ TableEnv& Env(int64_t rows) {
 
 void BM_QuoteTablePaint(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
-    ui::DC mem;
-    mem.CreateCompatibleDC(nullptr);
-    ui::Bitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
-    ui::HGDIOBJ old = mem.SelectObject(bitmap);
-    for (auto _ : state) env.table->Paint(&mem);
-    mem.SelectObject(old);
+    Canvas canvas;
+    for (auto _ : state) env.table->Paint(&canvas.dc);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_QuoteTablePaint)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
@@ -175,19 +183,14 @@ BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillis
 // answer that request; the sort before it runs after the pushes for the same reason of state.
 void BM_QuoteTableScrollPage(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
-    ui::DC mem;
-    mem.CreateCompatibleDC(nullptr);
-    ui::Bitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
-    ui::HGDIOBJ old = mem.SelectObject(bitmap);
+    Canvas canvas;
     env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
     for (auto _ : state) {
         const int before = env.table->GetScrollPos32(ui::SB_VERT);
         env.table->SendMessage(ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
         if (env.table->GetScrollPos32(ui::SB_VERT) == before) env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
-        env.table->Paint(&mem);
+        env.table->Paint(&canvas.dc);
     }
-    mem.SelectObject(old);
 }
 BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
 
