@@ -125,24 +125,34 @@ bool Same(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-// Runs the formula; first checks once that it gives the hand loop's last line.
+// Compiles the formula and checks once that it gives the hand loop's last line; false (with
+// the error set) when it does not.
+template <class Hand>
+bool CompileChecked(benchmark::State& state, CExpression* formula, const char* text, Hand hand,
+                    Scratch* scratch) {
+    Market& market = GetMarket();
+    formula->SetName("BENCH");
+    formula->SetKind(kFormulaTech);
+    if (formula->CompileText(text) != 0) {
+        state.SkipWithError("the formula does not compile");
+        return false;
+    }
+    hand(market, *scratch);
+    if (!Same(CalculateLines(formula, market.source.get(), true), scratch->out)) {
+        state.SkipWithError("the formula and the hand loop disagree");
+        return false;
+    }
+    return true;
+}
+
+// Runs the formula after the check.
 template <class Hand>
 void RunFormula(benchmark::State& state, const char* text, Hand hand) {
     Market& market = GetMarket();
     Engine engine;
     CExpression formula;
-    formula.SetName("BENCH");
-    formula.SetKind(kFormulaTech);
-    if (formula.CompileText(text) != 0) {
-        state.SkipWithError("the formula does not compile");
-        return;
-    }
     Scratch scratch;
-    hand(market, scratch);
-    if (!Same(CalculateLines(&formula, market.source.get(), true), scratch.out)) {
-        state.SkipWithError("the formula and the hand loop disagree");
-        return;
-    }
+    if (!CompileChecked(state, &formula, text, hand, &scratch)) return;
     for (auto _ : state) CalculateLines(&formula, market.source.get());
     state.SetItemsProcessed(state.iterations() * kBars);
 }
@@ -295,17 +305,10 @@ template <class Hand>
 void RunInterleaved(benchmark::State& state, const char* text, Hand hand) {
     using Clock = std::chrono::steady_clock;
     Market& market = GetMarket();
-    Scratch scratch;
-    hand(market, scratch);
     Engine engine;
     CExpression formula;
-    formula.SetName("BENCH");
-    formula.SetKind(kFormulaTech);
-    if (formula.CompileText(text) != 0) {
-        state.SkipWithError("the formula does not compile");
-        return;
-    }
-    CalculateLines(&formula, market.source.get());
+    Scratch scratch;
+    if (!CompileChecked(state, &formula, text, hand, &scratch)) return;
     double formulaSeconds = 0, handSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();

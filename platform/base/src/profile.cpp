@@ -491,6 +491,17 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
                   [&](std::string_view data) { return SetEntry(data, section, key, value); });
 }
 
+bool ProfileFile::WriteStrings(std::string_view section,
+                               const std::vector<std::pair<std::string, std::string>>& entries,
+                               FileError* err) {
+    if (entries.empty()) return true;
+    return Update(path_, true, err, [&](std::string_view data) {
+        std::string text(data);
+        for (const auto& [key, value] : entries) text = SetEntry(text, section, key, value);
+        return text;
+    });
+}
+
 bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int value,
                            FileError* err) {
     return WriteString(section, key, std::to_string(value), err);

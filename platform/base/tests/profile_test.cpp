@@ -363,6 +363,11 @@ TEST_F(ProfileTest, WriteRules) {
         {"null key deletes the section", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n",
          [](const std::string& f) { return base::WriteProfileString("A", nullptr, nullptr, f); },
          "[B]\r\ny=2\r\n"},
+        {"several keys in one write: in place, new after the section's last entry", "[A]\r\nx=1\r\n[B]\r\n",
+         [](const std::string& f) {
+             return ProfileFile(f).WriteStrings("a", {{"y", "2"}, {"X", "9"}, {"z", "3\r\nw=4"}});
+         },
+         "[A]\r\nx=9\r\ny=2\r\nz=3\r\n[B]\r\n"},
         {"binary as letter pairs", "",
          [](const std::string& f) {
              const unsigned char bytes[] = {0x00, 0xC3, 0xFF, 0x10};

@@ -61,9 +61,10 @@ struct TableEnv {
         for (int i = 0; i < count; ++i) {
             StockUserInfo& s = records[size_t(i)];
             s.codeInfo.marketType = 0x6100;
-            // Spot contracts (the 112-byte layout), three printable characters apart.
+            // Spot contracts (the 112-byte layout: "AU5" and a digit), two printable characters
+            // apart within each digit.
             std::memcpy(s.codeInfo.code, "AU5", 3);
-            s.codeInfo.code[3] = char(33 + i / (94 * 94));
+            s.codeInfo.code[3] = char('0' + i / (94 * 94));
             s.codeInfo.code[4] = char(33 + i / 94 % 94);
             s.codeInfo.code[5] = char(33 + i % 94);
             std::snprintf(s.name, sizeof s.name, "合约%d", i);
@@ -107,40 +108,38 @@ struct TableEnv {
     std::unique_ptr<CQXGridTable> table;
 };
 
-// One table of each size, kept for the whole run.
+// A 1920x1080 memory context the tables paint into.
+struct Canvas {
+    Canvas() {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, 1920, 1080);
+        old = dc.SelectObject(bitmap);
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    ui::DC dc;
+    ui::Bitmap bitmap;
+    ui::HGDIOBJ old = 0;
+};
+
+// One table of each size, kept for the whole run; only the one in use is shown, so that it is
+// never covered by another.
 TableEnv& Env(int64_t rows) {
     static std::map<int64_t, std::unique_ptr<TableEnv>> envs;
     std::unique_ptr<TableEnv>& env = envs[rows];
     if (!env) env = std::make_unique<TableEnv>(int(rows));
+    for (auto& [count, other] : envs)
+        if (other) other->table->ShowWindow(count == rows ? ui::SW_SHOW : ui::SW_HIDE);
+    env->table->UpdateWindow();
     return *env;
 }
 
 void BM_QuoteTablePaint(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
-    ui::DC mem;
-    mem.CreateCompatibleDC(nullptr);
-    ui::Bitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
-    ui::HGDIOBJ old = mem.SelectObject(bitmap);
-    for (auto _ : state) env.table->Paint(&mem);
-    mem.SelectObject(old);
+    Canvas canvas;
+    for (auto _ : state) env.table->Paint(&canvas.dc);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_QuoteTablePaint)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
-
-// A sort of all rows by the last price, down and up in turns.
-void BM_QuoteTableSort(benchmark::State& state) {
-    TableEnv& env = Env(state.range(0));
-    int column = env.table->FindColumnIndex(10049);
-    if (column < 0) column = 3;
-    bool down = true;
-    for (auto _ : state) {
-        env.table->SortByColumn(column, down, false);
-        down = !down;
-    }
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
 // A second of pushes: the time of one push of every instrument applied and painted, against the
 // 1,000 ms it stands for.
@@ -159,24 +158,33 @@ void BM_QuoteTablePushSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTablePushSecond)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
 
+// A sort of all rows by the last price, down and up in turns.
+void BM_QuoteTableSort(benchmark::State& state) {
+    TableEnv& env = Env(state.range(0));
+    int column = env.table->FindColumnIndex(10049);
+    if (column < 0) column = 3;
+    bool down = true;
+    for (auto _ : state) {
+        env.table->SortByColumn(column, down, false);
+        down = !down;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_QuoteTableSort)->ArgsProduct({kRowCounts})->Unit(benchmark::kMillisecond)->Complexity();
+
 // A page down through the table and its repaint; at the end it starts again from the top.
 // Last: a scroll asks for the newly shown rows, and the table then takes only the pushes that
-// answer that request.
+// answer that request; the sort before it runs after the pushes for the same reason of state.
 void BM_QuoteTableScrollPage(benchmark::State& state) {
     TableEnv& env = Env(state.range(0));
-    ui::DC mem;
-    mem.CreateCompatibleDC(nullptr);
-    ui::Bitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&mem, 1920, 1080);
-    ui::HGDIOBJ old = mem.SelectObject(bitmap);
+    Canvas canvas;
     env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
     for (auto _ : state) {
         const int before = env.table->GetScrollPos32(ui::SB_VERT);
         env.table->SendMessage(ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
         if (env.table->GetScrollPos32(ui::SB_VERT) == before) env.table->SendMessage(ui::WM_VSCROLL, ui::SB_TOP, 0);
-        env.table->Paint(&mem);
+        env.table->Paint(&canvas.dc);
     }
-    mem.SelectObject(old);
 }
 BENCHMARK(BM_QuoteTableScrollPage)->Arg(27000)->Unit(benchmark::kMillisecond);
 

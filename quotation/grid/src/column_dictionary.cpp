@@ -381,18 +381,20 @@ void SaveColumnGroup(std::string_view name) {
     CMapWordToPtrEx* group = it->second.get();
     if (group->flags & kGroupKeepsInFile) {
         const std::string section(name);
-        // A value the file already holds is not written again.
+        // The changed values in one write of the file; a value it already holds is left.
         PropertySnapshot own;
         const auto& values = own.Section(section);
+        std::vector<std::pair<std::string, std::string>> changed;
         for (const auto& [id, def] : group->Entries()) {
             if (!def) continue;
-            auto saved = values.find(std::to_string(id));
-            if (saved != values.end() && saved->second == FormatColumnProperty(*def)) {
-                def->savedWidthChars = def->widthChars;
-                continue;
-            }
-            WriteColumnProperty(id, def.get(), section.c_str());
+            def->savedWidthChars = def->widthChars;
+            std::string key = std::to_string(id);
+            std::string value = FormatColumnProperty(*def);
+            auto saved = values.find(key);
+            if (saved == values.end() || saved->second != value)
+                changed.emplace_back(std::move(key), std::move(value));
         }
+        base::ProfileFile(ColumnPropertyFilePath()).WriteStrings(section, changed);
     }
     Dict().erase(it);
 }

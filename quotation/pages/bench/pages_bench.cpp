@@ -124,21 +124,26 @@ void BM_LoadSixteenCellPage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSixteenCellPage)->Unit(benchmark::kMicrosecond);
 
-void BM_SwitchBetweenTwoPages(benchmark::State& state) {
-    auto first = SixteenCellPage();
-    auto second = SixteenCellPage();
+// Shows one page and hides the other in turns, the newly shown page painted.
+void SwitchBetween(benchmark::State& state, CViewCutPage* first, CViewCutPage* second) {
     second->ShowWindow(ui::SW_HIDE);
     ui::test::PumpUntilIdle(500);
     bool showFirst = false;
     for (auto _ : state) {
-        CViewCutPage* shown = showFirst ? first.get() : second.get();
-        CViewCutPage* hidden = showFirst ? second.get() : first.get();
+        CViewCutPage* shown = showFirst ? first : second;
+        CViewCutPage* hidden = showFirst ? second : first;
         hidden->ShowWindow(ui::SW_HIDE);
         shown->ShowWindow(ui::SW_SHOW);
         shown->UpdateWindow();
         for (CViewCutPage* pane : shown->RebuildPaneList()) pane->UpdateWindow();
         showFirst = !showFirst;
     }
+}
+
+void BM_SwitchBetweenTwoPages(benchmark::State& state) {
+    auto first = SixteenCellPage();
+    auto second = SixteenCellPage();
+    SwitchBetween(state, first.get(), second.get());
 }
 BENCHMARK(BM_SwitchBetweenTwoPages)->Unit(benchmark::kMicrosecond);
 
@@ -171,18 +176,7 @@ std::unique_ptr<CViewCutPage> ChartRegionPage(const char* code) {
 void BM_SwitchBetweenTwoChartRegionPages(benchmark::State& state) {
     auto first = ChartRegionPage("AU9999");
     auto second = ChartRegionPage("AG9999");
-    second->ShowWindow(ui::SW_HIDE);
-    ui::test::PumpUntilIdle(500);
-    bool showFirst = false;
-    for (auto _ : state) {
-        CViewCutPage* shown = showFirst ? first.get() : second.get();
-        CViewCutPage* hidden = showFirst ? second.get() : first.get();
-        hidden->ShowWindow(ui::SW_HIDE);
-        shown->ShowWindow(ui::SW_SHOW);
-        shown->UpdateWindow();
-        for (CViewCutPage* pane : shown->RebuildPaneList()) pane->UpdateWindow();
-        showFirst = !showFirst;
-    }
+    SwitchBetween(state, first.get(), second.get());
 }
 BENCHMARK(BM_SwitchBetweenTwoChartRegionPages)->Unit(benchmark::kMicrosecond);
 

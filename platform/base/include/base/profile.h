@@ -61,6 +61,10 @@ class ProfileFile {
     // Creates the file (its folder must exist) and the section when needed.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                      FileError* err = nullptr);
+    // Several keys of one section in one replacement of the file, each as WriteString writes it.
+    bool WriteStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& entries,
+                      FileError* err = nullptr);
     // As "%d".
     bool WriteInt(std::string_view section, std::string_view key, int value,
                   FileError* err = nullptr);

@@ -1,8 +1,7 @@
 // The intraday trend over a sequence of damaged answers and pushes in one process, as a page
-// hands them over: the trend answer, quote pushes, tick pushes (through the region's answer
-// entry), a day's trend and buy and sell power, each step read by the same region, which keeps
-// what the earlier ones left (minutes, cumulative volume, day high and low). A step's kind byte
-// picks the entry.
+// hands them over: the trend answer, quote pushes, a day's trend, buy and sell power and total
+// holding, each step read by the same region, which keeps what the earlier ones left (minutes,
+// cumulative volume, day high and low). A step's kind byte picks the entry.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,33 +10,11 @@
 #include "common/stock_manager.h"
 #include "common/stock_user_info.h"
 #include "fuzz/fuzz_input.h"
+#include "gold_bourse.h"
 #include "regions/stock_trend.h"
 
-namespace {
-
-constexpr uint16_t kMarket = 0x6101;
-
-void RegisterMarket() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(0x6100));
-    bourse->image.typeCount = 2;
-    bourse->image.tradeDate = 20260316;
-    for (int i = 0; i < 2; ++i) {
-        MarketTypeInfo& type = bourse->image.types[i];
-        type.marketType = uint16_t(0x6100 + i);
-        type.priceUnit = 100;
-        type.decimals = 2;
-        type.totalMinutes = 240;
-        for (auto& s : type.sessions) s = {-1, -1};
-        type.sessions[0] = {570, 690};
-        type.sessions[1] = {780, 900};
-    }
-    RegisterBourseInfo(bourse);
-}
-
-}  // namespace
+using regions_fuzz::kMarket;
+using regions_fuzz::RegisterMarket;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterMarket();
