@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "base/archive.h"
@@ -60,6 +61,39 @@ TEST(ChartObjectIds, LoadedIdsAreNeverGivenAgain) {
     EXPECT_EQ(loaded.GetId(), source.GetId());
     CQXBase next;
     EXPECT_GT(next.GetId(), loaded.GetId());
+}
+
+TEST(ChartObject, AStoredRectangleBeyondAnyScreenIsADamagedFile) {
+    CQXBase source;
+    std::string bytes;
+    {
+        base::Archive ar(&bytes);
+        source.Serialize(ar);
+        ar.Close();
+    }
+    // The rectangle follows the 4-byte id: left, top, right, bottom.
+    auto withRect = [&](int32_t left, int32_t right) {
+        std::string b = bytes;
+        std::memcpy(b.data() + 4, &left, 4);
+        std::memcpy(b.data() + 12, &right, 4);
+        return b;
+    };
+    struct Case {
+        int32_t left, right;
+        bool loads;
+    } cases[] = {{0, 1920, true}, {-65536, 65536, true}, {-2000000000, 2000000000, false},
+                 {0, 65537, false}, {INT32_MIN, 0, false}};
+    for (const Case& c : cases) {
+        const std::string b = withRect(c.left, c.right);
+        CQXBase loaded;
+        base::Archive in{std::string_view(b)};
+        if (c.loads) {
+            EXPECT_NO_THROW(loaded.Serialize(in)) << c.left << " " << c.right;
+            EXPECT_EQ(loaded.GetRect().Width(), c.right - c.left);
+        } else {
+            EXPECT_THROW(loaded.Serialize(in), base::ArchiveException) << c.left << " " << c.right;
+        }
+    }
 }
 
 TEST(ChartObject, VisibilityStyleAndLookups) {
