@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/comm_manager.h"
@@ -81,14 +82,20 @@ TEST(FirstPage, AsksForTheQuotesOfTheGoldExchangeFirst) {
 }
 
 // Closing the local store at the end frees the instrument tables with the other shared stores.
-TEST(FrameParts, ClosingTheLocalStoreFreesTheSharedStores) {
-    const auto answer = quote_server::InitAnswer(quote_server::SampleMarkets());
-    ASSERT_GT(ProcessCodeTablePacket(reinterpret_cast<const char*>(answer.data()), answer.size(),
-                                     nullptr),
-              0);
-    ASSERT_NE(FindStockByCode("AU9999", 0, kFindByCode, false), nullptr);
-    FrameShellParts().CloseLocalStore();
-    EXPECT_EQ(FindStockByCode("AU9999", 0, kFindByCode, false), nullptr);
+// It ends the process-wide local store for good, so it runs in a process of its own.
+TEST(FramePartsDeathTest, ClosingTheLocalStoreFreesTheSharedStores) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto answer = quote_server::InitAnswer(quote_server::SampleMarkets());
+            if (ProcessCodeTablePacket(reinterpret_cast<const char*>(answer.data()), answer.size(),
+                                       nullptr) <= 0 ||
+                !FindStockByCode("AU9999", 0, kFindByCode, false))
+                std::_Exit(2);
+            FrameShellParts().CloseLocalStore();
+            std::_Exit(FindStockByCode("AU9999", 0, kFindByCode, false) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
