@@ -50,6 +50,7 @@
 #include "shell/main_frame.h"
 #include "shell/pellum_app.h"
 #include "shell/shell_parts.h"
+#include "forms/side_form_tables.h"
 #include "tools/drawing_tools.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -215,5 +216,6 @@ int main(int argc, char** argv) {
     base::SetCommandLine(static_cast<int>(args.size()), args.data());
     shell::SetShellParts(std::make_unique<PagesShellParts>());
     chart_tools::InstallDrawingTools();
+    chart_forms::InstallSideForms();
     return ui::RunWinApp(&app, static_cast<int>(args.size()), args.data());
 }
