@@ -152,7 +152,10 @@ void DcState::RasterLine(int x0, int y0, int x1, int y1, std::uint32_t color, in
     }
     int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
     int sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-    const QRect box = Normalized(x0, y0, x1 - sx, y1 - sy);
+    // The end point is left out along the major axis; along the minor one the last pixel may
+    // already stand on the end's row (or column).
+    const bool xMajor = adx >= ady;
+    const QRect box = Normalized(x0, y0, xMajor ? x1 - sx : x1, xMajor ? y1 : y1 - sy);
     Touch(box);
 
     if (st.period == 0 && effIsRect) {

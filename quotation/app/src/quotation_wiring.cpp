@@ -19,6 +19,7 @@
 #include "pages/settings_list_service.h"
 #include "regions/region_factory.h"
 #include "shell/shell_parts.h"
+#include "forms/side_form_tables.h"
 #include "tools/drawing_tools.h"
 
 namespace quotation {
@@ -34,6 +35,10 @@ void FillSeams() {
     // region's tools (regions/gann_tools.h: SetGannToolMaker): the nineteen drawing tools and
     // the Gann square and hexagon.
     chart_tools::InstallDrawingTools();
+    // The side quote tables of a chart page's right bottom (regions/side_forms.h:
+    // SetSideFormMaker): the futures quote form, value and statistics tables; the other
+    // markets' forms are not built yet and get none.
+    chart_forms::InstallSideForms();
 
     // ---- quote tables (grid)
     // What the tables ask of the pages (grid/quote_table.h: SetStockPageHost, SetTradingCodeSink):
@@ -81,8 +86,8 @@ void FillSeams() {
     // default says. Each later piece's installer is called here.
     //  - report grids: SetRankingGridMaker (pages/ranking_grids.h; ranking panes stay empty),
     //    RegisterTableGrid (pages/table_window.h; detail and analysis kinds get no grid);
-    //  - side panels and forms: RegisterRightPanel (pages/right_tab_strip.h; no panel),
-    //    SetSideFormMaker (regions/side_forms.h; no side table);
+    //  - side panels: RegisterRightPanel (pages/right_tab_strip.h; no panel); side forms of
+    //    the foreign, Hong Kong and price-volume kinds (SetSideFormMaker above makes none);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):

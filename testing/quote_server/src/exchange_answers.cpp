@@ -146,11 +146,23 @@ Bytes RealTimeRecord(const SimInstrument& s, const SimQuote& q) {
             }
             Put<int32_t>(&r, 104, s.lot);
             break;
-        case RecordLayout::kFutures:
+        case RecordLayout::kFutures: {
             Put<int32_t>(&r, 20, q.openInterest);
             Put<int32_t>(&r, 24, q.prevClose);  // previous settlement
-            Put<float>(&r, 28, q.amount);
+            // The day's average price (the current settlement).
+            Put<int32_t>(&r, 28, q.last ? (q.open + q.high + q.low + q.last) / 4 : 0);
             Put<int32_t>(&r, 32, s.lot);
+            // Price limits 5 % around the previous settlement, the lot size, yesterday's open
+            // interest and the positions opened and closed by side, the amount in ten-thousands.
+            Put<int32_t>(&r, 44, q.prevClose + q.prevClose / 20);
+            Put<int32_t>(&r, 48, q.prevClose - q.prevClose / 20);
+            Put<int32_t>(&r, 52, s.lot);
+            Put<int32_t>(&r, 56, q.openInterest - static_cast<int32_t>(q.volume / 7));
+            Put<uint32_t>(&r, 60, q.volume / 3);
+            Put<uint32_t>(&r, 64, q.volume / 5);
+            Put<uint32_t>(&r, 68, q.volume / 4);
+            Put<uint32_t>(&r, 72, q.volume / 6);
+            Put<int32_t>(&r, 80, static_cast<int32_t>(q.amount / 10000.0f));
             for (int k = 0; k < 5; ++k) {
                 Put<int32_t>(&r, 84 + 8 * k, q.bids[k]);
                 Put<uint32_t>(&r, 88 + 8 * k, q.bidVolumes[k]);
@@ -158,6 +170,7 @@ Bytes RealTimeRecord(const SimInstrument& s, const SimQuote& q) {
                 Put<uint32_t>(&r, 128 + 8 * k, q.askVolumes[k]);
             }
             break;
+        }
     }
     return r;
 }
@@ -169,6 +182,9 @@ Bytes ExtraRecord(const SimQuote& q) {
     Put<uint32_t>(&e, 4, q.currentVolume);
     Put<uint32_t>(&e, 8, q.outerVolume);
     Put<uint32_t>(&e, 12, q.innerVolume);
+    // The volumes opened and closed today.
+    Put<uint32_t>(&e, 16, q.volume / 2);
+    Put<uint32_t>(&e, 20, q.volume - q.volume / 2);
     return e;
 }
 
@@ -258,6 +274,9 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
             break;
         case kTypeOpenInterest:
             a = OpenInterest(p, length, second);
+            break;
+        case kTypeFuturesAverages:
+            a = FuturesAverages(p, length, second);
             break;
         case kTypeCommonPush:
             if (subscription) {
@@ -430,6 +449,40 @@ Bytes ExchangeAnswers::OpenInterest(const uint8_t* p, size_t length, int second)
     Bytes a = Head(p);
     Put<int16_t>(&a, 16, static_cast<int16_t>(trend.size()));
     for (const SimMinute& e : trend) Append<int32_t>(&a, e.openInterest);
+    return a;
+}
+
+Bytes ExchangeAnswers::FuturesAverages(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
+    if (!s) return {};
+    const std::vector<SimBar> bars = model_.Bars(*s, 0x0010, second);
+    Bytes a = Head(p);
+    a.resize(80, 0);
+    Put<int32_t>(&a, 28, model_.QuoteAt(*s, second).prevClose);
+    // The days before today, newest first.
+    auto average = [&](size_t days) {
+        int64_t sum = 0;
+        size_t n = 0;
+        for (size_t i = bars.size() >= 2 ? bars.size() - 1 : 0; i > 0 && n < days; --i, ++n)
+            sum += bars[i - 1].close;
+        return n ? static_cast<int32_t>(sum / static_cast<int64_t>(n)) : 0;
+    };
+    auto range = [&](size_t days, bool high) {
+        int32_t v = 0;
+        size_t n = 0;
+        for (size_t i = bars.size() >= 2 ? bars.size() - 1 : 0; i > 0 && n < days; --i, ++n) {
+            const SimBar& b = bars[i - 1];
+            v = n == 0 ? (high ? b.high : b.low) : high ? std::max(v, b.high) : std::min(v, b.low);
+        }
+        return v;
+    };
+    Put<int32_t>(&a, 52, average(10));
+    Put<int32_t>(&a, 56, average(20));
+    Put<int32_t>(&a, 60, average(50));
+    Put<int32_t>(&a, 64, range(22, true));
+    Put<int32_t>(&a, 68, range(22, false));
+    Put<int32_t>(&a, 72, range(250, true));
+    Put<int32_t>(&a, 76, range(250, false));
     return a;
 }
 

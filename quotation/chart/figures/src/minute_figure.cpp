@@ -22,6 +22,12 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
+}  // namespace
+
+int ClampScreen(double v) { return Trunc(std::clamp(v, -double(kScreenLimit), double(kScreenLimit))); }
+
+namespace {
+
 IndicatorLineInfo DefaultCaption() {
     IndicatorLineInfo caption;
     if (ColorProperty* bg = GetPublicData()->GetColorItem(kColorBackground)) caption.colour = *bg;
@@ -139,10 +145,11 @@ ui::Point CQXMinuteFigure::ValueToPoint(const CDoublePoint& p) {
     const double span = high_.value() - low_.value();
     const int offset = Trunc(span) == 0 ? 0 : Trunc((p.y - low_.value()) * (plot_.bottom - plot_.top) / span);
     ui::Point out;
-    out.y = plot_.bottom - offset;
+    // Points of far values stay far off the plot without overflowing what is done with them.
+    out.y = ClampScreen(double(plot_.bottom) - offset);
     if (!slots_.empty() && dataCount_ > 1) {
         const double step = double(plot_.right - plot_.left - 2) / (dataCount_ - 1);
-        out.x = Trunc(slots_[0].x + Trunc(p.x * step + step * 0.5));
+        out.x = ClampScreen(slots_[0].x + double(Trunc(p.x * step + step * 0.5)));
     } else {
         out.x = -1;
     }

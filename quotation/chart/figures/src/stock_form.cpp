@@ -26,6 +26,7 @@ std::string Plain(const std::string& text) { return " " + text; }
 }  // namespace
 
 void CDrawRStockForm::SetPageAveragePrice(int32_t price) { g_pageAverage = price; }
+int32_t CDrawRStockForm::GetPageAveragePrice() { return g_pageAverage; }
 
 CDrawRStockForm::CDrawRStockForm(const ui::Rect& rect, StockFormKind kind) : CDrawRTable(rect), kind_(kind) {
     RemoveStyle(0x300);

@@ -820,13 +820,13 @@ ui::Point CDrawTechKLine::ValueToPoint(const CDoublePoint& p) {
     const ui::Rect s = Scale()->GetScaleRect();
     const double span = high_.value() - low_.value();
     ui::Point out;
-    out.y = Trunc(span) == 0 ? 0 : s.bottom - Trunc((p.y - low_.value()) * s.Height() / span);
+    out.y = Trunc(span) == 0 ? 0 : ClampScreen(double(s.bottom) - Trunc((p.y - low_.value()) * s.Height() / span));
     if (slots_.empty()) {
         out.x = -1;
     } else if (p.x > 0 && p.x <= firstVisible_) {
-        out.x = Trunc(p.x - firstVisible_);
+        out.x = ClampScreen(p.x - firstVisible_);
     } else {
-        out.x = Trunc((Trunc(p.x) - firstVisible_) * barWidth_ + slots_[0].x);
+        out.x = ClampScreen((double(Trunc(p.x)) - firstVisible_) * barWidth_ + slots_[0].x);
     }
     return out;
 }

@@ -20,7 +20,7 @@ constexpr double kCircleTolerance = 200;
 // from its left end to its right end as a polyline of a few pixels a step.
 void DrawHalfEllipse(ui::DC* dc, int cx, int cy, int rx, int ry, bool lower) {
     if (rx <= 0 && ry <= 0) return;
-    const int steps = std::clamp((rx + ry) / 3, 8, 720);
+    const int steps = int(std::clamp((static_cast<long long>(rx) + ry) / 3, 8LL, 720LL));
     const double pi = 3.14159265358979323846;
     dc->MoveTo(cx - rx, cy);
     for (int i = 1; i <= steps; ++i) {
@@ -84,7 +84,7 @@ void CDrawLRadiusArc::DrawShape(ui::DC* dc) {
     const int R = int(std::sqrt(dx * dx + dy * dy));
     for (double r : ratios) {
         if (r <= 0) continue;
-        const int f = int(R * r);
+        const int f = ToInt(R * r);
         DrawHalfEllipse(dc, ax, ay, f, f, dy >= 0);
     }
 }

@@ -187,6 +187,15 @@ int DrawTool::HitTest(int x, int y, bool startDrag) {
     return 0;
 }
 
+void DrawTool::OffsetByDrag(ui::Rect* box, int x, int y) {
+    // The last mouse point may come from a stored drawing: its distance is kept in range.
+    auto delta = [](int to, int from) {
+        return int(std::clamp<long long>((long long)to - from, -kFar, kFar));
+    };
+    box->OffsetRect(delta(x, lastHit.x), delta(y, lastHit.y));
+    lastHit = ui::Point(x, y);
+}
+
 bool DrawTool::CornerPairBox(int hit, int x, int y, ui::Rect* box) {
     *box = rect;
     if (hit == 1) {
@@ -196,8 +205,7 @@ bool DrawTool::CornerPairBox(int hit, int x, int y, ui::Rect* box) {
         box->right = x;
         box->bottom = y;
     } else if (hit < 0) {
-        box->OffsetRect(x - lastHit.x, y - lastHit.y);
-        lastHit = ui::Point(x, y);
+        OffsetByDrag(box, x, y);
     } else {
         return false;
     }
@@ -229,8 +237,7 @@ int DrawTool::MoveBoxHandle(int hit, int x, int y, DrawLineView* view) {
         case 8: r.left = x; break;
         default:
             if (hit >= 0) return 0;
-            r.OffsetRect(x - lastHit.x, y - lastHit.y);
-            lastHit = ui::Point(x, y);
+            OffsetByDrag(&r, x, y);
     }
     return MoveRect(r, view);
 }
@@ -239,8 +246,7 @@ int DrawTool::MoveWhole(int hit, int x, int y, DrawLineView* view) {
     if (lastHit == ui::Point(-1, -1)) return 0;
     if (hit == 0 || hit > 8) return 0;
     ui::Rect r = rect;
-    r.OffsetRect(x - lastHit.x, y - lastHit.y);
-    lastHit = ui::Point(x, y);
+    OffsetByDrag(&r, x, y);
     return MoveRect(r, view);
 }
 

@@ -6,7 +6,13 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
+// Pixels far beyond any screen are kept at this distance, so that sums of them never overflow.
+constexpr double kPixelLimit = 1 << 29;
+
+int Trunc(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
 
 bool Between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 

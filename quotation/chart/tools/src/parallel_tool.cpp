@@ -60,7 +60,7 @@ ui::Point CDrawLParallelLine::GetHandle(int n) const {
     }
     if (n >= 4 && n <= 15 && ratios[size_t(n - 4)] > 0) {
         ui::Point p;
-        Perpendicular().GetPointAtDistance(&p, double(int(distance * ratios[size_t(n - 4)])),
+        Perpendicular().GetPointAtDistance(&p, double(ToInt(distance * ratios[size_t(n - 4)])),
                                            nullptr);
         return p;
     }

@@ -87,7 +87,7 @@ void CDrawLPeriodicLine::Draw(ui::DC* dc, const ui::Rect& clip) {
 
 std::string CDrawLPeriodicLine::LabelOf(int i) const {
     if (i != 2) return std::string();
-    const int bars = std::abs(int(points[1].position - points[0].position));
+    const int bars = std::abs(ToInt(points[1].position - points[0].position));
     return std::to_string(bars);
 }
 
@@ -124,7 +124,7 @@ void CDrawLFibonacciLine::Draw(ui::DC* dc, const ui::Rect& clip) {
 
 std::string CDrawLFibonacciLine::LabelOf(int i) const {
     if (i < 3 || i > 11) return std::string();
-    return std::to_string(int(ratios[size_t(i - 2)]));
+    return std::to_string(ToInt(ratios[size_t(i - 2)]));
 }
 
 int CDrawLFibonacciLine::MoveHandleTo(int hit, int x, int y, DrawLineView* view) {
@@ -139,8 +139,7 @@ int CDrawLFibonacciLine::MoveHandleTo(int hit, int x, int y, DrawLineView* view)
         if (b.position == points[0].position) b.position = points[0].position + 1;
         r.right = figure->DataPointToScreen(b).x;
     } else if (hit < 0) {
-        r.OffsetRect(x - lastHit.x, y - lastHit.y);
-        lastHit = ui::Point(x, y);
+        OffsetByDrag(&r, x, y);
     } else {
         return 0;
     }
@@ -271,8 +270,7 @@ int CDrawLGoldenLine::MoveHandleTo(int hit, int x, int y, DrawLineView* view) {
     if (hit == 1 || hit == 2) return MoveCornerPair(hit, x, y, view);
     // Every other handle moves the whole line.
     ui::Rect r = rect;
-    r.OffsetRect(x - lastHit.x, y - lastHit.y);
-    lastHit = ui::Point(x, y);
+    OffsetByDrag(&r, x, y);
     return MoveRect(r, view);
 }
 

@@ -68,8 +68,8 @@ bool CDrawLRecursiveLine::Fit(int* first, int* last, double* slope, double* inte
     const StockDay* bars = kline->GetDayRecords();
     const int count = kline->GetDataCount();
     if (!bars || count <= 0) return false;
-    const int g = std::max(0, int(points[0].position));
-    const int h = int(points[1].position);
+    const int g = std::max(0, ToInt(points[0].position));
+    const int h = ToInt(points[1].position);
     if (h < 0 || g >= h) {
         points[1].position = points[0].position;
         return false;

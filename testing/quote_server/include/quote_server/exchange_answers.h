@@ -26,6 +26,7 @@ inline constexpr uint16_t kTypeTicks = 0x0601;
 inline constexpr uint16_t kTypeLastTicks = 0x0603;
 inline constexpr uint16_t kTypePastTicks = 0x0604;
 inline constexpr uint16_t kTypeSideValues = 0x0606;
+inline constexpr uint16_t kTypeFuturesAverages = 0x060A;
 inline constexpr uint16_t kTypeOpenInterest = 0x060B;
 inline constexpr uint16_t kTypeIndexFirst = 0x0702;
 inline constexpr uint16_t kTypeIndexLast = 0x0706;
@@ -73,6 +74,9 @@ class ExchangeAnswers {
     Bytes Trend(const uint8_t* request, size_t length, int second) const;
     Bytes BuySell(const uint8_t* request, size_t length, int second) const;
     Bytes OpenInterest(const uint8_t* request, size_t length, int second) const;
+    // The day bars' averages of 10, 20 and 50 days and the highs and lows of a month and of 52
+    // weeks, after the reference price at 28.
+    Bytes FuturesAverages(const uint8_t* request, size_t length, int second) const;
     Bytes TrendDay(const uint8_t* request, size_t length, int second) const;
     Bytes TickChart(const uint8_t* request, size_t length, int second) const;
     Bytes Ticks(const uint8_t* request, size_t length, int second) const;

@@ -54,6 +54,10 @@ enum FigureKind : uint16_t {
     kFigureFlipped = 8,
 };
 
+// Screen points of data points stay within this many pixels of the origin.
+inline constexpr int kScreenLimit = 1 << 28;
+int ClampScreen(double v);
+
 // The hit answer of a press that a user drawing took.
 inline constexpr int kHitDrawing = -32000;
 

@@ -50,6 +50,7 @@ class CDrawRStockForm : public CDrawRTable {
     int RowOf(std::string_view label) const;
     // The trend page's average price, which the form shows as "均价".
     static void SetPageAveragePrice(int32_t price);
+    static int32_t GetPageAveragePrice();
 
     // Volumes shown plain up to 10000, then in 万 and above 100000000 in 亿.
     static std::string VolumeText(double volume);

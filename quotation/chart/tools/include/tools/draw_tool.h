@@ -40,6 +40,11 @@ enum ToolCommand : int {
 };
 
 inline constexpr int kRatioCount = 12;
+// A number of a stored drawing as an integer, truncated and kept within a billion either way.
+inline int ToInt(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v);
+}
 using RatioList = std::array<double, kRatioCount>;
 // The number of positive entries.
 int CountRatios(const RatioList& ratios);
@@ -111,6 +116,8 @@ class DrawTool : public CDrawLine {
     // The box after a drag step of a corner (1 and 2) or of the whole box (negative); false for
     // another hit code.
     bool CornerPairBox(int hit, int x, int y, ui::Rect* box);
+    // Moves the box by the mouse's movement since the last mouse point, which becomes the point.
+    void OffsetByDrag(ui::Rect* box, int x, int y);
     // The drag kinds: both corners or the whole box ...
     int MoveCornerPair(int hit, int x, int y, DrawLineView* view);
     // ... corners, or the box put at the point less the click offset ...

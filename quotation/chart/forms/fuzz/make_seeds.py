@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the futures form target: a mode byte, then a quote answer, trend, tick and
+past-day trend answers and a common push of the deferred gold contract, whole and cut short."""
+import os
+import struct
+import sys
+
+folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "forms_futures_answer")
+os.makedirs(folder, exist_ok=True)
+code = struct.pack("<H6s", 0x6102, b"AUTD")
+other = struct.pack("<H6s", 0x6101, b"AU9999")
+
+
+def record():
+    r = struct.pack("<iiiiiiii", 560100, 567100, 558200, 566750, 10178, 116028, 563910, 56605 * 100)
+    r += b"\0" * 12
+    r += struct.pack("<iiiiiiiiii", 592100, 535720, 1, 114574, 3392, 2035, 2544, 1696, 0, 580)
+    for k in range(5):
+        r += struct.pack("<ii", 566750 - 110 * k, 33 + k)
+    for k in range(5):
+        r += struct.pack("<ii", 566860 + 110 * k, 96 - k)
+    assert len(r) == 164
+    return r
+
+
+block = struct.pack("<iiiiii", 0x3A, 4, 5423, 4755, 5089, 5089)
+
+
+def head(kind, count=1, at=code):
+    return struct.pack("<HBBI", kind, 1, 0, 0) + at + struct.pack("<hH", count, 0)
+
+
+seeds = {
+    "quote": head(0x0201) + code + block + record(),
+    "trend": head(0x0301) + block + record(),
+    "tick": head(0x0305)[:16] + block + record(),
+    "trend_day": struct.pack("<HBBI", 0x0304, 1, 0, 0) + code + struct.pack("<ii", 20261228, 563910)
+    + record() + struct.pack("<h", 0x3A) + b"\0" * 8,
+    "push": struct.pack("<HBBI", 0x0A01, 0, 0, 0) + code + struct.pack("<hH", 2, 0)
+    + other + block + b"\0" * 112 + code + block + record(),
+}
+for name, body in seeds.items():
+    for mode in (0, 1):
+        with open(os.path.join(folder, "%s_%d" % (name, mode)), "wb") as f:
+            f.write(bytes([mode]) + body)
+    with open(os.path.join(folder, name + "_cut"), "wb") as f:
+        f.write(bytes([0]) + body[: len(body) // 2])

@@ -1,0 +1,47 @@
+#include "forms/side_form_tables.h"
+
+#include "forms/futures_form.h"
+#include "forms/futures_tables.h"
+
+namespace chart_forms {
+
+namespace {
+
+class SideFormTables : public SideFormMaker {
+  public:
+    std::unique_ptr<CQXDrawObj> MakeForm(const SideFormSetup& setup) override {
+        switch (setup.kind) {
+            case SideFormKind::FuturesForm: {
+                auto form = std::make_unique<CDrawRFuturesForm>(ui::Rect());
+                form->SetView(setup.view);
+                form->BuildFuturesQuoteRows(setup.view, setup.instrument);
+                return form;
+            }
+            case SideFormKind::FuturesValue: {
+                auto table = std::make_unique<CDrawRFuturesValue>(ui::Rect());
+                table->SetView(setup.view);
+                table->BuildFuturesValueRows(setup.view);
+                return table;
+            }
+            case SideFormKind::FuturesTotalTable: {
+                auto table = std::make_unique<CDrawRFuturesTotalTable>(ui::Rect());
+                table->SetView(setup.view);
+                table->BuildFuturesStatisticsRows(setup.view);
+                return table;
+            }
+            default:
+                return nullptr;
+        }
+    }
+};
+
+}  // namespace
+
+SideFormMaker& GetSideFormTables() {
+    static SideFormTables tables;
+    return tables;
+}
+
+void InstallSideForms() { SetSideFormMaker(&GetSideFormTables()); }
+
+}  // namespace chart_forms
