@@ -48,7 +48,10 @@ void CGridFinance::InitColumns(const std::string& name) {
 
 void CGridFinance::SetNamedRow(int row, const std::string& name, const std::string& value) {
     if (row < 0) return;
-    while (GetRowCount() <= row) InsertRow("", -1);
+    // A row that does not exist yet is appended (the rows end up in their order once both
+    // answers have come, whichever came first).
+    if (row >= GetRowCount()) row = InsertRow("", -1);
+    if (row < 0) return;
     SetCellText(row, kFinanceNameColumn, name, kNamedRowFlags, nullptr);
     SetCellText(row, kFinanceValueColumn, value, kNamedRowFlags, nullptr);
 }

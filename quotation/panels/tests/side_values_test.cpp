@@ -58,7 +58,7 @@ TEST(SideValueText, NoDealsAndShareBase) {
     EXPECT_EQ(rows[2].second, GetNoValueText());  // no share base
     ctx.shareBase = 10000;  // not above 10000: the lower branches
     rows = SideValueRows(v, ctx);
-    EXPECT_EQ(rows[2].second, "10000.00万");
+    EXPECT_EQ(rows[2].second, " 10000.00万");  // the blank sign column is not drawn
     v.deals = 10;
     rows = SideValueRows(v, ctx);
     EXPECT_EQ(rows[4].second, "10笔");
