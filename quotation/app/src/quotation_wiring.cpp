@@ -47,7 +47,7 @@ void FillSeams() {
 
     // ---- right-side panels (panels)
     // The panel windows of the chart pages' right side by tab id (pages/right_tab_strip.h:
-    // RegisterRightPanel): the order book.
+    // RegisterRightPanel): the order book, the finance figures, the values and the rights issues.
     InstallRightPanels();
 
     // ---- page frame (frame)
@@ -87,8 +87,8 @@ void FillSeams() {
     // default says. Each later piece's installer is called here.
     //  - report grids: SetRankingGridMaker (pages/ranking_grids.h; ranking panes stay empty),
     //    RegisterTableGrid (pages/table_window.h; detail and analysis kinds get no grid);
-    //  - side panels and forms: RegisterRightPanel for the finance, rights-issue, big-order and
-    //    values tabs (pages/right_tab_strip.h; no panel), SetSideFormMaker (regions/side_forms.h; no side table);
+    //  - side panels and forms: RegisterRightPanel for the big-order tab
+    //    (pages/right_tab_strip.h; no panel), SetSideFormMaker (regions/side_forms.h; no side table);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):

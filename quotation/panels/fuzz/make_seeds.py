@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the order-book fuzz target: answers of the three layouts and push items."""
+"""Writes the seeds of the panels' fuzz targets: order-book answers of the three layouts, push
+items, values and limit-price answers."""
 import os
 import struct
 
@@ -52,4 +53,13 @@ seeds = {
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+side = os.path.join(here, "corpus", "side_value_answers")
+os.makedirs(side, exist_ok=True)
+values = struct.pack("<HBBI8sI", 0x0606, 1, 0, 7, b"\x01\x61AU9999", 0)
+values += struct.pack("<IfiiiiiiiiiI", 100000, 5.6e7, 56000, 82, 55000, 54000, 53000, 57000, 52000, 60000, 50000, 0)
+limits = struct.pack("<HBBI8sI", 0x0207, 1, 0, 7, b"\x01\x61AU9999", 0) + b"\x01\x61AU9999" + struct.pack("<ff", 61600.0, 50400.0)
+for name, data in {"values.bin": values, "limits.bin": limits, "values_cut.bin": values[:40]}.items():
+    with open(os.path.join(side, name), "wb") as f:
         f.write(data)
