@@ -17,6 +17,7 @@
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
 #include "pages/settings_list_service.h"
+#include "panels/right_panels.h"
 #include "regions/region_factory.h"
 #include "shell/shell_parts.h"
 #include "forms/side_form_tables.h"
@@ -48,6 +49,11 @@ void FillSeams() {
     // The named column sets of the tables' menus (SetColumnSetTemplates, SetColumnSetLookup): the
     // column-set file of the program folder.
     InstallColumnSetFile();
+
+    // ---- right-side panels (panels)
+    // The panel windows of the chart pages' right side by tab id (pages/right_tab_strip.h:
+    // RegisterRightPanel): the order book, the finance figures, the values and the rights issues.
+    InstallRightPanels();
 
     // ---- page frame (frame)
     // Where packets leave (frame/quote_sender.h: SetQuoteRoutes): over the connection keepers
@@ -86,8 +92,9 @@ void FillSeams() {
     // default says. Each later piece's installer is called here.
     //  - report grids: SetRankingGridMaker (pages/ranking_grids.h; ranking panes stay empty),
     //    RegisterTableGrid (pages/table_window.h; detail and analysis kinds get no grid);
-    //  - side panels: RegisterRightPanel (pages/right_tab_strip.h; no panel); side forms of
-    //    the foreign, Hong Kong and price-volume kinds (SetSideFormMaker above makes none);
+    //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
+    //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
+    //    above makes none);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):

@@ -106,6 +106,9 @@ int PageCellView::ShowSideWindow(int id, const void* record) {
     if (!window || !window->m_hWnd) return 0;
     window->MoveWindow(notice->rect, false);
     window->ShowWindow(notice->rect.IsRectEmpty() ? ui::SW_HIDE : ui::SW_SHOW);
+    // A panel about the instrument shows the region's.
+    if (auto* content = dynamic_cast<RightPanelContent*>(window); content && notice->instrument)
+        content->ShowStock(id, sideCode_);
     return 1;
 }
 

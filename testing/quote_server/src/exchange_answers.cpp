@@ -268,9 +268,15 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
         case kTypePastTicks:
             a = Ticks(p, length, second);
             break;
+        case kTypeStockOrderBook:
+        case kTypeFuturesOrderBook:
+            a = OrderBook(p, length, second);
+            break;
         case kTypeSideValues:
-            a = Head(p);
-            a.resize(68, 0);
+            a = SideValues(p, length, second);
+            break;
+        case kTypeLimitPrices:
+            a = LimitPrices(p, length);
             break;
         case kTypeOpenInterest:
             a = OpenInterest(p, length, second);
@@ -570,6 +576,99 @@ Bytes ExchangeAnswers::Ticks(const uint8_t* p, size_t length, int second) const 
     Bytes a = Head(p);
     Put<uint32_t>(&a, 16, static_cast<uint32_t>(ticks.size()));
     for (const SimTick& t : ticks) AppendTick(&a, t);
+    return a;
+}
+
+Bytes ExchangeAnswers::OrderBook(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
+    if (!s) return {};
+    const bool futures = Get<uint16_t>(p, 0) == kTypeFuturesOrderBook;
+    const int wanted = length >= 32 ? std::clamp<int>(Get<int16_t>(p, 30), 1, 50) : 18;
+    std::vector<SimTick> ticks = model_.TicksOf(*s, model_.options().date, second);
+    if (ticks.size() > static_cast<size_t>(wanted))
+        ticks.erase(ticks.begin(), ticks.end() - wanted);
+    Bytes a = Head(p);
+    Put<int32_t>(&a, 20, model_.options().date);
+    Put<int32_t>(&a, 24, static_cast<int32_t>(ticks.size()));
+    for (const SimTick& t : ticks) {
+        const SimQuote q = model_.QuoteAt(*s, model_.MinuteOfSlot(*s, t.minute) * 60 + t.second);
+        if (futures) {
+            Append<int16_t>(&a, t.minute);
+            Append<uint32_t>(&a, t.cumulative);
+            Append<int32_t>(&a, t.price);
+            Append<int64_t>(&a, 0);
+            Append<int32_t>(&a, q.openInterest);
+            Append<int32_t>(&a, q.bids[0]);
+            Append<int32_t>(&a, static_cast<int32_t>(q.bidVolumes[0]));
+            Append<int32_t>(&a, q.asks[0]);
+            Append<int32_t>(&a, static_cast<int32_t>(q.askVolumes[0]));
+            Append<int32_t>(&a, q.openInterest);  // the reference: the book's own
+            for (int k = 0; k < 4; ++k) Append<int32_t>(&a, 0);
+        } else {
+            Append<int16_t>(&a, t.minute);
+            Append<uint16_t>(&a, static_cast<uint16_t>(s->lot));
+            Append<uint32_t>(&a, t.cumulative);
+            Append<int32_t>(&a, t.price);
+            Append<int32_t>(&a, q.prevClose);
+            for (int k = 0; k < 5; ++k) {
+                Append<int32_t>(&a, q.bids[k]);
+                Append<int32_t>(&a, static_cast<int32_t>(q.bidVolumes[k]));
+            }
+            for (int k = 0; k < 5; ++k) {
+                Append<int32_t>(&a, q.asks[k]);
+                Append<int32_t>(&a, static_cast<int32_t>(q.askVolumes[k]));
+            }
+        }
+    }
+    return a;
+}
+
+Bytes ExchangeAnswers::SideValues(const uint8_t* p, size_t length, int second) const {
+    const SimInstrument* s = SubjectOf(p, length);
+    if (!s) return {};
+    const SimQuote q = model_.QuoteAt(*s, second);
+    const std::vector<SimBar> bars = model_.Bars(*s, 0x0010, second);
+    auto mean = [&](size_t n) {
+        const size_t k = std::min(n, bars.size());
+        double sum = 0;
+        for (size_t i = bars.size() - k; i < bars.size(); ++i) sum += bars[i].close;
+        return k ? static_cast<int32_t>(sum / static_cast<double>(k) + 0.5) : 0;
+    };
+    auto extreme = [&](size_t n, bool high) {
+        const size_t k = std::min(n, bars.size());
+        int32_t v = 0;
+        for (size_t i = bars.size() - k; i < bars.size(); ++i) {
+            const int32_t x = high ? bars[i].high : bars[i].low;
+            if (x > 0 && (v == 0 || (high ? x > v : x < v))) v = x;
+        }
+        return v;
+    };
+    Bytes a = Head(p);
+    a.resize(68, 0);
+    Put<uint32_t>(&a, 20, q.volume);
+    Put<float>(&a, 24, q.amount);
+    Put<int32_t>(&a, 28, q.last);
+    Put<int32_t>(&a, 32, static_cast<int32_t>(model_.TicksOf(*s, model_.options().date, second).size()));
+    Put<int32_t>(&a, 36, mean(10));
+    Put<int32_t>(&a, 40, mean(20));
+    Put<int32_t>(&a, 44, mean(50));
+    Put<int32_t>(&a, 48, extreme(22, true));
+    Put<int32_t>(&a, 52, extreme(22, false));
+    Put<int32_t>(&a, 56, extreme(250, true));
+    Put<int32_t>(&a, 60, extreme(250, false));
+    return a;
+}
+
+Bytes ExchangeAnswers::LimitPrices(const uint8_t* p, size_t length) const {
+    const SimInstrument* s = SubjectOf(p, length);
+    if (!s) return {};
+    const int32_t close = model_.PreviousClose(*s, model_.options().date);
+    Bytes a = Head(p);
+    uint8_t code[8];
+    PutCode(code, s->market, s->code);
+    a.insert(a.end(), code, code + 8);
+    Append<float>(&a, static_cast<float>(close) * 1.1f);
+    Append<float>(&a, static_cast<float>(close) * 0.9f);
     return a;
 }
 

@@ -25,7 +25,10 @@ inline constexpr uint16_t kTypeHistory = 0x0402;
 inline constexpr uint16_t kTypeTicks = 0x0601;
 inline constexpr uint16_t kTypeLastTicks = 0x0603;
 inline constexpr uint16_t kTypePastTicks = 0x0604;
+inline constexpr uint16_t kTypeLimitPrices = 0x0207;
+inline constexpr uint16_t kTypeStockOrderBook = 0x0602;
 inline constexpr uint16_t kTypeSideValues = 0x0606;
+inline constexpr uint16_t kTypeFuturesOrderBook = 0x0608;
 inline constexpr uint16_t kTypeFuturesAverages = 0x060A;
 inline constexpr uint16_t kTypeOpenInterest = 0x060B;
 inline constexpr uint16_t kTypeIndexFirst = 0x0702;
@@ -80,6 +83,14 @@ class ExchangeAnswers {
     Bytes TrendDay(const uint8_t* request, size_t length, int second) const;
     Bytes TickChart(const uint8_t* request, size_t length, int second) const;
     Bytes Ticks(const uint8_t* request, size_t length, int second) const;
+    // The latest deals with the book at each: 96-byte stock records (0x0602) or 58-byte
+    // futures records (0x0608), as many as the request's row count (at 30, 1 to 50).
+    Bytes OrderBook(const uint8_t* request, size_t length, int second) const;
+    // 68 bytes: volume, amount, last price, deal count (one per traded minute), the 10-, 20-
+    // and 50-day means of the closes and the month's and year's highs and lows.
+    Bytes SideValues(const uint8_t* request, size_t length, int second) const;
+    // 36 bytes: the code, then the limit prices 10% above and below the previous close (floats).
+    Bytes LimitPrices(const uint8_t* request, size_t length) const;
     Bytes IndexTrend(const uint8_t* request, size_t length, int second) const;
     Bytes History(const uint8_t* request, size_t length, int second) const;
     // 84 bytes: count 2, then two 32-byte index records (code, last, volume, amount, rising and
