@@ -1,10 +1,8 @@
 #include "app/quotation_app.h"
 
-#include <vector>
-
+#include "app/crash_report.h"
 #include "app/quotation_wiring.h"
 #include "base/process.h"
-#include "shell/crash_report.h"
 #include "shell/shell_parts.h"
 #include "ui/win_app.h"
 
@@ -18,7 +16,7 @@ QuotationApp::QuotationApp() {
 QuotationApp::~QuotationApp() = default;
 
 bool QuotationApp::InitInstance() {
-    shell::InstallCrashReport();
+    InstallCrashReport();
     return shell::CPellumApp::InitInstance();
 }
 

@@ -1,4 +1,4 @@
-#include "shell/crash_report.h"
+#include "app/crash_report.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,7 +21,7 @@ TEST_F(CrashReportTest, AFatalSignalLeavesALineInTheRunLogAndEndsTheProcessByTha
     for (int signal : {SIGSEGV, SIGABRT}) {
         EXPECT_EXIT(
             {
-                shell::InstallCrashReport();
+                quotation::InstallCrashReport();
                 ::raise(signal);
             },
             ::testing::KilledBySignal(signal), "")

@@ -1,4 +1,4 @@
-#include "shell/crash_report.h"
+#include "app/crash_report.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include "base/path.h"
 #include "common/run_log.h"
 
-namespace shell {
+namespace quotation {
 
 namespace {
 
@@ -99,4 +99,4 @@ void InstallCrashReport() {
     for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
 }
 
-}  // namespace shell
+}  // namespace quotation
