@@ -56,7 +56,11 @@ TEST_F(QuotationUserRoadsProcessTest, AnOpenInstrumentPageIsShownAgainNotOpenedT
 
 TEST_F(QuotationUserRoadsProcessTest, TheChartMenusTrendOpensTheMarketsTrendPage) {
     const std::string text = RunRoad("trend-menu", "quotation_road_trend_menu");
-    EXPECT_NE(text.find("menu 分时走势 found"), std::string::npos) << text;
+    // One menu for each of the two right clicks, so that the chosen command runs once.
+    size_t menus = 0;
+    for (size_t at = text.find("menu 分时走势 found"); at != std::string::npos; at = text.find("menu 分时走势 found", at + 1))
+        ++menus;
+    EXPECT_EQ(menus, 2u) << text;
     EXPECT_EQ(text.find("box "), std::string::npos) << text;
     // The gold market's trend page is made on first use, in front and marked, with the trend of
     // the K-line's instrument; the second time the same page shows it again.
