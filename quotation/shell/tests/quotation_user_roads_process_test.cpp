@@ -3,7 +3,10 @@
 // its steps showed, with pictures beside the report for looking at.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "quotation_process_fixture.h"
 
@@ -141,6 +144,23 @@ TEST_F(QuotationUserRoadsProcessTest, TheQuoteTablesColumnsKeepTheirPlaceFromRef
     for (size_t at = text.find("width "); at != std::string::npos; at = text.find("width ", at + 1))
         places.insert(text.substr(text.find(' ', at + 6) + 1, text.find('\n', at) - text.find(' ', at + 6) - 1));
     EXPECT_EQ(places.size(), 1u) << text;
+    // A column widens for a wider text than it had; none narrows as the prices move.
+    std::vector<int> previous;
+    int samples = 0;
+    for (size_t at = text.find("columns "); at != std::string::npos; at = text.find("columns ", at + 1)) {
+        std::istringstream line(text.substr(at + 8, text.find('\n', at) - at - 8));
+        int sample = 0;
+        line >> sample;
+        std::vector<int> rights{std::istream_iterator<int>(line), std::istream_iterator<int>()};
+        ASSERT_FALSE(rights.empty()) << text;
+        if (!previous.empty() && previous.size() == rights.size()) {
+            for (size_t c = 0; c < rights.size(); ++c)
+                EXPECT_GE(rights[c], previous[c]) << "column " << c << "\n" << text;
+        }
+        previous = rights;
+        ++samples;
+    }
+    EXPECT_EQ(samples, 30) << text;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
