@@ -1155,12 +1155,15 @@ class PlainTable : public CQXGridTable {
     }
 };
 
-TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
-    PlainTable t;
+void OpenTable(CQXGridTable& t, ui::Window* host) {
     t.m_bAutoDelete = false;
-    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), Host(), 0), 0);
+    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), host, 0), 0);
     GridInitData init;
     t.InitTable(&init);
+}
+
+// The width of "0" in the table's normal font, the unit of its column widths.
+int ZeroWidth(CQXGridTable& t) {
     int w = 1;
     if (ui::DC* dc = t.GetGridDC()) {
         ui::HGDIOBJ old = dc->SelectObject(t.GetFontOfKind(1));
@@ -1168,6 +1171,13 @@ TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidt
         dc->SelectObject(old);
         t.ReleaseGridDC(dc);
     }
+    return w;
+}
+
+TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
+    PlainTable t;
+    ASSERT_NO_FATAL_FAILURE(OpenTable(t, Host()));
+    const int w = ZeroWidth(t);
     // Room for 43 characters; the columns ask for 40.
     t.MoveWindow(0, 0, 43 * w + w + w / 2 + 2, 200, true);
     ui::Rect client;
@@ -1188,17 +1198,8 @@ TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidt
 // text in a column, leaves every column where the full fill put it.
 TEST_F(QuoteTableTest, ARefreshOfSomeRowsKeepsTheColumnWidthsOfTheFullFill) {
     PlainTable t;
-    t.m_bAutoDelete = false;
-    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), Host(), 0), 0);
-    GridInitData init;
-    t.InitTable(&init);
-    int w = 1;
-    if (ui::DC* dc = t.GetGridDC()) {
-        ui::HGDIOBJ old = dc->SelectObject(t.GetFontOfKind(1));
-        w = dc->GetTextExtent("0").cx;
-        dc->SelectObject(old);
-        t.ReleaseGridDC(dc);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenTable(t, Host()));
+    const int w = ZeroWidth(t);
     const auto widths = [&] {
         std::vector<int> out;
         for (const auto& c : t.Columns()) out.push_back(c->GetWidthChars());
