@@ -325,22 +325,30 @@ std::vector<Step> MenuThenTable() {
             [] { return ActiveBars() != nullptr || g_probe.ticks > 25; }, NoteStep("entered")};
 }
 
-// The quote table over several refreshes: where its "现价" column starts, each second.
+// The quote table over many refreshes with moving prices: where its "现价" column lies and
+// where each column ends, each 0.8 s.
 std::vector<Step> TableWidths() {
     // On a screen of 1600 by 1000 the table has room to spare, which its columns share.
     std::vector<Step> steps{WaitOnline(), [] {
                                 ui::MoveWindow(g_probe.main, 0, 0, 1600, 1000, true);
                                 return true;
                             }};
-    for (int i = 0; i < 6; ++i) {
-        steps.push_back(Pause(5));
+    constexpr int kSamples = 30;
+    for (int i = 0; i < kSamples; ++i) {
+        steps.push_back(Pause(4));
         steps.push_back([i] {
             CQXGridTable* grid = chart_probe::PricedTable(ActiveFrame(), 1);
             if (!grid) return false;
             ui::Rect cell;
             grid->GetCellRect(0, grid->FindColumnIndex(chart_probe::kLastPriceColumn), &cell);
             g_probe.lines << "width " << i << " " << cell.left << " " << cell.right << "\n";
-            if (i == 0 || i == 5)
+            g_probe.lines << "columns " << i;
+            for (int c = 0; c < grid->GetColumnCount(); ++c) {
+                grid->GetCellRect(0, c, &cell);
+                g_probe.lines << " " << cell.right;
+            }
+            g_probe.lines << "\n";
+            if (i == 0 || i == kSamples - 1)
                 ui::test::SavePng(ui::test::RenderWindow(g_probe.main), g_probe.report + "." + std::to_string(i) + ".png");
             return true;
         });

@@ -3,7 +3,10 @@
 // its steps showed, with pictures beside the report for looking at.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "quotation_process_fixture.h"
 
@@ -56,7 +59,11 @@ TEST_F(QuotationUserRoadsProcessTest, AnOpenInstrumentPageIsShownAgainNotOpenedT
 
 TEST_F(QuotationUserRoadsProcessTest, TheChartMenusTrendOpensTheMarketsTrendPage) {
     const std::string text = RunRoad("trend-menu", "quotation_road_trend_menu");
-    EXPECT_NE(text.find("menu 分时走势 found"), std::string::npos) << text;
+    // One menu for each of the two right clicks, so that the chosen command runs once.
+    size_t menus = 0;
+    for (size_t at = text.find("menu 分时走势 found"); at != std::string::npos; at = text.find("menu 分时走势 found", at + 1))
+        ++menus;
+    EXPECT_EQ(menus, 2u) << text;
     EXPECT_EQ(text.find("box "), std::string::npos) << text;
     // The gold market's trend page is made on first use, in front and marked, with the trend of
     // the K-line's instrument; the second time the same page shows it again.
@@ -137,6 +144,23 @@ TEST_F(QuotationUserRoadsProcessTest, TheQuoteTablesColumnsKeepTheirPlaceFromRef
     for (size_t at = text.find("width "); at != std::string::npos; at = text.find("width ", at + 1))
         places.insert(text.substr(text.find(' ', at + 6) + 1, text.find('\n', at) - text.find(' ', at + 6) - 1));
     EXPECT_EQ(places.size(), 1u) << text;
+    // A column widens for a wider text than it had; none narrows as the prices move.
+    std::vector<int> previous;
+    int samples = 0;
+    for (size_t at = text.find("columns "); at != std::string::npos; at = text.find("columns ", at + 1)) {
+        std::istringstream line(text.substr(at + 8, text.find('\n', at) - at - 8));
+        int sample = 0;
+        line >> sample;
+        std::vector<int> rights{std::istream_iterator<int>(line), std::istream_iterator<int>()};
+        ASSERT_FALSE(rights.empty()) << text;
+        if (!previous.empty() && previous.size() == rights.size()) {
+            for (size_t c = 0; c < rights.size(); ++c)
+                EXPECT_GE(rights[c], previous[c]) << "column " << c << "\n" << text;
+        }
+        previous = rights;
+        ++samples;
+    }
+    EXPECT_EQ(samples, 30) << text;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }

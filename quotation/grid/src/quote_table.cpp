@@ -300,7 +300,7 @@ void CQXGridTable::NoteTextWidth(int column, int length) {
     if (column < 0 || column >= int(columns_.size()) || !columns_[size_t(column)]) return;
     GridColumn* c = columns_[size_t(column)].get();
     const int title = int(GetItemText(0, column).size());
-    if (c->pendingChars == 0) c->pendingChars = title + 1;
+    if (c->pendingChars == 0) c->pendingChars = std::max(title + 1, int(c->neededChars));
     c->pendingChars = std::max(c->pendingChars, length + 1);
     if (column == GetSortColumn() && c->pendingChars < title + 2) c->pendingChars += 2;
 }
@@ -310,8 +310,10 @@ void CQXGridTable::ApplyPendingWidths() {
     if (count == 0 || !IsWindow()) return;
     int wanted = 0;
     bool any = false;
+    // A column without new text counts with what it needs, not with the share of spare room
+    // it got last time, so that the room is shared out the same way at every refresh.
     for (auto& c : columns_) {
-        wanted += c->pendingChars ? c->pendingChars : c->GetWidthChars();
+        wanted += c->pendingChars ? c->pendingChars : c->neededChars ? c->neededChars : c->GetWidthChars();
         any = any || c->pendingChars != 0;
     }
     if (!any) return;
@@ -330,7 +332,13 @@ void CQXGridTable::ApplyPendingWidths() {
     const int rest = oneByOne ? 0 : std::max(0, extra % count);
     for (int i = 0; i < count; ++i) {
         GridColumn* c = columns_[size_t(i)].get();
-        if (!c->pendingChars) continue;
+        const bool fixedWidth = c->id == 10075 || c->id == 10076 || c->id == 10058;
+        if (!c->pendingChars) {
+            // Its spare character stays where it went before, so no other column takes it.
+            if (oneByOne && extra > 0 && !fixedWidth && c->neededChars) --extra;
+            continue;
+        }
+        c->neededChars = c->pendingChars;
         int chars;
         if (c->id == 10075 || c->id == 10076)
             chars = 1;

@@ -534,6 +534,8 @@ void CQXGridTable::ShowRowRange(GridPage* range) {
     }
     if (m_focus.row == -1) SetFocusCell(GetFixedRowCount(), GetFixedColumnCount());
     if (IsSortStale()) return;
+    // Other rows on show: the columns are fitted to their texts afresh.
+    for (auto& c : columns_) c->neededChars = 0;
     const int limit = GetBandCount() * std::max(1, GetRowsPerBand());
     int p = range->first;
     for (int r = GetFixedRowCount(); r < GetRowCount() && r <= limit; ++r, ++p) {

@@ -1237,12 +1237,15 @@ class PlainTable : public CQXGridTable {
     }
 };
 
-TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
-    PlainTable t;
+void OpenTable(CQXGridTable& t, ui::Window* host) {
     t.m_bAutoDelete = false;
-    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), Host(), 0), 0);
+    ASSERT_NE(t.Create(ui::Rect(0, 0, 400, 200), host, 0), 0);
     GridInitData init;
     t.InitTable(&init);
+}
+
+// The width of "0" in the table's normal font, the unit of its column widths.
+int ZeroWidth(CQXGridTable& t) {
     int w = 1;
     if (ui::DC* dc = t.GetGridDC()) {
         ui::HGDIOBJ old = dc->SelectObject(t.GetFontOfKind(1));
@@ -1250,6 +1253,13 @@ TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidt
         dc->SelectObject(old);
         t.ReleaseGridDC(dc);
     }
+    return w;
+}
+
+TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidths) {
+    PlainTable t;
+    ASSERT_NO_FATAL_FAILURE(OpenTable(t, Host()));
+    const int w = ZeroWidth(t);
     // Room for 43 characters; the columns ask for 40.
     t.MoveWindow(0, 0, 43 * w + w + w / 2 + 2, 200, true);
     ui::Rect client;
@@ -1263,6 +1273,39 @@ TEST_F(QuoteTableTest, SpareCharactersGoOneByOneToTheFirstColumnsWithPendingWidt
         EXPECT_EQ(c->pendingChars, 0);
     }
     EXPECT_EQ(widths, (std::vector<int>{9, 9, 9, 8, 8}));
+    t.DestroyWindow();
+}
+
+// Live refreshes write the texts of a few rows only: a shorter price in one of them, or no new
+// text in a column, leaves every column where the full fill put it.
+TEST_F(QuoteTableTest, ARefreshOfSomeRowsKeepsTheColumnWidthsOfTheFullFill) {
+    PlainTable t;
+    ASSERT_NO_FATAL_FAILURE(OpenTable(t, Host()));
+    const int w = ZeroWidth(t);
+    const auto widths = [&] {
+        std::vector<int> out;
+        for (const auto& c : t.Columns()) out.push_back(c->GetWidthChars());
+        return out;
+    };
+    // One spare character for each of the first two columns, then room to share out evenly.
+    for (int room : {42, 61}) {
+        SCOPED_TRACE(room);
+        t.MoveWindow(0, 0, room * w + w + w / 2 + 2, 200, true);
+        for (int col = 0; col < 5; ++col) t.NoteTextWidth(col, 7 + (col == 2));  // "7014.63" and wider
+        t.ApplyPendingWidths();
+        const std::vector<int> full = widths();
+        // A push with only a short price ("226.96") in the third column, then one in the last.
+        t.NoteTextWidth(2, 6);
+        t.ApplyPendingWidths();
+        EXPECT_EQ(widths(), full);
+        t.NoteTextWidth(4, 5);
+        t.ApplyPendingWidths();
+        EXPECT_EQ(widths(), full);
+        // A wider text than before still widens its column.
+        t.NoteTextWidth(1, room / 3);
+        t.ApplyPendingWidths();
+        EXPECT_GT(widths()[1], full[1]);
+    }
     t.DestroyWindow();
 }
 

@@ -114,6 +114,7 @@ void CViewCutPage::OnMouseMove(ui::UINT flags, ui::Point point) {
 }
 
 void CViewCutPage::OnRButtonDown(ui::UINT flags, ui::Point point) {
+    rightPressOpen_ = true;
     CutPageHost* host = GetHost();
     if (host->IsContextHelpMode() || TestViewStyle(kViewStyleNoContextMenu)) return;
     host->SetCurrentPage(this);
@@ -124,6 +125,8 @@ void CViewCutPage::OnRButtonDown(ui::UINT flags, ui::Point point) {
 }
 
 void CViewCutPage::OnRButtonUp(ui::UINT flags, ui::Point point) {
+    if (!rightPressOpen_) return;
+    rightPressOpen_ = false;
     if (GetHost()->IsContextHelpMode()) return;
     if (TestViewStyle(kViewStyleNoContextMenu) || role_ == PageRole::kRightPanel) return;
     if (IsEmptyLeaf() && !splitter_) {

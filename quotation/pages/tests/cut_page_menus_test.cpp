@@ -5,6 +5,7 @@
 #include "pages/cut_page.h"
 #include "pages_fixture.h"
 #include "ui/dc.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/message_map.h"
 
@@ -244,6 +245,9 @@ TEST_F(CutPageMenusTest, TheFlatListOfAKLinePage) {
     CViewCutPage* empty = TopPage();
     EXPECT_EQ(empty->GetMenuItemList(ui::Point{10, 10}, &count), nullptr);
     Tracked tracked;
+    empty->SendMessage(ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::MAKELPARAM(10, 10));
+    empty->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(10, 10));
+    // A second release of the same press (as a chart figure posts one) opens nothing more.
     empty->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(10, 10));
     ASSERT_EQ(tracked.menus.size(), 1u);
     EXPECT_EQ(tracked.menus[0][0].id, 30020);

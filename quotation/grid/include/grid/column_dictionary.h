@@ -142,6 +142,9 @@ class GridColumn {
     uint16_t id = 0;
     GridColumnDef* def = nullptr;
     int32_t pendingChars = 0;
+    // Characters the column's widest text of the shown rows needs, before spare room is shared
+    // out; 0 = not yet known. A refresh that writes only some rows keeps the column this wide.
+    int32_t neededChars = 0;
 
     GridColumnDef* GetDef();
     std::string GetDefText();

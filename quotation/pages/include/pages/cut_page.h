@@ -579,6 +579,9 @@ class CViewCutPage : public ui::Window {
     PageContentFactory* content_;
     CViewCutPage* parentPage_ = nullptr;
     bool unitLeaves_ = false;
+    // A right press is answered by one release: a chart figure posts its own release while the
+    // button is down, and the button's real release must not open the menu a second time.
+    bool rightPressOpen_ = false;
     std::unique_ptr<CQXAnalysisUnit> unit_;
     std::unique_ptr<MultiPageState> multiState_;
     uint32_t viewType_ = 0;
