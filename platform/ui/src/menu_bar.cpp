@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <cctype>
 #include <unordered_map>
+#include <vector>
 
 #include "core.h"
 #include "dlg_internal.h"
@@ -89,6 +90,15 @@ class ChildButton : public QWidget {
     UINT command_;
     bool pressed_ = false;
 };
+
+// The caption buttons below a widget. ChildButton carries no meta-object of its own, so the
+// toolkit's typed child search would hand back every widget; the type is checked here.
+std::vector<ChildButton*> ChildButtonsOf(QWidget* parent) {
+    std::vector<ChildButton*> buttons;
+    for (QWidget* w : parent->findChildren<QWidget*>())
+        if (auto* b = dynamic_cast<ChildButton*>(w)) buttons.push_back(b);
+    return buttons;
+}
 
 struct Bar {
     HMENU menu = 0;
@@ -276,7 +286,7 @@ bool SetMenuBarChildButtons(HWND hwnd, HWND child) {
         row->addWidget(new ChildButton(box, CaptionGlyph::Close, SC_CLOSE));
         bar->setCornerWidget(box, Qt::TopRightCorner);
     }
-    for (ChildButton* b : box->findChildren<ChildButton*>()) b->child = child;
+    for (ChildButton* b : ChildButtonsOf(box)) b->child = child;
     box->show();
     return true;
 }
@@ -298,7 +308,7 @@ QWidget* MenuBarWidget(HWND hwnd) {
 QWidget* MenuBarChildButton(HWND hwnd, UINT command) {
     QWidget* bar = MenuBarWidget(hwnd);
     if (!bar) return nullptr;
-    for (ChildButton* b : bar->findChildren<ChildButton*>()) {
+    for (ChildButton* b : ChildButtonsOf(bar)) {
         if (b->command() == command && b->isVisible()) return b;
     }
     return nullptr;

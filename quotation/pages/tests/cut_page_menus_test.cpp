@@ -46,7 +46,7 @@ struct Tracked {
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].id != -1 || header != items[i].text) continue;
             for (size_t j = i + 1; j < items.size() && items[j].parent > 0; ++j)
-                out.emplace_back(items[j].id, items[j].text);
+                out.emplace_back(int(items[j].id), items[j].text);
             break;
         }
         return out;
@@ -207,7 +207,7 @@ TEST_F(CutPageMenusTest, ARegionNamingNoMenuShowsNoneButOnARightPanel) {
     page->SetPageRole(PageRole::kRightPanel);
     EXPECT_EQ(page->ShowChartMenu(0, 10, 10), 1);
     ASSERT_EQ(tracked.menus.size(), 1u);
-    EXPECT_EQ(tracked.menus[0][0].id, 40001);  // 26007: 明细 ...
+    EXPECT_EQ(int(tracked.menus[0][0].id), 40001);  // 26007: 明细 ...
 }
 
 TEST_F(CutPageMenusTest, AnIndexPageMarksItsIndex) {
@@ -233,14 +233,14 @@ TEST_F(CutPageMenusTest, TheFlatListOfAKLinePage) {
     for (int i = 0; i < count; ++i) {
         if (items[i].id < 28724 || items[i].id > 28727) continue;
         ++lineTypes;
-        EXPECT_EQ((items[i].state & ui::MF_CHECKED) != 0, items[i].id == 28725) << items[i].id;
+        EXPECT_EQ((int(items[i].state) & ui::MF_CHECKED) != 0, items[i].id == 28725) << items[i].id;
     }
     EXPECT_EQ(lineTypes, 4);
     EXPECT_STREQ(items[0].text, "常用指标");
-    EXPECT_EQ(items[0].id, -1);
-    EXPECT_EQ(items[0].parent, -1);
-    EXPECT_EQ(items[1].id, 28826);
-    EXPECT_EQ(items[1].parent, 1);
+    EXPECT_EQ(int(items[0].id), -1);
+    EXPECT_EQ(int(items[0].parent), -1);
+    EXPECT_EQ(int(items[1].id), 28826);
+    EXPECT_EQ(int(items[1].parent), 1);
     // An empty cell has no flat menu; its right click shows the page menu.
     CViewCutPage* empty = TopPage();
     EXPECT_EQ(empty->GetMenuItemList(ui::Point{10, 10}, &count), nullptr);
@@ -250,8 +250,8 @@ TEST_F(CutPageMenusTest, TheFlatListOfAKLinePage) {
     // A second release of the same press (as a chart figure posts one) opens nothing more.
     empty->SendMessage(ui::WM_RBUTTONUP, 0, ui::MAKELPARAM(10, 10));
     ASSERT_EQ(tracked.menus.size(), 1u);
-    EXPECT_EQ(tracked.menus[0][0].id, 30020);
-    EXPECT_EQ(tracked.menus[0].back().id, 30007);  // 24601 ends with 全屏显示
+    EXPECT_EQ(int(tracked.menus[0][0].id), 30020);
+    EXPECT_EQ(int(tracked.menus[0].back().id), 30007);  // 24601 ends with 全屏显示
 }
 
 }  // namespace

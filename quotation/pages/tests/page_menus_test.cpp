@@ -74,12 +74,12 @@ TEST_F(PageMenusTest, FlattenedMenusKeepOrderParentsAndWholeCharacters) {
     ASSERT_TRUE(CollectMenuEntries(&entries, &menu, 0, true));
     ASSERT_EQ(entries.size(), 4u);  // the greyed top item is left out, the inner one kept
     EXPECT_STREQ(entries[0].text, "-");
-    EXPECT_EQ(entries[0].id, 0);
+    EXPECT_EQ(int(entries[0].id), 0);
     EXPECT_STREQ(entries[1].text, "查看");
-    EXPECT_EQ(entries[1].id, -1);
-    EXPECT_EQ(entries[1].parent, -1);
-    EXPECT_EQ(entries[2].id, 28403);
-    EXPECT_EQ(entries[2].parent, 3);
+    EXPECT_EQ(int(entries[1].id), -1);
+    EXPECT_EQ(int(entries[1].parent), -1);
+    EXPECT_EQ(int(entries[2].id), 28403);
+    EXPECT_EQ(int(entries[2].parent), 3);
     EXPECT_EQ(std::strlen(entries[3].text), 62u);
     EXPECT_FALSE(CollectMenuEntries(&entries, nullptr, 0, false));
 }

@@ -109,6 +109,11 @@ void CCutStockTrend::DeleteOverlays(const StockUserInfo* instrument, bool reques
             continue;
         }
         if (hit_ == figure) hit_ = nullptr;
+        // The drawn legends keep pointing at their overlays until the next paint: a removed
+        // overlay's legend goes with it, so a click before that paint never reaches it.
+        legends_.erase(std::remove_if(legends_.begin(), legends_.end(),
+                                      [figure](const TitleLegend& l) { return l.overlay == figure; }),
+                       legends_.end());
         children_.erase(std::remove(children_.begin(), children_.end(), figure), children_.end());
         if (view_) view_->RemoveObject(figure);
         it = overlays_.erase(it);
