@@ -351,7 +351,7 @@ TEST(Trees, CopiesShareCallRecordsWithoutOwningThem) {
     EXPECT_EQ(copy->left->callRecord, c.formula->GetTree()->left->callRecord);
     EXPECT_EQ(copy->left->flags & kNodeOwnsFunctionParam, 0);
     CExpression::FreeTree(copy);
-    // The original still evaluates through its call record.
+    // The copied-from formula still evaluates through its call record.
     auto source = MakeSource(RisingBars(3));
     EXPECT_EQ(EvaluateFormula(c.formula.get(), source.get()).cells,
               (std::vector<double>{kFormulaNoValue, 2.5, 3.5}));

@@ -295,7 +295,7 @@ int CQXMinuteFigure::CopyLine(CDrawLine* line, CQXView* view) {
     std::unique_ptr<CDrawLine> copy = CreateDrawLine(line->toolCommand, r, this);
     if (!copy) return 0;
     // Every field of the tool, its own ones included, through its record; what a tool holds
-    // beyond it (a text's edit window) stays with the original.
+    // beyond it (a text's edit window) stays with the drawing it was copied from.
     try {
         std::string bytes;
         base::Archive out(&bytes);
