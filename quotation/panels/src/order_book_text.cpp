@@ -1,11 +1,19 @@
 #include "panels/order_book_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "chart/text_format.h"
 #include "common/market_vocabulary.h"
 
 namespace {
+
+// A change of two record fields, taken in 64 bits so that damaged fields cannot overflow it, and
+// held to what a shown value can be.
+int32_t ClampedDifference(int32_t a, int32_t b) {
+    return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
+}
 
 const char* const kLineBreak = "\r\n";
 const char* const kSellerSide = "-卖";
@@ -116,7 +124,7 @@ std::vector<OrderBookRow> BuildOrderBookRows(const std::vector<OrderBookRecord>&
                 break;
             case OrderBookKind::kFutures: {
                 const std::string change =
-                    VolumeLine(FormatValueText(r.openInterest - r.referenceOpenInterest, 0, 1, 0, 0));
+                    VolumeLine(FormatValueText(ClampedDifference(r.openInterest, r.referenceOpenInterest), 0, 1, 0, 0));
                 FillFuturesCells(r.bidPrices[0], r.bidVolumes[0], r.askPrices[0], r.askVolumes[0],
                                  r.openInterest, change, r.further, ctx, &row);
                 if (previous && r.openInterest > previous->openInterest && lastOpenInterest)

@@ -139,8 +139,8 @@ std::vector<std::pair<std::string, std::string>> SideValueRows(const SideValues&
     rows.emplace_back("每笔均量", (n ? PrintInt("%lld", v.volume / n / 100) : std::string("0")) + "手");
     rows.emplace_back("每笔均额", (n ? Printf("%.2f", v.amount / double(n) / 10000) : std::string("0")) + "万");
     const int32_t m = v.minutes;
-    rows.emplace_back("分钟均量", PrintInt("%lld", m != -1 ? v.volume / uint32_t(m + 1) / 100 : v.volume / 100) + "手");
-    rows.emplace_back("分钟均额", Printf("%.2f", m != -1 ? v.amount / double(m + 1) / 10000 : v.amount / 10000.0) + "万");
+    rows.emplace_back("分钟均量", PrintInt("%lld", m != -1 ? v.volume / (uint32_t(m) + 1u) / 100 : v.volume / 100) + "手");
+    rows.emplace_back("分钟均额", Printf("%.2f", m != -1 ? v.amount / (double(m) + 1) / 10000 : v.amount / 10000.0) + "万");
     const char* names[] = {"10天均值", "20天均值", "50天均值", "一个月最高", "一个月最低", "一年最高", "一年最低"};
     const int32_t fields[] = {v.means[0], v.means[1], v.means[2], v.highsLows[0], v.highsLows[1],
                               v.highsLows[2], v.highsLows[3]};
