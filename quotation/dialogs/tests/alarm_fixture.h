@@ -16,6 +16,7 @@
 #include "common/app_directory.h"
 #include "common/stock_manager.h"
 #include "dialogs/alarm_settings.h"
+#include "gold_market.h"
 
 namespace alarmtest {
 
@@ -25,49 +26,6 @@ inline const CodeInfo kDeferred(0x6102, "AUTD");
 inline const CodeInfo kUnknown(0x6101, "ZZ0000");
 inline constexpr int32_t kGoldClose = 56000;   // 560.00
 inline constexpr int32_t kSilverClose = 720000;
-
-struct Listed {
-    CodeInfo code;
-    const char* name;
-    int32_t prevClose;
-    int32_t avgVolume;
-};
-
-// Registers the gold bourse with its sub-types 0x6101 and 0x6102 (price unit 100, sessions
-// 9:00-11:30 and 13:30-15:30).
-inline void RegisterGoldMarket(const std::vector<Listed>& listed) {
-    auto bourse = std::make_unique<CQXBourseInfo>(int16_t(0x6100));
-    StockArray* array = bourse->PrepareInstruments(int(listed.size()));
-    bourse->image.typeCount = 3;
-    const uint16_t types[3] = {0x6100, 0x6101, 0x6102};
-    int at = 0;
-    for (int t = 0; t < 3; ++t) {
-        MarketTypeInfo& type = bourse->image.types[t];
-        type.marketType = types[t];
-        type.priceUnit = 100;
-        type.decimals = 2;
-        for (auto& s : type.sessions) s = {-1, -1};
-        type.sessions[0] = {540, 690};
-        type.sessions[1] = {810, 930};
-        type.totalMinutes = 270;
-        type.firstPos = int16_t(at);
-        int16_t count = 0;
-        for (const Listed& l : listed) {
-            if (l.code.marketType != types[t]) continue;
-            StockUserInfo* s = (*array)[size_t(at)].get();
-            s->codeInfo = l.code;
-            std::memcpy(s->name, l.name, std::min(std::strlen(l.name), sizeof s->name));
-            s->prevClose = l.prevClose;
-            s->avgVolume = l.avgVolume;
-            bourse->AddToMaps(l.code.GetCode(), l.name, "", at);
-            ++at;
-            ++count;
-        }
-        type.stockCount = count;
-    }
-    bourse->SetStockCount(at);
-    RegisterBourseInfo(bourse);
-}
 
 class AlarmTest : public TempProgramFolderTest {
   protected:
