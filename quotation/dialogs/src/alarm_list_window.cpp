@@ -287,7 +287,9 @@ ui::LRESULT CDlgHQAlarmList::OnCommData(ui::WPARAM, ui::LPARAM lParam) {
 
 void CDlgHQAlarmList::OnShowWindow(bool show, ui::UINT) {
     if (!show) return;
-    FillList(true);
+    // A list that shows every record already (a hit filled it before showing the window) keeps
+    // its marks of the new rows.
+    if (ui::ListCtrl* list = List(); list && list->GetItemCount() != int(settings_->Records().size())) FillList(true);
     SendStatusWindow(1, 1);
 }
 

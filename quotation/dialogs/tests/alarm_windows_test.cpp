@@ -73,14 +73,23 @@ TEST_F(AlarmWindows, APushWhileRunningListsTheHitAndShowsTheWindowWhenItPopsUp) 
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(*codes[0], kGold);
 
-    SetAlarmPopupOnTrigger(1);
+    // Without the popup flag a hit leaves the window hidden; opening it shows the new row.
     EXPECT_EQ(Deliver(GoldPush(58900)), 1);
-    EXPECT_TRUE(list->IsWindowVisible());
+    EXPECT_FALSE(list->IsWindowVisible());
+    EXPECT_EQ(list->Settings().Records().size(), 1u);
+    list->ShowWindow(ui::SW_SHOW);
     ASSERT_EQ(list->List()->GetItemCount(), 1);
+    EXPECT_EQ(list->List()->GetItemImage(0), 3);
+    Command(list->GetSafeHwnd(), ui::IDCANCEL);
+    EXPECT_FALSE(list->IsWindowVisible());
+
+    // With it the window shows with the hit.
+    SetAlarmPopupOnTrigger(1);
+    EXPECT_EQ(Deliver(GoldPush(59000)), 1);
+    EXPECT_TRUE(list->IsWindowVisible());
+    ASSERT_EQ(list->List()->GetItemCount(), 2);
     EXPECT_EQ(Row(0), (std::vector<std::string>{"AU9999", "黄金9999", "09:30", "589.000", "0",
                                                  "冲破上破价预警|量比预警|涨幅预警|创新高预警"}));
-    Deliver(GoldPush(59000));
-    ASSERT_EQ(list->List()->GetItemCount(), 2);
     EXPECT_EQ(list->List()->GetItemImage(0), 0) << "shown before";
     EXPECT_EQ(list->List()->GetItemImage(1), 3) << "new since";
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(list->GetSafeHwnd(), kAlarmClearButton)));
