@@ -141,10 +141,11 @@ CDlgHQAlarmList::~CDlgHQAlarmList() {
     if (slot_ && *slot_ == this) *slot_ = nullptr;
 }
 
-ui::ListCtrl* CDlgHQAlarmList::List() { return static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList)); }
+ui::ListCtrl* CDlgHQAlarmList::List() { return list_.GetSafeHwnd() ? &list_ : nullptr; }
 
 bool CDlgHQAlarmList::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
+    list_.SubclassDlgItem(kAlarmList, this);
     ui::ListCtrl* list = List();
     list->SetExtendedStyle(list->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT);
     if (images_.Create(kAlarmImagesBitmapId, 16, 3, ui::RGB(255, 255, 255)))
@@ -309,8 +310,8 @@ void CDlgHQAlarmList::Layout() {
     list->MoveWindow(0, 0, client.Width(), std::max(0, client.Height() - kButtonRowHeight));
     int others = 0;
     for (int i = 0; i < kReasonColumn; ++i) others += kColumns[i].width;
-    static_cast<ui::ListCtrl*>(list)->SetColumnWidth(kReasonColumn,
-                                                     std::max(kColumns[kReasonColumn].width, client.Width() - others - 4));
+    if (ui::ListCtrl* rows = List())
+        rows->SetColumnWidth(kReasonColumn, std::max(kColumns[kReasonColumn].width, client.Width() - others - 4));
     ui::Rect button;
     clear->GetWindowRect(&button);
     const int w = button.Width(), h = button.Height();

@@ -169,7 +169,8 @@ bool CHQAlarmSetPageStock::OnInitDialog() {
     int shift = 0;
     for (int id : {kAlarmAddButton, kAlarmDeleteButton, kAlarmModifyButton, kAlarmClearStocksButton, kAlarmPopupCheck})
         shift = MoveToBottom(this, id, kBottomGap);
-    auto* list = static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList));
+    list_.SubclassDlgItem(kAlarmList, this);
+    ui::ListCtrl* list = &list_;
     ui::Rect rect;
     list->GetWindowRect(&rect);
     ScreenToClient(&rect);
@@ -185,7 +186,7 @@ bool CHQAlarmSetPageStock::OnInitDialog() {
 }
 
 void CHQAlarmSetPageStock::FillList() {
-    auto* list = static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList));
+    ui::ListCtrl* list = List();
     if (!list) return;
     try {
         list->DeleteAllItems();
@@ -207,8 +208,8 @@ void CHQAlarmSetPageStock::UpdateButtons() {
         if (ui::Window* button = GetDlgItem(id)) button->EnableWindow(any);
 }
 
-int CHQAlarmSetPageStock::SelectedRow() const {
-    auto* list = static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList));
+int CHQAlarmSetPageStock::SelectedRow() {
+    ui::ListCtrl* list = List();
     const int row = list ? list->GetNextItem(-1, ui::LVNI_SELECTED) : -1;
     return row >= 0 && row < int(stocks_.size()) ? row : -1;
 }
@@ -265,7 +266,7 @@ bool CHQAlarmSetPageStock::AddStock(const CodeInfo& code) {
         return false;
     }
     stocks_.push_back(std::move(stock));
-    if (auto* list = static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList))) {
+    if (ui::ListCtrl* list = List()) {
         FillList();
         const int row = int(stocks_.size()) - 1;
         list->SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
@@ -295,7 +296,8 @@ void CHQAlarmSetPageStock::ModifySelected() {
     CDlgHQAlarmParam dialog(stocks_[size_t(row)].get(), this);
     if (dialog.DoModal() != ui::IDOK) return;
     FillList();
-    auto* list = static_cast<ui::ListCtrl*>(GetDlgItem(kAlarmList));
+    ui::ListCtrl* list = List();
+    if (!list) return;
     list->SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
     list->SetFocus();
 }

@@ -84,7 +84,6 @@ std::string InstrumentName(const CodeInfo& code) {
     return instrument ? instrument->GetName() : std::string();
 }
 
-ui::ListCtrl* ListAt(ui::Window* dialog, int id) { return static_cast<ui::ListCtrl*>(dialog->GetDlgItem(id)); }
 
 }  // namespace
 
@@ -136,8 +135,9 @@ CDlgBrokerList::~CDlgBrokerList() {
 
 bool CDlgBrokerList::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
-    for (int id : {kBrokerBuyList, kBrokerSellList}) {
-        ui::ListCtrl* list = ListAt(this, id);
+    buy_.SubclassDlgItem(kBrokerBuyList, this);
+    sell_.SubclassDlgItem(kBrokerSellList, this);
+    for (ui::ListCtrl* list : {&buy_, &sell_}) {
         list->SetExtendedStyle(list->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT);
         for (int i = 0; i < int(std::size(kColumns)); ++i)
             list->InsertColumn(i, kColumns[i].title, ui::LVCFMT_LEFT, kColumns[i].width);
@@ -156,7 +156,7 @@ void CDlgBrokerList::SetBroker(QXHKBroker* broker) {
     ClearQueues();
     SetDlgItemText(kBrokerChineseName, broker ? broker->ChineseName() : std::string());
     SetDlgItemText(kBrokerEnglishName, broker ? broker->EnglishName() : std::string());
-    auto* seats = static_cast<ui::ListBox*>(GetDlgItem(kBrokerSeatList));
+    ui::DlgItemRef<ui::ListBox> seats(this, kBrokerSeatList);
     if (!seats) return;
     seats->ResetContent();
     if (!broker) return;
@@ -194,7 +194,7 @@ void CDlgBrokerList::OnEnterCode() {
 }
 
 void CDlgBrokerList::OnSeatChange() {
-    auto* seats = static_cast<ui::ListBox*>(GetDlgItem(kBrokerSeatList));
+    ui::DlgItemRef<ui::ListBox> seats(this, kBrokerSeatList);
     const int i = seats ? seats->GetCurSel() : -1;
     if (!broker_ || i < 0 || i > broker_->SeatCount()) return;
     allSeats_ = i == 0;
@@ -245,20 +245,26 @@ ui::LRESULT CDlgBrokerList::OnCommData(ui::WPARAM, ui::LPARAM lParam) {
 }
 
 void CDlgBrokerList::ClearQueues() {
-    for (int id : {kBrokerBuyList, kBrokerSellList})
-        if (ui::ListCtrl* list = ListAt(this, id)) list->DeleteAllItems();
+    for (bool buy : {true, false})
+        if (ui::ListCtrl* list = ListOf(buy)) list->DeleteAllItems();
 }
 
 void CDlgBrokerList::FillQueues() {
     ClearQueues();
     if (answer_.empty() || !broker_) return;
     for (const BrokerQueueRow& row : ReadBrokerQueues(answer_.data(), answer_.size(), seat_.data(), allSeats_)) {
-        ui::ListCtrl* list = ListAt(this, row.buy ? kBrokerBuyList : kBrokerSellList);
+        ui::ListCtrl* list = ListOf(row.buy);
+        if (!list) return;
         const int at = list->InsertItem(list->GetItemCount(), row.code.GetCode().c_str());
         list->SetItemText(at, 1, InstrumentName(row.code).c_str());
         list->SetItemText(at, 2, std::to_string(row.levels).c_str());
         list->SetItemText(at, 3, std::to_string(row.places).c_str());
     }
+}
+
+ui::ListCtrl* CDlgBrokerList::ListOf(bool buy) {
+    ui::ListCtrl& list = buy ? buy_ : sell_;
+    return list.GetSafeHwnd() ? &list : nullptr;
 }
 
 void CDlgBrokerList::OnSize(ui::UINT, int cx, int cy) {

@@ -83,7 +83,7 @@ size_t CAdvance::ContentLimit() const {
 bool CAdvance::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
     CheckDlgButton(kFeedbackSuggestion, 1);
-    if (auto* edit = static_cast<ui::Edit*>(GetDlgItem(kFeedbackContent))) edit->SetLimitText(ui::UINT(ContentLimit()));
+    if (ui::DlgItemRef<ui::Edit> edit(this, kFeedbackContent); edit) edit->SetLimitText(ui::UINT(ContentLimit()));
     return true;
 }
 

@@ -225,10 +225,10 @@ TEST_F(AlarmWindows, TheSheetAppliesItsInstrumentsBeforeItSavesAndRefusesBadThre
         ui::HWND rows = ui::GetDlgItem(stocks, kAlarmList);
         for (int r = 0; r < int(ui::SendMessage(rows, ui::LVM_GETITEMCOUNT, 0, 0)); ++r) {
             ui::ListCtrl view;
-            view.Attach(rows);
+            view.m_hWnd = rows;
             stockRows.push_back(view.GetItemText(r, 0) + " " + view.GetItemText(r, 1) + " " +
                                 view.GetItemText(r, 2) + " " + view.GetItemText(r, 3));
-            view.Detach();
+            view.m_hWnd = 0;
         }
         ui::CheckDlgButton(stocks, kAlarmPopupCheck, 1);
         ui::SendMessage(stocks, ui::WM_COMMAND, kAlarmPopupCheck, 0);

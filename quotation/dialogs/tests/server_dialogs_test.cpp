@@ -104,12 +104,12 @@ class ServerDialogs : public DialogTest {
     }
     static std::vector<std::string> Rows(ui::HWND list) {
         ui::ListCtrl view;
-        view.Attach(list);
+        view.m_hWnd = list;
         std::vector<std::string> rows;
         for (int r = 0; r < view.GetItemCount(); ++r)
             rows.push_back(view.GetItemText(r, 0) + " " + view.GetItemText(r, 1) + " " + view.GetItemText(r, 2) +
                            " " + view.GetItemText(r, 3));
-        view.Detach();
+        view.m_hWnd = 0;
         return rows;
     }
 };

@@ -99,6 +99,7 @@ class CDlgHQAlarmList : public CTavBaseDialog {
 
     std::unique_ptr<HqAlarmSetting> settings_;
     ui::Window** slot_;
+    ui::ListCtrl list_;
     ui::ImageList images_;
 };
 
@@ -150,12 +151,14 @@ class CHQAlarmSetPageStock : public CTavPropertyPage {
     bool PreTranslateMessage(ui::MSG* msg) override;
 
   private:
-    int SelectedRow() const;
+    int SelectedRow();
+    ui::ListCtrl* List() { return list_.GetSafeHwnd() ? &list_ : nullptr; }
     void UpdateButtons();
     bool AskWizard(const ui::MSG& message);
 
     HqAlarmSetting* settings_;
     std::vector<std::unique_ptr<HqAlarmStockPriData>> stocks_;
+    ui::ListCtrl list_;
     ui::ImageList images_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/code_info.h"
 #include "common/ui/base_dialog.h"
 #include "frame/frame_windows.h"
+#include "ui/ctl_listview.h"
 
 inline constexpr ui::UINT kBrokerListDialogId = 10162;
 inline constexpr int kBrokerCodeEdit = 10036;
@@ -76,6 +77,7 @@ class CDlgBrokerList : public CTavBaseDialog, public BrokerListWindow {
     void FillQueues();
     void ClearQueues();
     void Layout();
+    ui::ListCtrl* ListOf(bool buy);
 
     uint8_t counter_ = 0;
     std::array<char, 4> seat_{};
@@ -83,5 +85,7 @@ class CDlgBrokerList : public CTavBaseDialog, public BrokerListWindow {
     QXHKBroker* broker_ = nullptr;
     std::vector<uint8_t> answer_;
     std::vector<uint8_t> lastRequest_;
+    ui::ListCtrl buy_;
+    ui::ListCtrl sell_;
     base::LiveKey<CDlgBrokerList> key_{this};
 };
