@@ -7,6 +7,7 @@
 #include "common/comm_manager.h"
 #include "common/stock_manager.h"
 #include "dialogs/alarm_windows.h"
+#include "dialogs/feedback_dialog.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "frame/frame_windows.h"
@@ -28,7 +29,7 @@ constexpr std::uintptr_t kProbeTimer = 0x7E61;
 constexpr int kGiveUpTicks = 200;  // 40 s
 const CodeInfo kGold(0x6101, "AU9999");
 
-enum class Step { kWaitOnline, kOpenSheet, kSheetUp, kParamUp, kSheetOK, kStart, kWaitHit, kDone };
+enum class Step { kWaitOnline, kOpenSheet, kSheetUp, kParamUp, kSheetOK, kStart, kWaitHit, kOpenFeedback, kFeedbackUp, kDone };
 
 struct Probe {
     ui::HWND main = 0;
@@ -153,7 +154,27 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
             for (int c = 0; c < 6; ++c) g_probe.lines << "\t" << rows->GetItemText(0, c);
             g_probe.lines << "\n";
             Picture(list->GetSafeHwnd(), "list");
+            if (g_probe.mode != "check") {
+                Finish();
+                return;
+            }
+            g_probe.step = Step::kOpenFeedback;
+            return;
+        }
+        case Step::kOpenFeedback:
+            // "发送反馈意见(&S)" runs the feedback dialog modally; the next tick works it.
+            g_probe.step = Step::kFeedbackUp;
+            ui::Window::FromHandle(g_probe.main)->SendMessage(ui::WM_COMMAND, kCmdFeedback, 0);
             Finish();
+            return;
+        case Step::kFeedbackUp: {
+            const ui::HWND box = Visible(kFeedbackContent);
+            if (!box) return;
+            ui::SetDlgItemText(box, kFeedbackContent, "预警很及时");
+            Picture(box, "feedback");
+            Command(box, ui::IDOK);
+            g_probe.lines << "feedback sent, content now \"" << ui::GetDlgItemText(box, kFeedbackContent) << "\"\n";
+            Command(box, ui::IDCANCEL);
             return;
         }
         case Step::kDone:

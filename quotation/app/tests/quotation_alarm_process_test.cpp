@@ -1,6 +1,7 @@
 // The built Quotation's quote alarm as a user sets it up: an instrument with a break price in
 // "预警设置", the alarm switched on, and a hit of the simulator's pushes in the alarm list
-// window. A second run of the program finds the same settings in its alarm file and fires again.
+// window. A second run of the program finds the same settings in its alarm file and fires again;
+// its feedback dialog sends a text to the server.
 #include <cstring>
 
 #include "quotation_process_fixture.h"
@@ -53,7 +54,14 @@ TEST_F(QuotationAlarmProcessTest, AnAlarmFiresOnAPushShowsInTheListAndSurvivesAR
     EXPECT_NE(second.find("stock AU9999 upper 1.000 lower "), std::string::npos) << second;
     EXPECT_NE(second.find("popup 1\n"), std::string::npos) << second;
     EXPECT_NE(second.find("hit\tAU9999\t"), std::string::npos) << second;
-    for (const char* step : {".set.sheet", ".set.break_price", ".set.instruments", ".set.list", ".check.list"})
+    // The feedback dialog of the same run sends its text to the main quote server.
+    EXPECT_NE(second.find("feedback sent, content now \"\"\n"), std::string::npos) << second;
+    const auto feedback = shelltest::FindRequest(server_, 0x0C14);
+    ASSERT_TRUE(feedback);
+    EXPECT_TRUE(shelltest::PayloadHas(*feedback, "\r\n我要建议\r\n"));
+    EXPECT_TRUE(shelltest::PayloadHas(*feedback, "预警很及时\r\n\r\n\r\n\r\n"));
+    for (const char* step : {".set.sheet", ".set.break_price", ".set.instruments", ".set.list", ".check.list",
+                             ".check.feedback"})
         EXPECT_TRUE(base::PathExists(base::WinPath(report + step + ".png"))) << step;
 }
 
