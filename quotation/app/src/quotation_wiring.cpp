@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/quotation_frame_windows.h"
+#include "dialogs/code_validity.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
@@ -60,8 +62,13 @@ void FillSeams() {
     // and the local store that the quote service opens.
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
-    // content is a page of the pages; the other windows of the factory come with the dialogs.
+    // content is a page of the pages; the alarm list window with its settings sheet, the broker
+    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp);
+    // the factory's other windows come with the other dialogs.
     SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
+    // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
+    InstallRealTimeSizes();
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
@@ -98,8 +105,8 @@ void FillSeams() {
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
-    //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
+    //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
+    //    (frame/frame_windows.h);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
     //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing

@@ -9,7 +9,6 @@
 #include "ui/types.h"
 
 class CViewCutPage;
-class FrameWindowFactory;
 class CQXChildFrame;
 class CutPageFrameView;
 class CutPageHost;
@@ -39,6 +38,3 @@ class HistoryReviewPage : public HistoryReviewContent {
     ui::HWND asking_ = 0;
     ui::HWND frame_ = 0;
 };
-
-// The frame windows' factory of the quotation program: the history window's content.
-std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows();

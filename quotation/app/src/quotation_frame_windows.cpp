@@ -1,0 +1,36 @@
+#include "app/quotation_frame_windows.h"
+
+#include "dialogs/alarm_server_openers.h"
+#include "frame/frame_windows.h"
+#include "pages/history_review_page.h"
+
+namespace quotation {
+
+namespace {
+
+class QuotationFrameWindows : public FrameWindowFactory {
+  public:
+    // The history window shows a page of the pages.
+    std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent() override {
+        return std::make_unique<HistoryReviewPage>();
+    }
+    // The alarm list window, its settings sheet and its popup flag; the broker seat list; the
+    // feedback dialog.
+    ui::Window* MakeAlarmListWindow(ui::Window* parent, ui::Window** slot) override {
+        return quote_dialogs::MakeAlarmListWindow(parent, slot);
+    }
+    int RunAlarmSettingsSheet(ui::Window* parent, ui::Window* alarmWindow) override {
+        return quote_dialogs::RunAlarmSettingsSheet(parent, alarmWindow);
+    }
+    bool AlarmPopsUpOnTrigger() override { return quote_dialogs::AlarmPopsUpOnTrigger(); }
+    std::unique_ptr<BrokerListWindow> MakeBrokerListWindow(ui::Window* parent) override {
+        return quote_dialogs::MakeBrokerListWindow(parent);
+    }
+    int RunFeedback(const std::string& leadingText) override { return quote_dialogs::RunFeedback(leadingText); }
+};
+
+}  // namespace
+
+std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows() { return std::make_unique<QuotationFrameWindows>(); }
+
+}  // namespace quotation
