@@ -75,6 +75,8 @@ struct Setup {
         char pattern[] = "/tmp/tester_bench_XXXXXX";
         folder = mkdtemp(pattern);
         base::SetProgramFolder(folder);
+        static std::string removed = folder;
+        std::atexit([] { base::DeleteTree(base::WinPath(removed)); });
         base::MakeFolder(base::ProgramFolder() + "Setting");
         SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
         RegisterSystemFunctions(&functions);

@@ -108,6 +108,7 @@ class ReportTest : public ::testing::Test {
 TEST_F(ReportTest, SettingsText) {
     TExchSell sell;
     sell.profitTargetOn = sell.lossStopOn = sell.fallBackOn = sell.sidewaysOn = 1;
+    sell.lossPercent = 4.5f;  // decimals are kept and shown
     engine_->SetHead(&sell);
     TextSink sink;
     ASSERT_EQ(WriteSettingsText(sink, engine_.get(), 0, -1, nullptr), 1);
@@ -125,6 +126,7 @@ TEST_F(ReportTest, SettingsText) {
     EXPECT_EQ(lines[9], "平仓条件：(按照收盘价平仓)");
     // Five rules, two to a line: three lines, the last with one text.
     EXPECT_EQ(lines[10], "\t" + base::Format("%-30s%-s", "买入20周期平仓", "利润达到10%止赢"));
+    EXPECT_EQ(lines[11], "\t" + base::Format("%-30s%-s", "亏损达到4.5%止损", "10周期内回落亏损达到4%平仓"));
     EXPECT_EQ(lines[12], "\t" + base::Format("%-30s", "20周期内横盘，振幅低于4%平仓"));
     EXPECT_EQ(sink.ColourOf("测试方法："), kReportBlack);
     EXPECT_EQ(sink.ColourOf("(5,10)"), kReportBlue);

@@ -34,6 +34,9 @@
 //                                     writes the chart's period before and after to FILE
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-backtest CODE FILE  once on line asks the page frame what the
+//                                     tester asks for the instrument CODE and writes the answers
+//                                     to FILE; goes on running
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +66,7 @@
 #include "tabs_probe.h"
 #include "trade_probe.h"
 #include "wizard_probe.h"
+#include "backtest_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -139,6 +143,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string backtestCode;
+    std::string backtestReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -150,6 +156,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!backtestReport.empty() && MainFrame())
+            StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -220,6 +228,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-road") {
         app.roadName = argv[2];
         app.roadReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-backtest") {
+        app.backtestCode = argv[2];
+        app.backtestReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
