@@ -12,6 +12,7 @@
 #include "formula_tester/backtest_result_dialog.h"
 #include "formula_tester/saved_backtest.h"
 #include "tester_test_support.h"
+#include "ui/commctrl.h"
 #include "ui/common_dialogs.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -301,6 +302,31 @@ TEST_F(ResultDialogTest, InstrumentRowsPickTheReportedInstrument) {
     dialog_->ShowRun(0);
     EXPECT_TRUE(dialog_->IsWindowVisible());
     EXPECT_EQ(dialog_, same);
+}
+
+TEST_F(ResultDialogTest, HoveringALabelShowsItsTip) {
+    ASSERT_TRUE(base::AtomicReplaceFile(folder_.setting + "EXCHTIP.INI",
+                                        "[设置]\r\n净利润=盈利交易与亏损交易的合计\r\n"));
+    FakeRun({10});
+    Open(0);
+    dialog_->SelectPage(CDlgSingleExchCalcResult::kPageDetails);
+    CRichEditCtrlResult& view = dialog_->ResultView();
+    // A point inside the second character of a piece of the text.
+    auto pointOf = [&](const std::string& piece) {
+        ui::FINDTEXTEX find;
+        find.chrg = {0, -1};
+        find.lpstrText = piece.c_str();
+        const long at = view.FindText(ui::FR_DOWN, &find);
+        EXPECT_GE(at, 0) << piece;
+        ui::Point p = view.PosFromChar(at + 1);
+        p.x += 2;
+        p.y += 4;
+        return p;
+    };
+    const auto [label, tip] = view.TipAt(pointOf("净利润:"));
+    EXPECT_EQ(label, "净利润");
+    EXPECT_EQ(tip, "盈利交易与亏损交易的合计");
+    EXPECT_TRUE(view.TipAt(pointOf("10000.00元")).first.empty());  // a value is not a key
 }
 
 TEST_F(ResultDialogTest, SavedBacktestRoundTrip) {
