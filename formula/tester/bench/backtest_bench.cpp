@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -76,7 +77,7 @@ struct Setup {
         folder = mkdtemp(pattern);
         base::SetProgramFolder(folder);
         static std::string removed = folder;
-        std::atexit([] { base::DeleteTree(base::WinPath(removed)); });
+        std::atexit([] { std::filesystem::remove_all(removed); });
         base::MakeFolder(base::ProgramFolder() + "Setting");
         SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
         RegisterSystemFunctions(&functions);
