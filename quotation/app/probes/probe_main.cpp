@@ -37,6 +37,9 @@
 //   QuotationProbe --test-alarm MODE FILE  sets up the quote alarm (MODE "set") or reports
 //                                     the loaded one ("check"), switches it on and writes the
 //                                     hit the alarm list shows to FILE (alarm_probe.h)
+//   QuotationProbe --test-backtest CODE FILE  once on line asks the page frame what the
+//                                     tester asks for the instrument CODE and writes the answers
+//                                     to FILE; goes on running
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +70,7 @@
 #include "tabs_probe.h"
 #include "trade_probe.h"
 #include "wizard_probe.h"
+#include "backtest_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -145,6 +149,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string tradeReport;
     std::string alarmMode;
     std::string alarmReport;
+    std::string backtestCode;
+    std::string backtestReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -157,6 +163,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmMode, alarmReport);
+        if (!backtestReport.empty() && MainFrame())
+            StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -231,6 +239,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-alarm") {
         app.alarmMode = argv[2];
         app.alarmReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-backtest") {
+        app.backtestCode = argv[2];
+        app.backtestReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
