@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/batch_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
@@ -65,6 +66,9 @@ void FillSeams() {
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
+    // The batch formula calculation of the selection dialogs, the report grids and "Compile
+    // Data" 16 (frame/frame_calc_jobs.h: SetFrameCalcJobs): the jobs over the local store.
+    SetFrameCalcJobs(MakeBatchCalcJobs());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
@@ -102,8 +106,7 @@ void FillSeams() {
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
-    //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
-    //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).

@@ -69,7 +69,7 @@ int EvaluateForInstrument(CalcJobRun& run, const EvalSettings& s, CalcRetData* c
         if (value == kInvalidNumber) return 0;
         return EvaluateCondition(s, calc, FormatItemValue(value));
     }
-    *bars = ReadConditionBars(run.context, calc, instrument->codeInfo, run.job->flags & kCalcExRightsOption);
+    *bars = ReadConditionBars(run.context, calc, instrument->codeInfo, run.job->flags & kJobExRightsOption);
     if (bars->empty()) return 0;
     FillConditionSource(run.context, calc, *instrument, *bars);
     return EvaluateCondition(s, calc, 0, int(bars->size()));
@@ -156,14 +156,14 @@ void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selecte
             RegisterColumns(registry, job.columns->columns, run.reply);
         }
         const EvalSettings settings = run.Settings();
-        if ((job.flags & kCalcSingle) && job.single) {
+        if ((job.flags & kJobSingle) && job.single) {
             auto group = std::make_unique<UnionCalc>();
             group->windowStart = job.beginDate;
             group->windowEnd = job.endDate;
             group->conditions.push_back(MakeCalc(job.single, job.single->period, registry));
             run.groups->push_back(std::move(group));
             dayWindows.push_back(false);
-        } else if ((job.flags & kCalcCombined) && job.combined) {
+        } else if ((job.flags & kJobCombined) && job.combined) {
             for (auto& member : job.combined->groups) {
                 if (!member) continue;
                 auto group = std::make_unique<UnionCalc>();
@@ -204,7 +204,7 @@ void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selecte
                 if (run.groups->size() == 1) {
                     SelectionHits& hits = run.groups->front()->hits;
                     count = int(hits.size());
-                    if ((job.flags & kCalcKeepHits) && !hits.empty()) kept.assign(hits.rbegin(), hits.rend());
+                    if ((job.flags & kJobKeepHits) && !hits.empty()) kept.assign(hits.rbegin(), hits.rend());
                 } else {
                     const UnionCalc& first = *run.groups->front();
                     for (const SuccResult& p : first.hits) {
@@ -243,11 +243,11 @@ void RunIntelligentSelection(CalcJobRun& run) {
     try {
         ReleaseCalcGroups(run.groups, run.context);
         const EvalSettings settings = run.Settings();
-        if ((job.flags & (kCalcSingle | kCalcIndicatorRanking)) && job.single) {
+        if ((job.flags & (kJobSingle | kJobIndicatorRanking)) && job.single) {
             auto group = std::make_unique<UnionCalc>();
             group->conditions.push_back(MakeCalc(job.single, -1, nullptr));
             run.groups->push_back(std::move(group));
-        } else if ((job.flags & (kCalcIntelligent | kCalcCombined)) && job.intelligentConditions) {
+        } else if ((job.flags & (kJobIntelligent | kJobCombined)) && job.intelligentConditions) {
             for (auto& member : job.intelligentConditions->groups) {
                 if (!member) continue;
                 auto group = std::make_unique<UnionCalc>();
@@ -258,7 +258,7 @@ void RunIntelligentSelection(CalcJobRun& run) {
         }
         if (!run.groups->empty()) {
             run.context->Prepare();
-            const bool valueMode = job.flags & kCalcIndicatorRanking;
+            const bool valueMode = job.flags & kJobIndicatorRanking;
             FormulaCalcProgress progress;
             CalcResultBlock block;
             progress.total = int32_t(run.instruments->size());

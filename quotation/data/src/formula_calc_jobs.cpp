@@ -37,7 +37,7 @@ const char* KindLabel(int kind) {
 EvalSettings CalcJobRun::Settings() const {
     EvalSettings s;
     s.context = context;
-    s.history = job && (job->flags & kCalcHistory);
+    s.history = job && (job->flags & kJobHistory);
     s.onColumns = [this](const ColumnsRegisteredNotice& notice) {
         Reply(kCalcReplyColumnsAdded, reinterpret_cast<intptr_t>(&notice));
     };
@@ -64,11 +64,11 @@ int FormulaCalcJobs::Start(SelectCalcParam* job, CalcReplySink reply, CMapVariab
     if (!job) return -1;
     context_.SetFormulaTable(formulas);
     uint16_t kind = 0;
-    if (job->flags & kCalcIntelligent) kind = kCalcIntelligent;
-    else if (job->flags & kCalcBlockReport) kind = kCalcBlockReport;
-    else if (job->flags & kCalcExchange) kind = kCalcExchange;
-    else if (job->flags & kCalcIndicatorRanking) kind = kCalcIndicatorRanking;
-    if (kind == kCalcBlockReport) AppendErrorReport(kModule, kSource, __LINE__, "创建计算线程");
+    if (job->flags & kJobIntelligent) kind = kJobIntelligent;
+    else if (job->flags & kJobBlockReport) kind = kJobBlockReport;
+    else if (job->flags & kJobExchange) kind = kJobExchange;
+    else if (job->flags & kJobIndicatorRanking) kind = kJobIndicatorRanking;
+    if (kind == kJobBlockReport) AppendErrorReport(kModule, kSource, __LINE__, "创建计算线程");
     if (kind == 0) {
         if (!job->ranges) return -1;
         if (instruments_.empty()) return -2;
@@ -94,7 +94,7 @@ void FormulaCalcJobs::RunJob(uint16_t kind, SelectCalcParam* job, CalcReplySink 
         description_ = std::move(description);
         return;
     }
-    if (kind == kCalcIntelligent) {
+    if (kind == kJobIntelligent) {
         RunIntelligentSelection(run);
         return;
     }

@@ -132,7 +132,7 @@ class CalcJobsTest : public qx_disk_test::QxDiskTest {
     }
     std::vector<std::string> SelectSingle(SingleSelCondition* c, uint16_t extraFlags = 0) {
         SelectCalcParam job;
-        job.flags = uint16_t(kCalcSingle | extraFlags);
+        job.flags = uint16_t(kJobSingle | extraFlags);
         job.ranges = &ranges_;
         job.single = c;
         job.endDate = 20240131;

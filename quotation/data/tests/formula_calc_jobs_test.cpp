@@ -71,7 +71,7 @@ TEST_F(CalcJobsTest, CrossNeedsTwoBars) {
 TEST_F(CalcJobsTest, HistoryModeKeepsTheHitsInTheDateRange) {
     auto condition = Condition("CLOSEONLY", 1, "", 0, "115");  // AU9999 closes 116..119 on the 17th to 20th
     SelectCalcParam job;
-    job.flags = kCalcSingle | kCalcHistory | kCalcKeepHits;
+    job.flags = kJobSingle | kJobHistory | kJobKeepHits;
     job.ranges = &ranges_;
     job.single = condition.get();
     job.beginDate = 20240118;
@@ -108,7 +108,7 @@ class CombinedTest : public CalcJobsTest {
     }
     Codes RunCombined(uint16_t extra = 0) {
         SelectCalcParam job;
-        job.flags = uint16_t(kCalcCombined | extra);
+        job.flags = uint16_t(kJobCombined | extra);
         job.ranges = &ranges_;
         job.combined = &combined_;
         job.endDate = 20240131;
@@ -149,14 +149,14 @@ TEST_F(CombinedTest, LaterGroupsPairWithinTheirDayWindow) {
     AddGroup(false, std::move(later), 1, 3);
     // AG9999 falls: above 118 on the 1st and 2nd, above 115 on the 1st to 5th, so the 2nd pairs
     // with the 1st.
-    EXPECT_EQ(RunCombined(kCalcHistory), (Codes{"AU9999", "AG9999"}));
+    EXPECT_EQ(RunCombined(kJobHistory), (Codes{"AU9999", "AG9999"}));
     auto hits = FindSelectionHits("AU9999");
     ASSERT_NE(hits, nullptr);
     EXPECT_EQ(hits->size(), 3u);  // kept even without the keep-hits flag
     // A window of five to six days back finds nothing.
     combined_.groups.back()->fromDay = 5;
     combined_.groups.back()->toDay = 6;
-    EXPECT_EQ(RunCombined(kCalcHistory), Codes{});
+    EXPECT_EQ(RunCombined(kJobHistory), Codes{});
 }
 
 TEST_F(CalcJobsTest, StartRefusesAndReportsAsTheProtocolSays) {
@@ -164,7 +164,7 @@ TEST_F(CalcJobsTest, StartRefusesAndReportsAsTheProtocolSays) {
     Replies replies;
     EXPECT_EQ(jobs.Start(nullptr, replies.Sink(), &formulas_), -1);
     SelectCalcParam job;
-    job.flags = kCalcSingle;
+    job.flags = kJobSingle;
     EXPECT_EQ(jobs.Start(&job, replies.Sink(), &formulas_), -1);  // no ranges
     job.ranges = &ranges_;
     EXPECT_EQ(jobs.Start(&job, replies.Sink(), &formulas_), -2);  // no instruments
@@ -175,7 +175,7 @@ TEST_F(CalcJobsTest, StartRefusesAndReportsAsTheProtocolSays) {
     ASSERT_TRUE(jobs.WaitIdle(5000));
     EXPECT_EQ(replies.codes, std::vector<int>{kCalcReplyDone});
     // A kind without a body ends at once, and still answers 1.
-    job.flags = kCalcBlockReport;
+    job.flags = kJobBlockReport;
     ASSERT_EQ(jobs.Start(&job, replies.Sink(), &formulas_), 1);
     ASSERT_TRUE(jobs.WaitIdle(5000));
     EXPECT_EQ(replies.codes.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(CalcJobsTest, StopEndsTheRunningJob) {
     for (int i = 0; i < 3000; ++i) many.insert(many.end(), instruments_.begin(), instruments_.end());
     auto condition = Condition("MAS", 1, "M1", 0, "M2");
     SelectCalcParam job;
-    job.flags = kCalcSingle;
+    job.flags = kJobSingle;
     job.ranges = &ranges_;
     job.single = condition.get();
     qdata::FormulaCalcJobs jobs;
@@ -261,7 +261,7 @@ TEST_F(CalcJobsTest, IntelligentSelectionWritesItsHitsPerFormula) {
     group->conditions.push_back(Condition("UP2", 2, "", 8));
     conditions.groups.push_back(std::move(group));
     SelectCalcParam job;
-    job.flags = kCalcIntelligent | kCalcHistory;
+    job.flags = kJobIntelligent | kJobHistory;
     job.intelligentConditions = &conditions;
     job.endDate = 20240120;  // the bar of the end date is not included
     const std::string file = GetAppSubDirectory(kSubDirSetting) + "IntelligentSelect.ini";

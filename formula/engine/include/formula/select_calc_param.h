@@ -29,19 +29,19 @@ using StockAreaList = std::vector<StockArea>;
 
 // Flag word of a request.
 enum SelectCalcFlag : uint16_t {
-    kCalcAlarm = 0x0010,
-    kCalcExRightsOption = 0x0020,     // passed on to the bar read as its ex-rights option
-    kCalcKeepHits = 0x0040,           // keep each selected instrument's hits for the K-line chart
-    kCalcFirstBarOnOrAfter = 0x0080,  // indicator ranking: the end date picks the bar on or after it
-    kCalcSingle = 0x0100,             // the single condition, within the date range
-    kCalcCombined = 0x0200,           // the conditions of a combined condition
-    kCalcIndicatorRanking = 0x0400,   // job kind; inside the intelligent selection: value mode
-    kCalcHistory = 0x1000,            // every bar examined, every hit kept
-    kCalcBlockReport = 0x2000,
-    kCalcExchange = 0x4000,
-    kCalcIntelligent = 0x8000,
+    kJobAlarm = 0x0010,
+    kJobExRightsOption = 0x0020,     // passed on to the bar read as its ex-rights option
+    kJobKeepHits = 0x0040,           // keep each selected instrument's hits for the K-line chart
+    kJobFirstBarOnOrAfter = 0x0080,  // indicator ranking: the end date picks the bar on or after it
+    kJobSingle = 0x0100,             // the single condition, within the date range
+    kJobCombined = 0x0200,           // the conditions of a combined condition
+    kJobIndicatorRanking = 0x0400,   // job kind; inside the intelligent selection: value mode
+    kJobHistory = 0x1000,            // every bar examined, every hit kept
+    kJobBlockReport = 0x2000,
+    kJobExchange = 0x4000,
+    kJobIntelligent = 0x8000,
 };
-inline constexpr uint16_t kCalcConditionBits = kCalcSingle | kCalcCombined | kCalcIndicatorRanking;
+inline constexpr uint16_t kJobConditionBits = kJobSingle | kJobCombined | kJobIndicatorRanking;
 
 // A result column a requester wants filled: its id (given by the calculation) and its name.
 // Report columns derive from it.
@@ -71,7 +71,7 @@ struct SelectCalcParam {
     // Where progress and the end of the run go; 0 for the window that started the run.
     ui::HWND replyWindow = 0;
 
-    uint16_t Kind() const { return flags & (kCalcIntelligent | kCalcBlockReport | kCalcExchange); }
+    uint16_t Kind() const { return flags & (kJobIntelligent | kJobBlockReport | kJobExchange); }
 };
 
 // "Compile Data" codes a calculation job sends to its reply window.

@@ -65,7 +65,7 @@ class FormulaCalcJobs {
     bool WaitIdle(uint32_t timeoutMs) { return thread_.WaitIdle(timeoutMs); }
     CalcState state() const { return thread_.state(); }
 
-    // The body of a job kind (kCalcBlockReport, kCalcExchange, kCalcIndicatorRanking) that
+    // The body of a job kind (kJobBlockReport, kJobExchange, kJobIndicatorRanking) that
     // another unit provides; without one such a job ends at once (message 5).
     void SetKindBody(uint16_t kind, CalcJobBody body);
 
