@@ -50,9 +50,25 @@ time_t CalendarTime(int32_t date) {
     return std::mktime(&tm);
 }
 
+// What the data source holds: the bars of one instrument and period. Conditions of one
+// instrument on the same period share one read and one fill.
+struct FilledSource {
+    const StockUserInfo* instrument = nullptr;
+    uint16_t multiplier = 0;
+    uint16_t periodKind = 0;
+    uint16_t requestType = 0;
+    std::vector<StockDay> bars;
+
+    bool Holds(const StockUserInfo* s, const CalcRetData& calc) const {
+        return instrument == s && multiplier == calc.request.body.multiplier &&
+               periodKind == calc.request.body.periodKind && requestType == calc.request.head.type;
+    }
+    void Forget() { instrument = nullptr; }
+};
+
 // Evaluates one condition for the instrument; its result becomes the object's last result.
 int EvaluateForInstrument(CalcJobRun& run, const EvalSettings& s, CalcRetData* calc, StockUserInfo* instrument,
-                          std::vector<StockDay>* bars, bool intelligent) {
+                          FilledSource* filled) {
     CQXDataSource* source = run.context->source();
     if (IsDataItem(*calc)) {
         const int32_t id = int32_t(std::atoi(calc->condition->lineName.c_str()));
@@ -60,19 +76,27 @@ int EvaluateForInstrument(CalcJobRun& run, const EvalSettings& s, CalcRetData* c
         request.code = instrument->codeInfo;
         source->SetRequest(&request, calc->request.body.periodKind);
         double value;
-        if (!intelligent && id >= kQuoteColumnFirst && id <= kQuoteColumnLast) {
+        if (id >= kQuoteColumnFirst && id <= kQuoteColumnLast) {
             value = source->GetQuoteValue(id, 0);
         } else {
             source->FetchFinanceRecord(instrument->codeInfo);
             value = source->GetFinanceValue(id);
         }
+        // The request changed the data source.
+        filled->Forget();
         if (value == kInvalidNumber) return 0;
         return EvaluateCondition(s, calc, FormatItemValue(value));
     }
-    *bars = ReadConditionBars(run.context, calc, instrument->codeInfo, run.job->flags & kJobExRightsOption);
-    if (bars->empty()) return 0;
-    FillConditionSource(run.context, calc, *instrument, *bars);
-    return EvaluateCondition(s, calc, 0, int(bars->size()));
+    if (!filled->Holds(instrument, *calc)) {
+        filled->bars = ReadConditionBars(run.context, calc, instrument->codeInfo, run.job->flags & kJobExRightsOption);
+        filled->instrument = instrument;
+        filled->multiplier = calc->request.body.multiplier;
+        filled->periodKind = calc->request.body.periodKind;
+        filled->requestType = calc->request.head.type;
+        if (!filled->bars.empty()) FillConditionSource(run.context, calc, *instrument, filled->bars);
+    }
+    if (filled->bars.empty()) return 0;
+    return EvaluateCondition(s, calc, 0, int(filled->bars.size()));
 }
 
 // The hits of a group for the current instrument.
@@ -186,15 +210,25 @@ void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selecte
             block.results = run.results;
             block.selected = selected;
             progress.total = int32_t(run.instruments->size());
-            std::vector<StockDay> bars;
+            FilledSource filled;
             for (size_t i = 0; i < run.instruments->size() && run.KeepRunning(); ++i) {
                 StockUserInfo* instrument = (*run.instruments)[i];
                 if (!instrument) continue;
                 if (registry) registry->ResetValues();
-                for (auto& group : *run.groups) {
-                    for (auto& calc : group->conditions) {
+                // A condition of the first group that must hold with the others and does not
+                // leaves the instrument unselected whatever the rest gives: without result
+                // columns to fill, the rest is not computed.
+                bool decided = false;
+                for (size_t g = 0; g < run.groups->size(); ++g) {
+                    UnionCalc& group = *(*run.groups)[g];
+                    for (auto& calc : group.conditions) {
                         if (!run.KeepRunning()) break;
-                        calc->lastResult = EvaluateForInstrument(run, settings, calc.get(), instrument, &bars, false);
+                        if (decided) {
+                            calc->lastResult = 0;
+                            continue;
+                        }
+                        calc->lastResult = EvaluateForInstrument(run, settings, calc.get(), instrument, &filled);
+                        if (g == 0 && group.all && calc->lastResult == 0 && !registry) decided = true;
                     }
                 }
                 for (auto& group : *run.groups) CombineGroup(job, group.get());
