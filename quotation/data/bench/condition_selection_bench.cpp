@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -77,11 +79,10 @@ class SelectionBench {
         // Without a bourse the prices keep their stored units.
         ranges_.push_back({"上证Ａ股", 0x1101});
     }
-    ~SelectionBench() {
-        SetSharedTables(nullptr, nullptr, nullptr);
-        formulas_.FreeValues();
-        functions_.FreeValues();
-        if (!native_.empty()) base::DeleteTree(base::WinPath(native_));
+    void RemoveFolder() {
+        std::error_code ignored;
+        if (!native_.empty()) std::filesystem::remove_all(native_, ignored);
+        native_.clear();
     }
 
     // Runs the selection split over `jobs` threads; the number of instruments selected.
@@ -148,8 +149,13 @@ class SelectionBench {
 };
 
 void BM_ConditionSelection(benchmark::State& state) {
-    // Made once and kept to the end of the process.
+    // Made once and kept to the end of the process, when its folder is removed.
     static SelectionBench& bench = *new SelectionBench();
+    static const bool cleanup = [] {
+        std::atexit([] { bench.RemoveFolder(); });
+        return true;
+    }();
+    (void)cleanup;
     int selected = 0;
     double cpu = 0;
     // The jobs' processor time, which a loaded machine does not stretch as it does the wall time.

@@ -62,7 +62,6 @@ int FormulaCalcJobs::Start(SelectCalcParam* job, CalcReplySink reply, CMapVariab
     thread_.RequestStop();
     if (int(thread_.state()) >= int(CalcState::kStarting)) return -1;
     if (!job) return -1;
-    context_.SetFormulaTable(formulas);
     uint16_t kind = 0;
     if (job->flags & kJobIntelligent) kind = kJobIntelligent;
     else if (job->flags & kJobBlockReport) kind = kJobBlockReport;
@@ -74,14 +73,20 @@ int FormulaCalcJobs::Start(SelectCalcParam* job, CalcReplySink reply, CMapVariab
         if (instruments_.empty()) return -2;
         ClearSelectionHits();
     }
-    const int started = thread_.Run([this, kind, job, reply = std::move(reply)] { RunJob(kind, job, reply); });
+    // The thread works on its own copy of the list: the page frame may build the next one
+    // while this job still runs.
+    context_.SetFormulaTable(formulas);
+    const int started = thread_.Run([this, kind, job, reply = std::move(reply), instruments = instruments_] {
+        RunJob(kind, job, reply, instruments);
+    });
     return kind == 0 ? started : 1;
 }
 
-void FormulaCalcJobs::RunJob(uint16_t kind, SelectCalcParam* job, CalcReplySink reply) {
+void FormulaCalcJobs::RunJob(uint16_t kind, SelectCalcParam* job, CalcReplySink reply,
+                             const std::vector<StockUserInfo*>& instruments) {
     CalcJobRun run;
     run.job = job;
-    run.instruments = &instruments_;
+    run.instruments = &instruments;
     run.context = &context_;
     run.groups = &groups_;
     run.results = &results_;

@@ -71,11 +71,10 @@ class FormulaCalcJobs {
 
     // The readable text of the last condition selection's conditions.
     std::string GetSelectionDescription() const;
-    // The instruments the last condition selection selected (valid until the next job).
-    const std::vector<StockUserInfo*>& Selected() const { return selected_; }
 
   private:
-    void RunJob(uint16_t kind, SelectCalcParam* job, CalcReplySink reply);
+    void RunJob(uint16_t kind, SelectCalcParam* job, CalcReplySink reply,
+                const std::vector<StockUserInfo*>& instruments);
 
     CalcThread thread_;
     CalcContext context_;
