@@ -4,6 +4,7 @@
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_library.h"
+#include "selection/selection_windows.h"
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -11,6 +12,7 @@ namespace {
 
 CCompExport& Export() {
     RegisterLibraryMessages();
+    selection::InstallSelectionWindows();
     return CCompExport::Instance();
 }
 

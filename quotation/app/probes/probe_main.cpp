@@ -7,6 +7,9 @@
 //                                     page's rows) once its table shows prices; goes on running
 //   QuotationProbe --test-quit-when-shown  ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
+//   QuotationProbe --test-selection NAME FILE   once on line runs the condition selection with
+//                                     a formula and the saved combined condition NAME, and
+//                                     writes the result blocks and the page to FILE
 //   QuotationProbe --test-wizard TEXT FILE once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
@@ -69,6 +72,7 @@
 #include "period_probe.h"
 #include "tabs_probe.h"
 #include "trade_probe.h"
+#include "selection_probe.h"
 #include "wizard_probe.h"
 #include "backtest_probe.h"
 #include "user_roads_probe.h"
@@ -151,6 +155,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string alarmReport;
     std::string backtestCode;
     std::string backtestReport;
+    std::string selectionName;
+    std::string selectionReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -165,6 +171,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmMode, alarmReport);
         if (!backtestReport.empty() && MainFrame())
             StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
+        if (!selectionReport.empty() && MainFrame())
+            StartSelectionProbe(MainFrame()->GetSafeHwnd(), selectionName, selectionReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -200,6 +208,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-wizard") {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-selection") {
+        app.selectionName = argv[2];
+        app.selectionReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 4 && std::string(argv[1]) == "--test-pages") {
         app.pageName = argv[2];

@@ -10,6 +10,7 @@
 
 #include "app/quotation_frame_windows.h"
 #include "dialogs/code_validity.h"
+#include "frame/batch_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
@@ -72,6 +73,9 @@ void FillSeams() {
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
+    // The batch formula calculation of the selection dialogs, the report grids and "Compile
+    // Data" 16 (frame/frame_calc_jobs.h: SetFrameCalcJobs): the jobs over the local store.
+    SetFrameCalcJobs(MakeBatchCalcJobs());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
@@ -109,9 +113,7 @@ void FillSeams() {
     //    (frame/frame_windows.h);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
-    //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
-    //    runs but the tester's one-instrument calculation, which the frame answers from the
-    //    local bars), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
