@@ -4,6 +4,7 @@
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_library.h"
+#include "selection/library_windows.h"
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -11,6 +12,7 @@ namespace {
 
 CCompExport& Export() {
     RegisterLibraryMessages();
+    InstallSelectionWindows();
     return CCompExport::Instance();
 }
 
@@ -21,7 +23,12 @@ ZELCOR_EXPORT intptr_t TavOpenCompile(ui::HWND host, int** showFlag, int mode) {
 }
 
 ZELCOR_EXPORT int TavCloseCompile(int) {
-    return GuardExport([&] { return Export().CloseCompile(); }, 0);
+    return GuardExport(
+        [&] {
+            TearDownSelectionWindows();
+            return Export().CloseCompile();
+        },
+        0);
 }
 
 ZELCOR_EXPORT intptr_t TavOpenExpress(int show, OpenExpressParam* param) {
