@@ -207,7 +207,7 @@ void CDlgAlarmMan::Destroy() {
 
 bool CDlgAlarmMan::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
-    SendHostRequest(kAlarmHostRegister, PackPtr(static_cast<Window*>(this)));
+    SendHostRequest(kAlarmHostRegister, LPARAM(m_hWnd));
     conditionList_.SubclassDlgItem(kIdAlarmConditions, this);
     hitList_.SubclassDlgItem(kIdAlarmHits, this);
     images_ = AlarmImages();

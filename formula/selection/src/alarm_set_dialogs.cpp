@@ -297,7 +297,7 @@ void CDlgAlarmSet::SetBlockMode(bool on) {
     GetDlgItem(kIdAlarmSetRemove)->EnableWindow(!on);
     blocks_.EnableWindow(on);
     if (on) {
-        if (blocks_.GetCount() == 0) SendHostRequest(kAlarmHostBlockNames, PackPtr(static_cast<Window*>(this)));
+        if (blocks_.GetCount() == 0) SendHostRequest(kAlarmHostBlockNames, LPARAM(m_hWnd));
         if (!blockName_.empty()) blocks_.SelectString(-1, (blockName_).c_str());
     } else {
         blockName_.clear();
@@ -567,7 +567,7 @@ bool CDlgAddStockToAlarm::OnInitDialog() {
             rowToCondition_.push_back(i);
         }
     }
-    if (SendHostRequest(kRequestPageInstruments, PackPtr(static_cast<Window*>(this))) < 1 || instruments_.empty()) {
+    if (SendHostRequest(kRequestPageInstruments, LPARAM(m_hWnd)) < 1 || instruments_.empty()) {
         EndDialog(IDCANCEL);
         return true;
     }

@@ -273,7 +273,7 @@ bool CDlgBlockAnalysis::OnInitDialog() {
         list_.AttachHeader(CHeaderCtrlEx::kColumnEditMenu);
         list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
         Layout();
-        SendHostRequest(kBlockHostRegister, PackPtr(static_cast<Window*>(this)));
+        SendHostRequest(kBlockHostRegister, LPARAM(m_hWnd));
         std::string text;
         if (base::ReadWholeFile(columnFile_, &text))
             for (ListColHandName& column : ParseBlockColumns(text)) columns_.push_back(column);
