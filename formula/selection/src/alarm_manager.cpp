@@ -364,6 +364,8 @@ void CDlgAlarmMan::DeleteAllHits() {
 void CDlgAlarmMan::Start() {
     SetDlgItemText(kIdAlarmStartStop, kStopText);
     if (!table_.empty()) {
+        // The page frame that runs the calculation is told where its hits go.
+        SendHostRequest(kAlarmHostRegister, LPARAM(m_hWnd));
         for (size_t i = 0; i < conditions_.size() && i < table_.size(); ++i) {
             CAdvancedAlarmData& c = *conditions_[i];
             const bool on = c.Is(kAlarmActivated);

@@ -111,8 +111,8 @@ TEST_F(AlarmManager, AConditionStartsTheHostsCalculationAndRecordsItsHits) {
 
     host_.requests.clear();
     manager->SendMessage(ui::WM_COMMAND, kIdAlarmStartStop, 0);
-    ASSERT_EQ(host_.Codes(), std::vector<ui::WPARAM>{25});
-    EXPECT_EQ(ui::UnpackPtr<AlarmCalcTable>(host_.requests[0].lParam), &manager->table());
+    ASSERT_EQ(host_.Codes(), (std::vector<ui::WPARAM>{28, 25}));
+    EXPECT_EQ(ui::UnpackPtr<AlarmCalcTable>(host_.requests[1].lParam), &manager->table());
     EXPECT_EQ(manager->GetDlgItemText(kIdAlarmStartStop), "关闭预警");
     EXPECT_EQ(manager->conditionList().GetItemText(0, 4), "预警中...");
     EXPECT_TRUE(IsAlarmRunning());

@@ -34,6 +34,9 @@
 //                                     writes the chart's period before and after to FILE
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-alarm start|look FILE  opens the alarm manager, with "start" starts
+//                                     the alarms and waits for the first hit, writes its rows
+//                                     to FILE and a picture to FILE.png, then closes the program
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +66,7 @@
 #include "tabs_probe.h"
 #include "trade_probe.h"
 #include "wizard_probe.h"
+#include "alarm_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -139,6 +143,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string alarmReport;
+    bool alarmStart = false;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -150,6 +156,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmStart, alarmReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -214,6 +221,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-alarm") {
+        app.alarmStart = std::string(argv[2]) == "start";
+        app.alarmReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);

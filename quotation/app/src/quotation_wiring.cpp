@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/calc_jobs.h"
+#include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
@@ -68,6 +70,10 @@ void FillSeams() {
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
+    // The formula calculations of the library's windows (frame/frame_calc_jobs.h:
+    // SetFrameCalcJobs): the alarm monitor over the alarm manager's table.
+    SetFrameCalcJobs(MakeQuotationCalcJobs());
+
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
     // the active page frame, its instrument's market and the indicator menus.
@@ -102,8 +108,8 @@ void FillSeams() {
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
-    //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
-    //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - selection and calculation jobs: the batch jobs of SetFrameCalcJobs above (no batch
+    //    job runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
