@@ -12,7 +12,7 @@ namespace {
 
 CCompExport& Export() {
     RegisterLibraryMessages();
-    InstallSelectionWindows();
+    InstallLibraryWindows();
     return CCompExport::Instance();
 }
 
@@ -25,7 +25,7 @@ ZELCOR_EXPORT intptr_t TavOpenCompile(ui::HWND host, int** showFlag, int mode) {
 ZELCOR_EXPORT int TavCloseCompile(int) {
     return GuardExport(
         [&] {
-            TearDownSelectionWindows();
+            TearDownLibraryWindows();
             return Export().CloseCompile();
         },
         0);

@@ -294,7 +294,8 @@ void BuildAlarmCalcTable(AlarmConditions& conditions, AlarmCalcTable* table, int
     table->clear();
     for (auto& condition : conditions) {
         auto record = std::make_unique<AlarmCalcData>();
-        record->request = std::make_unique<AlarmCalcRequest>();
+        record->request = std::make_unique<SelectCalcParam>();
+        record->request->flags = kJobAlarm;
         record->request->endDate = today;
         record->request->single = condition->single.get();
         record->request->combined = condition->combined.get();

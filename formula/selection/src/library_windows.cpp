@@ -8,21 +8,15 @@
 #include "selection/alarm_set_dialogs.h"
 #include "selection/block_statistics.h"
 #include "selection/linkage_analysis.h"
+#include "selection/selection_windows.h"
 #include "ui/resources.h"
 #include "ui/window.h"
 
 namespace {
 
-class SelectionWindows : public RequestWindows {
+// The selections of their own windows, with the alarm, statistics and linkage windows.
+class LibraryWindows : public selection::SelectionRequestWindows {
   public:
-    // The condition, indicator and intelligent selections, the backtest sheet and the
-    // trading-system selection belong to their own modules.
-    void RunConditionSelection(ui::Window*, int, int, void**, ui::HWND) override {}
-    void RunIndicatorSelection(ui::Window*, void**) override {}
-    void RunIntelligentSelection(ui::Window*, void**) override {}
-    void RunBacktestSheet(ui::Window*) override {}
-    void RunTradingSystemSelection(ui::Window*) override {}
-
     void ShowBlockStatistics(ui::Window* manager) override { CDlgBlockAnalysis::Show(manager); }
     void ShowLinkageAnalysis(ui::Window* manager) override { CDlgUniteAnalysis::Open(manager); }
     void* AlarmManager(ui::Window* manager, bool show) override {
@@ -40,12 +34,12 @@ class SelectionWindows : public RequestWindows {
 
 }  // namespace
 
-void InstallSelectionWindows() {
-    static SelectionWindows windows;
+void InstallLibraryWindows() {
+    static LibraryWindows windows;
     if (GetRequestWindows() == nullptr) SetRequestWindows(&windows);
 }
 
-void TearDownSelectionWindows() {
+void TearDownLibraryWindows() {
     CDlgAlarmMan::Destroy();
     CDlgBlockAnalysis::CloseInstance();
 }

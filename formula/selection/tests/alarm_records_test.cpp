@@ -213,7 +213,7 @@ TEST_F(AlarmRecords, TheTableArmsActivatedConditionsAndAPeriodBelowOneIsOne) {
     EXPECT_EQ(table[1]->active, 0);
     EXPECT_TRUE(conditions[0]->Is(kAlarmArmed));
     EXPECT_FALSE(conditions[1]->Is(kAlarmArmed));
-    EXPECT_EQ(table[0]->request->flags, AlarmCalcRequest::kKindAlarm);
+    EXPECT_EQ(table[0]->request->flags, kJobAlarm);
     EXPECT_EQ(table[0]->request->endDate, 20261228);
     EXPECT_EQ(table[0]->request->single, conditions[0]->single.get());
     EXPECT_EQ(table[0]->instruments, conditions[0]->instruments);

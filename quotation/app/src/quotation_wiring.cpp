@@ -67,12 +67,12 @@ void FillSeams() {
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
+    // The batch formula calculation of the selection dialogs, the report grids and "Compile
+    // Data" 16, and the alarm monitor over the alarm manager's table (frame/frame_calc_jobs.h:
+    // SetFrameCalcJobs): the jobs over the local store (app/calc_jobs.h).
+    SetFrameCalcJobs(MakeQuotationCalcJobs());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
-
-    // The formula calculations of the library's windows (frame/frame_calc_jobs.h:
-    // SetFrameCalcJobs): the alarm monitor over the alarm manager's table.
-    SetFrameCalcJobs(MakeQuotationCalcJobs());
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
@@ -108,8 +108,7 @@ void FillSeams() {
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
-    //  - selection and calculation jobs: the batch jobs of SetFrameCalcJobs above (no batch
-    //    job runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).

@@ -11,6 +11,7 @@
 #include "common/run_log.h"
 #include "common/stock_user_info.h"
 #include "formula/select_condition.h"
+#include "qdata/bar_search.h"
 
 namespace qdata {
 
@@ -47,14 +48,6 @@ bool InWindow(const AlarmCalcGroup& later, const AlarmCalcHit& p, const AlarmCal
 
 }  // namespace
 
-int FindBarOnOrAfter(int32_t date, const StoredStockDay* bars, int count) {
-    if (bars == nullptr || count <= 0) return -1;
-    const auto* end = bars + count;
-    const auto* at = std::lower_bound(bars, end, date,
-                                      [](const StoredStockDay& bar, int32_t d) { return int32_t(bar.date) < d; });
-    return int(at - bars);
-}
-
 int AlarmInstrumentPauseMs(size_t instruments) {
     return int(std::clamp<size_t>(instruments, kPauseMinMs, kPauseMaxMs));
 }
@@ -64,7 +57,7 @@ bool BuildAlarmGroups(AlarmCalcTable& table, std::vector<AlarmCalcGroup>* groups
     for (auto& record : table) {
         if (!record || !record->request) return false;
         record->firstGroup = int32_t(groups->size());
-        const AlarmCalcRequest& request = *record->request;
+        const SelectCalcParam& request = *record->request;
         if (request.single != nullptr) {
             AlarmCalcGroup group;
             group.conditions.push_back(request.single);
@@ -161,12 +154,12 @@ bool AlarmMonitor::RunCycle(AlarmCalcTable& table, const std::vector<AlarmCalcGr
     std::vector<std::vector<AlarmCalcHit>> conditionHits;
     std::vector<std::vector<AlarmCalcHit>> groupHits;
     std::vector<const AlarmCalcGroup*> alarmGroups;
-    std::map<int, std::vector<StoredStockDay>> barsByPeriod;
+    std::map<int, std::vector<StockDay>> barsByPeriod;
     for (size_t index = 0; index < table.size() && state_.load() == kRunning; ++index) {
         AlarmCalcData* record = table[index].get();
         if (record == nullptr || !record->request || !Watched(*record)) continue;
         if (record->endGroup < record->firstGroup || size_t(record->endGroup) > groups.size()) return false;
-        const AlarmCalcRequest& request = *record->request;
+        const SelectCalcParam& request = *record->request;
         for (StockUserInfo* stock : record->instruments) {
             if (state_.load() != kRunning || !Watched(*record)) break;
             if (stock == nullptr) continue;
@@ -185,13 +178,13 @@ bool AlarmMonitor::RunCycle(AlarmCalcTable& table, const std::vector<AlarmCalcGr
                     auto cached = barsByPeriod.find(period);
                     if (cached == barsByPeriod.end())
                         cached = barsByPeriod.emplace(period, reader_ ? reader_(*stock, period)
-                                                                      : std::vector<StoredStockDay>{}).first;
-                    const std::vector<StoredStockDay>& bars = cached->second;
+                                                                      : std::vector<StockDay>{}).first;
+                    const std::vector<StockDay>& bars = cached->second;
                     if (bars.empty()) break;
                     // The bars up to the calculation day, its own bar included.
-                    int end = FindBarOnOrAfter(request.endDate + 1, bars.data(), int(bars.size()));
+                    int end = FindBarOnOrAfter(uint32_t(request.endDate) + 1, bars.data(), int(bars.size()));
                     if (end < 1) break;
-                    const int first = request.barCount > 0 ? std::max(end - request.barCount, 0) : 0;
+                    const int first = request.beginDate > 0 ? std::max(end - request.beginDate, 0) : 0;
                     if (evaluator_) evaluator_(*condition, *stock, bars.data() + first, end - first, &conditionHits[c]);
                 }
                 groupHits.push_back(CombineAlarmGroup(group, conditionHits));
@@ -204,7 +197,7 @@ bool AlarmMonitor::RunCycle(AlarmCalcTable& table, const std::vector<AlarmCalcGr
                 report.time = MakeAlarmTime(now.month, now.day, now.hour, now.minute);
                 report.code = stock->codeInfo;
                 if (request.single != nullptr)
-                    report.description = const_cast<SingleSelCondition*>(request.single)->GetText(KindName(request.single->kind));
+                    report.description = request.single->GetText(KindName(request.single->kind));
                 report.conditionIndex = int32_t(index);
                 report.flags = kAlarmHitNew;
                 report.calc = record;

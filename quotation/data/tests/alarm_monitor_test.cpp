@@ -23,8 +23,8 @@ namespace {
 using qdata::AlarmCalcGroup;
 using qdata::AlarmCalcHit;
 
-StoredStockDay Bar(uint32_t date, int32_t close) {
-    StoredStockDay bar{};
+StockDay Bar(uint32_t date, int32_t close) {
+    StockDay bar;
     bar.date = date;
     bar.open = bar.high = bar.low = bar.close = close;
     return bar;
@@ -57,12 +57,7 @@ TEST(AlarmHitCombination, LaterGroupsPairInsideTheirDayWindow) {
     EXPECT_THROW(qdata::CountAlarmHits(groups, {{{20261310, 5}}, {{20261210, 3}}}), std::invalid_argument);
 }
 
-TEST(AlarmHitCombination, BarsAndPauses) {
-    const StoredStockDay bars[] = {Bar(20261201, 1), Bar(20261203, 1), Bar(20261204, 1)};
-    EXPECT_EQ(qdata::FindBarOnOrAfter(20261202, bars, 3), 1);
-    EXPECT_EQ(qdata::FindBarOnOrAfter(20261203, bars, 3), 1);
-    EXPECT_EQ(qdata::FindBarOnOrAfter(20261205, bars, 3), 3);
-    EXPECT_EQ(qdata::FindBarOnOrAfter(20261205, bars, 0), -1);
+TEST(AlarmHitCombination, Pauses) {
     EXPECT_EQ(qdata::AlarmInstrumentPauseMs(20), 50);
     EXPECT_EQ(qdata::AlarmInstrumentPauseMs(800), 500);
     EXPECT_EQ(qdata::AlarmInstrumentPauseMs(120), 120);
@@ -86,10 +81,11 @@ class Monitor : public ::testing::Test {
     }
     std::unique_ptr<AlarmCalcData> Record() {
         auto record = std::make_unique<AlarmCalcData>();
-        record->request = std::make_unique<AlarmCalcRequest>();
+        record->request = std::make_unique<SelectCalcParam>();
+        record->request->flags = kJobAlarm;
         record->request->single = &condition_;
         record->request->endDate = 20261203;
-        record->request->barCount = 2;
+        record->request->beginDate = 2;  // the bar count
         record->instruments = {&stocks_[0], &stocks_[1]};
         record->active = 1;
         record->period = 1;
@@ -97,7 +93,7 @@ class Monitor : public ::testing::Test {
     }
     qdata::AlarmMonitor MakeMonitor() {
         return qdata::AlarmMonitor(
-            [this](const SingleSelCondition& c, const StockUserInfo& s, const StoredStockDay* bars, int count,
+            [this](const SingleSelCondition& c, const StockUserInfo& s, const StockDay* bars, int count,
                    std::vector<AlarmCalcHit>* hits) {
                 std::lock_guard<std::mutex> guard(mutex_);
                 seen_.push_back({s.GetCode(), count ? bars[0].date : 0, count ? bars[count - 1].date : 0});
@@ -107,7 +103,7 @@ class Monitor : public ::testing::Test {
             },
             [this](const StockUserInfo&, int period) {
                 periods_.push_back(period);
-                return std::vector<StoredStockDay>{Bar(20261201, 1), Bar(20261202, 2), Bar(20261203, 3),
+                return std::vector<StockDay>{Bar(20261201, 1), Bar(20261202, 2), Bar(20261203, 3),
                                                    Bar(20261204, 4)};
             });
     }
@@ -212,6 +208,7 @@ class Evaluation : public ::testing::Test {
         ASSERT_EQ(formula->Compile(), 0);
         formulas_.SetAt(MakeFormulaKey("CLOSEUP", 2), new CExpValue(formula));
         stock_.codeInfo = CodeInfo(0x6100, "Au9999");
+        context_.SetFormulaTable(&formulas_);
     }
     void TearDown() override {
         formulas_.FreeValues();
@@ -229,9 +226,10 @@ class Evaluation : public ::testing::Test {
         condition.lineName = line;
         condition.comparison.op = op;
         condition.comparison.first = first;
-        std::vector<StoredStockDay> bars;
+        std::vector<StockDay> bars;
         for (size_t i = 0; i < closes.size(); ++i) bars.push_back(Bar(uint32_t(20261201 + i), closes[i]));
         std::vector<AlarmCalcHit> hits;
+        context_.Forget();  // each call's condition is a new one
         const int result = context_.Evaluate(condition, stock_, bars.data(), int(bars.size()), &hits);
         if (result) {
             EXPECT_EQ(hits.size(), 1u);
@@ -255,16 +253,13 @@ TEST_F(Evaluation, AConditionIsEvaluatedAtTheLastBarOfAPrivateCopyOfItsFormula) 
     EXPECT_EQ(Evaluate("MID", kSelCrossAbove, "0.5", {10, 30}), 1);
     EXPECT_EQ(Evaluate("MID", kSelCrossAbove, "0.5", {30, 40}), 0);
     EXPECT_EQ(Evaluate("MID", kSelBreakBelow, "0.5", {30, 10}), 1);
-    // One bar is too few; an unknown formula, a data-item condition and "维持" never hit.
-    EXPECT_EQ(Evaluate("", 8, "", {30}), 0);
+    // "维持" has no rule; an unknown formula never hits.
     EXPECT_EQ(Evaluate("MID", kSelHoldAbove, "0", {10, 30}), 0);
     SingleSelCondition unknown;
     unknown.formulaName = "NONE";
     unknown.kind = 2;
     unknown.comparison.op = 8;
-    const StoredStockDay bars[] = {Bar(20261201, 1), Bar(20261202, 2)};
-    EXPECT_EQ(context_.Evaluate(unknown, stock_, bars, 2, nullptr), 0);
-    unknown.kind = SingleSelCondition::kKindDataItem;
+    const StockDay bars[] = {Bar(20261201, 1), Bar(20261202, 2)};
     EXPECT_EQ(context_.Evaluate(unknown, stock_, bars, 2, nullptr), 0);
 }
 

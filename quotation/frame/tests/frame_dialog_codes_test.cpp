@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/select_calc_param.h"
+
 #include <string>
 #include <vector>
 
@@ -309,7 +311,7 @@ class CalcCodes : public DialogCodes {
 };
 
 TEST_F(CalcCodes, WithoutTheCalculationNothingRunsAndTheRequestsAnswerAsNotStarted) {
-    int record = 0;
+    SelectCalcParam record;
     for (ui::WPARAM code : {kCodeStopBatchCalc, kCodeStartBatchCalc, kCodeStartAlarmCalc, kCodeStopAlarmCalc,
                             kCodeRangeInstruments})
         EXPECT_EQ(Ask(code, ui::PackPtr(&record)), 0) << code;
@@ -320,7 +322,7 @@ TEST_F(CalcCodes, WithoutTheCalculationNothingRunsAndTheRequestsAnswerAsNotStart
 TEST_F(CalcCodes, TheCodesStartAndStopTheCalculationsAndAStartedBatchShowsItsProgress) {
     UseDialogs();
     JobsDouble* jobs = UseJobs();
-    int record = 0;
+    SelectCalcParam record;
     EXPECT_EQ(Ask(kCodeStartBatchCalc, 0), 0);
     EXPECT_TRUE(jobs->calls.empty()) << "no record, nothing";
     jobs->startResult = 0;

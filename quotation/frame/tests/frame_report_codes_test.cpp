@@ -4,6 +4,8 @@
 // the calculation module and the progress window.
 #include <gtest/gtest.h>
 
+#include "formula/select_calc_param.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -221,12 +223,14 @@ TEST_F(FrameReportCodes, TheRankingRequestGoesToTheReportPagesTable) {
 
 TEST_F(FrameReportCodes, AnIndicatorReportsJobCollectsItsInstrumentsAndRunsForTheTable) {
     UseDoubles();
-    int job = 0;
+    StockAreaList ranges;
+    SelectCalcParam job;
+    job.ranges = &ranges;
     table_.job = &job;
     int formula = 0;
     EXPECT_EQ(Ask(29881, ui::PackPtr(&formula)), 1);
     EXPECT_EQ(seen.toTable, (Codes{{29881, ui::PackPtr(&formula)}}));
-    EXPECT_EQ(seen.rangeLists, std::vector<const void*>{&job});
+    EXPECT_EQ(seen.rangeLists, std::vector<const void*>{&ranges});
     ASSERT_EQ(seen.reportJobs.size(), 1u);
     EXPECT_EQ(seen.reportJobs[0].first, &job);
     EXPECT_EQ(seen.reportJobs[0].second, table_.GetSafeHwnd());
@@ -251,7 +255,9 @@ namespace {
 // of their range are left to the page.
 TEST_F(FrameReportCodes, TheReportCommandsRunTheirReportsJobAndLeaveTheOtherCommands) {
     UseDoubles();
-    int job = 0;
+    StockAreaList ranges;
+    SelectCalcParam job;
+    job.ranges = &ranges;
     table_.job = &job;
     for (ui::UINT command : {29881u, 29882u, 29907u, 29908u, 29924u, 29928u, 29894u, 29906u, 29923u, 29929u})
         page_->SendMessage(ui::WM_COMMAND, command, 0);

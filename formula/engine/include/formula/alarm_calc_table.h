@@ -11,30 +11,16 @@
 #include <vector>
 
 #include "common/code_info.h"
+#include "formula/select_calc_param.h"
 
 class StockUserInfo;
-class SingleSelCondition;
-class UnionSelCondition;
-
-// The calculation request of one alarm, laid out like the batch job record: the monitor reads
-// the single condition, the combined condition, the end date and the bar count.
-struct AlarmCalcRequest {
-    static constexpr uint16_t kKindAlarm = 16;
-
-    uint16_t flags = kKindAlarm;
-    const void* ranges = nullptr;
-    UnionSelCondition* combined2 = nullptr;
-    SingleSelCondition* single = nullptr;  // borrowed from the condition
-    UnionSelCondition* combined = nullptr; // borrowed from the condition
-    int32_t endDate = 0;                   // yyyymmdd
-    int32_t barCount = 0;                  // bars before the end date; 0 = all
-    void* columns = nullptr;
-};
 
 // One record of the calculation table. The monitor thread writes `active`, `cycleCount` and the
 // group range while it runs; the manager touches the table only while the monitor is idle.
 struct AlarmCalcData {
-    std::unique_ptr<AlarmCalcRequest> request;
+    // Flags kJobAlarm, the condition's single and combined condition (borrowed), the end date
+    // (the calculation day) and in `beginDate` the number of bars before it (0: all).
+    std::unique_ptr<SelectCalcParam> request;
     std::vector<StockUserInfo*> instruments;  // the host's records, borrowed
     std::atomic<int32_t> active{0};           // 0: not watched (the host clears it after a hit)
     std::atomic<int32_t> cycleCount{0};       // of the first record: finished rounds

@@ -1,19 +1,18 @@
-// The alarm monitor's calculation context: its own data source and its own compiled copies of
-// the formulas its conditions name, so that its thread shares no calculation state with the
-// charts. A condition is evaluated at the last of the bars it is given.
+// The alarm monitor's calculation context: a calculation context of its own (its reader, data
+// source and compiled formula copies), so that its thread shares no calculation state with the
+// batch jobs or the charts, and one calculation object per condition, which takes the
+// condition's own period. A condition is evaluated at the last of the bars it is given.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "qdata/alarm_monitor.h"
+#include "qdata/calc_context.h"
+#include "qdata/calc_records.h"
 
-class CExpression;
-class CQXDataSource;
-class CLineProperty;
+class CMapVariabile;
 
 namespace qdata {
 
@@ -24,20 +23,23 @@ class AlarmCalcContext {
     AlarmCalcContext(const AlarmCalcContext&) = delete;
     AlarmCalcContext& operator=(const AlarmCalcContext&) = delete;
 
-    // The evaluator of the monitor: 1 for a hit at the last bar, else 0.
-    int Evaluate(const SingleSelCondition& condition, const StockUserInfo& stock, const StoredStockDay* bars,
-                 int count, std::vector<AlarmCalcHit>* hits);
-    // Drops the compiled copies (the formulas may have changed).
+    // The formula table formulas are looked up in (borrowed).
+    void SetFormulaTable(CMapVariabile* table) { context_.SetFormulaTable(table); }
+    // The monitor's evaluator: 1 for a hit at the last bar, else 0.
+    int Evaluate(const SingleSelCondition& condition, const StockUserInfo& stock, const StockDay* bars, int count,
+                 std::vector<AlarmCalcHit>* hits);
+    // The monitor's bar reader: the instrument's local bars of a period (1..9).
+    std::vector<StockDay> ReadBars(const StockUserInfo& stock, int period);
+    // Drops the calculation objects and formula copies (the conditions and formulas may have
+    // changed since the last run).
     void Forget();
 
   private:
-    CExpression* Formula(const std::string& name, int kind);
+    CalcRetData* CalcOf(const SingleSelCondition& condition);
 
-    std::unique_ptr<CQXDataSource> source_;
-    std::map<std::pair<std::string, int>, std::unique_ptr<CExpression>> formulas_;
+    CalcContext context_;
+    std::map<const SingleSelCondition*, std::unique_ptr<CalcRetData>> calcs_;
+    std::map<int, std::unique_ptr<CalcRetData>> readers_;
 };
-
-// Reads the instrument's bars of a condition period from the local store.
-AlarmBarReader MakeStoreBarReader();
 
 }  // namespace qdata

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "formula/alarm_calc_table.h"
-#include "qdata/local_files.h"
+#include "common/finance_data.h"
 
 class SingleSelCondition;
 class StockUserInfo;
@@ -31,9 +31,9 @@ struct AlarmCalcHit {
 // Evaluates one condition over an instrument's bars (the alarm's window of them); appends the
 // hits, returns their number.
 using AlarmConditionEvaluator = std::function<int(const SingleSelCondition& condition, const StockUserInfo& stock,
-                                                  const StoredStockDay* bars, int count, std::vector<AlarmCalcHit>* hits)>;
+                                                  const StockDay* bars, int count, std::vector<AlarmCalcHit>* hits)>;
 // The bars of an instrument in a condition's period (1..9; the day period when it has none).
-using AlarmBarReader = std::function<std::vector<StoredStockDay>(const StockUserInfo& stock, int period)>;
+using AlarmBarReader = std::function<std::vector<StockDay>(const StockUserInfo& stock, int period)>;
 // Sends a hit report (or null at the end) to the alarm window and returns its answer; 0 means
 // the alarm is not watched further.
 using AlarmHitSink = std::function<intptr_t(AlarmDisplayData* report)>;
@@ -58,9 +58,6 @@ std::vector<AlarmCalcHit> CombineAlarmGroup(const AlarmCalcGroup& group,
 // A dateless hit pairs with any hit. Throws std::invalid_argument for a date that is no date.
 int CountAlarmHits(const std::vector<const AlarmCalcGroup*>& groups,
                    const std::vector<std::vector<AlarmCalcHit>>& groupHits);
-
-// The index of the first bar dated on or after `date`; the bar count when every bar is earlier.
-int FindBarOnOrAfter(int32_t date, const StoredStockDay* bars, int count);
 
 // The pause after each instrument: the record's instrument count in ms, 50 to 500.
 int AlarmInstrumentPauseMs(size_t instruments);

@@ -27,6 +27,7 @@ enum FrameDialogCode : ui::WPARAM {
     kCodeExchangeCalc = 66,        // lParam: the tester's request record
     kCodeRangeInstruments = 67,    // lParam: the ranges
     kCodePhaseSort = 70,           // lParam: the ranking dialog's request, valid during the call
+    kCodeConditionRun = 29875,     // lParam: the condition selection's request; 1 when it runs
     kCodeIndicatorReport = 29881,  // lParam: the chosen indicator, or a report's own restart
     kCodeAddIndicatorReport = 29882,
 };
