@@ -30,8 +30,8 @@ class QuotationCalcJobs : public FrameCalcJobs {
                                          const StockDay* bars, int count, std::vector<qdata::AlarmCalcHit>* hits) {
                   return context->Evaluate(condition, stock, bars, count, hits);
               },
-              [context = context_.get()](const StockUserInfo& stock, int period) {
-                  return context->ReadBars(stock, period);
+              [context = context_.get()](const StockUserInfo& stock, int period, std::vector<StockDay>* bars) {
+                  context->ReadBars(stock, period, bars);
               }) {}
     ~QuotationCalcJobs() override { monitor_.Stop(); }
 

@@ -40,14 +40,14 @@ CalcRetData* AlarmCalcContext::CalcOf(const SingleSelCondition& condition) {
     return calc.get();
 }
 
-std::vector<StockDay> AlarmCalcContext::ReadBars(const StockUserInfo& stock, int period) {
+void AlarmCalcContext::ReadBars(const StockUserInfo& stock, int period, std::vector<StockDay>* bars) {
     context_.Prepare();
     std::unique_ptr<CalcRetData>& reader = readers_[period];
     if (!reader) {
         reader = std::make_unique<CalcRetData>();
         reader->SetPeriod(period);
     }
-    return ReadConditionBars(&context_, reader.get(), stock.codeInfo, 0);
+    *bars = ReadConditionBars(&context_, reader.get(), stock.codeInfo, 0);
 }
 
 int AlarmCalcContext::Evaluate(const SingleSelCondition& condition, const StockUserInfo& stock, const StockDay* bars,

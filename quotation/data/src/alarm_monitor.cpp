@@ -144,53 +144,58 @@ void AlarmMonitor::Stop() {
 }
 
 bool AlarmMonitor::Pause(int ms) {
-    if (!pauses_) return state_.load() == kRunning;
+    if (!pauses_) return !StopAsked();
     std::unique_lock<std::mutex> lock(wakeMutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return state_.load() != kRunning; });
-    return state_.load() == kRunning;
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return StopAsked(); });
+    return !StopAsked();
+}
+
+const std::vector<StockDay>& AlarmMonitor::BarsOf(const StockUserInfo& stock, int period) {
+    for (size_t i = 0; i < barsUsed_; ++i)
+        if (bars_[i].first == period) return bars_[i].second;
+    if (barsUsed_ == bars_.size()) bars_.emplace_back();
+    auto& slot = bars_[barsUsed_++];
+    slot.first = period;
+    slot.second.clear();
+    if (reader_) reader_(stock, period, &slot.second);
+    return slot.second;
 }
 
 bool AlarmMonitor::RunCycle(AlarmCalcTable& table, const std::vector<AlarmCalcGroup>& groups, const AlarmHitSink& sink) {
-    std::vector<std::vector<AlarmCalcHit>> conditionHits;
-    std::vector<std::vector<AlarmCalcHit>> groupHits;
-    std::vector<const AlarmCalcGroup*> alarmGroups;
-    std::map<int, std::vector<StockDay>> barsByPeriod;
-    for (size_t index = 0; index < table.size() && state_.load() == kRunning; ++index) {
+    for (size_t index = 0; index < table.size() && !StopAsked(); ++index) {
         AlarmCalcData* record = table[index].get();
         if (record == nullptr || !record->request || !Watched(*record)) continue;
         if (record->endGroup < record->firstGroup || size_t(record->endGroup) > groups.size()) return false;
         const SelectCalcParam& request = *record->request;
         for (StockUserInfo* stock : record->instruments) {
-            if (state_.load() != kRunning || !Watched(*record)) break;
+            if (StopAsked() || !Watched(*record)) break;
             if (stock == nullptr) continue;
-            barsByPeriod.clear();
-            groupHits.clear();
-            alarmGroups.clear();
+            // The bars of each period are read once per instrument; the buffers are reused.
+            barsUsed_ = 0;
+            groupHits_.resize(size_t(record->endGroup - record->firstGroup));
+            alarmGroups_.clear();
             for (int g = record->firstGroup; g < record->endGroup; ++g) {
                 const AlarmCalcGroup& group = groups[size_t(g)];
-                conditionHits.assign(group.conditions.size(), {});
+                conditionHits_.resize(group.conditions.size());
+                for (auto& hits : conditionHits_) hits.clear();
                 for (size_t c = 0; c < group.conditions.size(); ++c) {
                     const SingleSelCondition* condition = group.conditions[c];
                     if (condition == nullptr) continue;
                     // Each condition reads the bars of its own period.
                     const int period = condition->period >= 1 && condition->period <= kSelPeriodCount ? condition->period
                                                                                                       : kSelPeriodDay;
-                    auto cached = barsByPeriod.find(period);
-                    if (cached == barsByPeriod.end())
-                        cached = barsByPeriod.emplace(period, reader_ ? reader_(*stock, period)
-                                                                      : std::vector<StockDay>{}).first;
-                    const std::vector<StockDay>& bars = cached->second;
+                    const std::vector<StockDay>& bars = BarsOf(*stock, period);
                     if (bars.empty()) break;
                     // The bars up to the calculation day, its own bar included.
                     int end = FindBarOnOrAfter(uint32_t(request.endDate) + 1, bars.data(), int(bars.size()));
                     if (end < 1) break;
                     const int first = request.beginDate > 0 ? std::max(end - request.beginDate, 0) : 0;
-                    if (evaluator_) evaluator_(*condition, *stock, bars.data() + first, end - first, &conditionHits[c]);
+                    if (evaluator_) evaluator_(*condition, *stock, bars.data() + first, end - first, &conditionHits_[c]);
                 }
-                groupHits.push_back(CombineAlarmGroup(group, conditionHits));
-                alarmGroups.push_back(&group);
+                groupHits_[size_t(g - record->firstGroup)] = CombineAlarmGroup(group, conditionHits_);
+                alarmGroups_.push_back(&group);
             }
-            const int hits = CountAlarmHits(alarmGroups, groupHits);
+            const int hits = CountAlarmHits(alarmGroups_, groupHits_);
             if (hits > 0 && sink) {
                 const base::LocalTime now = base::LocalTimeNow();
                 AlarmDisplayData report;

@@ -101,10 +101,9 @@ class Monitor : public ::testing::Test {
                 hits->push_back({int32_t(bars[count - 1].date), count - 1});
                 return 1;
             },
-            [this](const StockUserInfo&, int period) {
+            [this](const StockUserInfo&, int period, std::vector<StockDay>* bars) {
                 periods_.push_back(period);
-                return std::vector<StockDay>{Bar(20261201, 1), Bar(20261202, 2), Bar(20261203, 3),
-                                                   Bar(20261204, 4)};
+                *bars = {Bar(20261201, 1), Bar(20261202, 2), Bar(20261203, 3), Bar(20261204, 4)};
             });
     }
     struct Seen {

@@ -29,7 +29,7 @@ class AlarmCalcContext {
     int Evaluate(const SingleSelCondition& condition, const StockUserInfo& stock, const StockDay* bars, int count,
                  std::vector<AlarmCalcHit>* hits);
     // The monitor's bar reader: the instrument's local bars of a period (1..9).
-    std::vector<StockDay> ReadBars(const StockUserInfo& stock, int period);
+    void ReadBars(const StockUserInfo& stock, int period, std::vector<StockDay>* bars);
     // Drops the calculation objects and formula copies (the conditions and formulas may have
     // changed since the last run).
     void Forget();

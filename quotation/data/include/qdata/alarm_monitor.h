@@ -32,8 +32,9 @@ struct AlarmCalcHit {
 // hits, returns their number.
 using AlarmConditionEvaluator = std::function<int(const SingleSelCondition& condition, const StockUserInfo& stock,
                                                   const StockDay* bars, int count, std::vector<AlarmCalcHit>* hits)>;
-// The bars of an instrument in a condition's period (1..9; the day period when it has none).
-using AlarmBarReader = std::function<std::vector<StockDay>(const StockUserInfo& stock, int period)>;
+// The bars of an instrument in a condition's period (1..9; the day period when it has none),
+// into `bars` (empty when it comes).
+using AlarmBarReader = std::function<void(const StockUserInfo& stock, int period, std::vector<StockDay>* bars)>;
 // Sends a hit report (or null at the end) to the alarm window and returns its answer; 0 means
 // the alarm is not watched further.
 using AlarmHitSink = std::function<intptr_t(AlarmDisplayData* report)>;
@@ -80,7 +81,8 @@ class AlarmMonitor {
     // Without pauses after each instrument (a benchmark's cycle).
     void SetPauses(bool on) { pauses_ = on; }
 
-    // One cycle over the table, as the thread runs it; false when the monitor must end.
+    // One cycle over the table, as the thread runs it (also called on its own while the monitor
+    // is idle); false when the monitor must end.
     bool RunCycle(AlarmCalcTable& table, const std::vector<AlarmCalcGroup>& groups, const AlarmHitSink& sink);
 
   private:
@@ -88,12 +90,20 @@ class AlarmMonitor {
     // Waits up to `ms`; false when a stop was asked for meanwhile.
     bool Pause(int ms);
     bool Watched(const AlarmCalcData& record) const { return record.active.load() != 0; }
+    bool StopAsked() const { return state_.load() == kStopping; }
+    const std::vector<StockDay>& BarsOf(const StockUserInfo& stock, int period);
 
     AlarmConditionEvaluator evaluator_;
     AlarmBarReader reader_;
     std::atomic<int> state_{kIdle};
     std::atomic<bool> pauses_{true};
     std::thread thread_;
+    // Per instrument, reused: the bars of each period read, and the hits.
+    std::vector<std::pair<int, std::vector<StockDay>>> bars_;
+    size_t barsUsed_ = 0;
+    std::vector<std::vector<AlarmCalcHit>> conditionHits_;
+    std::vector<std::vector<AlarmCalcHit>> groupHits_;
+    std::vector<const AlarmCalcGroup*> alarmGroups_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
 };
