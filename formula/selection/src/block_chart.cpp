@@ -38,10 +38,10 @@ DialogTemplate ChartTemplate() {
                                   200);
     t.items = {
         Control("", kIdChartMembers, WC_LISTBOX, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 7,
-                90, 150),
+                90, 138),
         Control("Static", kIdChartPlot, WC_STATIC, SS_LEFT, 103, 7, 220, 186, 0, WS_VISIBLE),
-        GroupBox("注", IDC_STATIC, 7, 160, 90, 33),
-        LText("  双击列表框某项可查看对应项在图中位置！", IDC_STATIC, 11, 170, 82, 20),
+        GroupBox("注", IDC_STATIC, 7, 148, 90, 45),
+        LText("  双击列表框某项可查看对应项在图中位置！", IDC_STATIC, 12, 160, 80, 30),
     };
     return t;
 }

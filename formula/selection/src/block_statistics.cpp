@@ -138,9 +138,10 @@ std::vector<ListColHandName> ParseBlockColumns(std::string_view text) {
         const std::string word = FirstWord(text.substr(pos, end - pos));
         pos = end + 1;
         if (word.empty()) continue;
-        if (word.size() >= 2 && word.front() == '[' && word.back() == ']') {
+        if (word.front() == '[') {
+            // A name with a blank comes back up to the blank, without its bracket.
             ListColHandName column;
-            column.name = word.substr(1, word.size() - 2);
+            column.name = word.substr(1, word.back() == ']' ? word.size() - 2 : std::string::npos);
             columns.push_back(column);
         } else if (std::isdigit(static_cast<unsigned char>(word.front())) && !columns.empty()) {
             int format = 0, method = 0;

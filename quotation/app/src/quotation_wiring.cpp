@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "app/block_statistics_groups.h"
 #include "app/calc_jobs.h"
 #include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
+#include "frame/report_analysis.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
@@ -71,6 +73,9 @@ void FillSeams() {
     // Data" 16, and the alarm monitor over the alarm manager's table (frame/frame_calc_jobs.h:
     // SetFrameCalcJobs): the jobs over the local store (app/calc_jobs.h).
     SetFrameCalcJobs(MakeQuotationCalcJobs());
+    // The block groups of the block statistics and their calculation (frame/report_analysis.h:
+    // SetBlockStatisticsGroups): the program's block definitions over the local day bars.
+    SetBlockStatisticsGroups(MakeBlockStatisticsGroups());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
@@ -106,8 +111,7 @@ void FillSeams() {
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
     //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
-    //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
-    //    (frame/report_analysis.h; nothing opens, no groups);
+    //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
     //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
