@@ -318,7 +318,10 @@ void CDlgBlockAnalysis::Layout() {
 
 void CDlgBlockAnalysis::EnableControls(bool on) {
     for (int id : {kIdBlockRun, kIdBlockAddColumn, kIdBlockSave, kIdBlockTabs})
-        if (Window* w = GetDlgItem(id)) w->EnableWindow(on);
+        if (Window* w = GetDlgItem(id)) {
+            w->EnableWindow(on);
+            w->Invalidate();  // the owner-drawn buttons draw their state when painted
+        }
 }
 
 void CDlgBlockAnalysis::BuildListColumns() {

@@ -34,6 +34,9 @@
 //                                     writes the chart's period before and after to FILE
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-analysis FILE  makes a user block, runs the block statistics with its
+//                                     chart and opens the linkage analysis, writing what they
+//                                     show to FILE and pictures to FILE.<window>.png, then ends
 //   QuotationProbe --test-alarm start|look FILE  opens the alarm manager, with "start" starts
 //                                     the alarms and waits for the first hit, writes its rows
 //                                     to FILE and a picture to FILE.png, then closes the program
@@ -67,6 +70,7 @@
 #include "trade_probe.h"
 #include "wizard_probe.h"
 #include "alarm_probe.h"
+#include "analysis_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -144,6 +148,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadReport;
     std::string tradeReport;
     std::string alarmReport;
+    std::string analysisReport;
     bool alarmStart = false;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
@@ -157,6 +162,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmStart, alarmReport);
+        if (!analysisReport.empty() && MainFrame()) StartAnalysisProbe(MainFrame()->GetSafeHwnd(), analysisReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -220,6 +226,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-analysis") {
+        app.analysisReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 4 && std::string(argv[1]) == "--test-alarm") {
         app.alarmStart = std::string(argv[2]) == "start";
