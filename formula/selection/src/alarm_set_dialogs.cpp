@@ -21,6 +21,7 @@
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
 #include "selection/alarm_manager.h"
+#include "selection/union_file.h"
 #include "ui/commctrl.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
@@ -46,6 +47,9 @@ constexpr WPARAM kTreeCombinedChosen = 0x8000000;
 constexpr uint8_t kOpFormulaCondition = 8;
 constexpr uint8_t kOpSystemSignals = 9;
 constexpr int kPresetImage = 3;
+constexpr int kUnionRootImage = 27;
+constexpr int kUnionImage = 9;
+constexpr int kUnionRootCode = 17;
 
 // "Compile Data" 30: the block's members into the caller's array (the host's layout).
 struct BlockMembersQuery {
@@ -160,6 +164,17 @@ bool CDlgAlarmSet::OnInitDialog() {
             for (int kind : {2, 4})
                 if (CTreeCtrlFormula* source = manager->FindTreeByKind(kind))
                     tree.CopyTree(source, CExpTabCtrl::CopyFlagsOfTab(0));
+        }
+        // The saved combined conditions under their own root.
+        if (HTREEITEM root = tree.AddSpecialRoot(kUnionConditionRootName, kUnionRootImage, kUnionRootCode)) {
+            for (auto& saved : selection::LoadUnionFile()) {
+                const std::string name = saved->name;
+                auto value = std::make_unique<CExpValue>();
+                value->AddFlag(kValueCondition);
+                value->SetCondition(saved.release());
+                tree.AddValueItem(root, name, kUnionImage, value.get());
+                savedValues_.push_back(std::move(value));
+            }
         }
         if (HTREEITEM root = tree.GetRootItem()) tree.Expand(root, TVE_EXPAND);
     }
@@ -453,7 +468,10 @@ LRESULT CDlgAlarmSet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == messages.compileDragData) return AddFromWizard(UnpackPtr<const WizardResultData>(lParam));
     if (message == kMsgTreeSelection) {
         if (wParam == kTreeFormulaChosen) ChooseFormula(UnpackPtr<CExpression>(lParam));
-        if (wParam == kTreeCombinedChosen) ChooseCombined(UnpackPtr<const UnionSelCondition>(lParam));
+        if (wParam == kTreeCombinedChosen) {
+            auto* value = UnpackPtr<CExpValue>(lParam);
+            ChooseCombined(value != nullptr ? value->GetCondition() : nullptr);
+        }
         return 0;
     }
     return CTavBaseDialog::WindowProc(message, wParam, lParam);

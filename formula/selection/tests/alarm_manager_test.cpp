@@ -10,6 +10,7 @@
 #include "selection/alarm_analysis.h"
 #include "selection/alarm_manager.h"
 #include "selection/alarm_set_dialogs.h"
+#include "selection/union_file.h"
 #include "selection_test_support.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
@@ -321,6 +322,34 @@ TEST_F(AlarmManager, TheParameterSpinWrapsAndATypedPeriodBelowOneIsOne) {
     EXPECT_EQ(GetAlarmPeriod(), 1);
     EXPECT_EQ(conditions[0]->soundFile, "Setting\\ring.wav");
     EXPECT_FALSE(dialog.keepHits);
+}
+
+TEST_F(AlarmManager, TheConditionDialogOffersTheSavedCombinedConditions) {
+    UnionSelCondition saved;
+    saved.name = "双金叉";
+    saved.groups.push_back(std::make_unique<UnionSelConditionSub>());
+    saved.groups[0]->title = "下列条件同时成立";
+    ASSERT_TRUE(selection::StoreUnionFile({&saved}));
+    CAdvancedAlarmData condition;
+    CDlgAlarmSet dialog(&host_, &condition, &host_.stocks[0], 0, CDlgAlarmSet::kAdd);
+    ASSERT_TRUE(dialog.Create(290, &host_));
+    auto* tab = static_cast<CExpTabCtrl*>(ui::Window::FromHandle(dialog.GetDlgItem(kIdAlarmSetTree)->GetSafeHwnd()));
+    ASSERT_NE(tab, nullptr);
+    CTreeCtrlFormula& tree = tab->tree();
+    const ui::HTREEITEM root = tree.FindRootItem("组合条件");
+    ASSERT_NE(root, nullptr);
+    const ui::HTREEITEM item = tree.GetChildItem(root);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(tree.GetItemText(item), "双金叉");
+    tree.SelectItem(item);
+    ui::test::PumpUntilIdle(100);
+    EXPECT_EQ(dialog.workingKind(), CAdvancedAlarmData::kCombined);
+    EXPECT_EQ(dialog.GetDlgItemText(kIdAlarmSetName), "双金叉系统");
+    dialog.OnOK();
+    ASSERT_TRUE(condition.combined);
+    EXPECT_EQ(condition.combined->name, "双金叉");
+    EXPECT_EQ(condition.TypeText(), "组合条件");
+    dialog.DestroyWindow();
 }
 
 TEST_F(AlarmManager, TheConditionDialogRefusesARepeatedInstrumentAndNamesAChosenFormula) {

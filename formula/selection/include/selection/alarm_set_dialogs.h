@@ -16,6 +16,7 @@
 #include "ui/ctl_listview.h"
 
 class CExpression;
+class CExpValue;
 
 enum AlarmSetControl : int {
     kIdAlarmSetTree = 1080,
@@ -104,6 +105,7 @@ class CDlgAlarmSet : public CTavBaseDialog {
     ui::ListCtrl stocks_;
     ui::ComboBox blocks_;
     CExpression* chosen_ = nullptr;
+    std::vector<std::unique_ptr<CExpValue>> savedValues_;  // the saved combined conditions' items
 };
 
 class CDlgAlarmParamSet : public CTavBaseDialog {
