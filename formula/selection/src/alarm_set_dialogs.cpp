@@ -184,9 +184,8 @@ bool CDlgAlarmSet::OnInitDialog() {
     params_.Create(this, area, kIdAlarmSetParamWindow);
     params_.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
     params_.SetTextFont(GetFont());
-    if (auto* periods = static_cast<ComboBox*>(GetDlgItem(kIdAlarmSetPeriod))) {
-        for (int number = 1; number <= kSelPeriodCount; ++number) periods->AddString(GetPeriodName(number).c_str());
-    }
+    periods_.SubclassDlgItem(kIdAlarmSetPeriod, this);
+    for (int number = 1; number <= kSelPeriodCount; ++number) periods_.AddString(GetPeriodName(number).c_str());
     // A stored formula condition is chosen again when its formula still exists.
     if (kind_ == CAdvancedAlarmData::kSingle && single_) {
         FormulaManager* data = GetFormulaManager();
@@ -256,7 +255,7 @@ void CDlgAlarmSet::ChooseFormula(CExpression* formula) {
     else
         params_.Clear();
     SetDlgItemText(kIdAlarmSetName, formula->GetName() + "系统");
-    if (auto* periods = static_cast<ComboBox*>(GetDlgItem(kIdAlarmSetPeriod))) periods->SetCurSel(kSelPeriodDay - 1);
+    if (periods_.GetSafeHwnd()) periods_.SetCurSel(kSelPeriodDay - 1);
     UpdateOk();
 }
 
@@ -342,10 +341,8 @@ void CDlgAlarmSet::OnOK() {
     if (mode_ == kAdd && manager_ != 0 && ::ui::IsWindow(manager_) &&
         ::ui::SendMessage(manager_, GetHostMessages().compileData, kAlarmMsgNameExists, PackPtr(&name)) == 1) {
         Message("预警名重复,请从新输入!");
-        if (auto* edit = static_cast<Edit*>(GetDlgItem(kIdAlarmSetName))) {
-            edit->SetSel(0, -1);
-            edit->SetFocus();
-        }
+        SendDlgItemMessage(kIdAlarmSetName, EM_SETSEL, 0, -1);
+        GetDlgItem(kIdAlarmSetName)->SetFocus();
         return;
     }
     condition_->name = name;

@@ -655,12 +655,12 @@ CDlgAddProjectToBlock::CDlgAddProjectToBlock(Window* parent, const ListColHandNa
 
 bool CDlgAddProjectToBlock::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
-    auto* formats = static_cast<ComboBox*>(GetDlgItem(kIdProjectFormat));
-    auto* methods = static_cast<ComboBox*>(GetDlgItem(kIdProjectMethod));
-    for (const char* text : {"123", "123.45", "123.456", "1.2345E+2"}) formats->AddString(text);
-    for (const char* text : {"算术平均", "流通盘加权平均", "全部累加"}) methods->AddString(text);
-    formats->SetCurSel(column.format);
-    methods->SetCurSel(column.method);
+    formats_.SubclassDlgItem(kIdProjectFormat, this);
+    methods_.SubclassDlgItem(kIdProjectMethod, this);
+    for (const char* text : {"123", "123.45", "123.456", "1.2345E+2"}) formats_.AddString(text);
+    for (const char* text : {"算术平均", "流通盘加权平均", "全部累加"}) methods_.AddString(text);
+    formats_.SetCurSel(column.format);
+    methods_.SetCurSel(column.method);
     SetDlgItemText(kIdProjectName, column.name);
     SetDlgItemText(kIdProjectFormula, column.formula);
     if (!title_.empty()) SetWindowText(title_);
@@ -723,7 +723,7 @@ void CDlgAddProjectToBlock::OnOK() {
         return;
     }
     column.name = name;
-    column.format = static_cast<ComboBox*>(GetDlgItem(kIdProjectFormat))->GetCurSel();
-    column.method = static_cast<ComboBox*>(GetDlgItem(kIdProjectMethod))->GetCurSel();
+    column.format = formats_.GetCurSel();
+    column.method = methods_.GetCurSel();
     EndDialog(IDOK);
 }

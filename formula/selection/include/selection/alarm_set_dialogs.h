@@ -104,6 +104,7 @@ class CDlgAlarmSet : public CTavBaseDialog {
     CEditEidolon params_;
     ui::ListCtrl stocks_;
     ui::ComboBox blocks_;
+    ui::ComboBox periods_;
     CExpression* chosen_ = nullptr;
     std::vector<std::unique_ptr<CExpValue>> savedValues_;  // the saved combined conditions' items
 };

@@ -156,6 +156,8 @@ class CDlgAddProjectToBlock : public CTavBaseDialog {
   private:
     void UpdateOk();
     std::string title_;
+    ui::ComboBox formats_;
+    ui::ComboBox methods_;
 };
 
 // The distribution chart of one user column over a group and one of its blocks.
