@@ -1,5 +1,7 @@
 #include "alarm_probe.h"
 
+#include "list_view_text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -50,22 +52,11 @@ bool Online() {
     return ++g_probe.onlineTicks > 5;
 }
 
-std::string ItemText(ui::HWND list, int row, int column) {
-    char buffer[256] = {};
-    ui::LVITEM item;
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = int(sizeof buffer);
-    ui::SendMessage(list, ui::LVM_GETITEMTEXT, ui::WPARAM(row), ui::PackPtr(&item));
-    return buffer;
-}
-
-int Rows(ui::HWND list) { return int(ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0)); }
 
 void WriteRows(const char* kind, ui::HWND list, int columns) {
-    for (int row = 0; row < Rows(list); ++row) {
+    for (int row = 0; row < ListViewRows(list); ++row) {
         g_probe.lines << kind;
-        for (int c = 0; c < columns; ++c) g_probe.lines << '\t' << ItemText(list, row, c);
+        for (int c = 0; c < columns; ++c) g_probe.lines << '\t' << ListViewText(list, row, c);
         g_probe.lines << '\n';
     }
 }
@@ -110,7 +101,7 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
         }
         case Step::kWaitHit: {
             const ui::HWND hits = ui::GetDlgItem(g_probe.manager, kHitList);
-            if (Rows(hits) == 0) return;
+            if (ListViewRows(hits) == 0) return;
             g_probe.lines << "seconds " << (base::TickCount64() - g_probe.started) / 1000 << '\n';
             g_probe.lines << "sound " << (IsAlarmSoundPlaying() ? 1 : 0) << '\n';
             WriteRows("hit", hits, 3);

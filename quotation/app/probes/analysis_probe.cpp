@@ -1,5 +1,7 @@
 #include "analysis_probe.h"
 
+#include "list_view_text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -57,17 +59,6 @@ ui::HWND TopLevel(const std::string& caption) {
     return 0;
 }
 
-std::string ItemText(ui::HWND list, int row, int column) {
-    char buffer[256] = {};
-    ui::LVITEM item;
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = int(sizeof buffer);
-    ui::SendMessage(list, ui::LVM_GETITEMTEXT, ui::WPARAM(row), ui::PackPtr(&item));
-    return buffer;
-}
-
-int Rows(ui::HWND list) { return int(ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0)); }
 
 int Columns(ui::HWND list) {
     const ui::HWND header = ui::HWND(ui::SendMessage(list, ui::LVM_GETHEADER, 0, 0));
@@ -77,9 +68,9 @@ int Columns(ui::HWND list) {
 void WriteRows(const char* kind, ui::HWND list) {
     const int columns = Columns(list);
     g_probe.lines << kind << "-columns " << columns << '\n';
-    for (int row = 0; row < Rows(list); ++row) {
+    for (int row = 0; row < ListViewRows(list); ++row) {
         g_probe.lines << kind;
-        for (int c = 0; c < columns; ++c) g_probe.lines << '\t' << ItemText(list, row, c);
+        for (int c = 0; c < columns; ++c) g_probe.lines << '\t' << ListViewText(list, row, c);
         g_probe.lines << '\n';
     }
 }
@@ -141,10 +132,10 @@ void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
         case Step::kWaitValues: {
             const ui::HWND list = ui::GetDlgItem(g_probe.statistics, kStatisticsList);
             int row = -1;
-            for (int r = 0; r < Rows(list); ++r)
-                if (ItemText(list, r, 0) == kBlockName) row = r;
+            for (int r = 0; r < ListViewRows(list); ++r)
+                if (ListViewText(list, r, 0) == kBlockName) row = r;
             // The values are there and the window takes commands again.
-            if (row < 0 || ItemText(list, row, 2).empty()) return;
+            if (row < 0 || ListViewText(list, row, 2).empty()) return;
             if (!ui::IsWindowEnabled(ui::GetDlgItem(g_probe.statistics, kRunButton))) return;
             WriteRows("statistics", list);
             Picture(g_probe.statistics, ".statistics.png");

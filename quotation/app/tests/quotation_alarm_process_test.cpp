@@ -40,18 +40,6 @@ std::string ConditionFile() {
     return bytes;
 }
 
-std::vector<std::vector<std::string>> Lines(const std::string& text, const std::string& kind) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-        if (!cells.empty() && cells[0] == kind) rows.push_back(cells);
-    }
-    return rows;
-}
-
 TEST_F(QuotationAlarmProcessTest, AConditionAlarmFiresShowsItsHitAndSurvivesTheProgramsEnd) {
     for (const char* library : {"Linvora", "Zelcor"}) ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
     CopyShippedFormulas();
@@ -73,11 +61,11 @@ TEST_F(QuotationAlarmProcessTest, AConditionAlarmFiresShowsItsHitAndSurvivesTheP
     ExpectCleanEnd();
     EXPECT_NE(text.find("manager 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("button 关闭预警\n"), std::string::npos) << text;
-    ASSERT_EQ(Lines(text, "gave up").size(), 0u) << text;
-    const auto conditions = Lines(text, "condition");
+    ASSERT_EQ(shelltest::ReportLines(text, "gave up").size(), 0u) << text;
+    const auto conditions = shelltest::ReportLines(text, "condition");
     ASSERT_EQ(conditions.size(), 1u) << text;
     EXPECT_EQ(conditions[0], (std::vector<std::string>{"condition", "新高预警", "创新高", "1支股票", "0", "预警停止"}));
-    const auto hits = Lines(text, "hit");
+    const auto hits = shelltest::ReportLines(text, "hit");
     ASSERT_GE(hits.size(), 1u) << text;
     EXPECT_EQ(hits[0][1], "AU9999");
     EXPECT_EQ(hits[0][2], "新高预警");
@@ -88,7 +76,7 @@ TEST_F(QuotationAlarmProcessTest, AConditionAlarmFiresShowsItsHitAndSurvivesTheP
     int seconds = 99;
     std::istringstream(text.substr(text.find("seconds ") + 8)) >> seconds;
     EXPECT_LE(seconds, kPeriodSeconds + 1) << text;
-    const auto after = Lines(text, "after");
+    const auto after = shelltest::ReportLines(text, "after");
     ASSERT_EQ(after.size(), 1u) << text;
     EXPECT_EQ(after[0][5], "预警中...") << "a condition that keeps watching stays armed";
     EXPECT_TRUE(base::PathExists(base::WinPath(report + ".png")));
@@ -102,12 +90,12 @@ TEST_F(QuotationAlarmProcessTest, AConditionAlarmFiresShowsItsHitAndSurvivesTheP
         << ReadText(report);
     text = ReadText(report);
     ExpectCleanEnd();
-    const auto kept = Lines(text, "condition");
+    const auto kept = shelltest::ReportLines(text, "condition");
     ASSERT_EQ(kept.size(), 1u) << text;
     EXPECT_EQ(kept[0][1], "新高预警");
     EXPECT_GE(std::stoi(kept[0][4]), int(hits.size())) << text;
     EXPECT_EQ(kept[0][5], "预警停止") << "alarms start stopped";
-    const auto keptHits = Lines(text, "hit");
+    const auto keptHits = shelltest::ReportLines(text, "hit");
     ASSERT_GE(keptHits.size(), hits.size()) << text;
     EXPECT_EQ(keptHits[0], hits[0]);
 }

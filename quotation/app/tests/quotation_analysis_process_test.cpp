@@ -13,18 +13,6 @@ using shelltest::WaitFor;
 
 using QuotationAnalysisProcessTest = shelltest::QuotationProcess;
 
-std::vector<std::vector<std::string>> Lines(const std::string& text, const std::string& kind) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-        if (!cells.empty() && cells[0] == kind) rows.push_back(cells);
-    }
-    return rows;
-}
-
 TEST_F(QuotationAnalysisProcessTest, BlockStatisticsWithItsChartAndTheLinkageAnalysisOverTheSampleBars) {
     for (const char* library : {"Linvora", "Zelcor"}) ASSERT_TRUE(shelltest::LinkBuiltLibrary(dir_, library));
     CopyShippedFormulas();
@@ -60,7 +48,7 @@ TEST_F(QuotationAnalysisProcessTest, BlockStatisticsWithItsChartAndTheLinkageAna
     EXPECT_EQ(text.find("gave up"), std::string::npos) << text;
     EXPECT_NE(text.find("statistics-columns 4\n"), std::string::npos) << text;
     bool found = false;
-    for (const auto& row : Lines(text, "statistics")) {
+    for (const auto& row : shelltest::ReportLines(text, "statistics")) {
         if (row.size() < 5 || row[1] != "贵金属") continue;
         found = true;
         EXPECT_EQ(row[2], "3");
@@ -70,7 +58,7 @@ TEST_F(QuotationAnalysisProcessTest, BlockStatisticsWithItsChartAndTheLinkageAna
         EXPECT_NEAR(sum, 3 * mean, 0.05) << text;
     }
     EXPECT_TRUE(found) << text;
-    const auto chart = Lines(text, "chart");
+    const auto chart = shelltest::ReportLines(text, "chart");
     ASSERT_EQ(chart.size(), 3u) << text;
     for (const auto& line : chart) EXPECT_NE(line[1].find(" ("), std::string::npos) << line[1];
     EXPECT_NE(text.find("linkage-columns 2\n"), std::string::npos) << text;
