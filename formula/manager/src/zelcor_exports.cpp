@@ -4,7 +4,7 @@
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_library.h"
-#include "selection/selection_windows.h"
+#include "selection/library_windows.h"
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -12,7 +12,7 @@ namespace {
 
 CCompExport& Export() {
     RegisterLibraryMessages();
-    selection::InstallSelectionWindows();
+    InstallLibraryWindows();
     return CCompExport::Instance();
 }
 
@@ -23,7 +23,12 @@ ZELCOR_EXPORT intptr_t TavOpenCompile(ui::HWND host, int** showFlag, int mode) {
 }
 
 ZELCOR_EXPORT int TavCloseCompile(int) {
-    return GuardExport([&] { return Export().CloseCompile(); }, 0);
+    return GuardExport(
+        [&] {
+            TearDownLibraryWindows();
+            return Export().CloseCompile();
+        },
+        0);
 }
 
 ZELCOR_EXPORT intptr_t TavOpenExpress(int show, OpenExpressParam* param) {

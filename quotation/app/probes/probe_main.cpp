@@ -43,6 +43,12 @@
 //   QuotationProbe --test-backtest CODE FILE  once on line asks the page frame what the
 //                                     tester asks for the instrument CODE and writes the answers
 //                                     to FILE; goes on running
+//   QuotationProbe --test-analysis FILE  makes a user block, runs the block statistics with its
+//                                     chart and opens the linkage analysis, writing what they
+//                                     show to FILE and pictures to FILE.<window>.png, then ends
+//   QuotationProbe --test-condition-alarm start|look FILE  opens the alarm manager, with "start" starts
+//                                     the alarms and waits for the first hit, writes its rows
+//                                     to FILE and a picture to FILE.png, then closes the program
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +81,8 @@
 #include "selection_probe.h"
 #include "wizard_probe.h"
 #include "backtest_probe.h"
+#include "condition_alarm_probe.h"
+#include "analysis_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -157,6 +165,9 @@ class ProbeApp : public quotation::QuotationApp {
     std::string backtestReport;
     std::string selectionName;
     std::string selectionReport;
+    std::string conditionAlarmReport;
+    std::string analysisReport;
+    bool conditionAlarmStart = false;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -173,6 +184,9 @@ class ProbeApp : public quotation::QuotationApp {
             StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
         if (!selectionReport.empty() && MainFrame())
             StartSelectionProbe(MainFrame()->GetSafeHwnd(), selectionName, selectionReport);
+        if (!conditionAlarmReport.empty() && MainFrame())
+            StartConditionAlarmProbe(MainFrame()->GetSafeHwnd(), conditionAlarmStart, conditionAlarmReport);
+        if (!analysisReport.empty() && MainFrame()) StartAnalysisProbe(MainFrame()->GetSafeHwnd(), analysisReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -241,6 +255,13 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-analysis") {
+        app.analysisReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-condition-alarm") {
+        app.conditionAlarmStart = std::string(argv[2]) == "start";
+        app.conditionAlarmReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);

@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "app/block_statistics_groups.h"
+#include "app/calc_jobs.h"
 #include "app/quotation_frame_windows.h"
 #include "dialogs/code_validity.h"
-#include "frame/batch_calc_jobs.h"
+#include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
+#include "frame/report_analysis.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
@@ -74,8 +77,12 @@ void FillSeams() {
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
     // The batch formula calculation of the selection dialogs, the report grids and "Compile
-    // Data" 16 (frame/frame_calc_jobs.h: SetFrameCalcJobs): the jobs over the local store.
-    SetFrameCalcJobs(MakeBatchCalcJobs());
+    // Data" 16, and the alarm monitor over the alarm manager's table (frame/frame_calc_jobs.h:
+    // SetFrameCalcJobs): the jobs over the local store (app/calc_jobs.h).
+    SetFrameCalcJobs(MakeQuotationCalcJobs());
+    // The block groups of the block statistics and their calculation (frame/report_analysis.h:
+    // SetBlockStatisticsGroups): the program's block definitions over the local day bars.
+    SetBlockStatisticsGroups(MakeBlockStatisticsGroups());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
@@ -111,8 +118,7 @@ void FillSeams() {
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
     //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
     //    (frame/frame_windows.h);
-    //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
-    //    (frame/report_analysis.h; nothing opens, no groups);
+    //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
     //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);

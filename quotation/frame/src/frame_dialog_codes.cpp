@@ -141,8 +141,9 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeBlockGroups: {
             BlockStatisticsGroups& groups = GetBlockStatisticsGroups();
             if (lParam == 0) {
-                std::vector<std::string> names = groups.GroupNames();
-                SendTo(blockStatsWindow_, kStatisticsGroupNames, ui::PackPtr(&names));
+                static BlockTypeInfos none;
+                BlockTypeInfos* all = groups.Groups();
+                SendTo(blockStatsWindow_, kStatisticsGroupNames, ui::PackPtr(all ? all : &none));
             } else if (lParam > 0 && groups.LoadGroup(int(lParam))) {
                 SendTo(blockStatsWindow_, kStatisticsGroupLoaded, lParam);
             }

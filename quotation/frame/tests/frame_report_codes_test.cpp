@@ -60,7 +60,13 @@ class ProgressFactory : public FrameWindowFactory {
 class GroupsDouble : public BlockStatisticsGroups {
   public:
     explicit GroupsDouble(Seen* seen) : seen_(seen) {}
-    std::vector<std::string> GroupNames() override { return {"所有板块", "行业板块", "自定义"}; }
+    BlockTypeInfos* Groups() override {
+        groups_.resize(3);
+        groups_[0].name = "所有板块";
+        groups_[1].name = "行业板块";
+        groups_[2].name = "自定义";
+        return &groups_;
+    }
     bool LoadGroup(int index) override {
         seen_->loaded.push_back(index);
         return index < 3;
@@ -75,6 +81,7 @@ class GroupsDouble : public BlockStatisticsGroups {
 
   private:
     Seen* seen_;
+    BlockTypeInfos groups_;
 };
 
 class JobsDouble : public FrameCalcJobs {
@@ -102,7 +109,10 @@ class Recipient : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m != shell::SuiteMessageId(shell::SuiteMessage::kCompileData)) return ui::Window::WindowProc(m, w, l);
         codes_->push_back({w, l});
-        if (w == 0 && seen_) seen_->groupNames = *ui::UnpackPtr<std::vector<std::string>>(l);
+        if (w == 0 && seen_) {
+            seen_->groupNames.clear();
+            for (const BlockTypeInfo& group : *ui::UnpackPtr<BlockTypeInfos>(l)) seen_->groupNames.push_back(group.name);
+        }
         if (IsReportAnalysisCommand(ui::UINT(w))) return ui::PackPtr(job);
         if (w == kCodePhaseSort) return 1;
         return 0;

@@ -46,8 +46,8 @@ struct BlockMembersRequest {
     int capacity = 0;
 };
 
-// Code 10 sends the group names to the statistics window with "Compile Data" 0 and a
-// std::vector<std::string>*, a loaded group with 2 and its index; code 11 tells it 1 and the
+// Code 10 sends the groups to the statistics window with "Compile Data" 0 and a BlockTypeInfos*
+// (formula/block_statistics_groups.h), a loaded group with 2 and its index; code 11 tells it 1 and the
 // index when the group's values are computed, 3 and 0 when the calculation was cancelled or
 // could not start.
 // Code 24 sends the names to the window with "Compile Data" 0 and a std::vector<std::string>*.
