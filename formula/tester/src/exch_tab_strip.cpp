@@ -1,5 +1,5 @@
 // The tester's strip of clickable texts.
-#include "tester/exch_tab_strip.h"
+#include "formula_tester/exch_tab_strip.h"
 
 #include "ui/dc.h"
 #include "ui/gdi.h"

@@ -1,6 +1,6 @@
 // The number edits, the range edit, the stepping spin, the joined spin edit and the parameter
 // spin edit.
-#include "tester/numeric_edits.h"
+#include "formula_tester/numeric_edits.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include "common/ui/dialog_head.h"
 #include "formula_manager/formula_manager_dialog.h"
-#include "tester/tester_ids.h"
-#include "tester/wizard_frame.h"
+#include "formula_tester/tester_ids.h"
+#include "formula_tester/wizard_frame.h"
 #include "ui/commctrl.h"
 #include "ui/dialog.h"
 #include "ui/styles.h"

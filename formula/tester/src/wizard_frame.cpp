@@ -1,5 +1,5 @@
 // The wizard frame and its pages.
-#include "tester/wizard_frame.h"
+#include "formula_tester/wizard_frame.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tester/numeric_edits.h"
+#include "formula_tester/numeric_edits.h"
 
 #include <gtest/gtest.h>
 

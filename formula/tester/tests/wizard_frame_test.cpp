@@ -1,5 +1,5 @@
 // The wizard frame's moves between pages and the tab strip's clicks, with plain test pages.
-#include "tester/wizard_frame.h"
+#include "formula_tester/wizard_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "common/ui/dialog_head.h"
 #include "formula_manager/formula_manager_dialog.h"
-#include "tester/exch_tab_strip.h"
+#include "formula_tester/exch_tab_strip.h"
 #include "ui/dialog.h"
 #include "ui/messages.h"
 #include "ui/test_driver.h"

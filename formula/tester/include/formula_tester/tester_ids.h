@@ -163,3 +163,8 @@ enum : int {
 
 // Registers the tester's templates in the library's resources (once).
 void RegisterTesterTemplates();
+
+// The title of every message box of the tester.
+inline constexpr const char* kTesterBoxTitle = "评测系统提示";
+// At least this many optimisation runs are refused.
+inline constexpr int kMaxOptimiseRuns = 10000;
