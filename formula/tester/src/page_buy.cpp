@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/text.h"
+#include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/symbol_table.h"
 #include "formula/value.h"

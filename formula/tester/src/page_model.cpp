@@ -13,6 +13,7 @@
 #include "formula_manager/host_channel.h"
 #include "formula_tester/tester_ids.h"
 #include "ui/commctrl.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 #include "ui/messages.h"
 #include "ui/styles.h"
@@ -125,7 +126,7 @@ void CWizPageExchModel::ChooseSortIndicator() {
     std::string title = "选择指标!";
     OpenExpressParam request(uint16_t(kOpenBrowserResult | 0x01));
     request.data = &title;
-    CCompExport::Instance().OpenRequestDialog(request);
+    CCompExport::Instance().OpenExpress(0, &request);
     auto* chosen = static_cast<CExpression*>(request.object);
     if (chosen != nullptr) {
         sortIndicator_ = chosen->GetName();

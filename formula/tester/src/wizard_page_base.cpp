@@ -20,15 +20,15 @@ CExchCalcMain* g_sheetEngine = nullptr;
 CExchCalcMain* GetCurrentSheetEngine() { return g_sheetEngine; }
 void SetCurrentSheetEngine(CExchCalcMain* engine) { g_sheetEngine = engine; }
 
-const TExchExp& EngineFormulaSection(CExchCalcMain& engine) { return engine.GetFormulaSection(); }
+const TExchExp& EngineFormulaSection(CExchCalcMain& engine) { return engine.GetExp(); }
 const TExchModel& EngineModelSection(CExchCalcMain& engine) { return engine.GetModel(); }
 const TExchBuy& EngineBuySection(CExchCalcMain& engine) { return engine.GetBuy(); }
 const TExchSell& EngineSellSection(CExchCalcMain& engine) { return engine.GetSell(); }
 const TExchOptimize& EngineOptimizeSection(CExchCalcMain& engine) { return engine.GetOptimize(); }
 CExpression* EngineFormula(CExchCalcMain* engine) {
-    return engine != nullptr ? engine->GetFormulaSection().formula : nullptr;
+    return engine != nullptr ? engine->GetExp().formula : nullptr;
 }
-bool EngineIdle(CExchCalcMain& engine) { return !engine.IsCalculating(); }
+bool EngineIdle(CExchCalcMain& engine) { return engine.CanWriteSections(); }
 
 void TesterWarning(Window* owner, const std::string& text) {
     ui::MessageBox(owner != nullptr ? owner->m_hWnd : 0, text, kTesterBoxTitle,
@@ -47,7 +47,7 @@ bool CWizPageExchBase::SaveAndCheck(CExchCalcMain* engine) {
     if (sheet == nullptr) return false;
     // A running calculation reads the ranges: they change only while the engine is idle.
     if (!EngineIdle(*sheet)) return true;
-    return sheet->InitOptimizeFromFormula(EngineFormula(sheet), false);
+    return sheet->InitOptimizeFromFormula(EngineFormula(sheet), false) != 0;
 }
 
 std::string CWizPageExchBase::CaptionOf(CExpression* formula, const char* word) {
