@@ -10,6 +10,7 @@
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_library.h"
+#include "formula_tester/backtest_engine.h"
 #include "formula_manager/host_channel.h"
 #include "formula_tester/tester_ids.h"
 #include "ui/commctrl.h"
@@ -42,11 +43,10 @@ CodeInfo KeyOf(uint16_t market, const char* code) {
 
 }  // namespace
 
-StockUserInfo* LookUpInstrument(const CodeInfo& key) {
-    CodeInfo asked = key;
-    auto* record = UnpackPtr<StockUserInfo>(SendHostRequest(kRequestInstrument, PackPtr(&asked)));
-    if (record == nullptr || !(record->codeInfo == key)) return nullptr;
-    return record;
+StockUserInfo* CWizPageExchModel::LookUp(const CodeInfo& key) const {
+    CExchCalcMain* engine = Engine();
+    BacktestHost* host = engine != nullptr ? engine->GetHost() : &GetHostWindowBacktestHost();
+    return host != nullptr ? host->LoadInstrument(key) : nullptr;
 }
 
 CWizPageExchModel::CWizPageExchModel() : CWizPageExchBase(kTemplatePageModel, &copy_) {}
@@ -62,7 +62,7 @@ bool CWizPageExchModel::OnInitDialog() {
     CWizPageExchBase::OnInitDialog();
     if (CExchCalcMain* engine = Engine()) instruments_ = EngineModelSection(*engine).instruments;
     if (instruments_.empty())
-        if (StockUserInfo* first = LookUpInstrument(KeyOf(kFirstListedMarket, kFirstListedCode)))
+        if (StockUserInfo* first = LookUp(KeyOf(kFirstListedMarket, kFirstListedCode)))
             instruments_.push_back(first);
     list_.SubclassDlgItem(kList, this);
     list_.InsertColumn(0, "股票代码", LVCFMT_CENTER, 70);
@@ -154,7 +154,7 @@ bool CWizPageExchModel::AskHostForWizard(UINT message, WPARAM key, LPARAM data) 
 LRESULT CWizPageExchModel::AddFromWizard(LPARAM lParam) {
     auto* result = UnpackPtr<WizardResultData>(lParam);
     if (result == nullptr) return -1;
-    StockUserInfo* record = LookUpInstrument(result->code);
+    StockUserInfo* record = LookUp(result->code);
     if (record == nullptr) return -1;
     for (const StockUserInfo* held : instruments_) {
         if (held->GetCode() == record->GetCode()) {

@@ -11,10 +11,6 @@
 class StockUserInfo;
 struct CodeInfo;
 
-// The host's instrument of a key (request 19). The host answers an unknown key with its default
-// instrument, so an answer of another key counts as none.
-StockUserInfo* LookUpInstrument(const CodeInfo& key);
-
 class CWizPageExchModel : public CWizPageExchBase {
   public:
     // A named instrument group of the backtest (the host's range dialog hands them over).
@@ -48,6 +44,8 @@ class CWizPageExchModel : public CWizPageExchBase {
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
   private:
+    // The host's instrument of a key; none for a key it does not know.
+    StockUserInfo* LookUp(const CodeInfo& key) const;
     void ShowWholeMarket(bool whole);
     void ShowSortChoice(bool byIndicator);
     void ChooseSortIndicator();
