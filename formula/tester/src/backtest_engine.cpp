@@ -138,6 +138,14 @@ std::string CExchCalcMain::GetParamText() const {
 
 // ---- runs ----
 
+void CExchCalcMain::ResetRunValues() {
+    runValues_ = GetBacktestValues();
+    runValues_.initialCapital = model_.capital;
+    runValues_.sharedCash = model_.capital;
+    runValues_.countForcedCloses = buy_.excludeForcedClose == 0 ? 1 : 0;
+    lastPercent_ = -1;
+}
+
 int CExchCalcMain::ClearData() {
     try {
         runs_.clear();

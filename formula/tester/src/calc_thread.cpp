@@ -56,12 +56,8 @@ int EndExchCalc(CExchCalcMain* engine, int code) {
 // Runs every combination (or the one plain run) of the engine's model.
 void RunCalculation(CExchCalcMain* engine) {
     engine->ClearData();
+    engine->ResetRunValues();
     BacktestValues& values = engine->RunValues();
-    values = GetBacktestValues();
-    // The run's capital and forced-close rule follow the sections it runs.
-    values.initialCapital = engine->GetModel().capital;
-    values.sharedCash = values.initialCapital;
-    values.countForcedCloses = engine->GetBuy().excludeForcedClose == 0 ? 1 : 0;
     engine->Notify(kExchStarted, 0);
     const int64_t c = engine->GetOptimize().CombinationCount();
     const bool single = engine->GetModel().IsSingleInstrument();

@@ -87,3 +87,57 @@ std::string ReadBytes(const std::string& winPath) {
 }
 
 }  // namespace tester_test
+
+#include <cmath>
+
+#include "formula/backtest_request.h"
+
+namespace tester_test {
+namespace {
+uint64_t Word(const CodeInfo& key) {
+    uint64_t w = 0;
+    std::memcpy(&w, static_cast<const void*>(&key), sizeof w);
+    return w;
+}
+}  // namespace
+
+StockUserInfo* FixtureHost::LoadInstrument(const CodeInfo& key) {
+    auto it = stocks_.find(Word(key));
+    return it == stocks_.end() ? nullptr : it->second;
+}
+
+int FixtureHost::ComputeLines(TCaclTemp* request) {
+    ++linesAsked;
+    auto it = request && request->key ? bars_.find(Word(*request->key)) : bars_.end();
+    if (it == bars_.end()) return kBacktestNoBars;
+    return ComputeBacktestLines(request, it->second.data(), int32_t(it->second.size()), priceUnit);
+}
+
+int FixtureHost::PriceUnit(uint16_t marketType) {
+    unitAsked.push_back(marketType);
+    return priceUnit;
+}
+
+void FixtureHost::AddInstrument(StockUserInfo* stock, std::vector<StockDay> bars) {
+    stocks_[Word(stock->codeInfo)] = stock;
+    bars_[Word(stock->codeInfo)] = std::move(bars);
+}
+
+StockDay FixtureBar(int32_t date, double close, int signal, double spread) {
+    StockDay bar;
+    bar.date = uint32_t(date);
+    bar.close = int32_t(std::lround(close * 100));
+    bar.high = int32_t(std::lround((close + spread) * 100));
+    bar.low = int32_t(std::lround((close - spread) * 100));
+    bar.open = signal * 100;
+    bar.volume = 1000;
+    bar.amount = 1000;
+    return bar;
+}
+
+CExpression* AddSignalSystem() {
+    return AddFormula(4, "SIGNALS",
+                      "ENTERLONG:OPEN>0.5 AND OPEN<1.5;EXITLONG:OPEN>1.5 AND OPEN<2.5;");
+}
+
+}  // namespace tester_test

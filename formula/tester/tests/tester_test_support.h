@@ -48,3 +48,35 @@ StockUserInfo MakeStock(uint16_t market, const char* code, const char* name = ""
 std::string ReadBytes(const std::string& winPath);
 
 }  // namespace tester_test
+
+#include "formula_tester/backtest_engine.h"
+
+namespace tester_test {
+
+// A host with bars in memory: it computes the request's lines with the formula engine as the
+// quotation client does, over the bars kept for the instrument's key.
+class FixtureHost : public BacktestHost {
+  public:
+    StockUserInfo* LoadInstrument(const CodeInfo& key) override;
+    int ComputeLines(TCaclTemp* request) override;
+    int PriceUnit(uint16_t marketType) override;
+
+    void AddInstrument(StockUserInfo* stock, std::vector<StockDay> bars);
+
+    int priceUnit = 100;
+    std::vector<uint16_t> unitAsked;
+    int linesAsked = 0;
+
+  private:
+    std::map<uint64_t, StockUserInfo*> stocks_;
+    std::map<uint64_t, std::vector<StockDay>> bars_;
+};
+
+// A day bar with prices in yuan (scaled by the price unit 100) and the open field carrying a
+// signal code: 1 buy, 2 sell, 0 none.
+StockDay FixtureBar(int32_t date, double close, int signal, double spread = 0.20);
+
+// The fixture's trading system: ENTERLONG on open code 1, EXITLONG on open code 2.
+CExpression* AddSignalSystem();
+
+}  // namespace tester_test

@@ -137,6 +137,9 @@ class CExchCalcMain {
     TDealFlowStock* GetFlowFormCode(const CodeInfo& key);
     int IsBuy(const TCaclTemp& request, int bar) const;
     int GetSellType(const TCaclTemp& request, int bar);
+    // Copies the backtest values for a calculation that starts now; the capital and the forced-
+    // close rule come from the sections the calculation runs.
+    void ResetRunValues();
     // The values of the running calculation (a copy of the backtest values made at its start).
     const BacktestValues& RunValues() const { return runValues_; }
     BacktestValues& RunValues() { return runValues_; }
