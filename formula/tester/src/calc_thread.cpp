@@ -14,6 +14,7 @@
 #include "base/thread.h"
 #include "common/run_log.h"
 #include "formula_tester/backtest_engine.h"
+#include "ui/message_queue.h"
 
 namespace {
 
@@ -175,6 +176,9 @@ int StopExchCalc() {
 }
 
 int StartExchCalc(CExchCalcMain* engine) {
+    // Inside a message that a calculation thread is sending, that thread cannot end before
+    // this returns: waiting for it would block both.
+    if (ui::InSendMessage() && !IsCalcState(kCalcIdle)) return 1;
     StopExchCalc();
     // A calculation that was running ends at its next check (base::Sleep serves sent messages).
     while (!IsCalcState(kCalcIdle)) base::Sleep(20);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/code_info.h"
+#include "common/finance_data.h"
 #include "common/stock_user_info.h"
 #include "formula/value.h"
 

@@ -137,6 +137,8 @@ class CExchCalcMain {
     TDealFlowStock* GetFlowFormCode(const CodeInfo& key);
     int IsBuy(const TCaclTemp& request, int bar) const;
     int GetSellType(const TCaclTemp& request, int bar);
+    // The price divisor of the instrument being simulated (the host's answer to request 68).
+    void SetPriceUnit(int32_t unit) { priceUnit_ = unit < 1 ? 1 : unit; }
     // Copies the backtest values for a calculation that starts now; the capital and the forced-
     // close rule come from the sections the calculation runs.
     void ResetRunValues();
