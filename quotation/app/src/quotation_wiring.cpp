@@ -103,7 +103,8 @@ void FillSeams() {
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
     //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
-    //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //    runs but the tester's one-instrument calculation, which the frame answers from the
+    //    local bars), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
