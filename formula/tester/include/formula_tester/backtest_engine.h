@@ -98,6 +98,7 @@ class CExchCalcMain {
     // ---- notifications
     void SetNotifyTarget(ui::HWND window, ui::UINT message);
     void EnableNotify(bool enabled) { notifyEnabled_ = enabled; }
+    ui::HWND GetNotifyWindow() const { return notifyWindow_; }
     // Sends the target (code, value) and answers its answer; 1 without a live target.
     ui::LRESULT Notify(ui::WPARAM code, ui::LPARAM value);
 
