@@ -7,9 +7,14 @@
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The library's own pieces, put in place once (zelcor_wiring.cpp).
+void InstallLibraryPieces();
+
 namespace {
 
 CCompExport& Export() {
+    static const bool wired = (InstallLibraryPieces(), true);
+    (void)wired;
     RegisterLibraryMessages();
     return CCompExport::Instance();
 }

@@ -76,8 +76,11 @@ bool CWizPageExchModel::OnInitDialog() {
 }
 
 void CWizPageExchModel::FillControls() {
-    CheckRadioButton(kSingle, kWholeMarket, copy_.singleInstrument ? kSingle : kWholeMarket);
-    CheckRadioButton(kBuyAll, kBuyAtMost, copy_.buyAll ? kBuyAll : kBuyAtMost);
+    // One button at a time: the ids of the groups interleave.
+    CheckDlgButton(kSingle, copy_.singleInstrument ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kWholeMarket, copy_.singleInstrument ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(kBuyAll, copy_.buyAll ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kBuyAtMost, copy_.buyAll ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(kRandom, copy_.randomChoice ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kByIndicator, copy_.randomChoice ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(kDescending, copy_.descending ? BST_CHECKED : BST_UNCHECKED);

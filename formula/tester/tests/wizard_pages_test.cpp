@@ -276,7 +276,11 @@ TEST_F(Pages, ModelPageListsInstrumentsOnce) {
     EXPECT_EQ(model_->SendMessage(GetHostMessages().compileDragData, 0x1000, ui::PackPtr(&chosen)), -1);
     EXPECT_EQ(model_->instruments().size(), 2u);
 
-    model_->CheckRadioButton(page137::kSingle, page137::kWholeMarket, page137::kWholeMarket);
+    // The page starts in the single-instrument mode.
+    EXPECT_EQ(model_->IsDlgButtonChecked(page137::kSingle), ui::BST_CHECKED);
+    EXPECT_EQ(model_->IsDlgButtonChecked(page137::kBuyAll), ui::BST_CHECKED);
+    model_->CheckDlgButton(page137::kSingle, ui::BST_UNCHECKED);
+    model_->CheckDlgButton(page137::kWholeMarket, ui::BST_CHECKED);
     model_->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(page137::kWholeMarket, ui::BN_CLICKED),
                         ui::LPARAM(model_->GetDlgItem(page137::kWholeMarket)->m_hWnd));
     EXPECT_TRUE(Shown(model_, page137::kHeld));

@@ -83,6 +83,7 @@ CExpression* PagesTest::Formula(const std::string& name, int kind) {
 void PagesTest::Pump() { ui::test::PumpUntilIdle(300); }
 
 void PagesTest::Picture(ui::HWND window, const std::string& name) {
+    Pump();
     const ui::test::Image image = ui::test::RenderTopLevelWindow(window);
     std::set<ui::COLORREF> colours(image.pixels.begin(), image.pixels.end());
     EXPECT_GT(colours.size(), 4u) << name << " is blank";

@@ -77,11 +77,10 @@ void Picture(ui::HWND window, const std::string& name) {
     ui::test::SavePng(ui::test::RenderTopLevelWindow(window), g_probe.report + "." + name + ".png");
 }
 
-// The first top-level window of this process whose caption holds `part`, by walking the
-// owned windows from the active one.
+// The first visible top-level window whose caption holds `part`.
 ui::HWND FindTopLevel(const std::string& part) {
-    for (ui::HWND w : {ui::GetActiveWindow(), ui::GetForegroundWindow()})
-        if (w && TextOf(w).find(part) != std::string::npos) return w;
+    for (ui::HWND w : ui::GetTopLevelWindows())
+        if (ui::IsWindowVisible(w) && TextOf(w).find(part) != std::string::npos) return w;
     return 0;
 }
 
@@ -140,6 +139,7 @@ bool RunEnded(const std::string& tag, size_t boxesBefore) {
         g_probe.lines << tag << " result " << TextOf(result) << "\n";
         Picture(result, tag + ".result");
         const std::string saved = g_probe.report + "." + tag + ".exh";
+        base::File::Remove(base::WinPath(saved));
         ui::test::SetCommonDialogHook([saved](ui::test::CommonDialogCall& call) {
             call.paths = {saved};
             return true;
@@ -168,7 +168,18 @@ void OpenSheet(ui::HWND main, ui::UINT, std::uintptr_t, std::uint32_t) {
     if (g_probe.step != Step::kDone) Finish();
 }
 
-void Tick(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
+void RunStep(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t);
+
+// The steps pump messages, so the timer comes back inside a step: it waits for the step's end.
+void Tick(ui::HWND hwnd, ui::UINT message, std::uintptr_t id, std::uint32_t time) {
+    static bool busy = false;
+    if (busy) return;
+    busy = true;
+    RunStep(hwnd, message, id, time);
+    busy = false;
+}
+
+void RunStep(ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
     if (++g_probe.ticks > kGiveUpTicks && g_probe.step != Step::kDone) {
         g_probe.lines << "gave up at step " << int(g_probe.step) << "\n";
         if (g_probe.sheet) Press(g_probe.sheet, kClose);
@@ -223,7 +234,7 @@ void StartBacktestProbe(ui::HWND mainFrame, const std::string& report) {
     g_probe.report = report;
     ui::test::SetMessageBoxHook([](const ui::test::MessageBoxCall& call) {
         g_probe.boxes.push_back(call.caption + "|" + call.text);
-        return ui::IDOK;
+        return (call.type & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
     });
     ui::SetTimer(mainFrame, kProbeTimer, 200, &Tick);
 }

@@ -49,6 +49,8 @@ TEST_F(QuotationBacktestProcessTest, TheSheetRunsATradingSystemOverOneInstrument
         }
     }
     EXPECT_NE(text.find("sheet closed\n"), std::string::npos) << text;
+    // The saved backtests are new files: nothing asked to overwrite one.
+    EXPECT_EQ(text.find("box 另存为"), std::string::npos) << text;
     EXPECT_TRUE(base::PathExists(base::WinPath(report + ".single.settings.png")));
     EXPECT_TRUE(Close());
     ExpectCleanEnd();

@@ -54,6 +54,7 @@ class CSheetExchMain : public CTavNewWizDialog {
     std::unique_ptr<CExchCalcMain> engine_;
     ui::ProgressCtrl progress_;
     CTabCtrlExch tabs_;
+    std::unique_ptr<CDlgSingleExchCalcResult> resultOwner_;
     CDlgSingleExchCalcResult* result_ = nullptr;
 };
 
