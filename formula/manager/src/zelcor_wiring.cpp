@@ -3,6 +3,7 @@
 // tester modules are linked.
 #include "formula_manager/request_windows.h"
 #include "formula_tester/backtest_sheet.h"
+#include "formula_tester/exch_optimize_dialog.h"
 
 namespace {
 
@@ -10,9 +11,11 @@ class LibraryRequestWindows final : public RequestWindows {
   public:
     // The trading-system tester.
     void RunBacktestSheet(ui::Window* manager) override { ::RunBacktestSheet(manager); }
+    void RunTradingSystemSelection(ui::Window* manager) override {
+        ::RunTradingSystemSelection(manager);
+    }
 
     // Windows still to come from their modules; until then these requests open nothing.
-    void RunTradingSystemSelection(ui::Window*) override {}
     void RunConditionSelection(ui::Window*, int, int, void**, ui::HWND) override {}
     void RunIndicatorSelection(ui::Window*, void**) override {}
     void RunIntelligentSelection(ui::Window*, void**) override {}

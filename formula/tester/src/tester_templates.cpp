@@ -228,7 +228,7 @@ DialogTemplate OptimizeTemplate() {
         Control("", kFrom, DATETIMEPICK_CLASS, kDatePicker, 46, 156, 110, 13),
         LText("-到-", IDC_STATIC, 159, 158, 16, 9),
         Control("", kTo, DATETIMEPICK_CLASS, kDatePicker, 177, 156, 110, 13),
-        Control("", kProgress, PROGRESS_CLASS, PBS_SMOOTH, 6, 176, 283, 10),
+        Hidden(Control("", kProgressFrame, WC_STATIC, SS_BLACKFRAME, 6, 176, 283, 10)),
         LText("测试前，请保证盘后数据完整", kHint, 6, 177, 200, 9),
         DefPushButton("开始测试", kStart, 180, 194, 50, 14, WS_TABSTOP),
         PushButton("退出", kQuit, 238, 194, 50, 14, WS_TABSTOP),

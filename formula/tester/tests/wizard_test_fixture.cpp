@@ -36,6 +36,7 @@ ui::LRESULT WizardHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
                 if (s->codeInfo == *key) return ui::PackPtr(s.get());
         return ui::PackPtr(&fallback);
     }
+    if (m == compileData && w == 71) return ui::PackPtr(active);
     if (m == compileData && w == kRequestWizardKey) {
         ++wizardKeys;
         return 0;

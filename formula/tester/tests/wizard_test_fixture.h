@@ -20,7 +20,7 @@ class CExpression;
 namespace wizard_test {
 
 // Answers request 19 from its instruments (the default instrument 0x1101 "000001" for a key it
-// does not know, as the quotation client does) and counts the keyboard-wizard requests (23).
+// does not know, as the quotation client does), 71 with `active`, and counts the keyboard-wizard requests (23).
 class WizardHost : public manager_test::TestHost {
   public:
     WizardHost();
@@ -29,6 +29,7 @@ class WizardHost : public manager_test::TestHost {
 
     std::vector<std::unique_ptr<StockUserInfo>> stocks;
     StockUserInfo fallback;
+    StockUserInfo* active = nullptr;  // the instrument of the host's active page (request 71)
     int wizardKeys = 0;
 };
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "common/stock_user_info.h"
 #include "common/ui/base_dialog.h"
+#include "common/ui/progress_bar.h"
 #include "ui/controls.h"
 #include "ui/ctl_datetime.h"
 #include "ui/ctl_listview.h"
-#include "ui/ctl_progress.h"
 
 class CExchCalcSelect;
 
@@ -30,13 +32,19 @@ class CDlgExchOptimize : public CTavBaseDialog {
 
   private:
     void EnableDates();
+    // "缺省测试策略": the extra instrument alone (the first chosen one, else the host's current).
+    void UseDefaultInstrument();
     void ChooseOwnInstruments();
     // Stops a running selection and waits for its calculation thread.
     void StopAndWait();
 
+    // The chosen instruments outlive the engine, which writes them to the settings file.
+    std::vector<StockUserInfo> chosen_;
+    StockUserInfo* extra_ = nullptr;
+    StockUserInfo extraCopy_;
     std::unique_ptr<CExchCalcSelect> engine_;
     ui::ListCtrl list_;
-    ui::ProgressCtrl progress_;
+    CTavProgressCtrl progress_;
     ui::ComboBox target_, period_;
     ui::DateTimeCtrl from_, to_;
 };

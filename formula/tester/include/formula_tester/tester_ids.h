@@ -142,6 +142,7 @@ enum : int {
     kFrom = 7109,
     kTo = 7110,
     kProgress = 7113,
+    kProgressFrame = 7112,  // where the bar is made
     kHint = 7116,
     kStart = 1,
     kQuit = 2,
