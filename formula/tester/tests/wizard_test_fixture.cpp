@@ -47,6 +47,8 @@ ui::LRESULT WizardHost::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
 void PagesTest::SetUpTestSuite() { ui::test::InitHeadless(); }
 
 void PagesTest::SetUp() {
+    // The host's heap for formula cells, as the quotation client hands it over.
+    manager_test::ResetSharedTables();
     for (const char* name : {kTechTreeName, kExplorerTreeName, kSystemTreeName, kKColorTreeName})
         ASSERT_TRUE(base::AtomicCopyFile(base::WinPath(SUITE_DIST_DIR "/Setting/") + name + ".exp",
                                          folder_.setting + name + ".exp"));
