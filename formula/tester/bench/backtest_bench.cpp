@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -75,6 +76,8 @@ struct Setup {
         char pattern[] = "/tmp/tester_bench_XXXXXX";
         folder = mkdtemp(pattern);
         base::SetProgramFolder(folder);
+        static std::string removed = folder;
+        std::atexit([] { std::filesystem::remove_all(removed); });
         base::MakeFolder(base::ProgramFolder() + "Setting");
         SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
         RegisterSystemFunctions(&functions);

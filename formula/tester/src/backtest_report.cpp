@@ -65,6 +65,14 @@ std::string InstrumentValue(const TCaclOneStockResult& record, bool isSummary) {
 
 void Blank(ReportSink& sink) { sink.AppendText("\r\n", kReportWhite); }
 
+// A rule's percent: whole numbers as "%.f", others with their decimals (4.5 stays 4.5).
+std::string RulePercent(double v) {
+    std::string text = base::Format("%.2f", v);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 // ---- sink ----
@@ -153,8 +161,8 @@ std::vector<std::string> GetExitRuleTexts(const CExchCalcMain& engine) {
     const TExchSell& s = engine.GetSell();
     std::vector<std::string> texts;
     if (s.closeAfterOn) texts.push_back(base::Format("买入%.f周期平仓", double(s.periods)));
-    if (s.profitTargetOn) texts.push_back(base::Format("利润达到%.f%%止赢", double(s.targetPercent)));
-    if (s.lossStopOn) texts.push_back(base::Format("亏损达到%.f%%止损", double(s.lossPercent)));
+    if (s.profitTargetOn) texts.push_back("利润达到" + RulePercent(s.targetPercent) + "%止赢");
+    if (s.lossStopOn) texts.push_back("亏损达到" + RulePercent(s.lossPercent) + "%止损");
     if (s.fallBackOn)
         texts.push_back(base::Format("%d周期内回落亏损达到%d%%平仓", int(s.fallBackBars), int(s.fallBackPercent)));
     if (s.sidewaysOn)

@@ -57,7 +57,6 @@ int EndExchCalc(CExchCalcMain* engine, int code) {
 // Runs every combination (or the one plain run) of the engine's model.
 void RunCalculation(CExchCalcMain* engine) {
     engine->ClearData();
-    engine->ResetRunValues();
     BacktestValues& values = engine->RunValues();
     engine->Notify(kExchStarted, 0);
     const int64_t c = engine->GetOptimize().CombinationCount();
@@ -185,6 +184,8 @@ int StartExchCalc(CExchCalcMain* engine) {
     ReapThreads();
     SetCalcState(kCalcStopRequested);
     if (!engine) engine = GetCurrentBacktestEngine();
+    // The run's copy of the backtest values is taken here, on the thread that sets them.
+    if (engine) engine->ResetRunValues();
     gCalculating.store(engine);
     auto started = std::make_shared<std::atomic<bool>>(false);
     auto thread = std::make_unique<base::Thread>();

@@ -12,6 +12,7 @@
 #include "formula_tester/backtest_result_dialog.h"
 #include "formula_tester/saved_backtest.h"
 #include "tester_test_support.h"
+#include "ui/commctrl.h"
 #include "ui/common_dialogs.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -108,6 +109,7 @@ class ReportTest : public ::testing::Test {
 TEST_F(ReportTest, SettingsText) {
     TExchSell sell;
     sell.profitTargetOn = sell.lossStopOn = sell.fallBackOn = sell.sidewaysOn = 1;
+    sell.lossPercent = 4.5f;  // decimals are kept and shown
     engine_->SetHead(&sell);
     TextSink sink;
     ASSERT_EQ(WriteSettingsText(sink, engine_.get(), 0, -1, nullptr), 1);
@@ -125,6 +127,7 @@ TEST_F(ReportTest, SettingsText) {
     EXPECT_EQ(lines[9], "平仓条件：(按照收盘价平仓)");
     // Five rules, two to a line: three lines, the last with one text.
     EXPECT_EQ(lines[10], "\t" + base::Format("%-30s%-s", "买入20周期平仓", "利润达到10%止赢"));
+    EXPECT_EQ(lines[11], "\t" + base::Format("%-30s%-s", "亏损达到4.5%止损", "10周期内回落亏损达到4%平仓"));
     EXPECT_EQ(lines[12], "\t" + base::Format("%-30s", "20周期内横盘，振幅低于4%平仓"));
     EXPECT_EQ(sink.ColourOf("测试方法："), kReportBlack);
     EXPECT_EQ(sink.ColourOf("(5,10)"), kReportBlue);
@@ -299,6 +302,31 @@ TEST_F(ResultDialogTest, InstrumentRowsPickTheReportedInstrument) {
     dialog_->ShowRun(0);
     EXPECT_TRUE(dialog_->IsWindowVisible());
     EXPECT_EQ(dialog_, same);
+}
+
+TEST_F(ResultDialogTest, HoveringALabelShowsItsTip) {
+    ASSERT_TRUE(base::AtomicReplaceFile(folder_.setting + "EXCHTIP.INI",
+                                        "[设置]\r\n净利润=盈利交易与亏损交易的合计\r\n"));
+    FakeRun({10});
+    Open(0);
+    dialog_->SelectPage(CDlgSingleExchCalcResult::kPageDetails);
+    CRichEditCtrlResult& view = dialog_->ResultView();
+    // A point inside the second character of a piece of the text.
+    auto pointOf = [&](const std::string& piece) {
+        ui::FINDTEXTEX find;
+        find.chrg = {0, -1};
+        find.lpstrText = piece.c_str();
+        const long at = view.FindText(ui::FR_DOWN, &find);
+        EXPECT_GE(at, 0) << piece;
+        ui::Point p = view.PosFromChar(at + 1);
+        p.x += 2;
+        p.y += 4;
+        return p;
+    };
+    const auto [label, tip] = view.TipAt(pointOf("净利润:"));
+    EXPECT_EQ(label, "净利润");
+    EXPECT_EQ(tip, "盈利交易与亏损交易的合计");
+    EXPECT_TRUE(view.TipAt(pointOf("10000.00元")).first.empty());  // a value is not a key
 }
 
 TEST_F(ResultDialogTest, SavedBacktestRoundTrip) {

@@ -63,6 +63,7 @@ class SimulationTest : public ::testing::Test {
         host_.AddInstrument(&au_, FiveTrades());
     }
     void TearDown() override {
+        engine_->ModelSection().instruments.clear();  // some tests' instruments are their own
         engine_.reset();
         GetBacktestValues() = saved_;
     }

@@ -32,11 +32,14 @@
 //   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
-//   QuotationProbe --test-backtest FILE   once on line opens the backtest sheet, runs a
-//                                     trading system over one instrument, then three, and
-//                                     writes each step to FILE (pictures FILE.<step>.png)
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-backtest CODE FILE  once on line asks the page frame what the
+//                                     tester asks for the instrument CODE and writes the answers
+//                                     to FILE; goes on running
+//   QuotationProbe --test-backtest-wizard FILE  once on line opens the backtest sheet, runs a
+//                                     trading system over one instrument, then three, and
+//                                     writes each step to FILE (pictures FILE.<step>.png)
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +70,7 @@
 #include "trade_probe.h"
 #include "wizard_probe.h"
 #include "backtest_probe.h"
+#include "backtest_wizard_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -143,7 +147,9 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string backtestCode;
     std::string backtestReport;
+    std::string backtestWizardReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -156,7 +162,9 @@ class ProbeApp : public quotation::QuotationApp {
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!backtestReport.empty() && MainFrame())
-            StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestReport);
+            StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
+        if (!backtestWizardReport.empty() && MainFrame())
+            StartBacktestWizardProbe(MainFrame()->GetSafeHwnd(), backtestWizardReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -221,15 +229,19 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
-    } else if (argc >= 3 && std::string(argv[1]) == "--test-backtest") {
-        app.backtestReport = argv[2];
-        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 4 && std::string(argv[1]) == "--test-road") {
         app.roadName = argv[2];
         app.roadReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-backtest-wizard") {
+        app.backtestWizardReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-backtest") {
+        app.backtestCode = argv[2];
+        app.backtestReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;

@@ -1,6 +1,7 @@
 // The page frame's "Compile Data" codes of the block, statistics and alarm windows, and the
 // dialog entry points it owns: each reaches its dialog through the frame windows' factory and
 // does nothing without one.
+#include "formula/backtest_request.h"
 #include "frame/frame_dialog_codes.h"
 
 #include <gtest/gtest.h>
@@ -313,7 +314,9 @@ TEST_F(CalcCodes, WithoutTheCalculationNothingRunsAndTheRequestsAnswerAsNotStart
     for (ui::WPARAM code : {kCodeStopBatchCalc, kCodeStartBatchCalc, kCodeStartAlarmCalc, kCodeStopAlarmCalc,
                             kCodeRangeInstruments})
         EXPECT_EQ(Ask(code, ui::PackPtr(&record)), 0) << code;
-    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&record)), 101);
+    // The tester's request is the frame's own: one without an instrument has nothing to compute.
+    TCaclTemp request;
+    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&request)), 1);
     EXPECT_EQ(Ask(kCodeExchangeCalc, 0), 101);
 }
 
