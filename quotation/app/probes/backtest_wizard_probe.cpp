@@ -32,6 +32,7 @@ constexpr int kBack = 12323, kNext = 12324, kExecute = 12325, kClose = 7047;
 constexpr int kResultSave = 7056;
 constexpr int kResultClose = 7087;
 constexpr ui::WPARAM kDragFoundFormula = 0x1002;
+constexpr int kFirstDayPicker = 1019;
 constexpr ui::WPARAM kDragWizardChoice = 0x1000;
 constexpr const char* kFormula = "MA交易系统";
 const char* const kBlock[] = {"AUTD", "AGTD", "AU9999"};
@@ -84,6 +85,27 @@ ui::HWND FindTopLevel(const std::string& part) {
     return 0;
 }
 
+// The first window below `parent` (depth first) with this control id.
+ui::HWND FindDescendant(ui::HWND parent, int id) {
+    for (ui::HWND child = ui::GetWindow(parent, ui::GW_CHILD); child != 0;
+         child = ui::GetWindow(child, ui::GW_HWNDNEXT)) {
+        if (ui::GetDlgCtrlID(child) == id) return child;
+        if (ui::HWND found = FindDescendant(child, id)) return found;
+    }
+    return 0;
+}
+
+// The buy page's first day: early enough for every bar of the sample data.
+void SetFirstDay() {
+    const ui::HWND picker = FindDescendant(g_probe.sheet, kFirstDayPicker);
+    g_probe.lines << "first day picker " << (picker ? 1 : 0) << "\n";
+    ui::SYSTEMTIME day;
+    day.wYear = 2000;
+    day.wMonth = 1;
+    day.wDay = 1;
+    if (picker) ui::SendMessage(picker, ui::DTM_SETSYSTEMTIME, ui::GDT_VALID, ui::PackPtr(&day));
+}
+
 void Finish() {
     g_probe.step = Step::kDone;
     for (const std::string& box : g_probe.boxes) g_probe.lines << "box " << box << "\n";
@@ -118,6 +140,7 @@ void WalkPages(const std::vector<const char*>& instruments, const std::string& t
     SendDrag(kDragFoundFormula, ui::PackPtr(formula));
     Picture(g_probe.sheet, tag + ".formula");
     for (const char* page : {"buy", "sell", "model"}) {
+        if (std::string(page) == "sell") SetFirstDay();
         Press(g_probe.sheet, kNext);
         g_probe.lines << "caption " << TextOf(g_probe.sheet) << "\n";
         Picture(g_probe.sheet, tag + "." + page);
