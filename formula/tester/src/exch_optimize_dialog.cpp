@@ -24,6 +24,7 @@ namespace {
 // The host's instrument of its active page.
 constexpr WPARAM kRequestActiveInstrument = 71;
 const char* const kTargets[] = {"利润率", "年回报", "胜率", "交易数", "成功率"};
+constexpr int kNameColumnWidth = 130;
 constexpr const char* kStartText = "开始";
 constexpr const char* kStopText = "停止";
 constexpr const char* kDateFormat = "yyyy年MM月dd日 dddd";
@@ -66,6 +67,8 @@ bool CDlgExchOptimize::OnInitDialog() {
     engine_->SetNotifyTarget(m_hWnd, GetHostMessages().compileData);
 
     engine_->SetupList(&list_);
+    // The formula names are wider than the value columns.
+    list_.SetColumnWidth(0, kNameColumnWidth);
     if (CDlgFormulaMan* manager = GetFormulaManDialog())
         engine_->CollectFormulas(manager->FindTreeByKind(kFormulaSystem));
     engine_->FillList(&list_);
