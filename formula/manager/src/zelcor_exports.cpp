@@ -8,11 +8,15 @@
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The library's own pieces, put in place once (zelcor_wiring.cpp).
+void InstallLibraryPieces();
+
 namespace {
 
 CCompExport& Export() {
+    static const bool wired = (InstallLibraryPieces(), true);
+    (void)wired;
     RegisterLibraryMessages();
-    InstallLibraryWindows();
     return CCompExport::Instance();
 }
 

@@ -18,9 +18,4 @@ void SelectionRequestWindows::RunConditionSelection(ui::Window* manager, int mod
     if (running) *running = nullptr;
 }
 
-void InstallSelectionWindows() {
-    static SelectionRequestWindows windows;
-    if (GetRequestWindows() == nullptr) SetRequestWindows(&windows);
-}
-
 }  // namespace selection

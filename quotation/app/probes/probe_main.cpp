@@ -49,6 +49,9 @@
 //   QuotationProbe --test-condition-alarm start|look FILE  opens the alarm manager, with "start" starts
 //                                     the alarms and waits for the first hit, writes its rows
 //                                     to FILE and a picture to FILE.png, then closes the program
+//   QuotationProbe --test-backtest-wizard FILE  once on line opens the backtest sheet, runs a
+//                                     trading system over one instrument, then three, and
+//                                     writes each step to FILE (pictures FILE.<step>.png)
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +86,7 @@
 #include "backtest_probe.h"
 #include "condition_alarm_probe.h"
 #include "analysis_probe.h"
+#include "backtest_wizard_probe.h"
 #include "user_roads_probe.h"
 
 namespace {
@@ -168,6 +172,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string conditionAlarmReport;
     std::string analysisReport;
     bool conditionAlarmStart = false;
+    std::string backtestWizardReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -187,6 +192,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!conditionAlarmReport.empty() && MainFrame())
             StartConditionAlarmProbe(MainFrame()->GetSafeHwnd(), conditionAlarmStart, conditionAlarmReport);
         if (!analysisReport.empty() && MainFrame()) StartAnalysisProbe(MainFrame()->GetSafeHwnd(), analysisReport);
+        if (!backtestWizardReport.empty() && MainFrame())
+            StartBacktestWizardProbe(MainFrame()->GetSafeHwnd(), backtestWizardReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -273,6 +280,9 @@ int main(int argc, char** argv) {
         app.alarmMode = argv[2];
         app.alarmReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-backtest-wizard") {
+        app.backtestWizardReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 4 && std::string(argv[1]) == "--test-backtest") {
         app.backtestCode = argv[2];
         app.backtestReport = argv[3];

@@ -1,5 +1,4 @@
-// The stock-selection windows that the library's open requests reach (kinds 0x900 and 0xA00),
-// installed into the library when it starts.
+// The stock-selection windows that the library's open requests reach (kinds 0x900 and 0xA00).
 #pragma once
 
 #include "formula_manager/request_windows.h"
@@ -19,8 +18,5 @@ class SelectionRequestWindows : public RequestWindows {
     void* AlarmManager(ui::Window*, bool) override { return nullptr; }
     void RunAddToAlarm(void*, ui::HWND) override {}
 };
-
-// Hands the library the selection windows (once).
-void InstallSelectionWindows();
 
 }  // namespace selection
