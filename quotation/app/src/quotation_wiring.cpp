@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/calculator_windows.h"
+#include "dialogs/interval_statistics_dialog.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
 #include "pages/history_review_page.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
 #include "pages/settings_list_service.h"
@@ -60,13 +63,19 @@ void FillSeams() {
     // and the local store that the quote service opens.
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
-    // content is a page of the pages; the other windows of the factory come with the dialogs.
-    SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // content is a page of the pages; the progress windows, the spot investment, futures and
+    // floating profit calculators and the period ranking are the dialogs'
+    // (dialogs/calculator_windows.h); the other windows of the factory come with the dialogs.
+    SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
+
+    // "区间统计" and "阶段统计" of the chart pages (pages/page_chart_region.h:
+    // SetRangeStatisticsOpener): the statistics dialog (dialogs/interval_statistics_dialog.h).
+    SetRangeStatisticsOpener(&OpenRangeStatisticsDialog);
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
@@ -97,8 +106,8 @@ void FillSeams() {
     //    above makes none);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
-    //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
+    //    (pages/chart_cell_messages.h): nothing opens; the dialogs' other windows of
+    //    SetFrameWindowFactory (frame/frame_windows.h);
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);

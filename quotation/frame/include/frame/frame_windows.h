@@ -49,6 +49,8 @@ class ProgressWindow {
     virtual void SetPos(float fraction) = 0;
     // The user's stop without the question whether to stop, then the window's cancel.
     virtual void CancelWithoutQuestion() = 0;
+    // The user closed the window: its slot forgets it.
+    virtual bool IsClosed() const { return false; }
 };
 
 // The three program-wide progress windows.
