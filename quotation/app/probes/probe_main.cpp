@@ -26,6 +26,9 @@
 //   QuotationProbe --test-cutpage FILE     once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   QuotationProbe --test-calculators FILE opens the calculators and the memo browser from
+//                                     the page frame's commands in turn, writing each window's
+//                                     caption to FILE and its picture to FILE.<name>.png
 //   QuotationProbe --test-trade FILE       once on line presses F12 ("交易委托") and writes
 //                                     to FILE when the trading client's window came and left
 //                                     (picture FILE.png), then ends
@@ -58,6 +61,7 @@
 #include "cutpage_probe.h"
 #include "chart_input_probe.h"
 #include "day_review_probe.h"
+#include "calculators_probe.h"
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
@@ -139,6 +143,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string calculatorsReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -150,6 +155,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!calculatorsReport.empty() && MainFrame())
+            StartCalculatorsProbe(MainFrame()->GetSafeHwnd(), calculatorsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-calculators") {
+        app.calculatorsReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

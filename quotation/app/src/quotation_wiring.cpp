@@ -64,7 +64,7 @@ void FillSeams() {
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the progress windows, the spot investment, futures and
-    // floating profit calculators and the period ranking are the dialogs'
+    // floating profit calculators, the period ranking and the memo browser are the dialogs'
     // (dialogs/calculator_windows.h); the other windows of the factory come with the dialogs.
     SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:

@@ -3,11 +3,15 @@
 #include "dialogs/floating_profit_dialog.h"
 #include "dialogs/futures_calculator.h"
 #include "dialogs/invest_calculator.h"
+#include "dialogs/memo_browser.h"
 #include "dialogs/period_ranking_dialog.h"
 #include "dialogs/progress_dialog.h"
 #include "frame/page_windows.h"
 
 namespace {
+
+// The memo browser while it lives; it clears this when its window goes.
+ui::Window* g_memoBrowser = nullptr;
 
 class CalculatorWindows : public FrameWindowFactory {
   public:
@@ -29,6 +33,19 @@ class CalculatorWindows : public FrameWindowFactory {
     int RunFuturesCalculator() override { return CDlgFuturesCalc().DoModal(); }
     int RunFloatingProfitCalculator() override { return CWpxYKCalcDlg().DoModal(); }
     int RunPhaseSort(ui::Window* parent) override { return CPhaseSortItem(parent).DoModal(); }
+    bool ShowMemoBrowser(ui::Window* parent, const CodeInfo* code) override {
+        if (!g_memoBrowser) {
+            auto* browser = new CMemoInfoDataBrowseDlg(parent, &g_memoBrowser);
+            if (!browser->m_hWnd) {
+                delete browser;
+                return false;
+            }
+            g_memoBrowser = browser;
+        }
+        static_cast<CMemoInfoDataBrowseDlg*>(g_memoBrowser)->SetInstrument(code);
+        g_memoBrowser->ShowWindow(g_memoBrowser->IsIconic() ? ui::SW_RESTORE : ui::SW_SHOW);
+        return true;
+    }
 
     // ---- the others'
     ui::Window* MakeAlarmListWindow(ui::Window* parent, ui::Window** slot) override {

@@ -1,6 +1,6 @@
 // The frame windows this module makes: the progress windows, the spot investment, futures and
-// floating profit calculators and the period ranking. They are laid over the program's other frame
-// windows, which keep everything else.
+// floating profit calculators, the period ranking and the memo browser. They are laid over the
+// program's other frame windows, which keep everything else.
 #pragma once
 
 #include <memory>
