@@ -10,6 +10,7 @@
 #include "chart/public_data.h"
 #include "common/comm_binding.h"
 #include "common/finance_data.h"
+#include "common/formula_cell.h"
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "dialogs/period_ranking_dialog.h"
@@ -298,7 +299,11 @@ void CAreaStatisticsDlg::UpdateBarStatistics() {
         }
     }
     StatisticsInstrument in = Instrument();
-    if (const HisFinanceData* finance = FindFinanceData(&instrument_->codeInfo)) (void)finance;
+    // Without a finance record the turnover stays empty; a share base without a value is 0.
+    if (const HisFinanceData* finance = FindFinanceData(&instrument_->codeInfo)) {
+        const double base = GetShareBase(finance, &instrument_->codeInfo).value();
+        in.shareBase = base == FormulaValueCell::kNoValue ? 0.0 : base;
+    }
     barStats_ = ComputeBarStatistics(bars_, barCount_, start, end, in);
     SetDlgItemText(kStatBarCount, barStats_.countText);
     for (int i = 0; i < 10; ++i) SetDlgItemText(kStatFirstValue + i, barStats_.texts[size_t(i)]);

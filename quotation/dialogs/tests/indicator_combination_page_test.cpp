@@ -1,15 +1,9 @@
 #include "dialogs/indicator_combination_page.h"
 
 #include "calculators_fixture.h"
-#include "chart/public_data.h"
-#include "common/formula_shared_objects.h"
 #include "common/ui/property_sheet_base.h"
 #include "dialogs/indicator_combinations.h"
-#include "formula/engine_context.h"
-#include "formula/expression.h"
-#include "formula/symbol_table.h"
-#include "formula/system_fun.h"
-#include "formula/value.h"
+#include "indicator_formulas.h"
 #include "pages/indicator_lists.h"
 #include "ui/controls.h"
 
@@ -20,23 +14,7 @@ class TechUnionPageTest : public CalculatorsTest {
   protected:
     static void SetUpTestSuite() {
         CalculatorsTest::SetUpTestSuite();
-        CPublicData* data = GetPublicData();
-        SetSharedObjectHooks(&AllocSharedObject, &FreeSharedObject);
-        if (!data->formulaTable) data->formulaTable.reset(new CMapVariabile);
-        if (!data->hostVariableTable) data->hostVariableTable.reset(new CMapVariabile);
-        if (!data->functionTable) {
-            data->functionTable.reset(new CMapVariabile);
-            RegisterSystemFunctions(data->functionTable.get());
-        }
-        SetSharedTables(data->formulaTable.get(), data->hostVariableTable.get(), data->functionTable.get());
-        for (const char* name : {"VOL", "MACD", "KDJ"}) {
-            auto* formula = new CExpression(data->formulaTable.get(), data->hostVariableTable.get(),
-                                            data->functionTable.get());
-            formula->SetName(name);
-            formula->SetKind(1);
-            ASSERT_EQ(formula->CompileText("A:CLOSE;"), 0);
-            data->formulaTable->SetAt(MakeFormulaKey(name, 1), new CExpValue(formula));
-        }
+        AddTestIndicators({"VOL", "MACD", "KDJ"});
         RegisterTechUnionPage(ui::GetResourceModule("Quotation"));
     }
     // Runs the page in a sheet; `step` acts on the page.
