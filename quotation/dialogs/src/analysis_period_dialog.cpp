@@ -21,20 +21,20 @@ ui::DialogTemplate PeriodTemplate() {
     ui::DialogTemplate t;
     t.id = kSelDatetimeDialogId;
     t.caption = "设置更改";
-    t.cx = 220;
+    t.cx = 246;
     t.cy = 112;
     t.fontFace = "宋体";
     t.items = {
         ui::LText("计算", kPeriodCalculate, 8, 12, 20, 9),
         ui::LText("从", kPeriodFromLabel, 30, 12, 10, 9),
-        ui::Control("", kPeriodStart, ui::DATETIMEPICK_CLASS, ui::DTS_LONGDATEFORMAT | ui::WS_TABSTOP, 42, 10, 74, 13),
-        ui::LText("到", kPeriodToLabel, 120, 12, 10, 9),
-        ui::Control("", kPeriodEnd, ui::DATETIMEPICK_CLASS, ui::DTS_LONGDATEFORMAT | ui::WS_TABSTOP, 132, 10, 80, 13),
-        ui::LText("", kPeriodRanges, 8, 32, 150, 20),
-        ui::PushButton("选择", kPeriodChoose, 164, 30, 48, 14),
+        ui::Control("", kPeriodStart, ui::DATETIMEPICK_CLASS, ui::DTS_LONGDATEFORMAT | ui::WS_TABSTOP, 42, 10, 86, 13),
+        ui::LText("到", kPeriodToLabel, 132, 12, 10, 9),
+        ui::Control("", kPeriodEnd, ui::DATETIMEPICK_CLASS, ui::DTS_LONGDATEFORMAT | ui::WS_TABSTOP, 144, 10, 94, 13),
+        ui::LText("", kPeriodRanges, 8, 32, 176, 20),
+        ui::PushButton("选择", kPeriodChoose, 190, 30, 48, 14),
         ui::AutoCheckBox("精确除权", kPeriodExactExRights, 8, 58, 80, 10, ui::WS_TABSTOP),
-        ui::DefPushButton("确定", ui::IDOK, 104, 90, 50, 15),
-        ui::PushButton("取消", ui::IDCANCEL, 162, 90, 50, 15),
+        ui::DefPushButton("确定", ui::IDOK, 130, 90, 50, 15),
+        ui::PushButton("取消", ui::IDCANCEL, 188, 90, 50, 15),
     };
     return t;
 }
@@ -57,8 +57,10 @@ bool CDlgSelDatetime::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
     ui::DlgItemRef<ui::DateTimeCtrl> start(this, kPeriodStart), end(this, kPeriodEnd);
     if (start && end && period_) {
-        SetPickerDateRange(*start);
-        SetPickerDateRange(*end);
+        for (ui::DateTimeCtrl* picker : {&*start, &*end}) {
+            SetPickerDateRange(*picker);
+            picker->SetFormat("yyyy年MM月dd日");  // the long date of the client's language
+        }
         if (period_->endDate != 0) {
             const ui::SYSTEMTIME t = PickerTime(period_->endDate);
             end->SetTime(&t);
