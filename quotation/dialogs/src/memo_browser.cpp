@@ -274,7 +274,7 @@ void CMemoInfoDataBrowseDlg::SaveCurrent(bool keepDate) {
     bool added = false;
     if (!record) {
         std::set<uint32_t> taken;
-        for (const auto& r : records_) taken.insert(r->stamp);
+        for (const auto& r : records_) taken.insert(uint32_t(r->stamp));
         records_.push_back(std::make_unique<TavInfoIndex>());
         record = records_.back().get();
         record->stamp = FreeMemoStamp(code_.GetCode(), Now(), taken);
@@ -293,7 +293,7 @@ void CMemoInfoDataBrowseDlg::SaveCurrent(bool keepDate) {
 void CMemoInfoDataBrowseDlg::OnNewMemo() {
     if (list_.GetItemCount() == 0) SaveCurrent(false);
     std::set<uint32_t> taken;
-    for (const auto& r : records_) taken.insert(r->stamp);
+    for (const auto& r : records_) taken.insert(uint32_t(r->stamp));
     records_.push_back(std::make_unique<TavInfoIndex>());
     TavInfoIndex* record = records_.back().get();
     record->stamp = FreeMemoStamp(code_.GetCode(), Now(), taken);

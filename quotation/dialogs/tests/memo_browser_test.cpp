@@ -50,7 +50,7 @@ TEST_F(MemoTest, IndexesKeepWholeRecordsLeaveNewMemosOutAndTheLastDeleteTakesThe
     const std::vector<TavInfoIndex> read = ParseMemoIndex(bytes);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Subject(), "第一条");
-    EXPECT_EQ(read[0].stamp, 100u);
+    EXPECT_EQ(uint32_t(read[0].stamp), 100u);  // a packed field: read by value
     EXPECT_EQ(ReadMemoContent("AU9999", 100), "内容");
     EXPECT_EQ(MemoCodes(), (std::vector<std::string>{"AU9999"}));
     ASSERT_TRUE(WriteMemoIndex("AU9999", {}));
@@ -95,9 +95,9 @@ TEST_F(MemoTest, TheBrowserSavesNewMemosApartAndClosingWritesTheIndex) {
     EXPECT_EQ(slot, nullptr);
     const std::vector<TavInfoIndex> index = ReadMemoIndex("AU9999");
     ASSERT_EQ(index.size(), 2u);
-    EXPECT_NE(index[0].stamp, index[1].stamp);
-    EXPECT_EQ(ReadMemoContent("AU9999", index[0].stamp), "请输入");
-    EXPECT_EQ(ReadMemoContent("AU9999", index[1].stamp), "金价突破\r\n第二行");
+    EXPECT_NE(uint32_t(index[0].stamp), uint32_t(index[1].stamp));
+    EXPECT_EQ(ReadMemoContent("AU9999", uint32_t(index[0].stamp)), "请输入");
+    EXPECT_EQ(ReadMemoContent("AU9999", uint32_t(index[1].stamp)), "金价突破\r\n第二行");
 
     // Opened again: both rows; deleting both and closing removes the folder.
     browser = new CMemoInfoDataBrowseDlg(nullptr, &slot);
