@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "chart/formula_bridge.h"
 #include "chart/public_data.h"
+#include "dialogs/list_lines.h"
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula/symbol_table.h"
@@ -229,25 +230,13 @@ void CCommonTechSetDlg::OnAllSelChange() {
     if (ui::Window* add = GetDlgItem(kCommonAdd)) add->EnableWindow(data && data->text.find(kMark) == std::string::npos);
 }
 
-void CCommonTechSetDlg::MoveItem(bool up) {
-    const int sel = chosen_.GetCurSel(), count = chosen_.GetCount();
-    if (sel < 0 || (up && sel == 0) || (!up && sel == count - 1)) return;
-    const int other = up ? sel - 1 : sel + 1;
-    ListData* a = Record(chosen_, sel);
-    ListData* b = Record(chosen_, other);
-    const std::string aText = a->text, bText = b->text;
-    SetLine(chosen_, sel, b, bText);
-    SetLine(chosen_, other, a, aText);
-    chosen_.SetCurSel(other);
-}
-
 void CCommonTechSetDlg::OnUp() {
-    MoveItem(true);
+    MoveListLine(chosen_, true);
     UpdateButtons();
 }
 
 void CCommonTechSetDlg::OnDown() {
-    MoveItem(false);
+    MoveListLine(chosen_, false);
     UpdateButtons();
 }
 

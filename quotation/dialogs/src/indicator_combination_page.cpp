@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "chart/public_data.h"
 #include "dialogs/indicator_combinations.h"
+#include "dialogs/list_lines.h"
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "frame/frame_windows.h"
@@ -176,30 +177,13 @@ void CTechUnionDlg::SaveCombination() {
     SaveTechUnion(name, panes);
 }
 
-void CTechUnionDlg::MoveItem(bool up) {
-    const int sel = lines_.GetCurSel();
-    const int count = lines_.GetCount();
-    if (sel < 0 || (up && sel == 0) || (!up && sel == count - 1)) return;
-    const int other = up ? sel - 1 : sel + 1;
-    const std::string selText = lines_.GetText(sel), otherText = lines_.GetText(other);
-    void* selData = lines_.GetItemDataPtr(sel);
-    void* otherData = lines_.GetItemDataPtr(other);
-    lines_.DeleteString(ui::UINT(sel));
-    lines_.InsertString(sel, otherText.c_str());
-    lines_.SetItemDataPtr(sel, otherData);
-    lines_.DeleteString(ui::UINT(other));
-    lines_.InsertString(other, selText.c_str());
-    lines_.SetItemDataPtr(other, selData);
-    lines_.SetCurSel(other);
-}
-
 void CTechUnionDlg::OnUp() {
-    MoveItem(true);
+    MoveListLine(lines_, true);
     UpdateButtons();
 }
 
 void CTechUnionDlg::OnDown() {
-    MoveItem(false);
+    MoveListLine(lines_, false);
     UpdateButtons();
 }
 

@@ -50,7 +50,6 @@ class CCommonTechSetDlg : public CQXPropertyPageBase, public DragListParent {
     };
     void FillLists();
     void UpdateButtons();
-    void MoveItem(bool up);
     ListData* Record(CQXDragListBox& list, int index) const;
     ListData* NewRecord(CValue* entry, const std::string& text);
     void SetLine(CQXDragListBox& list, int index, ListData* record, const std::string& text);

@@ -48,7 +48,6 @@ class CTechUnionDlg : public CQXPropertyPageBase {
     void SaveCombination();
     void UpdateButtons();
     void SetEditButtons(bool isDefault);
-    void MoveItem(bool up);
     void ClearList();
     bool AppendLine(const CExpression* formula);
     void OnAdd();
