@@ -29,6 +29,9 @@
 //   QuotationProbe --test-cutpage FILE     once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   QuotationProbe --test-calculators FILE opens the calculators and the memo browser from
+//                                     the page frame's commands in turn, writing each window's
+//                                     caption to FILE and its picture to FILE.<name>.png
 //   QuotationProbe --test-trade FILE       once on line presses F12 ("交易委托") and writes
 //                                     to FILE when the trading client's window came and left
 //                                     (picture FILE.png), then ends
@@ -77,6 +80,7 @@
 #include "chart_input_probe.h"
 #include "day_review_probe.h"
 #include "alarm_probe.h"
+#include "calculators_probe.h"
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
@@ -173,6 +177,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string analysisReport;
     bool conditionAlarmStart = false;
     std::string backtestWizardReport;
+    std::string calculatorsReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -194,6 +199,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!analysisReport.empty() && MainFrame()) StartAnalysisProbe(MainFrame()->GetSafeHwnd(), analysisReport);
         if (!backtestWizardReport.empty() && MainFrame())
             StartBacktestWizardProbe(MainFrame()->GetSafeHwnd(), backtestWizardReport);
+        if (!calculatorsReport.empty() && MainFrame())
+            StartCalculatorsProbe(MainFrame()->GetSafeHwnd(), calculatorsReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -269,6 +276,9 @@ int main(int argc, char** argv) {
         app.conditionAlarmStart = std::string(argv[2]) == "start";
         app.conditionAlarmReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-calculators") {
+        app.calculatorsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);

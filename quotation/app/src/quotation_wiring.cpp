@@ -11,7 +11,9 @@
 #include "app/block_statistics_groups.h"
 #include "app/calc_jobs.h"
 #include "app/quotation_frame_windows.h"
+#include "dialogs/calculator_windows.h"
 #include "dialogs/code_validity.h"
+#include "dialogs/interval_statistics_dialog.h"
 #include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "frame/report_analysis.h"
@@ -20,6 +22,7 @@
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
 #include "pages/history_review_page.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
 #include "pages/settings_list_service.h"
@@ -67,9 +70,11 @@ void FillSeams() {
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the alarm list window with its settings sheet, the broker
-    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp);
-    // the factory's other windows come with the other dialogs.
-    SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp); the
+    // progress windows, the spot investment, futures and floating profit calculators, the period
+    // ranking and the memo browser are the dialogs' too (dialogs/calculator_windows.h); the
+    // factory's other windows come with the other dialogs.
+    SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
     // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
     InstallRealTimeSizes();
@@ -85,6 +90,10 @@ void FillSeams() {
     SetBlockStatisticsGroups(MakeBlockStatisticsGroups());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
+
+    // "区间统计" and "阶段统计" of the chart pages (pages/page_chart_region.h:
+    // SetRangeStatisticsOpener): the statistics dialog (dialogs/interval_statistics_dialog.h).
+    SetRangeStatisticsOpener(&OpenRangeStatisticsDialog);
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
@@ -115,9 +124,8 @@ void FillSeams() {
     //    above makes none);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
-    //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
-    //    (frame/frame_windows.h);
+    //    (pages/chart_cell_messages.h): nothing opens; the other dialogs' windows of
+    //    SetFrameWindowFactory (frame/frame_windows.h);
     //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
     //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
