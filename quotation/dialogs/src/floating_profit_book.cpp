@@ -232,7 +232,7 @@ bool IsYkQuoteAnswer(const uint8_t* data, size_t length) {
            int16_t(Get16(data + 16)) > 0;
 }
 
-std::vector<YkQuote> ReadYkQuoteAnswer(const uint8_t* data, size_t length, int (*recordSize)(uint16_t)) {
+std::vector<YkQuote> ReadYkQuoteAnswer(const uint8_t* data, size_t length, int (*recordSize)(const CodeInfo&)) {
     std::vector<YkQuote> quotes;
     if (!IsYkQuoteAnswer(data, length) || !recordSize) return quotes;
     const int count = int16_t(Get16(data + 16));
@@ -242,7 +242,7 @@ std::vector<YkQuote> ReadYkQuoteAnswer(const uint8_t* data, size_t length, int (
         YkQuote quote;
         std::memcpy(&quote.key, data + at, sizeof quote.key);
         if (!CQXDisk::IsValidCodeText(quote.key)) break;
-        const int record = recordSize(quote.key.marketType);
+        const int record = recordSize(quote.key);
         if (record <= 0 || at + kItemHeadSize + size_t(record) > length) break;
         // A record too short for the price field reads it as 0.
         if (size_t(record) >= kLatestPriceAt + 4) quote.latestPrice = Get32(data + at + kItemHeadSize + kLatestPriceAt);

@@ -162,8 +162,8 @@ void AppendItem(std::vector<uint8_t>* answer, const CodeInfo& key, int recordSiz
     if (recordSize >= 16) std::memcpy(answer->data() + at + 32 + 12, &price, 4);
 }
 
-int FortyByteRecords(uint16_t market) { return market == 0x6101 ? 40 : 0; }
-int EightByteRecords(uint16_t) { return 8; }
+int FortyByteRecords(const CodeInfo& code) { return code.marketType == 0x6101 ? 40 : 0; }
+int EightByteRecords(const CodeInfo&) { return 8; }
 
 TEST(YkQuotes, RequestAndAnswerWalkStayInsideTheBytes) {
     const std::vector<uint8_t> request = BuildYkQuoteRequest({kGold, kSilver});

@@ -94,4 +94,4 @@ struct YkQuote {
     CodeInfo key;
     int32_t latestPrice = 0;
 };
-std::vector<YkQuote> ReadYkQuoteAnswer(const uint8_t* data, size_t length, int (*recordSize)(uint16_t market));
+std::vector<YkQuote> ReadYkQuoteAnswer(const uint8_t* data, size_t length, int (*recordSize)(const CodeInfo& code));
