@@ -1,6 +1,8 @@
 #include "dialogs/settings_dialogs.h"
 
+#include "dialogs/day_tip.h"
 #include "dialogs/notice_window.h"
+#include "dialogs/period_inputs.h"
 #include "dialogs/public_input_dialog.h"
 #include "dialogs/system_settings_sheet.h"
 #include "frame/frame_windows.h"
@@ -24,6 +26,8 @@ void RegisterSettingsDialogTemplates(ui::ResourceModule* module) {
     RegisterSystemSettingsTemplates(module);
     RegisterNoticeWindowTemplate(module);
     RegisterPublicInputTemplate(module);
+    RegisterDayTipTemplate(module);
+    RegisterPeriodInputTemplates(module);
 }
 
 void InstallSettingsDialogs() { RegisterSettingsDialogTemplates(ui::GetResourceModule("Quotation")); }
