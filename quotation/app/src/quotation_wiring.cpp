@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/program_parts.h"
+#include "app/quotation_frame_windows.h"
+#include "dialogs/settings_dialogs.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
-#include "pages/history_review_page.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
 #include "pages/settings_list_service.h"
@@ -60,7 +62,8 @@ void FillSeams() {
     // and the local store that the quote service opens.
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
-    // content is a page of the pages; the other windows of the factory come with the dialogs.
+    // content is a page of the pages; the settings sheet, the prompt, the text input, the
+    // index-bar settings and the multi-period input are the dialogs' (quotation_frame_windows.cpp).
     SetFrameWindowFactory(MakeQuotationFrameWindows());
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
@@ -76,6 +79,11 @@ void FillSeams() {
     // What the settings list boxes edit (common/ui/settings_list_services.h:
     // SetSettingsListServices): the display settings, pushed to the open pages.
     InstallSettingsListService();
+    // The settings dialogs (dialogs/settings_dialogs.h): their templates, the lists' parameter
+    // page and line style dialog, the drawings' property sheet (tools/draw_tool.h:
+    // SetLinePropertySheet) and the charts' drawn-line list (pages/page_chart_region.h:
+    // SetDrawLineListOpener).
+    InstallSettingsDialogs();
 
     // ---- while the quote service runs
     // StartQuoteService and StopQuoteService (frame/quote_service.cpp) fill and empty the seams
@@ -98,7 +106,7 @@ void FillSeams() {
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
     //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
+    //    nothing opens; the other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
@@ -109,6 +117,6 @@ void FillSeams() {
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
 }
 
-std::unique_ptr<shell::ShellParts> MakeShellParts() { return std::make_unique<PagesShellParts>(); }
+std::unique_ptr<shell::ShellParts> MakeShellParts() { return MakeProgramShellParts(); }
 
 }  // namespace quotation

@@ -234,9 +234,10 @@ void CTavDayTip::OnPaint() {
 }
 
 bool CommandLineAllowsSplash(std::string_view commandLine) {
-    for (const std::string& arg : base::Tokenize(commandLine, " \t"))
-        if (!arg.empty() && (arg[0] == '/' || arg[0] == '-' || (arg.size() > 1 && arg[0] == '\'' && arg[1] == '-')))
-            return false;
+    for (const std::string& arg : base::Tokenize(commandLine, " \t")) {
+        const size_t at = arg.find_first_not_of("\"'");
+        if (at != std::string::npos && (arg[at] == '/' || arg[at] == '-')) return false;
+    }
     return true;
 }
 

@@ -70,15 +70,23 @@ bool CDlgPrompt::OnInitDialog() {
 void CDlgPrompt::FitToText(const std::string& text) {
     std::vector<std::string> lines;
     if (SplitString(text, "\r\n", &lines) < 1) return;
+    // Measured in the font the text view shows it in.
+    ui::HFONT font = m_view.m_hWnd ? ui::HFONT(m_view.SendMessage(ui::WM_GETFONT)) : 0;
+    if (!font) font = NoticeFont();
     ui::ClientDC dc(m_hWnd);
-    ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(NoticeFont()));
+    ui::HGDIOBJ old = dc.SelectObject(ui::HGDIOBJ(font));
     int widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, int(dc.GetTextExtent(line).cx));
     ui::TEXTMETRIC tm;
     dc.GetTextMetrics(&tm);
     dc.SelectObject(old);
     const ui::Rect main = MainWindowRect();
-    const int width = std::clamp(widest + 20, 200, std::max(200, main.Width() - 40));
+    // Beyond the text: the view's scroll bar and the window's frame, so a line fits unwrapped.
+    ui::Rect outer, inner;
+    GetWindowRect(&outer);
+    GetClientRect(&inner);
+    const int chrome = ui::GetSystemMetrics(ui::SM_CXVSCROLL) + outer.Width() - inner.Width();
+    const int width = std::clamp(widest + 20 + chrome, 200, std::max(200, main.Width() - 40));
     const int height = std::clamp((tm.tmHeight + 7) * (int(lines.size()) + 1) + 40, 100, std::max(100, main.Height() - 40));
     ui::Rect r;
     GetWindowRect(&r);
@@ -91,11 +99,11 @@ int CDlgPrompt::SetPromptText(const std::string& text) {
     if (!m_hWnd) return 0;
     const NoticeClass kind = ClassifyNotice(text);
     if (kind == NoticeClass::kPlain) {
+        m_view.SendMessage(ui::WM_SETFONT, ui::WPARAM(NoticeFont()), 1);
         FitToText(text);
         SetWindowText("信息提示");
         m_view.SetWindowText("");
         m_view.SetReadOnly(true);
-        m_view.SendMessage(ui::WM_SETFONT, ui::WPARAM(NoticeFont()), 1);
         m_view.SetBackgroundColor(false, ui::RGB(255, 255, 255));
         m_view.SetWindowText(text);
         m_view.SetSel(0, 0);

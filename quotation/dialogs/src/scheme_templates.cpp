@@ -31,8 +31,6 @@ float ZoomOf(const CPublicData* data) {
 
 base::AppProfile* Profile() { return GetApplicationProfile(); }
 
-bool IsColumnGroupKind(int kind) { return GetTemplateFileName(kind) == kColumnGroupFile; }
-
 std::string ColourEntry(const ColorProperty& item) {
     return base::Format("%i;%i;%i;%i;%i", int(kEntryColour), int(item.id), int(item.penStyle),
                         int(item.penWidth), int(item.colour));

@@ -15,8 +15,8 @@ struct PublicInputRequest;
 // The templates of every settings dialog, in the module.
 void RegisterSettingsDialogTemplates(ui::ResourceModule* module);
 // Registers the templates in the program's module and fills the seams the settings dialogs
-// serve: the settings lists' system parameter page and line style dialog, the drawings' property
-// sheet, the chart's drawn-line list, the tool bars' customise window.
+// serve: the drawings' property sheet, the charts' drawn-line list and (after the settings
+// lists' service is in place) the lists' system parameter page and line style dialog.
 void InstallSettingsDialogs();
 
 // The frame windows these dialogs are (frame/frame_windows.h).
