@@ -34,6 +34,11 @@
 //                                     writes the chart's period before and after to FILE
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-schemes SCHEME FILE  once on line opens a second page, chooses the
+//                                     colour scheme SCHEME in the system settings and writes what
+//                                     the pages show (SCHEME "-": only the first page)
+// The probe is driven by its test as by an automation client: the program sees "/Automation" in
+// its command line, so the start shows no welcome windows (the tip of the day).
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +69,7 @@
 #include "trade_probe.h"
 #include "wizard_probe.h"
 #include "user_roads_probe.h"
+#include "schemes_probe.h"
 
 namespace {
 
@@ -139,6 +145,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string schemeName;
+    std::string schemesReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -150,6 +158,8 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!schemesReport.empty() && MainFrame())
+            StartSchemesProbe(MainFrame()->GetSafeHwnd(), schemeName, schemesReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -221,9 +231,15 @@ int main(int argc, char** argv) {
         app.roadName = argv[2];
         app.roadReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-schemes") {
+        app.schemeName = argv[2];
+        app.schemesReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);
     }
+    static char automation[] = "/Automation";
+    args.insert(args.begin() + 1, automation);
     return app.Run(static_cast<int>(args.size()), args.data());
 }
