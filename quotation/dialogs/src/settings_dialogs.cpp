@@ -7,6 +7,7 @@
 #include "dialogs/notice_window.h"
 #include "dialogs/period_inputs.h"
 #include "dialogs/public_input_dialog.h"
+#include "dialogs/toolbar_customise.h"
 #include "dialogs/system_settings_sheet.h"
 #include "chart/public_data.h"
 #include "common/ui/settings_list_services.h"
@@ -76,12 +77,14 @@ void RegisterSettingsDialogTemplates(ui::ResourceModule* module) {
     RegisterIndexBarDialogTemplate(module);
     dialogs::RegisterLineStyleTemplates(module);
     RegisterDrawLineListTemplate(module);
+    RegisterToolBarCustomiseTemplate(module);
 }
 
 void InstallSettingsDialogs() {
     RegisterSettingsDialogTemplates(ui::GetResourceModule("Quotation"));
     dialogs::InstallLinePropertySheet();
     InstallDrawLineList();
+    InstallToolBarCustomise();
     if (SettingsListServices* inner = GetSettingsListServices()) {
         static std::unique_ptr<DialogListServices> services;
         services = std::make_unique<DialogListServices>(inner);
