@@ -194,9 +194,8 @@ void CDlgTableSetting::RemoveAll() {
     if (shown->GetCount() == 0) return;
     shown->ResetContent();
     OnSourceChange();
-    // Emptying a user's set removes it from the file at once; a system set is only emptied here.
-    const std::string group = SelectedGroup();
-    if (!group.empty() && !IsSystemColumnSet(group)) RemoveColumnSet(group);
+    // The file keeps the set until OK or save stores the empty list (which removes a user's set),
+    // so a cancelled dialog loses nothing.
 }
 
 void CDlgTableSetting::MoveSelected(bool up) {
