@@ -1,8 +1,9 @@
 // The frame windows' factory of the program: the history window's content is the pages', the
-// settings sheet, the prompt, the text input, the index-bar settings and the multi-period input
-// are the dialogs'.
+// settings sheet, the prompt, the text input, the index-bar settings, the star chart's axes and
+// the multi-period input are the dialogs'.
 #include "app/quotation_frame_windows.h"
 
+#include "dialogs/field_list_dialog.h"
 #include "dialogs/index_bar_dialog.h"
 #include "dialogs/period_inputs.h"
 #include "dialogs/settings_dialogs.h"
@@ -27,6 +28,7 @@ class QuotationFrameWindows : public FrameWindowFactory {
         return ::RunSystemSettingsSheet(owner, firstPage);
     }
     int RunIndexBarDialog(ui::Window* parent) override { return ::RunIndexBarDialog(parent); }
+    int RunStarFieldOptions(ui::Window* parent) override { return ::RunStarFieldOptions(parent); }
     int RunMultiPeriodInput() override {
         CInputMultiPeriod dialog;
         return dialog.DoModal();

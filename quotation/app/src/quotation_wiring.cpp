@@ -81,8 +81,10 @@ void FillSeams() {
     InstallSettingsListService();
     // The settings dialogs (dialogs/settings_dialogs.h): their templates, the lists' parameter
     // page and line style dialog, the drawings' property sheet (tools/draw_tool.h:
-    // SetLinePropertySheet) and the charts' drawn-line list (pages/page_chart_region.h:
-    // SetDrawLineListOpener).
+    // SetLinePropertySheet), the charts' drawn-line list (pages/page_chart_region.h:
+    // SetDrawLineListOpener), the tool bars' customise window (ui/control_bars.h:
+    // ToolBar::SetCustomizeRunner) and the split pages' unit links (pages/unit_links.h:
+    // SetUnitLinkDialogOpener).
     InstallSettingsDialogs();
 
     // ---- while the quote service runs
@@ -103,8 +105,7 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
-    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
+    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
     //    nothing opens; the other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);

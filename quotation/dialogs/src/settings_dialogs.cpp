@@ -2,6 +2,7 @@
 
 #include "dialogs/day_tip.h"
 #include "dialogs/draw_line_list.h"
+#include "dialogs/field_list_dialog.h"
 #include "dialogs/index_bar_dialog.h"
 #include "dialogs/line_style.h"
 #include "dialogs/notice_window.h"
@@ -78,6 +79,7 @@ void RegisterSettingsDialogTemplates(ui::ResourceModule* module) {
     dialogs::RegisterLineStyleTemplates(module);
     RegisterDrawLineListTemplate(module);
     RegisterToolBarCustomiseTemplate(module);
+    RegisterFieldListTemplates(module);
 }
 
 void InstallSettingsDialogs() {
@@ -85,6 +87,7 @@ void InstallSettingsDialogs() {
     dialogs::InstallLinePropertySheet();
     InstallDrawLineList();
     InstallToolBarCustomise();
+    InstallUnitLinkDialog();
     if (SettingsListServices* inner = GetSettingsListServices()) {
         static std::unique_ptr<DialogListServices> services;
         services = std::make_unique<DialogListServices>(inner);
