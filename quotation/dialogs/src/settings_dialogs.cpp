@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialogs.h"
 
+#include "dialogs/column_format_dialog.h"
 #include "dialogs/day_tip.h"
 #include "dialogs/draw_line_list.h"
 #include "dialogs/field_list_dialog.h"
@@ -88,6 +89,7 @@ void InstallSettingsDialogs() {
     InstallDrawLineList();
     InstallToolBarCustomise();
     InstallUnitLinkDialog();
+    dialogs::InstallColumnFormat();
     if (SettingsListServices* inner = GetSettingsListServices()) {
         static std::unique_ptr<DialogListServices> services;
         services = std::make_unique<DialogListServices>(inner);

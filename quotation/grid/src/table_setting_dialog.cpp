@@ -311,8 +311,11 @@ void CDlgTableSetting::EditFieldFormat() {
     const int at = available->GetCurSel();
     const int source = sources->GetCurSel();
     if (at < 0 || source < 0) return;
-    CDlgTableColSetting dialog(uint16_t(available->GetItemData(at)), sources->GetLBText(source), this);
-    if (dialog.DoModal() != ui::IDOK) return;
+    ColumnFormatRequest request;
+    request.columnId = uint16_t(available->GetItemData(at));
+    request.groupName = sources->GetLBText(source);
+    request.fieldName = Unmarked(available->GetText(at));
+    if (RunColumnFormat(request, this) != ui::IDOK) return;
     OnSourceChange();
     OnGroupChange();
 }
