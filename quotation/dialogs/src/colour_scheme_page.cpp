@@ -15,22 +15,6 @@
 #include "ui/input.h"
 #include "ui/message_box.h"
 
-namespace {
-
-// The first entry that begins with `prefix` (no case), searched from the second entry on and
-// wrapping back to the first; -1 when none does.
-int FindByPrefix(const ui::ComboBox& combo, const std::string& prefix) {
-    const int n = combo.GetCount();
-    for (int k = 1; k <= n; ++k) {
-        const int i = k % n;
-        const std::string text = combo.GetLBText(i);
-        if (text.size() >= prefix.size() && base::EqualsNoCase(text.substr(0, prefix.size()), prefix)) return i;
-    }
-    return -1;
-}
-
-}  // namespace
-
 void RefreshAllPages() {
     if (shell::GetActiveChildFrame()) ApplySettingsToAllFrames();
 }
@@ -142,7 +126,7 @@ bool CDlgColorSetting::OnInitDialog() {
     } else {
         for (const std::string& n : names) combo->AddString(n.c_str());
         if (!name.empty()) {
-            const int at = FindByPrefix(*combo, name);
+            const int at = FindEntryByPrefix(*combo, name);
             if (at >= 0) combo->SetCurSel(at);
         } else {
             combo->SetCurSel(0);

@@ -59,8 +59,8 @@ std::map<int, SettingsPageMaker>& ExtraPages() {
 
 int ToInt(const std::string& text) { return int(std::strtol(text.c_str(), nullptr, 10)); }
 
-// The first entry that begins with the text (no case), searched from the second entry on and
-// wrapping; -1 when none.
+}  // namespace
+
 int FindEntryByPrefix(const ui::ComboBox& combo, const std::string& prefix) {
     const int n = combo.GetCount();
     for (int k = 1; k <= n; ++k) {
@@ -70,8 +70,6 @@ int FindEntryByPrefix(const ui::ComboBox& combo, const std::string& prefix) {
     }
     return -1;
 }
-
-}  // namespace
 
 // ---- the sheet
 

@@ -11,6 +11,7 @@
 
 #include "common/ui/property_sheet_base.h"
 #include "common/ui/settings_page.h"
+#include "ui/controls.h"
 
 struct TavSettingProperty;
 
@@ -84,6 +85,10 @@ void RegisterSystemSettingsPage(int id, SettingsPageMaker maker);
 // The page frame's sheet: colours, fonts, the two parameter pages and the registered pages, the
 // page of `firstPage` shown first; the sheet's result.
 int RunSystemSettingsSheet(ui::Window* owner, int firstPage);
+
+// The first entry of a drop-down list that begins with the text (no case), searched from the
+// second entry on and wrapping back to the first; -1 when none does.
+int FindEntryByPrefix(const ui::ComboBox& combo, const std::string& prefix);
 
 // The templates of the sheet's pages, in the module.
 void RegisterSystemSettingsTemplates(ui::ResourceModule* module);
