@@ -25,6 +25,7 @@ constexpr std::uintptr_t kProbeTimer = 0x7E61;
 constexpr std::uintptr_t kSheetTimer = 0x7E62;
 constexpr int kGiveUpTicks = 150;  // 30 s
 constexpr int kDetailPageId = 26023;
+constexpr int16_t kTableCellFont = 2007;  // "报表动态文本"
 
 enum class Step { kWaitOnline, kWaitSecond, kInSheet, kDone };
 
@@ -66,7 +67,11 @@ void NotePage(const std::string& name) {
         share = image.pixels.empty() ? 0 : int(same * 1000 / image.pixels.size());
         ui::test::SavePng(image, g_probe.report + "." + name + ".png");
     }
-    g_probe.lines << name << " page " << ActivePageId() << " background " << background << " share " << share << "\n";
+    ui::LOGFONT font;
+    const FontProperty* cells = GetPublicData()->FindFontProperty(kTableCellFont);
+    const bool hasFont = cells && FontOf(*cells) && FontOf(*cells)->GetLogFont(&font);
+    g_probe.lines << name << " page " << ActivePageId() << " background " << background << " share " << share
+                  << " font " << (hasFont ? font.lfHeight : 0) << "\n";
 }
 
 void ActivatePage(size_t index) {
