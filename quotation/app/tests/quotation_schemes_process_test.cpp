@@ -31,7 +31,7 @@ TEST_F(QuotationSchemesProcessTest, AChosenColourSchemeShowsOnEveryPageAndComesB
     styles.WriteString("页面风格", "配色模板", "黑底");
     styles.WriteString("页面风格", "字体模板", "大字");
     base::ProfileFile(setting + "FontTempl.cfg")
-        .WriteString("大字", "报表动态文本-2007", "2;2007;-30;0;0;0;700;0;0;0;134;0;0;0;0;宋体");
+        .WriteString("大字", "报表动态文本-2007", "2;2007;-18;0;0;0;700;0;0;0;134;0;0;0;0;宋体");
     base::ProfileFile schemes(setting + "ColorTempl.cfg");
     schemes.WriteString("黑底", "背景-4", "1;4;0;1;0");
     schemes.WriteString("深蓝", "背景-4", base::Format("1;4;0;1;%d", 0x602000));
@@ -55,7 +55,7 @@ TEST_F(QuotationSchemesProcessTest, AChosenColourSchemeShowsOnEveryPageAndComesB
     EXPECT_GT(ShareOf(text, "first"), 100) << "the first page shows no background: " << text;
     // The style's font scheme was applied at the start.
     EXPECT_NE(text.find("first page 26201 background 0 share"), std::string::npos) << text;
-    EXPECT_NE(text.find(" font -30\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" font -18\n"), std::string::npos) << text;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
     EXPECT_EQ(styles.GetString("页面风格", "配色模板"), "深蓝");
@@ -68,7 +68,7 @@ TEST_F(QuotationSchemesProcessTest, AChosenColourSchemeShowsOnEveryPageAndComesB
     EXPECT_NE(text.find("restart page"), std::string::npos) << text;
     EXPECT_NE(text.find("background 6299648"), std::string::npos) << text;
     EXPECT_GT(ShareOf(text, "restart"), 100) << text;
-    EXPECT_NE(text.find(" font -30\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" font -18\n"), std::string::npos) << text;
     ASSERT_TRUE(Close());
     ExpectCleanEnd();
 }
