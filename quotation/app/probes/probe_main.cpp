@@ -55,6 +55,11 @@
 //   QuotationProbe --test-backtest-wizard FILE  once on line opens the backtest sheet, runs a
 //                                     trading system over one instrument, then three, and
 //                                     writes each step to FILE (pictures FILE.<step>.png)
+//   QuotationProbe --test-schemes SCHEME FILE  once on line opens a second page, chooses the
+//                                     colour scheme SCHEME in the system settings and writes what
+//                                     the pages show (SCHEME "-": only the first page)
+// The probe is driven by its test as by an automation client: the program sees "/Automation" in
+// its command line, so the start shows no welcome windows (the tip of the day).
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +97,7 @@
 #include "analysis_probe.h"
 #include "backtest_wizard_probe.h"
 #include "user_roads_probe.h"
+#include "schemes_probe.h"
 
 namespace {
 
@@ -178,6 +184,8 @@ class ProbeApp : public quotation::QuotationApp {
     bool conditionAlarmStart = false;
     std::string backtestWizardReport;
     std::string calculatorsReport;
+    std::string schemeName;
+    std::string schemesReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -201,6 +209,8 @@ class ProbeApp : public quotation::QuotationApp {
             StartBacktestWizardProbe(MainFrame()->GetSafeHwnd(), backtestWizardReport);
         if (!calculatorsReport.empty() && MainFrame())
             StartCalculatorsProbe(MainFrame()->GetSafeHwnd(), calculatorsReport);
+        if (!schemesReport.empty() && MainFrame())
+            StartSchemesProbe(MainFrame()->GetSafeHwnd(), schemeName, schemesReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -297,9 +307,15 @@ int main(int argc, char** argv) {
         app.backtestCode = argv[2];
         app.backtestReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-schemes") {
+        app.schemeName = argv[2];
+        app.schemesReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);
     }
+    static char automation[] = "/Automation";
+    args.insert(args.begin() + 1, automation);
     return app.Run(static_cast<int>(args.size()), args.data());
 }

@@ -10,10 +10,12 @@
 
 #include "app/block_statistics_groups.h"
 #include "app/calc_jobs.h"
+#include "app/program_parts.h"
 #include "app/quotation_frame_windows.h"
 #include "dialogs/calculator_windows.h"
 #include "dialogs/code_validity.h"
 #include "dialogs/interval_statistics_dialog.h"
+#include "dialogs/settings_dialogs.h"
 #include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
 #include "frame/report_analysis.h"
@@ -21,7 +23,6 @@
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
-#include "pages/history_review_page.h"
 #include "pages/page_chart_region.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
@@ -70,10 +71,11 @@ void FillSeams() {
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the alarm list window with its settings sheet, the broker
-    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp); the
-    // progress windows, the spot investment, futures and floating profit calculators, the period
-    // ranking and the memo browser are the dialogs' too (dialogs/calculator_windows.h); the
-    // factory's other windows come with the other dialogs.
+    // seat list, the feedback dialog, the settings sheet, the prompt, the text input, the
+    // index-bar settings and the multi-period input are the dialogs'
+    // (app/quotation_frame_windows.cpp); the progress windows, the spot investment, futures and
+    // floating profit calculators, the period ranking and the memo browser are the dialogs' too
+    // (dialogs/calculator_windows.h).
     SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
     // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
@@ -103,6 +105,13 @@ void FillSeams() {
     // What the settings list boxes edit (common/ui/settings_list_services.h:
     // SetSettingsListServices): the display settings, pushed to the open pages.
     InstallSettingsListService();
+    // The settings dialogs (dialogs/settings_dialogs.h): their templates, the lists' parameter
+    // page and line style dialog, the drawings' property sheet (tools/draw_tool.h:
+    // SetLinePropertySheet), the charts' drawn-line list (pages/page_chart_region.h:
+    // SetDrawLineListOpener), the tool bars' customise window (ui/control_bars.h:
+    // ToolBar::SetCustomizeRunner) and the split pages' unit links (pages/unit_links.h:
+    // SetUnitLinkDialogOpener).
+    InstallSettingsDialogs();
 
     // ---- while the quote service runs
     // StartQuoteService and StopQuoteService (frame/quote_service.cpp) fill and empty the seams
@@ -122,8 +131,7 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
-    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
+    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h): nothing opens; the other dialogs' windows of
     //    SetFrameWindowFactory (frame/frame_windows.h);
     //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
@@ -133,6 +141,6 @@ void FillSeams() {
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
 }
 
-std::unique_ptr<shell::ShellParts> MakeShellParts() { return std::make_unique<PagesShellParts>(); }
+std::unique_ptr<shell::ShellParts> MakeShellParts() { return MakeProgramShellParts(); }
 
 }  // namespace quotation
