@@ -297,8 +297,10 @@ bool TExchOptimize::InitFromFormula(CExpression* formula, bool select) {
 
 bool TExchOptimize::ApplyCombination(int64_t index, std::vector<double>* values) const {
     if (!IsValid() || !values || index < 0 || index >= CombinationCount()) return false;
+    // Every selected range gets its digit, zeros too: a run that kept a parameter's own value
+    // for a zero digit would test a value outside the range the user chose.
     int64_t rest = index;
-    for (int32_t k = SelectedCount() - 1; k >= 0 && rest > 0; --k) {
+    for (int32_t k = SelectedCount() - 1; k >= 0; --k) {
         const int32_t i = SelectedIndex(k);
         const ParamRange& r = ranges_[size_t(i)];
         const int64_t n = r.ValueCount();

@@ -68,10 +68,12 @@ TEST(OptimizeTest, CombinationsAreAMixedRadixNumberWithTheLastSelectedRangeLowes
     std::vector<double> values = {7, 10, 100};
     ASSERT_TRUE(o.ApplyCombination(4, &values));
     EXPECT_EQ(values, (std::vector<double>{7, 20, 200}));
-    // Higher digits that are 0 are not written.
+    // Higher digits that are 0 take the range's first value, never the parameter's own.
     values = {7, 11, 111};
     ASSERT_TRUE(o.ApplyCombination(2, &values));
-    EXPECT_EQ(values, (std::vector<double>{7, 11, 300}));
+    EXPECT_EQ(values, (std::vector<double>{7, 10, 300}));
+    ASSERT_TRUE(o.ApplyCombination(0, &values));
+    EXPECT_EQ(values, (std::vector<double>{7, 10, 100}));
     EXPECT_FALSE(o.ApplyCombination(9, &values));
     EXPECT_FALSE(o.ApplyCombination(-1, &values));
 }
