@@ -32,6 +32,10 @@
 //   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
+//   QuotationProbe --test-blocks FILE      once on line makes a block in the block manager and
+//                                     adds an instrument, shows the block's table, adds a second
+//                                     one and opens the instrument selection, writing each step
+//                                     to FILE and its pictures to FILE.<step>.png; goes on running
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
 #include <unistd.h>
@@ -61,6 +65,7 @@
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
+#include "blocks_probe.h"
 #include "trade_probe.h"
 #include "wizard_probe.h"
 #include "user_roads_probe.h"
@@ -139,6 +144,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string blocksReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -150,6 +156,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!blocksReport.empty() && MainFrame()) StartBlocksProbe(MainFrame()->GetSafeHwnd(), blocksReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-blocks") {
+        app.blocksReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];

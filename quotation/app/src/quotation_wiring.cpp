@@ -5,6 +5,9 @@
 // program does without them; a new piece's installer is called there.
 #include "app/quotation_wiring.h"
 
+#include "app/quotation_frame_windows.h"
+#include "dialogs/block_dialogs.h"
+
 #include <memory>
 #include <string>
 
@@ -59,14 +62,21 @@ void FillSeams() {
     // Where packets leave (frame/quote_sender.h: SetQuoteRoutes): over the connection keepers
     // and the local store that the quote service opens.
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
-    // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
-    // content is a page of the pages; the other windows of the factory come with the dialogs.
+    // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory; the program's factory
+    // is app/quotation_frame_windows.cpp): the history window's content is a page of the pages;
+    // the block manager, the block calculation and batch dialogs, the blocks of an instrument,
+    // the range selection and the frame's instrument selection are the block dialogs'.
     SetFrameWindowFactory(MakeQuotationFrameWindows());
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
+
+    // ---- dialogs (quotation/dialogs)
+    // The instrument selection of the menu pages and page definitions (pages/menu_commands.h:
+    // SetInstrumentSelectionOpener) and the block dialogs' templates.
+    InstallBlockDialogs();
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
@@ -95,8 +105,7 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
-    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
+    //  - dialogs: SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
     //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);

@@ -23,13 +23,6 @@ class ReviewPageHost : public CutPageHost {
     void HideHistoryReview() override { HideHistoryWindow(); }
 };
 
-class QuotationFrameWindows : public FrameWindowFactory {
-  public:
-    std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent() override {
-        return std::make_unique<HistoryReviewPage>();
-    }
-};
-
 }  // namespace
 
 HistoryReviewPage::HistoryReviewPage() : host_(std::make_unique<ReviewPageHost>()) {}
@@ -105,8 +98,4 @@ void HistoryReviewPage::Layout(const ui::Rect& client) {
 ui::Window* HistoryReviewPage::KeyWindow() {
     if (!asking_ || !ui::IsWindow(asking_)) return nullptr;
     return ui::Window::FromHandlePermanent(asking_);
-}
-
-std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows() {
-    return std::make_unique<QuotationFrameWindows>();
 }

@@ -39,6 +39,3 @@ class HistoryReviewPage : public HistoryReviewContent {
     ui::HWND asking_ = 0;
     ui::HWND frame_ = 0;
 };
-
-// The frame windows' factory of the quotation program: the history window's content.
-std::unique_ptr<FrameWindowFactory> MakeQuotationFrameWindows();
