@@ -26,10 +26,10 @@ void CDlgNewBlock::DoDataExchange(ui::DataExchange* pDX) {
 }
 
 void CDlgNewBlock::SelectName() {
-    if (auto* edit = static_cast<ui::Edit*>(GetDlgItem(kIdNewName))) {
-        edit->SetSel(0, -1);
-        edit->SetFocus();
-    }
+    ui::DlgItemRef<ui::Edit> edit(this, kIdNewName);
+    if (!edit) return;
+    edit->SetSel(0, -1);
+    edit->SetFocus();
 }
 
 bool CDlgNewBlock::OnInitDialog() {
