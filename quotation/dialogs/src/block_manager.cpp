@@ -434,6 +434,9 @@ void CDlgBlockManager::OnNewBlock() {
     }
     if (category == kAllUserBlocksCategory || category == kAllSystemBlocksCategory) category.clear();
     GetPublicData()->EditBlock(name, BlockEdit::kCreate, {}, category, false);
+    // The new block's (empty) instruments show under it, so that what is added next goes there
+    // visibly.
+    if (m_blocks->MarkedText() == name) ShowBlock(name);
     GetBlockDialogHost().BlocksChanged();
     EnableItem(kIdClearBlock, true);
     EnableItem(kIdDeleteBlock, true);

@@ -158,6 +158,7 @@ TEST_F(BlockManagerTest, DeletingInstrumentsRewritesTheBlockKeepingUnknownCodes)
 TEST_F(BlockManagerTest, NewBlocksAreNamedCheckedAndCountedAgainstTwenty) {
     CDlgBlockManager dialog(kBlockModeOwn, nullptr);
     std::vector<std::string> rows;
+    std::string title;
     // The name dialog answers by script: its name edit takes the text, then OK.
     auto name = [&](const std::string& text) {
         Script::Get().WaitFor([] {
@@ -182,11 +183,13 @@ TEST_F(BlockManagerTest, NewBlocksAreNamedCheckedAndCountedAgainstTwenty) {
         name("a:b");
         Script::Get().Then([&] {
             rows = Rows(dialog.BlockList());
+            title = dialog.GetDlgItemText(kIdBlockTitle);
             Picture(&dialog, "block_manager_new_block");
             dialog.EndDialog(ui::IDCANCEL);
         });
     });
     EXPECT_EQ(rows, (std::vector<std::string>{kOwnBlockName, "我的金属", "贵金属组合"}));
+    EXPECT_EQ(title, "贵金属组合 股票数:   0只");
     EXPECT_TRUE(BlockFileExists("贵金属组合"));
     EXPECT_TRUE(base::ProfileFile(GetUserBlockDefPath()).Find(kUserCategory, "贵金属组合"));
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), std::string(kBadBlockNameText)), boxes.end());

@@ -49,7 +49,7 @@ bool ReadBlockMembers(std::string_view name, std::vector<CodeInfo>* keys);
 // Makes the block hold exactly `stocks` (in order, each key once), followed by the keys of the
 // old file that the instrument tables do not know: those may belong to markets not loaded yet.
 // The file is written under a temporary name and renamed over the old one, so a failure leaves
-// the old block. False for an unacceptable name or a failed write.
+// the old block. False for a name that would leave the block folder or a failed write.
 bool ReplaceBlockMembers(std::string_view name, const std::vector<const StockUserInfo*>& stocks);
 
 // Tells the active page frame that blocks were made, deleted or renamed ("DOWNLOAD_QX_MESSAGE"
