@@ -326,6 +326,7 @@ void Control::ApplyColors(const CtlColors& c) {
             }
         }
     }
+    AdjustPalette(pal);
     if (!(qt_->palette() == pal)) qt_->setPalette(pal);
 }
 

@@ -96,6 +96,10 @@ class Control : public Window {
     virtual void OnStyleChanged(std::uint32_t /*oldStyle*/, std::uint32_t /*newStyle*/) {}
     virtual void ApplyFont(const QFont& f);
     virtual void ApplyColors(const CtlColors& c);
+    // What a family sets in the palette besides the parent's colours (a list's own background).
+    // Applied before the palette is compared, so that an unchanged palette is never set again:
+    // setting it repaints, and the paint asks for the colours again.
+    virtual void AdjustPalette(QPalette& /*pal*/) const {}
     virtual QWidget* KeyTarget() const { return qt_; }
     // Called once the window's geometry changed (the widget already follows it).
     virtual void OnResized() {}

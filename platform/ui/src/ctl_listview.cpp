@@ -138,15 +138,12 @@ void ListViewCtl::SetColor(UINT message, COLORREF color) {
     view_->viewport()->update();
 }
 
-void ListViewCtl::ApplyColors(const CtlColors& c) {
-    Control::ApplyColors(c);
+void ListViewCtl::AdjustPalette(QPalette& pal) const {
     // A background set with LVM_SETBKCOLOR is the list's own: the parent's colours do not
     // replace it (the area below the last row shows it too).
-    if (!view_ || bk_ == CLR_NONE || bk_ == CLR_DEFAULT) return;
-    QPalette pal = view_->palette();
+    if (bk_ == CLR_NONE || bk_ == CLR_DEFAULT) return;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::Base, ToColor(bk_));
-    if (!(pal == view_->palette())) view_->setPalette(pal);
 }
 
 // ---- geometry

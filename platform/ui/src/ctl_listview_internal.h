@@ -131,7 +131,7 @@ class ListViewCtl : public Control {
   protected:
     bool CoversScrollBands() const override { return true; }
     UINT CtlColorMessage() const override { return WM_CTLCOLORLISTBOX; }
-    void ApplyColors(const CtlColors& c) override;
+    void AdjustPalette(QPalette& pal) const override;
     void OnFocus(bool gained) override;
     QWidget* MakeWidget(const CREATESTRUCT& cs) override;
     void OnStyleChanged(std::uint32_t oldStyle, std::uint32_t newStyle) override;

@@ -38,6 +38,9 @@
 //                                     to FILE and its pictures to FILE.<step>.png; goes on running
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
+//   QuotationProbe --test-alarm MODE FILE  sets up the quote alarm (MODE "set") or reports
+//                                     the loaded one ("check"), switches it on and writes the
+//                                     hit the alarm list shows to FILE (alarm_probe.h)
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +65,7 @@
 #include "cutpage_probe.h"
 #include "chart_input_probe.h"
 #include "day_review_probe.h"
+#include "alarm_probe.h"
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
@@ -145,6 +149,8 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadReport;
     std::string tradeReport;
     std::string blocksReport;
+    std::string alarmMode;
+    std::string alarmReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -157,6 +163,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!blocksReport.empty() && MainFrame()) StartBlocksProbe(MainFrame()->GetSafeHwnd(), blocksReport);
+        if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmMode, alarmReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -230,6 +237,10 @@ int main(int argc, char** argv) {
     } else if (argc >= 4 && std::string(argv[1]) == "--test-road") {
         app.roadName = argv[2];
         app.roadReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-alarm") {
+        app.alarmMode = argv[2];
+        app.alarmReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;

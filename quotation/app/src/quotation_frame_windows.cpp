@@ -1,21 +1,35 @@
-// The frame windows' factory of the quotation program (frame/frame_windows.h): which window or
-// dialog each of the frame's requests makes. One override per window, each calling its module.
 #include "app/quotation_frame_windows.h"
 
+#include "dialogs/alarm_server_openers.h"
 #include "dialogs/block_dialogs.h"
+#include "frame/frame_windows.h"
 #include "pages/history_review_page.h"
 
 namespace quotation {
+
 namespace {
 
 class QuotationFrameWindows : public FrameWindowFactory {
   public:
-    // ---- the pages
+    // The history window shows a page of the pages.
     std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent() override {
         return std::make_unique<HistoryReviewPage>();
     }
-
-    // ---- blocks and the instrument selections (dialogs/block_dialogs.h)
+    // The alarm list window, its settings sheet and its popup flag; the broker seat list; the
+    // feedback dialog.
+    ui::Window* MakeAlarmListWindow(ui::Window* parent, ui::Window** slot) override {
+        return quote_dialogs::MakeAlarmListWindow(parent, slot);
+    }
+    int RunAlarmSettingsSheet(ui::Window* parent, ui::Window* alarmWindow) override {
+        return quote_dialogs::RunAlarmSettingsSheet(parent, alarmWindow);
+    }
+    bool AlarmPopsUpOnTrigger() override { return quote_dialogs::AlarmPopsUpOnTrigger(); }
+    std::unique_ptr<BrokerListWindow> MakeBrokerListWindow(ui::Window* parent) override {
+        return quote_dialogs::MakeBrokerListWindow(parent);
+    }
+    int RunFeedback(const std::string& leadingText) override { return quote_dialogs::RunFeedback(leadingText); }
+    // The block manager, the block calculation and batch dialogs, the blocks of an instrument,
+    // the range selection and the frame's instrument selection (dialogs/block_dialogs.h).
     int RunBlockManager(ui::Window* parent, int mode) override { return RunBlockManagerDialog(parent, mode); }
     int RunIncludedStocks(ui::Window* asking, int mode) override { return RunIncludedStocksDialog(asking, mode); }
     std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window* parent) override {

@@ -5,12 +5,12 @@
 // program does without them; a new piece's installer is called there.
 #include "app/quotation_wiring.h"
 
-#include "app/quotation_frame_windows.h"
-#include "dialogs/block_dialogs.h"
-
 #include <memory>
 #include <string>
 
+#include "app/quotation_frame_windows.h"
+#include "dialogs/block_dialogs.h"
+#include "dialogs/code_validity.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
@@ -62,11 +62,16 @@ void FillSeams() {
     // Where packets leave (frame/quote_sender.h: SetQuoteRoutes): over the connection keepers
     // and the local store that the quote service opens.
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
-    // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory; the program's factory
-    // is app/quotation_frame_windows.cpp): the history window's content is a page of the pages;
-    // the block manager, the block calculation and batch dialogs, the blocks of an instrument,
-    // the range selection and the frame's instrument selection are the block dialogs'.
+    // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
+    // content is a page of the pages; the alarm list window with its settings sheet, the broker
+    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp), and
+    // so are the block manager, the block calculation and batch dialogs, the blocks of an
+    // instrument, the range selection and the frame's instrument selection; the factory's other
+    // windows come with the other dialogs.
     SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
+    // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
+    InstallRealTimeSizes();
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
@@ -107,8 +112,8 @@ void FillSeams() {
     //    above makes none);
     //  - dialogs: SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
     //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
-    //    SetRealTimeSizeFunction (chart/data_requests.h; no real-time block is recognised);
+    //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
+    //    (frame/frame_windows.h);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
     //    (frame/report_analysis.h; nothing opens, no groups);
     //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing

@@ -71,9 +71,10 @@ inline std::optional<quote_server::Message> FindRequest(const quote_server::Quot
     return std::nullopt;
 }
 
+// Compared as bytes, so that GBK texts (bytes above 0x7F) are found too.
 inline bool PayloadHas(const quote_server::Message& m, const std::string& text) {
-    return std::search(m.payload.begin(), m.payload.end(), text.begin(), text.end()) !=
-           m.payload.end();
+    const std::string bytes(m.payload.begin(), m.payload.end());
+    return bytes.find(text) != std::string::npos;
 }
 
 class QuotationProcess : public ::testing::Test {

@@ -7,7 +7,9 @@
 #include "frame/child_frame.h"
 #include "frame/drag_periods.h"
 #include "frame/frame_windows.h"
+#include "formula/shared_records.h"
 #include "frame/page_view.h"
+#include "shell/formula_binding.h"
 #include "ui/message_map.h"
 
 void CQXChildFrame::OnPeriodCommand(ui::UINT id) {
@@ -31,6 +33,8 @@ constexpr ui::WPARAM kBlocksChangedNotice = 2;
 constexpr ui::WPARAM kAlarmRunRequest = 40;    // 1 start, 0 stop
 constexpr ui::WPARAM kAlarmShowRequest = 41;   // 1 show the list
 constexpr ui::WPARAM kAlarmSettingsRequest = 42;  // 0 over the frame
+// What the page takes a formula chosen in the library as ("Compile Drag Data" kind).
+constexpr ui::WPARAM kIndicatorChosen = 0x1002;
 
 }  // namespace
 
@@ -126,3 +130,13 @@ void CQXChildFrame::OnAlarmCommand(ui::UINT id) {
 }
 
 void CQXChildFrame::OnUpdateAlarmSwitch(ui::CmdUI* cmd) { cmd->SetCheck(IsAlarmRunning() ? 1 : 0); }
+
+void CQXChildFrame::OnChooseIndicator() {
+    // The browser takes its caption as a text object.
+    static const std::string caption = "请选择显示指标...";
+    OpenExpressParam request(shell::kExpressChooseIndicator);
+    request.data = &caption;
+    shell::CallOpenExpress(0, &request);
+    PageView* view = GetActivePageView();
+    if (request.object && view) view->OnFormulaChosen(kIndicatorChosen, request.object);
+}

@@ -11,6 +11,7 @@
 #include "qdata/init_packet_worker.h"
 #include "qdata/qx_disk_comm.h"
 #include "frame/first_page_view.h"
+#include "frame/frame_windows.h"
 #include "frame/quote_service.h"
 #include "shell/main_frame.h"
 
@@ -44,6 +45,7 @@ bool FrameShellParts::OpenInstrumentPage(std::string_view code) {
 }
 
 void FrameShellParts::CloseLocalStore() {
+    DestroyAlarmWindow();
     StopQuoteService();
     DeleteDiskCommunication();
     // The page frames are down: the instrument tables and the shared data stores go with them.

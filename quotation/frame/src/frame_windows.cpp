@@ -112,6 +112,11 @@ ui::Window* EnsureAlarmWindow(ui::Window* parent) {
     return g_alarmWindow;
 }
 
+void DestroyAlarmWindow() {
+    if (ui::Window* window = GetAlarmWindow()) window->DestroyWindow();
+    g_alarmWindow = nullptr;
+}
+
 bool IsAlarmRunning() {
     ui::Window* window = GetAlarmWindow();
     return window && window->SendMessage(CompileData(), kAlarmIsRunning, 0) == 1;

@@ -3,6 +3,8 @@
 // libZelcor.so present or absent.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "formula/engine_context.h"
 #include "formula/expression.h"
 #include "formula/shared_records.h"
+#include "ui/message_box.h"
 #include "formula/symbol_table.h"
 #include "formula_manager/host_channel.h"
 #include "frame/formula_host_tables.h"
@@ -337,6 +340,49 @@ TEST_F(FrameCompileData, ATypedCodeOpensTheLibrarysWizardAndComesBackToThePage) 
     ui::SendMessage(edit, ui::WM_KEYDOWN, ui::VK_RETURN, 0);
     ASSERT_TRUE(ui::test::PumpUntil([&] { return !view.wizardChoices.empty(); }));
     EXPECT_EQ(view.wizardChoices.front(), "AU9999");
+    page_->RemovePageView(&view);
+    shell::GetApiCompile()->TavCloseCompile(0);
+}
+
+// "选择指标...": the library's browser opens over the page with the client's caption, and the
+// indicator taken there goes to the active page as a tool-bar indicator would.
+TEST_F(FrameCompileData, ChoosingAnIndicatorInTheLibrarysBrowserGivesItToThePage) {
+    ASSERT_TRUE(shelltest::LinkBuiltLibrary(native_, "Zelcor"));
+    // The shipped formulas, so that the browser has indicators to offer.
+    std::error_code error;
+    std::filesystem::copy(SUITE_DIST_DIR "/Setting", native_ + "/Setting",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          error);
+    ASSERT_FALSE(error) << error.message();
+    shell::CreateApiCompile();
+    ASSERT_TRUE(InitQuoteServiceOnce(page_.get()));
+    FakeView view(1);
+    page_->AddPageView(&view);
+    // The browser starts on a formula of the indicator tree; OK takes it. Should it refuse, a
+    // later tick cancels, so that the test fails rather than waits.
+    static int browserTicks = 0;
+    browserTicks = 0;
+    std::vector<std::string> boxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    const auto timer = ui::SetTimer(0, 0, 50, [](ui::HWND, ui::UINT, std::uintptr_t, std::uint32_t) {
+        for (ui::HWND h : ui::GetTopLevelWindows()) {
+            if (ui::IsWindowVisible(h) && ui::GetWindowText(h) == "请选择显示指标...") {
+                ui::PostMessage(h, ui::WM_COMMAND, ++browserTicks == 1 ? ui::IDOK : ui::IDCANCEL, 0);
+                return;
+            }
+        }
+    });
+    page_->SendMessage(ui::WM_COMMAND, kCmdChooseIndicator, 0);
+    ui::KillTimer(0, timer);
+    ui::test::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(browserTicks, 1);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(view.formulasChosen.size(), 1u);
+    EXPECT_EQ(static_cast<CExpression*>(view.formulasChosen[0])->GetKind(), 1);
     page_->RemovePageView(&view);
     shell::GetApiCompile()->TavCloseCompile(0);
 }

@@ -234,8 +234,9 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
     if (length < kHeadSize) return;
     const uint16_t type = Get<uint16_t>(p, 0);
     const int count = Get<int16_t>(p, 16);
-    // The head and its codes must be there.
-    if (length < kHeadSize + 8 * static_cast<size_t>(count < 0 ? 1 : count)) return;
+    // The head and its codes (the broker request's seats: 4 bytes each) must be there.
+    const size_t entry = type == kTypeBrokerQueues ? 4 : 8;
+    if (length < kHeadSize + entry * static_cast<size_t>(count < 0 ? 1 : count)) return;
     Bytes a;
     switch (type) {
         case kInitRequestType:
@@ -294,6 +295,21 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
                 }
             }
             return;
+        case kTypeAlarmPush:
+            if (subscription) {
+                subscription->alarmInstruments.clear();
+                std::set<const SimInstrument*> seen;
+                for (int i = 0; i < count; ++i) {
+                    const SimInstrument* s = InstrumentAt(p, length, 20 + 8 * static_cast<size_t>(i));
+                    if (s && seen.insert(s).second) subscription->alarmInstruments.push_back(s);
+                }
+            }
+            return;
+        case kTypeBrokerQueues:
+            a = BrokerQueues(p, length);
+            break;
+        case kTypeFeedback:
+            return;
         case kTypeIndexPush:
             if (subscription) subscription->indexBar = true;
             a = IndexPush(second);
@@ -301,6 +317,8 @@ void ExchangeAnswers::AnswerOne(const uint8_t* p, size_t length, int second,
         default:
             if (type >= kTypeIndexFirst && type <= kTypeIndexLast) {
                 a = IndexTrend(p, length, second);
+            } else if (type == kTypeBarUpload) {
+                return;
             } else if ((type & 0xFF00) == 0x0400) {
                 a = History(p, length, second);
             }
@@ -760,9 +778,43 @@ Bytes ExchangeAnswers::IndexPush(int second) const {
     return a;
 }
 
+Bytes ExchangeAnswers::BrokerQueues(const uint8_t* p, size_t length) const {
+    const int count = Get<int16_t>(p, 16);
+    if (count < 1 || length < kHeadSize + 4 * static_cast<size_t>(count)) return {};
+    const std::vector<SimInstrument>& all = model_.instruments();
+    Bytes a = Head(p);
+    Put<int16_t>(&a, 16, static_cast<int16_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* seat = p + kHeadSize + 4 * static_cast<size_t>(i);
+        a.insert(a.end(), seat, seat + 4);
+        uint32_t number = 0;
+        for (int k = 0; k < 4; ++k) number = number * 31 + seat[k];
+        const int32_t items = all.empty() ? 0 : static_cast<int32_t>(1 + number % 3);
+        Append<int32_t>(&a, items);
+        for (int32_t k = 0; k < items; ++k) {
+            const SimInstrument& s = all[(number + static_cast<uint32_t>(k) * 7) % all.size()];
+            uint8_t code[8];
+            PutCode(code, s.market, s.code);
+            a.insert(a.end(), code, code + 8);
+            Append<uint8_t>(&a, static_cast<uint8_t>((number + static_cast<uint32_t>(k)) % 2));
+            Append<int8_t>(&a, static_cast<int8_t>(1 + (number + static_cast<uint32_t>(k)) % 5));
+            Append<int8_t>(&a, static_cast<int8_t>(1 + (number / 5 + static_cast<uint32_t>(k)) % 9));
+            Append<uint8_t>(&a, 0);
+        }
+    }
+    return a;
+}
+
 std::vector<Bytes> ExchangeAnswers::Pushes(const Subscription& subscription, int second) const {
     std::vector<Bytes> out;
     if (subscription.indexBar) out.push_back(IndexPush(second));
+    if (!subscription.alarmInstruments.empty()) {
+        Bytes alarm(kHeadSize, 0);
+        Put<uint16_t>(&alarm, 0, kTypeAlarmPush);
+        Put<int16_t>(&alarm, 16, static_cast<int16_t>(subscription.alarmInstruments.size()));
+        for (const SimInstrument* s : subscription.alarmInstruments) AppendItem(&alarm, *s, second);
+        out.push_back(std::move(alarm));
+    }
     if (subscription.instruments.empty()) return out;
     Bytes common(kHeadSize, 0);
     Put<uint16_t>(&common, 0, kTypeCommonPush);

@@ -663,3 +663,51 @@ TEST(ExchangeSimulatorDataTest, CommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExchangeSimulatorTest, AlarmPushesBrokerQueuesAndTheTakenRequests) {
+    // The alarm's subscription is pushed under its own type, beside the pages' pushes.
+    client_.Send(Request(0x0A03, CodeInfo(), {kAu9999, kAu9999}));
+    std::optional<Bytes> alarm = client_.Await(0x0A03, 3000);
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(At<int16_t>(*alarm, 16), 1);
+    EXPECT_EQ(At<CodeInfo>(*alarm, 20), kAu9999);
+    EXPECT_EQ(alarm->size(), 20 + ItemSize(kAu9999));
+
+    // Broker queues: per seat asked its entry, the same for the same seat.
+    Bytes request(28, 0);
+    Set<uint16_t>(&request, 0, 0x0805);
+    Set<uint32_t>(&request, 4, 77);
+    Set<uint16_t>(&request, 16, 2);
+    std::memcpy(request.data() + 20, "10011002", 8);
+    const Bytes queues = client_.Ask(request, 0x0805);
+    EXPECT_EQ(At<uint32_t>(queues, 4), 77u) << "the requester's key comes back";
+    ASSERT_EQ(At<int16_t>(queues, 16), 2);
+    size_t at = 20;
+    for (const char* seat : {"1001", "1002"}) {
+        ASSERT_LE(at + 8, queues.size());
+        EXPECT_EQ(std::string(queues.begin() + long(at), queues.begin() + long(at + 4)), seat);
+        const int32_t m = At<int32_t>(queues, at + 4);
+        EXPECT_GE(m, 1);
+        at += 8 + 12 * size_t(m);
+    }
+    EXPECT_EQ(at, queues.size());
+    EXPECT_EQ(client_.Ask(request, 0x0805), queues);
+
+    // Feedback and bar uploads are taken without an answer; the connection serves on.
+    Bytes feedback(28, 0);
+    Set<uint16_t>(&feedback, 0, 0x0C14);
+    Set<uint32_t>(&feedback, 4, 8);
+    Set<uint16_t>(&feedback, 16, 1);
+    std::memcpy(feedback.data() + 20, "1234567", 7);
+    client_.Send(feedback);
+    Bytes upload(68, 0);
+    Set<uint16_t>(&upload, 0, 0x0403);
+    Set<uint16_t>(&upload, 16, 298);
+    client_.Send(upload);
+    const Bytes quotes = client_.Ask(Request(0x0201, kAu9999, {kAu9999}), 0x0201);
+    EXPECT_EQ(At<uint16_t>(quotes, 0), 0x0201);
+}
+
+}  // namespace

@@ -5,13 +5,13 @@
 #include <random>
 
 #include "base/path.h"
-#include "base/profile.h"
 #include "trading/code_lookup.h"
 #include "trading/log_writer.h"
 #include "trading/notice_queue.h"
 #include "trading/risk_tips.h"
 #include "trading/session_context.h"
 #include "trading/session_env.h"
+#include "trading/simulated_replies.h"
 
 namespace trading {
 
@@ -354,14 +354,7 @@ int CTraderCpMgr::SimulateResponse(CTradePacket& response, const CTradePacket& r
         section.clear();
         request.GetParameterVal("query_id", section);
     }
-    base::ProfileFile data(file);
-    std::string rspCode = data.GetString(section, "rsp_code", "");
-    if (rspCode.empty()) rspCode = kRspCodeSuccess;
-    response.SetRspCode(rspCode);
-    std::string body = data.GetString(section, "rsp_body", "");
-    if (body.size() > 500000) body.resize(500000);
-    // A body that does not parse gives an empty reply body, never half of one.
-    response.ParseBody2(body);
+    ReadSimulatedReply(file, section, response);
     return 0;
 }
 

@@ -38,8 +38,12 @@ Setup& TheSetup() {
 
 // Runs one scripted session; the seconds to the login dialog and of the login, or false with
 // the reason in *why. A run that takes longer than the script's limit is stopped.
-bool RunOnce(double* toLoginDialog, double* login, std::string* why) {
-    const std::string command = "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' timeout " +
+// With `idleMs`, the logged-in program is left alone that long first and *idleCpu is the share of
+// one core (in percent) it used meanwhile.
+bool RunOnce(double* toLoginDialog, double* login, std::string* why, long idleMs = 0,
+             double* idleCpu = nullptr) {
+    const std::string idle = idleMs > 0 ? "SUITE_KORVANE_IDLE_MS=" + std::to_string(idleMs) + " " : "";
+    const std::string command = idle + "SUITE_PROGRAM_FOLDER='" + Folder().dir + "' timeout " +
                                 std::to_string(kScriptTimeLimit) + " '" KORVANE_PATH
                                 "' --test-script " + std::string(kUser) + " " + kPassword +
                                 " 2>/dev/null";
@@ -56,6 +60,8 @@ bool RunOnce(double* toLoginDialog, double* login, std::string* why) {
         } else if (text.rfind("main-window ", 0) == 0) {
             *login = std::atof(text.c_str() + 12) / 1000.0;
             ok = true;
+        } else if (text.rfind("idle-cpu ", 0) == 0 && idleCpu) {
+            *idleCpu = std::atof(text.c_str() + 9);
         }
     }
     const int status = ::pclose(pipe);
@@ -106,6 +112,28 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Logged in with the server pushing quotations every second and nobody at the keyboard: the
+// share of one core the program uses over five seconds (counter "idle_cpu_percent").
+void BM_LoggedInIdle(benchmark::State& state) {
+    if (!TheSetup().server) {
+        state.SkipWithError("no test trading server");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        double toDialog = 0, login = 0, cpu = -1;
+        std::string why;
+        if (!RunOnce(&toDialog, &login, &why, 5000, &cpu) || cpu < 0) {
+            state.SkipWithError(why.empty() ? "no idle figure from the script" : why.c_str());
+            return;
+        }
+        total += cpu;
+        state.SetIterationTime(5.0);
+    }
+    state.counters["idle_cpu_percent"] = total / double(state.iterations());
+}
+BENCHMARK(BM_LoggedInIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

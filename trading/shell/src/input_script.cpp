@@ -1,8 +1,15 @@
 #include "trading/shell/input_script.h"
 
+#include <cstdint>
+
 #include "ui/messages.h"
 
 namespace trading::shell {
+
+namespace {
+constexpr std::uintptr_t kStepTimer = 1;
+constexpr std::uintptr_t kPauseTimer = 2;
+}  // namespace
 
 InputScript& InputScript::Then(std::function<void()> step) {
     steps_.push_back({nullptr, std::move(step)});
@@ -14,17 +21,30 @@ InputScript& InputScript::WaitFor(std::function<bool()> cond) {
     return *this;
 }
 
+InputScript& InputScript::Pause(ui::UINT ms) {
+    steps_.push_back({nullptr, [this, ms] {
+                          KillTimer(kStepTimer);
+                          SetTimer(kPauseTimer, ms);
+                      }});
+    return *this;
+}
+
 void InputScript::Start() {
     if (!m_hWnd) CreateMessageOnly();
-    SetTimer(1, period_);
+    SetTimer(kStepTimer, period_);
 }
 
 ui::LRESULT InputScript::WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
-    if (m != ui::WM_TIMER || w != 1) return ui::Window::WindowProc(m, w, l);
+    if (m == ui::WM_TIMER && w == kPauseTimer) {
+        KillTimer(kPauseTimer);
+        SetTimer(kStepTimer, period_);
+        return 0;
+    }
+    if (m != ui::WM_TIMER || w != kStepTimer) return ui::Window::WindowProc(m, w, l);
     // A step may run a modal loop in which this timer fires again: it waits for that step.
     if (running_) return 0;
     if (steps_.empty()) {
-        KillTimer(1);
+        KillTimer(kStepTimer);
         return 0;
     }
     if (steps_.front().ready && !steps_.front().ready()) return 0;

@@ -1,6 +1,9 @@
 #include "trading/shell/trade_app.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "base/clock.h"
@@ -94,6 +97,34 @@ int GridColumns(ui::HWND dialog) {
     return header ? int(ui::SendMessage(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
+// The processor time (user and system) the process has used, in seconds.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// With SUITE_KORVANE_IDLE_MS set (the idle benchmark), the logged-in program is left alone that
+// many milliseconds and the share of one core it used meanwhile is printed as "idle-cpu".
+void AddIdleStage(InputScript& script) {
+    const char* text = std::getenv("SUITE_KORVANE_IDLE_MS");
+    const long idleMs = text ? std::atol(text) : 0;
+    if (idleMs <= 0) return;
+    static uint64_t idleStart = 0;
+    static double cpuStart = 0;
+    script.Then([] {
+              idleStart = base::TickCount64();
+              cpuStart = ProcessCpuSeconds();
+          })
+        .Pause(ui::UINT(idleMs))
+        .Then([] {
+            const double wall = double(base::TickCount64() - idleStart) / 1000.0;
+            std::printf("idle-cpu %.2f\n", wall > 0 ? 100.0 * (ProcessCpuSeconds() - cpuStart) / wall : 0.0);
+            std::fflush(stdout);
+        });
+}
+
 }  // namespace
 
 void StartEndToEndScript(const std::string& user, const std::string& password,
@@ -170,6 +201,7 @@ void StartEndToEndScript(const std::string& user, const std::string& password,
             std::printf("%s\n%s\n", status.c_str(), strip.c_str());
             std::fflush(stdout);
         });
+    AddIdleStage(*script);
     if (g_orderSteps)
         g_orderSteps(
             *script,

@@ -1,9 +1,10 @@
-// The frame windows' factory of the quotation program.
+// The page frame's window factory of the quotation program: which piece makes each of the
+// frame's program-wide windows.
 #pragma once
 
 #include <memory>
 
-#include "frame/frame_windows.h"
+class FrameWindowFactory;
 
 namespace quotation {
 

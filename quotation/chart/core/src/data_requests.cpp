@@ -426,7 +426,7 @@ int CQXBase::FindStockRealTime(const CommData& answer, const uint8_t** found,
         if (at + 32 > uint64_t(answer.length)) break;
         const CodeInfo code = CodeAt(answer.data + at);
         if (!CQXDisk::IsValidCodeText(code)) break;
-        const int record = g_realTimeSize ? g_realTimeSize(code.marketType) : 0;
+        const int record = g_realTimeSize ? g_realTimeSize(code) : 0;
         if (record <= 0) break;
         const uint64_t size = 32 + uint64_t(record);
         if (at + size > uint64_t(answer.length)) break;

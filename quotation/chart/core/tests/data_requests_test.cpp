@@ -310,7 +310,7 @@ TEST(Answers, BlockWalksStopAtTheAnswersLength) {
 }
 
 TEST(Answers, RealTimeBlocksNeedARecordSize) {
-    SetRealTimeSizeFunction([](uint16_t market) { return market == 0x1101 ? 16 : 0; });
+    SetRealTimeSizeFunction([](const CodeInfo& code) { return code.marketType == 0x1101 ? 16 : 0; });
     auto stock = Stock(0x1101, "600002");
     Asker asker;
     asker.stock = stock.get();

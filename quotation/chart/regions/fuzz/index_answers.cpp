@@ -50,7 +50,7 @@ void RegisterMarket() {
 }
 
 // Index quote records of the pushes: long enough for every field the regions read.
-int IndexRecordSize(uint16_t market) { return (market & 0xFF00) == 0x1100 ? 64 : 0; }
+int IndexRecordSize(const CodeInfo& code) { return (code.marketType & 0xFF00) == 0x1100 ? 64 : 0; }
 
 // The input as a 0x0A01 push to regions that hold one minute of the index.
 void PushToIndexRegions(const std::vector<uint8_t>& input, StockUserInfo* index) {

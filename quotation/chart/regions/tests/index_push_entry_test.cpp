@@ -29,7 +29,9 @@ void Put(std::vector<uint8_t>* b, size_t at, T v) {
 
 // The size of the index quote record the pushes carry, as the test sets it.
 int g_indexRecord = 0;
-int IndexRecordSize(uint16_t market) { return (market & 0xFF00) == kIndexMarket ? g_indexRecord : 0; }
+int IndexRecordSize(const CodeInfo& code) {
+    return (code.marketType & 0xFF00) == kIndexMarket ? g_indexRecord : 0;
+}
 
 // A push of one index entry: another instrument's entry first when asked, then the index's with
 // every field both regions read, the record being `record` bytes long.

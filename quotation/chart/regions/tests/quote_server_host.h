@@ -86,7 +86,8 @@ class SimulatedExchange : public CQXBaseMainFrame {
     size_t Subscribed() const { return subscription_.instruments.size(); }
 
   private:
-    static int RealTimeSize(uint16_t market) {
+    static int RealTimeSize(const CodeInfo& code) {
+        const uint16_t market = code.marketType;
         return market >= 0x6100 && market < 0x6200 ? int(quote_server::RecordSize(
                                                          quote_server::RecordLayout::kStock))
                                                    : 0;

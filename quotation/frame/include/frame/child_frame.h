@@ -70,6 +70,7 @@ inline constexpr ui::UINT kCmdSetOwnBlocks = 30034;        // 设置自选...
 inline constexpr ui::UINT kCmdBlocksOfStock = 30056;       // 所属板块...
 inline constexpr ui::UINT kCmdSelectInstrument = 29889;    // 选择品种...: the page switches to it
 inline constexpr ui::UINT kCmdOverlayInstrument = 29890;   // 叠加品种: laid over the page's chart
+inline constexpr ui::UINT kCmdChooseIndicator = 29873;     // 选择指标...: one more indicator on the chart
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
   public:
@@ -231,6 +232,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();
+    // Lets the user pick a technical indicator in the formula library's browser and shows it on
+    // the active page as an indicator chosen on the tool bar would be.
+    void OnChooseIndicator();
     void OnInvestCalculator();
     // A chart period for the active page (frame_commands.cpp); the multi-period asks for its
     // kind and count first unless the caller wrote them.

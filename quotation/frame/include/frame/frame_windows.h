@@ -188,6 +188,9 @@ inline constexpr ui::WPARAM kAlarmIsRunning = 5;
 inline constexpr ui::WPARAM kAlarmInstruments = 7;  // lParam: std::vector<const CodeInfo*>*
 // The alarm window exists and answers that it runs.
 bool IsAlarmRunning();
+// The alarm window goes (it keeps its settings as it goes): the end of the program, which does
+// not wait for the page frames to be destroyed.
+void DestroyAlarmWindow();
 // Hands an answer to the alarm window while it runs ("TAV Comm Data", wParam 0).
 void PassAnswerToAlarmWindow(ui::LPARAM record);
 

@@ -9,7 +9,6 @@
 #include "ui/types.h"
 
 class CViewCutPage;
-class FrameWindowFactory;
 class CQXChildFrame;
 class CutPageFrameView;
 class CutPageHost;

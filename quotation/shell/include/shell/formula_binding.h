@@ -21,6 +21,9 @@ inline constexpr uint16_t kExpressQuickNew = 0xF00;
 inline constexpr int kExpressWizardLists = 0x500;  // show value: the wizard's market list
 inline constexpr uint16_t kExpressShowWizard = 0x600;
 inline constexpr uint16_t kExpressSaveAll = 0x2000;
+// The formula browser, modal, offering the technical indicators; the chosen formula comes back
+// in the request's object field.
+inline constexpr uint16_t kExpressChooseIndicator = 0x801;
 
 // Creation modes of the library's start.
 inline constexpr int kCompileChildMode = 0;

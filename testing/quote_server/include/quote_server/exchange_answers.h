@@ -34,6 +34,10 @@ inline constexpr uint16_t kTypeOpenInterest = 0x060B;
 inline constexpr uint16_t kTypeIndexFirst = 0x0702;
 inline constexpr uint16_t kTypeIndexLast = 0x0706;
 inline constexpr uint16_t kTypeCommonPush = 0x0A01;
+inline constexpr uint16_t kTypeAlarmPush = 0x0A03;      // the quote alarm's: the common push's layout
+inline constexpr uint16_t kTypeBrokerQueues = 0x0805;   // the queues a broker's seats stand in
+inline constexpr uint16_t kTypeFeedback = 0x0C14;       // a user's feedback text: taken, not answered
+inline constexpr uint16_t kTypeBarUpload = 0x0403;      // bars sent by the maintenance dialog: taken
 inline constexpr uint16_t kTypeIndexPush = 0x0A02;
 inline constexpr uint16_t kTypeTickPush = 0x0A06;
 inline constexpr uint16_t kTypeDeferredPush = 0x0A0A;
@@ -46,6 +50,7 @@ inline constexpr size_t kTickSize = 24;
 // The instruments whose pushes a connection asked for.
 struct Subscription {
     std::vector<const SimInstrument*> instruments;
+    std::vector<const SimInstrument*> alarmInstruments;  // 0x0A03
     bool indexBar = false;  // the index push 0x0A02 of the status bar
 };
 
@@ -65,7 +70,8 @@ class ExchangeAnswers {
     // codes they end) go into `subscription`.
     std::vector<Bytes> Answer(const Bytes& request, int second, Subscription* subscription) const;
     // The pushes of a subscription: one 0x0A01 with a record per instrument and one 0x0A06 with
-    // each instrument's latest tick, and the index push when it was asked for.
+    // each instrument's latest tick, the index push when it was asked for, and one 0x0A03 with
+    // a record per alarm instrument.
     std::vector<Bytes> Pushes(const Subscription& subscription, int second) const;
 
   private:
@@ -96,6 +102,10 @@ class ExchangeAnswers {
     // 84 bytes: count 2, then two 32-byte index records (code, last, volume, amount, rising and
     // falling counts); a slot without an index stays zero.
     Bytes IndexPush(int second) const;
+    // Per seat asked (4 characters each after the head): the seat, its item count and items of
+    // 12 bytes (code, side, levels, places, 0), made from the seat's number so that the same
+    // seat always stands in the same queues.
+    Bytes BrokerQueues(const uint8_t* request, size_t length) const;
     // The items of the quote answers and the common push: code, extra record, real-time record.
     void AppendItem(Bytes* out, const SimInstrument& instrument, int second) const;
     // The instrument a request is about: the code at 20, else the code of the head.

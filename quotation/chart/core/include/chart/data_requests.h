@@ -90,7 +90,8 @@ bool IsSameMarketClass(uint16_t a, uint16_t b);
 bool IsDeferredGoldCode(uint16_t market, const char* code);
 bool IsDeferredPushCode(uint16_t market, const char* code);
 
-// The size of a market's real-time record in a quote answer (0: the market has none). The quote
+// The size of an instrument's real-time record in a quote answer (0: its market has none); a
+// few spot contracts of the futures and gold classes differ from their market. The quote
 // dialogs install the real table; without it no real-time block is recognised.
-using RealTimeSizeFunction = int (*)(uint16_t market);
+using RealTimeSizeFunction = int (*)(const CodeInfo& code);
 void SetRealTimeSizeFunction(RealTimeSizeFunction f);

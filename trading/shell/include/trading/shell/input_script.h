@@ -16,6 +16,8 @@ class InputScript : public ui::Window {
     InputScript& Then(std::function<void()> step);
     // Waits until cond holds, then goes on with the next step.
     InputScript& WaitFor(std::function<bool()> cond);
+    // Rests `ms` milliseconds without polling, then goes on (the idle measurement).
+    InputScript& Pause(ui::UINT ms);
     void Start();
     bool Done() const { return steps_.empty(); }
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override;
