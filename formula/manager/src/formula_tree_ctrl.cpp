@@ -520,6 +520,11 @@ HTREEITEM CTreeCtrlFormula::AddSpecialRoot(const char* text, int image, int code
     return InsertSorted(text, image, nullptr, record);
 }
 
+HTREEITEM CTreeCtrlFormula::AddValueItem(HTREEITEM parent, const std::string& text, int image, CExpValue* value) {
+    CTreeGroup* record = NewRecord(uint8_t(CTreeGroup::kFormula), nullptr, value);
+    return InsertSorted(text, image, parent, record);
+}
+
 void CTreeCtrlFormula::DeleteLeafItems(HTREEITEM item) {
     for (HTREEITEM at = item != nullptr ? item : GetRootItem(); at != nullptr;) {
         HTREEITEM next = GetNextSiblingItem(at);

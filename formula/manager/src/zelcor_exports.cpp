@@ -4,12 +4,18 @@
 #include "formula/expression.h"
 #include "formula/shared_records.h"
 #include "formula_manager/formula_library.h"
+#include "selection/library_windows.h"
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The library's own pieces, put in place once (zelcor_wiring.cpp).
+void InstallLibraryPieces();
 
 namespace {
 
 CCompExport& Export() {
+    static const bool wired = (InstallLibraryPieces(), true);
+    (void)wired;
     RegisterLibraryMessages();
     return CCompExport::Instance();
 }
@@ -21,7 +27,12 @@ ZELCOR_EXPORT intptr_t TavOpenCompile(ui::HWND host, int** showFlag, int mode) {
 }
 
 ZELCOR_EXPORT int TavCloseCompile(int) {
-    return GuardExport([&] { return Export().CloseCompile(); }, 0);
+    return GuardExport(
+        [&] {
+            TearDownLibraryWindows();
+            return Export().CloseCompile();
+        },
+        0);
 }
 
 ZELCOR_EXPORT intptr_t TavOpenExpress(int show, OpenExpressParam* param) {

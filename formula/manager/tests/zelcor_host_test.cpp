@@ -228,10 +228,32 @@ TEST_F(ZelcorHost, OpenRequestsOpenTheLibraryWindows) {
     ASSERT_NE(tree, 0);
     EXPECT_NE(ui::GetWindow(page.GetSafeHwnd(), ui::GW_CHILD), 0u);
     page.DestroyWindow();
-    for (const uint32_t kind : {0x100u, 0x1100u, 0x900u, 0x950u, 0xA00u, 0xB00u, 0xC00u,
-                                0xD00u, 0xE00u, 0x910u}) {
+    for (const uint32_t kind : {0x100u, 0x1100u, 0xD00u, 0x910u}) {
         EXPECT_EQ(Express(kind, formula), 0) << std::hex << kind;
     }
+    // The condition selection (0x900, 0xA00) runs modally; its own tests drive it.
+    // The alarm manager answers itself; the block statistics and the linkage analysis open
+    // their modeless windows.
+    EXPECT_NE(Express(0xE00u), 0);
+    EXPECT_EQ(Express(0xB00u), 0);
+    std::vector<std::string> linkageBoxes;
+    ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
+        linkageBoxes.push_back(call.text);
+        return ui::IDOK;
+    });
+    EXPECT_EQ(Express(0xC00u), 0);
+    ui::test::SetMessageBoxHook(nullptr);
+    ASSERT_EQ(linkageBoxes.size(), 1u) << "no group file";
+    for (const char* caption : {"板块分析 ", "联动分析"}) {
+        const ui::HWND window = FindTopLevel(caption);
+        ASSERT_NE(window, 0u) << caption;
+        ui::SendMessage(window, ui::WM_COMMAND, ui::IDCANCEL, 0);
+    }
+    // The backtest sheet and the trading-system selection run modally inside the call.
+    CancelModalDialogSoon("系统评测-选择方法");
+    EXPECT_EQ(Express(0x950u, formula), 0);
+    CancelModalDialogSoon("交易优选");
+    EXPECT_EQ(Express(0x960u, formula), 0);
     // The browser runs modally inside the call; cancelled, it answers 0 and the host hears of
     // the cancel for the kinds that ask for it.
     for (const uint32_t kind : {0x701u, 0x721u, 0x801u}) {

@@ -7,6 +7,9 @@
 //                                     page's rows) once its table shows prices; goes on running
 //   QuotationProbe --test-quit-when-shown  ends as soon as the main frame has painted (the
 //                                     start-up benchmark)
+//   QuotationProbe --test-selection NAME FILE   once on line runs the condition selection with
+//                                     a formula and the saved combined condition NAME, and
+//                                     writes the result blocks and the page to FILE
 //   QuotationProbe --test-wizard TEXT FILE once on line types TEXT on the first page and
 //                                     writes what the keyboard wizard listed and chose to FILE,
 //                                     its picture to FILE.png; goes on running
@@ -26,6 +29,9 @@
 //   QuotationProbe --test-cutpage FILE     once the first page shows prices opens the chart
 //                                     of its first row with Enter, presses Esc on the chart and
 //                                     writes each step's page to FILE, pictures to FILE.<step>.png
+//   QuotationProbe --test-calculators FILE opens the calculators and the memo browser from
+//                                     the page frame's commands in turn, writing each window's
+//                                     caption to FILE and its picture to FILE.<name>.png
 //   QuotationProbe --test-trade FILE       once on line presses F12 ("交易委托") and writes
 //                                     to FILE when the trading client's window came and left
 //                                     (picture FILE.png), then ends
@@ -41,6 +47,23 @@
 //   QuotationProbe --test-alarm MODE FILE  sets up the quote alarm (MODE "set") or reports
 //                                     the loaded one ("check"), switches it on and writes the
 //                                     hit the alarm list shows to FILE (alarm_probe.h)
+//   QuotationProbe --test-backtest CODE FILE  once on line asks the page frame what the
+//                                     tester asks for the instrument CODE and writes the answers
+//                                     to FILE; goes on running
+//   QuotationProbe --test-analysis FILE  makes a user block, runs the block statistics with its
+//                                     chart and opens the linkage analysis, writing what they
+//                                     show to FILE and pictures to FILE.<window>.png, then ends
+//   QuotationProbe --test-condition-alarm start|look FILE  opens the alarm manager, with "start" starts
+//                                     the alarms and waits for the first hit, writes its rows
+//                                     to FILE and a picture to FILE.png, then closes the program
+//   QuotationProbe --test-backtest-wizard FILE  once on line opens the backtest sheet, runs a
+//                                     trading system over one instrument, then three, and
+//                                     writes each step to FILE (pictures FILE.<step>.png)
+//   QuotationProbe --test-schemes SCHEME FILE  once on line opens a second page, chooses the
+//                                     colour scheme SCHEME in the system settings and writes what
+//                                     the pages show (SCHEME "-": only the first page)
+// The probe is driven by its test as by an automation client: the program sees "/Automation" in
+// its command line, so the start shows no welcome windows (the tip of the day).
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,13 +89,20 @@
 #include "chart_input_probe.h"
 #include "day_review_probe.h"
 #include "alarm_probe.h"
+#include "calculators_probe.h"
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
 #include "blocks_probe.h"
 #include "trade_probe.h"
+#include "selection_probe.h"
 #include "wizard_probe.h"
+#include "backtest_probe.h"
+#include "condition_alarm_probe.h"
+#include "analysis_probe.h"
+#include "backtest_wizard_probe.h"
 #include "user_roads_probe.h"
+#include "schemes_probe.h"
 
 namespace {
 
@@ -151,6 +181,17 @@ class ProbeApp : public quotation::QuotationApp {
     std::string blocksReport;
     std::string alarmMode;
     std::string alarmReport;
+    std::string backtestCode;
+    std::string backtestReport;
+    std::string selectionName;
+    std::string selectionReport;
+    std::string conditionAlarmReport;
+    std::string analysisReport;
+    bool conditionAlarmStart = false;
+    std::string backtestWizardReport;
+    std::string calculatorsReport;
+    std::string schemeName;
+    std::string schemesReport;
     bool InitInstance() override {
         if (!quotation::QuotationApp::InitInstance()) return false;
         if (!pageReport.empty() && MainFrame())
@@ -164,6 +205,19 @@ class ProbeApp : public quotation::QuotationApp {
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
         if (!blocksReport.empty() && MainFrame()) StartBlocksProbe(MainFrame()->GetSafeHwnd(), blocksReport);
         if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmMode, alarmReport);
+        if (!backtestReport.empty() && MainFrame())
+            StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
+        if (!selectionReport.empty() && MainFrame())
+            StartSelectionProbe(MainFrame()->GetSafeHwnd(), selectionName, selectionReport);
+        if (!conditionAlarmReport.empty() && MainFrame())
+            StartConditionAlarmProbe(MainFrame()->GetSafeHwnd(), conditionAlarmStart, conditionAlarmReport);
+        if (!analysisReport.empty() && MainFrame()) StartAnalysisProbe(MainFrame()->GetSafeHwnd(), analysisReport);
+        if (!backtestWizardReport.empty() && MainFrame())
+            StartBacktestWizardProbe(MainFrame()->GetSafeHwnd(), backtestWizardReport);
+        if (!calculatorsReport.empty() && MainFrame())
+            StartCalculatorsProbe(MainFrame()->GetSafeHwnd(), calculatorsReport);
+        if (!schemesReport.empty() && MainFrame())
+            StartSchemesProbe(MainFrame()->GetSafeHwnd(), schemeName, schemesReport);
         if (!wizardReport.empty() && MainFrame())
             StartWizardProbe(MainFrame()->GetSafeHwnd(), wizardText, wizardReport);
         if (!chartReport.empty() && MainFrame())
@@ -200,6 +254,10 @@ int main(int argc, char** argv) {
         app.wizardText = argv[2];
         app.wizardReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-selection") {
+        app.selectionName = argv[2];
+        app.selectionReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 4 && std::string(argv[1]) == "--test-pages") {
         app.pageName = argv[2];
         app.pageReport = argv[3];
@@ -231,6 +289,16 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && std::string(argv[1]) == "--test-blocks") {
         app.blocksReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-analysis") {
+        app.analysisReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-condition-alarm") {
+        app.conditionAlarmStart = std::string(argv[2]) == "start";
+        app.conditionAlarmReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-calculators") {
+        app.calculatorsReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-frame") {
         app.frameReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
@@ -242,9 +310,22 @@ int main(int argc, char** argv) {
         app.alarmMode = argv[2];
         app.alarmReport = argv[3];
         args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-backtest-wizard") {
+        app.backtestWizardReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-backtest") {
+        app.backtestCode = argv[2];
+        app.backtestReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
+    } else if (argc >= 4 && std::string(argv[1]) == "--test-schemes") {
+        app.schemeName = argv[2];
+        app.schemesReport = argv[3];
+        args.erase(args.begin() + 1, args.begin() + 4);
     } else if (argc >= 2 && std::string(argv[1]) == "--test-quit-when-shown") {
         app.quitWhenShown = true;
         args.erase(args.begin() + 1);
     }
+    static char automation[] = "/Automation";
+    args.insert(args.begin() + 1, automation);
     return app.Run(static_cast<int>(args.size()), args.data());
 }

@@ -1,7 +1,16 @@
+// The frame windows' factory of the program: the history window's content is the pages'; the
+// alarm list window with its settings sheet, the broker seat list, the feedback dialog, the
+// settings sheet, the prompt, the text input, the index-bar settings, the star chart's axes, the
+// multi-period input, the block dialogs and the frame's instrument selection are the dialogs'.
 #include "app/quotation_frame_windows.h"
 
 #include "dialogs/alarm_server_openers.h"
 #include "dialogs/block_dialogs.h"
+#include "dialogs/field_list_dialog.h"
+#include "dialogs/index_bar_dialog.h"
+#include "dialogs/period_inputs.h"
+#include "dialogs/settings_dialogs.h"
+#include "dialogs/system_settings_sheet.h"
 #include "frame/frame_windows.h"
 #include "pages/history_review_page.h"
 
@@ -39,6 +48,23 @@ class QuotationFrameWindows : public FrameWindowFactory {
     int RunBlockBatch() override { return RunBlockBatchDialog(); }
     int RunInstrumentSelection(ui::Window* frame, uint16_t mode, uint16_t marketFilter) override {
         return RunFrameInstrumentSelection(frame, mode, marketFilter);
+    }
+    // The notice window, the text input, the system settings, the index bar, the star chart's
+    // axes and the multi-period input.
+    std::unique_ptr<PromptWindow> MakePromptWindow(const std::string& text) override {
+        return MakeNoticePromptWindow(text);
+    }
+    int RunPublicInput(const PublicInputRequest& request, std::string* text) override {
+        return RunPublicInputDialog(request, text);
+    }
+    int RunSystemSettingsSheet(ui::Window* owner, int firstPage) override {
+        return ::RunSystemSettingsSheet(owner, firstPage);
+    }
+    int RunIndexBarDialog(ui::Window* parent) override { return ::RunIndexBarDialog(parent); }
+    int RunStarFieldOptions(ui::Window* parent) override { return ::RunStarFieldOptions(parent); }
+    int RunMultiPeriodInput() override {
+        CInputMultiPeriod dialog;
+        return dialog.DoModal();
     }
 };
 

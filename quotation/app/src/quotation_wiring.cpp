@@ -8,15 +8,23 @@
 #include <memory>
 #include <string>
 
+#include "app/block_statistics_groups.h"
+#include "app/calc_jobs.h"
+#include "app/program_parts.h"
 #include "app/quotation_frame_windows.h"
 #include "dialogs/block_dialogs.h"
+#include "dialogs/calculator_windows.h"
 #include "dialogs/code_validity.h"
+#include "dialogs/interval_statistics_dialog.h"
+#include "dialogs/settings_dialogs.h"
+#include "frame/frame_calc_jobs.h"
 #include "frame/frame_windows.h"
+#include "frame/report_analysis.h"
 #include "frame/keyboard_wizard.h"
 #include "frame/quote_sender.h"
 #include "frame/xp_button_host.h"
 #include "grid/column_sets.h"
-#include "pages/history_review_page.h"
+#include "pages/page_chart_region.h"
 #include "pages/page_commands.h"
 #include "pages/pages_parts.h"
 #include "pages/settings_list_service.h"
@@ -64,24 +72,37 @@ void FillSeams() {
     SetQuoteRoutes(MakeDefaultQuoteRoutes());
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the alarm list window with its settings sheet, the broker
-    // seat list and the feedback dialog are the dialogs' (app/quotation_frame_windows.cpp), and
-    // so are the block manager, the block calculation and batch dialogs, the blocks of an
-    // instrument, the range selection and the frame's instrument selection; the factory's other
-    // windows come with the other dialogs.
-    SetFrameWindowFactory(MakeQuotationFrameWindows());
+    // seat list, the feedback dialog, the settings sheet, the prompt, the text input, the
+    // index-bar settings, the multi-period input, the block manager, the block calculation and
+    // batch dialogs, the blocks of an instrument, the range selection and the frame's instrument
+    // selection are the dialogs' (app/quotation_frame_windows.cpp); the progress windows, the spot investment, futures and
+    // floating profit calculators, the period ranking and the memo browser are the dialogs' too
+    // (dialogs/calculator_windows.h).
+    SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
     // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
     InstallRealTimeSizes();
     // A page shortcut chosen in the keyboard wizard (frame/keyboard_wizard.h:
     // SetWizardPageOpener): its open frame is activated, else its page file opened.
     SetWizardPageOpener([](const std::string& name) { return OpenNamedPage(name) != nullptr; });
+    // The batch formula calculation of the selection dialogs, the report grids and "Compile
+    // Data" 16, and the alarm monitor over the alarm manager's table (frame/frame_calc_jobs.h:
+    // SetFrameCalcJobs): the jobs over the local store (app/calc_jobs.h).
+    SetFrameCalcJobs(MakeQuotationCalcJobs());
+    // The block groups of the block statistics and their calculation (frame/report_analysis.h:
+    // SetBlockStatisticsGroups): the program's block definitions over the local day bars.
+    SetBlockStatisticsGroups(MakeBlockStatisticsGroups());
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
     // ---- dialogs (quotation/dialogs)
     // The instrument selection of the menu pages and page definitions (pages/menu_commands.h:
-    // SetInstrumentSelectionOpener) and the block dialogs' templates.
+    // SetInstrumentSelectionOpener), the table windows' common tab pages dialog
+    // (pages/table_window.h: SetCommonTabsDialogRunner) and the block dialogs' templates.
     InstallBlockDialogs();
+    // "区间统计" and "阶段统计" of the chart pages (pages/page_chart_region.h:
+    // SetRangeStatisticsOpener): the statistics dialog (dialogs/interval_statistics_dialog.h).
+    SetRangeStatisticsOpener(&OpenRangeStatisticsDialog);
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
@@ -91,6 +112,13 @@ void FillSeams() {
     // What the settings list boxes edit (common/ui/settings_list_services.h:
     // SetSettingsListServices): the display settings, pushed to the open pages.
     InstallSettingsListService();
+    // The settings dialogs (dialogs/settings_dialogs.h): their templates, the lists' parameter
+    // page and line style dialog, the drawings' property sheet (tools/draw_tool.h:
+    // SetLinePropertySheet), the charts' drawn-line list (pages/page_chart_region.h:
+    // SetDrawLineListOpener), the tool bars' customise window (ui/control_bars.h:
+    // ToolBar::SetCustomizeRunner) and the split pages' unit links (pages/unit_links.h:
+    // SetUnitLinkDialogOpener).
+    InstallSettingsDialogs();
 
     // ---- while the quote service runs
     // StartQuoteService and StopQuoteService (frame/quote_service.cpp) fill and empty the seams
@@ -110,19 +138,15 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
-    //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
-    //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
-    //    (frame/frame_windows.h);
-    //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
-    //    (frame/report_analysis.h; nothing opens, no groups);
-    //  - selection and calculation jobs: SetFrameCalcJobs (frame/frame_calc_jobs.h; nothing
-    //    runs), CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
+    //  - dialogs: SetBarMaintenanceOpener (pages/chart_cell_messages.h): nothing opens; the
+    //    other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
+    //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
+    //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);
     //  - grid line settings: SetGridLineSettingWriter (grid/grid_line_setting.h; not written);
     //  - local store release at shut-down: SetDiskStoreReleaser (chart/settings_host.h).
 }
 
-std::unique_ptr<shell::ShellParts> MakeShellParts() { return std::make_unique<PagesShellParts>(); }
+std::unique_ptr<shell::ShellParts> MakeShellParts() { return MakeProgramShellParts(); }
 
 }  // namespace quotation

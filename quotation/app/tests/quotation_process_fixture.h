@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,19 @@ inline std::optional<quote_server::Message> FindRequest(const quote_server::Quot
 inline bool PayloadHas(const quote_server::Message& m, const std::string& text) {
     const std::string bytes(m.payload.begin(), m.payload.end());
     return bytes.find(text) != std::string::npos;
+}
+
+// The tab-separated lines of a probe's report whose first cell is `kind`, split into cells.
+inline std::vector<std::vector<std::string>> ReportLines(const std::string& text, const std::string& kind) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        if (!cells.empty() && cells[0] == kind) rows.push_back(cells);
+    }
+    return rows;
 }
 
 class QuotationProcess : public ::testing::Test {

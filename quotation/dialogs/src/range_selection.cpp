@@ -41,18 +41,18 @@ struct KeyLess {
 std::vector<StockUserInfo*> StocksOfRange(const StockArea& range, const StockSourceItem* tmpl) {
     StockSourceItem source;
     if (tmpl) source = *tmpl;
-    if (range.value == StockArea::kOneCode) {
+    if (range.kind == StockArea::kSingleCode) {
         StockUserInfo* stock = FindStockByCode(range.name.c_str(), 0, kFindByCode, false);
         return stock ? std::vector<StockUserInfo*>{stock} : std::vector<StockUserInfo*>{};
     }
-    if (range.value == StockArea::kBlock) {
+    if (range.kind == StockArea::kBlockByName) {
         if (range.name.empty()) return {};
         std::memset(source.name, 0, sizeof source.name);
         const std::string cut = base::TruncateText(range.name, sizeof source.name);
         std::memcpy(source.name, cut.data(), cut.size());
         source.kind = StockSourceItem::kKindBlock;
     } else {
-        source.code.marketType = uint16_t(range.value);
+        source.code.marketType = uint16_t(range.kind);
     }
     return GetBlockDialogHost().SourceStocks(source);
 }
@@ -65,9 +65,8 @@ const std::vector<StockUserInfo*>& BuildRangeStockList(const StockAreaList& rang
     std::vector<StockUserInfo*>& list = RangeList();
     list.clear();
     std::set<CodeInfo, KeyLess> seen;
-    for (const auto& range : ranges) {
-        if (!range) continue;
-        for (StockUserInfo* stock : StocksOfRange(*range, tmpl))
+    for (const StockArea& range : ranges) {
+        for (StockUserInfo* stock : StocksOfRange(range, tmpl))
             if (stock && seen.insert(stock->codeInfo).second) list.push_back(stock);
     }
     return list;
@@ -113,13 +112,13 @@ bool CDlgIncluedStock::OnInitDialog() {
                 m_list->AppendRow(name, kImageUnmarked, std::uintptr_t(int16_t(type.marketType)));
             }
         });
-        for (const std::string& block : blocks) m_list->AppendRow(block, kImageUnmarked, std::uintptr_t(StockArea::kBlock));
+        for (const std::string& block : blocks) m_list->AppendRow(block, kImageUnmarked, std::uintptr_t(StockArea::kBlockByName));
         if (previous) {
             for (int row = 0; row < m_list->GetItemCount(); ++row) {
                 const std::string text = m_list->GetItemText(row, 0);
                 const int32_t data = int32_t(intptr_t(m_list->GetItemData(row)));
-                for (const auto& range : *previous)
-                    if (range && range->name.compare(0, text.size(), text) == 0 && range->value == data)
+                for (const StockArea& range : *previous)
+                    if (range.name.compare(0, text.size(), text) == 0 && range.kind == data)
                         m_list->SetItemImage(row, kImageMarked);
             }
         }
@@ -128,7 +127,7 @@ bool CDlgIncluedStock::OnInitDialog() {
         GetIniSectionKeys(kCommonBlocksSection, &common, GetBlockDefPath(), GetUserBlockDefPath());
         for (std::string& key : common) key = base::TrimText(key);
         for (const std::string& block : blocks) {
-            const int row = m_list->AppendRow(block, kImageUnmarked, std::uintptr_t(StockArea::kBlock));
+            const int row = m_list->AppendRow(block, kImageUnmarked, std::uintptr_t(StockArea::kBlockByName));
             const std::string trimmed = base::TrimText(block);
             if (std::any_of(common.begin(), common.end(),
                             [&](const std::string& k) { return base::EqualsNoCase(k, trimmed); }))
@@ -153,9 +152,9 @@ void CDlgIncluedStock::OnOK() {
         }
         StockAreaList ranges;
         for (const auto& item : marked) {
-            auto range = std::make_unique<StockArea>();
-            range->name = item->text;
-            range->value = int32_t(intptr_t(item->data));
+            StockArea range;
+            range.name = item->text;
+            range.kind = int32_t(intptr_t(item->data));
             ranges.push_back(std::move(range));
         }
         BuildRangeStockList(ranges, nullptr);

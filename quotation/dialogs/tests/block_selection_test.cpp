@@ -157,11 +157,11 @@ TEST_F(SelectionTest, TheOverlayTabListsTheIndexesOnlyForStocks) {
 
 StockAreaList Ranges(std::initializer_list<std::pair<const char*, int32_t>> list) {
     StockAreaList ranges;
-    for (const auto& [name, value] : list) {
-        auto range = std::make_unique<StockArea>();
-        range->name = name;
-        range->value = value;
-        ranges.push_back(std::move(range));
+    for (const auto& [name, kind] : list) {
+        StockArea range;
+        range.name = name;
+        range.kind = kind;
+        ranges.push_back(range);
     }
     return ranges;
 }
@@ -186,14 +186,14 @@ TEST_F(SelectionTest, TheRangeListKeepsEachInstrumentOnceByItsWholeKey) {
 
     WriteBlock("外盘金", {foreignKey, Key(0)});
     const std::vector<StockUserInfo*>& list =
-        BuildRangeStockList(Ranges({{"现货", 0x6101}, {"外盘金", StockArea::kBlock}, {"AGTD", StockArea::kOneCode},
-                                    {"NONE", StockArea::kOneCode}, {"", StockArea::kBlock}}),
+        BuildRangeStockList(Ranges({{"现货", 0x6101}, {"外盘金", StockArea::kBlockByName}, {"AGTD", StockArea::kSingleCode},
+                                    {"NONE", StockArea::kSingleCode}, {"", StockArea::kBlockByName}}),
                             nullptr);
     EXPECT_EQ(list, (std::vector<StockUserInfo*>{Stock(0), Stock(1), Stock(2), foreign, Stock(4)}));
     EXPECT_EQ(&RangeStockList(), &list);
     // Without a page frame market and block ranges bring nothing.
     host_->frame = nullptr;
-    EXPECT_EQ(BuildRangeStockList(Ranges({{"现货", 0x6101}, {"AGTD", StockArea::kOneCode}}), nullptr),
+    EXPECT_EQ(BuildRangeStockList(Ranges({{"现货", 0x6101}, {"AGTD", StockArea::kSingleCode}}), nullptr),
               std::vector<StockUserInfo*>{Stock(4)});
 }
 
@@ -205,7 +205,7 @@ class RangeParent : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m == CompileDataMessage() && w == kRangeAskPrevious) return ui::PackPtr(&previous);
         if (m == CompileDataMessage() && w == kRangeChosen) {
-            for (const auto& r : *ui::UnpackPtr<const StockAreaList>(l)) chosen.emplace_back(r->name, r->value);
+            for (const StockArea& r : *ui::UnpackPtr<const StockAreaList>(l)) chosen.emplace_back(r.name, r.kind);
             return 0;
         }
         return ui::Window::WindowProc(m, w, l);

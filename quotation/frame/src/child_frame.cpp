@@ -51,6 +51,7 @@ ON_MESSAGE(shell::kMsgInitTablesBuilt, OnInitTablesBuiltMessage)
 ON_COMMAND(kCmdIndexBarSettings, OnIndexBarSettings)
 ON_COMMAND(kCmdInvestCalculator, OnInvestCalculator)
 ON_COMMAND(kCmdChooseIndicator, OnChooseIndicator)
+ON_COMMAND(kCmdMemoBrowser, OnMemoBrowser)
 ON_COMMAND_RANGE(kCmdPeriodFirst, kCmdPeriodLast, OnPeriodCommand)
 ON_COMMAND_RANGE(kCmdAlarmSwitch, kCmdAlarmList, OnAlarmCommand)
 ON_UPDATE_COMMAND_UI(kCmdAlarmSwitch, OnUpdateAlarmSwitch)
@@ -347,6 +348,12 @@ ui::LRESULT CQXChildFrame::OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARA
 void CQXChildFrame::OnIndexBarSettings() { GetFrameWindowFactory().RunIndexBarDialog(this); }
 
 void CQXChildFrame::OnInvestCalculator() { ShowInvestCalculator(this); }
+
+// The memos of the active page's instrument.
+void CQXChildFrame::OnMemoBrowser() {
+    const StockUserInfo* stock = GetCurrentStock();
+    GetFrameWindowFactory().ShowMemoBrowser(this, stock ? &stock->codeInfo : nullptr);
+}
 
 void CQXChildFrame::OnChar(ui::UINT character, ui::UINT, ui::UINT) {
     // A chart that used the key already says so.

@@ -44,7 +44,8 @@ int ApplySettingsToAllFrames() {
         if (!frame->GetSafeHwnd()) continue;
         const std::vector<PageView*> views = frame->PageViews();
         for (PageView* view : views) view->OnDisplaySettingsChanged();
-        frame->Invalidate();
+        // The pages' own child windows (tables, panels) paint in the settings too.
+        frame->RedrawWindow(nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
     }
     main->Invalidate();
     if (shell::CQXStatusWnd* status = main->StatusWindow(); status && status->GetSafeHwnd())

@@ -5,6 +5,7 @@
 #include "common/market_rules.h"
 #include "common/stock_manager.h"
 #include "chart/frame_host.h"
+#include "formula/select_calc_param.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "frame/frame_dialog_codes.h"
@@ -84,8 +85,8 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
             return shell::AnswerSharedContext();
         case kCodeJobProgress: {
             // A job that has this frame as reply window tells its progress.
-            if (const auto* progress = ui::UnpackPtr<const CalcJobProgress>(lParam))
-                ShowCalculationProgress(*progress);
+            if (const auto* progress = ui::UnpackPtr<const FormulaCalcProgress>(lParam))
+                ShowCalculationProgress({progress->total, progress->index + 1, progress->result});
             return 0;
         }
         case kCodeJobDone:
@@ -208,6 +209,7 @@ ui::LRESULT CQXChildFrame::OnCompileData(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeBlockGroups:
         case kCodeGroupStatistics:
         case kCodePhaseSort:
+        case kCodeConditionRun:
         case kCodeIndicatorReport:
         case kCodeAddIndicatorReport:
             return OnDialogCode(code, lParam);

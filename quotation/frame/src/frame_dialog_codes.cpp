@@ -9,6 +9,7 @@
 #include "chart/public_data.h"
 #include "common/comm_manager.h"
 #include "common/stock_manager.h"
+#include "formula/select_calc_param.h"
 #include "formula/shared_records.h"
 #include "frame/child_frame.h"
 #include "frame/frame_calc_jobs.h"
@@ -101,10 +102,10 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
             GetFrameCalcJobs().StopBatchCalculation();
             return 0;
         case kCodeStartBatchCalc: {
-            void* job = ui::UnpackPtr<void>(lParam);
+            auto* job = ui::UnpackPtr<SelectCalcParam>(lParam);
             if (!job) return 0;
-            GetFrameCalcJobs().BuildRangeStockList(job);
-            if (GetFrameCalcJobs().StartBatchCalculation(job) == 1)
+            GetFrameCalcJobs().BuildRangeStockList(job->ranges);
+            if (GetFrameCalcJobs().StartReportCalculation(job, m_hWnd) == 1)
                 OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
             return 0;
         }
@@ -121,6 +122,14 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
             void* record = ui::UnpackPtr<void>(lParam);
             return record ? GetFrameCalcJobs().ExchangeCalc(record) : FrameCalcJobs::kExchangeBadRequest;
         }
+        case kCodeConditionRun: {
+            // The selection dialog stays open while its run lasts, so the request is read in
+            // place; progress and the end go to the dialog.
+            auto* job = ui::UnpackPtr<SelectCalcParam>(lParam);
+            if (!job || !job->ranges) return 0;
+            GetFrameCalcJobs().BuildRangeStockList(job->ranges);
+            return GetFrameCalcJobs().StartReportCalculation(job, m_hWnd) == 1 ? 1 : 0;
+        }
         case kCodeRangeInstruments: {
             const void* ranges = ui::UnpackPtr<const void>(lParam);
             return ranges ? ui::PackPtr(GetFrameCalcJobs().BuildRangeStockList(ranges)) : 0;
@@ -132,8 +141,9 @@ ui::LRESULT CQXChildFrame::OnDialogCode(ui::WPARAM code, ui::LPARAM lParam) {
         case kCodeBlockGroups: {
             BlockStatisticsGroups& groups = GetBlockStatisticsGroups();
             if (lParam == 0) {
-                std::vector<std::string> names = groups.GroupNames();
-                SendTo(blockStatsWindow_, kStatisticsGroupNames, ui::PackPtr(&names));
+                static BlockTypeInfos none;
+                BlockTypeInfos* all = groups.Groups();
+                SendTo(blockStatsWindow_, kStatisticsGroupNames, ui::PackPtr(all ? all : &none));
             } else if (lParam > 0 && groups.LoadGroup(int(lParam))) {
                 SendTo(blockStatsWindow_, kStatisticsGroupLoaded, lParam);
             }
@@ -238,9 +248,9 @@ bool CQXChildFrame::RunReportAnalysis(ui::UINT command, ui::LPARAM lParam) {
     // The report fills its job record for the command; its instruments are collected and the
     // job runs with the report's table as reply window.
     const ui::HWND table = GetReportAnalysisPages().OpenReportAnalysisTable(this);
-    void* job = ui::UnpackPtr<void>(SendTo(table, command, lParam));
+    auto* job = ui::UnpackPtr<SelectCalcParam>(SendTo(table, command, lParam));
     if (!job) return false;
-    GetFrameCalcJobs().BuildRangeStockList(job);
+    GetFrameCalcJobs().BuildRangeStockList(job->ranges);
     if (GetFrameCalcJobs().StartReportCalculation(job, table) != 1) return false;
     OpenProgressWindow(ProgressSlot::kCalculation, kStatisticsProgressKind, this, "进行中...");
     return true;

@@ -34,7 +34,12 @@ std::array<std::unique_ptr<ProgressWindow>, 3>& ProgressWindows() {
     return *windows;
 }
 
-std::unique_ptr<ProgressWindow>& Slot(ProgressSlot slot) { return ProgressWindows()[size_t(slot)]; }
+// A window the user closed is forgotten here, so that its slot reads empty.
+std::unique_ptr<ProgressWindow>& Slot(ProgressSlot slot) {
+    std::unique_ptr<ProgressWindow>& window = ProgressWindows()[size_t(slot)];
+    if (window && window->IsClosed()) window.reset();
+    return window;
+}
 
 std::function<void()>& StopAction(ProgressSlot slot) {
     static auto* actions = new std::array<std::function<void()>, 3>();

@@ -4,6 +4,7 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "common/app_directory.h"
+#include "common/run_log.h"
 #include "common/code_info.h"
 #include "chart/data_requests.h"
 #include "common/market_rules.h"
@@ -148,8 +149,11 @@ int SyncIndexBarStoreFile(int mode) {
     } catch (const base::ArchiveException&) {
         return 0;
     }
-    // Whole or not at all: a failed write leaves the last good file.
-    return base::AtomicReplaceFile(path, bytes) ? 1 : 0;
+    // Whole or not at all: a failed write leaves the last good file, and the run log says so.
+    base::FileError error;
+    if (base::AtomicReplaceFile(path, bytes, &error)) return 1;
+    AppendErrorReport("Pellum", __FILE__, __LINE__, FileErrorText(error));
+    return 0;
 }
 
 int LoadIndexBarStore() { return SyncIndexBarStoreFile(1); }

@@ -1,9 +1,12 @@
 // The page frame's "Compile Data" codes of the block, statistics and alarm windows, and the
 // dialog entry points it owns: each reaches its dialog through the frame windows' factory and
 // does nothing without one.
+#include "formula/backtest_request.h"
 #include "frame/frame_dialog_codes.h"
 
 #include <gtest/gtest.h>
+
+#include "formula/select_calc_param.h"
 
 #include <string>
 #include <vector>
@@ -309,18 +312,20 @@ class CalcCodes : public DialogCodes {
 };
 
 TEST_F(CalcCodes, WithoutTheCalculationNothingRunsAndTheRequestsAnswerAsNotStarted) {
-    int record = 0;
+    SelectCalcParam record;
     for (ui::WPARAM code : {kCodeStopBatchCalc, kCodeStartBatchCalc, kCodeStartAlarmCalc, kCodeStopAlarmCalc,
                             kCodeRangeInstruments})
         EXPECT_EQ(Ask(code, ui::PackPtr(&record)), 0) << code;
-    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&record)), 101);
+    // The tester's request is the frame's own: one without an instrument has nothing to compute.
+    TCaclTemp request;
+    EXPECT_EQ(Ask(kCodeExchangeCalc, ui::PackPtr(&request)), 1);
     EXPECT_EQ(Ask(kCodeExchangeCalc, 0), 101);
 }
 
 TEST_F(CalcCodes, TheCodesStartAndStopTheCalculationsAndAStartedBatchShowsItsProgress) {
     UseDialogs();
     JobsDouble* jobs = UseJobs();
-    int record = 0;
+    SelectCalcParam record;
     EXPECT_EQ(Ask(kCodeStartBatchCalc, 0), 0);
     EXPECT_TRUE(jobs->calls.empty()) << "no record, nothing";
     jobs->startResult = 0;

@@ -4,6 +4,8 @@
 // the calculation module and the progress window.
 #include <gtest/gtest.h>
 
+#include "formula/select_calc_param.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,7 +60,13 @@ class ProgressFactory : public FrameWindowFactory {
 class GroupsDouble : public BlockStatisticsGroups {
   public:
     explicit GroupsDouble(Seen* seen) : seen_(seen) {}
-    std::vector<std::string> GroupNames() override { return {"所有板块", "行业板块", "自定义"}; }
+    BlockTypeInfos* Groups() override {
+        groups_.resize(3);
+        groups_[0].name = "所有板块";
+        groups_[1].name = "行业板块";
+        groups_[2].name = "自定义";
+        return &groups_;
+    }
     bool LoadGroup(int index) override {
         seen_->loaded.push_back(index);
         return index < 3;
@@ -73,6 +81,7 @@ class GroupsDouble : public BlockStatisticsGroups {
 
   private:
     Seen* seen_;
+    BlockTypeInfos groups_;
 };
 
 class JobsDouble : public FrameCalcJobs {
@@ -100,7 +109,10 @@ class Recipient : public ui::Window {
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         if (m != shell::SuiteMessageId(shell::SuiteMessage::kCompileData)) return ui::Window::WindowProc(m, w, l);
         codes_->push_back({w, l});
-        if (w == 0 && seen_) seen_->groupNames = *ui::UnpackPtr<std::vector<std::string>>(l);
+        if (w == 0 && seen_) {
+            seen_->groupNames.clear();
+            for (const BlockTypeInfo& group : *ui::UnpackPtr<BlockTypeInfos>(l)) seen_->groupNames.push_back(group.name);
+        }
         if (IsReportAnalysisCommand(ui::UINT(w))) return ui::PackPtr(job);
         if (w == kCodePhaseSort) return 1;
         return 0;
@@ -221,12 +233,14 @@ TEST_F(FrameReportCodes, TheRankingRequestGoesToTheReportPagesTable) {
 
 TEST_F(FrameReportCodes, AnIndicatorReportsJobCollectsItsInstrumentsAndRunsForTheTable) {
     UseDoubles();
-    int job = 0;
+    StockAreaList ranges;
+    SelectCalcParam job;
+    job.ranges = &ranges;
     table_.job = &job;
     int formula = 0;
     EXPECT_EQ(Ask(29881, ui::PackPtr(&formula)), 1);
     EXPECT_EQ(seen.toTable, (Codes{{29881, ui::PackPtr(&formula)}}));
-    EXPECT_EQ(seen.rangeLists, std::vector<const void*>{&job});
+    EXPECT_EQ(seen.rangeLists, std::vector<const void*>{&ranges});
     ASSERT_EQ(seen.reportJobs.size(), 1u);
     EXPECT_EQ(seen.reportJobs[0].first, &job);
     EXPECT_EQ(seen.reportJobs[0].second, table_.GetSafeHwnd());
@@ -251,7 +265,9 @@ namespace {
 // of their range are left to the page.
 TEST_F(FrameReportCodes, TheReportCommandsRunTheirReportsJobAndLeaveTheOtherCommands) {
     UseDoubles();
-    int job = 0;
+    StockAreaList ranges;
+    SelectCalcParam job;
+    job.ranges = &ranges;
     table_.job = &job;
     for (ui::UINT command : {29881u, 29882u, 29907u, 29908u, 29924u, 29928u, 29894u, 29906u, 29923u, 29929u})
         page_->SendMessage(ui::WM_COMMAND, command, 0);

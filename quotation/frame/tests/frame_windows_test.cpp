@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/select_calc_param.h"
+
 #include <algorithm>
 
 #include <chrono>
@@ -163,7 +165,9 @@ class FrameWindows : public frametest::PageFrameWindow {
 };
 
 TEST_F(FrameWindows, WithoutTheDialogsTheCodesFindNoWindowAndDoNothing) {
-    CalcJobProgress progress{10, 3, nullptr};
+    FormulaCalcProgress progress;
+    progress.total = 10;
+    progress.index = 2;
     for (ui::WPARAM code : {4u, 5u, 40u, 41u, 42u, 43u, 72u})
         EXPECT_EQ(Ask(code, code == 4u ? ui::PackPtr(&progress) : 1), 0) << code;
     EXPECT_EQ(OpenProgressWindow(ProgressSlot::kCalculation, 3, page_.get(), "进行中..."), nullptr);
@@ -175,7 +179,10 @@ TEST_F(FrameWindows, WithoutTheDialogsTheCodesFindNoWindowAndDoNothing) {
 
 TEST_F(FrameWindows, AJobsProgressFillsTheCalculationWindowWhichCancelsAndCloses) {
     UseDialogs();
-    CalcJobProgress progress{8, 2, nullptr};
+    // The job reports the instrument it finished: the second of eight.
+    FormulaCalcProgress progress;
+    progress.total = 8;
+    progress.index = 1;
     EXPECT_EQ(Ask(4, ui::PackPtr(&progress)), 0) << "no window yet: nothing shown";
     EXPECT_EQ(Ask(72, 0), 0);
     ASSERT_NE(OpenProgressWindow(ProgressSlot::kCalculation, 3, page_.get(), "进行中..."), nullptr);

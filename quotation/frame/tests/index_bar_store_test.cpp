@@ -2,6 +2,8 @@
 // position of a code, a damaged file kept partly and deleted, and a save that repeats itself.
 #include "frame/index_bar_store.h"
 
+#include "common/run_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -100,6 +102,16 @@ TEST_F(IndexBarStoreTest, TheFileRoundTripsAndSavingTwiceGivesTheSameBytes) {
     CodeInfo gold(0x6101, "AU9999");
     EXPECT_EQ(GetIndexBarStore().GetCodePosition(&gold), 0);
     EXPECT_EQ(GetCurrentIndexBarGroup(0x1000).slots[1].GetCode(), "000001");
+}
+
+TEST_F(IndexBarStoreTest, AFileThatCannotBeWrittenAnswers0AndIsLogged) {
+    // A folder where the file belongs: nothing can replace it.
+    ASSERT_TRUE(base::MakePath(IndexBarStorePath() + "\\"));
+    GetCurrentIndexBarGroup(0x1000).slots[0] = Index(0x1101, "000001");
+    EXPECT_EQ(SaveIndexBarStore(), 0);
+    std::string log;
+    base::ReadWholeFile(GetRunLogPath(), &log);
+    EXPECT_NE(log.find("index_bar_store.cpp"), std::string::npos) << log;
 }
 
 TEST_F(IndexBarStoreTest, ADamagedFileKeepsTheWholeGroupsAndIsDeleted) {

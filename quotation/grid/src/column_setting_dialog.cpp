@@ -6,6 +6,23 @@
 #include "grid/column_dictionary.h"
 #include "ui/message_box.h"
 
+namespace {
+
+ColumnFormatOpener& FormatOpener() {
+    static ColumnFormatOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void SetColumnFormatOpener(ColumnFormatOpener opener) { FormatOpener() = std::move(opener); }
+
+int RunColumnFormat(const ColumnFormatRequest& request, ui::Window* parent) {
+    if (FormatOpener()) return FormatOpener()(request, parent);
+    CDlgTableColSetting dialog(request.columnId, request.groupName, parent);
+    return dialog.DoModal();
+}
+
 CDlgTableColSetting::CDlgTableColSetting(uint16_t columnId, std::string groupName, ui::Window* parent)
     : CTavBaseDialog(kColumnSettingDialogId, parent), columnId_(columnId), groupName_(std::move(groupName)) {}
 

@@ -86,8 +86,13 @@ void CQXGridTable::OnGridCommand(ui::UINT id) {
 void CQXGridTable::EditMenuColumn() {
     GridColumn* column = menuColumn_ >= 0 ? GetColumnObject(menuColumn_) : nullptr;
     if (!column) return;
-    CDlgTableColSetting dialog(column->id, GetColumnGroupName(column->id));
-    if (dialog.DoModal() != ui::IDOK) return;
+    ColumnFormatRequest request;
+    request.columnId = column->id;
+    request.groupName = GetColumnGroupName(column->id);
+    request.fieldName = column->name;
+    for (int col = 0; col < GetColumnCount(); ++col)
+        if (GridColumn* c = GetColumnObject(col)) request.tableColumns.emplace_back(c->name, c->id);
+    if (RunColumnFormat(request, nullptr) != ui::IDOK) return;
     // The dictionary changed: every column takes its name, width and colour from it again.
     for (int col = 0; col < GetColumnCount(); ++col) {
         GridColumn* c = GetColumnObject(col);

@@ -194,9 +194,8 @@ void CDlgTableSetting::RemoveAll() {
     if (shown->GetCount() == 0) return;
     shown->ResetContent();
     OnSourceChange();
-    // Emptying a user's set removes it from the file at once; a system set is only emptied here.
-    const std::string group = SelectedGroup();
-    if (!group.empty() && !IsSystemColumnSet(group)) RemoveColumnSet(group);
+    // The file keeps the set until OK or save stores the empty list (which removes a user's set),
+    // so a cancelled dialog loses nothing.
 }
 
 void CDlgTableSetting::MoveSelected(bool up) {
@@ -312,8 +311,11 @@ void CDlgTableSetting::EditFieldFormat() {
     const int at = available->GetCurSel();
     const int source = sources->GetCurSel();
     if (at < 0 || source < 0) return;
-    CDlgTableColSetting dialog(uint16_t(available->GetItemData(at)), sources->GetLBText(source), this);
-    if (dialog.DoModal() != ui::IDOK) return;
+    ColumnFormatRequest request;
+    request.columnId = uint16_t(available->GetItemData(at));
+    request.groupName = sources->GetLBText(source);
+    request.fieldName = Unmarked(available->GetText(at));
+    if (RunColumnFormat(request, this) != ui::IDOK) return;
     OnSourceChange();
     OnGroupChange();
 }

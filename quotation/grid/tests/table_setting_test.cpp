@@ -131,8 +131,8 @@ TEST_F(TableSettingTest, TheDialogEditsTheTablesSetAndTheTableShowsItAfterOk) {
     EXPECT_EQ(LoadColumnSetIds("我的"), (std::vector<uint16_t>{10058, 10047, 10050}));
     EXPECT_EQ(ColumnIds(t), (std::vector<int>{10058, 10047, 10050}));
 
-    // "Remove all" on a user set removes it from the file at once, even when cancelled; save as
-    // puts code and name first; a system set cannot be emptied.
+    // "Remove all" on a user set only empties the list: the file keeps the set until OK or save;
+    // save as puts code and name first; a system set cannot be emptied.
     std::vector<std::string> boxes;
     ui::test::SetMessageBoxHook([&](const ui::test::MessageBoxCall& call) {
         boxes.push_back(call.text);
@@ -141,7 +141,7 @@ TEST_F(TableSettingTest, TheDialogEditsTheTablesSetAndTheTableShowsItAfterOk) {
     g_onDialog = [&](CDlgTableSetting* d) {
         Press(d, kTableSettingRemoveAll);
         EXPECT_TRUE(d->ShownIds().empty());
-        EXPECT_TRUE(LoadColumnSetIds("我的").empty());
+        EXPECT_EQ(LoadColumnSetIds("我的"), (std::vector<uint16_t>{10058, 10047, 10050}));
         Select(d, kTableSettingAvailable, RowOf(d->AvailableTexts(), open));
         Press(d, kTableSettingAdd);
         EXPECT_TRUE(d->SaveGroupAs("新组"));
@@ -161,6 +161,18 @@ TEST_F(TableSettingTest, TheDialogEditsTheTablesSetAndTheTableShowsItAfterOk) {
     t->SendMessage(ui::WM_COMMAND, kCmdTableSettings, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "系统字段分组不允许为空！");
+    EXPECT_EQ(ReadColumnSetNames(), (std::vector<std::string>{"我的", "股票", "新组"}));
+
+    // Emptied and confirmed: the user's set goes.
+    g_onDialog = [&](CDlgTableSetting* d) {
+        ui::DlgItemRef<ui::ComboBox> groups(d, kTableSettingGroups);
+        groups->SelectString(-1, "我的");
+        d->OnGroupChange();
+        Press(d, kTableSettingRemoveAll);
+        Press(d, ui::IDOK);
+    };
+    ui::SetTimer(Host()->m_hWnd, 78, 50, &PollDialog);
+    t->SendMessage(ui::WM_COMMAND, kCmdTableSettings, 0);
     EXPECT_EQ(ReadColumnSetNames(), (std::vector<std::string>{"股票", "新组"}));
     g_onDialog = nullptr;
     ui::test::SetMessageBoxHook(nullptr);

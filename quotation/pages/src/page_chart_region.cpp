@@ -59,9 +59,18 @@ RangeStatisticsOpener& StatisticsOpener() {
     return opener;
 }
 
+DrawLineListOpener& LineListOpener() {
+    static DrawLineListOpener opener;
+    return opener;
+}
+
+// The figure's request for its drawn-line list.
+constexpr intptr_t kDrawLineListCommand = 30114;
+
 }  // namespace
 
 void SetRangeStatisticsOpener(RangeStatisticsOpener opener) { StatisticsOpener() = std::move(opener); }
+void SetDrawLineListOpener(DrawLineListOpener opener) { LineListOpener() = std::move(opener); }
 
 // The chart view of one cell: its logical coordinates are the cell window's client area, and a
 // region's repaint repaints the cell.
@@ -84,6 +93,11 @@ class ChartCellView : public PageCellView {
     }
     void InvalidateObject(CQXBase*) override {
         if (cell_ && cell_->m_hWnd) cell_->Invalidate(false);
+    }
+    int ViewHook74(intptr_t what, intptr_t argument) override {
+        if (what != kDrawLineListCommand || !argument || !LineListOpener()) return 0;
+        LineListOpener()(reinterpret_cast<CQXMinuteFigure*>(argument), this, cell_);
+        return 1;
     }
     // What the regions ask of their page.
     int SendViewMessage(int code, void* record) override {

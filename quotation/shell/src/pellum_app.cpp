@@ -98,6 +98,7 @@ bool CPellumApp::InitInstance() {
     CPublicData* display = GetPublicData();
     display->InitDefaultColorsAndFonts();
     display->LoadCurrentStyle();
+    parts.ApplyStyleSchemes();
     // 6. No resource library and no ActiveX control on this system.
     // 7. The install record.
     WriteInstallRecord();

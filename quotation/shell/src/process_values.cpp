@@ -1,6 +1,7 @@
 #include "shell/process_values.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "ui/frame.h"
 #include "ui/window.h"
@@ -17,7 +18,8 @@ struct Values {
     std::uint8_t lineTiming = 0;
     int chartKeyConsumed = 0;
     int syntheticDoubleClick = 0;
-    int downloadRunning = 0;
+    std::atomic<int> downloadRunning{0};
+    std::atomic<int> calcJobState{0};
     bool quoteTicker = false;
     std::vector<ui::Window*> openDialogs;
 };
@@ -53,7 +55,8 @@ int HKQuoteDelay() { return V().hkDelay; }
 std::uint8_t& LineTimingSwitch() { return V().lineTiming; }
 int& ChartKeyConsumedFlag() { return V().chartKeyConsumed; }
 int& SyntheticDoubleClickFlag() { return V().syntheticDoubleClick; }
-int& DownloadRunningFlag() { return V().downloadRunning; }
+std::atomic<int>& DownloadRunningFlag() { return V().downloadRunning; }
+std::atomic<int>& CalcJobState() { return V().calcJobState; }
 void SetQuoteTickerOn(bool on) { V().quoteTicker = on; }
 bool IsQuoteTickerOn() { return V().quoteTicker; }
 

@@ -107,6 +107,9 @@ class CTreeCtrlFormula : public ui::TreeCtrl {
     int GetRootKinds(int* selection, int* unions) const;
     // A special root (sorted) whose record holds a code in place of a formula.
     ui::HTREEITEM AddSpecialRoot(const char* text, int image, int code);
+    // An item under `parent`, sorted, whose record holds `value` (not owned), such as a saved
+    // combined condition under the "组合条件" root.
+    ui::HTREEITEM AddValueItem(ui::HTREEITEM parent, const std::string& text, int image, CExpValue* value);
     // Top-level groups of the tree's own root.
     std::vector<ui::HTREEITEM> GroupsOfOwnRoot() const;
     // Checked formulas of a check tree in pre-order.

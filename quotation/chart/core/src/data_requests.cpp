@@ -171,6 +171,7 @@ int8_t NextRequestSequence(int step) {
 uint8_t& LineTimingSwitch() { return g_lineTiming; }
 
 void SetRealTimeSizeFunction(RealTimeSizeFunction f) { g_realTimeSize = f; }
+int RealTimeRecordSize(const CodeInfo& code) { return g_realTimeSize ? g_realTimeSize(code) : 0; }
 
 int PendingBatchCount() { return int(Pending().byTimer.size()); }
 

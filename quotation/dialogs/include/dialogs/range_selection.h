@@ -9,25 +9,18 @@
 #include <vector>
 
 #include "common/ui/base_dialog.h"
+#include "formula/select_calc_param.h"
 #include "formula/shared_records.h"
 
 class CChoiceListCtrl;
 class StockUserInfo;
 
-// One chosen range: a market sub-type by its market word, a block by name (-1) or one instrument
-// by its code (-2).
-struct StockArea {
-    static constexpr int32_t kBlock = -1;
-    static constexpr int32_t kOneCode = -2;
-    std::string name;
-    int32_t value = 0;
-};
-using StockAreaList = std::vector<std::unique_ptr<StockArea>>;
-
 inline constexpr int kRangeModeAnalysis = 0;
 inline constexpr int kRangeModeCommonBlocks = 2;
 // "Compile Data" to the parent: its ranges so far (answer: a const StockAreaList* or 0), and the
-// chosen ranges (lParam: a const StockAreaList*, valid during the call only).
+// chosen ranges (lParam: a const StockAreaList*, valid during the call only). A range
+// (formula/select_calc_param.h) is a market sub-type by its market word, a block by name or one
+// instrument by its code.
 inline constexpr ui::WPARAM kRangeAskPrevious = 3;
 inline constexpr ui::WPARAM kRangeChosen = 1;
 

@@ -29,6 +29,7 @@ inline constexpr int kNoPageKind = -1;
 inline constexpr ui::UINT kCmdIndexBarSettings = 30003;
 // The spot investment calculator.
 inline constexpr ui::UINT kCmdInvestCalculator = 29815;
+inline constexpr ui::UINT kCmdMemoBrowser = 29805;  // 备忘录...
 // The chart period commands: the period menu entry is the command less kCmdPeriodBase (1
 // one-minute ... 8 month, 9 the multi-period, 10 180-minute).
 inline constexpr ui::UINT kCmdPeriodBase = 29854;
@@ -236,6 +237,7 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     // the active page as an indicator chosen on the tool bar would be.
     void OnChooseIndicator();
     void OnInvestCalculator();
+    void OnMemoBrowser();
     // A chart period for the active page (frame_commands.cpp); the multi-period asks for its
     // kind and count first unless the caller wrote them.
     void OnPeriodCommand(ui::UINT id);

@@ -1,7 +1,8 @@
 // The formula calculations the page frame starts and stops for the library's windows: the batch
 // calculation, the alarm calculation, the instruments of a range and the one-instrument
 // calculation of the exchange tester. The calculation module plugs in here; until it does,
-// nothing runs and every request answers as a job that could not start.
+// nothing runs and every request answers as a job that could not start, except the tester's
+// one-instrument calculation, which the frame answers itself from the local bars.
 #pragma once
 
 #include <memory>
@@ -27,8 +28,9 @@ class FrameCalcJobs {
     // the calculation module; null when there are none.
     virtual const void* BuildRangeStockList(const void* /*ranges*/) { return nullptr; }
     // One instrument's formula over a period (0 done, 1 failed, 100 no data, 101 bad request,
-    // 103 no result).
-    virtual int ExchangeCalc(void* /*record*/) { return kExchangeBadRequest; }
+    // 103 no result): the record is a TCaclTemp (formula/backtest_request.h), answered from the
+    // local bars (frame/frame_backtest_lines.h).
+    virtual int ExchangeCalc(void* record);
 
     static constexpr int kExchangeBadRequest = 101;
 };

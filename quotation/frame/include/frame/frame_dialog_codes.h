@@ -27,6 +27,7 @@ enum FrameDialogCode : ui::WPARAM {
     kCodeExchangeCalc = 66,        // lParam: the tester's request record
     kCodeRangeInstruments = 67,    // lParam: the ranges
     kCodePhaseSort = 70,           // lParam: the ranking dialog's request, valid during the call
+    kCodeConditionRun = 29875,     // lParam: the condition selection's request; 1 when it runs
     kCodeIndicatorReport = 29881,  // lParam: the chosen indicator, or a report's own restart
     kCodeAddIndicatorReport = 29882,
 };
@@ -45,8 +46,8 @@ struct BlockMembersRequest {
     int capacity = 0;
 };
 
-// Code 10 sends the group names to the statistics window with "Compile Data" 0 and a
-// std::vector<std::string>*, a loaded group with 2 and its index; code 11 tells it 1 and the
+// Code 10 sends the groups to the statistics window with "Compile Data" 0 and a BlockTypeInfos*
+// (formula/block_statistics_groups.h), a loaded group with 2 and its index; code 11 tells it 1 and the
 // index when the group's values are computed, 3 and 0 when the calculation was cancelled or
 // could not start.
 // Code 24 sends the names to the window with "Compile Data" 0 and a std::vector<std::string>*.

@@ -49,6 +49,8 @@ class ProgressWindow {
     virtual void SetPos(float fraction) = 0;
     // The user's stop without the question whether to stop, then the window's cancel.
     virtual void CancelWithoutQuestion() = 0;
+    // The user closed the window: its slot forgets it.
+    virtual bool IsClosed() const { return false; }
 };
 
 // The three program-wide progress windows.
@@ -133,6 +135,9 @@ class FrameWindowFactory {
     virtual ui::Window* MakeInvestCalculator(ui::Window* /*parent*/, ui::Window** /*slot*/) {
         return nullptr;
     }
+    // The one memo browser (made over parent when there is none) on the instrument, shown or
+    // restored; false when there is none.
+    virtual bool ShowMemoBrowser(ui::Window* /*parent*/, const CodeInfo* /*code*/) { return false; }
     // "请输入分析周期" (the multi-period's kind and count) modally without a parent: IDOK once
     // it wrote them where the multi-period reads them; any other result changed nothing.
     virtual int RunMultiPeriodInput() { return 0; }

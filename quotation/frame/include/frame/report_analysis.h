@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/block_statistics_groups.h"
 #include "ui/types.h"
 
 class CQXChildFrame;
@@ -29,15 +30,17 @@ void SetReportAnalysisPages(std::unique_ptr<ReportAnalysisPages> pages);
 class BlockStatisticsGroups {
   public:
     virtual ~BlockStatisticsGroups() = default;
-    // "所有板块" first, then one group per block category of the user's and the system's
-    // block definitions.
-    virtual std::vector<std::string> GroupNames() { return {}; }
+    // The groups the statistics window is handed ("Compile Data" 0): "所有板块" first with its
+    // blocks, then the other groups, whose blocks LoadGroup fills; null when there are none.
+    // The window keeps the pointer until code 12 frees the groups.
+    virtual BlockTypeInfos* Groups() { return nullptr; }
     // The group's blocks and members become the ones the statistics compute; false when there
     // is no such group.
     virtual bool LoadGroup(int /*index*/) { return false; }
-    // Computes today's stored formulas of the group for each instrument on the calculation
-    // thread; `done` (cancelled or not) is called on the window layer's thread. False when it
-    // could not start (done is not called then).
+    // Computes the formulas the window published in the group for each of its instruments on
+    // the calculation thread (their values and weights go into the group); `done` (cancelled or
+    // not) is called on the window layer's thread. False when it could not start (done is not
+    // called then).
     virtual bool StartGroupCalculation(int /*index*/, std::function<void(bool cancelled)> /*done*/) {
         return false;
     }

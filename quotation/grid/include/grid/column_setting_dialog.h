@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/ui/base_dialog.h"
 
@@ -26,6 +29,19 @@ class CDlgTableColSetting : public CTavBaseDialog {
     uint16_t columnId_;
     std::string groupName_;
 };
+
+// The column format dialog the dialogs put in place: the column (its dictionary group and name)
+// edited over parent, with the table's own columns (header text, id) when a table opens it; the
+// dialog's result. Without one the column settings above open.
+struct ColumnFormatRequest {
+    uint16_t columnId = 0;
+    std::string groupName;
+    std::string fieldName;
+    std::vector<std::pair<std::string, uint16_t>> tableColumns;
+};
+using ColumnFormatOpener = std::function<int(const ColumnFormatRequest& request, ui::Window* parent)>;
+void SetColumnFormatOpener(ColumnFormatOpener opener);
+int RunColumnFormat(const ColumnFormatRequest& request, ui::Window* parent);
 
 // Registers the dialog's template in the module.
 void RegisterColumnSettingDialog(ui::ResourceModule* module);

@@ -24,6 +24,8 @@ inline constexpr int kRightPanelsTechAnalysis = 4;
 bool RegionKindOfViewType(uint32_t viewType, RegionKind* kind);
 
 class ChartCellView;
+class CQXMinuteFigure;
+class CQXView;
 struct StockDay;
 
 // What the page hands its statistics dialog for a range a region marked.
@@ -39,6 +41,10 @@ struct RangeStatisticsRequest {
 // The dialogs set the opener at start-up; without one the command shows nothing.
 using RangeStatisticsOpener = std::function<void(const RangeStatisticsRequest&)>;
 void SetRangeStatisticsOpener(RangeStatisticsOpener opener);
+// The list of a figure's drawn lines (the figure's line command 4 asks the view for 30114), run
+// over the chart cell with the view its line commands take; without an opener nothing opens.
+using DrawLineListOpener = std::function<void(CQXMinuteFigure* figure, CQXView* view, ui::Window* cell)>;
+void SetDrawLineListOpener(DrawLineListOpener opener);
 
 class PageChartRegion : public PageRegion {
   public:

@@ -1,7 +1,8 @@
 // Process-wide values that the page frames, pages, tables and chart objects share. All are
-// touched on the user-interface thread only.
+// touched on the user-interface thread only, except the two atomic state words below.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -49,8 +50,15 @@ int HKQuoteDelay();
 std::uint8_t& LineTimingSwitch();
 int& ChartKeyConsumedFlag();
 int& SyntheticDoubleClickFlag();
-// Set to 1 when a download starts; the progress window clears it to stop the download.
-int& DownloadRunningFlag();
+// Set to 1 when a download starts; the progress window clears it to stop the download. Shared
+// with the download's worker.
+std::atomic<int>& DownloadRunningFlag();
+// The batch calculation job's state word, shared with its threads: 1 while a job thread starts,
+// kCalcJobRunning while it runs, 0 when it has ended; a job stops at its next check when it finds
+// another value (the progress window's stop writes kCalcJobStopRequested).
+inline constexpr int kCalcJobRunning = -2;
+inline constexpr int kCalcJobStopRequested = 2;
+std::atomic<int>& CalcJobState();
 // The status bar's quote ticker runs: tables add a request for its instruments to theirs.
 void SetQuoteTickerOn(bool on);
 bool IsQuoteTickerOn();

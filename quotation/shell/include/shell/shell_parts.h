@@ -29,6 +29,8 @@ class ShellParts {
     virtual bool IsUpdatePending();
     // False while the check still waits for the update server.
     virtual bool IsUpdateCheckDone();
+    // The current style's colour and font schemes and its hot keys, over the default settings.
+    virtual void ApplyStyleSchemes() {}
     // The formula library's binding object (the library loads later).
     virtual void CreateFormulaBinding();
     // The page templates, made and bound to their page ids.

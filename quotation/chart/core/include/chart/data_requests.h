@@ -95,3 +95,5 @@ bool IsDeferredPushCode(uint16_t market, const char* code);
 // dialogs install the real table; without it no real-time block is recognised.
 using RealTimeSizeFunction = int (*)(const CodeInfo& code);
 void SetRealTimeSizeFunction(RealTimeSizeFunction f);
+// The installed size of the instrument's real-time record; 0 without a table.
+int RealTimeRecordSize(const CodeInfo& code);
