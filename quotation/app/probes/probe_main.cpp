@@ -38,6 +38,10 @@
 //   QuotationProbe --test-period FILE      opens the chart of the first page's first row,
 //                                     chooses the five-minute period by its menu command and
 //                                     writes the chart's period before and after to FILE
+//   QuotationProbe --test-blocks FILE      once on line makes a block in the block manager and
+//                                     adds an instrument, shows the block's table, adds a second
+//                                     one and opens the instrument selection, writing each step
+//                                     to FILE and its pictures to FILE.<step>.png; goes on running
 //   QuotationProbe --test-road NAME FILE   runs the user road NAME (user_roads_probe.cpp)
 //                                     and writes what each of its steps shows to FILE
 //   QuotationProbe --test-alarm MODE FILE  sets up the quote alarm (MODE "set") or reports
@@ -89,6 +93,7 @@
 #include "frame_probe.h"
 #include "period_probe.h"
 #include "tabs_probe.h"
+#include "blocks_probe.h"
 #include "trade_probe.h"
 #include "selection_probe.h"
 #include "wizard_probe.h"
@@ -173,6 +178,7 @@ class ProbeApp : public quotation::QuotationApp {
     std::string roadName;
     std::string roadReport;
     std::string tradeReport;
+    std::string blocksReport;
     std::string alarmMode;
     std::string alarmReport;
     std::string backtestCode;
@@ -197,6 +203,7 @@ class ProbeApp : public quotation::QuotationApp {
         if (!periodReport.empty() && MainFrame()) StartPeriodProbe(MainFrame()->GetSafeHwnd(), periodReport);
         if (!roadReport.empty() && MainFrame()) StartUserRoadsProbe(MainFrame()->GetSafeHwnd(), roadName, roadReport);
         if (!tradeReport.empty() && MainFrame()) StartTradeProbe(MainFrame()->GetSafeHwnd(), tradeReport);
+        if (!blocksReport.empty() && MainFrame()) StartBlocksProbe(MainFrame()->GetSafeHwnd(), blocksReport);
         if (!alarmReport.empty() && MainFrame()) StartAlarmProbe(MainFrame()->GetSafeHwnd(), alarmMode, alarmReport);
         if (!backtestReport.empty() && MainFrame())
             StartBacktestProbe(MainFrame()->GetSafeHwnd(), backtestCode, backtestReport);
@@ -278,6 +285,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-trade") {
         app.tradeReport = argv[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (argc >= 3 && std::string(argv[1]) == "--test-blocks") {
+        app.blocksReport = argv[2];
         args.erase(args.begin() + 1, args.begin() + 3);
     } else if (argc >= 3 && std::string(argv[1]) == "--test-analysis") {
         app.analysisReport = argv[2];

@@ -1,10 +1,11 @@
 // The frame windows' factory of the program: the history window's content is the pages'; the
 // alarm list window with its settings sheet, the broker seat list, the feedback dialog, the
-// settings sheet, the prompt, the text input, the index-bar settings, the star chart's axes and
-// the multi-period input are the dialogs'.
+// settings sheet, the prompt, the text input, the index-bar settings, the star chart's axes, the
+// multi-period input, the block dialogs and the frame's instrument selection are the dialogs'.
 #include "app/quotation_frame_windows.h"
 
 #include "dialogs/alarm_server_openers.h"
+#include "dialogs/block_dialogs.h"
 #include "dialogs/field_list_dialog.h"
 #include "dialogs/index_bar_dialog.h"
 #include "dialogs/period_inputs.h"
@@ -36,6 +37,18 @@ class QuotationFrameWindows : public FrameWindowFactory {
         return quote_dialogs::MakeBrokerListWindow(parent);
     }
     int RunFeedback(const std::string& leadingText) override { return quote_dialogs::RunFeedback(leadingText); }
+    // The block manager, the block calculation and batch dialogs, the blocks of an instrument,
+    // the range selection and the frame's instrument selection (dialogs/block_dialogs.h).
+    int RunBlockManager(ui::Window* parent, int mode) override { return RunBlockManagerDialog(parent, mode); }
+    int RunIncludedStocks(ui::Window* asking, int mode) override { return RunIncludedStocksDialog(asking, mode); }
+    std::unique_ptr<BlockIncludeDialog> MakeBlockIncludeDialog(ui::Window* parent) override {
+        return MakeBlockIncludeDialogWindow(parent);
+    }
+    int RunBlockCalculation() override { return RunBlockCalculationDialog(); }
+    int RunBlockBatch() override { return RunBlockBatchDialog(); }
+    int RunInstrumentSelection(ui::Window* frame, uint16_t mode, uint16_t marketFilter) override {
+        return RunFrameInstrumentSelection(frame, mode, marketFilter);
+    }
     // The notice window, the text input, the system settings, the index bar, the star chart's
     // axes and the multi-period input.
     std::unique_ptr<PromptWindow> MakePromptWindow(const std::string& text) override {

@@ -12,6 +12,7 @@
 #include "app/calc_jobs.h"
 #include "app/program_parts.h"
 #include "app/quotation_frame_windows.h"
+#include "dialogs/block_dialogs.h"
 #include "dialogs/calculator_windows.h"
 #include "dialogs/code_validity.h"
 #include "dialogs/interval_statistics_dialog.h"
@@ -72,8 +73,9 @@ void FillSeams() {
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the alarm list window with its settings sheet, the broker
     // seat list, the feedback dialog, the settings sheet, the prompt, the text input, the
-    // index-bar settings and the multi-period input are the dialogs'
-    // (app/quotation_frame_windows.cpp); the progress windows, the spot investment, futures and
+    // index-bar settings, the multi-period input, the block manager, the block calculation and
+    // batch dialogs, the blocks of an instrument, the range selection and the frame's instrument
+    // selection are the dialogs' (app/quotation_frame_windows.cpp); the progress windows, the spot investment, futures and
     // floating profit calculators, the period ranking and the memo browser are the dialogs' too
     // (dialogs/calculator_windows.h).
     SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
@@ -93,6 +95,11 @@ void FillSeams() {
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
+    // ---- dialogs (quotation/dialogs)
+    // The instrument selection of the menu pages and page definitions (pages/menu_commands.h:
+    // SetInstrumentSelectionOpener), the table windows' common tab pages dialog
+    // (pages/table_window.h: SetCommonTabsDialogRunner) and the block dialogs' templates.
+    InstallBlockDialogs();
     // "区间统计" and "阶段统计" of the chart pages (pages/page_chart_region.h:
     // SetRangeStatisticsOpener): the statistics dialog (dialogs/interval_statistics_dialog.h).
     SetRangeStatisticsOpener(&OpenRangeStatisticsDialog);
@@ -131,9 +138,8 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h), SetBarMaintenanceOpener
-    //    (pages/chart_cell_messages.h): nothing opens; the other dialogs' windows of
-    //    SetFrameWindowFactory (frame/frame_windows.h);
+    //  - dialogs: SetBarMaintenanceOpener (pages/chart_cell_messages.h): nothing opens; the
+    //    other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
     //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);

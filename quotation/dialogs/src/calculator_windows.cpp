@@ -79,6 +79,9 @@ class CalculatorWindows : public FrameWindowFactory {
     int RunBlockCalculation() override { return others_->RunBlockCalculation(); }
     int RunStarFieldOptions(ui::Window* parent) override { return others_->RunStarFieldOptions(parent); }
     int RunBlockBatch() override { return others_->RunBlockBatch(); }
+    int RunInstrumentSelection(ui::Window* frame, uint16_t mode, uint16_t marketFilter) override {
+        return others_->RunInstrumentSelection(frame, mode, marketFilter);
+    }
     std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent() override {
         return others_->MakeHistoryReviewContent();
     }

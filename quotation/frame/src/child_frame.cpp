@@ -68,6 +68,7 @@ ON_COMMAND_RANGE(kCmdBrokerList, kCmdBrokerList, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdAddToBlockDialog, kCmdAddToBlockDialog, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdSetOwnBlocks, kCmdSetOwnBlocks, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdBlocksOfStock, kCmdBlocksOfStock, OnFrameDialogCommand)
+ON_COMMAND_RANGE(kCmdSelectInstrument, kCmdOverlayInstrument, OnFrameDialogCommand)
 // Commands the active cut page acts on: splitting, back, the star chart.
 ON_COMMAND_EX_RANGE(kCmdUnitSplitFirst, kCmdUnitSplitLast, OnPageCommand)
 ON_COMMAND_EX_RANGE(kCmdMaximizeUpwards, kCmdSplitRows, OnPageCommand)
@@ -87,6 +88,7 @@ ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileDragDa
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kCompileUpdateData),
                       OnCompileUpdateDataMessage)
 ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kDownloadData), OnDownloadDataMessage)
+ON_REGISTERED_MESSAGE(shell::SuiteMessageRef(shell::SuiteMessage::kDownloadQx), OnDownloadQxMessage)
 END_MESSAGE_MAP()
 
 CQXChildFrame::CQXChildFrame() {

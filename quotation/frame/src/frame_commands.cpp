@@ -1,6 +1,8 @@
 // The page frame's own commands of the main menu and the chart menus.
 #include <string>
 
+#include "chart/block_files.h"
+#include "common/stock_user_info.h"
 #include "common/ui/period_switch.h"
 #include "frame/child_frame.h"
 #include "frame/drag_periods.h"
@@ -24,6 +26,9 @@ constexpr int kIndicatorChartsPage = 10091;
 constexpr int kIncludedStocksMode = 2;
 constexpr int kAddToBlockMode = 2;
 constexpr int kSetOwnBlocksMode = 8;
+constexpr uint16_t kSelectSwitchMode = 0x200;
+constexpr uint16_t kSelectOverlayMode = 0x100;
+constexpr ui::WPARAM kBlocksChangedNotice = 2;
 // The frame's alarm requests and what they take.
 constexpr ui::WPARAM kAlarmRunRequest = 40;    // 1 start, 0 stop
 constexpr ui::WPARAM kAlarmShowRequest = 41;   // 1 show the list
@@ -75,9 +80,27 @@ void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
         case kCmdBlocksOfStock:
             if (StockUserInfo* stock = GetCurrentStock()) ShowBlockIncludeDialog(stock, this);
             break;
+        case kCmdSelectInstrument:
+        case kCmdOverlayInstrument: {
+            // The classes offered are those of the page's instrument (all without one).
+            const StockUserInfo* stock = GetCurrentStock();
+            const uint16_t marketClass = stock ? uint16_t(stock->codeInfo.marketType & 0xF000) : 0;
+            windows.RunInstrumentSelection(this, id == kCmdSelectInstrument ? kSelectSwitchMode : kSelectOverlayMode,
+                                           marketClass);
+            break;
+        }
         default:
             break;
     }
+}
+
+ui::LRESULT CQXChildFrame::OnDownloadQxMessage(ui::WPARAM wParam, ui::LPARAM) {
+    if (wParam != kBlocksChangedNotice) return 0;
+    // The block market's instruments stand for the blocks: they are built again from the files.
+    LoadBlockInstruments(true);
+    for (CQXChildFrame* frame : AllPageFrames())
+        for (PageView* view : frame->PageViews()) view->OnBlocksChanged();
+    return 1;
 }
 
 bool CQXChildFrame::OnPageCommand(ui::UINT id) {

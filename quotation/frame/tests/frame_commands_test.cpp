@@ -9,6 +9,7 @@
 
 #include "common/ui/period_switch.h"
 #include "frame/frame_windows.h"
+#include "shell/messages.h"
 #include "frame_fixture.h"
 #include "page_frame_fixture.h"
 
@@ -122,6 +123,10 @@ class DialogFactory : public FrameWindowFactory {
         calls->push_back("block membership");
         return nullptr;
     }
+    int RunInstrumentSelection(ui::Window* frame, uint16_t mode, uint16_t) override {
+        calls->push_back("select " + std::to_string(mode) + (frame ? " owned" : ""));
+        return 0;
+    }
 };
 
 TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
@@ -136,7 +141,7 @@ TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
         {30009, "blocks 2"},             {30034, "blocks 8"},         {30056, "block membership"},
         {28793, "feedback"},             {29810, "block calculation"}, {29232, "star options owned"},
         {29818, "futures"},              {30070, "floating profit"},  {30050, "block batch"},
-        {29906, "phase sort owned"},
+        {29906, "phase sort owned"},     {29889, "select 512 owned"}, {29890, "select 256 owned"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> calls;
@@ -145,6 +150,22 @@ TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.command;
     }
     SetFrameWindowFactory(nullptr);
+    page_->RemovePageView(&view);
+}
+
+// A block change reaches every view of every page frame, which then lists its blocks anew.
+TEST_F(FrameCommands, TheBlockChangeNoticeReachesEveryView) {
+    class BlockView : public frametest::FakeView {
+      public:
+        BlockView() : FakeView(3) {}
+        int changed = 0;
+        void OnBlocksChanged() override { ++changed; }
+    } view;
+    page_->AddPageView(&view);
+    const ui::UINT notice = shell::SuiteMessageId(shell::SuiteMessage::kDownloadQx);
+    EXPECT_EQ(page_->SendMessage(notice, 2, 0), 1);
+    EXPECT_EQ(page_->SendMessage(notice, 3, 0), 0);
+    EXPECT_EQ(view.changed, 1);
     page_->RemovePageView(&view);
 }
 

@@ -10,6 +10,8 @@
 #include "pages/page_cell_view.h"
 #include "pages/page_chart_opening.h"
 #include "pages/ranking_grids.h"
+#include "pages/page_table_window.h"
+#include "pages/table_window.h"
 #include "ui/keys.h"
 #include "qdata/init_packet_worker.h"
 
@@ -45,6 +47,26 @@ void CutPageFrameView::OnAnswer(const CommData& answer) {
 }
 
 bool CutPageFrameView::IsUsable() const { return page_ && page_->m_hWnd; }
+
+namespace {
+
+void ReloadBlockTables(CViewCutPage* page) {
+    if (!page) return;
+    if (auto* table = dynamic_cast<PageQuoteTable*>(page->GetTable())) table->ReloadBlockRows();
+    CTableBaseWnd* hosted = page->GetPageTableWindow();
+    if (hosted) hosted->ReloadBlockRows();
+    for (int slot = 0; slot < int(TableSlot::kCount); ++slot)
+        if (CTableBaseWnd* window = page->GetTableSlot(TableSlot(slot)); window && window != hosted)
+            window->ReloadBlockRows();
+    ReloadBlockTables(page->GetFirstPane());
+    ReloadBlockTables(page->GetSecondPane());
+}
+
+}  // namespace
+
+void CutPageFrameView::OnBlocksChanged() {
+    if (IsUsable()) ReloadBlockTables(page_);
+}
 
 void CutPageFrameView::OnDisplaySettingsChanged() {
     if (page_ && page_->m_hWnd) page_->Invalidate();

@@ -22,6 +22,7 @@ StockSourceItem MarketListSource(uint16_t market) {
 
 std::vector<StockUserInfo*> InstrumentsOfSource(const StockSourceItem& source) {
     std::vector<StockUserInfo*> out;
+    if (IsBlockSource(source)) return BlockInstrumentsOfSource(source);
     if (source.kind != StockSourceItem::kKindMarket) return out;
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
     for (uint16_t market : source.markets) {
@@ -69,6 +70,22 @@ bool PageQuoteTable::LoadRows() {
     table_->InitTable(&init);
     table_->ResetScrollBars();
     table_->Invalidate(false);
+    return true;
+}
+
+bool PageQuoteTable::ReloadBlockRows() {
+    if (!table_->m_hWnd || !IsBlockSource(source_)) return false;
+    const std::vector<StockUserInfo*> instruments = BlockInstrumentsOfSource(source_);
+    if (instruments.empty())
+        table_->ResetRowList();
+    else
+        table_->AddStocks(instruments, int(instruments.size()));
+    GridInitData init;
+    init.flags = kInitFirstPage;
+    table_->InitTable(&init);
+    table_->ResetScrollBars();
+    table_->Invalidate(false);
+    if (!instruments.empty()) table_->RequestRowData(0, kFirstFillRows, false);
     return true;
 }
 

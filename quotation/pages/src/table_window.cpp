@@ -75,6 +75,7 @@ void AppendMarketInstruments(uint16_t market, std::vector<StockUserInfo*>* out) 
 
 std::vector<StockUserInfo*> InstrumentsOfItem(const StockSourceItem& item) {
     std::vector<StockUserInfo*> out;
+    if (IsBlockSource(item)) return BlockInstrumentsOfSource(item);
     if ((item.kind & 0xF00) != StockSourceItem::kKindMarket) return out;
     std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
     if (item.markets[0] == 0) {
@@ -203,12 +204,38 @@ std::unique_ptr<CQXGridTable> MakeTableGrid(int32_t tableKind, ui::Window* owner
     return it == GridMakers().end() ? nullptr : it->second(owner, market);
 }
 
+bool IsBlockSource(const StockSourceItem& source) {
+    const int kind = source.kind & 0xF00;
+    return (kind == StockSourceItem::kKindBlock || kind == StockSourceItem::kKindBlockByName) && source.name[0];
+}
+
+std::vector<StockUserInfo*> BlockInstrumentsOfSource(const StockSourceItem& source) {
+    std::vector<StockUserInfo*> out;
+    if (!IsBlockSource(source)) return out;
+    const std::string name = ItemName(source);
+    std::lock_guard<std::mutex> guard(qdata::GetInitPacketMutex());
+    GetPublicData()->FillListFromBlockFile(&out, name.c_str(), false, CodeInfo(), nullptr, nullptr);
+    return out;
+}
+
 // ---------------------------------------------------------------- CTableBaseWnd
+
+namespace {
+
+std::function<bool()>& CommonTabsRunner() {
+    static std::function<bool()> runner;
+    return runner;
+}
+
+}  // namespace
+
+void SetCommonTabsDialogRunner(std::function<bool()> runner) { CommonTabsRunner() = std::move(runner); }
 
 CTableBaseWnd::CTableBaseWnd() : tabStrip_(kTabAtBottom) {
     tabStrip_.ModifyTabStyle(0, kTableStripStyle);
     tabStrip_.tabSetDialog = [this](CTavCoolTab&, ui::UINT command) { return OnTabSetCommand(command); };
     runTabSet = [](const TabSetRequest& request) {
+        if (CommonTabsRunner()) return CommonTabsRunner()();
         CZorTabManageSet dialog;
         if (request.editMode == 1)
             dialog.SetTabNames(request.texts, 1);
@@ -423,6 +450,22 @@ bool CTableBaseWnd::LoadGridRows() {
     grid_->InitTable(&init);
     grid_->ResetScrollBars();
     grid_->Invalidate(false);
+    return true;
+}
+
+bool CTableBaseWnd::ReloadBlockRows() {
+    if (!grid_ || !grid_->m_hWnd || !IsBlockSource(grid_->GetCurrentSource())) return false;
+    const std::vector<StockUserInfo*> instruments = InstrumentsOfItem(grid_->GetCurrentSource());
+    if (instruments.empty())
+        grid_->ResetRowList();
+    else
+        grid_->AddStocks(instruments, int(instruments.size()));
+    GridInitData init;
+    init.flags = kInitFirstPage;
+    grid_->InitTable(&init);
+    grid_->ResetScrollBars();
+    grid_->Invalidate(false);
+    RequestData();
     return true;
 }
 
@@ -755,6 +798,7 @@ CTableBaseWndList::CTableBaseWndList() {
         return false;
     };
     tabSetDialog = [](const std::vector<std::string>& texts) {
+        if (CommonTabsRunner()) return CommonTabsRunner()();
         CZorTabManageSet dialog;
         dialog.SetTabNames(texts, 1);
         return dialog.DoModal() == ui::IDOK;

@@ -69,6 +69,8 @@ inline constexpr ui::UINT kCmdBrokerList = 30002;          // 港股经纪追踪
 inline constexpr ui::UINT kCmdAddToBlockDialog = 30009;    // 加入到板块...
 inline constexpr ui::UINT kCmdSetOwnBlocks = 30034;        // 设置自选...
 inline constexpr ui::UINT kCmdBlocksOfStock = 30056;       // 所属板块...
+inline constexpr ui::UINT kCmdSelectInstrument = 29889;    // 选择品种...: the page switches to it
+inline constexpr ui::UINT kCmdOverlayInstrument = 29890;   // 叠加品种: laid over the page's chart
 inline constexpr ui::UINT kCmdChooseIndicator = 29873;     // 选择指标...: one more indicator on the chart
 
 class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CCommDataNotify {
@@ -225,6 +227,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     ui::LRESULT OnDownloadDataMessage(ui::WPARAM wParam, ui::LPARAM lParam) {
         return OnDownloadData(wParam, lParam);
     }
+    // "DOWNLOAD_QX_MESSAGE" 2: blocks were made, deleted or renamed; every page frame reads its
+    // block tables again and its views show the blocks as they are now.
+    ui::LRESULT OnDownloadQxMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     ui::LRESULT OnInitTablesBuiltMessage(ui::WPARAM wParam, ui::LPARAM lParam);
     void OnChar(ui::UINT character, ui::UINT repeat, ui::UINT flags);
     void OnIndexBarSettings();

@@ -108,6 +108,12 @@ class FrameWindowFactory {
     // The block manager modally over parent ("Compile Data" 1, mode 64); it hands the chosen
     // name back to parent with "Compile Data" 2.
     virtual int RunBlockManager(ui::Window* /*parent*/, int /*mode*/) { return 0; }
+    // The instrument selection modally over the page frame: mode 0x200 switches the page to the
+    // chosen instrument, 0x100 lays it over the page's chart; the market classes offered are
+    // those of marketFilter (0 all).
+    virtual int RunInstrumentSelection(ui::Window* /*frame*/, uint16_t /*mode*/, uint16_t /*marketFilter*/) {
+        return 0;
+    }
     // The instrument-inclusion dialog modally for the asking window ("Compile Data" 2, mode 0).
     virtual int RunIncludedStocks(ui::Window* /*asking*/, int /*mode*/) { return 0; }
     // The block-membership dialog over parent; null when none can be made.

@@ -47,6 +47,9 @@ class PageView {
     virtual void OnFormulaUpdate(ui::WPARAM /*wParam*/, ui::LPARAM /*lParam*/) {}
     // A block is about to change (added to, renamed, deleted): lists of blocks read again.
     virtual void OnBlocksChanging() {}
+    // Blocks were made, deleted or renamed, or their members changed: what the view lists of a
+    // block is read again.
+    virtual void OnBlocksChanged() {}
     // The display settings changed: read them again and repaint.
     virtual void OnDisplaySettingsChanged() {}
     // A period menu entry (1 one-minute ... 9 multi-period, 10 180-minute) for the page's

@@ -38,6 +38,9 @@ class CutPageFrameView : public PageView {
     bool OnFrameCommand(ui::UINT id) override;
     bool UpdateFrameCommand(ui::CmdUI* cmd) override;
 
+    // The page's tables of blocks list their blocks as they are now.
+    void OnBlocksChanged() override;
+
     CViewCutPage* GetPage() const { return page_; }
 
   private:

@@ -33,6 +33,8 @@ class PageQuoteTable : public PageTable {
     // Fills the row list from the instrument tables when it is empty; false while they hold
     // none of the block's instruments.
     bool LoadRows();
+    // A table of a block reads the block again and asks for its rows' quotes.
+    bool ReloadBlockRows();
 
   private:
     std::unique_ptr<CQXGridTable> table_;

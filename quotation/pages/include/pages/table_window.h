@@ -83,6 +83,15 @@ class AnalysisCommandTaker {
 // without a maker gets no grid and its window invites a click.
 using TableGridMaker = std::function<std::unique_ptr<CQXGridTable>(ui::Window* owner, uint16_t market)>;
 void RegisterTableGrid(int32_t tableKind, TableGridMaker maker);
+// A source that names a block (kinds 0x200 and 0x300 with a name), and the block's members that
+// the instrument tables know, in file order.
+bool IsBlockSource(const StockSourceItem& source);
+std::vector<StockUserInfo*> BlockInstrumentsOfSource(const StockSourceItem& source);
+
+// The common tab pages dialog of the dialogs ("定义常用TAB页"): the tab strips' settings button
+// and market command and the list windows run it when it is set, in place of the tab-set dialog
+// here; true on OK, after which the windows read their tabs again.
+void SetCommonTabsDialogRunner(std::function<bool()> runner);
 std::unique_ptr<CQXGridTable> MakeTableGrid(int32_t tableKind, ui::Window* owner, uint16_t market);
 
 class CTableBaseWnd : public ui::Window {
@@ -148,6 +157,9 @@ class CTableBaseWnd : public ui::Window {
     // Lays out and fills the grid with the rows of its page block (market lists come from the
     // instrument tables). False while the tables hold none of them.
     bool LoadGridRows();
+    // A grid that lists a block reads the block again (its members or the blocks changed) and
+    // asks for the quotes of its rows; false for a grid of another source.
+    bool ReloadBlockRows();
 
     // The view style of a combined page, asked of the owner page (no view styles yet: none).
     std::function<bool()> combinedPage;
