@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/quotation_frame_windows.h"
+#include "data_ui/bar_maintenance_dialog.h"
 #include "dialogs/code_validity.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
@@ -75,6 +76,11 @@ void FillSeams() {
     // The wizard window itself (SetKeyboardWizardOpener): the formula library's, through the
     // process's binding (the slot's own default).
 
+    // ---- data tools (data/ui)
+    // The chart's bar maintenance command (pages/chart_cell_messages.h: SetBarMaintenanceOpener):
+    // the bar maintenance dialog on the region's bars.
+    InstallBarMaintenanceOpener();
+
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
     // the active page frame, its instrument's market and the indicator menus.
@@ -103,8 +109,8 @@ void FillSeams() {
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
     //  - dialogs: SetInstrumentSelectionOpener (pages/menu_commands.h),
-    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetBarMaintenanceOpener
-    //    (pages/chart_cell_messages.h), SetRangeStatisticsOpener (pages/page_chart_region.h):
+    //    SetUnitLinkDialogOpener (pages/unit_links.h), SetRangeStatisticsOpener
+    //    (pages/page_chart_region.h):
     //    nothing opens; the other dialogs' windows of SetFrameWindowFactory
     //    (frame/frame_windows.h);
     //  - report and block analysis: SetReportAnalysisPages, SetBlockStatisticsGroups
