@@ -10,6 +10,7 @@
 
 #include "app/quotation_frame_windows.h"
 #include "data_ui/bar_maintenance_dialog.h"
+#include "data_ui/ex_rights_dialogs.h"
 #include "dialogs/code_validity.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
@@ -80,6 +81,9 @@ void FillSeams() {
     // The chart's bar maintenance command (pages/chart_cell_messages.h: SetBarMaintenanceOpener):
     // the bar maintenance dialog on the region's bars.
     InstallBarMaintenanceOpener();
+    // A chart's "高级复权" (pages/ex_rights_opener.h: SetExRightsDialogOpener): the modeless
+    // ex-rights list of its instrument.
+    InstallExRightsDialogOpener();
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):

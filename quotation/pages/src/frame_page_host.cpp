@@ -17,6 +17,7 @@
 #include "frame/page_windows.h"
 #include "pages/chart_cell_messages.h"
 #include "pages/cut_page.h"
+#include "pages/ex_rights_opener.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
 #include "pages/cut_page_box.h"
@@ -105,6 +106,8 @@ CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
 }
 
 void FramePageHost::OpenSystemSettings(int page) { ShowSystemSettings(frame_, page); }
+
+void FramePageHost::ShowExRightsDialog(const CodeInfo& code) { OpenExRightsDialog(code, frame_); }
 
 void FramePageHost::SetCurrentPage(CViewCutPage* page) { current_ = page ? page->m_hWnd : 0; }
 
