@@ -11,6 +11,7 @@
 #include "app/quotation_frame_windows.h"
 #include "data_ui/bar_maintenance_dialog.h"
 #include "data_ui/ex_rights_dialogs.h"
+#include "data_ui/export_file_dialog.h"
 #include "dialogs/code_validity.h"
 #include "frame/frame_windows.h"
 #include "frame/keyboard_wizard.h"
@@ -84,6 +85,9 @@ void FillSeams() {
     // A chart's "高级复权" (pages/ex_rights_opener.h: SetExRightsDialogOpener): the modeless
     // ex-rights list of its instrument.
     InstallExRightsDialogOpener();
+    // A page's export (pages/export_file_chooser.h: SetExportFileChooser): the export dialog
+    // with its text, spreadsheet and picture tabs.
+    InstallExportFileChooser();
 
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
