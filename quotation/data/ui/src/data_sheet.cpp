@@ -22,6 +22,7 @@
 #include "ui/message_box.h"
 #include "ui/message_map.h"
 #include "ui/message_queue.h"
+#include "picker_dates.h"
 #include "ui/resources.h"
 
 namespace {
@@ -98,20 +99,6 @@ void RegisterTemplates() {
     }
 }
 
-ui::SYSTEMTIME DayOf(int yyyymmdd) {
-    ui::SYSTEMTIME t;
-    t.wYear = uint16_t(yyyymmdd / 10000);
-    t.wMonth = uint16_t(yyyymmdd / 100 % 100);
-    t.wDay = uint16_t(yyyymmdd % 100);
-    return t;
-}
-
-int DateOf(const ui::DateTimeCtrl& picker) {
-    ui::SYSTEMTIME t;
-    picker.GetTime(&t);
-    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
-}
-
 void CloseSheet(ui::Window* page) {
     if (ui::Window* sheet = page->GetParent()) sheet->SendMessage(ui::WM_CLOSE);
 }
@@ -161,7 +148,7 @@ bool CDataBuildData::OnInitDialog() {
     CheckRadioButton(kBuildDay, kBuildFiveMinute, kBuildDay);
     CheckRadioButton(kBuildRangeMode, kBuildDaysMode, kBuildRangeMode);
     OnRangeMode();
-    const ui::SYSTEMTIME first = DayOf(19780101), last = DayOf(20380101);
+    const ui::SYSTEMTIME first = PickerDay(kPickerFirstDay), last = PickerDay(kPickerLastDay);
     start_.SetRange(&first, &last);
     end_.SetRange(&first, &last);
     return true;
@@ -218,7 +205,7 @@ void CDataBuildData::OnReset() {
 }
 
 void CDataBuildData::SetDates(int start, int end) {
-    const ui::SYSTEMTIME s = DayOf(start), e = DayOf(end);
+    const ui::SYSTEMTIME s = PickerDay(start), e = PickerDay(end);
     start_.SetTime(&s);
     end_.SetTime(&e);
 }
@@ -276,7 +263,7 @@ void CDataBuildData::OnBuild() {
     request.instruments = std::move(unique);
     const int today = GetCurrentDateLong();
     const bool range = RangeMode();
-    const int start = DateOf(start_), end = DateOf(end_);
+    const int start = PickerDate(start_), end = PickerDate(end_);
     if (request.instruments.empty() || (range && (start > end || end > today)) || (!range && days < 0)) {
         ui::MessageBox(GetSafeHwnd(), kBadSettings, "", ui::MB_OK | ui::MB_ICONWARNING);
         return;

@@ -7,6 +7,7 @@
 #include "ui/commctrl.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
+#include "picker_dates.h"
 #include "ui/resources.h"
 
 namespace {
@@ -48,14 +49,6 @@ void RegisterTemplate() {
     ui::AddDialogTemplate(module, std::move(t));
 }
 
-ui::SYSTEMTIME DayOf(int yyyymmdd) {
-    ui::SYSTEMTIME t;
-    t.wYear = uint16_t(yyyymmdd / 10000);
-    t.wMonth = uint16_t(yyyymmdd / 100 % 100);
-    t.wDay = uint16_t(yyyymmdd % 100);
-    return t;
-}
-
 }  // namespace
 
 std::string FormatExRightsNumber(double value) {
@@ -82,10 +75,10 @@ CDlgExRight::CDlgExRight(ui::Window* parent, Mode mode)
 bool CDlgExRight::OnInitDialog() {
     CTavBaseDialog::OnInitDialog();
     picker_.SubclassDlgItem(kExRightDate, this);
-    const ui::SYSTEMTIME first = DayOf(19780101), last = DayOf(20380101);
+    const ui::SYSTEMTIME first = PickerDay(kPickerFirstDay), last = PickerDay(kPickerLastDay);
     picker_.SetRange(&first, &last);
     if (event.date != 0) {
-        const ui::SYSTEMTIME day = DayOf(event.date);
+        const ui::SYSTEMTIME day = PickerDay(event.date);
         picker_.SetTime(&day);
     }
     auto put = [this](int id, float value, double scale) {
@@ -100,9 +93,7 @@ bool CDlgExRight::OnInitDialog() {
 }
 
 void CDlgExRight::OnOK() {
-    ui::SYSTEMTIME day;
-    picker_.GetTime(&day);
-    const int date = day.wYear * 10000 + day.wMonth * 100 + day.wDay;
+    const int date = PickerDate(picker_);
     if (date > GetCurrentDateLong()) {
         if (ui::MessageBox(GetSafeHwnd(), kFutureDate, kWarningCaption, ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
             picker_.SetFocus();

@@ -23,7 +23,7 @@
 #include "gold_market.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_chart_region.h"
-#include "program_pages_fixture.h"
+#include "data_tools_fixture.h"
 #include "qdata/local_files.h"
 #include "regions/tech_analysis.h"
 #include "shell/messages.h"
@@ -56,33 +56,21 @@ std::string BarBytes(const std::vector<StockDay>& bars) {
     return bytes;
 }
 
-class BarMaintenanceTest : public pagestest::ProgramPagesTest {
+class BarMaintenanceTest : public datatoolstest::DataToolsTest {
   protected:
     void SetUp() override {
-        ProgramPagesTest::SetUp();
+        DataToolsTest::SetUp();
         pagestest::RegisterFindableGoldMarket();
         // Spot prices in hundredths.
         MarketTypeInfo* spot = GetMarketTypeInfo(kGold.marketType);
         ASSERT_NE(spot, nullptr);
         spot->priceUnit = 100;
         spot->decimals = 2;
-        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
-            boxes.push_back(call.text);
-            return boxAnswer;
-        });
-        ui::test::SetCommonDialogHook([this](ui::test::CommonDialogCall& call) {
-            fileCalls.push_back(call);
-            if (chosenPath.empty()) return false;
-            call.paths = {chosenPath};
-            return true;
-        });
     }
     void TearDown() override {
-        ui::test::SetMessageBoxHook(nullptr);
-        ui::test::SetCommonDialogHook(nullptr);
         SetQuoteRoutes(nullptr);
         GetCommDataManager().CloseAllConnections();
-        ProgramPagesTest::TearDown();
+        DataToolsTest::TearDown();
         FreeAllBourses();
     }
     // The gold page's K-line with the bars, and the maintenance dialog opened on it.
@@ -115,17 +103,6 @@ class BarMaintenanceTest : public pagestest::ProgramPagesTest {
         for (const StockDay& d : kline_->GetRecord(0)->working) dates.push_back(d.date);
         return dates;
     }
-    static void Picture(ui::HWND window, const std::string& name) {
-        Pump();
-        base::MakePath(base::WinPath(QUOTATION_DIALOGS_PICTURE_DIR));
-        EXPECT_TRUE(ui::test::SavePng(ui::test::RenderTopLevelWindow(window),
-                                      std::string(QUOTATION_DIALOGS_PICTURE_DIR) + "/" + name + ".png"));
-    }
-
-    std::vector<std::string> boxes;
-    int boxAnswer = ui::IDOK;
-    std::vector<ui::test::CommonDialogCall> fileCalls;
-    std::string chosenPath;
     StockUserInfo gold_;
     ui::Window* frame_ = nullptr;
     CViewCutPage* cell_ = nullptr;

@@ -12,7 +12,7 @@
 #include "common/calendar.h"
 #include "data_ui/data_sheet.h"
 #include "gold_market.h"
-#include "program_pages_fixture.h"
+#include "data_tools_fixture.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "testing/timer_script.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using Script = suitetest::TimerScript<30>;
+using datatoolstest::Script;
 
 // A page frame that keeps what the data jobs it is handed ask for.
 class JobFrame : public ui::FrameWnd {
@@ -60,33 +60,16 @@ class JobFrame : public ui::FrameWnd {
     void PostNcDestroy() override {}
 };
 
-class DataSheetTest : public pagestest::ProgramPagesTest {
+class DataSheetTest : public datatoolstest::DataToolsTest {
   protected:
     void SetUp() override {
-        ProgramPagesTest::SetUp();
+        DataToolsTest::SetUp();
+        boxAnswer = ui::IDYES;
         pagestest::RegisterFindableGoldMarket();
-        for (int i = 0; i < 20 && main_->MDIGetActive(); ++i) {
-            main_->MDIGetActive()->DestroyWindow();
-            Pump();
-        }
-        frame_ = std::make_unique<JobFrame>();
-        const ui::Rect rect(0, 0, 400, 300);
-        frame_->CreateFrame("行情报价", ui::WS_OVERLAPPEDWINDOW, &rect);
-        shell::RecordConstructedPageFrame(frame_.get());
-        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
-            boxes.push_back(call.text);
-            return ui::IDYES;
-        });
-        ui::test::SetCommonDialogHook([](ui::test::CommonDialogCall&) { return false; });
+        frame_ = UseFrame(std::make_unique<JobFrame>());
     }
     void TearDown() override {
-        Script::Get().Clear();
-        ui::test::SetMessageBoxHook(nullptr);
-        ui::test::SetCommonDialogHook(nullptr);
-        shell::ForgetConstructedPageFrame(frame_.get());
-        if (frame_->GetSafeHwnd()) frame_->DestroyWindow();
-        ProgramPagesTest::TearDown();
-        frame_.reset();
+        DataToolsTest::TearDown();
         FreeAllBourses();
     }
     // Runs the sheet; the step works on it once it is up, then it is closed if still open.
@@ -104,15 +87,7 @@ class DataSheetTest : public pagestest::ProgramPagesTest {
         });
         sheet.DoModal();
     }
-    static void Picture(ui::HWND window, const std::string& name) {
-        Pump();
-        base::MakePath(base::WinPath(QUOTATION_DIALOGS_PICTURE_DIR));
-        EXPECT_TRUE(ui::test::SavePng(ui::test::RenderTopLevelWindow(window),
-                                      std::string(QUOTATION_DIALOGS_PICTURE_DIR) + "/" + name + ".png"));
-    }
-
-    std::unique_ptr<JobFrame> frame_;
-    std::vector<std::string> boxes;
+    JobFrame* frame_ = nullptr;
 };
 
 TEST_F(DataSheetTest, TheBuildPagePacksItsRangeAndDays) {

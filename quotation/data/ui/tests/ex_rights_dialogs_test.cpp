@@ -19,7 +19,7 @@
 #include "frame_fixture.h"
 #include "ui/keys.h"
 #include "pages/ex_rights_opener.h"
-#include "program_pages_fixture.h"
+#include "data_tools_fixture.h"
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "testing/timer_script.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-using Script = suitetest::TimerScript<30>;
+using datatoolstest::Script;
 
 const CodeInfo kStock(0x1101, "600000");
 
@@ -89,40 +89,16 @@ ChuQuanData Event(int date, float bonus, float dividend) {
     return e;
 }
 
-class ExRightsTest : public pagestest::ProgramPagesTest {
+class ExRightsTest : public datatoolstest::DataToolsTest {
   protected:
     void SetUp() override {
-        ProgramPagesTest::SetUp();
+        DataToolsTest::SetUp();
         FreeExRightsMap(true);
         LoadExRightsFile("");  // an empty map of events
-        // The page frames the program opened go: the recording frame is the active one.
-        for (int i = 0; i < 20 && main_->MDIGetActive(); ++i) {
-            main_->MDIGetActive()->DestroyWindow();
-            Pump();
-        }
-        frame_ = std::make_unique<UpdateFrame>();
-        const ui::Rect rect(0, 0, 400, 300);
-        frame_->CreateFrame("行情报价", ui::WS_OVERLAPPEDWINDOW, &rect);
-        shell::RecordConstructedPageFrame(frame_.get());
-        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
-            boxes.push_back(call.text);
-            return boxAnswer;
-        });
-        ui::test::SetCommonDialogHook([this](ui::test::CommonDialogCall& call) {
-            fileCalls.push_back(call);
-            if (chosenPath.empty()) return false;
-            call.paths = {chosenPath};
-            return true;
-        });
+        frame_ = UseFrame(std::make_unique<UpdateFrame>());
     }
     void TearDown() override {
-        Script::Get().Clear();
-        ui::test::SetMessageBoxHook(nullptr);
-        ui::test::SetCommonDialogHook(nullptr);
-        shell::ForgetConstructedPageFrame(frame_.get());
-        if (frame_->GetSafeHwnd()) frame_->DestroyWindow();
-        ProgramPagesTest::TearDown();
-        frame_.reset();
+        DataToolsTest::TearDown();
         FreeExRightsMap(true);
     }
     void Store(const std::vector<ChuQuanData>& events) {
@@ -174,18 +150,7 @@ class ExRightsTest : public pagestest::ProgramPagesTest {
             ui::SendMessage(h, ui::WM_COMMAND, ui::IDOK, 0);
         });
     }
-    static void Picture(ui::HWND window, const std::string& name) {
-        Pump();
-        base::MakePath(base::WinPath(QUOTATION_DIALOGS_PICTURE_DIR));
-        EXPECT_TRUE(ui::test::SavePng(ui::test::RenderTopLevelWindow(window),
-                                      std::string(QUOTATION_DIALOGS_PICTURE_DIR) + "/" + name + ".png"));
-    }
-
-    std::unique_ptr<UpdateFrame> frame_;
-    std::vector<std::string> boxes;
-    int boxAnswer = ui::IDOK;
-    std::vector<ui::test::CommonDialogCall> fileCalls;
-    std::string chosenPath;
+    UpdateFrame* frame_ = nullptr;
 };
 
 TEST(ExRightsTextTest, NumbersAndTermsOfAnEvent) {

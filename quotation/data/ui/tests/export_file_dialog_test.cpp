@@ -17,7 +17,7 @@
 #include "pages/frame_page_host.h"
 #include "pages/page_chart_opening.h"
 #include "pages/page_chart_region.h"
-#include "program_pages_fixture.h"
+#include "data_tools_fixture.h"
 #include "regions/tech_analysis.h"
 #include "testing/timer_script.h"
 #include "ui/common_dialogs.h"
@@ -26,28 +26,13 @@
 
 namespace {
 
-using Script = suitetest::TimerScript<30>;
+using datatoolstest::Script;
 
-class ExportDialogTest : public pagestest::ProgramPagesTest {
+class ExportDialogTest : public datatoolstest::DataToolsTest {
   protected:
     void SetUp() override {
-        ProgramPagesTest::SetUp();
-        ui::test::SetMessageBoxHook([this](const ui::test::MessageBoxCall& call) {
-            boxes.push_back(call.text);
-            return ui::IDYES;
-        });
-        ui::test::SetCommonDialogHook([this](ui::test::CommonDialogCall& call) {
-            fileCalls.push_back(call);
-            if (chosenPath.empty()) return false;
-            call.paths = {chosenPath};
-            return true;
-        });
-    }
-    void TearDown() override {
-        Script::Get().Clear();
-        ui::test::SetMessageBoxHook(nullptr);
-        ui::test::SetCommonDialogHook(nullptr);
-        ProgramPagesTest::TearDown();
+        DataToolsTest::SetUp();
+        boxAnswer = ui::IDYES;
     }
     static ui::HWND Up() {
         for (ui::HWND h : ui::GetTopLevelWindows())
@@ -75,16 +60,6 @@ class ExportDialogTest : public pagestest::ProgramPagesTest {
             if (still) ui::SendMessage(*shown, ui::WM_COMMAND, ui::IDCANCEL, 0);
         });
     }
-    static void Picture(ui::HWND window, const std::string& name) {
-        Pump();
-        base::MakePath(base::WinPath(QUOTATION_DIALOGS_PICTURE_DIR));
-        EXPECT_TRUE(ui::test::SavePng(ui::test::RenderTopLevelWindow(window),
-                                      std::string(QUOTATION_DIALOGS_PICTURE_DIR) + "/" + name + ".png"));
-    }
-
-    std::vector<std::string> boxes;
-    std::vector<ui::test::CommonDialogCall> fileCalls;
-    std::string chosenPath;
 };
 
 TEST_F(ExportDialogTest, TypedNamesAreCheckedAndCompleted) {
