@@ -12,6 +12,9 @@
 #include "app/calc_jobs.h"
 #include "app/program_parts.h"
 #include "app/quotation_frame_windows.h"
+#include "data_ui/bar_maintenance_dialog.h"
+#include "data_ui/ex_rights_dialogs.h"
+#include "data_ui/export_file_dialog.h"
 #include "dialogs/block_dialogs.h"
 #include "dialogs/calculator_windows.h"
 #include "dialogs/code_validity.h"
@@ -104,6 +107,17 @@ void FillSeams() {
     // SetRangeStatisticsOpener): the statistics dialog (dialogs/interval_statistics_dialog.h).
     SetRangeStatisticsOpener(&OpenRangeStatisticsDialog);
 
+    // ---- data tools (data/ui)
+    // The chart's bar maintenance command (pages/chart_cell_messages.h: SetBarMaintenanceOpener):
+    // the bar maintenance dialog on the region's bars.
+    InstallBarMaintenanceOpener();
+    // A chart's "高级复权" (pages/ex_rights_opener.h: SetExRightsDialogOpener): the modeless
+    // ex-rights list of its instrument.
+    InstallExRightsDialogOpener();
+    // A page's export (pages/export_file_chooser.h: SetExportFileChooser): the export dialog
+    // with its text, spreadsheet and picture tabs.
+    InstallExportFileChooser();
+
     // ---- shared controls (common/ui)
     // What the main frame's XP-look buttons ask (common/ui/xp_button.h: SetXpButtonServices):
     // the active page frame, its instrument's market and the indicator menus.
@@ -138,8 +152,7 @@ void FillSeams() {
     //  - side panels: RegisterRightPanel for the big-order tab (pages/right_tab_strip.h; no
     //    panel); side forms of the foreign, Hong Kong and price-volume kinds (SetSideFormMaker
     //    above makes none);
-    //  - dialogs: SetBarMaintenanceOpener (pages/chart_cell_messages.h): nothing opens; the
-    //    other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
+    //  - dialogs: the other dialogs' windows of SetFrameWindowFactory (frame/frame_windows.h);
     //  - report analysis: SetReportAnalysisPages (frame/report_analysis.h; nothing opens);
     //  - CQXSplitterWnd::SetSelectionTaker (pages/page_splitter.h; per splitter);
     //  - information index: BindInfoIndexDecoder (regions/info_connection.h; our own decoder);

@@ -4,7 +4,8 @@
 //        selector and record window, then a day written and read again;
 //   5    a bourse's trend file: the entry area loaded, every instrument's block and position read,
 //        then a block and a position part written;
-//   6, 7 a day-bar and a minute-bar file of the local data tree, read by a bar request.
+//   6, 7 a day-bar and a minute-bar file of the local data tree, read by a bar request and as a
+//        loaded bar file.
 #include <base/file.h>
 
 #include <cstddef>
@@ -111,6 +112,9 @@ void BarFile(bool minutes, const Params& p, std::string_view bytes) {
     (void)disk.ReadBarFile(request.data(), request.size(), request.data() + 20, 24, p.b[7] % 3,
                            (p.b[7] & 4) ? kExRightsForward : 0);
     (void)disk.ReadDayBars(request.data(), request.size());
+    // The maintenance dialog loads a chosen bar file as it stands.
+    std::vector<StockDay> bars;
+    (void)ParseBarFileBytes(bytes, &bars);
 }
 
 }  // namespace

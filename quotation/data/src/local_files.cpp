@@ -213,6 +213,20 @@ std::string BuildDataFilePath(const CodeInfo* code, uint16_t kind, int mode,
     return path + extension;
 }
 
+BarFileRead ParseBarFileBytes(std::string_view bytes, std::vector<StockDay>* bars) {
+    if (bars) bars->clear();
+    if (bytes.empty()) return BarFileRead::kEmpty;
+    if (bytes.size() % kStoredBarSize != 0) return BarFileRead::kBadLength;
+    if (!bars) return BarFileRead::kRead;
+    bars->reserve(bytes.size() / kStoredBarSize);
+    for (size_t at = 0; at < bytes.size(); at += kStoredBarSize) {
+        StoredStockDay stored;
+        std::memcpy(&stored, bytes.data() + at, kStoredBarSize);
+        bars->push_back(ToStockDay(stored));
+    }
+    return BarFileRead::kRead;
+}
+
 int64_t GetFileLength(std::string_view path) {
     base::FileStatus status;
     if (path.empty() || !base::File::GetStatus(path, &status)) return 0;

@@ -91,21 +91,6 @@ uint16_t BourseOfListedFolder(const std::string& folder) {
 
 std::string TempFolder() { return GetAppDirectory() + "$&Temp^\\"; }
 
-StoredStockDay ToStored(const StockDay& d) {
-    StoredStockDay s{};
-    s.date = d.date;
-    s.open = d.open;
-    s.high = d.high;
-    s.low = d.low;
-    s.close = d.close;
-    s.amount = d.amount;
-    s.volume = d.volume;
-    s.field28 = d.price28;
-    s.field32 = d.flags;
-    s.field36 = 0;  // the chain of attached information is not stored
-    return s;
-}
-
 }  // namespace
 
 bool ExtractArchive(const std::string&, const std::string&) { return false; }
@@ -329,7 +314,7 @@ void CQXDisk::InstallFiles(const std::string& source, std::atomic<int>* keepRunn
             if (!bars.empty()) {
                 std::vector<StoredStockDay> records(bars.size());
                 for (size_t k = 0; k < bars.size(); ++k) {
-                    records[k] = ToStored(bars[k]);
+                    records[k] = ToStoredStockDay(bars[k]);
                     if (dad) {
                         records[k].amount =
                             static_cast<int32_t>(std::trunc(bars[k].amount / 1000.0));

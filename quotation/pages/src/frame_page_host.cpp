@@ -17,6 +17,8 @@
 #include "frame/page_windows.h"
 #include "pages/chart_cell_messages.h"
 #include "pages/cut_page.h"
+#include "pages/ex_rights_opener.h"
+#include "pages/export_file_chooser.h"
 #include "pages/indicator_lists.h"
 #include "pages/page_cells.h"
 #include "pages/cut_page_box.h"
@@ -105,6 +107,8 @@ CViewCutPage* FramePageHost::GetActiveCutPage(CViewCutPage* asking) {
 }
 
 void FramePageHost::OpenSystemSettings(int page) { ShowSystemSettings(frame_, page); }
+
+void FramePageHost::ShowExRightsDialog(const CodeInfo& code) { OpenExRightsDialog(code, frame_); }
 
 void FramePageHost::SetCurrentPage(CViewCutPage* page) { current_ = page ? page->m_hWnd : 0; }
 
@@ -285,6 +289,7 @@ void FramePageHost::WriteTechUnion(const std::string& name, const std::string& v
 // ---- the page's export, cut box, keys, Esc, title and linked instrument
 
 bool FramePageHost::ChooseExportFile(CViewCutPage* page, std::string* path, int* format) {
+    if (HasExportFileChooser()) return ChooseExportFileWith(page, path, format);
     ui::FileDialog dialog(false, "txt", nullptr, ui::OFN_HIDEREADONLY,
                           "文本文件(*.txt)|*.txt|Excel文件(*.xls)|*.xls|位图文件(*.bmp)|*.bmp||", page);
     if (dialog.DoModal() != ui::IDOK) return false;

@@ -205,7 +205,8 @@ TEST_F(ChartCellMessagesTest, TheMaintenanceCommandOpensTheDialogOnceForTheRegio
     CViewCutPage* cell = OpenKLine();
     ASSERT_NE(cell, nullptr);
     CCutTechAnalysis* kline = KLine(*cell);
-    // No dialog to open: nothing remembered.
+    // No dialog to open (the program's own is taken away): nothing remembered.
+    SetBarMaintenanceOpener(nullptr);
     EXPECT_EQ(GetChartRegion(*cell)->OnCommand(kCommandEditBars), 1);
     EXPECT_EQ(CCutTechAnalysis::GetMaintenanceDialog(), ui::HWND(0));
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/code_info.h"
 #include "common/finance_data.h"
@@ -58,6 +59,20 @@ inline StockDay ToStockDay(const StoredStockDay& s) {
     d.flags = static_cast<uint16_t>(s.field32);
     return d;
 }
+// The stored form of an in-memory bar (its attached information is not stored).
+inline StoredStockDay ToStoredStockDay(const StockDay& d) {
+    StoredStockDay s{};
+    s.date = d.date;
+    s.open = d.open;
+    s.high = d.high;
+    s.low = d.low;
+    s.close = d.close;
+    s.amount = d.amount;
+    s.volume = d.volume;
+    s.field28 = d.price28;
+    s.field32 = d.flags;
+    return s;
+}
 
 // Fixes the data root (profile section "数据读取路径", key "盘后数据", default program folder +
 // "data\") and the intraday folder (key "盘中数据", default program folder + "LOND\dat\"), and
@@ -75,6 +90,11 @@ const std::string& GetIntradayFolder();
 // text (a separator, a colon or "..") gives an empty path: codes come from servers.
 std::string BuildDataFilePath(const CodeInfo* code, uint16_t kind, int mode,
                               std::string_view folder, const uint16_t* period);
+
+// The bars of a bar file's bytes, in file order; kBadLength (nothing read) when the length is not
+// a whole number of records.
+enum class BarFileRead { kRead, kEmpty, kBadLength };
+BarFileRead ParseBarFileBytes(std::string_view bytes, std::vector<StockDay>* bars);
 
 // The file's length, 0 when it cannot be read.
 int64_t GetFileLength(std::string_view path);

@@ -32,6 +32,8 @@ class FramePageHost : public CutPageHost {
     // The past day of a K-line's day review in the program's history window.
     void ShowHistoryReview(intptr_t record) override;
     void OpenSystemSettings(int page) override;
+    // The data tools' ex-rights window (pages/ex_rights_opener.h) over the frame.
+    void ShowExRightsDialog(const CodeInfo& code) override;
 
     // ---- pages the keys open
     CViewCutPage* OpenPage(int pageId, ui::UINT command, bool* otherFrame) override;

@@ -95,6 +95,10 @@ class PageChartRegion : public PageRegion {
     uint32_t GetRegionStyle() const override;
     void ModifyRegionStyle(uint32_t set, uint32_t clear) override;
     void SetLowerChartKind(int kind) override;
+    // The chart's own export of what it shows (its bars as text).
+    int ExportToFile(const char* path, int format, ui::HWND window) override {
+        return region_ ? region_->ExportToFile(path, format, window) : 0;
+    }
 
     // Shows the instrument (a new instrument clears the bars) and asks for its data.
     bool ShowStock(StockUserInfo* record);
