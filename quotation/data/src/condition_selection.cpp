@@ -166,6 +166,22 @@ std::unique_ptr<CalcRetData> MakeCalc(SingleSelCondition* condition, int period,
 
 }  // namespace
 
+void AddCombinedGroups(const SelectCalcParam& job, const UnionSelCondition& combined, CalcGroupList* groups,
+                       std::vector<bool>* dayWindows) {
+    for (auto& member : combined.groups) {
+        if (!member) continue;
+        auto group = std::make_unique<UnionCalc>();
+        group->all = member->all != 0;
+        const bool dayWindow = member->fromDay != 0 || member->toDay != 0;
+        group->windowStart = dayWindow ? member->fromDay : job.beginDate;
+        group->windowEnd = dayWindow ? member->toDay : job.endDate;
+        for (auto& condition : member->conditions)
+            if (condition) group->conditions.push_back(MakeCalc(condition.get(), condition->period, nullptr));
+        groups->push_back(std::move(group));
+        if (dayWindows) dayWindows->push_back(dayWindow);
+    }
+}
+
 void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selected, std::string* description) {
     SelectCalcParam& job = *run.job;
     selected->clear();
@@ -188,18 +204,7 @@ void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selecte
             run.groups->push_back(std::move(group));
             dayWindows.push_back(false);
         } else if ((job.flags & kJobCombined) && job.combined) {
-            for (auto& member : job.combined->groups) {
-                if (!member) continue;
-                auto group = std::make_unique<UnionCalc>();
-                group->all = member->all != 0;
-                const bool dayWindow = member->fromDay != 0 || member->toDay != 0;
-                group->windowStart = dayWindow ? member->fromDay : job.beginDate;
-                group->windowEnd = dayWindow ? member->toDay : job.endDate;
-                for (auto& condition : member->conditions)
-                    if (condition) group->conditions.push_back(MakeCalc(condition.get(), condition->period, registry));
-                run.groups->push_back(std::move(group));
-                dayWindows.push_back(dayWindow);
-            }
+            AddCombinedGroups(job, *job.combined, run.groups, &dayWindows);
         }
         if (!run.groups->empty()) {
             *description = DescribeConditionGroups(*run.groups);

@@ -8,6 +8,7 @@
 #include "formula/engine_context.h"
 #include "qdata/formula_calc_jobs.h"
 #include "qdata/init_packet_worker.h"
+#include "qdata/report_calculations.h"
 #include "shell/messages.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
@@ -23,7 +24,7 @@ bool InRange(const StockArea& area, uint16_t market) {
 
 class BatchCalcJobs : public FrameCalcJobs {
   public:
-    explicit BatchCalcJobs(ui::HWND frame) : frame_(frame) {}
+    explicit BatchCalcJobs(ui::HWND frame) : frame_(frame) { qdata::InstallReportJobs(&jobs_); }
 
     void StopBatchCalculation() override { jobs_.Stop(); }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/market_rules.h"
+#include "common/market_vocabulary.h"
 #include "common/stock_manager.h"
 #include "formula/backtest_request.h"
 #include "formula/data_host.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum BacktestPeriod : int { kPeriodDay = 6, kPeriodWeek = 7, kPeriodMonth = 8 };
+enum BacktestPeriod : int { kBarsDay = 6, kBarsWeek = 7, kBarsMonth = 8 };
 
 // Monday-based week number of a yyyymmdd date (days since an epoch Monday, divided by 7).
 long WeekOf(uint32_t date) {
@@ -33,12 +34,12 @@ long WeekOf(uint32_t date) {
 }  // namespace
 
 std::vector<StockDay> BarsOfPeriod(const std::vector<StockDay>& days, int periodCode) {
-    if (periodCode == kPeriodDay) return days;
-    if (periodCode != kPeriodWeek && periodCode != kPeriodMonth) return {};
+    if (periodCode == kBarsDay) return days;
+    if (periodCode != kBarsWeek && periodCode != kBarsMonth) return {};
     std::vector<StockDay> out;
     long group = -1;
     for (const StockDay& d : days) {
-        const long g = periodCode == kPeriodWeek ? WeekOf(d.date) : long(d.date / 100);
+        const long g = periodCode == kBarsWeek ? WeekOf(d.date) : long(d.date / 100);
         if (out.empty() || g != group) {
             out.push_back(d);
             out.back().chain = nullptr;
@@ -58,6 +59,8 @@ std::vector<StockDay> BarsOfPeriod(const std::vector<StockDay>& days, int period
 
 int AnswerBacktestLines(TCaclTemp* request) {
     if (!request || !request->key || !request->lines) return kBacktestCopyFailed;
+    // A period the period table does not know is a bad request, not a lack of data.
+    if (!GetPeriodTypeInfo(request->periodCode, nullptr, nullptr, nullptr, nullptr)) return kBacktestBadRequest;
     // The bars stay valid until the next request: the tester copies what it keeps.
     static std::vector<StockDay> bars;
     bars.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/backtest_request.h"
+
 namespace {
 
 StockDay Day(uint32_t date, int32_t high, int32_t low, int32_t close) {
@@ -35,6 +37,18 @@ TEST(BacktestPeriodBars, WeeksAndMonthsMergeDays) {
     EXPECT_EQ(months[1].high, 15);
     EXPECT_EQ(BarsOfPeriod(days, 6).size(), 4u);
     EXPECT_TRUE(BarsOfPeriod(days, 2).empty());  // minute periods have no local bars
+}
+
+TEST(BacktestPeriodBars, APeriodOutsideThePeriodTableIsABadRequest) {
+    const CodeInfo key(0x6101, "AU9999");
+    BacktestLineBuffers lines;
+    for (int period : {0, 11, -1}) {
+        TCaclTemp request;
+        request.key = &key;
+        request.lines = &lines;
+        request.periodCode = period;
+        EXPECT_EQ(AnswerBacktestLines(&request), kBacktestBadRequest) << period;
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ enum BacktestRequestAnswer : int {
     kBacktestLinesFilled = 0,
     kBacktestCopyFailed = 1,
     kBacktestNoBars = 100,
+    kBacktestBadRequest = 101,  // no request, or a period the period table does not know
     kBacktestNoResult = 103,
 };
 

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formula/shared_records.h"
+#include "formula/value.h"
 #include "ui/types.h"
+
+struct CommRealTimeDataEmpty;
 
 class SingleSelCondition;
 class UnionSelCondition;
@@ -50,10 +54,28 @@ struct CalcColumnEntry {
     int32_t id = -1;
     std::string name;
 };
+// A report column that a built-in function computes: the block report and the indicator ranking
+// call `callback` directly with `arguments` (the built-in's argument nodes, the requester's).
+struct CalcReportColumn : CalcColumnEntry {
+    FormulaNodeList* arguments = nullptr;  // may be null
+    BuiltinCallback callback = nullptr;
+};
+
+// One block of the block report: its name, its members and the instrument of its index (may be
+// null).
+struct CalcReportBlock {
+    std::string name;
+    std::vector<StockUserInfo*> members;
+    StockUserInfo* indexInstrument = nullptr;
+};
+// The members' real-time records by code text; the requester's.
+using CalcQuoteMap = std::map<std::string, CommRealTimeDataEmpty*>;
+
 // The columns of a request, and the indicator ranking's conditions.
 struct CalcColumnSet {
     std::vector<CalcColumnEntry*>* columns = nullptr;
-    void* conditions = nullptr;
+    // The indicator ranking's conditions (each gives the last values of its formula's lines).
+    std::vector<SingleSelCondition*>* conditions = nullptr;
 };
 
 // The request. The requester owns it and everything it points to, for as long as the run lasts.
@@ -70,6 +92,9 @@ struct SelectCalcParam {
     CalcColumnSet* columns = nullptr;
     // Where progress and the end of the run go; 0 for the window that started the run.
     ui::HWND replyWindow = 0;
+    // The block report's blocks and their members' quotes.
+    const std::vector<CalcReportBlock*>* blocks = nullptr;
+    const CalcQuoteMap* quotes = nullptr;
 
     uint16_t Kind() const { return flags & (kJobIntelligent | kJobBlockReport | kJobExchange); }
 };
@@ -97,6 +122,14 @@ struct CalcResultBlock {
     const std::vector<std::unique_ptr<FormulaIndicatorSortResult>>* results = nullptr;
     StockUserInfo* instrument = nullptr;
     const std::vector<StockUserInfo*>* selected = nullptr;
+};
+
+// A row of the exchange calculation (message 15): per condition line 1's value at the last bar,
+// then the instrument's tradable share count. The end of the run is a row whose index is the
+// number of instruments + 2.
+struct ExchangeCalcRecord {
+    int32_t index = 0;
+    std::vector<double> values;
 };
 
 // Progress after each instrument.

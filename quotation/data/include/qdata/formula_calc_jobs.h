@@ -91,6 +91,12 @@ class FormulaCalcJobs {
 void RunConditionSelection(CalcJobRun& run, std::vector<StockUserInfo*>* selected, std::string* description);
 void RunIntelligentSelection(CalcJobRun& run);
 
+// One group per member of the combined condition, one calculation object per member condition
+// on the condition's own period; a member without day window takes the job's dates. Whether
+// each group has a day window of its own goes to `dayWindows` (may be null).
+void AddCombinedGroups(const SelectCalcParam& job, const UnionSelCondition& combined, CalcGroupList* groups,
+                       std::vector<bool>* dayWindows);
+
 // Frees the groups and the context's formula copies (every job does it at its start and end).
 void ReleaseCalcGroups(CalcGroupList* groups, CalcContext* context);
 // The readable text of a job's conditions ("1.下列条件同时成立\r\n1.1..." ).
