@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 #include "base/app_profile.h"
@@ -28,6 +27,8 @@
 #include "formula_manager/library_pictures.h"
 #include "formula_manager/manager_ids.h"
 #include "formula_manager/notes_window.h"
+#include "selection/alarm_manager.h"
+#include "selection/indicator_lines.h"
 #include "selection/range_dialog.h"
 #include "selection/selection_texts.h"
 #include "selection/union_editor.h"
@@ -107,7 +108,6 @@ constexpr int kDefaultOptions = 64;
 constexpr char kResultBlockName[] = "条件选股";
 constexpr char kRunText[] = "执行选股&Z";
 constexpr char kAbortText[] = "中止选股&Z";
-constexpr char kFirstLineName[] = "第1条指标线";
 constexpr char kBadCondition[] = "请设置合理的条件!";
 constexpr char kCaptionSelection[] = "选股";
 constexpr char kDataNote[] = "选股在盘后下载的日线中进行，请确保数据完整!";
@@ -164,15 +164,6 @@ DialogTemplate ConditionTemplate() {
 void RegisterTemplate() {
     static std::once_flag once;
     std::call_once(once, [] { AddDialogTemplate(LibraryResources(), ConditionTemplate()); });
-}
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return text;
 }
 
 bool IsFormulaKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
@@ -366,19 +357,7 @@ void CDlgCondition::ShowFormula(CExpression* formula) {
             SetCaption(mode_ == kRankingMode ? "按下面条件对指标进行排序:" : "选出技术指标数值满足下列条件的股票:");
             SetDlgItemText(kIdLineLabel, "指标线");
             Show(kIdLineLabel, true);
-            line_.ResetContent();
-            std::vector<CFormulaDrawParam> lines;
-            std::string paramText;
-            const bool compiled = formula->GetTree() != nullptr;
-            if (!compiled) formula->Compile();
-            formula->GetDrawParams(&paramText, &lines);
-            if (!compiled) formula->ResetCompiled();
-            if (lines.empty() || (lines.size() == 1 && lines[0].name[0] == '\0')) {
-                line_.AddString(kFirstLineName);
-            } else {
-                for (const CFormulaDrawParam& l : lines) line_.AddString(l.name);
-            }
-            line_.SetCurSel(line_.GetCount() - 1);
+            FillIndicatorLines(formula, &line_);
             Show(kIdLine, true);
             if (mode_ == kSelectionMode) {
                 Show(kIdConditionCaption, true);
@@ -574,7 +553,7 @@ void CDlgCondition::Run() {
     request_.resultName = nullptr;
     request_.columns = nullptr;
     request_.replyWindow = m_hWnd;
-    if (request_.endDate == 0) request_.endDate = std::atoi(Today().c_str());
+    if (request_.endDate == 0) request_.endDate = TodayNumber();
     hitCount_ = 0;
     aborted_ = false;
     progress_.SetPos(0);

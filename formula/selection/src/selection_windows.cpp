@@ -3,6 +3,8 @@
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/library_pictures.h"
 #include "selection/condition_dialog.h"
+#include "selection/indicator_dialog.h"
+#include "selection/intelligent_dialog.h"
 #include "ui/resources.h"
 
 namespace selection {
@@ -16,6 +18,30 @@ void SelectionRequestWindows::RunConditionSelection(ui::Window* manager, int mod
         dialog.DoModal();
     }
     if (running) *running = nullptr;
+}
+
+namespace {
+
+template <typename Dialog>
+void RunModal(Dialog& dialog, void** running) {
+    if (running) *running = &dialog;
+    {
+        ui::ResourceScope resources(LibraryResources());
+        dialog.DoModal();
+    }
+    if (running) *running = nullptr;
+}
+
+}  // namespace
+
+void SelectionRequestWindows::RunIndicatorSelection(ui::Window* manager, void** running) {
+    CDlgIndicatorSelStock dialog(manager);
+    RunModal(dialog, running);
+}
+
+void SelectionRequestWindows::RunIntelligentSelection(ui::Window* manager, void** running) {
+    CDlgIntelligentSelStock dialog(manager);
+    RunModal(dialog, running);
 }
 
 }  // namespace selection

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "calc_jobs_fixture.h"
+#include "formula/select_calc_copy.h"
 #include "common/app_directory.h"
 #include "formula_manager/formula_manager_dialog.h"
 #include "formula_manager/host_channel.h"
@@ -24,12 +25,32 @@ class SelectionHost : public ui::Window {
     std::vector<ui::WPARAM> requests;
     std::vector<std::string> shown;  // texts of "Compile Drag Data" 0x1005
     std::vector<ui::LPARAM> columnsShown;
+    // The indicator selection's request as the host keeps it, and the instruments its run hit.
+    std::unique_ptr<OwnedSelectCalcParam> kept;
+    std::vector<StockUserInfo*> indicatorHits;
+    bool indicatorDone = false;
+    // 48: run the intelligent batch (false: answer 0 as a host without the batch does).
+    bool serveBatch = true;
+    std::vector<StockUserInfo*>* resultsShown = nullptr;
+    size_t resultsShownCount = 0;
 
     ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
         const HostMessages& messages = GetHostMessages();
         if (m == messages.compileData) {
             requests.push_back(w);
             if (w == kRequestConditionRun) return Start(ui::UnpackPtr<SelectCalcParam>(l));
+            if (w == kRequestInstrument) return Instrument(ui::UnpackPtr<const CodeInfo>(l));
+            if (w == kRequestIndicatorRun) return StartIndicator(ui::UnpackPtr<SelectCalcParam>(l));
+            if (w == 48 && serveBatch) return StartBatch(ui::UnpackPtr<SelectCalcParam>(l));
+            if (w == 21) {
+                resultsShown = ui::UnpackPtr<std::vector<StockUserInfo*>>(l);
+                resultsShownCount = resultsShown ? resultsShown->size() : 0;
+            }
+            if (w == kCalcReplyProgress && kept) {
+                if (const auto* p = ui::UnpackPtr<FormulaCalcProgress>(l); p && p->result && p->result->instrument)
+                    indicatorHits.push_back(p->result->instrument);
+            }
+            if (w == kCalcReplyDone && kept) indicatorDone = true;  // the indicator run reports here
             if (w == kRequestStopCalculation) jobs.Stop();
             return 0;
         }
@@ -45,6 +66,42 @@ class SelectionHost : public ui::Window {
     }
 
   private:
+    // As the client: an unknown key gets its default (first) instrument.
+    ui::LRESULT Instrument(const CodeInfo* key) {
+        std::vector<StockUserInfo*> all;
+        CollectStocks(&all, 0);
+        if (!key || all.empty()) return 0;
+        for (StockUserInfo* s : all)
+            if (s->codeInfo.marketType == key->marketType && s->GetCode() == key->GetCode()) return ui::PackPtr(s);
+        return ui::PackPtr(all.front());
+    }
+    // The sender closes as soon as the send returns: the run works on the host's own copy and
+    // reports to the host.
+    ui::LRESULT StartIndicator(SelectCalcParam* job) {
+        if (!job) return 0;
+        jobs.Stop();
+        jobs.WaitIdle(10000);
+        kept = std::make_unique<OwnedSelectCalcParam>(*job);
+        kept->get()->replyWindow = GetSafeHwnd();
+        return Start(kept->get());
+    }
+    ui::LRESULT StartBatch(SelectCalcParam* sent) {
+        if (!sent) return 0;
+        jobs.Stop();
+        jobs.WaitIdle(10000);
+        kept = std::make_unique<OwnedSelectCalcParam>(*sent);
+        SelectCalcParam* job = kept->get();
+        std::vector<StockUserInfo*> all;
+        CollectStocks(&all, 0);
+        jobs.SetInstruments(all);
+        const ui::HWND reply = job->replyWindow;
+        const ui::UINT message = GetHostMessages().compileData;
+        return jobs.Start(job,
+                          [reply, message](int code, intptr_t lParam) -> intptr_t {
+                              return ui::SendMessage(reply, message, ui::WPARAM(code), ui::LPARAM(lParam));
+                          },
+                          formulas) == 1;
+    }
     ui::LRESULT Start(SelectCalcParam* job) {
         if (!job || !job->ranges) return 0;
         std::vector<StockUserInfo*> all, chosen;

@@ -9,8 +9,8 @@ class SelectionRequestWindows : public RequestWindows {
   public:
     void RunConditionSelection(ui::Window* manager, int mode, int historyDepth, void** running,
                                ui::HWND report) override;
-    void RunIndicatorSelection(ui::Window*, void**) override {}
-    void RunIntelligentSelection(ui::Window*, void**) override {}
+    void RunIndicatorSelection(ui::Window* manager, void** running) override;
+    void RunIntelligentSelection(ui::Window* manager, void** running) override;
     void RunBacktestSheet(ui::Window*) override {}
     void RunTradingSystemSelection(ui::Window*) override {}
     void ShowBlockStatistics(ui::Window*) override {}
