@@ -1,5 +1,6 @@
 #include "forms/side_form_tables.h"
 
+#include "forms/foreign_form.h"
 #include "forms/futures_form.h"
 #include "forms/futures_tables.h"
 
@@ -28,6 +29,13 @@ class SideFormTables : public SideFormMaker {
                 table->SetView(setup.view);
                 table->BuildFuturesStatisticsRows(setup.view);
                 return table;
+            }
+            case SideFormKind::ForeignForm: {
+                auto form = std::make_unique<CDrawRForeignForm>(ui::Rect());
+                form->SetView(setup.view);
+                form->SetSettlementMode(setup.settlement);
+                form->BuildRows(setup.view, 0);
+                return form;
             }
             default:
                 return nullptr;
