@@ -74,3 +74,33 @@ for i, (c, r) in enumerate(zip(codes, records)):
             f.write(bytes([i << 1 | (name == "trend_day")]) + body)
         with open(os.path.join(foreign, "%s_%d_cut" % (name, i)), "wb") as f:
             f.write(bytes([i << 1]) + body[: len(body) // 2])
+
+# The price-volume panel's target: the mode byte picks the instrument (bit 1: a Hong Kong share,
+# else deferred gold) and the trend-bound mode (bit 0).
+spread = os.path.join(os.path.dirname(folder), "forms_spread_answer")
+os.makedirs(spread, exist_ok=True)
+
+
+def ticks(n, start=566000):
+    out = b""
+    for i in range(n):
+        price = start + 10 * (i % 7)
+        out += struct.pack("<iiiiii", 36000 + i, price, 100 * (i + 1), price - 10 * (i % 3), price + 10, 0)
+    return out
+
+
+spread_seeds = {
+    "list": (0, struct.pack("<HBBI", 0x0601, 1, 0, 0) + code + struct.pack("<I", 12) + ticks(12)),
+    "list_overcount": (0, struct.pack("<HBBI", 0x0601, 1, 0, 0) + code + struct.pack("<I", 900) + ticks(3)),
+    "past": (1, struct.pack("<HBBI", 0x0604, 1, 0, 0) + code + struct.pack("<I", 6) + ticks(6)),
+    "tick_push": (0, struct.pack("<HBBI", 0x0A06, 0, 0, 0) + code + struct.pack("<hH", 2, 0)
+                  + other + struct.pack("<I", 1) + ticks(1) + code + struct.pack("<I", 4) + ticks(4)),
+    "push": (0, struct.pack("<HBBI", 0x0A01, 0, 0, 0) + code + struct.pack("<hH", 1, 0) + code + block + record()),
+    "hk_list": (2, struct.pack("<HBBI", 0x0601, 1, 0, 0) + struct.pack("<H6s", 0x2001, b"00005")
+                + struct.pack("<I", 5) + ticks(5, 45000)),
+}
+for name, (mode, body) in spread_seeds.items():
+    with open(os.path.join(spread, name), "wb") as f:
+        f.write(bytes([mode]) + body)
+    with open(os.path.join(spread, name + "_cut"), "wb") as f:
+        f.write(bytes([mode]) + body[: len(body) // 2])

@@ -3,6 +3,7 @@
 #include "forms/foreign_form.h"
 #include "forms/futures_form.h"
 #include "forms/futures_tables.h"
+#include "forms/price_volume_panel.h"
 
 namespace chart_forms {
 
@@ -36,6 +37,13 @@ class SideFormTables : public SideFormMaker {
                 form->SetSettlementMode(setup.settlement);
                 form->BuildRows(setup.view, 0);
                 return form;
+            }
+            case SideFormKind::PriceLadder: {
+                auto panel = std::make_unique<CDrawSpread>(ui::Rect(), 60, 30, 30, 40);
+                panel->SetView(setup.view);
+                panel->AddSpreadStyle(kSpreadEmbedded);
+                panel->SetStock(setup.instrument);
+                return panel;
             }
             default:
                 return nullptr;
