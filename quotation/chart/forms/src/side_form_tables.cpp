@@ -1,7 +1,9 @@
 #include "forms/side_form_tables.h"
 
+#include "forms/foreign_form.h"
 #include "forms/futures_form.h"
 #include "forms/futures_tables.h"
+#include "forms/price_volume_panel.h"
 
 namespace chart_forms {
 
@@ -28,6 +30,20 @@ class SideFormTables : public SideFormMaker {
                 table->SetView(setup.view);
                 table->BuildFuturesStatisticsRows(setup.view);
                 return table;
+            }
+            case SideFormKind::ForeignForm: {
+                auto form = std::make_unique<CDrawRForeignForm>(ui::Rect());
+                form->SetView(setup.view);
+                form->SetSettlementMode(setup.settlement);
+                form->BuildRows(setup.view, 0);
+                return form;
+            }
+            case SideFormKind::PriceLadder: {
+                auto panel = std::make_unique<CDrawSpread>(ui::Rect(), 60, 30, 30, 40);
+                panel->SetView(setup.view);
+                panel->AddSpreadStyle(kSpreadEmbedded);
+                panel->SetStock(setup.instrument);
+                return panel;
             }
             default:
                 return nullptr;
