@@ -62,6 +62,7 @@ class QuotationFrameWindows : public FrameWindowFactory {
     }
     int RunIndexBarDialog(ui::Window* parent) override { return ::RunIndexBarDialog(parent); }
     int RunStarFieldOptions(ui::Window* parent) override { return ::RunStarFieldOptions(parent); }
+    int RunRankingItems(ui::Window* parent) override { return ::RunRankingItems(parent); }
     int RunMultiPeriodInput() override {
         CInputMultiPeriod dialog;
         return dialog.DoModal();

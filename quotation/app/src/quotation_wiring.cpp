@@ -76,11 +76,12 @@ void FillSeams() {
     // The frame's windows (frame/frame_windows.h: SetFrameWindowFactory): the history window's
     // content is a page of the pages; the alarm list window with its settings sheet, the broker
     // seat list, the feedback dialog, the settings sheet, the prompt, the text input, the
-    // index-bar settings, the multi-period input, the block manager, the block calculation and
-    // batch dialogs, the blocks of an instrument, the range selection and the frame's instrument
-    // selection are the dialogs' (app/quotation_frame_windows.cpp); the progress windows, the spot investment, futures and
-    // floating profit calculators, the period ranking and the memo browser are the dialogs' too
-    // (dialogs/calculator_windows.h).
+    // index-bar settings, the ranking menu items, the multi-period input, the block manager, the
+    // block calculation and batch dialogs, the blocks of an instrument, the range selection and
+    // the frame's instrument selection are the dialogs' (app/quotation_frame_windows.cpp); the
+    // progress windows, the spot investment, futures and floating profit calculators, the period
+    // ranking (plain and prepared), the cost-distribution settings and the memo browser are the
+    // dialogs' too (dialogs/calculator_windows.h).
     SetFrameWindowFactory(WithCalculatorWindows(MakeQuotationFrameWindows()));
     // The length of an instrument's real-time record in quote answers (chart/data_requests.h:
     // SetRealTimeSizeFunction): the dialogs' record sizes by market and contract.
@@ -131,7 +132,7 @@ void FillSeams() {
     // SetLinePropertySheet), the charts' drawn-line list (pages/page_chart_region.h:
     // SetDrawLineListOpener), the tool bars' customise window (ui/control_bars.h:
     // ToolBar::SetCustomizeRunner) and the split pages' unit links (pages/unit_links.h:
-    // SetUnitLinkDialogOpener).
+    // SetUnitLinkDialogOpener); the settings sheet's indicator pages (RegisterSystemSettingsPage).
     InstallSettingsDialogs();
 
     // ---- while the quote service runs

@@ -1,11 +1,13 @@
 #include "dialogs/calculator_windows.h"
 
+#include "dialogs/cost_distribution_dialog.h"
 #include "dialogs/floating_profit_dialog.h"
 #include "dialogs/futures_calculator.h"
 #include "dialogs/invest_calculator.h"
 #include "dialogs/memo_browser.h"
 #include "dialogs/period_ranking_dialog.h"
 #include "dialogs/progress_dialog.h"
+#include "formula/select_calc_param.h"
 #include "frame/page_windows.h"
 
 namespace {
@@ -33,6 +35,17 @@ class CalculatorWindows : public FrameWindowFactory {
     int RunFuturesCalculator() override { return CDlgFuturesCalc().DoModal(); }
     int RunFloatingProfitCalculator() override { return CWpxYKCalcDlg().DoModal(); }
     int RunPhaseSort(ui::Window* parent) override { return CPhaseSortItem(parent).DoModal(); }
+    int RunCostDistributionSettings() override { return CMoveCostDlg().DoModal(); }
+    int RunPreparedPhaseSort(ui::Window* parent, const PhaseSortPreparation& prepared) override {
+        CPhaseSortItem dialog(parent);
+        dialog.SetDates(prepared.startDate, prepared.endDate);
+        if (prepared.ranges) {
+            std::vector<PhaseSortRange> ranges;
+            for (const StockArea& area : *prepared.ranges) ranges.push_back({area.name, area.kind});
+            dialog.SetRanges(std::move(ranges));
+        }
+        return dialog.DoModal();
+    }
     bool ShowMemoBrowser(ui::Window* parent, const CodeInfo* code) override {
         if (!g_memoBrowser) {
             auto* browser = new CMemoInfoDataBrowseDlg(parent, &g_memoBrowser);
@@ -82,6 +95,7 @@ class CalculatorWindows : public FrameWindowFactory {
     int RunInstrumentSelection(ui::Window* frame, uint16_t mode, uint16_t marketFilter) override {
         return others_->RunInstrumentSelection(frame, mode, marketFilter);
     }
+    int RunRankingItems(ui::Window* parent) override { return others_->RunRankingItems(parent); }
     std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent() override {
         return others_->MakeHistoryReviewContent();
     }

@@ -1,11 +1,16 @@
 #include "dialogs/field_list_dialog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "base/app_profile.h"
 #include "base/text.h"
+#include "chart/window_styles.h"
 #include "common/app_directory.h"
+#include "dialogs/column_format_dialog.h"
 #include "grid/column_dictionary.h"
+#include "pages/ranking_menus.h"
 #include "pages/unit_links.h"
 #include "ui/commctrl.h"
 #include "ui/controls.h"
@@ -17,6 +22,27 @@ namespace {
 constexpr const char* kAxisSources[] = {"股票行情字段", "股票扩展行情", "股本数据", "财务数据"};
 // Fields a star chart cannot place on an axis.
 constexpr uint16_t kNoAxisFields[] = {10058, 10047, 10068, 10073, 10075, 10074, 10125};
+
+// Columns that are no ranking of their own (names, codes, the row number and the like).
+constexpr uint16_t kNoRankingFields[] = {10047, 10058, 10073, 10075, 10074, 11080, 11081, 10152, 10153, 10125};
+constexpr const char* kDetailGroup = "明细表";
+constexpr const char* kQuoteFields = "股票行情字段";
+constexpr size_t kRankingTextBytes = sizeof(RankingMenuItem::firstText) - 1;
+
+// The ranking records of the dialog's runs by column: texts typed in a cancelled run stay here
+// until an OK writes them.
+std::map<int32_t, RankingMenuItem>& RankingRecords() {
+    static std::map<int32_t, RankingMenuItem> records;
+    return records;
+}
+
+std::string RecordText(const char (&field)[32]) { return std::string(field, strnlen(field, sizeof field)); }
+
+void SetRecordText(char (&field)[32], const std::string& text) {
+    std::memset(field, 0, sizeof field);
+    const std::string cut = base::TruncateText(text, kRankingTextBytes);
+    std::memcpy(field, cut.data(), cut.size());
+}
 
 std::string Unmarked(std::string text) {
     if (!text.empty() && text.back() == kFieldMark[0]) text.pop_back();
@@ -37,9 +63,13 @@ ON_CONTROL(ui::BN_CLICKED, kAxisXId, OnAxisSwitch)
 ON_CONTROL(ui::BN_CLICKED, kAxisYId, OnAxisSwitch)
 ON_CONTROL(ui::LBN_DBLCLK, kFieldAvailableId, OnAdd)
 ON_CONTROL(ui::LBN_DBLCLK, kFieldShownId, OnRemove)
+ON_CONTROL(ui::LBN_SELCHANGE, kFieldShownId, OnRankingSelection)
+ON_COMMAND(kFieldFormatId, OnColumnFormat)
 END_MESSAGE_MAP()
 
 CFieldListDialog::CFieldListDialog(ui::Window* parent) : CTavBaseDialog(kStarFieldOptionsId, parent) {}
+
+CFieldListDialog::CFieldListDialog(ui::Window* parent, RankingItemsUse) : CTavBaseDialog(kRankingItemsId, parent) {}
 
 CFieldListDialog::CFieldListDialog(ui::Window* parent, const UnitLinkRequest* request)
     : CTavBaseDialog(kLinkedPagesId, parent), m_request(request) {}
@@ -71,7 +101,10 @@ void CFieldListDialog::FillFromGroup(const std::string& group) {
     ui::DlgItemRef<ui::ListBox> available(this, kFieldAvailableId);
     available->ResetContent();
     for (const auto& [id, def] : entries->Entries()) {
-        if (!def || std::find(std::begin(kNoAxisFields), std::end(kNoAxisFields), id) != std::end(kNoAxisFields)) continue;
+        if (!def) continue;
+        if (m_nIDTemplate == kStarFieldOptionsId &&
+            std::find(std::begin(kNoAxisFields), std::end(kNoAxisFields), id) != std::end(kNoAxisFields))
+            continue;
         std::string text = GetColumnName(id);
         if (ShownRowOf(text) >= 0) text += kFieldMark;
         available->SetItemData(available->AddString(text.c_str()), id);
@@ -120,6 +153,10 @@ bool CFieldListDialog::OnInitDialog() {
         FillUnits(true);
         return true;
     }
+    if (m_nIDTemplate == kRankingItemsId) {
+        InitRankingItems();
+        return true;
+    }
     ui::DlgItemRef<ui::ComboBox> sources(this, kFieldSourceId);
     for (const char* name : kAxisSources)
         if (FindColumnGroup(name)) sources->AddString(name);
@@ -127,6 +164,87 @@ bool CFieldListDialog::OnInitDialog() {
     FillFromGroup(kAxisSources[0]);
     OnAxisSwitch();
     return true;
+}
+
+void CFieldListDialog::InitRankingItems() {
+    ui::DlgItemRef<ui::ComboBox> sources(this, kFieldSourceId);
+    for (const auto& [name, kind] : ColumnGroupNames())
+        if (kind != kGroupInternal && name != kDetailGroup) sources->AddString(name.c_str());
+    sources->SelectString(-1, kQuoteFields);
+    ui::DlgItemRef<ui::ListBox> shown(this, kFieldShownId);
+    for (const RankingMenuItem& item : ReadRankingItems(GetPrivateProfilePath())) {
+        if (item.columnId <= 0 || item.columnId > 0xFFFF || !HasColumnDef(uint16_t(item.columnId))) continue;
+        shown->SetItemData(shown->AddString(GetColumnName(uint16_t(item.columnId)).c_str()), uintptr_t(item.columnId));
+        RankingRecords().emplace(item.columnId, item);
+    }
+    if (shown->GetCount() > 0) shown->SetCurSel(0);
+    FillFromGroup(kQuoteFields);
+    OnRankingSelection();
+}
+
+void CFieldListDialog::OnRankingSelection() {
+    if (m_nIDTemplate != kRankingItemsId) return;
+    if (m_editedColumn > 0) {
+        auto [it, made] = RankingRecords().try_emplace(m_editedColumn);
+        if (made) it->second.columnId = m_editedColumn;
+        SetRecordText(it->second.firstText, GetDlgItemText(kRankingDescendingId));
+        SetRecordText(it->second.secondText, GetDlgItemText(kRankingAscendingId));
+    }
+    SetDlgItemText(kRankingDescendingId, "");
+    SetDlgItemText(kRankingAscendingId, "");
+    ui::DlgItemRef<ui::ListBox> shown(this, kFieldShownId);
+    const int at = shown->GetCurSel();
+    m_editedColumn = at >= 0 ? int(shown->GetItemData(at)) : -1;
+    auto it = RankingRecords().find(m_editedColumn);
+    if (it == RankingRecords().end()) return;
+    if (const std::string text = RecordText(it->second.firstText); !text.empty())
+        SetDlgItemText(kRankingDescendingId, text);
+    if (const std::string text = RecordText(it->second.secondText); !text.empty())
+        SetDlgItemText(kRankingAscendingId, text);
+}
+
+void CFieldListDialog::OnColumnFormat() {
+    ui::DlgItemRef<ui::ListBox> available(this, kFieldAvailableId);
+    const int at = available->GetCurSel();
+    if (at < 0) return;
+    dialogs::CDlgTableColSetting format(this);
+    if (ui::Window* combo = GetDlgItem(kFieldSourceId)) format.m_groupName = combo->GetWindowText();
+    format.m_fieldName = Unmarked(available->GetText(at));
+    if (format.DoModal() == ui::IDOK) OnSourceChange();
+}
+
+void CFieldListDialog::SaveRankingItems() {
+    base::AppProfile* profile = GetApplicationProfile();
+    if (profile) profile->WriteProfileString(kRankingSection, nullptr, nullptr);
+    OnRankingSelection();
+    ui::DlgItemRef<ui::ListBox> shown(this, kFieldShownId);
+    for (int i = shown->GetCount() - 1; i >= 0; --i)
+        if (std::find(std::begin(kNoRankingFields), std::end(kNoRankingFields), uint16_t(shown->GetItemData(i))) !=
+            std::end(kNoRankingFields))
+            shown->DeleteString(ui::UINT(i));
+    if (shown->GetCount() > kMostRankingItems)
+        ui::MessageBox(m_hWnd, base::Format("自定义排名项目超过最大数(%i项),超过的将自动删除", kMostRankingItems), "提示",
+                       ui::MB_ICONEXCLAMATION);
+    // Each row owns two command ids, its descending and its ascending entry.
+    int command = kFirstRankingCommand;
+    for (int i = 0; i < shown->GetCount() && command < kLastRankingCommand; ++i, command += 2) {
+        const int32_t column = int32_t(shown->GetItemData(i));
+        if (column <= 0 || column > 0xFFFF || !HasColumnDef(uint16_t(column))) continue;
+        RankingMenuItem record;
+        if (auto it = RankingRecords().find(column); it != RankingRecords().end()) record = it->second;
+        record.columnId = column;
+        record.firstCommand = record.secondCommand = 0;
+        const bool descending = record.firstText[0] != 0, ascending = record.secondText[0] != 0;
+        if (descending) record.firstCommand = command;
+        if (ascending) record.secondCommand = command + 1;
+        if (!descending && !ascending) {
+            SetRecordText(record.firstText, GetColumnName(uint16_t(column)));
+            record.firstCommand = command;
+        }
+        if (profile)
+            profile->WriteProfileBinary(kRankingSection, std::to_string(column), &record, sizeof record);
+    }
+    ForgetRankingTexts();
 }
 
 void CFieldListDialog::OnAxisSwitch() {
@@ -183,6 +301,7 @@ bool CFieldListDialog::OnAdd() {
         shown->SetItemData(row, data);
     }
     shown->SetCurSel(row);
+    OnRankingSelection();
     return true;
 }
 
@@ -203,6 +322,7 @@ void CFieldListDialog::OnRemove() {
             available->SetCurSel(i);
             break;
         }
+    OnRankingSelection();
 }
 
 void CFieldListDialog::OnAddAll() {
@@ -224,6 +344,7 @@ void CFieldListDialog::OnRemoveAll() {
         FillUnits(false);
     else
         OnSourceChange();
+    OnRankingSelection();
 }
 
 void CFieldListDialog::Move(int step) {
@@ -237,9 +358,11 @@ void CFieldListDialog::Move(int step) {
     shown->InsertString(other, text.c_str());
     shown->SetItemData(other, data);
     shown->SetCurSel(other);
+    OnRankingSelection();
 }
 
 void CFieldListDialog::OnOK() {
+    if (m_nIDTemplate == kRankingItemsId) SaveRankingItems();
     m_chosen = ShownData();
     if (m_nIDTemplate == kStarFieldOptionsId) {
         m_axis = -2;
@@ -258,6 +381,13 @@ void CFieldListDialog::OnOK() {
     }
     EndDialog(ui::IDOK);
 }
+
+int RunRankingItems(ui::Window* parent) {
+    CFieldListDialog dialog(parent, RankingItemsUse{});
+    return dialog.DoModal();
+}
+
+void ForgetRankingTexts() { RankingRecords().clear(); }
 
 int RunStarFieldOptions(ui::Window* parent) {
     CFieldListDialog dialog(parent);
@@ -309,5 +439,36 @@ void RegisterFieldListTemplates(ui::ResourceModule* module) {
         ui::AddDialogTemplate(module, std::move(t));
     };
     make(kStarFieldOptionsId, "选项", true);
+    {
+        ui::DialogTemplate t;
+        t.id = kRankingItemsId;
+        t.caption = "显示字段";
+        t.cx = 320;
+        t.cy = 214;
+        t.fontFace = "宋体";
+        t.items = {
+            ui::LText("可用字段选自(&T):", ui::IDC_STATIC, 8, 6, 70, 10),
+            ui::ComboBoxItem(kFieldSourceId, 80, 4, 110, 100, ui::CBS_DROPDOWNLIST | ui::CBS_SORT | ui::WS_VSCROLL | ui::WS_TABSTOP),
+            ui::LText("可用字段(&V):", ui::IDC_STATIC, 8, 22, 110, 10),
+            ui::ListBoxItem(kFieldAvailableId, 8, 34, 118, 150, lists),
+            ui::PushButton("添加(&A) ->", kFieldAddId, 132, 44, 56, 14),
+            ui::PushButton("<- 删除(&R)", kFieldRemoveId, 132, 62, 56, 14),
+            ui::PushButton("全部添加(&B)->", kFieldAddAllId, 132, 80, 56, 14),
+            ui::PushButton("<- 全部删除(&S)", kFieldRemoveAllId, 132, 98, 56, 14),
+            ui::PushButton("上移(&U)", kFieldUpId, 132, 126, 56, 14),
+            ui::PushButton("下移(&D)", kFieldDownId, 132, 144, 56, 14),
+            ui::PushButton("字段属性(&P)", kFieldFormatId, 132, 170, 56, 14),
+            ui::LText("按此顺序显示这些排序字段(&O):", ui::IDC_STATIC, 194, 22, 118, 10),
+            ui::ListBoxItem(kFieldShownId, 194, 34, 118, 104, lists),
+            ui::GroupBox("显示的友好名称:", ui::IDC_STATIC, 194, 140, 118, 46),
+            ui::LText("降", ui::IDC_STATIC, 200, 154, 10, 10),
+            ui::EditText(kRankingDescendingId, 212, 152, 94, 12, ui::ES_AUTOHSCROLL | ui::WS_BORDER | ui::WS_TABSTOP),
+            ui::LText("升", ui::IDC_STATIC, 200, 170, 10, 10),
+            ui::EditText(kRankingAscendingId, 212, 168, 94, 12, ui::ES_AUTOHSCROLL | ui::WS_BORDER | ui::WS_TABSTOP),
+            ui::DefPushButton("确定", ui::IDOK, 206, t.cy - 22, 50, 14),
+            ui::PushButton("取消", ui::IDCANCEL, 262, t.cy - 22, 50, 14),
+        };
+        ui::AddDialogTemplate(module, std::move(t));
+    }
     make(kLinkedPagesId, "请给\" %s \"设定关联页面", false);
 }

@@ -1,10 +1,12 @@
 #include "dialogs/settings_dialogs.h"
 
 #include "dialogs/column_format_dialog.h"
+#include "dialogs/common_indicators_page.h"
 #include "dialogs/day_tip.h"
 #include "dialogs/draw_line_list.h"
 #include "dialogs/field_list_dialog.h"
 #include "dialogs/index_bar_dialog.h"
+#include "dialogs/indicator_combination_page.h"
 #include "dialogs/line_style.h"
 #include "dialogs/notice_window.h"
 #include "dialogs/period_inputs.h"
@@ -83,8 +85,20 @@ void RegisterSettingsDialogTemplates(ui::ResourceModule* module) {
     RegisterFieldListTemplates(module);
 }
 
+void InstallSettingsSheetPages(ui::ResourceModule* module) {
+    RegisterCommonTechPage(module);
+    RegisterTechUnionPage(module);
+    RegisterSystemSettingsPage(kCommonIndicatorsPageId, [](ui::Window* owner) -> std::unique_ptr<CQXPropertyPageBase> {
+        return std::make_unique<CCommonTechSetDlg>(owner);
+    });
+    RegisterSystemSettingsPage(kIndicatorCombinationsPageId, [](ui::Window* owner) -> std::unique_ptr<CQXPropertyPageBase> {
+        return std::make_unique<CTechUnionDlg>(owner);
+    });
+}
+
 void InstallSettingsDialogs() {
     RegisterSettingsDialogTemplates(ui::GetResourceModule("Quotation"));
+    InstallSettingsSheetPages(ui::GetResourceModule("Quotation"));
     dialogs::InstallLinePropertySheet();
     InstallDrawLineList();
     InstallToolBarCustomise();

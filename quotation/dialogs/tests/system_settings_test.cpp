@@ -4,10 +4,13 @@
 
 #include "common/ui/owner_list_box.h"
 #include "dialogs/colour_scheme_page.h"
+#include "dialogs/common_indicators_page.h"
+#include "dialogs/indicator_combination_page.h"
 #include "dialogs/public_input_dialog.h"
 #include "dialogs/scheme_templates.h"
 #include "frame/frame_windows.h"
 #include "settings_fixture.h"
+#include "ui/commctrl.h"
 #include "ui/controls.h"
 #include "ui/property_sheet.h"
 
@@ -194,6 +197,38 @@ TEST_F(SystemSettingsTest, RestoringTheDefaultsReloadsTheParameterPages) {
     EXPECT_EQ(before, "30");
     EXPECT_EQ(after, "1");
     EXPECT_EQ(data->chartOptions, DefaultChartOptions());
+}
+
+// The indicator pages follow the four of the sheet, and a page id opens the sheet on its page.
+TEST_F(SystemSettingsTest, TheIndicatorPagesJoinTheSheetAndItsPageIdOpensOnThem) {
+    InstallSettingsSheetPages(ui::GetResourceModule("Quotation"));
+    struct Case {
+        int firstPage;
+        int index;
+        const char* picture;
+    };
+    for (const Case& c : {Case{kCommonIndicatorsPageId, 4, "system_settings_common_indicators"},
+                          Case{kIndicatorCombinationsPageId, 5, "system_settings_indicator_combinations"}}) {
+        SCOPED_TRACE(c.firstPage);
+        int pages = 0, shown = -1;
+        bool common = false, combinations = false;
+        WhenUp(ui::AFX_IDC_TAB_CONTROL, [&](ui::HWND sheet) {
+            pages = int(ui::SendMessage(ui::GetDlgItem(sheet, ui::AFX_IDC_TAB_CONTROL), ui::TCM_GETITEMCOUNT));
+            shown = int(ui::SendMessage(ui::GetDlgItem(sheet, ui::AFX_IDC_TAB_CONTROL), ui::TCM_GETCURSEL));
+            ui::Window* page = ui::Window::FromHandlePermanent(Page(sheet));
+            common = dynamic_cast<CCommonTechSetDlg*>(page) != nullptr;
+            combinations = dynamic_cast<CTechUnionDlg*>(page) != nullptr;
+            Save(sheet, c.picture);
+            Press(sheet, ui::IDCANCEL);
+        });
+        RunSystemSettingsSheet(nullptr, c.firstPage);
+        EXPECT_EQ(pages, 6);
+        EXPECT_EQ(shown, c.index);
+        EXPECT_EQ(common, c.firstPage == kCommonIndicatorsPageId);
+        EXPECT_EQ(combinations, c.firstPage == kIndicatorCombinationsPageId);
+    }
+    RegisterSystemSettingsPage(kCommonIndicatorsPageId, nullptr);
+    RegisterSystemSettingsPage(kIndicatorCombinationsPageId, nullptr);
 }
 
 }  // namespace

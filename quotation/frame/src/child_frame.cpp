@@ -60,6 +60,8 @@ ON_COMMAND_RANGE(kCmdBlockCalculation, kCmdBlockCalculation, OnFrameDialogComman
 ON_COMMAND_RANGE(kCmdStarFieldOptions, kCmdStarFieldOptions, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdFuturesCalculator, kCmdFuturesCalculator, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdPhaseSort, kCmdPhaseSort, OnFrameDialogCommand)
+ON_COMMAND_RANGE(kCmdAddRankingItems, kCmdAddRankingItems, OnFrameDialogCommand)
+ON_COMMAND_RANGE(kCmdPreparedPhaseSort, kCmdPreparedPhaseSort, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdBlockBatch, kCmdBlockBatch, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdFloatingProfit, kCmdFloatingProfit, OnFrameDialogCommand)
 ON_COMMAND_RANGE(kCmdIndicatorCharts, kCmdIndicatorCharts, OnFrameDialogCommand)

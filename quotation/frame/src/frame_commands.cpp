@@ -2,6 +2,9 @@
 #include <string>
 
 #include "chart/block_files.h"
+#include "chart/chart_view.h"
+#include "chart/public_data.h"
+#include "common/calendar.h"
 #include "common/stock_user_info.h"
 #include "common/ui/period_switch.h"
 #include "frame/child_frame.h"
@@ -9,8 +12,13 @@
 #include "frame/frame_windows.h"
 #include "formula/shared_records.h"
 #include "frame/page_view.h"
+#include "frame/report_analysis.h"
+#include "formula/select_calc_param.h"
+#include "shell/main_frame.h"
+#include "shell/messages.h"
 #include "shell/formula_binding.h"
 #include "ui/message_map.h"
+#include "ui/message_queue.h"
 
 void CQXChildFrame::OnPeriodCommand(ui::UINT id) {
     // A period typed in the wizard brought its own kind and count (the switch is off then).
@@ -23,6 +31,14 @@ void CQXChildFrame::OnPeriodCommand(ui::UINT id) {
 namespace {
 
 constexpr int kIndicatorChartsPage = 10091;
+constexpr int64_t kPreparedPhaseSortDays = 30;
+// The cost distribution's display modes (chart option bits).
+constexpr uint64_t kCostPlainMode = 0x800000;
+constexpr uint64_t kCostOlderThanMode = 0x1000000;
+constexpr uint64_t kCostWithinMode = 0x2000000;
+constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
+// What a window answers with its instrument ranges ("Compile Data" code).
+constexpr ui::WPARAM kRangesRequest = 3;
 constexpr int kIncludedStocksMode = 2;
 constexpr int kAddToBlockMode = 2;
 constexpr int kSetOwnBlocksMode = 8;
@@ -37,6 +53,46 @@ constexpr ui::WPARAM kAlarmSettingsRequest = 42;  // 0 over the frame
 constexpr ui::WPARAM kIndicatorChosen = 0x1002;
 
 }  // namespace
+
+void CQXChildFrame::RunPreparedPhaseSort() {
+    PhaseSortPreparation prepared;
+    prepared.endDate = GetPrevWorkday(GetCurrentDateLong());
+    prepared.startDate = TimeToDateLong(DateLongToTime(prepared.endDate) - kPreparedPhaseSortDays * kSecondsPerDay);
+    const ui::HWND table = GetReportAnalysisPages().ShownRankingReportTable(this);
+    if (table && ui::IsWindow(table))
+        prepared.ranges = ui::UnpackPtr<const StockAreaList>(ui::SendMessage(
+            table, shell::SuiteMessageId(shell::SuiteMessage::kCompileData), kRangesRequest, 0));
+    GetFrameWindowFactory().RunPreparedPhaseSort(shell::GetMainFrame(), prepared);
+}
+
+intptr_t CQXChildFrame::OnFrameCommand(int command, intptr_t value) {
+    if (command != kCmdCostDistribution) return 0;
+    CPublicData* data = GetPublicData();
+    if (!data) return 0;
+    if (value == kCostSettingsValue) {
+        // The plain mode draws no layers: there is nothing to set.
+        if (!(data->chartOptions & kCostPlainMode)) GetFrameWindowFactory().RunCostDistributionSettings();
+        return 1;
+    }
+    uint64_t mode = 0;
+    switch (value) {
+        case kCostPlainValue:
+            mode = kCostPlainMode;
+            break;
+        case kCostOlderThanValue:
+            mode = kCostOlderThanMode;
+            break;
+        case kCostWithinValue:
+            mode = kCostWithinMode;
+            break;
+        default:
+            return 0;
+    }
+    // One display mode at a time.
+    data->chartOptions = (data->chartOptions & ~(kCostPlainMode | kCostOlderThanMode | kCostWithinMode)) | mode;
+    RedrawWindow(nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
+    return 1;
+}
 
 void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
     FrameWindowFactory& windows = GetFrameWindowFactory();
@@ -61,6 +117,17 @@ void CQXChildFrame::OnFrameDialogCommand(ui::UINT id) {
             break;
         case kCmdPhaseSort:
             windows.RunPhaseSort(this);
+            break;
+        case kCmdAddRankingItems: {
+            // Over the page view that shows the ranking menu's table.
+            PageView* view = GetActivePageView();
+            CQXView* chart = view ? view->GetChartView() : nullptr;
+            const ui::HWND own = chart ? chart->GetSafeHwnd() : 0;
+            windows.RunRankingItems(own && ui::IsWindow(own) ? ui::Window::FromHandle(own) : this);
+            break;
+        }
+        case kCmdPreparedPhaseSort:
+            RunPreparedPhaseSort();
             break;
         case kCmdIndicatorCharts:
             ShowSystemSettings(this, kIndicatorChartsPage);

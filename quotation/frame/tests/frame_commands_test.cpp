@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/public_data.h"
 #include "common/ui/period_switch.h"
 #include "frame/frame_windows.h"
 #include "shell/messages.h"
@@ -115,6 +116,7 @@ class DialogFactory : public FrameWindowFactory {
     int RunFloatingProfitCalculator() override { return Note("floating profit"); }
     int RunBlockBatch() override { return Note("block batch"); }
     int RunPhaseSort(ui::Window* parent) override { return Note(parent ? "phase sort owned" : "phase sort"); }
+    int RunRankingItems(ui::Window* parent) override { return Note(parent ? "ranking items owned" : "ranking items"); }
     int Note(const char* call) {
         calls->push_back(call);
         return 0;
@@ -142,6 +144,7 @@ TEST_F(FrameCommands, TheFramesDialogCommandsOpenTheirDialogs) {
         {28793, "feedback"},             {29810, "block calculation"}, {29232, "star options owned"},
         {29818, "futures"},              {30070, "floating profit"},  {30050, "block batch"},
         {29906, "phase sort owned"},     {29889, "select 512 owned"}, {29890, "select 256 owned"},
+        {27220, "ranking items owned"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> calls;
@@ -187,6 +190,54 @@ TEST_F(FrameCommands, PageCommandsReachTheActiveView) {
     EXPECT_EQ(view.taken, (std::vector<ui::UINT>{29993, 29997, 30012, 30013, 30014, 30020, 29179, 29231}))
         << "the star settings and full screen are no page commands";
     page_->RemovePageView(&view);
+}
+
+class CostFactory : public FrameWindowFactory {
+  public:
+    explicit CostFactory(int* opened) : opened_(opened) {}
+    int RunCostDistributionSettings() override {
+        ++*opened_;
+        return ui::IDOK;
+    }
+
+  private:
+    int* opened_;
+};
+
+// The cost-distribution buttons of a chart title: the settings open unless the plain mode
+// shows; the mode buttons choose one display mode and leave the other option bits.
+TEST_F(FrameCommands, TheCostButtonsOpenTheSettingsOrChooseOneDisplayMode) {
+    constexpr uint64_t kOther = 0x4, kPlain = 0x800000, kOlder = 0x1000000, kWithin = 0x2000000;
+    const struct {
+        int command;
+        intptr_t value;
+        uint64_t before;
+        intptr_t answer;
+        int opened;
+        uint64_t after;
+    } cases[] = {
+        {29869, 27, kOlder | kOther, 1, 1, kOlder | kOther},
+        {29869, 27, kPlain, 1, 0, kPlain},
+        {29869, 57, kOlder | kOther, 1, 0, kPlain | kOther},
+        {29869, 58, kPlain | kWithin, 1, 0, kOlder},
+        {29869, 59, kOther, 1, 0, kWithin | kOther},
+        {29869, 60, kOlder, 0, 0, kOlder},
+        {29870, 27, kOlder, 0, 0, kOlder},
+    };
+    CPublicData* data = GetPublicData();
+    const uint64_t saved = data->chartOptions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.value);
+        int opened = 0;
+        SetFrameWindowFactory(std::make_unique<CostFactory>(&opened));
+        data->chartOptions = c.before;
+        CQXBaseMainFrame* host = page_.get();
+        EXPECT_EQ(host->OnFrameCommand(c.command, c.value), c.answer);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(data->chartOptions, c.after);
+    }
+    data->chartOptions = saved;
+    SetFrameWindowFactory(nullptr);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 
 #include "formula/select_calc_param.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
+#include "frame/child_frame.h"
 #include "frame/frame_calc_jobs.h"
 #include "frame/frame_dialog_codes.h"
 #include "frame/frame_windows.h"
@@ -275,6 +279,92 @@ TEST_F(FrameReportCodes, TheReportCommandsRunTheirReportsJobAndLeaveTheOtherComm
     for (ui::UINT command : {29881u, 29882u, 29907u, 29908u, 29924u, 29928u}) expected.push_back({command, 0});
     EXPECT_EQ(seen.toTable, expected);
     EXPECT_EQ(seen.reportJobs.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// A ranking report's table: it answers "Compile Data" 3 with its ranges.
+class RankingTable : public ui::Window {
+  public:
+    StockAreaList ranges;
+    ui::LRESULT WindowProc(ui::UINT m, ui::WPARAM w, ui::LPARAM l) override {
+        if (m == shell::SuiteMessageId(shell::SuiteMessage::kCompileData) && w == 3) return ui::PackPtr(&ranges);
+        return ui::Window::WindowProc(m, w, l);
+    }
+};
+
+class ShownTable : public ReportAnalysisPages {
+  public:
+    explicit ShownTable(ui::HWND table) : table_(table) {}
+    ui::HWND ShownRankingReportTable(CQXChildFrame*) override { return table_; }
+
+  private:
+    ui::HWND table_;
+};
+
+struct PreparedRun {
+    ui::Window* parent = nullptr;
+    PhaseSortPreparation prepared;
+    std::optional<StockAreaList> ranges;
+};
+
+class PreparedRankingFactory : public FrameWindowFactory {
+  public:
+    explicit PreparedRankingFactory(std::vector<PreparedRun>* runs) : runs_(runs) {}
+    int RunPhaseSort(ui::Window*) override {
+        ADD_FAILURE() << "the unprepared ranking opened";
+        return 0;
+    }
+    int RunPreparedPhaseSort(ui::Window* parent, const PhaseSortPreparation& prepared) override {
+        PreparedRun run{parent, prepared, std::nullopt};
+        if (prepared.ranges) run.ranges = *prepared.ranges;
+        run.prepared.ranges = nullptr;
+        runs_->push_back(run);
+        return ui::IDOK;
+    }
+
+  private:
+    std::vector<PreparedRun>* runs_;
+};
+
+int DaysBetween(int from, int to) {
+    auto day = [](int d) {
+        return std::chrono::sys_days(std::chrono::year(d / 10000) / std::chrono::month(unsigned(d / 100 % 100)) /
+                                     std::chrono::day(unsigned(d % 100)));
+    };
+    return int((day(to) - day(from)).count());
+}
+
+// "区间分析报表" opens the range ranking over the main window on the 30 days up to the weekday
+// before today, taking the ranges of the ranking report the page shows; without one the
+// dialog keeps its own.
+TEST_F(FrameReportCodes, ThePreparedRankingTakesTheLastThirtyDaysAndTheShownReportsRanges) {
+    RankingTable table;
+    ASSERT_TRUE(table.CreateEx(0, nullptr, "排名", ui::WS_POPUP, 0, 0, 10, 10, 0, 0));
+    table.ranges = {{"", 0x1101}, {"自选股", StockArea::kBlockByName}, {"AU9999", StockArea::kSingleCode}};
+    std::vector<PreparedRun> runs;
+    SetFrameWindowFactory(std::make_unique<PreparedRankingFactory>(&runs));
+    for (ui::HWND shown : {table.GetSafeHwnd(), ui::HWND(0)}) {
+        SetReportAnalysisPages(std::make_unique<ShownTable>(shown));
+        page_->SendMessage(ui::WM_COMMAND, kCmdPreparedPhaseSort, 0);
+    }
+    table.DestroyWindow();
+    ASSERT_EQ(runs.size(), 2u);
+    const int today = GetCurrentDateLong();
+    for (const PreparedRun& run : runs) {
+        EXPECT_EQ(run.parent, static_cast<ui::Window*>(main_));
+        EXPECT_EQ(run.prepared.endDate, GetPrevWorkday(today));
+        EXPECT_GE(DaysBetween(run.prepared.endDate, today), 1);
+        EXPECT_LE(DaysBetween(run.prepared.endDate, today), 3);
+        EXPECT_EQ(DaysBetween(run.prepared.startDate, run.prepared.endDate), 30);
+    }
+    ASSERT_TRUE(runs[0].ranges.has_value());
+    EXPECT_EQ(runs[0].ranges->size(), 3u);
+    EXPECT_EQ((*runs[0].ranges)[1].name, "自选股");
+    EXPECT_EQ((*runs[0].ranges)[2].kind, StockArea::kSingleCode);
+    EXPECT_FALSE(runs[1].ranges.has_value());
 }
 
 }  // namespace

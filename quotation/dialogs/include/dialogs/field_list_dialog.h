@@ -1,6 +1,8 @@
-// The two-list choosers of fields and pages: the star chart's X- and Y-axis fields ("选项", up to
-// 20 a side, kept in the profile sections "星空图X" and "星空图Y") and the units a split page's
-// unit passes its instrument to. Available entries on the left (a chosen one marked "*"), the
+// The two-list choosers of fields and pages: the report tables' ranking menu items ("显示字段",
+// with a menu text for the descending and the ascending entry of each, kept in the profile
+// section "排名菜单项目"), the star chart's X- and Y-axis fields ("选项", up to 20 a side, kept in
+// the profile sections "星空图X" and "星空图Y") and the units a split page's unit passes its
+// instrument to. Available entries on the left (a chosen one marked "*"), the
 // chosen ones in their order on the right.
 #pragma once
 
@@ -13,6 +15,7 @@
 
 struct UnitLinkRequest;
 
+inline constexpr ui::UINT kRankingItemsId = 30842;
 inline constexpr ui::UINT kStarFieldOptionsId = 10138;
 inline constexpr ui::UINT kLinkedPagesId = 30850;
 inline constexpr int kFieldAvailableId = 10004;
@@ -24,6 +27,13 @@ inline constexpr int kFieldAddAllId = 10139;
 inline constexpr int kFieldRemoveAllId = 1219;
 inline constexpr int kFieldUpId = 10010;
 inline constexpr int kFieldDownId = 10011;
+inline constexpr int kFieldFormatId = 10005;
+inline constexpr int kRankingDescendingId = 10185;
+inline constexpr int kRankingAscendingId = 10186;
+// The ranking items' menu commands, two for each item.
+inline constexpr int kFirstRankingCommand = 27221;
+inline constexpr int kLastRankingCommand = 27280;
+inline constexpr int kMostRankingItems = 59;
 inline constexpr int kAxisXId = 10291;
 inline constexpr int kAxisYId = 10292;
 inline constexpr int kAxisSlots = 20;
@@ -33,8 +43,12 @@ inline constexpr const char* kAxisXSection = "星空图X";
 inline constexpr const char* kAxisYSection = "星空图Y";
 inline constexpr const char* kFieldMark = "*";
 
+struct RankingItemsUse {};
+
 class CFieldListDialog : public CTavBaseDialog {
   public:
+    // The report tables' ranking menu items.
+    CFieldListDialog(ui::Window* parent, RankingItemsUse);
     // The star chart's axes.
     explicit CFieldListDialog(ui::Window* parent);
     // The units linked to the request's unit.
@@ -51,6 +65,10 @@ class CFieldListDialog : public CTavBaseDialog {
     void OnMoveDown() { Move(1); }
     void OnSourceChange();
     void OnAxisSwitch();
+    // The ranking items: the texts in the edits go to the column they were shown for, the
+    // selected column's texts come in.
+    void OnRankingSelection();
+    void OnColumnFormat();
 
     std::vector<std::string> Texts(int listId) const;
     std::vector<uint32_t> ShownData() const;
@@ -70,11 +88,18 @@ class CFieldListDialog : public CTavBaseDialog {
     void StoreShownInto(std::array<int32_t, kAxisSlots>* slots) const;
     int ShownRowOf(const std::string& name) const;
     void Move(int step);
+    void InitRankingItems();
+    void SaveRankingItems();
 
     const UnitLinkRequest* m_request = nullptr;
     int m_axis = -1;  // -1 not loaded, 0 X, 1 Y, -2 closing
+    int m_editedColumn = -1;  // the ranking column whose texts the edits show
 };
 
+// "添加其他排名项目..." of the report tables' ranking menu, modally over parent.
+int RunRankingItems(ui::Window* parent);
+// The texts typed for ranking items in runs that were cancelled, kept until an OK writes them.
+void ForgetRankingTexts();
 // "选项" of the star chart's page menu, modally over parent.
 int RunStarFieldOptions(ui::Window* parent);
 // The link dialog of a split page's units (pages: SetUnitLinkDialogOpener).

@@ -14,6 +14,9 @@ struct PublicInputRequest;
 
 // The templates of every settings dialog, in the module.
 void RegisterSettingsDialogTemplates(ui::ResourceModule* module);
+// The indicator pages of the system settings sheet (the common indicators and the indicator
+// combinations): their templates in the module, and the sheet makes them.
+void InstallSettingsSheetPages(ui::ResourceModule* module);
 // Registers the templates in the program's module and fills the seams the settings dialogs
 // serve: the drawings' property sheet, the charts' drawn-line list and (after the settings
 // lists' service is in place) the lists' system parameter page and line style dialog.

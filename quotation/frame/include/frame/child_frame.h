@@ -61,6 +61,14 @@ inline constexpr ui::UINT kCmdBlockCalculation = 29810;    // 板块组合计算
 inline constexpr ui::UINT kCmdStarFieldOptions = 29232;    // 参数设置... of the star chart
 inline constexpr ui::UINT kCmdFuturesCalculator = 29818;   // 期货计算器...
 inline constexpr ui::UINT kCmdPhaseSort = 29906;
+inline constexpr ui::UINT kCmdAddRankingItems = 27220;  // 添加其他排名项目...
+inline constexpr ui::UINT kCmdPreparedPhaseSort = 29929;
+// The frame command of the cost-distribution buttons and the values it takes.
+inline constexpr int kCmdCostDistribution = 29869;
+inline constexpr intptr_t kCostSettingsValue = 27;
+inline constexpr intptr_t kCostPlainValue = 57;
+inline constexpr intptr_t kCostOlderThanValue = 58;  // "火焰山"
+inline constexpr intptr_t kCostWithinValue = 59;     // "活跃度"  // 区间分析报表: the last 30 days
 inline constexpr ui::UINT kCmdBlockBatch = 30050;
 inline constexpr ui::UINT kCmdFloatingProfit = 30070;      // 浮动盈亏计算器...
 inline constexpr ui::UINT kCmdIndicatorCharts = 29894;     // 定义指标图...: the settings' page 10091
@@ -136,6 +144,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     int SendQuotePacket(const uint8_t* data, int length, uint32_t flags, int serverKind) override;
     void HideHistoryWindow() override;
     int StepHistoryDay(bool next) override;
+    // The cost-distribution buttons of a chart's title (kCmdCostDistribution): value
+    // kCostSettingsValue opens the settings, the mode values choose the display mode.
+    intptr_t OnFrameCommand(int command, intptr_t value) override;
 
     // ---- answers
     // A checked answer or push to every view of the page.
@@ -243,6 +254,9 @@ class CQXChildFrame : public ui::MDIChildWnd, public CQXBaseMainFrame, public CC
     void OnPeriodCommand(ui::UINT id);
     // The frame's own dialogs (kCmdFeedback ... kCmdBlocksOfStock).
     void OnFrameDialogCommand(ui::UINT id);
+    // "区间分析报表": the range ranking over the main window, on the last 30 days up to the
+    // weekday before today, with the ranges of the ranking report the page shows.
+    void RunPreparedPhaseSort();
     // A command for the active page view's cut page; false: nobody took it, it routes on.
     bool OnPageCommand(ui::UINT id);
     void OnUpdatePageCommand(ui::CmdUI* cmd);

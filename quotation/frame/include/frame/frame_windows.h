@@ -41,6 +41,16 @@ struct PublicInputRequest {
 };
 
 // A progress window: message line, bar and the stop the user asks for.
+struct StockArea;
+
+// What "区间分析报表" prepares for the range ranking: the 30 days up to the last weekday, and
+// the ranges of the ranking report the page shows (null: the dialog's own).
+struct PhaseSortPreparation {
+    int32_t startDate = 0;  // yyyymmdd
+    int32_t endDate = 0;    // yyyymmdd
+    const std::vector<StockArea>* ranges = nullptr;
+};
+
 class ProgressWindow {
   public:
     virtual ~ProgressWindow() = default;
@@ -145,6 +155,8 @@ class FrameWindowFactory {
     virtual int RunFeedback(const std::string& /*leadingText*/) { return 0; }
     // "板块组合计算" modally without a parent.
     virtual int RunBlockCalculation() { return 0; }
+    // The report tables' ranking menu items ("添加其他排名项目...") modally over parent.
+    virtual int RunRankingItems(ui::Window* /*parent*/) { return 0; }
     // The star chart's axis choices ("选项") modally over parent.
     virtual int RunStarFieldOptions(ui::Window* /*parent*/) { return 0; }
     // The futures calculator, the floating profit calculator and the batch block editing, each
@@ -152,8 +164,14 @@ class FrameWindowFactory {
     virtual int RunFuturesCalculator() { return 0; }
     virtual int RunFloatingProfitCalculator() { return 0; }
     virtual int RunBlockBatch() { return 0; }
+    // "成本分布设置" modally without a parent.
+    virtual int RunCostDistributionSettings() { return 0; }
     // The range ranking ("阶段排行") modally over parent, without a prepared range.
     virtual int RunPhaseSort(ui::Window* /*parent*/) { return 0; }
+    // The range ranking modally over parent, starting with the prepared dates and ranges.
+    virtual int RunPreparedPhaseSort(ui::Window* /*parent*/, const PhaseSortPreparation& /*prepared*/) {
+        return 0;
+    }
     // The history-review window's content (a past day's chart); null leaves the window empty.
     virtual std::unique_ptr<HistoryReviewContent> MakeHistoryReviewContent();
 };

@@ -22,6 +22,9 @@ class ReportAnalysisPages {
     // The table of the frame's report-analysis page, the page opened first when the frame
     // shows another; 0 when there is none.
     virtual ui::HWND OpenReportAnalysisTable(CQXChildFrame* /*frame*/) { return 0; }
+    // The table of the ranking report the frame's active page shows (it answers "Compile
+    // Data" 3 with its ranges); 0 when the page shows none.
+    virtual ui::HWND ShownRankingReportTable(CQXChildFrame* /*frame*/) { return 0; }
 };
 ReportAnalysisPages& GetReportAnalysisPages();
 // Null restores the default, which opens nothing.
