@@ -38,6 +38,9 @@ class CutPageFrameView : public PageView {
     bool OnFrameCommand(ui::UINT id) override;
     bool UpdateFrameCommand(ui::CmdUI* cmd) override;
 
+    // The page's window takes the focus the frame gives its view.
+    ui::HWND GetViewWindow() const override;
+
     CViewCutPage* GetPage() const { return page_; }
 
   private:
