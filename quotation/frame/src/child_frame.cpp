@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/process_values.h"
 #include "ui/doc_view.h"
+#include "ui/input.h"
 #include "ui/message_map.h"
 #include "ui/message_queue.h"
 
@@ -150,7 +151,13 @@ PageView* CQXChildFrame::GetFocusView() const { return focusView_; }
 
 void CQXChildFrame::SetFocusView(PageView* view) {
     if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) return;
+    PageView* before = focusView_;
     focusView_ = view;
+    if (view && view->GetViewWindow()) ui::SetFocus(view->GetViewWindow());
+    // The units of an analysis-unit page hear which of them left and which took the focus.
+    if (pageKind_ != kSplitPageKind || before == view) return;
+    if (before) before->OnUnitActivation(UnitActivation::Left);
+    if (view) view->OnUnitActivation(UnitActivation::Taken);
 }
 
 bool CQXChildFrame::SwitchFocusView(PageView* view) {

@@ -94,6 +94,35 @@ TEST(PageFrame, RefreshAsksTheActiveViewOrEveryUnitOfASplitPage) {
     EXPECT_EQ(frame.GetActivePageView(), &b);
 }
 
+// A view that hears what its analysis-unit page tells it.
+class UnitView : public FakeView {
+  public:
+    using FakeView::FakeView;
+    void OnUnitActivation(UnitActivation code) override { heard.push_back(int(code)); }
+    std::vector<int> heard;
+};
+
+TEST(PageFrame, TheFocusViewsOfAnAnalysisUnitPageHearTheChange) {
+    for (const int kind : {kSplitPageKind, 29867}) {
+        CQXChildFrame frame;
+        frame.SetPageKind(kind);
+        UnitView a(1), b(2), stranger(3);
+        frame.AddPageView(&a);
+        frame.AddPageView(&b);
+        frame.SetFocusView(&a);
+        frame.SetFocusView(&a);  // no change: nothing to tell
+        frame.SetFocusView(&b);
+        frame.SetFocusView(&stranger);  // not of this page: ignored
+        EXPECT_EQ(frame.GetFocusView(), &b);
+        frame.SetFocusView(nullptr);
+        EXPECT_EQ(frame.GetFocusView(), nullptr);
+        const bool units = kind == kSplitPageKind;
+        EXPECT_EQ(a.heard, units ? (std::vector<int>{1, 2}) : std::vector<int>{}) << kind;
+        EXPECT_EQ(b.heard, units ? (std::vector<int>{1, 2}) : std::vector<int>{}) << kind;
+        EXPECT_TRUE(stranger.heard.empty());
+    }
+}
+
 TEST(AnswerRoute, CheckedAnswersReachEveryPageFrameBadOnesNone) {
     CQXChildFrame first, second;
     FakeView a(1), b(2);

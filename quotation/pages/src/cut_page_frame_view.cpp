@@ -133,3 +133,7 @@ bool CutPageFrameView::OnPeriodEntry(int entry) {
 void CutPageFrameView::OnFormulaUpdate(ui::WPARAM wParam, ui::LPARAM lParam) {
     if (page_) BroadcastCompileUpdate(*page_, int(wParam), intptr_t(lParam));
 }
+
+ui::HWND CutPageFrameView::GetViewWindow() const {
+    return page_ ? page_->m_hWnd : 0;
+}

@@ -257,6 +257,10 @@ int CQXMinuteFigure::OnViewKeyDown(unsigned key, unsigned, unsigned, CQXView* vi
     return current_->OnViewKeyDown(int(key), ctrl, &side);
 }
 
+void CQXMinuteFigure::OnDblClkHandle(int handle, CQXView*) {
+    if (handle < 0 && current_) current_->OnDblClkHandle(currentHandle_);
+}
+
 int CQXMinuteFigure::SetCurrentLine(CDrawLine* line, CQXView* view, int command, int force) {
     if (!line) return 0;
     InvalidateObject(this, view);

@@ -30,6 +30,8 @@ constexpr int kPaneSplitterHeight = 5;
 // The time axis under the lowest pane.
 constexpr uint32_t kTimeAxis = 0x88080;
 constexpr uint32_t kTimeAxisTop = 0xA8080;
+constexpr uint32_t kPriceAbsolute = 0x2000000;
+constexpr uint64_t kChartOptionTrendAbsolute = 0x800;
 
 void Adjust(CQXBase* figure, uint32_t clear, uint32_t set) {
     auto* pane = dynamic_cast<CQXMinuteFigure*>(figure);
@@ -50,16 +52,30 @@ void CCutStockTrend::ApplyPaneScales() {
             if (f != chosen) Adjust(f, clear, 0);
     };
     switch (pane_) {
-    case TrendPane::Volume:
+    case TrendPane::Volume: {
+        // The chart option 0x800 gives the price pane its absolute scale; a compact page keeps
+        // the time axis under the volume pane only.
+        const bool absolute = (GetPublicData()->chartOptions & kChartOptionTrendAbsolute) != 0;
         if (IsSmall()) {
-            Adjust(price_, 0, 0x2000000);
+            Adjust(price_, 0, kPriceAbsolute);
             Adjust(volumeFigure_, kTimeAxis, 0x2020000);
+        } else if (IsCompactView(view_)) {
+            if (absolute)
+                Adjust(price_, kTimeAxis, kPriceAbsolute);
+            else
+                Adjust(price_, kPriceAbsolute | kTimeAxis, 0);
+            Adjust(volumeFigure_, kTimeAxis, 0);
+            Adjust(volumeFigure_, 0, kTimeAxisTop);
         } else {
-            Adjust(price_, 0x2000000, 0);
+            if (absolute)
+                Adjust(price_, 0, kPriceAbsolute);
+            else
+                Adjust(price_, kPriceAbsolute, 0);
             Adjust(volumeFigure_, 0, kTimeAxisTop);
         }
         others(nullptr, kTimeAxis);
         break;
+    }
     case TrendPane::BuySell: {
         const uint32_t x = IsSmall() ? kTimeAxis : kTimeAxisTop;
         Adjust(price_, 0, 0x200000);
@@ -404,6 +420,10 @@ void CCutStockTrend::Draw(ui::DC* dc, const ui::Rect&) {
 
 int CCutStockTrend::GetHandleCursor(int handle) const {
     return index_hit::HandleCursor(hit_, handle);
+}
+
+void CCutStockTrend::OnDblClkHandle(int handle, CQXView* view) {
+    if (handle < 0 && hit_) hit_->OnDblClkHandle(handle, view ? view : view_);
 }
 
 int CCutStockTrend::DoLineCommand(CQXView* view, int command, int force) {

@@ -20,6 +20,8 @@
 #include "ui/dc.h"
 #include "ui/input.h"
 #include "ui/gdi.h"
+#include "ui/resources.h"
+#include "ui/window.h"
 #include "figures/tech_kline.h"
 #include "regions/right_panels.h"
 #include "regions/magnifier_box.h"
@@ -35,6 +37,9 @@ constexpr int kSendOwnFlags = 2049;
 constexpr int kSendBatchFlags = 1;
 // The main K-line keeps the user's drawings (the page stores them after a drawing).
 constexpr uint32_t kStyleUserDrawings = 0x20000;
+// The page's current object pans with the mouse; a left press inside the pan drags.
+constexpr uint32_t kPagePanMode = 0x8000;
+constexpr uint32_t kPagePanLeftPressed = 0x20000;
 // The line command that deletes every drawing of a figure.
 constexpr int kLineCommandDeleteAll = 3;
 // The quote request of one instrument: the head and the instrument's code.
@@ -975,8 +980,14 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flag
     if (key == kKeyEnter) return RunEnterKey(repeat, flags, view);
     const int count = int(current_->working.size());
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
+    // A cursor key sent with a bar index (a negative parameter) starts from that bar; one past
+    // the bars starts from the last.
+    if (const int bar = KeyParameterBar(repeat, flags);
+        (key == kKeyLeft || key == kKeyRight) && bar >= 0 && count > 0)
+        MoveCursorTo(std::min(bar, count - 1), crosshairY_, view);
     const bool shown = GetInteractMode() != 0 && cursor_ >= 0;
     const int firstShown = main->GetFirstVisible();
+    if (key == kKeyEscape && EndPagePan(view ? view : view_)) return 1;
     int k = cursor_;
     switch (key) {
     case kKeyLeft:
@@ -1047,6 +1058,33 @@ int CCutTechAnalysis::OnViewKeyDown(unsigned key, unsigned repeat, unsigned flag
         if (view_) view_->InvalidateObject(this);
     }
     return 1;
+}
+
+int CCutTechAnalysis::KeyParameterBar(unsigned repeat, unsigned flags) {
+    const uint16_t high = uint16_t(flags);
+    const int32_t parameter = int32_t(uint32_t(high) << 16 | uint16_t(repeat));
+    // A high word of 0xFFFF marks a key the program made up itself, never a bar.
+    if (parameter >= 0 || high == 0xFFFF) return -1;
+    return int(std::min<int64_t>(-int64_t(parameter), INT32_MAX));
+}
+
+bool CCutTechAnalysis::EndPagePan(CQXView* view) {
+    if (!view || !view->PageObjectTestStyle(kPagePanMode)) return false;
+    // The drag that a left press began inside the pan ends unfinished.
+    view->RemoveObjectStyle(kPagePanLeftPressed, true);
+    static constexpr uint8_t kScrollCancel = 6;
+    for (const auto& f : Figures())
+        if (auto* figure = dynamic_cast<CDrawTechKLine*>(f.get()))
+            figure->DragScroll(0, 0, 0, 0, 0, &kScrollCancel);
+    view->RemoveObjectStyle(kPagePanMode, true);
+    ui::SetCursor(ui::LoadCursor(nullptr, ui::IDC_ARROW));
+    ui::Point at;
+    if (view->GetSafeHwnd() && ui::GetCursorPos(&at)) {
+        ui::ScreenToClient(view->GetSafeHwnd(), &at);
+        view->DeviceToLogicalPoint(&at);
+        OnSetCursor(0, at.x, at.y, view);
+    }
+    return true;
 }
 
 StockUserInfo* CCutTechAnalysis::NextInstrument(bool forward) {

@@ -352,6 +352,38 @@ TEST_F(TechRegionTest, CursorKeysWalkTheBarsAndScrollThePanes) {
     EXPECT_EQ(region->OnViewKeyDown('Q', 0, 0, &view_), 0);
 }
 
+TEST_F(TechRegionTest, CursorKeysSentWithABarStartFromThatBar) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    const int count = int(region->GetRecord(0)->working.size());
+    ASSERT_GT(count, 10);
+    // The parameter is the key's two 16-bit words (repeat low, flags high) read as one number.
+    const auto words = [](int32_t parameter) {
+        return std::pair<unsigned, unsigned>(uint32_t(parameter) & 0xFFFF, uint32_t(parameter) >> 16);
+    };
+    struct Case {
+        unsigned key;
+        int32_t parameter;
+        int expected;  // from a cursor on bar 3
+    };
+    const Case cases[] = {
+        {kKeyRight, -70000, count - 1},          // past the bars: the last bar, Right stays
+        {kKeyLeft, -70000, count - 2},           // the last bar, then one back
+        {kKeyRight, -5, 4},                      // high word 0xFFFF: no bar, an ordinary key
+        {kKeyRight, 70000, 4},                   // positive: an ordinary key
+        {kKeyLeft, int32_t(0x80000000), count - 2},
+    };
+    for (const Case& c : cases) {
+        region->SetInteractMode(0);
+        region->OnViewKeyDown(kKeyLeft, 0, 0, &view_);
+        region->MoveCursorTo(3, -1, &view_);
+        ASSERT_EQ(region->GetCursorIndex(), 3);
+        const auto [repeat, flags] = words(c.parameter);
+        EXPECT_EQ(region->OnViewKeyDown(c.key, repeat, flags, &view_), 1) << c.parameter;
+        EXPECT_EQ(region->GetCursorIndex(), c.expected) << c.parameter;
+    }
+}
+
 TEST_F(TechRegionTest, PageDownOpensTheNextInstrumentOfTheMarket) {
     SimulatedExchange exchange;
     auto region = OpenRegion(exchange, "AU9999");

@@ -86,4 +86,31 @@ TEST_F(TechRegionTest, EscapeHidesTheCursorAndF11ReappliesTheLevel) {
     EXPECT_EQ(region->GetZoomLevel(), level);
 }
 
+TEST_F(TechRegionTest, EscapeEndsThePagePanAndKeepsCursorAndZoom) {
+    SimulatedExchange exchange;
+    auto region = OpenRegion(exchange, "AU9999");
+    CQXBase page;
+    view_.SetPageObject(&page);
+    region->OnViewKeyDown(kKeyLeft, 0, 0, &view_);
+    ZoomToTwentyBars(region.get());
+    const int cursor = region->GetCursorIndex();
+    ASSERT_GE(cursor, 0);
+    page.AddStyle(0x8000 | 0x20000 | 0x10000);
+    GetPublicData()->chartOptions |= kChartOptionCrosshair;
+    const int repaints = view_.invalidated;
+    EXPECT_EQ(region->OnViewKeyDown(kKeyEscape, 0, 0, &view_), 1);
+    // The pan and its pending press end; what the moved flag says stays with the page.
+    EXPECT_EQ(page.TestStyle(0x8000 | 0x20000), 0u);
+    EXPECT_NE(page.TestStyle(0x10000), 0u);
+    EXPECT_GT(view_.invalidated, repaints);  // the panes settle where the pan left them
+    EXPECT_EQ(region->GetCursorIndex(), cursor);
+    EXPECT_EQ(region->GetZoomDepth(), 1u);
+    EXPECT_NE(GetPublicData()->chartOptions & kChartOptionCrosshair, 0u);
+    // Without the pan Escape is the ordinary one again.
+    EXPECT_EQ(region->OnViewKeyDown(kKeyEscape, 0, 0, &view_), 1);
+    EXPECT_EQ(region->GetZoomDepth(), 0u);
+    EXPECT_EQ(GetPublicData()->chartOptions & kChartOptionCrosshair, 0u);
+    view_.SetPageObject(nullptr);
+}
+
 }  // namespace

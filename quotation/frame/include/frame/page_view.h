@@ -17,6 +17,9 @@ class CQXView;
 class StockUserInfo;
 struct WizardResultData;
 
+// What a unit of an analysis-unit page is told when the frame's focus view changes.
+enum class UnitActivation { Taken = 1, Left = 2 };
+
 class PageView {
   public:
     virtual ~PageView() = default;
@@ -60,4 +63,8 @@ class PageView {
     virtual bool OnFrameCommand(ui::UINT /*id*/) { return false; }
     // The menu state of such a command; false leaves the item as it is.
     virtual bool UpdateFrameCommand(ui::CmdUI* /*cmd*/) { return false; }
+    // The view's window, 0 for a view without one.
+    virtual ui::HWND GetViewWindow() const { return 0; }
+    // The unit took or left the focus of its analysis-unit page.
+    virtual void OnUnitActivation(UnitActivation /*code*/) {}
 };

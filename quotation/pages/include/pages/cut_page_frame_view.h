@@ -40,6 +40,8 @@ class CutPageFrameView : public PageView {
 
     // The page's tables of blocks list their blocks as they are now.
     void OnBlocksChanged() override;
+    // The page's window takes the focus the frame gives its view.
+    ui::HWND GetViewWindow() const override;
 
     CViewCutPage* GetPage() const { return page_; }
 

@@ -116,6 +116,8 @@ class CQXMinuteFigure : public CQXDrawObj, public DrawLineFigure {
     int HitTest(int x, int y, CQXView* view, int extra) override;
     void MoveHandleTo(int handle, int x, int y, CQXView* view) override;
     int OnViewKeyDown(unsigned key, unsigned repeat, unsigned flags, CQXView* view) override;
+    // A double click on a drawing's handle (a negative hit) is the current drawing's.
+    void OnDblClkHandle(int handle, CQXView* view) override;
 
     // ---- what a user drawing asks of its figure ----
     LineDataPoint ScreenToDataPoint(ui::Point p) override;

@@ -178,6 +178,8 @@ class CCutStockTrend : public CCutRegion, public IntradayRegionServices {
     void Draw(ui::DC* dc, const ui::Rect& clip) override;
     // A negative handle is the hit figure's own (a drawn line's); else the region's cursor.
     int GetHandleCursor(int handle) const override;
+    // A negative handle is the hit figure's own (a drawn line's); the region has none.
+    void OnDblClkHandle(int handle, CQXView* view) override;
     // Line commands and the right button go to the hit figure, else to the first visible
     // figure that takes them.
     int DoLineCommand(CQXView* view, int command, int force) override;

@@ -642,6 +642,11 @@ class CCutTechAnalysis : public CCutRegion, public TechRegionServices {
     int RawBarPeriod() const;
     void ClearRecords(bool all);
     StockUserInfo* NextInstrument(bool forward);
+    // The bar a cursor key was sent for: the negated 32-bit parameter of its two words, -1
+    // when the parameter names none.
+    static int KeyParameterBar(unsigned repeat, unsigned flags);
+    // Escape in the page's pan mode: the pan ends unfinished. False when the page does not pan.
+    bool EndPagePan(CQXView* view);
 
     int32_t period_ = kPeriodDayBars;
     int32_t volumeUnit_ = 1;
