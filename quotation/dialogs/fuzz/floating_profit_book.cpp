@@ -9,7 +9,10 @@
 
 namespace {
 
-int Records(uint16_t market) { return (market & 0xF000) == 0x6000 ? 40 : (market & 0x0F00) == 0x0100 ? 8 : 0; }
+int Records(const CodeInfo& code) {
+    const uint16_t market = code.marketType;
+    return (market & 0xF000) == 0x6000 ? 40 : (market & 0x0F00) == 0x0100 ? 8 : 0;
+}
 
 }  // namespace
 
