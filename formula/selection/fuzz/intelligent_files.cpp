@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string native = "/tmp/intelligent_files_fuzz_" + std::to_string(getpid()) + ".ini";
     static const std::string path = base::WinPath(native);
     if (FILE* file = std::fopen(native.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
+        if (size > 0) std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
     for (const std::string& group : selection::ReadIntelligentGroups(path)) {
