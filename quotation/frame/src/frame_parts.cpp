@@ -48,6 +48,10 @@ void FrameShellParts::CloseLocalStore() {
     DestroyAlarmWindow();
     StopQuoteService();
     DeleteDiskCommunication();
-    // The page frames are down: the instrument tables and the shared data stores go with them.
+}
+
+void FrameShellParts::FreeSharedStores() {
+    // The page frames are down and the formula library closed: nothing points at the instrument
+    // tables and the shared data stores any more.
     FreeSharedDataStores();
 }

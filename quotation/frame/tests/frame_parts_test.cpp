@@ -81,9 +81,11 @@ TEST(FirstPage, AsksForTheQuotesOfTheGoldExchangeFirst) {
     FreeAllBourses();
 }
 
-// Closing the local store at the end frees the instrument tables with the other shared stores.
-// It ends the process-wide local store for good, so it runs in a process of its own.
-TEST(FramePartsDeathTest, ClosingTheLocalStoreFreesTheSharedStores) {
+// The last step of the close frees the instrument tables with the other shared stores; closing
+// the local store before it leaves them (the formula library's close, between the two, writes
+// alarms that point at instrument records). It ends the process-wide local store for good, so it
+// runs in a process of its own.
+TEST(FramePartsDeathTest, TheLastStepOfTheCloseFreesTheSharedStores) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -92,7 +94,10 @@ TEST(FramePartsDeathTest, ClosingTheLocalStoreFreesTheSharedStores) {
                                        nullptr) <= 0 ||
                 !FindStockByCode("AU9999", 0, kFindByCode, false))
                 std::_Exit(2);
-            FrameShellParts().CloseLocalStore();
+            FrameShellParts parts;
+            parts.CloseLocalStore();
+            if (!FindStockByCode("AU9999", 0, kFindByCode, false)) std::_Exit(3);
+            parts.FreeSharedStores();
             std::_Exit(FindStockByCode("AU9999", 0, kFindByCode, false) ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -386,6 +386,7 @@ void CMainFrame::OnClose() {
     parts.CloseLocalStore();
     parts.CloseFormulaLibrary();
     parts.ReleaseCalcContext();
+    parts.FreeSharedStores();
     m_bossKey.Unregister();
     ui::WithdrawMainWindow(m_hWnd);
     // No static destructor has work to do: the process ends here.

@@ -129,7 +129,7 @@ TEST_F(PellumAppTest, ClosingSavesAndReleasesInOrderThenEndsTheProcess) {
     EXPECT_EQ(frame->m_bClosing, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"save-pages", "stop-workers", "close-local-store",
                                                 "close-formula-library", "release-calc-context",
-                                                "end-process"}));
+                                                "free-shared-stores", "end-process"}));
     EXPECT_EQ(parts->endedWith, 0);
     // The tool-bar state went to the registry store; the window record is withdrawn.
     EXPECT_TRUE(base::RegistryKey(base::RegistryRoot::kCurrentUser,

@@ -53,6 +53,7 @@ class RecordingParts : public shell::ShellParts {
     void CloseLocalStore() override { Note("close-local-store"); }
     void CloseFormulaLibrary() override { Note("close-formula-library"); }
     void ReleaseCalcContext() override { Note("release-calc-context"); }
+    void FreeSharedStores() override { Note("free-shared-stores"); }
     void EndProcess(int code) override {
         endedWith = code;
         Note("end-process");

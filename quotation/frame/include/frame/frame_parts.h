@@ -10,4 +10,5 @@ class FrameShellParts : public shell::ShellParts {
     void OpenFirstPages(ui::WinApp& app) override;
     bool OpenInstrumentPage(std::string_view code) override;
     void CloseLocalStore() override;
+    void FreeSharedStores() override;
 };

@@ -60,6 +60,9 @@ class ShellParts {
     virtual void CloseLocalStore() {}
     virtual void CloseFormulaLibrary();
     virtual void ReleaseCalcContext() {}
+    // The instrument tables and the shared data stores, last: the formula library's close above
+    // still writes the alarms that point at instrument records.
+    virtual void FreeSharedStores() {}
     // Ends the process without running static destructors (the program's default).
     virtual void EndProcess(int exitCode);
 
